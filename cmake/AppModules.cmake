@@ -1,0 +1,58 @@
+# Helpers every layer and feature uses to declare its library, its QML module and its tests.
+#
+# app_add_library(<target> SOURCES ... [LIBS ...])
+#   A static layer library that libapp.so takes in whole.
+#
+# app_add_qml_module(<target> URI <dotted.uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...] [LIBS ...])
+#   A static library with the QML module whose URI mirrors its folder; its files are listed
+#   explicitly and served under qrc:/qt/qml/<uri path>/.
+#
+# app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s])
+#   A QtTest executable linked against the same libapp.so the program loads, run offscreen.
+
+set_property(GLOBAL PROPERTY APP_LAYER_TARGETS "")
+set_property(GLOBAL PROPERTY APP_QML_PLUGINS "")
+set_property(GLOBAL PROPERTY APP_QML_BACKING_TARGETS "")
+
+function(app_add_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY APP_LAYER_TARGETS ${target})
+endfunction()
+
+function(app_add_qml_module target)
+  cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;LIBS" ${ARGN})
+  qt_add_library(${target} STATIC)
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    QML_FILES ${ARG_QML_FILES}
+    SOURCES ${ARG_SOURCES}
+    RESOURCES ${ARG_RESOURCES}
+  )
+  target_include_directories(${target} PUBLIC
+    "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated" "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC Qt6::Quick Qt6::Qml ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY APP_QML_BACKING_TARGETS ${target})
+  string(REPLACE "." "_" plugin_class "${ARG_URI}")
+  set_property(GLOBAL APPEND PROPERTY APP_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
+endfunction()
+
+function(app_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE app test_support Qt6::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${ARG_LABELS}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material;${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,68 @@
+#include "main_window.h"
+#include "plugins/register_all_plugins.h"
+#include "system_theme.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTimer>
+#include <QDebug>
+
+MainWindow::MainWindow(QStringList entryArguments, LogicEntry entry)
+    : m_entryArguments(std::move(entryArguments)), m_entry(std::move(entry))
+{
+}
+
+MainWindow::~MainWindow()
+{
+    // The view owns the engine; both go before the plugins they may still call.
+    m_view.reset();
+}
+
+bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->setTitle(title);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    // Qt places and sizes in logical pixels and applies the screen's scale factor itself.
+    m_view->setGeometry(QRect(origin, logicalSize));
+
+    m_theme = std::make_unique<SystemTheme>(m_view.get());
+
+    registerAllPlugins(m_platform);
+
+    const QUrl root = m_entry(*m_view->engine(), m_platform, m_entryArguments);
+    m_view->setSource(root);
+    if (m_view->status() != QQuickView::Ready || !m_view->rootObject()) {
+        for (const QQmlError& error : m_view->errors())
+            qCritical().noquote() << "❌ " << error.toString();
+        m_view.reset();
+        return false;
+    }
+
+    // Kept transparent until the first frame is on screen, so no empty window flashes.
+    m_view->setOpacity(0.0);
+    connect(m_view.get(), &QQuickWindow::frameSwapped, this, [this] {
+        m_view->setOpacity(1.0);
+        emit firstFrameShown();
+    }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    m_view->show();
+    return true;
+}
+
+void MainWindow::activate()
+{
+    if (!m_view)
+        return;
+    m_view->showNormal();
+    m_view->raise();
+    m_view->requestActivate();
+    qInfo().noquote() << "🪟 Sign-in hand-off: main window brought forward";
+    // Window managers may refuse focus stealing; then the taskbar entry asks for attention
+    // until the user comes to the window.
+    QTimer::singleShot(250, this, [this] {
+        if (m_view && !m_view->isActive()) {
+            m_view->alert(0);
+            qInfo().noquote() << "🔔 Activation refused: taskbar entry highlighted";
+        }
+    });
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// Raised when the logic asks for a platform service the host (or a test) never registered.
+class MissingPlatformPlugin : public std::runtime_error
+{
+public:
+    explicit MissingPlatformPlugin(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+};
+
+// A platform plugin that so far only holds its place in the registry; its feature fills it in.
+class PlatformPlugin : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlatformPlugin(const QString& name, QObject* parent = nullptr)
+        : QObject(parent) { setObjectName(name); }
+};
+
+// The platform services by name. The host registers its implementations at start, in a fixed
+// order; tests register fakes. The registry owns what is registered.
+class PlatformRegistry
+{
+public:
+    PlatformRegistry() = default;
+    PlatformRegistry(const PlatformRegistry&) = delete;
+    PlatformRegistry& operator=(const PlatformRegistry&) = delete;
+
+    // Registering a name twice replaces the earlier implementation and keeps its place.
+    void registerPlugin(const QString& name, std::unique_ptr<QObject> plugin);
+
+    QStringList names() const;
+    bool contains(const QString& name) const;
+
+    // Throws MissingPlatformPlugin naming the plugin when none is registered under the name.
+    QObject* plugin(const QString& name) const;
+
+    // Throws MissingPlatformPlugin when the plugin is missing or does not offer T.
+    template <typename T>
+    T* get(const QString& name) const
+    {
+        T* typed = qobject_cast<T*>(plugin(name));
+        if (!typed)
+            throw MissingPlatformPlugin(
+                QStringLiteral("Platform plugin \"%1\" does not provide %2")
+                    .arg(name, QString::fromLatin1(T::staticMetaObject.className())));
+        return typed;
+    }
+
+private:
+    struct Entry
+    {
+        QString name;
+        std::unique_ptr<QObject> plugin;
+    };
+    std::vector<Entry> m_entries;
+};
