@@ -1,7 +1,9 @@
 # Helpers every layer and feature uses to declare its library, its QML module and its tests.
 #
 # app_add_library(<target> SOURCES ... [LIBS ...])
-#   A static layer library that libapp.so takes in whole.
+#   A static layer library that libapp.so takes in whole. LIBS are outside libraries only (Qt,
+#   QCoro, SQLite, ...): every layer sees every header under src/, and the layers meet in
+#   libapp.so, which is also what the tests link.
 #
 # app_add_qml_module(<target> URI <dotted.uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...] [LIBS ...])
 #   A static library with the QML module whose URI mirrors its folder; its files are listed
