@@ -40,26 +40,19 @@ QString enumDebugText(E value)
     return QString::fromLatin1(EnumTraits<E>::typeName) + QLatin1Char('.') + enumName(value);
 }
 
-template <typename E>
-QString enumLabel(E value)
+namespace enum_traits_detail {
+template <typename E, typename Table>
+QString textAt(const Table& table, E value)
 {
-    return QString::fromUtf8(EnumTraits<E>::labels[std::size_t(value)]);
+    return QString::fromUtf8(table[std::size_t(value)]);
+}
 }
 
 template <typename E>
-QString enumEmoji(E value)
-{
-    return QString::fromUtf8(EnumTraits<E>::emojis[std::size_t(value)]);
-}
-
+QString enumLabel(E value) { return enum_traits_detail::textAt(EnumTraits<E>::labels, value); }
 template <typename E>
-QString enumCode(E value)
-{
-    return QString::fromUtf8(EnumTraits<E>::codes[std::size_t(value)]);
-}
-
+QString enumEmoji(E value) { return enum_traits_detail::textAt(EnumTraits<E>::emojis, value); }
 template <typename E>
-QString enumSymbol(E value)
-{
-    return QString::fromUtf8(EnumTraits<E>::symbols[std::size_t(value)]);
-}
+QString enumCode(E value) { return enum_traits_detail::textAt(EnumTraits<E>::codes, value); }
+template <typename E>
+QString enumSymbol(E value) { return enum_traits_detail::textAt(EnumTraits<E>::symbols, value); }
