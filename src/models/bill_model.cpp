@@ -86,9 +86,7 @@ PaymentSplit PaymentSplit::read(DocumentReader& r)
 
 ReadResult<PaymentSplit> PaymentSplit::fromMap(const QVariantMap& map)
 {
-    DocumentReader r(map);
-    PaymentSplit split = read(r);
-    return r.finish(std::move(split));
+    return DocumentReader::readMap(map, &PaymentSplit::read);
 }
 
 QVariantMap GstLineItem::toMap() const
@@ -112,9 +110,7 @@ GstLineItem GstLineItem::read(DocumentReader& r)
 
 ReadResult<GstLineItem> GstLineItem::fromMap(const QVariantMap& map)
 {
-    DocumentReader r(map);
-    GstLineItem line = read(r);
-    return r.finish(std::move(line));
+    return DocumentReader::readMap(map, &GstLineItem::read);
 }
 
 QVariantMap BillModel::toFirestore() const

@@ -23,9 +23,7 @@ CartItem CartItem::read(DocumentReader& r)
 
 ReadResult<CartItem> CartItem::fromMap(const QVariantMap& map)
 {
-    DocumentReader r(map);
-    CartItem item = read(r);
-    return r.finish(std::move(item));
+    return DocumentReader::readMap(map, &CartItem::read);
 }
 
 CartItem CartItem::copyWith(qint64 newQuantity) const

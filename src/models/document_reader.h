@@ -24,6 +24,16 @@ class DocumentReader
 public:
     explicit DocumentReader(QVariantMap data, const Clock& clock = Clock::system(), QString path = {});
 
+    // Reads a whole map with `read` and gives the record or the first error.
+    template <typename Read>
+    static auto readMap(const QVariantMap& map, Read read, const Clock& clock = Clock::system())
+        -> ReadResult<decltype(read(std::declval<DocumentReader&>()))>
+    {
+        DocumentReader reader(map, clock);
+        auto value = read(reader);
+        return reader.finish(std::move(value));
+    }
+
     // A document whose data is not a map cannot be read.
     static std::optional<QVariantMap> requireMap(const QVariant& data, QString* error);
 
