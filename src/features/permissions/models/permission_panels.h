@@ -1,0 +1,38 @@
+#pragma once
+#include "features/permissions/models/permission_map.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One panel of the permission editors; effective permission maps are keyed by panel routes.
+struct PermissionPanelDef
+{
+    QString route;
+    QString description;   // may be empty; the scopes are shown instead
+    QStringList scopes;
+
+    // The label of the screen with the same route, or the route itself.
+    QString label() const;
+};
+
+// Folds routes onto panel routes and merges permission maps onto panels.
+class PermissionPanels
+{
+public:
+    // The 19 panels, in editor order. "/settings" is a screen but no panel: owner only.
+    static const QList<PermissionPanelDef>& panels();
+    // Exact route texts (no template matching) → panel route.
+    static const QHash<QString, QString>& panelAliases();
+
+    static QString resolvePanelRoute(const QString& route);
+    // The panel of the route's panel route; nullptr when there is none.
+    static const PermissionPanelDef* panelForRoute(const QString& route);
+    static QString panelLabelForRoute(const QString& route);
+    // The screen category of the panel route, or "Other".
+    static QString panelCategoryForRoute(const QString& route);
+
+    static PermissionMap normalizeToPanelPermissions(const PermissionMap& map,
+                                                     bool ensureViewForMutations = true);
+};

@@ -1,0 +1,85 @@
+#include "features/permissions/models/permission_policy.h"
+
+#include "features/permissions/models/permission_config.h"
+#include "features/permissions/models/permission_panels.h"
+
+namespace {
+
+const QStringList viewCreate{"view", "create"};
+
+QStringList allActions()
+{
+    QStringList keys;
+    for (PermissionAction action : allPermissionActions())
+        keys.append(enumName(action));
+    return keys;
+}
+
+}
+
+PermissionMap PermissionPolicy::everyScreenWithAllActions()
+{
+    PermissionMap map;
+    for (const ScreenDef& screen : PermissionConfig::screens())
+        map.insert(screen.route, screen.supportedActionKeys());
+    return map;
+}
+
+PermissionMap PermissionPolicy::memberRoleDefaults(StoreRole role)
+{
+    PermissionMap raw;
+    switch (role) {
+    case StoreRole::owner:
+    case StoreRole::manager:
+        raw = everyScreenWithAllActions();
+        break;
+    case StoreRole::accountant:
+        raw = {{"/billing", {"view"}}, {"/khata", allActions()}, {"/bills", allActions()},
+               {"/dashboard", {"view"}}, {"/reports", {"view"}}, {"/my-attendance", viewCreate},
+               {"/settings", {"view"}}};
+        break;
+    case StoreRole::cashier:
+        raw = {{"/billing", allActions()}, {"/khata", allActions()}, {"/cash-register", allActions()},
+               {"/bills", viewCreate}, {"/tables", {"view"}}, {"/my-attendance", viewCreate}};
+        break;
+    case StoreRole::staff:
+        raw = {{"/tables", {"view"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreate}};
+        break;
+    case StoreRole::custom:
+        break;
+    }
+    return PermissionConfig::normalizePermissions(raw);
+}
+
+PermissionMap PermissionPolicy::effectivePermissions(
+    PermissionMode mode, const PermissionMap& roleDefaults,
+    const std::optional<PermissionMap>& customPermissions,
+    const std::optional<PermissionMap>& permissions,
+    const std::optional<PermissionMap>& revokedPermissions)
+{
+    const PermissionMap role = PermissionPanels::normalizeToPanelPermissions(roleDefaults);
+    const PermissionMap assigned = PermissionPanels::normalizeToPanelPermissions(
+        customPermissions.value_or(permissions.value_or(PermissionConfig::minimalAssignedPermissions())));
+    switch (mode) {
+    case PermissionMode::roleOnly:
+        return role;
+    case PermissionMode::customOnly:
+        return assigned;
+    case PermissionMode::rolePlusCustom:
+        break;
+    }
+    const PermissionMap revoked = PermissionPanels::normalizeToPanelPermissions(
+        revokedPermissions.value_or(PermissionMap()), false);
+    PermissionMap combined = role;
+    for (const auto& [route, actions] : assigned)
+        combined.unite(route, actions);
+    for (const auto& [route, actions] : revoked) {
+        if (!combined.contains(route))
+            continue;
+        QStringList remaining = combined.value(route);
+        for (const QString& action : actions)
+            remaining.removeAll(action);
+        combined.insert(route, remaining);
+    }
+    return PermissionConfig::normalizePermissions(combined);
+}
