@@ -1,0 +1,114 @@
+#pragma once
+#include <QLocale>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+// The texts that follow the language setting, in English, Hindi and Telugu. Holds one language
+// and nothing else; a text missing from it falls back to English, and a key no language holds
+// reads as the key itself.
+class AppLocalizations
+{
+    Q_GADGET
+    Q_PROPERTY(QString localeName READ localeName CONSTANT)
+    Q_PROPERTY(QString address READ address CONSTANT)
+    Q_PROPERTY(QString addCustomer READ addCustomer CONSTANT)
+    Q_PROPERTY(QString addFirstCustomer READ addFirstCustomer CONSTANT)
+    Q_PROPERTY(QString addFirstProduct READ addFirstProduct CONSTANT)
+    Q_PROPERTY(QString addProduct READ addProduct CONSTANT)
+    Q_PROPERTY(QString appName READ appName CONSTANT)
+    Q_PROPERTY(QString averageBill READ averageBill CONSTANT)
+    Q_PROPERTY(QString billing READ billing CONSTANT)
+    Q_PROPERTY(QString cash READ cash CONSTANT)
+    Q_PROPERTY(QString clear READ clear CONSTANT)
+    Q_PROPERTY(QString dashboard READ dashboard CONSTANT)
+    Q_PROPERTY(QString emptyCart READ emptyCart CONSTANT)
+    Q_PROPERTY(QString exportPdf READ exportPdf CONSTANT)
+    Q_PROPERTY(QString khata READ khata CONSTANT)
+    Q_PROPERTY(QString noCustomers READ noCustomers CONSTANT)
+    Q_PROPERTY(QString noData READ noData CONSTANT)
+    Q_PROPERTY(QString noProducts READ noProducts CONSTANT)
+    Q_PROPERTY(QString noSalesData READ noSalesData CONSTANT)
+    Q_PROPERTY(QString ownerName READ ownerName CONSTANT)
+    Q_PROPERTY(QString pay READ pay CONSTANT)
+    Q_PROPERTY(QString products READ products CONSTANT)
+    Q_PROPERTY(QString reports READ reports CONSTANT)
+    Q_PROPERTY(QString searchProducts READ searchProducts CONSTANT)
+    Q_PROPERTY(QString settings READ settings CONSTANT)
+    Q_PROPERTY(QString share READ share CONSTANT)
+    Q_PROPERTY(QString shopName READ shopName CONSTANT)
+    Q_PROPERTY(QString somethingWentWrong READ somethingWentWrong CONSTANT)
+    Q_PROPERTY(QString thisMonth READ thisMonth CONSTANT)
+    Q_PROPERTY(QString thisWeek READ thisWeek CONSTANT)
+    Q_PROPERTY(QString today READ today CONSTANT)
+    Q_PROPERTY(QString topSellingProducts READ topSellingProducts CONSTANT)
+    Q_PROPERTY(QString total READ total CONSTANT)
+    Q_PROPERTY(QString totalSales READ totalSales CONSTANT)
+    Q_PROPERTY(QString udhar READ udhar CONSTANT)
+    Q_PROPERTY(QString upi READ upi CONSTANT)
+
+public:
+    explicit AppLocalizations(const QLocale& locale = QLocale(QLocale::English));
+
+    // The languages the application offers, in order.
+    static QStringList supportedLanguages();
+    // Only the language counts; country and script are not looked at.
+    static bool isSupported(const QLocale& locale);
+
+    QLocale locale() const { return m_locale; }
+    QString localeName() const { return m_language; }
+
+    QString translate(const QString& key) const;
+    Q_INVOKABLE QString unitsSold(int count) const;
+
+    QString address() const { return translate(QStringLiteral("address")); }
+    QString addCustomer() const { return translate(QStringLiteral("addCustomer")); }
+    QString addFirstCustomer() const { return translate(QStringLiteral("addFirstCustomer")); }
+    QString addFirstProduct() const { return translate(QStringLiteral("addFirstProduct")); }
+    QString addProduct() const { return translate(QStringLiteral("addProduct")); }
+    QString appName() const { return translate(QStringLiteral("appName")); }
+    QString averageBill() const { return translate(QStringLiteral("averageBill")); }
+    QString billing() const { return translate(QStringLiteral("billing")); }
+    QString cash() const { return translate(QStringLiteral("cash")); }
+    QString clear() const { return translate(QStringLiteral("clear")); }
+    QString dashboard() const { return translate(QStringLiteral("dashboard")); }
+    QString emptyCart() const { return translate(QStringLiteral("emptyCart")); }
+    QString exportPdf() const { return translate(QStringLiteral("exportPdf")); }
+    QString khata() const { return translate(QStringLiteral("khata")); }
+    QString noCustomers() const { return translate(QStringLiteral("noCustomers")); }
+    QString noData() const { return translate(QStringLiteral("noData")); }
+    QString noProducts() const { return translate(QStringLiteral("noProducts")); }
+    QString noSalesData() const { return translate(QStringLiteral("noSalesData")); }
+    QString ownerName() const { return translate(QStringLiteral("ownerName")); }
+    QString pay() const { return translate(QStringLiteral("pay")); }
+    QString products() const { return translate(QStringLiteral("products")); }
+    QString reports() const { return translate(QStringLiteral("reports")); }
+    QString searchProducts() const { return translate(QStringLiteral("searchProducts")); }
+    QString settings() const { return translate(QStringLiteral("settings")); }
+    QString share() const { return translate(QStringLiteral("share")); }
+    QString shopName() const { return translate(QStringLiteral("shopName")); }
+    QString somethingWentWrong() const { return translate(QStringLiteral("somethingWentWrong")); }
+    QString thisMonth() const { return translate(QStringLiteral("thisMonth")); }
+    QString thisWeek() const { return translate(QStringLiteral("thisWeek")); }
+    QString today() const { return translate(QStringLiteral("today")); }
+    QString topSellingProducts() const { return translate(QStringLiteral("topSellingProducts")); }
+    QString total() const { return translate(QStringLiteral("total")); }
+    QString totalSales() const { return translate(QStringLiteral("totalSales")); }
+    QString udhar() const { return translate(QStringLiteral("udhar")); }
+    QString upi() const { return translate(QStringLiteral("upi")); }
+
+    bool operator==(const AppLocalizations& other) const { return m_language == other.m_language; }
+
+private:
+    QLocale m_locale;
+    QString m_language;
+};
+
+Q_DECLARE_METATYPE(AppLocalizations)
+
+// The language table: every key in the table's order, and each language's text map.
+namespace AppLocalizationTable {
+const QStringList& keys();
+// Empty for a language the table does not hold.
+const QHash<QString, QString>& texts(const QString& language);
+}

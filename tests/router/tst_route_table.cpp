@@ -1,0 +1,150 @@
+#include "router/app_routes.h"
+#include "router/router.h"
+
+#include <QTest>
+
+// The application's table as data: where each location ends and what it shows.
+class TestRouteTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void matching_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("endsOn");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("arguments");
+
+        const QString store = AppRoutes::storeShell;
+        const QString op = AppRoutes::operatorShell;
+        QTest::newRow("new order is not an order id")
+            << "/orders/new?tableId=t1&tableName=T%201" << "/orders/new?tableId=t1&tableName=T%201"
+            << "/orders/new" << store << "NewOrderScreen"
+            << QVariantMap{{"tableId", "t1"}, {"tableName", "T 1"}};
+        QTest::newRow("order detail") << "/orders/o7?tableId=t2" << "/orders/o7?tableId=t2" << "/orders/:id" << store
+                                      << "OrderDetailScreen" << QVariantMap{{"orderId", "o7"}, {"tableId", "t2"}};
+        QTest::newRow("order bill") << "/orders/o7/bill" << "/orders/o7/bill" << "/orders/:id/bill" << store
+                                    << "OrderBillingScreen" << QVariantMap{{"orderId", "o7"}};
+        QTest::newRow("products child goes to product page")
+            << "/products/x" << "/product/x" << "/product/:id" << "" << "ProductDetailScreen"
+            << QVariantMap{{"productId", "x"}};
+        QTest::newRow("products list") << "/products" << "/products" << "/products" << store << "ProductsWebScreen"
+                                       << QVariantMap{};
+        QTest::newRow("coupons are offers") << "/coupons" << "/offers" << "/offers" << store << "OffersLoyaltyScreen"
+                                            << QVariantMap{};
+        QTest::newRow("settings goes to general") << "/settings" << "/settings/general" << "/settings/:tab" << ""
+                                                  << "SettingsWebScreen" << QVariantMap{{"tab", "general"}};
+        QTest::newRow("settings tab") << "/settings/hardware" << "/settings/hardware" << "/settings/:tab" << ""
+                                      << "SettingsWebScreen" << QVariantMap{{"tab", "hardware"}};
+        QTest::newRow("attendance settings first") << "/settings/attendance" << "/settings/attendance"
+                                                   << "/settings/attendance" << "" << "SettingsWebScreen"
+                                                   << QVariantMap{{"tab", "attendance"}};
+        QTest::newRow("ticket outside operator shell")
+            << "/super-admin/support/7" << "/super-admin/support/7" << "/super-admin/support/:id" << ""
+            << "AdminChatScreen" << QVariantMap{{"ticketId", "7"}};
+        QTest::newRow("operator support list") << "/super-admin/support" << "/super-admin/support"
+                                               << "/super-admin/support" << op << "SupportAdminScreen" << QVariantMap{};
+        QTest::newRow("operator user") << "/super-admin/users/u1" << "/super-admin/users/u1" << "/super-admin/users/:id"
+                                       << op << "UserDetailScreen" << QVariantMap{{"accountId", "u1"}};
+        QTest::newRow("operator login is login") << "/super-admin/login" << "/login" << "/login" << "" << "LoginScreen"
+                                                 << QVariantMap{{"demo", false}};
+        QTest::newRow("demo login") << "/demo" << "/demo" << "/demo" << "" << "LoginScreen"
+                                    << QVariantMap{{"demo", true}};
+        QTest::newRow("demo menu") << "/menu/demo_restaurant?demo=true&template=cafe"
+                                   << "/menu/demo_restaurant?demo=true&template=cafe" << "/menu/:hotelId" << ""
+                                   << "DemoCustomerMenuScreen" << QVariantMap{{"template", "cafe"}};
+        QTest::newRow("public menu") << "/menu/demo_restaurant?restaurant=Spice" << "/menu/demo_restaurant?restaurant=Spice"
+                                     << "/menu/:hotelId" << "" << "CustomerMenuScreen"
+                                     << QVariantMap{{"hotelId", "demo_restaurant"}, {"restaurant", "Spice"}, {"preview", false}};
+        QTest::newRow("order status is not a menu") << "/menu/h1/order/o2/status" << "/menu/h1/order/o2/status"
+                                                    << "/menu/:hotelId/order/:orderId/status" << ""
+                                                    << "OrderStatusScreen"
+                                                    << QVariantMap{{"hotelId", "h1"}, {"orderId", "o2"}};
+        QTest::newRow("store list auto") << "/hotels?auto=1" << "/hotels?auto=1" << "/hotels" << "" << "HotelSelectorScreen"
+                                         << QVariantMap{{"autoOpen", true}};
+        QTest::newRow("store list other auto") << "/hotels?auto=yes" << "/hotels?auto=yes" << "/hotels" << ""
+                                               << "HotelSelectorScreen" << QVariantMap{{"autoOpen", false}};
+        QTest::newRow("desktop login register") << "/desktop-login?code=c&nonce=n&intent=register"
+                                                << "/desktop-login?code=c&nonce=n&intent=register" << "/desktop-login"
+                                                << "" << "DesktopLoginBridgeScreen"
+                                                << QVariantMap{{"code", "c"}, {"nonce", "n"}, {"registration", true}};
+        QTest::newRow("desktop login intent is case-sensitive")
+            << "/desktop-login?intent=Register" << "/desktop-login?intent=Register" << "/desktop-login" << ""
+            << "DesktopLoginBridgeScreen" << QVariantMap{{"registration", false}};
+        QTest::newRow("verify e-mail shares onboarding") << "/verify-email" << "/verify-email" << "/verify-email" << ""
+                                                         << "WindowsBrowserOnboarding"
+                                                         << QVariantMap{{"registration", false}};
+        QTest::newRow("members permissions without member") << "/members/permissions" << "/members/permissions"
+                                                            << "/members/permissions" << store << "MembersScreen"
+                                                            << QVariantMap{};
+        QTest::newRow("shifts without staff") << "/shifts" << "/shifts" << "/shifts" << store << "ShiftScheduleScreen"
+                                              << QVariantMap{{"personalView", false}};
+        QTest::newRow("unmatched") << "/nowhere/else?x=1" << "/nowhere/else?x=1" << "" << "" << "ErrorPage"
+                                   << QVariantMap{{"text", "Page not found: /nowhere/else?x=1"}};
+        QTest::newRow("trailing segment on a leaf") << "/billing/extra" << "/billing/extra" << "" << "" << "ErrorPage"
+                                                    << QVariantMap{{"text", "Page not found: /billing/extra"}};
+    }
+
+    void matching()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, endsOn);
+        QFETCH(QString, pattern);
+        QFETCH(QString, shell);
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, arguments);
+
+        Router router(AppRoutes::table(), {});
+        router.go(location);
+        const Router::Resolution resolution = router.resolve(location);
+        QCOMPARE(router.location(), endsOn);
+        QCOMPARE(resolution.match.pattern, pattern);
+        QCOMPARE(resolution.match.shell ? resolution.match.shell->screen : QString(), shell);
+        QCOMPARE(router.currentPage()->screen.screen, screen);
+        QCOMPARE(router.currentPage()->screen.arguments, arguments);
+    }
+
+    void extraObjectReachesTheScreen()
+    {
+        Router router(AppRoutes::table(), {});
+        const QVariantMap staff{{"staffId", "s1"}, {"staffName", "Asha"}, {"staffEmail", "a@x.in"}, {"staffRole", "chef"}};
+        router.go("/staff/attendance-detail", staff);
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("StaffAttendanceCorrectionView"));
+        QCOMPARE(router.currentPage()->screen.arguments, staff);
+
+        router.go("/shifts", QVariantMap{{"staffId", "s9"}});
+        QCOMPARE(router.currentPage()->screen.arguments.value("staffId"), QVariant("s9"));
+
+        router.go("/members/permissions", QVariantMap{{"id", "m1"}});
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("MemberPermissionsScreen"));
+    }
+
+    void tableShape()
+    {
+        const QList<RouteEntry>& table = AppRoutes::table();
+        QCOMPARE(table.size(), 25);
+        QCOMPARE(table[0].path, QStringLiteral("/loading"));
+        QCOMPARE(table[9].kind, RouteKind::Shell);
+        QCOMPARE(table[9].screen, QString(AppRoutes::storeShell));
+        QCOMPARE(table[9].routes.size(), 48);
+        QCOMPARE(table[23].kind, RouteKind::Shell);
+        QCOMPARE(table[23].routes.size(), 12);
+        QCOMPARE(table[24].path, QStringLiteral("/super-admin/support/:id"));
+
+        // Task pages inside the store shell are plain pages; the panels are quiet.
+        QStringList plain;
+        for (const RouteEntry& route : table[9].routes)
+            if (route.kind == RouteKind::Plain)
+                plain << route.path;
+        QCOMPARE(plain, (QStringList{"/orders/new", "/members/permissions", "/orders/:id", "/orders/:id/bill",
+                                     "/notifications", "/support", "/support/:id", "/shifts", "/cash-register",
+                                     "/staff/attendance-detail"}));
+        for (const RouteEntry& route : table[23].routes)
+            QCOMPARE(route.kind, RouteKind::Quiet);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRouteTable)
+#include "tst_route_table.moc"
