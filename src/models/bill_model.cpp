@@ -14,23 +14,13 @@ QString localIsoText(const Timestamp& moment)
     return text;
 }
 
-template <typename T>
-QVariantList mapsOf(const QList<T>& records)
-{
-    QVariantList out;
-    out.reserve(records.size());
-    for (const T& record : records)
-        out.append(record.toMap());
-    return out;
-}
-
 QVariantMap writeBill(const BillModel& b, bool transfer)
 {
     DocumentWriter w;
     if (transfer)
         w.set("id", b.id);
     w.set("billNumber", b.billNumber)
-        .set("items", mapsOf(b.items))
+        .set("items", DocumentWriter::maps(b.items))
         .set("total", b.total)
         .set("paymentMethod", enumName(b.paymentMethod))
         .set("customerId", b.customerId)
@@ -60,10 +50,10 @@ QVariantMap writeBill(const BillModel& b, bool transfer)
         .setIfPresent("parentBillId", b.parentBillId)
         .setIfPresent("splitIndex", b.splitIndex);
     if (b.paymentSplits)
-        w.set("paymentSplits", mapsOf(*b.paymentSplits));
+        w.set("paymentSplits", DocumentWriter::maps(*b.paymentSplits));
     w.setIfPositive("cgst", b.cgst).setIfPositive("sgst", b.sgst).setIfPositive("totalTax", b.totalTax);
     if (b.gstBreakdown)
-        w.set("gstBreakdown", mapsOf(*b.gstBreakdown));
+        w.set("gstBreakdown", DocumentWriter::maps(*b.gstBreakdown));
     return w.map();
 }
 }

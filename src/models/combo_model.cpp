@@ -28,15 +28,11 @@ ReadResult<ComboItem> ComboItem::fromMap(const QVariantMap& map)
 
 QVariantMap ComboModel::toFirestore() const
 {
-    QVariantList components;
-    components.reserve(items.size());
-    for (const ComboItem& item : items)
-        components.append(item.toMap());
     DocumentWriter w;
     w.set("name", name)
         .set("description", description)
         .set("price", price)
-        .set("items", components)
+        .set("items", DocumentWriter::maps(items))
         .set("isAvailable", isAvailable)
         .set("dietaryTag", enumName(dietaryTag))
         .set("createdAt", createdAt);

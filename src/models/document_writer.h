@@ -29,6 +29,17 @@ public:
     static QVariant value(const QVariantMap& v) { return QVariant(v); }
     static QVariant value(const QVariant& v) { return v; }
 
+    // A list of records, each in its own map form.
+    template <typename T>
+    static QVariantList maps(const QList<T>& records)
+    {
+        QVariantList list;
+        list.reserve(records.size());
+        for (const T& record : records)
+            list.append(record.toMap());
+        return list;
+    }
+
     template <typename T>
     static QVariant value(const std::optional<T>& v)
     {

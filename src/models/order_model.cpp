@@ -61,15 +61,11 @@ CartItem OrderItem::toCartItem() const
 
 QVariantMap OrderModel::toFirestore() const
 {
-    QVariantList lines;
-    lines.reserve(items.size());
-    for (const OrderItem& item : items)
-        lines.append(item.toMap());
     DocumentWriter w;
     w.set("orderNumber", orderNumber)
         .set("tableId", tableId)
         .set("tableName", tableName)
-        .set("items", lines)
+        .set("items", DocumentWriter::maps(items))
         .set("status", enumName(status))
         .set("orderType", enumName(orderType))
         .set("waiterId", waiterId)
