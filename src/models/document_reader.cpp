@@ -1,45 +1,13 @@
 #include "models/document_reader.h"
 
+#include "core/data/db/values.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
-enum class Kind { Null, Bool, Integer, Real, Text, Bytes, List, Map, Time, Other };
-
-Kind kindOf(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return Kind::Null;
-    if (value.metaType() == QMetaType::fromType<Timestamp>())
-        return Kind::Time;
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return Kind::Bool;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Kind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Kind::Real;
-    case QMetaType::QString:
-        return Kind::Text;
-    case QMetaType::QByteArray:
-        return Kind::Bytes;
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-        return Kind::List;
-    case QMetaType::QVariantMap:
-        return Kind::Map;
-    default:
-        return Kind::Other;
-    }
-}
+using Values::Kind;
+using Values::kindOf;
 
 // An integer value as qint64, or nothing when it does not fit.
 std::optional<qint64> integerOf(const QVariant& value)
@@ -84,14 +52,15 @@ QString DocumentReader::kindName(const QVariant& value)
 {
     switch (kindOf(value)) {
     case Kind::Null: return QStringLiteral("null");
-    case Kind::Bool: return QStringLiteral("a boolean");
+    case Kind::Boolean: return QStringLiteral("a boolean");
     case Kind::Integer: return QStringLiteral("an integer");
     case Kind::Real: return QStringLiteral("a real number");
     case Kind::Text: return QStringLiteral("text");
     case Kind::Bytes: return QStringLiteral("bytes");
     case Kind::List: return QStringLiteral("a list");
     case Kind::Map: return QStringLiteral("a map");
-    case Kind::Time: return QStringLiteral("a timestamp");
+    case Kind::Timestamp: return QStringLiteral("a timestamp");
+    case Kind::DateTime: return QStringLiteral("a date-time");
     case Kind::Other: break;
     }
     return QStringLiteral("a value of type %1").arg(QString::fromLatin1(value.typeName()));
@@ -216,7 +185,7 @@ bool DocumentReader::boolean(const QString& key, bool missing)
     const auto value = present(key);
     if (!value)
         return missing;
-    if (kindOf(*value) != Kind::Bool) {
+    if (kindOf(*value) != Kind::Boolean) {
         failKind(fieldPath(key), "a boolean", *value);
         return missing;
     }
@@ -233,11 +202,16 @@ std::optional<Timestamp> DocumentReader::optionalTimestamp(const QString& key)
     const auto value = present(key);
     if (!value)
         return std::nullopt;
-    if (kindOf(*value) != Kind::Time) {
+    switch (kindOf(*value)) {
+    case Kind::Timestamp:
+        return value->value<Timestamp>();
+    case Kind::DateTime:
+        // A store keeps a date-time as the timestamp of the same instant.
+        return Values::copy(*value).value<Timestamp>();
+    default:
         failKind(fieldPath(key), "a timestamp", *value);
         return std::nullopt;
     }
-    return value->value<Timestamp>();
 }
 
 std::optional<Timestamp> DocumentReader::optionalMilliseconds(const QString& key)
