@@ -1,11 +1,28 @@
 #include "register_all_plugins.h"
 
+#include "bluetooth_printing/desktop_bluetooth_printing.h"
+#include "document_printing/cups_printing.h"
+
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 
+namespace {
+std::unique_ptr<QObject> hostPlugin(const QString& name)
+{
+    if (name == QLatin1String(PluginNames::bluetoothPrinting))
+        return std::make_unique<DesktopBluetoothPrinting>();
+    if (name == QLatin1String(PluginNames::documentPrinting))
+        return std::make_unique<CupsPrinting>();
+    // A plugin whose feature has not filled it in yet holds its place by name.
+    return std::make_unique<PlatformPlugin>(name);
+}
+}
+
 void registerAllPlugins(PlatformRegistry& registry)
 {
-    // A plugin whose feature has not filled it in yet holds its place by name.
-    for (const QString& name : PluginNames::inRegistrationOrder())
-        registry.registerPlugin(name, std::make_unique<PlatformPlugin>(name));
+    for (const QString& name : PluginNames::inRegistrationOrder()) {
+        std::unique_ptr<QObject> plugin = hostPlugin(name);
+        plugin->setObjectName(name);
+        registry.registerPlugin(name, std::move(plugin));
+    }
 }

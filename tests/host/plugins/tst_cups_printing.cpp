@@ -1,0 +1,122 @@
+#include "plugins/document_printing/cups_printing.h"
+#include "support/cups_test_server.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+namespace {
+const QString receiptQueue = QStringLiteral("receipt_raw");
+const QString kitchenQueue = QStringLiteral("kitchen_raw");
+
+QByteArray everyByte(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i % 256);
+    return bytes;
+}
+}
+
+class TestCupsPrinting : public QObject
+{
+    Q_OBJECT
+
+    CupsTestServer m_server;
+    CupsPrinting m_printing;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start({receiptQueue, kitchenQueue}), qPrintable(m_server.errorText()));
+    }
+
+    void cleanupTestCase() { m_server.stop(); }
+
+    void listsEveryQueueWithTheDefault()
+    {
+        const QList<SystemPrinter> printers = QCoro::waitFor(m_printing.printers());
+        QStringList names;
+        for (const SystemPrinter& printer : printers)
+            names << printer.name;
+        QCOMPARE(names, QStringList({kitchenQueue, receiptQueue}));
+        for (const SystemPrinter& printer : printers) {
+            QCOMPARE(printer.isDefault, printer.name == receiptQueue);
+            QVERIFY2(printer.url.endsWith(QStringLiteral("/printers/") + printer.name),
+                     qPrintable(printer.url));
+        }
+    }
+
+    void rawJobReachesTheDeviceUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("escpos") << QByteArray("\x1b@\x1b!\x00Bill #7\n\x1dV\x00", 16);
+        QTest::newRow("every byte value, several chunks") << everyByte(200 * 1024 + 7);
+    }
+
+    void rawJobReachesTheDeviceUnchanged()
+    {
+        QFETCH(QByteArray, bytes);
+        const int before = m_server.completedJobs(kitchenQueue);
+        const SystemPrintResult result = QCoro::waitFor(
+            m_printing.printRaw(kitchenQueue, bytes, QStringLiteral("ESC/POS Receipt")));
+        QVERIFY2(result.printed, qPrintable(result.message));
+        QCOMPARE(result.bytesWritten, bytes.size());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
+        QCOMPARE(m_server.output(kitchenQueue), bytes);
+    }
+
+    void unknownQueueFailsAndPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << QStringLiteral("Front_Desk")
+                                 << QStringLiteral("No printer named \"Front_Desk\"");
+        QTest::newRow("shell text") << QStringLiteral("x'; rm -rf / #$(id)`id`\\")
+                                    << QStringLiteral("No printer named \"x'; rm -rf / #$(id)`id`\\\"");
+        QTest::newRow("empty") << QString() << QStringLiteral("No printer queue given");
+    }
+
+    void unknownQueueFailsAndPrintsNothing()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QString, message);
+        const int receiptJobs = m_server.allJobs(receiptQueue);
+        const SystemPrintResult result = QCoro::waitFor(
+            m_printing.printRaw(queue, QByteArray("\x1b@receipt"), QStringLiteral("ESC/POS Receipt")));
+        QVERIFY(!result.printed);
+        QCOMPARE(result.bytesWritten, 0);
+        QCOMPARE(result.message, message);
+        // Never the default queue in its place.
+        QCOMPARE(m_server.allJobs(receiptQueue), receiptJobs);
+        QVERIFY(m_server.output(receiptQueue).isEmpty());
+    }
+
+    void pdfJobGoesToThePrinterAtItsAddress()
+    {
+        QString url;
+        for (const SystemPrinter& printer : QCoro::waitFor(m_printing.printers()))
+            if (printer.name == receiptQueue)
+                url = printer.url;
+        QVERIFY(!url.isEmpty());
+        const QByteArray pdf("%PDF-1.4\n% a receipt\n%%EOF\n");
+        const int before = m_server.completedJobs(receiptQueue);
+        const SystemPrintResult result = QCoro::waitFor(m_printing.printPdf(
+            url, pdf, QStringLiteral("Bill_1042"),
+            QPageSize(QSizeF(80, 300), QPageSize::Millimeter)));
+        QVERIFY2(result.printed, qPrintable(result.message));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(receiptQueue), before + 1, 20000);
+        QCOMPARE(m_server.output(receiptQueue), pdf);
+    }
+
+    void pdfJobToAnUnknownAddressFails()
+    {
+        const SystemPrintResult result = QCoro::waitFor(m_printing.printPdf(
+            QStringLiteral("ipp://localhost/printers/none"), QByteArray("%PDF-1.4\n"),
+            QStringLiteral("Bill_1"), QPageSize(QPageSize::A4)));
+        QVERIFY(!result.printed);
+        QCOMPARE(result.message, QStringLiteral("No printer at \"ipp://localhost/printers/none\""));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCupsPrinting)
+#include "tst_cups_printing.moc"

@@ -1,0 +1,38 @@
+#include "plugins/register_all_plugins.h"
+
+#include "core/platform/bluetooth_printing.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/plugin_names.h"
+#include "core/platform/system_printing.h"
+
+#include <QCoroTask>
+#include <QtTest>
+
+class TestPrintingPlugins : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hostRegistersThePrinters()
+    {
+        PlatformRegistry registry;
+        registerAllPlugins(registry);
+        QVERIFY(registry.get<SystemPrinting>(PluginNames::documentPrinting));
+        QVERIFY(registry.get<BluetoothPrinting>(PluginNames::bluetoothPrinting));
+        QCOMPARE(registry.plugin(PluginNames::documentPrinting)->objectName(),
+                 QStringLiteral("document_printing"));
+    }
+
+    // The desktop offers the Bluetooth printer and reports it unavailable.
+    void bluetoothPrinterIsNeverThere()
+    {
+        PlatformRegistry registry;
+        registerAllPlugins(registry);
+        auto* bluetooth = registry.get<BluetoothPrinting>(PluginNames::bluetoothPrinting);
+        QCOMPARE(QCoro::waitFor(bluetooth->isConnected()), false);
+        QCOMPARE(QCoro::waitFor(bluetooth->connectTo(QStringLiteral("00:11:22:33:44:55"))), false);
+        QCOMPARE(QCoro::waitFor(bluetooth->write(QByteArray("\x1b@", 2))), false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintingPlugins)
+#include "tst_printing_plugins.moc"
