@@ -1,0 +1,71 @@
+#include "core/utils/formatters.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const QLocale& indianEnglish()
+{
+    static const QLocale locale(QLocale::English, QLocale::India);
+    return locale;
+}
+
+const QLocale& usEnglish()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    return digits;
+}
+}
+
+namespace Formatters {
+
+QString currency(double amount)
+{
+    static const QString rupee = QStringLiteral("₹");
+    if (std::isnan(amount))
+        return rupee + QStringLiteral("NaN");
+    // std::round takes halves away from zero. An amount that rounds to zero shows no sign.
+    const double whole = std::round(std::fabs(amount));
+    const QString sign = amount < 0 && whole > 0 ? QStringLiteral("-") : QString();
+    if (!std::isfinite(whole))
+        return sign + rupee + QStringLiteral("∞");
+    // Beyond 2^63 the whole rupees cannot be held as an integer; the figure stops there.
+    const qint64 rupees = whole >= 9223372036854775807.0 ? std::numeric_limits<qint64>::max() : qint64(whole);
+    return sign + rupee + indianEnglish().toString(rupees);
+}
+
+QString dateTime(const Timestamp& moment)
+{
+    return usEnglish().toString(moment.toDateTime(), QStringLiteral("d MMM yyyy, h:mm AP"));
+}
+
+QString phone(const QString& text)
+{
+    const QString digits = digitsOf(text);
+    if (digits.size() != 10)
+        return text;
+    return QStringLiteral("+91 ") + digits.left(5) + QLatin1Char(' ') + digits.mid(5);
+}
+
+QString phoneShort(const QString& text)
+{
+    const QString digits = digitsOf(text);
+    if (digits.size() < 10)
+        return text;
+    const QString last = digits.right(10);
+    return last.left(5) + QLatin1Char(' ') + last.mid(5);
+}
+
+}  // namespace Formatters

@@ -1,0 +1,22 @@
+#pragma once
+#include "core/data/db/timestamp.h"
+
+#include <QString>
+
+// How money, moments and phone numbers are shown everywhere.
+namespace Formatters {
+
+// Rupees as "₹1,23,457": Indian grouping, whole rupees, halves away from zero, a minus sign
+// before the rupee sign.
+QString currency(double amount);
+
+// "5 Mar 2026, 3:50 PM" in the moment's local time, US-English month names and markers.
+QString dateTime(const Timestamp& moment);
+
+// Ten digits as "+91 98765 43210"; anything else unchanged.
+QString phone(const QString& text);
+
+// The last ten digits as "98765 43210"; fewer than ten digits unchanged.
+QString phoneShort(const QString& text);
+
+}  // namespace Formatters

@@ -1,0 +1,18 @@
+#include "core/utils/identifiers.h"
+
+#include "core/utils/secure_random.h"
+
+QString generateSafeId(const QString& prefix, const Clock& clock)
+{
+    const qint64 millis = clock.now().millisecondsSinceEpoch();
+    const std::uint32_t suffix = secureRandomBelow(65535);
+    return QStringLiteral("%1_%2_%3").arg(prefix).arg(millis).arg(suffix, 4, 16, QLatin1Char('0'));
+}
+
+qint64 generateBillNumber(const Clock& clock)
+{
+    const qint64 millis = clock.now().millisecondsSinceEpoch();
+    const qint64 number = (millis + qint64(secureRandomBelow(1000))) % 100000;
+    // A clock before the epoch would give a negative remainder.
+    return number < 0 ? number + 100000 : number;
+}
