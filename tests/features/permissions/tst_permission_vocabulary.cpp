@@ -155,7 +155,7 @@ private slots:
         QTest::newRow("empty list dropped")
             << PermissionMap{{"/billing", {}}, {"/khata", {"view"}}} << true
             << PermissionMap{{"/khata", {"view"}}} << PermissionMap{{"/khata", {"view"}}};
-        QTest::newRow("first appearance keeps its place")
+        QTest::newRow("keys resolving alike merge across the map")
             << PermissionMap{{"/shifts", {"view"}}, {"/billing", {"view"}}, {"/staff", {"create"}}}
             << true << PermissionMap{{"/staff", {"view", "create"}}, {"/billing", {"view"}}}
             << PermissionMap{{"/staff", {"view", "create"}}, {"/billing", {"view"}}};
@@ -190,7 +190,7 @@ private slots:
 
     void storedFormIsMapOfStringLists()
     {
-        const QVariantMap stored = PermissionMap{{"/billing", {"view", "create"}}}.toVariantMap();
+        const QVariantMap stored = permissionMapToVariant(PermissionMap{{"/billing", {"view", "create"}}});
         QCOMPARE(stored.value("/billing").metaType().id(), int(QMetaType::QVariantList));
         QCOMPARE(stored.value("/billing").toStringList(), (QStringList{"view", "create"}));
     }

@@ -116,7 +116,7 @@ private slots:
                    m.insert("/settings/hardware", v);
                    return m;
                }();
-        QTest::newRow("role plus custom unites, role keys first")
+        QTest::newRow("role plus custom unites both maps")
             << StoreRole::staff << PermissionMode::rolePlusCustom
             << Opt(PermissionMap{{"/billing", {"create"}}, {"/tables", {"update"}}}) << none << none
             << PermissionMap{{"/tables", vu}, {"/kitchen", v}, {"/my-attendance", vc},
@@ -253,8 +253,9 @@ private slots:
         QCOMPARE(storeRoleDescription(StoreRole::owner), QString("Full access — cannot be removed"));
         QCOMPARE(enumLabel(StoreRole::accountant), QString("Accountant"));
         QCOMPARE(enumLabel(MemberStatus::disabled), QString("Disabled"));
-        QCOMPARE(enumName(PermissionMode::rolePlusCustom), QString("role_plus_custom"));
-        QCOMPARE(enumFromString<PermissionMode>("role_only"), PermissionMode::roleOnly);
+        QCOMPARE(permissionModeKey(PermissionMode::rolePlusCustom), QString("role_plus_custom"));
+        QCOMPARE(permissionModeFromKey(QString("role_only")), PermissionMode::roleOnly);
+        QCOMPARE(permissionModeFromKey(std::nullopt), PermissionMode::customOnly);
         QCOMPARE(enumFromString<StoreRole>("Owner"), StoreRole::staff);
     }
 };

@@ -168,11 +168,11 @@ PermissionMap PermissionConfig::normalizePermissions(const PermissionMap& map,
                                                      bool ensureViewForMutations)
 {
     PermissionMap merged;
-    for (const auto& [route, actions] : map) {
-        merged.unite(resolvePermissionRoute(route), actions);
+    for (auto [route, actions] : map.asKeyValueRange()) {
+        uniteActions(merged, resolvePermissionRoute(route), actions);
     }
     PermissionMap result;
-    for (const auto& [route, actions] : merged) {
+    for (auto [route, actions] : merged.asKeyValueRange()) {
         const QStringList normalized = normalizeActions(route, actions, ensureViewForMutations);
         if (!normalized.isEmpty())
             result.insert(route, normalized);

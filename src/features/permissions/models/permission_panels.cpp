@@ -122,8 +122,9 @@ PermissionMap PermissionPanels::normalizeToPanelPermissions(const PermissionMap&
                                                             bool ensureViewForMutations)
 {
     PermissionMap merged;
-    for (const auto& [route, actions] : map) {
-        merged.unite(resolvePanelRoute(PermissionConfig::resolvePermissionRoute(route)), actions);
+    for (auto [route, actions] : map.asKeyValueRange()) {
+        uniteActions(merged, resolvePanelRoute(PermissionConfig::resolvePermissionRoute(route)),
+                     actions);
     }
     return PermissionConfig::normalizePermissions(merged, ensureViewForMutations);
 }

@@ -71,9 +71,9 @@ PermissionMap PermissionPolicy::effectivePermissions(
     const PermissionMap revoked = PermissionPanels::normalizeToPanelPermissions(
         revokedPermissions.value_or(PermissionMap()), false);
     PermissionMap combined = role;
-    for (const auto& [route, actions] : assigned)
-        combined.unite(route, actions);
-    for (const auto& [route, actions] : revoked) {
+    for (auto [route, actions] : assigned.asKeyValueRange())
+        uniteActions(combined, route, actions);
+    for (auto [route, actions] : revoked.asKeyValueRange()) {
         if (!combined.contains(route))
             continue;
         QStringList remaining = combined.value(route);

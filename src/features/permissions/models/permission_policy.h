@@ -1,6 +1,6 @@
 #pragma once
 #include "features/permissions/models/permission_map.h"
-#include "features/permissions/models/permission_mode.h"
+#include "models/permission_mode.h"
 #include "features/permissions/models/store_role.h"
 
 #include <optional>

@@ -25,8 +25,7 @@ ReadResult<StoreMember> StoreMember::fromMap(const QString& id, const QVariantMa
     member.role = reader.enumeration(QStringLiteral("role"), StoreRole::staff);
     member.customRoleName = reader.optionalText(QStringLiteral("customRoleName"));
     member.status = reader.enumeration(QStringLiteral("status"), MemberStatus::invited);
-    member.permissionMode = enumFromString<PermissionMode>(
-        reader.optionalText(QStringLiteral("permissionMode")).value_or(QString()));
+    member.permissionMode = permissionModeFromKey(reader.optionalText(QStringLiteral("permissionMode")));
     member.joinedAt = reader.timestamp(QStringLiteral("joinedAt"));
     member.invitedBy = reader.optionalText(QStringLiteral("invitedBy"));
     return reader.finish(member);
@@ -37,7 +36,7 @@ QVariantMap StoreMember::toFirestore() const
     const auto stored = [](const std::optional<PermissionMap>& map) -> std::optional<QVariantMap> {
         if (!map)
             return std::nullopt;
-        return map->toVariantMap();
+        return permissionMapToVariant(*map);
     };
     DocumentWriter writer;
     writer.set(QStringLiteral("email"), email)
@@ -45,7 +44,7 @@ QVariantMap StoreMember::toFirestore() const
         .set(QStringLiteral("role"), enumName(role))
         .setIfPresent(QStringLiteral("customRoleName"), customRoleName)
         .set(QStringLiteral("status"), enumName(status))
-        .set(QStringLiteral("permissionMode"), enumName(permissionMode))
+        .set(QStringLiteral("permissionMode"), permissionModeKey(permissionMode))
         .set(QStringLiteral("joinedAt"), joinedAt)
         .setIfPresent(QStringLiteral("permissions"), stored(permissions))
         .setIfPresent(QStringLiteral("customPermissions"), stored(customPermissions))
