@@ -1,4 +1,5 @@
 #include "register_all_plugins.h"
+#include "key_value_store/file_key_value_store.h"
 
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "document_printing/cups_printing.h"
@@ -25,4 +26,6 @@ void registerAllPlugins(PlatformRegistry& registry)
         plugin->setObjectName(name);
         registry.registerPlugin(name, std::move(plugin));
     }
+
+    registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
 }

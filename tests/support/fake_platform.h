@@ -1,6 +1,6 @@
 #pragma once
 class PlatformRegistry;
 
-// Fills a registry with placeholders for every platform plugin, in the host's order; a test
-// then replaces the ones it drives with fakes of its own.
+// Fills a registry with placeholders for every platform plugin, in the host's order, and an
+// empty in-memory key-value store; a test then replaces the ones it drives with fakes of its own.
 void registerFakePlatform(PlatformRegistry& registry);

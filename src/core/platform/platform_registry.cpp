@@ -1,14 +1,30 @@
 #include "core/platform/platform_registry.h"
 
-void PlatformRegistry::registerPlugin(const QString& name, std::unique_ptr<QObject> plugin)
+namespace {
+template <typename Entries>
+QObject* find(const Entries& entries, const QString& name)
 {
-    for (Entry& entry : m_entries) {
+    for (const auto& entry : entries)
+        if (entry.name == name && entry.plugin)
+            return entry.plugin.get();
+    return nullptr;
+}
+}
+
+void PlatformRegistry::put(std::vector<Entry>& entries, const QString& name, std::unique_ptr<QObject> object)
+{
+    for (Entry& entry : entries) {
         if (entry.name == name) {
-            entry.plugin = std::move(plugin);
+            entry.plugin = std::move(object);
             return;
         }
     }
-    m_entries.push_back({name, std::move(plugin)});
+    entries.push_back({name, std::move(object)});
+}
+
+void PlatformRegistry::registerPlugin(const QString& name, std::unique_ptr<QObject> plugin)
+{
+    put(m_entries, name, std::move(plugin));
 }
 
 QStringList PlatformRegistry::names() const
@@ -30,8 +46,20 @@ bool PlatformRegistry::contains(const QString& name) const
 
 QObject* PlatformRegistry::plugin(const QString& name) const
 {
-    for (const Entry& entry : m_entries)
-        if (entry.name == name && entry.plugin)
-            return entry.plugin.get();
+    if (QObject* found = find(m_entries, name))
+        return found;
     throw MissingPlatformPlugin(QStringLiteral("Platform plugin \"%1\" is not registered").arg(name));
+}
+
+void PlatformRegistry::provideService(const char* interfaceName, std::unique_ptr<QObject> implementation)
+{
+    put(m_services, QString::fromLatin1(interfaceName), std::move(implementation));
+}
+
+QObject* PlatformRegistry::serviceOf(const char* interfaceName) const
+{
+    const QString name = QString::fromLatin1(interfaceName);
+    if (QObject* found = find(m_services, name))
+        return found;
+    throw MissingPlatformPlugin(QStringLiteral("Platform service \"%1\" is not provided").arg(name));
 }

@@ -53,11 +53,33 @@ public:
         return typed;
     }
 
+    // Platform services the logic asks for by interface rather than by plugin name (the
+    // key-value store, ...). They are not plugins: names() does not list them. Providing an
+    // interface twice replaces the earlier implementation.
+    template <typename Interface>
+    void provide(std::unique_ptr<Interface> implementation)
+    {
+        provideService(Interface::staticMetaObject.className(), std::move(implementation));
+    }
+
+    // Throws MissingPlatformPlugin naming the interface when nothing provides it.
+    template <typename Interface>
+    Interface* service() const
+    {
+        return static_cast<Interface*>(serviceOf(Interface::staticMetaObject.className()));
+    }
+
 private:
+    void provideService(const char* interfaceName, std::unique_ptr<QObject> implementation);
+    QObject* serviceOf(const char* interfaceName) const;
+
     struct Entry
     {
         QString name;
         std::unique_ptr<QObject> plugin;
     };
+    static void put(std::vector<Entry>& entries, const QString& name, std::unique_ptr<QObject> object);
+
     std::vector<Entry> m_entries;
+    std::vector<Entry> m_services;
 };
