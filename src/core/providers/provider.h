@@ -1,5 +1,5 @@
 #pragma once
-#include "core/async/stream.h"
+#include "core/data/db/snapshot_stream.h"
 #include "core/providers/provider_scope.h"
 
 #include <QCoroTask>
@@ -110,7 +110,7 @@ template <typename T>
 class StreamProvider : public ValueProvider<T>
 {
 protected:
-    virtual Stream<T> build(ProviderRef ref) = 0;
+    virtual SnapshotStream<T> build(ProviderRef ref) = 0;
 
 private:
     void startBuild(ProviderRef ref, quint64 generation) final
@@ -118,10 +118,10 @@ private:
         m_subscription.cancel();
         this->setState(this->hasValue(), true, nullptr, true);
         try {
-            Stream<T> stream = build(std::move(ref));
+            SnapshotStream<T> stream = build(std::move(ref));
             if (this->isCurrent(generation))
                 m_subscription = stream.listen(
-                    [this](const T& value) { this->publishValue(value); },
+                    this, [this](const T& value) { this->publishValue(value); },
                     [this](const std::exception_ptr& error) { this->publishError(error); });
         } catch (...) {
             if (this->isCurrent(generation))

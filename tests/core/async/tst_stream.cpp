@@ -1,17 +1,36 @@
-#include "core/async/stream.h"
+// The one stream mechanism: each listener gets its own producer and subscription, with
+// cancel, pause and resume, errors on the stream and an end.
+#include "core/data/db/snapshot_stream.h"
+#include "core/utils/uncaught_errors.h"
 
 #include <QTest>
 
 namespace {
+struct Producer
+{
+    std::shared_ptr<StreamChannel<int>> channel;
+    int started = 0;
+    int cancelled = 0;
+
+    SnapshotStream<int> stream()
+    {
+        return SnapshotStream<int>([this](const std::shared_ptr<StreamChannel<int>>& opened) {
+            ++started;
+            opened->setOnCancel([this] { ++cancelled; });
+            channel = opened;
+        });
+    }
+};
+
 struct Recorder
 {
     QStringList events;
 
-    StreamSubscription listen(const Stream<int>& stream)
+    StreamSubscription listen(const SnapshotStream<int>& stream, QObject* context = nullptr)
     {
         return stream.listen(
-            [this](const int& value) { events << QString::number(value); },
-            [this](const std::exception_ptr& error) {
+            context, [this](const int& value) { events << QString::number(value); },
+            [this](std::exception_ptr error) {
                 try {
                     std::rethrow_exception(error);
                 } catch (const std::exception& e) {
@@ -32,122 +51,110 @@ class TestStream : public QObject
 {
     Q_OBJECT
 private slots:
-    void eventsAddedBeforeListeningArriveInOrder()
+    void eventsArriveLaterInOrder()
     {
-        StreamController<int> controller;
-        controller.add(1);
-        controller.add(2);
+        Producer producer;
         Recorder recorder;
-        StreamSubscription subscription = recorder.listen(controller.stream());
-        QVERIFY(recorder.events.isEmpty());   // never from inside listen()
+        StreamSubscription subscription = recorder.listen(producer.stream());
+        producer.channel->add(1);
+        producer.channel->add(2);
+        QVERIFY(recorder.events.isEmpty());   // never from inside add()
         settle();
-        controller.add(3);
-        QVERIFY(recorder.events.size() == 2); // nor from inside add()
-        settle();
-        QCOMPARE(recorder.events, (QStringList{"1", "2", "3"}));
+        QCOMPARE(recorder.events, (QStringList{"1", "2"}));
     }
 
     void errorsDoNotEndTheStreamCloseDoes()
     {
-        StreamController<int> controller;
+        Producer producer;
         Recorder recorder;
-        StreamSubscription subscription = recorder.listen(controller.stream());
-        controller.add(1);
-        controller.addError(std::runtime_error("offline"));
-        controller.add(2);
-        controller.close();
+        StreamSubscription subscription = recorder.listen(producer.stream());
+        producer.channel->add(1);
+        producer.channel->addError(std::make_exception_ptr(std::runtime_error("offline")));
+        producer.channel->add(2);
+        producer.channel->close();
+        producer.channel->add(3);
         settle();
         QCOMPARE(recorder.events, (QStringList{"1", "error:offline", "2", "done"}));
         QVERIFY(!subscription.isActive());
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, controller.add(3));
+        QCOMPARE(producer.cancelled, 1);   // the producer's clean-up ran at the end
     }
 
-    void pauseHoldsEventsBackAndTellsTheProducer()
+    void pauseHoldsEventsUntilResume()
     {
-        StreamController<int> controller;
-        QStringList producer;
-        controller.setOnPause([&] { producer << "paused"; });
-        controller.setOnResume([&] { producer << "resumed"; });
+        Producer producer;
         Recorder recorder;
-        StreamSubscription subscription = recorder.listen(controller.stream());
-        controller.add(1);
+        StreamSubscription subscription = recorder.listen(producer.stream());
+        producer.channel->add(1);
         settle();
         subscription.pause();
-        subscription.pause();
-        QVERIFY(controller.isPaused());
-        controller.add(2);
-        controller.add(3);
+        QVERIFY(subscription.isPaused());
+        producer.channel->add(2);
+        producer.channel->add(3);
         settle();
         QCOMPARE(recorder.events, (QStringList{"1"}));
         subscription.resume();
-        QVERIFY(!controller.isPaused());
+        QVERIFY(!subscription.isPaused());
         settle();
         QCOMPARE(recorder.events, (QStringList{"1", "2", "3"}));
-        QCOMPARE(producer, (QStringList{"paused", "resumed"}));
     }
 
-    void cancelStopsDeliveryAndTellsTheProducerOnce()
+    void cancelDropsWhatIsQueuedAndTellsTheProducerOnce()
     {
-        StreamController<int> controller;
-        int cancels = 0;
-        controller.setOnCancel([&] { ++cancels; });
+        Producer producer;
         Recorder recorder;
-        StreamSubscription subscription = recorder.listen(controller.stream());
-        controller.add(1);
+        StreamSubscription subscription = recorder.listen(producer.stream());
+        producer.channel->add(1);
         subscription.cancel();
         subscription.cancel();
-        controller.add(2);
-        controller.close();
+        producer.channel->add(2);
         settle();
         QVERIFY(recorder.events.isEmpty());
-        QCOMPARE(cancels, 1);
-        QVERIFY(!controller.hasListener());
+        QCOMPARE(producer.cancelled, 1);
+        QVERIFY(!subscription.isActive());
     }
 
-    void cancelFromInsideTheListenerStopsTheRest()
+    void eachListenerHasItsOwnProducer()
     {
-        StreamController<int> controller;
-        StreamSubscription subscription;
-        QList<int> seen;
-        subscription = controller.stream().listen([&](const int& value) {
-            seen << value;
-            subscription.cancel();
-        });
-        controller.add(1);
-        controller.add(2);
+        Producer producer;
+        const SnapshotStream<int> stream = producer.stream();
+        Recorder first;
+        Recorder second;
+        StreamSubscription a = first.listen(stream);
+        auto firstChannel = producer.channel;
+        StreamSubscription b = second.listen(stream);
+        QCOMPARE(producer.started, 2);
+        firstChannel->add(1);
+        producer.channel->add(2);
         settle();
-        QCOMPARE(seen, QList<int>{1});
+        QCOMPARE(first.events, QStringList{"1"});
+        QCOMPARE(second.events, QStringList{"2"});
     }
 
-    void droppingTheSubscriptionCancels()
+    void destroyingTheContextCancels()
     {
-        StreamController<int> controller;
-        bool cancelled = false;
-        controller.setOnCancel([&] { cancelled = true; });
-        {
-            Recorder recorder;
-            StreamSubscription subscription = recorder.listen(controller.stream());
-        }
-        QVERIFY(cancelled);
-        controller.add(1);
+        Producer producer;
+        Recorder recorder;
+        auto context = std::make_unique<QObject>();
+        StreamSubscription subscription = recorder.listen(producer.stream(), context.get());
+        producer.channel->add(1);
+        context.reset();
         settle();
+        QVERIFY(recorder.events.isEmpty());
+        QCOMPARE(producer.cancelled, 1);
     }
 
-    void listenTellsTheProducerAndOnlyOnce()
+    void aProducerThatFailsToStartIsReportedAndGivesNothing()
     {
-        StreamController<int> controller;
-        bool listened = false;
-        controller.setOnListen([&] {
-            listened = true;
-            controller.add(42);   // "emits at once": the first value, queued for the loop
+        std::exception_ptr reported;
+        auto previous = UncaughtErrors::setHandler([&](std::exception_ptr error) { reported = error; });
+        const SnapshotStream<int> failing([](const std::shared_ptr<StreamChannel<int>>&) {
+            throw std::runtime_error("bad path");
         });
         Recorder recorder;
-        StreamSubscription subscription = recorder.listen(controller.stream());
-        QVERIFY(listened);
-        settle();
-        QCOMPARE(recorder.events, QStringList{"42"});
-        Recorder other;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, other.listen(controller.stream()));
+        StreamSubscription subscription = recorder.listen(failing);
+        UncaughtErrors::setHandler(previous);
+        QVERIFY(reported);
+        QVERIFY(!subscription.isActive());
     }
 };
 

@@ -16,7 +16,8 @@ struct World
     int taxRate = 5;
     unsigned keysRead = 0;
     QMap<QString, int> builds;
-    std::optional<StreamController<int>> stream;
+    std::shared_ptr<StreamChannel<int>> stream;
+    int streamsCancelled = 0;
     int streamsOpened = 0;
     bool failNextLoad = false;
 };
@@ -81,12 +82,14 @@ class TableTotalProvider : public AsyncProvider<int>
 
 class CountStreamProvider : public StreamProvider<int>
 {
-    Stream<int> build(ProviderRef ref) override
+    SnapshotStream<int> build(ProviderRef ref) override
     {
         ref.activeStoreId();
-        ++world.streamsOpened;
-        world.stream.emplace();
-        return world.stream->stream();
+        return SnapshotStream<int>([](const std::shared_ptr<StreamChannel<int>>& channel) {
+            ++world.streamsOpened;
+            channel->setOnCancel([] { ++world.streamsCancelled; });
+            world.stream = channel;
+        });
     }
 };
 
@@ -328,7 +331,7 @@ private slots:
         world.stream->add(3);
         settle();
         QCOMPARE(count->value(), 3);
-        world.stream->addError(std::runtime_error("offline"));
+        world.stream->addError(std::make_exception_ptr(std::runtime_error("offline")));
         settle();
         QVERIFY(count->hasError());
         QCOMPARE(count->value(), 3);
@@ -337,21 +340,16 @@ private slots:
         QVERIFY(!count->hasError());
         QCOMPARE(count->value(), 4);
 
-        StreamController<int>& first = *world.stream;
-        bool firstCancelled = false;
-        first.setOnCancel([&] { firstCancelled = true; });
         scope.setActiveStoreId("s2");
-        QVERIFY(firstCancelled);
+        QCOMPARE(world.streamsCancelled, 1);
         QCOMPARE(world.streamsOpened, 2);
         QVERIFY(!count->hasValue());
         world.stream->add(9);
         settle();
         QCOMPARE(count->value(), 9);
 
-        bool secondCancelled = false;
-        world.stream->setOnCancel([&] { secondCancelled = true; });
         count = {};
-        QVERIFY(secondCancelled);
+        QCOMPARE(world.streamsCancelled, 2);
     }
 
     void refAfterTheScopeEndedRefuses()
