@@ -14,7 +14,7 @@ QString localIsoText(const Timestamp& moment)
     return text;
 }
 
-QVariantMap writeBill(const BillModel& b, bool transfer)
+DocumentWriter writeBill(const BillModel& b, bool transfer)
 {
     DocumentWriter w;
     if (transfer)
@@ -54,7 +54,7 @@ QVariantMap writeBill(const BillModel& b, bool transfer)
     w.setIfPositive("cgst", b.cgst).setIfPositive("sgst", b.sgst).setIfPositive("totalTax", b.totalTax);
     if (b.gstBreakdown)
         w.set("gstBreakdown", DocumentWriter::maps(*b.gstBreakdown));
-    return w.map();
+    return w;
 }
 }
 
@@ -105,12 +105,17 @@ ReadResult<GstLineItem> GstLineItem::fromMap(const QVariantMap& map)
 
 QVariantMap BillModel::toFirestore() const
 {
-    return writeBill(*this, false);
+    return writeBill(*this, false).map();
 }
 
 QVariantMap BillModel::toMap() const
 {
-    return writeBill(*this, true);
+    return writeBill(*this, true).map();
+}
+
+QStringList BillModel::toMapKeys() const
+{
+    return writeBill(*this, true).keys();
 }
 
 ReadResult<BillModel> BillModel::fromFirestore(const QString& id, const QVariantMap& data, const Clock& clock)

@@ -131,6 +131,9 @@ public:
     // The transfer form (reward-bill function, JSON backup): "id" first and "createdAt" as
     // local ISO text.
     QVariantMap toMap() const;
+    // The transfer form's keys in written order, "id" first; a map does not keep it, the JSON
+    // backup does.
+    QStringList toMapKeys() const;
 
     static ReadResult<BillModel> fromFirestore(const QString& id, const QVariantMap& data,
                                                const Clock& clock = Clock::system());

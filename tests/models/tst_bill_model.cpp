@@ -160,6 +160,17 @@ private slots:
         QCOMPARE(map["createdAt"], QVariant(createdAt));
         QCOMPARE(map.keys(), sorted(kAlwaysKeys + QStringList{"id"}));
         QCOMPARE(b.toFirestore()["createdAt"].value<Timestamp>(), b.createdAt);
+        QCOMPARE(b.toMapKeys(), QStringList{"id"} + kAlwaysKeys);
+    }
+
+    void transferKeyOrder()
+    {
+        QCOMPARE(fullBill().toMapKeys(),
+                 (QStringList{"id", "billNumber", "items", "total", "paymentMethod", "customerId", "customerName",
+                              "receivedAmount", "createdAt", "date", "orderId", "tableId", "tableName", "waiterId",
+                              "waiterName", "orderType", "subtotal", "discount", "couponId", "couponCode",
+                              "loyaltyPoints", "loyaltyDiscount", "creditAmount", "serviceCharge", "parentBillId",
+                              "splitIndex", "paymentSplits", "cgst", "sgst", "totalTax", "gstBreakdown"}));
     }
 
     void emptyDocumentDefaults()

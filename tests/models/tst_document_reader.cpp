@@ -94,6 +94,8 @@ private slots:
         QTest::newRow("boolean missing") << "boolean" << none << QVariant(true);
         QTest::newRow("timestamp") << "timestamp" << QVariant::fromValue(Timestamp::fromMicroseconds(9))
                                    << QVariant(qint64(9));
+        QTest::newRow("timestamp from date-time") << "timestamp" << QVariant(QDateTime::fromMSecsSinceEpoch(3))
+                                                  << QVariant(qint64(3000));
         QTest::newRow("timestamp missing is now") << "timestamp" << none << QVariant(qint64(42));
         QTest::newRow("millis") << "millis" << QVariant(qint64(1500)) << QVariant(qint64(1500000));
         QTest::newRow("text list") << "textList" << QVariant(QVariantList{"a", "b"})

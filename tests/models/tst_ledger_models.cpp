@@ -1,6 +1,7 @@
 #include "models/coupon_model.h"
 #include "models/customer_model.h"
 #include "models/expense_model.h"
+#include "models/read_record.h"
 #include "models/transaction_model.h"
 #include "support/fake_clock.h"
 
@@ -324,6 +325,22 @@ private slots:
         else
             error = ExpenseModel::fromFirestore("x", doc).error();
         QCOMPARE(error, message);
+    }
+
+    void snapshotsReadAsRecords()
+    {
+        FakeClock clock(kMoment);
+        const DocumentReference ref(nullptr, "stores/s1/expenses/exp_9");
+        const auto expense = readRecord<ExpenseModel>(DocumentSnapshot(ref, QVariantMap{{"amount", 5.5}}), clock);
+        QVERIFY(expense.ok());
+        QCOMPARE(expense->id, QString("exp_9"));
+        QCOMPARE(expense->createdAt, kMoment);
+        const auto entry = readRecord<TransactionModel>(DocumentSnapshot(ref, QVariantMap{{"amount", 2.0}}), clock);
+        QVERIFY(entry.ok());
+        QCOMPARE(entry->amount, 2.0);
+        const auto missing = readRecord<ExpenseModel>(DocumentSnapshot(ref, std::nullopt), clock);
+        QVERIFY(!missing.ok());
+        QCOMPARE(missing.error(), QString("Type error: document stores/s1/expenses/exp_9 does not exist"));
     }
 
     void enumDisplay()
