@@ -1,0 +1,59 @@
+#pragma once
+#include "core/config/deployment_settings.h"
+#include "core/providers/provider_scope.h"
+
+#include <QObject>
+#include <memory>
+
+class Clock;
+class KeyValueStore;
+class PlatformRegistry;
+class QQmlEngine;
+
+// The composition root: built once at start, it owns every service and outlives every screen.
+// A view-model finds it through its QML engine; the static-looking calls of the product
+// (OfflineStorageService::preferences(), ...) go to the current one. A test builds its own
+// from fakes and makes it current.
+class AppContext : public QObject
+{
+    Q_OBJECT
+public:
+    // What the context is built from; the clock and the platform services stay the caller's.
+    struct Parts
+    {
+        Clock& clock;
+        KeyValueStore& keyValueStore;
+        DeploymentSettings deployment;
+    };
+
+    explicit AppContext(Parts parts, QObject* parent = nullptr);
+    ~AppContext() override;
+
+    // The running program's context: the host's platform services, the system clock and the
+    // deployment settings from their files.
+    static std::unique_ptr<AppContext> forPlatform(PlatformRegistry& platform);
+
+    Clock& clock() const { return m_clock; }
+    const DeploymentSettings& deployment() const { return m_deployment; }
+    ProviderScope& providers() { return m_providers; }
+    // The device's store as the host gave it; the settings store opens it.
+    KeyValueStore& keyValueStore() const { return m_keyValueStore; }
+
+    // The context the facades use. current() throws std::logic_error when there is none.
+    static AppContext& current();
+    static bool hasCurrent();
+    // Pass nullptr to clear. A context that is destroyed stops being current.
+    static void setCurrent(AppContext* context);
+
+    // Makes the context reachable from everything the engine creates.
+    void attachTo(QQmlEngine& engine);
+    // The context of the engine that created `qmlObject` (or of `engine`); nullptr when none.
+    static AppContext* of(const QObject* qmlObject);
+    static AppContext* of(const QQmlEngine* engine);
+
+private:
+    Clock& m_clock;
+    KeyValueStore& m_keyValueStore;
+    DeploymentSettings m_deployment;
+    ProviderScope m_providers;
+};

@@ -1,0 +1,49 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// Where this installation's cloud lives and who runs it: one settings file. The defaults are
+// built in (the embedded local cloud, no keys); an override file beside the program, then one
+// in the user's config folder, replace any of them, key by key. Keys and secrets come only
+// from those files and are never written to the log.
+struct DeploymentSettings
+{
+    struct Cloud
+    {
+        bool useLocalCloud = true;
+        QString projectId;
+        QString webApiKey;
+        QString identityHost;     // identity REST endpoint
+        QString functionsRegion;
+        QString functionsHost;    // empty: formed from the region and the project
+        QString storageHost;
+        QString storageBucket;
+    };
+
+    Cloud cloud;
+    QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages
+    QString websiteUrl;           // the public web site ("Visit Website", privacy, terms)
+    QString merchantUpiId;
+    QString supportEmail;
+    QString supportPhone;
+    QStringList operatorEmails;   // lower-cased
+    QString primaryOwnerEmail;    // lower-cased
+    QString updatePublicKey;      // Ed25519, base64: installers must carry its signature
+    QString defaultStaffPin;      // empty: a staff record without a PIN cannot sign in
+
+    // "https://<region>-<project>.cloudfunctions.net" unless a host is set.
+    QString functionsBaseUrl() const;
+    // The address trimmed and lower-cased is on the operator list or is the primary owner.
+    bool isOperator(const QString& email) const;
+    bool isPrimaryOwner(const QString& email) const;
+
+    // The built-in defaults.
+    static QJsonObject defaultsJson();
+    // Defaults overlaid with each readable override file in turn; a missing file is skipped,
+    // an unreadable one is skipped with a warning (naming the file, not its contents).
+    static DeploymentSettings load(const QStringList& overridePaths);
+    // deployment.json beside the program, then in the user's config folder.
+    static QStringList standardOverridePaths();
+    static DeploymentSettings fromJson(const QJsonObject& json);
+};

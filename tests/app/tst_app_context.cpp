@@ -1,0 +1,77 @@
+#include "app/app_context.h"
+
+#include "core/platform/platform_registry.h"
+#include "support/fake_clock.h"
+#include "support/fake_platform.h"
+#include "support/memory_key_value_store.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+class TestAppContext : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aTestBuildsItsOwnFromFakes()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store;
+        AppContext context({clock, store, DeploymentSettings::load({})});
+        QCOMPARE(&context.clock(), static_cast<Clock*>(&clock));
+        QCOMPARE(&context.keyValueStore(), static_cast<KeyValueStore*>(&store));
+        QCOMPARE(context.providers().context(), &context);
+        QCOMPARE(context.deployment().cloud.functionsRegion, QStringLiteral("asia-south1"));
+    }
+
+    void currentIsWhatTheFacadesUse()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store;
+        QVERIFY(!AppContext::hasCurrent());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, AppContext::current());
+        {
+            AppContext context({clock, store, {}});
+            AppContext::setCurrent(&context);
+            QCOMPARE(&AppContext::current(), &context);
+            AppContext replacement({clock, store, {}});
+            AppContext::setCurrent(&replacement);
+            QCOMPARE(&AppContext::current(), &replacement);
+        }
+        QVERIFY(!AppContext::hasCurrent());   // a destroyed context is not left current
+    }
+
+    void viewModelsFindItThroughTheirEngine()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store;
+        AppContext context({clock, store, {}});
+        QQmlEngine engine;
+        QCOMPARE(AppContext::of(&engine), nullptr);
+        context.attachTo(engine);
+        QCOMPARE(AppContext::of(&engine), &context);
+
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nQtObject {}", QUrl());
+        std::unique_ptr<QObject> created(component.create());
+        QVERIFY(created);
+        QCOMPARE(AppContext::of(created.get()), &context);
+        QObject plain;
+        QCOMPARE(AppContext::of(&plain), nullptr);
+
+        QQmlEngine other;
+        QCOMPARE(AppContext::of(&other), nullptr);
+    }
+
+    void forPlatformTakesTheHostsStore()
+    {
+        PlatformRegistry platform;
+        registerFakePlatform(platform);
+        auto context = AppContext::forPlatform(platform);
+        QCOMPARE(&context->keyValueStore(), platform.service<KeyValueStore>());
+        QCOMPARE(&context->clock(), &Clock::system());
+    }
+};
+
+QTEST_MAIN(TestAppContext)
+#include "tst_app_context.moc"
