@@ -1,0 +1,61 @@
+#include "core/data/demo/seed/restaurant_demo_seed.h"
+
+#include "core/data/demo/seed/seed_steps.h"
+#include "core/data/demo/seed/seed_volumes.h"
+
+using namespace DemoSeed;
+
+SeedDocuments RestaurantDemoSeed::documents(Timestamp now, const QTimeZone& zone, const QStringList& staffPinHashes)
+{
+    SeedRun run(now, zone, staffPinHashes);
+    putStore(run);
+    putOwnerMember(run);
+    putSettings(run);
+    putProducts(run);
+    putCombos(run);
+    putSales(run);
+    putRepayments(run);
+    putCustomers(run);
+    putOpenOrders(run);
+    putTables(run);
+    putReservations(run);
+    putEvents(run);
+    putVendors(run);
+    putIngredients(run);
+    putPurchases(run);
+    putWastage(run);
+    putVendorBalances(run);
+    putIngredientStock(run);
+    putExpenses(run);
+    putStaff(run);
+    putAttendance(run);
+    putShifts(run);
+    putPayroll(run);
+    for (int j = 0; j < 100; ++j) {
+        putTask(run, j);
+        putStaffMessage(run, j);
+        putClosedRegister(run, j);
+        putComplaint(run, j);
+        putNotification(run, j);
+    }
+    putCurrentRegisters(run);
+    putCleanlinessChecks(run, targetCount(QStringLiteral("cleanliness_checks")));
+    for (int k = 0; k < 40; ++k) {
+        putCoupon(run, k);
+        putEquipment(run, k);
+    }
+    putFeedback(run);
+    putLicences(run);
+    putSupportTickets(run);
+    return std::move(run.documents());
+}
+
+QVariantMap RestaurantDemoSeed::ownerProfile(Timestamp now)
+{
+    return ownerProfileDocument(now.microsecondsSinceEpoch());
+}
+
+QList<DemoProduct> RestaurantDemoSeed::menuProducts()
+{
+    return demoProducts();
+}
