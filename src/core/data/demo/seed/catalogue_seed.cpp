@@ -1,54 +1,53 @@
 #include "core/data/demo/seed/demo_menu.h"
 #include "core/data/demo/seed/seed_names.h"
 #include "core/data/demo/seed/seed_steps.h"
+#include "models/combo_model.h"
 
 namespace DemoSeed {
 
 void putProducts(SeedRun& run)
 {
     const QString today = run.date(run.today());
-    for (const DemoProduct& product : demoProducts()) {
-        QVariantMap document = productDocument(product, run.start());
-        if (product.index < 100) {
+    for (qsizetype i = 0; i < run.products.size(); ++i) {
+        const ProductModel& product = run.products.at(i);
+        QVariantMap document = product.toFirestore();
+        if (i < 100) {
             QVariantMap special = document;
             special.insert(QStringLiteral("productId"), product.id);
             special.insert(QStringLiteral("date"), today);
             special.insert(QStringLiteral("title"), product.name);
-            run.put(QStringLiteral("products"), product.index, std::move(document));
-            run.put(QStringLiteral("daily_specials"), product.index, std::move(special));
+            run.put(QStringLiteral("products"), i, std::move(document));
+            run.put(QStringLiteral("daily_specials"), i, std::move(special));
         } else {
-            run.put(QStringLiteral("products"), product.index, std::move(document));
+            run.put(QStringLiteral("products"), i, std::move(document));
         }
     }
 }
 
 void putCombos(SeedRun& run)
 {
-    const QList<DemoProduct>& products = demoProducts();
     for (int i = 0; i < 30; ++i) {
-        const DemoProduct& main = products.at(i);
-        const DemoProduct& side = products.at(i <= 7 ? 88 : i <= 24 ? 89 : 87);
-        QVariantList items;
-        for (const DemoProduct* p : {&main, &side}) {
-            items.append(QVariantMap{
-                {QStringLiteral("productId"), p->id},
-                {QStringLiteral("name"), p->name},
-                {QStringLiteral("quantity"), whole(1)},
-                {QStringLiteral("isSwappable"), false},
-                {QStringLiteral("swapOptions"), QVariantList()},
-            });
+        const ProductModel& main = run.products.at(i);
+        const ProductModel& side = run.products.at(i <= 7 ? 88 : i <= 24 ? 89 : 87);
+        ComboModel combo;
+        combo.id = id(QStringLiteral("combos"), i);
+        combo.name = dishName(i) + QStringLiteral(" Meal");
+        combo.description = QStringLiteral("A main and accompaniment, prepared to order.");
+        combo.price = money(0.9 * (main.price + side.price));
+        for (const ProductModel* p : {&main, &side}) {
+            ComboItem item;
+            item.productId = p->id;
+            item.name = p->name;
+            item.quantity = 1;
+            item.isSwappable = false;
+            combo.items.append(item);
         }
-        const bool nonVeg = main.dietaryTag == QLatin1String("nonVeg") || side.dietaryTag == QLatin1String("nonVeg");
-        run.put(QStringLiteral("combos"), i,
-                {
-                    {QStringLiteral("name"), main.dish + QStringLiteral(" Meal")},
-                    {QStringLiteral("description"), QStringLiteral("A main and accompaniment, prepared to order.")},
-                    {QStringLiteral("price"), real(money(0.9 * (main.price + side.price)))},
-                    {QStringLiteral("items"), items},
-                    {QStringLiteral("isAvailable"), true},
-                    {QStringLiteral("dietaryTag"), nonVeg ? QStringLiteral("nonVeg") : QStringLiteral("veg")},
-                    {QStringLiteral("createdAt"), SeedRun::ts(run.start())},
-                });
+        combo.isAvailable = true;
+        combo.dietaryTag = main.dietaryTag == DietaryTag::nonVeg || side.dietaryTag == DietaryTag::nonVeg
+            ? DietaryTag::nonVeg
+            : DietaryTag::veg;
+        combo.createdAt = Timestamp::fromMicroseconds(run.start());
+        run.put(QStringLiteral("combos"), i, combo.toFirestore());
     }
 }
 

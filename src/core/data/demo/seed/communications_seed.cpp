@@ -50,7 +50,7 @@ void putNotification(SeedRun& run, int j)
     QVariantMap data = {{QStringLiteral("storeId"), storeId()}};
     switch (o) {
     case 0:
-        body = QStringLiteral("Order %1: ").arg(j + 2001) + demoProducts().at((11 * j) % kProducts).name
+        body = QStringLiteral("Order %1: ").arg(j + 2001) + run.products.at((11 * j) % kProducts).name
             + QStringLiteral(" is awaiting preparation.");
         data.insert(QStringLiteral("orderId"), id(QStringLiteral("orders"), 2000 + j));
         break;

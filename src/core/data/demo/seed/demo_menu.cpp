@@ -65,90 +65,58 @@ bool hasPicture(int index)
     return index != 22 && index != 30 && index != 38 && index != 121 && index != 126;
 }
 
-QList<DemoProduct> buildProducts()
-{
-    QList<DemoProduct> products;
-    products.reserve(kProducts);
-    for (int i = 0; i < kProducts; ++i)
-        products.append(demoProduct(i));
-    return products;
-}
-
-}  // namespace
-
-DemoProduct demoProduct(int index)
+ProductModel menuProduct(int index, qint64 createdAtMicros)
 {
     const Dish& dish = kDishes.at(index % 30);
     const Variant& variant = kVariants.at(index / 30);
     const QString prefix = QString::fromLatin1(variant.prefix);
-    const QString dishName = QString::fromUtf8(dish.name);
+    const QString name = dishName(index);
+    const QString sizeWord = prefix.isEmpty() ? QStringLiteral("regular") : prefix.toLower();
+    static const std::array<SpiceLevel, 3> spice = {SpiceLevel::mild, SpiceLevel::medium, SpiceLevel::hot};
 
-    DemoProduct p;
-    p.index = index;
+    ProductModel p;
     p.id = id(QStringLiteral("products"), index);
-    p.dish = dishName;
-    p.name = prefix.isEmpty() ? dishName : prefix + QLatin1Char(' ') + dishName;
-    p.sizeWord = prefix.isEmpty() ? QStringLiteral("regular") : prefix.toLower();
+    p.name = prefix.isEmpty() ? name : prefix + QLatin1Char(' ') + name;
     p.price = money(dish.basePrice * variant.factor);
-    p.category = QString::fromUtf8(dish.category);
-    p.kitchenStation = QString::fromUtf8(dish.station);
-    p.dietaryTag = dish.nonVeg ? QStringLiteral("nonVeg") : QStringLiteral("veg");
-    static const QStringList spice = {QStringLiteral("mild"), QStringLiteral("medium"), QStringLiteral("hot")};
-    p.spiceLevel = index % 30 >= 25 ? QStringLiteral("na") : spice.at(index % 3);
-    p.containsMilk = dish.milk;
+    p.purchasePrice = money(0.38 * p.price);
+    p.stock = index % 60 + 40;
+    p.lowStockAlert = 10;
     if (hasPicture(index))
-        p.imageAsset = QStringLiteral("assets/images/demo_products/") + p.name + QStringLiteral(".jpg");
+        p.imageUrl = QStringLiteral("assets/images/demo_products/") + p.name + QStringLiteral(".jpg");
+    p.category = QString::fromUtf8(dish.category);
+    p.unit = ProductUnit::piece;
+    p.createdAt = Timestamp::fromMicroseconds(createdAtMicros);
+    p.descriptionEn = QStringLiteral("Freshly prepared ") + name.toLower() + QStringLiteral(", ") + sizeWord
+        + QStringLiteral(" serving.");
     p.isAvailable = index % 19 != 18;
+    p.showInQrMenu = true;
+    p.isSpecial = index < 100;
+    p.dietaryTag = dish.nonVeg ? DietaryTag::nonVeg : DietaryTag::veg;
+    p.spiceLevel = index % 30 >= 25 ? SpiceLevel::na : spice.at(index % 3);
+    if (dish.milk)
+        p.allergens = {QStringLiteral("milk")};
+    p.priceTakeaway = 10.0 + p.price;
+    p.priceDelivery = 20.0 + p.price;
+    p.kitchenStation = QString::fromUtf8(dish.station);
+    p.hsnCode = QStringLiteral("996331");
+    p.gstRate = 5.0;
     return p;
 }
 
-const QList<DemoProduct>& demoProducts()
+}  // namespace
+
+QString dishName(int productIndex)
 {
-    static const QList<DemoProduct> products = buildProducts();
-    return products;
+    return QString::fromUtf8(kDishes.at(productIndex % 30).name);
 }
 
-QVariantMap productDocument(const DemoProduct& p, qint64 createdAtMicros)
+QList<ProductModel> menuProducts(qint64 createdAtMicros)
 {
-    QVariantList allergens;
-    if (p.containsMilk)
-        allergens.append(QStringLiteral("milk"));
-    const QString description =
-        QStringLiteral("Freshly prepared ") + p.dish.toLower() + QStringLiteral(", ") + p.sizeWord + QStringLiteral(" serving.");
-    return {
-        {QStringLiteral("name"), p.name},
-        {QStringLiteral("price"), real(p.price)},
-        {QStringLiteral("purchasePrice"), real(money(0.38 * p.price))},
-        {QStringLiteral("stock"), whole(p.index % 60 + 40)},
-        {QStringLiteral("lowStockAlert"), whole(10)},
-        {QStringLiteral("barcode"), null()},
-        {QStringLiteral("imageUrl"), p.imageAsset.isEmpty() ? null() : QVariant(p.imageAsset)},
-        {QStringLiteral("category"), p.category},
-        {QStringLiteral("subCategory"), null()},
-        {QStringLiteral("unit"), QStringLiteral("piece")},
-        {QStringLiteral("createdAt"), SeedRun::ts(createdAtMicros)},
-        {QStringLiteral("updatedAt"), null()},
-        {QStringLiteral("descriptionEn"), description},
-        {QStringLiteral("descriptionHi"), null()},
-        {QStringLiteral("descriptionTe"), null()},
-        {QStringLiteral("isAvailable"), p.isAvailable},
-        {QStringLiteral("showInQrMenu"), true},
-        {QStringLiteral("isSpecial"), p.index < 100},
-        {QStringLiteral("availableDays"), null()},
-        {QStringLiteral("dietaryTag"), p.dietaryTag},
-        {QStringLiteral("spiceLevel"), p.spiceLevel},
-        {QStringLiteral("allergens"), allergens},
-        {QStringLiteral("priceTakeaway"), real(10.0 + p.price)},
-        {QStringLiteral("priceDelivery"), real(20.0 + p.price)},
-        {QStringLiteral("kitchenStation"), p.kitchenStation},
-        {QStringLiteral("comboId"), null()},
-        {QStringLiteral("hsnCode"), QStringLiteral("996331")},
-        {QStringLiteral("gstRate"), real(5.0)},
-        {QStringLiteral("discount"), null()},
-        {QStringLiteral("seasonStart"), null()},
-        {QStringLiteral("seasonEnd"), null()},
-        {QStringLiteral("seasonTag"), null()},
-    };
+    QList<ProductModel> products;
+    products.reserve(kProducts);
+    for (int i = 0; i < kProducts; ++i)
+        products.append(menuProduct(i, createdAtMicros));
+    return products;
 }
 
 }  // namespace DemoSeed

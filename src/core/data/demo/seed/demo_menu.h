@@ -1,7 +1,8 @@
 #pragma once
+#include "models/product_model.h"
+
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 // The demo menu: five variants of thirty dishes. The seed, the demo guest menu and the image
 // library's demo import all take their products from here.
@@ -9,28 +10,10 @@ namespace DemoSeed {
 
 inline constexpr int kProducts = 150;
 
-struct DemoProduct
-{
-    int index = 0;
-    QString id;
-    QString name;
-    QString dish;
-    QString sizeWord;
-    double price = 0;
-    QString category;
-    QString kitchenStation;
-    QString dietaryTag;
-    QString spiceLevel;
-    bool containsMilk = false;
-    // Empty for the five products without a picture.
-    QString imageAsset;
-    bool isAvailable = true;
-};
+// The 150 products in index order, created at the given instant; a new list on every call.
+QList<ProductModel> menuProducts(qint64 createdAtMicros);
 
-DemoProduct demoProduct(int index);
-const QList<DemoProduct>& demoProducts();
-
-// The product's document as the product record maps it, created at the given instant.
-QVariantMap productDocument(const DemoProduct& product, qint64 createdAtMicros);
+// The dish of a product without its variant word: "Idli" for "House Idli".
+QString dishName(int productIndex);
 
 }  // namespace DemoSeed

@@ -32,13 +32,13 @@ void putEvents(SeedRun& run)
 {
     static const QStringList names = {QStringLiteral("Birthday lunch"), QStringLiteral("Team dinner"),
                                       QStringLiteral("Family celebration"), QStringLiteral("Anniversary banquet")};
-    const QList<DemoProduct>& products = demoProducts();
+    const QList<ProductModel>& products = run.products;
     for (int c = 0; c < 100; ++c) {
         const int guests = 20 + 10 * (c % 8);
         const double perPlate = 350.0 + 50.0 * (c % 4);
         QVariantList menu;
         for (int k = 0; k < 3; ++k) {
-            const DemoProduct& product = products.at((17 * k + c) % kProducts);
+            const ProductModel& product = products.at((17 * k + c) % kProducts);
             menu.append(QVariantMap{
                 {QStringLiteral("productId"), product.id},
                 {QStringLiteral("name"), product.name},

@@ -55,7 +55,7 @@ QVariantMap RestaurantDemoSeed::ownerProfile(Timestamp now)
     return ownerProfileDocument(now.microsecondsSinceEpoch());
 }
 
-QList<DemoProduct> RestaurantDemoSeed::menuProducts()
+QList<ProductModel> RestaurantDemoSeed::menuProducts(Timestamp now)
 {
-    return demoProducts();
+    return DemoSeed::menuProducts(now.microsecondsSinceEpoch() - 210 * kDay);
 }

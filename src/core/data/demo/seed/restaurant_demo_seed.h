@@ -24,6 +24,6 @@ public:
     // The demo owner's store profile as of `now`.
     static QVariantMap ownerProfile(Timestamp now);
 
-    // The 150 menu products.
-    static QList<DemoSeed::DemoProduct> menuProducts();
+    // The 150 menu products as of `now`.
+    static QList<ProductModel> menuProducts(Timestamp now);
 };

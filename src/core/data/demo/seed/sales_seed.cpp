@@ -1,7 +1,10 @@
 #include "core/data/demo/seed/demo_menu.h"
 #include "core/data/demo/seed/seed_names.h"
 #include "core/data/demo/seed/seed_steps.h"
+#include "models/bill_model.h"
+#include "models/order_model.h"
 
+#include <array>
 #include <cmath>
 
 namespace DemoSeed {
@@ -29,75 +32,48 @@ int saleCustomer(int b)
     return b % 200;
 }
 
-QString orderTypeName(int kind)
+OrderItem orderLine(const ProductModel& product, int quantity, OrderItemStatus status)
 {
-    static const QStringList names = {QStringLiteral("dineIn"), QStringLiteral("takeaway"), QStringLiteral("delivery")};
-    return names.at(kind);
+    OrderItem line;
+    line.productId = product.id;
+    line.name = product.name;
+    line.price = product.price;
+    line.quantity = quantity;
+    line.unit = QStringLiteral("pcs");
+    line.status = status;
+    line.kotNumber = 1;
+    line.kitchenStation = product.kitchenStation;
+    return line;
 }
 
-QVariantMap orderLine(const DemoProduct& product, int quantity, const QString& status)
+// The order's common fields; callers set the status and notes.
+OrderModel order(int index, const QList<OrderItem>& lines, OrderType type, int table, int waiter, int customer,
+                 qint64 time)
 {
-    return {
-        {QStringLiteral("productId"), product.id},
-        {QStringLiteral("name"), product.name},
-        {QStringLiteral("price"), real(product.price)},
-        {QStringLiteral("quantity"), whole(quantity)},
-        {QStringLiteral("unit"), QStringLiteral("pcs")},
-        {QStringLiteral("itemNotes"), null()},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("kotNumber"), whole(1)},
-        {QStringLiteral("preparationStartedAt"), null()},
-        {QStringLiteral("kitchenStation"), product.kitchenStation},
-    };
-}
-
-QVariantMap cartLine(const QVariantMap& line)
-{
-    return {
-        {QStringLiteral("productId"), line.value(QStringLiteral("productId"))},
-        {QStringLiteral("name"), line.value(QStringLiteral("name"))},
-        {QStringLiteral("price"), line.value(QStringLiteral("price"))},
-        {QStringLiteral("quantity"), line.value(QStringLiteral("quantity"))},
-        {QStringLiteral("unit"), line.value(QStringLiteral("unit"))},
-    };
-}
-
-// The order record's fields; callers add the table, status and what else differs.
-QVariantMap orderDocument(int number, const QVariantList& lines, const QString& status, int kind, int table,
-                          int waiter, int customer, qint64 time)
-{
-    return {
-        {QStringLiteral("orderNumber"), whole(number)},
-        {QStringLiteral("tableId"), table >= 0 ? QVariant(id(QStringLiteral("tables"), table)) : null()},
-        {QStringLiteral("tableName"), table >= 0 ? QVariant(QStringLiteral("T%1").arg(table + 1)) : null()},
-        {QStringLiteral("items"), lines},
-        {QStringLiteral("status"), status},
-        {QStringLiteral("orderType"), orderTypeName(kind)},
-        {QStringLiteral("waiterId"), id(QStringLiteral("staff"), waiter)},
-        {QStringLiteral("waiterName"), staffName(waiter)},
-        {QStringLiteral("notes"), null()},
-        {QStringLiteral("currentKotNumber"), whole(1)},
-        {QStringLiteral("createdAt"), SeedRun::ts(time)},
-        {QStringLiteral("updatedAt"), SeedRun::ts(time)},
-        {QStringLiteral("isRush"), false},
-        {QStringLiteral("customerName"), customerName(customer)},
-        {QStringLiteral("customerPhone"), customerPhone(customer)},
-        {QStringLiteral("isCustomerOrder"), false},
-        {QStringLiteral("isVip"), false},
-    };
-}
-
-void insertIfPositive(QVariantMap& map, const QString& key, double value)
-{
-    if (value > 0)
-        map.insert(key, real(value));
+    OrderModel o;
+    o.id = id(QStringLiteral("orders"), index);
+    o.orderNumber = index + 1;
+    if (table >= 0) {
+        o.tableId = id(QStringLiteral("tables"), table);
+        o.tableName = QStringLiteral("T%1").arg(table + 1);
+    }
+    o.items = lines;
+    o.orderType = type;
+    o.waiterId = id(QStringLiteral("staff"), waiter);
+    o.waiterName = staffName(waiter);
+    o.currentKotNumber = 1;
+    o.createdAt = Timestamp::fromMicroseconds(time);
+    o.updatedAt = o.createdAt;
+    o.customerName = customerName(customer);
+    o.customerPhone = customerPhone(customer);
+    return o;
 }
 
 }  // namespace
 
 void putSales(SeedRun& run)
 {
-    const QList<DemoProduct>& products = demoProducts();
+    static const std::array<OrderType, 3> types = {OrderType::dineIn, OrderType::takeaway, OrderType::delivery};
     run.sales.reserve(kSales);
     for (int b = 0; b < kSales; ++b) {
         const int h = dayOffset(b);
@@ -105,83 +81,65 @@ void putSales(SeedRun& run)
                                : run.today() + (run.now() - run.today()) * (b + 1) / 61;
         const bool credit = b % 10 == 0;
         const int d = saleCustomer(b);
-        const int kind = b % 3;
-        const int table = kind == 0 ? b % 30 : -1;
+        const OrderType type = types.at(b % 3);
+        const int table = type == OrderType::dineIn ? b % 30 : -1;
         const int waiter = (b % 7) * 4;
         const int cashier = (b % 7) * 4 + 3;
 
-        QVariantList lines;
-        QVariantList cartLines;
+        QList<OrderItem> lines;
         double subtotal = 0;
         for (int k = 0; k < b % 3 + 2; ++k) {
-            const DemoProduct& product = products.at((7 * b + 13 * k) % kProducts);
+            const ProductModel& product = run.products.at((7 * b + 13 * k) % kProducts);
             const int quantity = (b + k) % 3 + 1;
-            const QVariantMap line = orderLine(product, quantity, QStringLiteral("served"));
-            cartLines.append(cartLine(line));
-            lines.append(line);
+            lines.append(orderLine(product, quantity, OrderItemStatus::served));
             subtotal += product.price * quantity;
         }
-        const double discount = b % 7 == 0 ? 10.0 : 0.0;
         const bool redeems = b >= 450 && b < 500;
-        const qint64 loyaltyPoints = redeems ? 5 : 0;
-        const double loyaltyDiscount = redeems ? 5.0 : 0.0;
-        const double taxable = subtotal - discount - loyaltyDiscount;
-        const double cgst = money(taxable * 0.025);
-        const double total = money(taxable + 2 * cgst);
 
-        const QString orderId = id(kOrders, b);
-        const QString billId = id(QStringLiteral("bills"), b);
-        const QString customerId = id(QStringLiteral("customers"), d);
-        const QString paymentMethod = credit ? QStringLiteral("udhar") : b % 2 == 0 ? QStringLiteral("cash")
-                                                                                 : QStringLiteral("upi");
+        OrderModel sale = order(b, lines, type, table, waiter, d, t);
+        sale.status = OrderStatus::billed;
 
-        QVariantMap order = orderDocument(b + 1, lines, QStringLiteral("billed"), kind, table, waiter, d, t);
-        order.insert(QStringLiteral("billId"), billId);
-        run.put(kOrders, b, std::move(order));
-
-        QVariantMap bill = {
-            {QStringLiteral("billNumber"), whole(b + 1)},
-            {QStringLiteral("items"), cartLines},
-            {QStringLiteral("total"), real(total)},
-            {QStringLiteral("paymentMethod"), paymentMethod},
-            {QStringLiteral("customerId"), customerId},
-            {QStringLiteral("customerName"), customerName(d)},
-            {QStringLiteral("receivedAmount"), real(credit ? 0.0 : total)},
-            {QStringLiteral("createdAt"), SeedRun::ts(t)},
-            {QStringLiteral("date"), run.date(t)},
-            {QStringLiteral("orderId"), orderId},
-            {QStringLiteral("waiterId"), id(QStringLiteral("staff"), waiter)},
-            {QStringLiteral("waiterName"), staffName(waiter)},
-            {QStringLiteral("orderType"), orderTypeName(kind)},
-            {QStringLiteral("gstBreakdown"),
-             QVariantList{QVariantMap{
-                 {QStringLiteral("hsnCode"), QStringLiteral("996331")},
-                 {QStringLiteral("taxableAmount"), real(taxable)},
-                 {QStringLiteral("gstRate"), real(5.0)},
-                 {QStringLiteral("cgst"), real(cgst)},
-                 {QStringLiteral("sgst"), real(cgst)},
-             }}},
-        };
-        if (table >= 0) {
-            bill.insert(QStringLiteral("tableId"), id(QStringLiteral("tables"), table));
-            bill.insert(QStringLiteral("tableName"), QStringLiteral("T%1").arg(table + 1));
-        }
-        insertIfPositive(bill, QStringLiteral("subtotal"), subtotal);
-        insertIfPositive(bill, QStringLiteral("discount"), discount);
-        if (loyaltyPoints > 0)
-            bill.insert(QStringLiteral("loyaltyPoints"), whole(loyaltyPoints));
-        insertIfPositive(bill, QStringLiteral("loyaltyDiscount"), loyaltyDiscount);
-        insertIfPositive(bill, QStringLiteral("cgst"), cgst);
-        insertIfPositive(bill, QStringLiteral("sgst"), cgst);
-        insertIfPositive(bill, QStringLiteral("totalTax"), 2 * cgst);
+        BillModel bill;
+        bill.id = id(QStringLiteral("bills"), b);
+        bill.billNumber = b + 1;
+        bill.createdAt = sale.createdAt;
+        bill.date = run.date(t);
+        bill.customerId = id(QStringLiteral("customers"), d);
+        bill.customerName = customerName(d);
+        for (const OrderItem& line : lines)
+            bill.items.append(line.toCartItem());
+        bill.subtotal = subtotal;
+        bill.discount = b % 7 == 0 ? 10.0 : 0.0;
+        bill.loyaltyPoints = redeems ? 5 : 0;
+        bill.loyaltyDiscount = redeems ? 5.0 : 0.0;
+        const double taxable = subtotal - bill.discount - bill.loyaltyDiscount;
+        bill.cgst = money(taxable * 0.025);
+        bill.sgst = bill.cgst;
+        bill.totalTax = 2 * bill.cgst;
+        bill.total = money(taxable + 2 * bill.cgst);
+        bill.gstBreakdown = QList<GstLineItem>{{QStringLiteral("996331"), taxable, 5.0, bill.cgst, bill.sgst}};
+        bill.paymentMethod = credit ? PaymentMethod::udhar : b % 2 == 0 ? PaymentMethod::cash : PaymentMethod::upi;
+        bill.receivedAmount = credit ? 0.0 : bill.total;
         if (credit)
-            bill.insert(QStringLiteral("creditAmount"), real(total));
-        bill.insert(QStringLiteral("cashierId"), id(QStringLiteral("staff"), cashier));
-        const QString date = bill.value(QStringLiteral("date")).toString();
-        run.put(QStringLiteral("bills"), b, std::move(bill));
+            bill.creditAmount = bill.total;
+        bill.orderId = sale.id;
+        bill.orderType = enumName(type);
+        bill.tableId = sale.tableId;
+        bill.tableName = sale.tableName;
+        bill.waiterId = sale.waiterId;
+        bill.waiterName = sale.waiterName;
 
-        run.sales.append({billId, t, date, total, paymentMethod, id(QStringLiteral("staff"), cashier), d,
-                          lines.first().toMap().value(QStringLiteral("name")).toString()});
+        QVariantMap orderDocument = sale.toFirestore();
+        orderDocument.insert(QStringLiteral("billId"), bill.id);
+        run.put(kOrders, b, std::move(orderDocument));
+        QVariantMap billDocument = bill.toFirestore();
+        billDocument.insert(QStringLiteral("cashierId"), id(QStringLiteral("staff"), cashier));
+        run.put(QStringLiteral("bills"), b, std::move(billDocument));
+
+        const double total = bill.total;
+        const QString& customerId = *bill.customerId;
+        run.sales.append({bill.id, t, bill.date, total, enumName(bill.paymentMethod),
+                          id(QStringLiteral("staff"), cashier), d, lines.first().name});
 
         if (credit) {
             run.put(QStringLiteral("transactions"), b / 10,
@@ -189,7 +147,7 @@ void putSales(SeedRun& run)
                         {QStringLiteral("customerId"), customerId},
                         {QStringLiteral("type"), QStringLiteral("purchase")},
                         {QStringLiteral("amount"), real(total)},
-                        {QStringLiteral("billId"), billId},
+                        {QStringLiteral("billId"), bill.id},
                         {QStringLiteral("note"), QStringLiteral("Restaurant bill %1 on credit").arg(b + 1)},
                         {QStringLiteral("paymentMode"), null()},
                         {QStringLiteral("createdAt"), SeedRun::ts(t)},
@@ -203,7 +161,7 @@ void putSales(SeedRun& run)
             run.put(QStringLiteral("loyaltyLedger"), b,
                     {
                         {QStringLiteral("customerId"), customerId},
-                        {QStringLiteral("billId"), billId},
+                        {QStringLiteral("billId"), bill.id},
                         {QStringLiteral("kind"), redeems ? QStringLiteral("redeem") : QStringLiteral("earn")},
                         {QStringLiteral("points"), whole(points)},
                         {QStringLiteral("earned"), whole(redeems ? 0 : points)},
@@ -290,25 +248,23 @@ void putCustomers(SeedRun& run)
 
 void putOpenOrders(SeedRun& run)
 {
-    static const QStringList statuses = {QStringLiteral("placed"), QStringLiteral("preparing"),
-                                         QStringLiteral("ready"), QStringLiteral("served")};
-    static const QStringList lineStatuses = {QStringLiteral("pending"), QStringLiteral("preparing"),
-                                             QStringLiteral("ready"), QStringLiteral("served")};
+    static const std::array<OrderStatus, 4> statuses = {OrderStatus::placed, OrderStatus::preparing,
+                                                        OrderStatus::ready, OrderStatus::served};
+    static const std::array<OrderItemStatus, 4> lineStatuses = {OrderItemStatus::pending, OrderItemStatus::preparing,
+                                                                OrderItemStatus::ready, OrderItemStatus::served};
     static const QStringList notes = {QStringLiteral("Mild spice, no chilli"), QStringLiteral("Extra chutney on the side"),
                                       QStringLiteral("Serve all dishes together")};
-    const QList<DemoProduct>& products = demoProducts();
     for (int i = 0; i < 200; ++i) {
         const bool open = i < 120;
-        const qint64 time = run.now() - (i + 5) * kMinute;
         const int table = i < 20 ? i : -1;
-        const int kind = i < 20 ? 0 : i % 2 == 0 ? 1 : 2;
-        const QVariantList lines = {orderLine(products.at((11 * i) % kProducts), i % 3 + 1,
-                                              open ? lineStatuses.at(i % 4) : QStringLiteral("pending"))};
-        QVariantMap order = orderDocument(2001 + i, lines, open ? statuses.at(i % 4) : QStringLiteral("cancelled"),
-                                          kind, table, (i % 7) * 4, i, time);
-        order.insert(QStringLiteral("notes"), open ? notes.at(i % 3) : QStringLiteral("Guest cancelled before preparation"));
-        order.insert(QStringLiteral("isRush"), open && i % 9 == 0);
-        run.put(kOrders, 2000 + i, std::move(order));
+        const OrderType type = i < 20 ? OrderType::dineIn : i % 2 == 0 ? OrderType::takeaway : OrderType::delivery;
+        const QList<OrderItem> lines = {orderLine(run.products.at((11 * i) % kProducts), i % 3 + 1,
+                                                  open ? lineStatuses.at(i % 4) : OrderItemStatus::pending)};
+        OrderModel o = order(2000 + i, lines, type, table, (i % 7) * 4, i, run.now() - (i + 5) * kMinute);
+        o.status = open ? statuses.at(i % 4) : OrderStatus::cancelled;
+        o.notes = open ? notes.at(i % 3) : QStringLiteral("Guest cancelled before preparation");
+        o.isRush = open && i % 9 == 0;
+        run.put(kOrders, 2000 + i, o.toFirestore());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/data/demo/seed/seed_run.h"
 
+#include "core/data/demo/seed/demo_menu.h"
+
 #include <QDateTime>
 
 #include <cmath>
@@ -59,6 +61,7 @@ SeedRun::SeedRun(Timestamp now, const QTimeZone& zone, QStringList staffPinHashe
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch(), m_zone);
     m_today = QDateTime(local.date(), QTime(0, 0), m_zone).toMSecsSinceEpoch() * 1000;
     m_start = m_now - Q_INT64_C(18144000) * 1000000;
+    products = menuProducts(m_start);
 }
 
 qint64 SeedRun::monthStart(int monthsBack) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/data/demo/seed/seed_documents.h"
+#include "models/product_model.h"
 
 #include <QHash>
 #include <QList>
@@ -93,6 +94,9 @@ public:
 
     SeedDocuments& documents() { return m_documents; }
     const QStringList& staffPinHashes() const { return m_staffPinHashes; }
+
+    // The menu, kept for the run: later steps pick products by index.
+    QList<ProductModel> products;
 
     // Running totals.
     std::array<double, kCustomers> creditBalance{};
