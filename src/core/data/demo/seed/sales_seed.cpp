@@ -2,7 +2,9 @@
 #include "core/data/demo/seed/seed_names.h"
 #include "core/data/demo/seed/seed_steps.h"
 #include "models/bill_model.h"
+#include "models/customer_model.h"
 #include "models/order_model.h"
+#include "models/transaction_model.h"
 
 #include <array>
 #include <cmath>
@@ -142,16 +144,14 @@ void putSales(SeedRun& run)
                           id(QStringLiteral("staff"), cashier), d, lines.first().name});
 
         if (credit) {
-            run.put(QStringLiteral("transactions"), b / 10,
-                    {
-                        {QStringLiteral("customerId"), customerId},
-                        {QStringLiteral("type"), QStringLiteral("purchase")},
-                        {QStringLiteral("amount"), real(total)},
-                        {QStringLiteral("billId"), bill.id},
-                        {QStringLiteral("note"), QStringLiteral("Restaurant bill %1 on credit").arg(b + 1)},
-                        {QStringLiteral("paymentMode"), null()},
-                        {QStringLiteral("createdAt"), SeedRun::ts(t)},
-                    });
+            TransactionModel purchase;
+            purchase.customerId = customerId;
+            purchase.type = TransactionType::purchase;
+            purchase.amount = total;
+            purchase.billId = bill.id;
+            purchase.note = QStringLiteral("Restaurant bill %1 on credit").arg(b + 1);
+            purchase.createdAt = bill.createdAt;
+            run.put(QStringLiteral("transactions"), b / 10, purchase.toFirestore());
             run.creditBalance[d] += total;
             run.lastTransaction[d] = t;
         }
@@ -191,16 +191,15 @@ void putRepayments(SeedRun& run)
         const SaleFacts& sale = run.sales.at(j * 10);
         const double amount = money(0.3 * sale.total);
         const qint64 time = sale.time + (run.now() - sale.time) * n / 3;
-        run.put(QStringLiteral("transactions"), 200 + i,
-                {
-                    {QStringLiteral("customerId"), id(QStringLiteral("customers"), sale.customer)},
-                    {QStringLiteral("type"), QStringLiteral("payment")},
-                    {QStringLiteral("amount"), real(amount)},
-                    {QStringLiteral("billId"), sale.billId},
-                    {QStringLiteral("note"), QStringLiteral("Part repayment %1 for bill %2").arg(n).arg(j * 10 + 1)},
-                    {QStringLiteral("paymentMode"), i % 2 == 0 ? QStringLiteral("cash") : QStringLiteral("upi")},
-                    {QStringLiteral("createdAt"), SeedRun::ts(time)},
-                });
+        TransactionModel repayment;
+        repayment.customerId = id(QStringLiteral("customers"), sale.customer);
+        repayment.type = TransactionType::payment;
+        repayment.amount = amount;
+        repayment.billId = sale.billId;
+        repayment.note = QStringLiteral("Part repayment %1 for bill %2").arg(n).arg(j * 10 + 1);
+        repayment.paymentMode = i % 2 == 0 ? QStringLiteral("cash") : QStringLiteral("upi");
+        repayment.createdAt = Timestamp::fromMicroseconds(time);
+        run.put(QStringLiteral("transactions"), 200 + i, repayment.toFirestore());
         run.creditBalance[sale.customer] -= amount;
         if (!run.lastTransaction[sale.customer] || time > *run.lastTransaction[sale.customer])
             run.lastTransaction[sale.customer] = time;
@@ -214,18 +213,17 @@ void putCustomers(SeedRun& run)
 {
     for (int i = 0; i < kCustomers; ++i) {
         const QString customerId = id(QStringLiteral("customers"), i);
-        run.put(QStringLiteral("customers"), i,
-                {
-                    {QStringLiteral("name"), customerName(i)},
-                    {QStringLiteral("phone"), customerPhone(i)},
-                    {QStringLiteral("address"),
-                     QStringLiteral("%1, Lotus Residency, %2, Hyderabad").arg(i + 12).arg(area(i))},
-                    {QStringLiteral("balance"), real(money(run.creditBalance[i]))},
-                    {QStringLiteral("createdAt"), SeedRun::ts(run.start())},
-                    {QStringLiteral("updatedAt"), SeedRun::ts(run.now())},
-                    {QStringLiteral("lastTransactionAt"),
-                     run.lastTransaction[i] ? SeedRun::ts(*run.lastTransaction[i]) : null()},
-                });
+        CustomerModel customer;
+        customer.id = customerId;
+        customer.name = customerName(i);
+        customer.phone = customerPhone(i);
+        customer.address = QStringLiteral("%1, Lotus Residency, %2, Hyderabad").arg(i + 12).arg(area(i));
+        customer.balance = money(run.creditBalance[i]);
+        customer.createdAt = Timestamp::fromMicroseconds(run.start());
+        customer.updatedAt = Timestamp::fromMicroseconds(run.now());
+        if (run.lastTransaction[i])
+            customer.lastTransactionAt = Timestamp::fromMicroseconds(*run.lastTransaction[i]);
+        run.put(QStringLiteral("customers"), i, customer.toFirestore());
         if (i >= kLoyaltyCustomers)
             continue;
         run.putPath(SeedRun::path(QStringLiteral("loyaltyCustomers"), customerId),
