@@ -182,12 +182,17 @@ qint64 DocumentReader::truncatedInteger(const QString& key, qint64 missing)
 
 bool DocumentReader::boolean(const QString& key, bool missing)
 {
+    return optionalBoolean(key).value_or(missing);
+}
+
+std::optional<bool> DocumentReader::optionalBoolean(const QString& key)
+{
     const auto value = present(key);
     if (!value)
-        return missing;
+        return std::nullopt;
     if (kindOf(*value) != Kind::Boolean) {
         failKind(fieldPath(key), "a boolean", *value);
-        return missing;
+        return std::nullopt;
     }
     return value->toBool();
 }

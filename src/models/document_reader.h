@@ -49,6 +49,7 @@ public:
     qint64 truncatedInteger(const QString& key, qint64 missing);
 
     bool boolean(const QString& key, bool missing);
+    std::optional<bool> optionalBoolean(const QString& key);
 
     // A missing creation or event time is the moment of reading.
     Timestamp timestamp(const QString& key);
@@ -63,6 +64,17 @@ public:
     {
         const std::optional<QString> name = optionalText(key);
         return name ? enumFromString<E>(*name) : missing;
+    }
+
+    // Like enumeration, but a stored value of another kind reads as `missing` instead of
+    // failing the read.
+    template <typename E>
+    E lenientEnumeration(const QString& key, E missing)
+    {
+        const std::optional<QVariant> value = present(key);
+        if (!value || value->metaType() != QMetaType::fromType<QString>())
+            return missing;
+        return enumFromString<E>(value->toString());
     }
 
     QStringList textList(const QString& key);

@@ -50,4 +50,14 @@ bool verify(const QString& hash, const QString& pin)
                                     quint64(secret.bytes.size())) == 0;
 }
 
+bool matchesLegacyPin(const QString& storedPin, const QString& pin)
+{
+    ensureSodium();
+    const SecretBytes stored(storedPin);
+    const SecretBytes entered(pin);
+    if (stored.bytes.isEmpty() || stored.bytes.size() != entered.bytes.size())
+        return false;
+    return sodium_memcmp(stored.bytes.constData(), entered.bytes.constData(), size_t(stored.bytes.size())) == 0;
+}
+
 }

@@ -12,4 +12,8 @@ QString hash(const QString& pin);
 // False for a wrong PIN and for anything that is not a hash of ours (an empty text, a clear PIN).
 bool verify(const QString& hash, const QString& pin);
 
+// Documents from before hashing still hold the PIN itself; compared without an early exit.
+// An empty stored PIN matches nothing.
+bool matchesLegacyPin(const QString& storedPin, const QString& pin);
+
 }

@@ -1,0 +1,17 @@
+#include "models/admin_image_model.h"
+
+#include "models/document_reader.h"
+
+ReadResult<AdminImageModel> AdminImageModel::fromFirestore(const QString& id, const QVariantMap& data)
+{
+    DocumentReader r(data);
+    AdminImageModel image;
+    image.id = id;
+    image.name = r.text("name");
+    image.description = r.text("description");
+    image.category = r.text("category");
+    image.imageUrl = r.text("imageUrl");
+    r.optionalTimestamp("createdAt");
+    r.optionalBoolean("isActive");
+    return r.finish(std::move(image));
+}
