@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <new>
 #include <sodium.h>
+#include <stdexcept>
 
 namespace {
 
@@ -10,7 +11,7 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw std::bad_alloc();
+        throw std::runtime_error("libsodium could not be initialised");
 }
 
 // Wipes the UTF-8 copy of the PIN when it goes out of scope.
