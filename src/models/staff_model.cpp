@@ -1,61 +1,33 @@
 #include "models/staff_model.h"
 
 #include "core/utils/pin_hash.h"
+#include "features/permissions/models/stored_permission_map.h"
 #include "models/document_reader.h"
 #include "models/document_writer.h"
 
 namespace {
 
-QVariantMap permissionMapValue(const PermissionMap& map)
-{
-    QVariantMap out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        out.insert(it.key(), DocumentWriter::value(it.value()));
-    return out;
-}
-
 QVariant qmlPermissionMap(const std::optional<PermissionMap>& map)
 {
-    return map ? QVariant(permissionMapValue(*map)) : QVariant();
+    return map ? QVariant(permissionMapToVariant(*map)) : QVariant();
 }
 
 void setPermissionMaps(DocumentWriter& w, const StaffModel& s)
 {
     if (s.permissions)
-        w.set("permissions", permissionMapValue(*s.permissions));
+        w.set("permissions", permissionMapToVariant(*s.permissions));
     if (s.customPermissions)
-        w.set("customPermissions", permissionMapValue(*s.customPermissions));
+        w.set("customPermissions", permissionMapToVariant(*s.customPermissions));
     if (s.revokedPermissions)
-        w.set("revokedPermissions", permissionMapValue(*s.revokedPermissions));
+        w.set("revokedPermissions", permissionMapToVariant(*s.revokedPermissions));
 }
 
-// A permission map is taken only when the stored value is a map; anything else reads as no
-// map. Inside one, every entry must be a list of texts.
-std::optional<PermissionMap> readPermissionMap(const QVariantMap& data, const QString& key, QString* error)
-{
-    const QVariant raw = data.value(key);
-    if (raw.metaType() != QMetaType::fromType<QVariantMap>())
-        return std::nullopt;
-    const QVariantMap entries = raw.toMap();
-    DocumentReader r(entries, Clock::system(), key);
-    PermissionMap map;
-    for (auto it = entries.cbegin(); it != entries.cend() && r.ok(); ++it)
-        map.insert(it.key(), r.textList(it.key()));
-    if (!r.ok()) {
-        *error = r.error();
-        return std::nullopt;
-    }
-    return map;
-}
-
-// Reads the three permission maps into the record; false (with the error) when one fails.
+// The three maps, each taken only when stored as a map; false (with the error) when one fails.
 bool readPermissionMaps(StaffModel& s, const QVariantMap& data, QString* error)
 {
-    s.permissions = readPermissionMap(data, QStringLiteral("permissions"), error);
-    if (error->isEmpty())
-        s.customPermissions = readPermissionMap(data, QStringLiteral("customPermissions"), error);
-    if (error->isEmpty())
-        s.revokedPermissions = readPermissionMap(data, QStringLiteral("revokedPermissions"), error);
+    s.permissions = readStoredPermissionMap(data, QStringLiteral("permissions"), error);
+    s.customPermissions = readStoredPermissionMap(data, QStringLiteral("customPermissions"), error);
+    s.revokedPermissions = readStoredPermissionMap(data, QStringLiteral("revokedPermissions"), error);
     return error->isEmpty();
 }
 

@@ -1,21 +1,18 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
+#include "features/permissions/models/permission_map.h"
 #include "models/permission_mode.h"
 #include "models/read_result.h"
 #include "models/record_qml.h"
 #include "models/staff_role.h"
 
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
-
-// Route to the action keys ("view", "create", ...) granted or revoked on it.
-using PermissionMap = QMap<QString, QStringList>;
 
 // A staff member who signs in on a shared device with e-mail and PIN. The PIN itself is never
 // kept: the document holds its salted argon2id hash under "pinHash", and the device session
