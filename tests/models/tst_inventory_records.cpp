@@ -3,6 +3,7 @@
 #include "models/vendor_model.h"
 #include "models/wastage_model.h"
 #include "support/fake_clock.h"
+#include "support/enum_texts.h"
 #include "support/gadget_property.h"
 
 #include <QTest>
@@ -73,14 +74,6 @@ WastageModel reversedWastage()
     return w;
 }
 
-template <typename E>
-QStringList namesOf()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumName(E(i));
-    return out;
-}
 }
 
 class TestInventoryRecords : public QObject
@@ -278,24 +271,14 @@ private slots:
 
     void enumerations()
     {
-        QCOMPARE(namesOf<IngredientUnit>(), QStringList({"kg", "g", "liter", "ml", "pieces", "dozen", "packet"}));
-        QStringList labels, symbols;
-        for (std::size_t i = 0; i < 7; ++i) {
-            labels << enumLabel(IngredientUnit(i));
-            symbols << enumSymbol(IngredientUnit(i));
-        }
-        QCOMPARE(labels, QStringList({"Kilogram", "Gram", "Liter", "Milliliter", "Pieces", "Dozen", "Packet"}));
-        QCOMPARE(symbols, QStringList({"kg", "g", "L", "ml", "pcs", "dz", "pkt"}));
-        QCOMPARE(namesOf<WastageReason>(),
+        QCOMPARE(enumNames<IngredientUnit>(), QStringList({"kg", "g", "liter", "ml", "pieces", "dozen", "packet"}));
+        QCOMPARE(enumLabels<IngredientUnit>(), QStringList({"Kilogram", "Gram", "Liter", "Milliliter", "Pieces", "Dozen", "Packet"}));
+        QCOMPARE(enumSymbols<IngredientUnit>(), QStringList({"kg", "g", "L", "ml", "pcs", "dz", "pkt"}));
+        QCOMPARE(enumNames<WastageReason>(),
                  QStringList({"expired", "spoiled", "kitchenError", "overProduction", "other"}));
-        QStringList reasonLabels, reasonEmojis;
-        for (std::size_t i = 0; i < 5; ++i) {
-            reasonLabels << enumLabel(WastageReason(i));
-            reasonEmojis << enumEmoji(WastageReason(i));
-        }
-        QCOMPARE(reasonLabels, QStringList({"Expired", "Spoiled", "Kitchen Error", "Over Production", "Other"}));
-        QCOMPARE(reasonEmojis, QStringList({"📅", "🤢", "👨🍳", "📈", "📝"}));
-        QCOMPARE(namesOf<WastageStatus>(), QStringList({"active", "reversed"}));
+        QCOMPARE(enumLabels<WastageReason>(), QStringList({"Expired", "Spoiled", "Kitchen Error", "Over Production", "Other"}));
+        QCOMPARE(enumEmojis<WastageReason>(), QStringList({"📅", "🤢", "👨🍳", "📈", "📝"}));
+        QCOMPARE(enumNames<WastageStatus>(), QStringList({"active", "reversed"}));
         QCOMPARE(enumDebugText(WastageReason::kitchenError), QString("WastageReason.kitchenError"));
     }
 };

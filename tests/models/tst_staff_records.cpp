@@ -3,6 +3,7 @@
 #include "models/shift_model.h"
 #include "models/staff_model.h"
 #include "support/fake_clock.h"
+#include "support/enum_texts.h"
 #include "support/gadget_property.h"
 
 #include <QJsonDocument>
@@ -137,33 +138,6 @@ ShiftModel fullShift()
     s.swapWithStaffId = "staff_3";
     s.createdAt = kLater;
     return s;
-}
-
-template <typename E>
-QStringList namesOf()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumName(E(i));
-    return out;
-}
-
-template <typename E>
-QStringList labelsOf()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumLabel(E(i));
-    return out;
-}
-
-template <typename E>
-QStringList emojisOf()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumEmoji(E(i));
-    return out;
 }
 
 template <typename E>
@@ -592,21 +566,21 @@ private slots:
         QTest::addColumn<QStringList>("expectedEmojis");
         QTest::addColumn<QString>("unknown");
         QTest::addColumn<QString>("expectedUnknown");
-        QTest::newRow("StaffRole") << namesOf<StaffRole>() << QStringList{"waiter", "chef", "manager", "cashier"}
-                                   << labelsOf<StaffRole>() << QStringList{"Waiter", "Chef", "Manager", "Cashier"}
-                                   << emojisOf<StaffRole>() << QStringList{"🧑🍽️", "👨🍳", "👔", "💰"}
+        QTest::newRow("StaffRole") << enumNames<StaffRole>() << QStringList{"waiter", "chef", "manager", "cashier"}
+                                   << enumLabels<StaffRole>() << QStringList{"Waiter", "Chef", "Manager", "Cashier"}
+                                   << enumEmojis<StaffRole>() << QStringList{"🧑🍽️", "👨🍳", "👔", "💰"}
                                    << readsUnknownAs<StaffRole>() << "waiter";
-        QTest::newRow("ShiftType") << namesOf<ShiftType>()
+        QTest::newRow("ShiftType") << enumNames<ShiftType>()
                                    << QStringList{"morning", "afternoon", "evening", "night", "custom"}
-                                   << labelsOf<ShiftType>()
+                                   << enumLabels<ShiftType>()
                                    << QStringList{"Morning", "Afternoon", "Evening", "Night", "Custom"}
-                                   << emojisOf<ShiftType>() << QStringList{"🌅", "☀️", "🌆", "🌙", "⚙️"}
+                                   << enumEmojis<ShiftType>() << QStringList{"🌅", "☀️", "🌆", "🌙", "⚙️"}
                                    << readsUnknownAs<ShiftType>() << "custom";
         QTest::newRow("AttendanceStatus")
-            << namesOf<AttendanceStatus>() << QStringList{"clockedIn", "clockedOut", "absent"}
-            << labelsOf<AttendanceStatus>() << QStringList{"Clocked In", "Clocked Out", "Absent"} << QStringList()
+            << enumNames<AttendanceStatus>() << QStringList{"clockedIn", "clockedOut", "absent"}
+            << enumLabels<AttendanceStatus>() << QStringList{"Clocked In", "Clocked Out", "Absent"} << QStringList()
             << QStringList() << readsUnknownAs<AttendanceStatus>() << "absent";
-        QTest::newRow("ClockSource") << namesOf<ClockSource>() << QStringList{"staff", "admin", "manual"}
+        QTest::newRow("ClockSource") << enumNames<ClockSource>() << QStringList{"staff", "admin", "manual"}
                                      << QStringList() << QStringList() << QStringList() << QStringList()
                                      << readsUnknownAs<ClockSource>() << "staff";
     }
