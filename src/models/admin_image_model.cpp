@@ -1,5 +1,6 @@
 #include "models/admin_image_model.h"
 
+#include "core/data/db/snapshots.h"
 #include "models/document_reader.h"
 
 ReadResult<AdminImageModel> AdminImageModel::fromFirestore(const QString& id, const QVariantMap& data)
@@ -14,4 +15,9 @@ ReadResult<AdminImageModel> AdminImageModel::fromFirestore(const QString& id, co
     r.optionalTimestamp("createdAt");
     r.optionalBoolean("isActive");
     return r.finish(std::move(image));
+}
+
+ReadResult<AdminImageModel> AdminImageModel::fromSnapshot(const DocumentSnapshot& snapshot)
+{
+    return fromFirestore(snapshot.id(), snapshot.data().value_or(QVariantMap()));
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "models/read_result.h"
 
+class DocumentSnapshot;
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -24,8 +26,10 @@ public:
     QString imageUrl;
 
     // "createdAt" and "isActive" must be a timestamp and a boolean when present, but the
-    // record keeps neither. A document without data reads as an entry with empty texts.
+    // record keeps neither.
     static ReadResult<AdminImageModel> fromFirestore(const QString& id, const QVariantMap& data);
+    // Unlike other records, a missing document reads as an entry with empty texts.
+    static ReadResult<AdminImageModel> fromSnapshot(const DocumentSnapshot& snapshot);
 
     friend bool operator==(const AdminImageModel&, const AdminImageModel&) = default;
 };

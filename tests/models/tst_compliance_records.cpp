@@ -4,6 +4,7 @@
 #include "models/event_model.h"
 #include "models/feedback_model.h"
 #include "models/license_model.h"
+#include "models/read_record.h"
 #include "support/enum_texts.h"
 #include "support/fake_clock.h"
 
@@ -343,6 +344,21 @@ private slots:
             QCOMPARE(image->name, doc.value("name").toString());
             QVERIFY(image->description.isEmpty() && image->category.isEmpty() && image->imageUrl.isEmpty());
         }
+    }
+
+    void missingDocuments()
+    {
+        const DocumentReference ref(nullptr, "admin_image_library/img_1");
+        const auto image = AdminImageModel::fromSnapshot(DocumentSnapshot(ref, std::nullopt));
+        QVERIFY(image.ok());
+        QCOMPARE(image->id, QString("img_1"));
+        QVERIFY(image->name.isEmpty() && image->imageUrl.isEmpty());
+        const auto named = AdminImageModel::fromSnapshot(DocumentSnapshot(ref, QVariantMap{{"name", "Idli"}}));
+        QCOMPARE(named->name, QString("Idli"));
+        const DocumentReference eventRef(nullptr, "users/s/events/e_1");
+        QVERIFY(!readRecord<EventModel>(DocumentSnapshot(eventRef, std::nullopt)).ok());
+        const auto event = readRecord<EventModel>(DocumentSnapshot(eventRef, QVariantMap{{"eventName", "Party"}}));
+        QCOMPARE(event->id, QString("e_1"));
     }
 
     void enumerations()
