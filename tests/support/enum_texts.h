@@ -3,39 +3,17 @@
 
 #include <QStringList>
 
-// An enum's stored names and display texts in index order, so a test compares whole tables.
+// One text of every value of an enum in index order, so a test compares whole tables.
 template <typename E>
-QStringList enumNames()
+QStringList enumTexts(QString (*text)(E))
 {
     QStringList out;
     for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumName(E(i));
+        out << text(E(i));
     return out;
 }
 
-template <typename E>
-QStringList enumLabels()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumLabel(E(i));
-    return out;
-}
-
-template <typename E>
-QStringList enumEmojis()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumEmoji(E(i));
-    return out;
-}
-
-template <typename E>
-QStringList enumSymbols()
-{
-    QStringList out;
-    for (std::size_t i = 0; i < EnumTraits<E>::names.size(); ++i)
-        out << enumSymbol(E(i));
-    return out;
-}
+template <typename E> QStringList enumNames() { return enumTexts<E>(&enumName<E>); }
+template <typename E> QStringList enumLabels() { return enumTexts<E>(&enumLabel<E>); }
+template <typename E> QStringList enumEmojis() { return enumTexts<E>(&enumEmoji<E>); }
+template <typename E> QStringList enumSymbols() { return enumTexts<E>(&enumSymbol<E>); }
