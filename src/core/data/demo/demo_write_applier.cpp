@@ -1,0 +1,103 @@
+#include "core/data/demo/demo_write_applier.h"
+
+#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/database_error.h"
+#include "core/data/db/demo_field_transform.h"
+#include "core/data/db/values.h"
+#include "core/utils/clock.h"
+
+namespace {
+
+QVariant incremented(const QVariant& current, const QVariant& amount)
+{
+    if (!Values::isNumber(amount))
+        throw DatabaseError::argument(QStringLiteral("An increment needs a number, not ") + Values::toText(amount) +
+                                      QLatin1Char('.'));
+    const QVariant base = Values::isNumber(current) ? current : QVariant::fromValue(qint64(0));
+    if (Values::kindOf(base) == Values::Kind::Integer && Values::kindOf(amount) == Values::Kind::Integer)
+        return QVariant::fromValue(base.toLongLong() + amount.toLongLong());
+    return QVariant::fromValue(base.toDouble() + amount.toDouble());
+}
+
+bool containsEqual(const QVariantList& list, const QVariant& value)
+{
+    for (const QVariant& element : list) {
+        if (Values::equal(element, value))
+            return true;
+    }
+    return false;
+}
+
+QVariantList unioned(const QVariant& current, const QVariantList& elements)
+{
+    QVariantList list = Values::kindOf(current) == Values::Kind::List ? current.toList() : QVariantList{};
+    for (const QVariant& element : elements) {
+        if (!containsEqual(list, element))
+            list.append(Values::copy(element));
+    }
+    return list;
+}
+
+QVariantList removed(const QVariant& current, const QVariantList& elements)
+{
+    QVariantList list = Values::kindOf(current) == Values::Kind::List ? current.toList() : QVariantList{};
+    list.removeIf([&elements](const QVariant& element) { return containsEqual(elements, element); });
+    return list;
+}
+
+}  // namespace
+
+void DemoWriteApplier::apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging) const
+{
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        const QStringList names = dottedKeys ? it.key().split(QLatin1Char('.')) : QStringList{it.key()};
+        applyAt(target, names, 0, it.value(), mapMerging);
+    }
+}
+
+void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qsizetype index,
+                               const QVariant& value, bool mapMerging) const
+{
+    const QString& name = names.at(index);
+    if (index == names.size() - 1) {
+        store(target, name, value, mapMerging);
+        return;
+    }
+    const QVariant current = target.value(name);
+    QVariantMap child = Values::kindOf(current) == Values::Kind::Map ? current.toMap() : QVariantMap{};
+    applyAt(child, names, index + 1, value, mapMerging);
+    target.insert(name, child);
+}
+
+void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging) const
+{
+    const QVariant current = target.value(name);
+    if (value.metaType() == QMetaType::fromType<DemoFieldTransform>()) {
+        const auto transform = value.value<DemoFieldTransform>();
+        if (transform.kind == QLatin1String("timestamp"))
+            target.insert(name, QVariant::fromValue(m_clock.now()));
+        else if (transform.kind == QLatin1String("delete"))
+            target.remove(name);
+        else if (transform.kind == QLatin1String("increment"))
+            target.insert(name, incremented(current, transform.operand));
+        else if (transform.kind == QLatin1String("union"))
+            target.insert(name, unioned(current, transform.operand.toList()));
+        else if (transform.kind == QLatin1String("remove"))
+            target.insert(name, removed(current, transform.operand.toList()));
+        else
+            throw DatabaseError::state(QStringLiteral("Unknown local field transform: ") + transform.kind);
+        return;
+    }
+    if (value.metaType() == QMetaType::fromType<CloudFieldValue>())
+        throw DatabaseError::state(QStringLiteral("Use AppFieldValue for local demo writes."));
+    if (Values::kindOf(value) == Values::Kind::Map) {
+        const QVariantMap given = value.toMap();
+        QVariantMap merged;
+        if (mapMerging && !given.isEmpty() && Values::kindOf(current) == Values::Kind::Map)
+            merged = Values::copyMap(current.toMap());
+        apply(merged, given, false, mapMerging);
+        target.insert(name, merged);
+        return;
+    }
+    target.insert(name, Values::copy(value));
+}

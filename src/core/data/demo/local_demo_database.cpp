@@ -1,0 +1,440 @@
+#include "core/data/demo/local_demo_database.h"
+
+#include "core/data/db/transaction.h"
+#include "core/data/db/values.h"
+#include "core/data/demo/demo_paths.h"
+#include "core/data/demo/demo_query_reader.h"
+#include "core/data/demo/local_demo_batch.h"
+#include "core/data/demo/local_demo_transaction.h"
+
+#include <QTimer>
+#include <set>
+
+namespace {
+
+constexpr std::chrono::seconds transactionTimeout{30};
+
+DatabaseError closedError()
+{
+    return DatabaseError::state(QStringLiteral("This demo session has ended."));
+}
+
+// A transaction's handler running against its time limit; whichever ends first settles it.
+struct TransactionRun
+{
+    DatabaseEngine::TransactionHandler handler;
+    std::shared_ptr<LocalDemoTransaction> backend;
+    Transaction transaction;
+    QTimer timer;
+    bool settled = false;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+
+    TransactionRun(DatabaseEngine::TransactionHandler h, std::shared_ptr<LocalDemoTransaction> b)
+        : handler(std::move(h)), backend(std::move(b)), transaction(*backend) {}
+
+    void settle(std::exception_ptr failure)
+    {
+        if (settled)
+            return;
+        settled = true;
+        error = failure;
+        timer.stop();
+        if (waiter)
+            QTimer::singleShot(0, &timer, [handle = waiter] { handle.resume(); });
+    }
+
+    auto finished()
+    {
+        struct Awaiter
+        {
+            TransactionRun& run;
+            bool await_ready() const noexcept { return run.settled; }
+            void await_suspend(std::coroutine_handle<> handle) { run.waiter = handle; }
+            void await_resume() const
+            {
+                if (run.error)
+                    std::rethrow_exception(run.error);
+            }
+        };
+        return Awaiter{*this};
+    }
+};
+
+QCoro::Task<> runHandler(std::shared_ptr<TransactionRun> run)
+{
+    std::exception_ptr failure;
+    try {
+        co_await run->handler(run->transaction);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    run->settle(failure);
+}
+
+}  // namespace
+
+std::shared_ptr<LocalDemoDatabase> LocalDemoDatabase::create(const Clock& clock)
+{
+    return std::shared_ptr<LocalDemoDatabase>(new LocalDemoDatabase(clock));
+}
+
+LocalDemoDatabase::LocalDemoDatabase(const Clock& clock)
+    : m_clock(clock), m_applier(clock), m_chain(&m_context)
+{
+}
+
+LocalDemoDatabase::~LocalDemoDatabase() = default;
+
+std::shared_ptr<LocalDemoDatabase> LocalDemoDatabase::self()
+{
+    return std::static_pointer_cast<LocalDemoDatabase>(shared_from_this());
+}
+
+void LocalDemoDatabase::checkOpen() const
+{
+    if (m_closed)
+        throw closedError();
+}
+
+DatabaseError LocalDemoDatabase::mixedReferences()
+{
+    return DatabaseError::state(QStringLiteral("Cannot mix demo and live references."));
+}
+
+void LocalDemoDatabase::checkPath(const QString& path, bool document) const
+{
+    checkOpen();
+    const QStringList segments = path.split(QLatin1Char('/'));
+    const bool emptySegment = std::any_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
+    const bool even = segments.size() % 2 == 0;
+    if (emptySegment || even != document) {
+        throw DatabaseError::argument(QStringLiteral("Invalid local ") +
+                                      (document ? QStringLiteral("document") : QStringLiteral("collection")) +
+                                      QStringLiteral(" path: ") + path);
+    }
+}
+
+void LocalDemoDatabase::checkDocumentPath(const QString& path) const
+{
+    checkPath(path, true);
+}
+
+void LocalDemoDatabase::checkCollectionPath(const QString& path) const
+{
+    checkPath(path, false);
+}
+
+void LocalDemoDatabase::checkCollectionId(const QString& collectionId) const
+{
+    if (collectionId.isEmpty() || collectionId.contains(QLatin1Char('/')))
+        throw DatabaseError::argument(QStringLiteral("Enter a collection ID without slashes."));
+}
+
+QString LocalDemoDatabase::newDocumentId()
+{
+    return QStringLiteral("local_") + QString::number(++m_idCounter);
+}
+
+DocumentSnapshot LocalDemoDatabase::readDocument(const DocumentReference& reference) const
+{
+    checkOpen();
+    return DocumentSnapshot(reference, m_store.document(reference.path()));
+}
+
+QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
+{
+    checkOpen();
+    QList<DemoCandidate> candidates;
+    const auto gather = [this, &candidates](const QString& collectionPath) {
+        const DemoDocumentStore::Collection* collection = m_store.collection(collectionPath);
+        if (!collection)
+            return;
+        const QString prefix = collectionPath + QLatin1Char('/');
+        for (const auto& [id, data] : *collection)
+            candidates.append({prefix + id, data});
+    };
+    if (spec.group) {
+        for (const QString& collectionPath : m_store.groupPaths(spec.path))
+            gather(collectionPath);
+    } else {
+        gather(spec.path);
+    }
+    const QList<DemoCandidate> result = DemoQueryReader(spec).read(std::move(candidates));
+
+    auto engine = std::const_pointer_cast<DatabaseEngine>(shared_from_this());
+    QList<DocumentSnapshot> docs;
+    docs.reserve(result.size());
+    for (const DemoCandidate& document : result)
+        docs.append(DocumentSnapshot(DocumentReference(engine, document.path), document.data));
+    return QuerySnapshot(engine, std::move(docs));
+}
+
+QCoro::Task<DocumentSnapshot> LocalDemoDatabase::getDocument(DocumentReference reference, Source)
+{
+    co_return readDocument(reference);
+}
+
+QCoro::Task<QuerySnapshot> LocalDemoDatabase::getQuery(QuerySpec spec, Source)
+{
+    co_return readQuery(spec);
+}
+
+QCoro::Task<qint64> LocalDemoDatabase::count(QuerySpec spec, Source)
+{
+    co_return qint64(readQuery(spec).size());
+}
+
+quint64 LocalDemoDatabase::addListener(Listener listener)
+{
+    const quint64 id = ++m_nextListener;
+    if (listener.documentChannel.lock())
+        m_documentListeners[listener.reference.path()].insert(id);
+    else if (listener.spec.group)
+        m_groupListeners[listener.spec.path].insert(id);
+    else
+        m_collectionListeners[listener.spec.path].insert(id);
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void LocalDemoDatabase::removeListener(quint64 id)
+{
+    const auto it = m_listeners.find(id);
+    if (it == m_listeners.end())
+        return;
+    const auto unindex = [id](QHash<QString, QSet<quint64>>& index, const QString& key) {
+        auto entry = index.find(key);
+        if (entry == index.end())
+            return;
+        entry->remove(id);
+        if (entry->isEmpty())
+            index.erase(entry);
+    };
+    unindex(m_documentListeners, it->second.reference.path());
+    unindex(it->second.spec.group ? m_groupListeners : m_collectionListeners, it->second.spec.path);
+    m_listeners.erase(it);
+}
+
+void LocalDemoDatabase::emitTo(const Listener& listener) const
+{
+    if (const auto channel = listener.documentChannel.lock()) {
+        try {
+            channel->add(readDocument(listener.reference));
+        } catch (...) {
+            channel->addError(std::current_exception());
+        }
+    } else if (const auto channel = listener.queryChannel.lock()) {
+        try {
+            channel->add(readQuery(listener.spec));
+        } catch (...) {
+            channel->addError(std::current_exception());
+        }
+    }
+}
+
+SnapshotStream<DocumentSnapshot> LocalDemoDatabase::documentSnapshots(DocumentReference reference, bool)
+{
+    std::weak_ptr<LocalDemoDatabase> weak = self();
+    return SnapshotStream<DocumentSnapshot>(
+        [weak, reference](const std::shared_ptr<StreamChannel<DocumentSnapshot>>& channel) {
+            const auto database = weak.lock();
+            if (!database)
+                throw closedError();
+            database->checkOpen();
+            Listener listener;
+            listener.reference = reference;
+            listener.documentChannel = channel;
+            const quint64 id = database->addListener(listener);
+            channel->setOnCancel([weak, id] {
+                if (const auto alive = weak.lock())
+                    alive->removeListener(id);
+            });
+            database->emitTo(listener);
+        });
+}
+
+SnapshotStream<QuerySnapshot> LocalDemoDatabase::querySnapshots(QuerySpec spec, bool)
+{
+    std::weak_ptr<LocalDemoDatabase> weak = self();
+    return SnapshotStream<QuerySnapshot>([weak, spec](const std::shared_ptr<StreamChannel<QuerySnapshot>>& channel) {
+        const auto database = weak.lock();
+        if (!database)
+            throw closedError();
+        database->checkOpen();
+        Listener listener;
+        listener.spec = spec;
+        listener.queryChannel = channel;
+        const quint64 id = database->addListener(listener);
+        channel->setOnCancel([weak, id] {
+            if (const auto alive = weak.lock())
+                alive->removeListener(id);
+        });
+        database->emitTo(listener);
+    });
+}
+
+void LocalDemoDatabase::notify(const QSet<QString>& changedPaths)
+{
+    std::set<quint64> affected;
+    const auto collect = [&affected](const QHash<QString, QSet<quint64>>& index, const QString& key) {
+        const auto it = index.constFind(key);
+        if (it != index.constEnd())
+            affected.insert(it->cbegin(), it->cend());
+    };
+    QSet<QString> collections;
+    for (const QString& path : changedPaths) {
+        collect(m_documentListeners, path);
+        collections.insert(DemoPaths::parentOf(path));
+    }
+    for (const QString& collectionPath : collections) {
+        collect(m_collectionListeners, collectionPath);
+        collect(m_groupListeners, DemoPaths::idOf(collectionPath));
+    }
+    for (const quint64 id : affected) {
+        const auto it = m_listeners.find(id);
+        if (it != m_listeners.end())
+            emitTo(it->second);
+    }
+}
+
+void LocalDemoDatabase::commit(const QList<WriteOperation>& operations)
+{
+    checkOpen();
+    QList<std::pair<QString, std::optional<QVariantMap>>> staged;
+    QHash<QString, qsizetype> stagedIndex;
+    for (const WriteOperation& operation : operations) {
+        const auto stagedAt = stagedIndex.constFind(operation.path);
+        const std::optional<QVariantMap> current =
+            stagedAt != stagedIndex.constEnd() ? staged.at(*stagedAt).second : m_store.document(operation.path);
+        std::optional<QVariantMap> next;
+        if (operation.kind != WriteOperation::Kind::Delete) {
+            const bool update = operation.kind == WriteOperation::Kind::Update;
+            if (update && !current)
+                throw DatabaseError::state(QStringLiteral("Local record does not exist: ") + operation.path);
+            QVariantMap base = (update || operation.merge) ? current.value_or(QVariantMap{}) : QVariantMap{};
+            m_applier.apply(base, operation.data, update, !update);
+            next = std::move(base);
+        }
+        if (stagedAt != stagedIndex.constEnd()) {
+            staged[*stagedAt].second = std::move(next);
+        } else {
+            stagedIndex.insert(operation.path, staged.size());
+            staged.append({operation.path, std::move(next)});
+        }
+    }
+    QSet<QString> changed;
+    for (auto& [path, data] : staged) {
+        if (data)
+            m_store.put(path, std::move(*data));
+        else
+            m_store.remove(path);
+        changed.insert(path);
+    }
+    if (!changed.isEmpty())
+        notify(changed);
+}
+
+QCoro::Task<> LocalDemoDatabase::commitQueued(QList<WriteOperation> operations)
+{
+    const auto keepAlive = self();
+    const auto turn = co_await m_chain.next();
+    commit(operations);
+}
+
+QCoro::Task<> LocalDemoDatabase::write(WriteOperation operation)
+{
+    return commitQueued({std::move(operation)});
+}
+
+std::shared_ptr<WriteBatchBackend> LocalDemoDatabase::batch()
+{
+    return std::make_shared<LocalDemoBatch>(self());
+}
+
+QCoro::Task<> LocalDemoDatabase::runTransaction(TransactionHandler handler)
+{
+    const auto keepAlive = self();
+    const auto turn = co_await m_chain.next();
+    checkOpen();
+    auto run = std::make_shared<TransactionRun>(std::move(handler), std::make_shared<LocalDemoTransaction>(keepAlive));
+    run->timer.setSingleShot(true);
+    QObject::connect(&run->timer, &QTimer::timeout, [raw = run.get()] {
+        raw->settle(std::make_exception_ptr(DatabaseError(
+            DatabaseError::Kind::DeadlineExceeded, QStringLiteral("The local transaction did not finish in time."))));
+    });
+    run->timer.start(transactionTimeout);
+    runHandler(run);
+    try {
+        co_await run->finished();
+        commit(run->backend->operations());
+    } catch (...) {
+        run->backend->finish();
+        throw;
+    }
+    run->backend->finish();
+}
+
+QCoro::Task<> LocalDemoDatabase::waitForPendingWrites()
+{
+    const auto keepAlive = self();
+    const auto turn = co_await m_chain.next();
+}
+
+void LocalDemoDatabase::applySettings(const DatabaseSettings&)
+{
+    throw unavailable(Surface::Database, QStringLiteral("settings"));
+}
+
+DatabaseError LocalDemoDatabase::missingDocumentError(const QString& path) const
+{
+    return DatabaseError::state(QStringLiteral("Local record does not exist: ") + path);
+}
+
+DatabaseError LocalDemoDatabase::unavailable(Surface surface, const QString& member) const
+{
+    switch (surface) {
+    case Surface::Database:
+        return DatabaseError::unsupported(member + QStringLiteral(" is unavailable in the local demo database."));
+    case Surface::Document:
+        return DatabaseError::unsupported(member + QStringLiteral(" is unavailable for local documents."));
+    case Surface::Query:
+        return DatabaseError::unsupported(member + QStringLiteral(" is unavailable in the local demo query."));
+    case Surface::Snapshot:
+        return DatabaseError::unsupported(member + QStringLiteral(" is unavailable for local snapshots."));
+    case Surface::Aggregate:
+        break;
+    }
+    return DatabaseError::unsupported(member + QStringLiteral(" is unavailable for local aggregates."));
+}
+
+void LocalDemoDatabase::loadSeedData(const SeedDocuments& documents)
+{
+    checkOpen();
+    QSet<QString> loaded;
+    loaded.reserve(documents.size());
+    for (const auto& [path, data] : documents) {
+        checkDocumentPath(path);
+        m_store.put(path, data);
+        loaded.insert(path);
+    }
+    if (!loaded.isEmpty())
+        notify(loaded);
+}
+
+QCoro::Task<> LocalDemoDatabase::close()
+{
+    m_closed = true;
+    m_store.clear();
+    const std::map<quint64, Listener> listeners = std::exchange(m_listeners, {});
+    m_documentListeners.clear();
+    m_collectionListeners.clear();
+    m_groupListeners.clear();
+    for (const auto& [id, listener] : listeners) {
+        if (const auto channel = listener.documentChannel.lock())
+            channel->close();
+        else if (const auto channel = listener.queryChannel.lock())
+            channel->close();
+    }
+    co_return;
+}
