@@ -33,12 +33,12 @@ public:
     template <typename T>
     QCoro::Task<T> runTransaction(std::function<QCoro::Task<T>(Transaction&)> handler) const
     {
-        std::optional<T> result;
-        co_await m_engine->runTransaction(
-            [&result, handler = std::move(handler)](Transaction& transaction) -> QCoro::Task<> {
-                result.emplace(co_await handler(transaction));
+        auto result = std::make_shared<std::optional<T>>();
+        QCoro::Task<> run = m_engine->runTransaction(
+            [result, handler = std::move(handler)](Transaction& transaction) -> QCoro::Task<> {
+                result->emplace(co_await handler(transaction));
             });
-        co_return T(std::move(*result));
+        return transactionResult<T>(std::move(run), std::move(result));
     }
     QCoro::Task<> runTransaction(std::function<QCoro::Task<>(Transaction&)> handler) const;
 
@@ -48,5 +48,12 @@ public:
     friend bool operator==(const Database& a, const Database& b) { return a.m_engine == b.m_engine; }
 
 private:
+    template <typename T>
+    static QCoro::Task<T> transactionResult(QCoro::Task<> run, std::shared_ptr<std::optional<T>> result)
+    {
+        co_await run;
+        co_return T(std::move(**result));
+    }
+
     std::shared_ptr<DatabaseEngine> m_engine;
 };

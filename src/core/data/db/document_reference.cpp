@@ -44,7 +44,7 @@ QCoro::Task<> DocumentReference::update(const QVariantMap& data) const
     return m_engine->write(WriteOperation::update(m_path, data));
 }
 
-QCoro::Task<> DocumentReference::update(const FieldUpdates& data) const
+QCoro::Task<> DocumentReference::updateFields(const FieldUpdates& data) const
 {
     return update(updateData(data));
 }

@@ -35,7 +35,7 @@ public:
     // Each completes when the engine has applied (acknowledged) the write.
     QCoro::Task<> set(const QVariantMap& data, SetOptions options = {}) const;
     QCoro::Task<> update(const QVariantMap& data) const;
-    QCoro::Task<> update(const FieldUpdates& data) const;
+    QCoro::Task<> updateFields(const FieldUpdates& data) const;
     QCoro::Task<> remove() const;
 
     SnapshotStream<DocumentSnapshot> snapshots(bool includeMetadataChanges = false) const;

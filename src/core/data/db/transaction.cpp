@@ -17,7 +17,7 @@ Transaction& Transaction::update(const DocumentReference& reference, const QVari
     return *this;
 }
 
-Transaction& Transaction::update(const DocumentReference& reference, const FieldUpdates& data)
+Transaction& Transaction::updateFields(const DocumentReference& reference, const FieldUpdates& data)
 {
     return update(reference, updateData(data));
 }

@@ -12,7 +12,7 @@ WriteBatch& WriteBatch::update(const DocumentReference& reference, const QVarian
     return *this;
 }
 
-WriteBatch& WriteBatch::update(const DocumentReference& reference, const FieldUpdates& data)
+WriteBatch& WriteBatch::updateFields(const DocumentReference& reference, const FieldUpdates& data)
 {
     return update(reference, updateData(data));
 }

@@ -11,7 +11,7 @@ public:
 
     WriteBatch& set(const DocumentReference& reference, const QVariantMap& data, SetOptions options = {});
     WriteBatch& update(const DocumentReference& reference, const QVariantMap& data);
-    WriteBatch& update(const DocumentReference& reference, const FieldUpdates& data);
+    WriteBatch& updateFields(const DocumentReference& reference, const FieldUpdates& data);
     WriteBatch& remove(const DocumentReference& reference);
     // Completes when the engine has applied the whole batch.
     QCoro::Task<> commit();

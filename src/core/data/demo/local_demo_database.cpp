@@ -31,7 +31,7 @@ struct TransactionRun
     std::coroutine_handle<> waiter;
 
     TransactionRun(DatabaseEngine::TransactionHandler h, std::shared_ptr<LocalDemoTransaction> b)
-        : handler(std::move(h)), backend(std::move(b)), transaction(*backend) {}
+        : handler(std::move(h)), backend(std::move(b)), transaction(backend) {}
 
     void settle(std::exception_ptr failure)
     {
