@@ -1,5 +1,6 @@
 #include "core/data/demo/local_demo_database.h"
 
+#include "core/async/with_timeout.h"
 #include "core/data/db/transaction.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/demo_paths.h"
@@ -7,7 +8,6 @@
 #include "core/data/demo/local_demo_batch.h"
 #include "core/data/demo/local_demo_transaction.h"
 
-#include <QTimer>
 #include <set>
 
 namespace {
@@ -19,67 +19,26 @@ DatabaseError closedError()
     return DatabaseError::state(QStringLiteral("This demo session has ended."));
 }
 
-// A transaction's handler running against its time limit; whichever ends first settles it.
-struct TransactionRun
+// A transaction's handler with what it needs while it runs, which may outlast the wait for it.
+struct HandlerRun
 {
     DatabaseEngine::TransactionHandler handler;
-    std::shared_ptr<LocalDemoTransaction> backend;
     Transaction transaction;
-    QTimer timer;
-    bool settled = false;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-
-    TransactionRun(DatabaseEngine::TransactionHandler h, std::shared_ptr<LocalDemoTransaction> b)
-        : handler(std::move(h)), backend(std::move(b)), transaction(backend) {}
-
-    void settle(std::exception_ptr failure)
-    {
-        if (settled)
-            return;
-        settled = true;
-        error = failure;
-        timer.stop();
-        if (waiter)
-            QTimer::singleShot(0, &timer, [handle = waiter] { handle.resume(); });
-    }
-
-    auto finished()
-    {
-        struct Awaiter
-        {
-            TransactionRun& run;
-            bool await_ready() const noexcept { return run.settled; }
-            void await_suspend(std::coroutine_handle<> handle) { run.waiter = handle; }
-            void await_resume() const
-            {
-                if (run.error)
-                    std::rethrow_exception(run.error);
-            }
-        };
-        return Awaiter{*this};
-    }
 };
 
-QCoro::Task<> runHandler(std::shared_ptr<TransactionRun> run)
+QCoro::Task<> runHandler(std::shared_ptr<HandlerRun> run)
 {
-    std::exception_ptr failure;
-    try {
-        co_await run->handler(run->transaction);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    run->settle(failure);
+    co_await run->handler(run->transaction);
 }
 
 }  // namespace
 
-std::shared_ptr<LocalDemoDatabase> LocalDemoDatabase::create(const Clock& clock)
+std::shared_ptr<LocalDemoDatabase> LocalDemoDatabase::create(Clock& clock)
 {
     return std::shared_ptr<LocalDemoDatabase>(new LocalDemoDatabase(clock));
 }
 
-LocalDemoDatabase::LocalDemoDatabase(const Clock& clock)
+LocalDemoDatabase::LocalDemoDatabase(Clock& clock)
     : m_clock(clock), m_applier(clock), m_chain(&m_context)
 {
 }
@@ -357,22 +316,16 @@ QCoro::Task<> LocalDemoDatabase::runTransaction(TransactionHandler handler)
     const auto keepAlive = self();
     const auto turn = co_await m_chain.next();
     checkOpen();
-    auto run = std::make_shared<TransactionRun>(std::move(handler), std::make_shared<LocalDemoTransaction>(keepAlive));
-    run->timer.setSingleShot(true);
-    QObject::connect(&run->timer, &QTimer::timeout, [raw = run.get()] {
-        raw->settle(std::make_exception_ptr(DatabaseError(
-            DatabaseError::Kind::DeadlineExceeded, QStringLiteral("The local transaction did not finish in time."))));
-    });
-    run->timer.start(transactionTimeout);
-    runHandler(run);
+    const auto backend = std::make_shared<LocalDemoTransaction>(keepAlive);
+    auto run = std::make_shared<HandlerRun>(HandlerRun{std::move(handler), Transaction(backend)});
     try {
-        co_await run->finished();
-        commit(run->backend->operations());
+        co_await withTimeout(runHandler(std::move(run)), transactionTimeout, m_clock);
+        commit(backend->operations());
     } catch (...) {
-        run->backend->finish();
+        backend->finish();
         throw;
     }
-    run->backend->finish();
+    backend->finish();
 }
 
 QCoro::Task<> LocalDemoDatabase::waitForPendingWrites()

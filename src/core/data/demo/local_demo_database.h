@@ -21,7 +21,7 @@ class LocalDemoDatabase : public DatabaseEngine
 public:
     using SeedDocuments = QList<std::pair<QString, QVariantMap>>;
 
-    static std::shared_ptr<LocalDemoDatabase> create(const Clock& clock);
+    static std::shared_ptr<LocalDemoDatabase> create(Clock& clock);
     ~LocalDemoDatabase() override;
 
     // Stores the documents at once, outside the write chain, keeping the given maps; an invalid
@@ -60,7 +60,7 @@ public:
     static DatabaseError mixedReferences();
 
 private:
-    explicit LocalDemoDatabase(const Clock& clock);
+    explicit LocalDemoDatabase(Clock& clock);
 
     struct Listener
     {
@@ -80,7 +80,7 @@ private:
     quint64 addListener(Listener listener);
     void removeListener(quint64 id);
 
-    const Clock& m_clock;
+    Clock& m_clock;
     DemoWriteApplier m_applier;
     QObject m_context;
     DemoWriteChain m_chain;

@@ -3,7 +3,7 @@
 #include "support/database_api_suite.h"
 
 // The demo engine with its own wording, for the shared API suite.
-inline DatabaseSuiteEngine demoSuiteEngine(const Clock& clock)
+inline DatabaseSuiteEngine demoSuiteEngine(Clock& clock)
 {
     return {
         [&clock] { return Database(LocalDemoDatabase::create(clock)); },
