@@ -192,45 +192,38 @@ void LocalDemoDatabase::emitTo(const Listener& listener) const
     }
 }
 
-SnapshotStream<DocumentSnapshot> LocalDemoDatabase::documentSnapshots(DocumentReference reference, bool)
+template <typename T>
+SnapshotStream<T> LocalDemoDatabase::watch(Listener listener, std::weak_ptr<StreamChannel<T>> Listener::*channelSlot)
 {
     std::weak_ptr<LocalDemoDatabase> weak = self();
-    return SnapshotStream<DocumentSnapshot>(
-        [weak, reference](const std::shared_ptr<StreamChannel<DocumentSnapshot>>& channel) {
-            const auto database = weak.lock();
-            if (!database)
-                throw closedError();
-            database->checkOpen();
-            Listener listener;
-            listener.reference = reference;
-            listener.documentChannel = channel;
-            const quint64 id = database->addListener(listener);
-            channel->setOnCancel([weak, id] {
-                if (const auto alive = weak.lock())
-                    alive->removeListener(id);
-            });
-            database->emitTo(listener);
-        });
-}
-
-SnapshotStream<QuerySnapshot> LocalDemoDatabase::querySnapshots(QuerySpec spec, bool)
-{
-    std::weak_ptr<LocalDemoDatabase> weak = self();
-    return SnapshotStream<QuerySnapshot>([weak, spec](const std::shared_ptr<StreamChannel<QuerySnapshot>>& channel) {
+    return SnapshotStream<T>([weak, listener, channelSlot](const std::shared_ptr<StreamChannel<T>>& channel) {
         const auto database = weak.lock();
         if (!database)
             throw closedError();
         database->checkOpen();
-        Listener listener;
-        listener.spec = spec;
-        listener.queryChannel = channel;
-        const quint64 id = database->addListener(listener);
+        Listener subscribed = listener;
+        subscribed.*channelSlot = channel;
+        const quint64 id = database->addListener(subscribed);
         channel->setOnCancel([weak, id] {
             if (const auto alive = weak.lock())
                 alive->removeListener(id);
         });
-        database->emitTo(listener);
+        database->emitTo(subscribed);
     });
+}
+
+SnapshotStream<DocumentSnapshot> LocalDemoDatabase::documentSnapshots(DocumentReference reference, bool)
+{
+    Listener listener;
+    listener.reference = std::move(reference);
+    return watch(std::move(listener), &Listener::documentChannel);
+}
+
+SnapshotStream<QuerySnapshot> LocalDemoDatabase::querySnapshots(QuerySpec spec, bool)
+{
+    Listener listener;
+    listener.spec = std::move(spec);
+    return watch(std::move(listener), &Listener::queryChannel);
 }
 
 void LocalDemoDatabase::notify(const QSet<QString>& changedPaths)

@@ -77,6 +77,8 @@ private:
     QuerySnapshot readQuery(const QuerySpec& spec) const;
     void notify(const QSet<QString>& changedPaths);
     void emitTo(const Listener& listener) const;
+    template <typename T>
+    SnapshotStream<T> watch(Listener listener, std::weak_ptr<StreamChannel<T>> Listener::*channelSlot);
     quint64 addListener(Listener listener);
     void removeListener(quint64 id);
 
