@@ -1,3 +1,6 @@
+#include "core/data/db/database.h"
+#include "core/data/db/demo_field_transform.h"
+#include "core/data/demo/local_demo_database.h"
 #include "models/cash_register_model.h"
 #include "models/payroll_payment_model.h"
 #include "support/enum_texts.h"
@@ -168,6 +171,32 @@ private slots:
         QCOMPARE(p->paidThrough, paidThrough);
         QCOMPARE(p->paidOn, paidOn);
         QCOMPARE(p->salaryMonth, salaryMonth);
+    }
+
+    void payrollDocument()
+    {
+        FakeClock clock(kMoment);
+        const Database demo(LocalDemoDatabase::create(clock));
+        PayrollPaymentModel p;
+        p.id = "pay_1";
+        p.staffId = "staff_1";
+        p.staffName = "Ravi";
+        p.type = PayrollPaymentType::advance;
+        p.amount = 1500;
+        p.paidThrough = "UPI";
+        p.paidOn = kMoment;
+        p.salaryMonth = localMidnight(2026, 3, 1);
+        const QVariantMap doc = p.toFirestore(demo);
+        QCOMPARE(doc.keys(), sorted({"staffId", "staffName", "type", "amount", "paidThrough", "paidOn",
+                                     "salaryMonth", "createdAt"}));
+        QCOMPARE(doc["type"], QVariant("advance"));
+        QCOMPARE(doc["amount"].metaType().id(), QMetaType::Double);
+        QCOMPARE(doc["createdAt"].value<DemoFieldTransform>().kind, QString("timestamp"));
+        QVariantMap stored = doc;
+        stored["createdAt"] = QVariant::fromValue(kMoment);
+        const auto back = PayrollPaymentModel::fromFirestore(p.id, stored);
+        QVERIFY2(back.ok(), qPrintable(back.error()));
+        QCOMPARE(*back, p);
     }
 
     void payrollWrongKindFails()
