@@ -3,24 +3,28 @@
 
 namespace DemoSeed {
 
+QString cleanlinessPhoto(int area, int photo)
+{
+    static const QStringList files = {QStringLiteral("kitchen"), QStringLiteral("dining_room"), QStringLiteral("terrace"),
+                                      QStringLiteral("washroom")};
+    return QStringLiteral("assets/images/demo_cleanliness/%1_%2.jpg")
+        .arg(files.at(area))
+        .arg(area * 5 + photo + 1, 2, 10, QLatin1Char('0'));
+}
+
 void putCleanlinessChecks(SeedRun& run, int count)
 {
     static const QStringList areas = {QStringLiteral("Kitchen"), QStringLiteral("Dining room"), QStringLiteral("Terrace"),
                                       QStringLiteral("Washroom")};
-    static const QStringList files = {QStringLiteral("kitchen"), QStringLiteral("dining_room"), QStringLiteral("terrace"),
-                                      QStringLiteral("washroom")};
     for (int j = 0; j < count; ++j) {
         const int area = j % 4;
-        const int photo = area * 5 + (j / 4) % 5 + 1;
         const qint64 at = run.past(j % 60 + 1) + 8 * kHour;
         run.put(QStringLiteral("cleanliness_checks"), j,
                 {
                     {QStringLiteral("staffId"), id(QStringLiteral("staff"), j % 30)},
                     {QStringLiteral("staffName"), staffName(j % 30)},
                     {QStringLiteral("area"), areas.at(area)},
-                    {QStringLiteral("demoImageAsset"), QStringLiteral("assets/images/demo_cleanliness/%1_%2.jpg")
-                                                           .arg(files.at(area))
-                                                           .arg(photo, 2, 10, QLatin1Char('0'))},
+                    {QStringLiteral("demoImageAsset"), cleanlinessPhoto(area, (j / 4) % 5)},
                     {QStringLiteral("status"), QStringLiteral("submitted")},
                     {QStringLiteral("startedAt"), SeedRun::ts(at)},
                     {QStringLiteral("capturedAt"), SeedRun::ts(at)},

@@ -59,3 +59,13 @@ QList<ProductModel> RestaurantDemoSeed::menuProducts(Timestamp now)
 {
     return DemoSeed::menuProducts(now.microsecondsSinceEpoch() - 210 * kDay);
 }
+
+QStringList RestaurantDemoSeed::cleanlinessPhotos()
+{
+    QStringList photos;
+    for (int area = 0; area < 4; ++area) {
+        for (int photo = 0; photo < 5; ++photo)
+            photos.append(cleanlinessPhoto(area, photo));
+    }
+    return photos;
+}

@@ -26,4 +26,7 @@ public:
 
     // The 150 menu products as of `now`.
     static QList<ProductModel> menuProducts(Timestamp now);
+
+    // The asset keys of the twenty demo cleanliness photographs, area by area.
+    static QStringList cleanlinessPhotos();
 };

@@ -61,6 +61,8 @@ void putCoupon(SeedRun& run, int index);
 void putFeedback(SeedRun& run);
 
 // Compliance and equipment.
+// The asset key of photograph `photo` (0 to 4) of cleanliness area `area` (0 to 3).
+QString cleanlinessPhoto(int area, int photo);
 void putCleanlinessChecks(SeedRun& run, int count);
 void putEquipment(SeedRun& run, int index);
 void putLicences(SeedRun& run);
