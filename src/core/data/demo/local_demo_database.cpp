@@ -359,9 +359,10 @@ void LocalDemoDatabase::loadSeedData(const SeedDocuments& documents)
     checkOpen();
     QSet<QString> loaded;
     loaded.reserve(documents.size());
-    for (const auto& [path, data] : documents) {
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const QString& path = documents.paths().at(i);
         checkDocumentPath(path);
-        m_store.put(path, data);
+        m_store.put(path, documents.documents().at(i));
         loaded.insert(path);
     }
     if (!loaded.isEmpty())

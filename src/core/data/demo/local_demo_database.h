@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/db/database_engine.h"
 #include "core/data/demo/demo_document_store.h"
+#include "core/data/demo/seed/seed_documents.h"
 #include "core/data/demo/demo_write_applier.h"
 #include "core/data/demo/demo_write_chain.h"
 
@@ -19,8 +20,6 @@ class Clock;
 class LocalDemoDatabase : public DatabaseEngine
 {
 public:
-    using SeedDocuments = QList<std::pair<QString, QVariantMap>>;
-
     static std::shared_ptr<LocalDemoDatabase> create(Clock& clock);
     ~LocalDemoDatabase() override;
 

@@ -9,6 +9,16 @@
 #include "support/fake_clock.h"
 #include "support/task_probe.h"
 
+namespace {
+SeedDocuments seedOf(const QList<std::pair<QString, QVariantMap>>& entries)
+{
+    SeedDocuments documents;
+    for (const auto& [path, data] : entries)
+        documents.put(path, data);
+    return documents;
+}
+}
+
 #include <QTest>
 
 // What only the demo engine does: its ids, its write chain seen from outside, the seed load,
@@ -110,9 +120,9 @@ private slots:
     {
         SnapshotRecorder<QuerySnapshot> recorder(m_db.collection("users/demo/bills").snapshots());
         QVERIFY(recorder.waitForValues(1));
-        m_engine->loadSeedData({{"users/demo/bills/b1", {{"n", 1}}},
+        m_engine->loadSeedData(seedOf({{"users/demo/bills/b1", {{"n", 1}}},
                                 {"users/demo/bills/b2", {{"n", 2}}},
-                                {"users/demo/items/i1", {{"n", 3}}}});
+                                {"users/demo/items/i1", {{"n", 3}}}}));
         QVERIFY(m_engine->readDocument(m_db.doc("users/demo/items/i1")).exists());
         QVERIFY(recorder.waitForValues(2));
         settleEvents(m_db);
@@ -123,7 +133,7 @@ private slots:
     void seedLoadStopsAtAnInvalidPath()
     {
         const auto error = errorOf([&] {
-            m_engine->loadSeedData({{"a/1", {{"n", 1}}}, {"bad", {{"n", 2}}}, {"a/3", {{"n", 3}}}});
+            m_engine->loadSeedData(seedOf({{"a/1", {{"n", 1}}}, {"bad", {{"n", 2}}}, {"a/3", {{"n", 3}}}}));
         });
         QVERIFY(error);
         QCOMPARE(error->kind(), DatabaseError::Kind::Argument);
@@ -134,7 +144,7 @@ private slots:
 
     void closeEndsEverything()
     {
-        m_engine->loadSeedData({{"docs/d", {{"n", 1}}}});
+        m_engine->loadSeedData(seedOf({{"docs/d", {{"n", 1}}}}));
         SnapshotRecorder<DocumentSnapshot> document(m_db.doc("docs/d").snapshots());
         SnapshotRecorder<QuerySnapshot> query(m_db.collection("docs").snapshots());
         QVERIFY(document.waitForValues(1));
@@ -155,7 +165,7 @@ private slots:
         QCOMPARE(errorOf([&] { return docs.get(); })->message(), ended);
         QCOMPARE(errorOf([&] { return group.count().get(); })->message(), ended);
         QCOMPARE(errorOf([&] { m_db.doc("docs/e"); })->message(), ended);
-        QCOMPARE(errorOf([&] { m_engine->loadSeedData({{"docs/e", {}}}); })->message(), ended);
+        QCOMPARE(errorOf([&] { m_engine->loadSeedData(seedOf({{"docs/e", {}}})); })->message(), ended);
         QCOMPARE(errorOf([&] { return reference.remove(); })->message(), ended);
         QCOMPARE(errorOf([&] { return m_db.runTransaction([](Transaction&) -> QCoro::Task<> { co_return; }); })
                      ->message(),
