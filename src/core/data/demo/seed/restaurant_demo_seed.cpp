@@ -1,7 +1,9 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 
+#include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/seed_steps.h"
 #include "core/data/demo/seed/seed_volumes.h"
+#include "core/utils/pin_hash.h"
 
 using namespace DemoSeed;
 
@@ -68,4 +70,23 @@ QStringList RestaurantDemoSeed::cleanlinessPhotos()
             photos.append(cleanlinessPhoto(area, photo));
     }
     return photos;
+}
+
+void RestaurantDemoSeed::seed(LocalDemoDatabase& database, Timestamp now, const QTimeZone& zone,
+                              const QStringList& staffPinHashes)
+{
+    const SeedDocuments built = documents(now, zone, staffPinHashes);
+    LocalDemoDatabase::SeedDocuments load;
+    load.reserve(built.size());
+    for (qsizetype i = 0; i < built.size(); ++i)
+        load.append({built.paths().at(i), built.documents().at(i)});
+    database.loadSeedData(load);
+}
+
+QStringList RestaurantDemoSeed::staffPinHashes()
+{
+    QStringList hashes;
+    for (int j = 0; j < kStaff; ++j)
+        hashes.append(PinHash::hash(QString::number(kFirstStaffPin + j)));
+    return hashes;
 }

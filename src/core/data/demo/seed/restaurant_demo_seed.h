@@ -4,6 +4,8 @@
 #include "core/data/demo/seed/seed_documents.h"
 
 #include <QStringList>
+
+class LocalDemoDatabase;
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -20,6 +22,15 @@ public:
     // Every document of the demo store, in generation order. Calendar days are those of `zone`.
     // The staff records carry the given PIN hashes (one per staff member, in staff order).
     static SeedDocuments documents(Timestamp now, const QTimeZone& zone, const QStringList& staffPinHashes);
+
+    // Builds the data set and hands it to the demo database in one load, so its listeners see
+    // all of it at once or nothing.
+    static void seed(LocalDemoDatabase& database, Timestamp now, const QTimeZone& zone,
+                     const QStringList& staffPinHashes);
+
+    // Fresh salted hashes of the thirty staff PINs, in staff order. Slow by design: a caller
+    // that seeds more than once keeps them.
+    static QStringList staffPinHashes();
 
     // The demo owner's store profile as of `now`.
     static QVariantMap ownerProfile(Timestamp now);
