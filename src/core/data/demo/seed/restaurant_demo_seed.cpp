@@ -75,12 +75,7 @@ QStringList RestaurantDemoSeed::cleanlinessPhotos()
 void RestaurantDemoSeed::seed(LocalDemoDatabase& database, Timestamp now, const QTimeZone& zone,
                               const QStringList& staffPinHashes)
 {
-    const SeedDocuments built = documents(now, zone, staffPinHashes);
-    LocalDemoDatabase::SeedDocuments load;
-    load.reserve(built.size());
-    for (qsizetype i = 0; i < built.size(); ++i)
-        load.append({built.paths().at(i), built.documents().at(i)});
-    database.loadSeedData(load);
+    database.loadSeedData(documents(now, zone, staffPinHashes));
 }
 
 QStringList RestaurantDemoSeed::staffPinHashes()
