@@ -1,5 +1,6 @@
 #pragma once
 #include "core/config/deployment_settings.h"
+#include "core/data/offline_storage_service.h"
 #include "core/providers/provider_scope.h"
 
 #include <QObject>
@@ -24,6 +25,9 @@ public:
         Clock& clock;
         KeyValueStore& keyValueStore;
         DeploymentSettings deployment;
+        // The data layer as the settings store sees it (store, database, demo, usage counts).
+        // Left empty, there is no store: settings stay on the device.
+        OfflineStorageService::Wiring dataAccess = {};
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -38,6 +42,7 @@ public:
     ProviderScope& providers() { return m_providers; }
     // The device's store as the host gave it; the settings store opens it.
     KeyValueStore& keyValueStore() const { return m_keyValueStore; }
+    OfflineStorageService& offlineStorage() { return m_offlineStorage; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -56,4 +61,5 @@ private:
     KeyValueStore& m_keyValueStore;
     DeploymentSettings m_deployment;
     ProviderScope m_providers;
+    OfflineStorageService m_offlineStorage;
 };

@@ -1,0 +1,303 @@
+#include "core/data/offline_storage_service.h"
+
+#include "app/app_context.h"
+#include "core/async/with_timeout.h"
+#include "core/data/db/values.h"
+#include "core/platform/key_value_store.h"
+#include "core/utils/clock.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto cloudLimit = 5s;
+
+using Values::Kind;
+
+// The kind of values of a type, by the database's own classification.
+Kind kindOfType(QMetaType type)
+{
+    return Values::kindOf(QVariant(type));
+}
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString jsonText(const QVariantMap& map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+// A JSON text decoded as one value: objects become maps, whole numbers integers.
+std::optional<QVariant> decodeJson(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    const QJsonValue value = document.array().first();
+    if (value.isDouble()) {
+        static const QRegularExpression wholeNumber(QStringLiteral("^\\s*-?\\d+\\s*$"));
+        if (wholeNumber.match(text).hasMatch())
+            return QVariant::fromValue<qint64>(text.trimmed().toLongLong());
+        return value.toDouble();
+    }
+    return value.toVariant();
+}
+
+// The value as the kind asked for, when it is of that kind.
+std::optional<QVariant> asKind(const QVariant& value, QMetaType asked)
+{
+    const Kind askedKind = kindOfType(asked);
+    if (Values::kindOf(value) != askedKind || askedKind == Kind::Other) {
+        if (value.metaType() == asked)
+            return value;
+        return std::nullopt;
+    }
+    QVariant converted = value;
+    if (!converted.convert(asked))
+        return std::nullopt;
+    return converted;
+}
+
+}
+
+OfflineStorageService::OfflineStorageService(KeyValueStore& device, Clock& clock, Wiring wiring, QObject* parent)
+    : QObject(parent), m_device(device), m_clock(clock), m_wiring(std::move(wiring))
+{
+}
+
+OfflineStorageService& OfflineStorageService::current()
+{
+    return AppContext::current().offlineStorage();
+}
+
+QString OfflineStorageService::basePath() const
+{
+    return m_wiring.basePath ? m_wiring.basePath() : QString();
+}
+
+bool OfflineStorageService::demoActive() const
+{
+    return m_wiring.demoActive && m_wiring.demoActive();
+}
+
+Database OfflineStorageService::database() const
+{
+    return m_wiring.database ? m_wiring.database() : Database();
+}
+
+DocumentReference OfflineStorageService::settingsDocument(const QString& basePath) const
+{
+    const Database db = database();
+    if (!db.isValid())
+        throw std::runtime_error("No database is available.");
+    return db.doc(basePath + QStringLiteral("/settings/user_settings"));
+}
+
+void OfflineStorageService::count(const std::function<void()>& counter) const
+{
+    if (counter)
+        counter();
+}
+
+QCoro::Task<> OfflineStorageService::initialize()
+{
+    if (m_initialized)
+        co_return;
+    co_await open();
+    if (!m_initialized) {
+        m_initialized = true;
+        qDebug().noquote() << "✅ OfflineStorageService initialized (Firestore-based)";
+    }
+}
+
+QCoro::Task<> OfflineStorageService::open()
+{
+    if (m_preferences)
+        co_return;
+    co_await m_opening.run([this] { return openDevice(); });
+}
+
+QCoro::Task<> OfflineStorageService::openDevice()
+{
+    co_await m_device.open();
+    m_preferences = &m_device;
+}
+
+QCoro::Task<> OfflineStorageService::saveSetting(const QString& key, const QVariant& value)
+{
+    if (demoActive()) {
+        m_demoSettings.insert(key, value);
+    } else {
+        co_await open();
+        switch (Values::kindOf(value)) {
+        case Kind::Text:
+        case Kind::Integer:
+        case Kind::Boolean:
+            co_await m_preferences->setValue(key, value);
+            break;
+        case Kind::Map:
+            co_await m_preferences->setString(key, jsonText(value.toMap()));
+            break;
+        default:
+            break;   // reals, lists and the rest are mirrored to the cloud only
+        }
+    }
+    co_await saveSettingToCloud(key, value);
+}
+
+QCoro::Task<> OfflineStorageService::saveSettingToCloud(const QString& key, const QVariant& value)
+{
+    const QString path = basePath();
+    if (path.isEmpty())
+        co_return;
+    QVariantMap field;   // (a braced map inside co_await trips g++ 12)
+    field.insert(key, value);
+    try {
+        co_await withTimeout(settingsDocument(path).set(field, SetOptions::merged()), cloudLimit, m_clock);
+        count(m_wiring.countWrite);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Error saving setting to cloud: " + errorText(error);
+    }
+}
+
+QVariant OfflineStorageService::setting(const QString& key, const QVariant& defaultValue, QMetaType asked) const
+{
+    QVariant stored;
+    if (demoActive())
+        stored = m_demoSettings.value(key);
+    else if (m_preferences)
+        stored = m_preferences->value(key);
+    if (!stored.isValid())
+        return defaultValue;
+    if (!asked.isValid())
+        return stored;
+    if (const auto same = asKind(stored, asked))
+        return *same;
+    if (stored.metaType() == QMetaType::fromType<QString>()) {
+        if (const auto decoded = decodeJson(stored.toString()))
+            if (const auto same = asKind(*decoded, asked))
+                return *same;
+    }
+    return defaultValue;
+}
+
+QCoro::Task<std::optional<QVariant>> OfflineStorageService::settingFromCloud(const QString& key, QMetaType asked)
+{
+    const QString path = basePath();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    try {
+        const DocumentSnapshot snapshot = co_await withTimeout(settingsDocument(path).get(), cloudLimit, m_clock);
+        count(m_wiring.countRead);
+        if (!snapshot.exists())
+            co_return std::nullopt;
+        const QVariant field = snapshot.data()->value(key);
+        if (!field.isValid() || field.isNull())
+            co_return std::nullopt;
+        if (const auto same = asKind(field, asked))
+            co_return same;
+        throw std::runtime_error(QStringLiteral("The setting \"%1\" holds a %2, not a %3")
+                                     .arg(key, QString::fromLatin1(field.metaType().name()),
+                                          QString::fromLatin1(asked.name()))
+                                     .toStdString());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Error getting setting from cloud: " + errorText(error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QVariantMap> OfflineStorageService::loadAllSettingsFromCloud(std::function<bool()> shouldApply)
+{
+    const QString path = basePath();
+    const bool demo = demoActive();
+    // A load started for one store (or sign-in) must not write into the next one's settings.
+    const auto canApply = [this, path, demo, shouldApply] {
+        return basePath() == path && demoActive() == demo && (!shouldApply || shouldApply());
+    };
+    if (path.isEmpty())
+        co_return QVariantMap();
+    try {
+        const DocumentSnapshot snapshot = co_await withTimeout(settingsDocument(path).get(), cloudLimit, m_clock);
+        count(m_wiring.countRead);
+        if (!snapshot.exists())
+            co_return QVariantMap();
+        const QVariantMap data = snapshot.data().value_or(QVariantMap());
+        if (!canApply())
+            co_return QVariantMap(data);
+        if (demo) {
+            for (auto it = data.cbegin(); it != data.cend(); ++it)
+                m_demoSettings.insert(it.key(), it.value());
+            co_return QVariantMap(data);
+        }
+        for (auto it = data.cbegin(); it != data.cend(); ++it) {
+            if (!canApply())
+                break;
+            if (!m_preferences)
+                continue;
+            const QVariant& value = it.value();
+            switch (Values::kindOf(value)) {
+            case Kind::Text:
+            case Kind::Integer:
+            case Kind::Real:
+            case Kind::Boolean:
+                co_await m_preferences->setValue(it.key(), value);
+                break;
+            case Kind::Map:
+                co_await m_preferences->setString(it.key(), jsonText(value.toMap()));
+                break;
+            default:
+                break;   // lists, timestamps, null and the rest
+            }
+        }
+        co_return QVariantMap(data);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Error loading settings from cloud: " + errorText(error);
+    }
+    co_return QVariantMap();
+}
+
+const QStringList& OfflineStorageService::userLocalKeys()
+{
+    static const QStringList keys{
+        "data_initialized", "is_dark_mode", "language", "retention_days", "last_cleanup_time",
+        "last_export_time", "auto_cleanup_enabled", "app_settings", "bills_this_month",
+        "last_reset_month", "user_id", "theme_settings", "theme_is_dark", "theme_use_system",
+        "last_route", "last_hotel_id"};
+    return keys;
+}
+
+const QStringList& OfflineStorageService::userLocalKeyPrefixes()
+{
+    static const QStringList prefixes{"usage_", "sync_", "last_sync", "pending_sync"};
+    return prefixes;
+}
+
+QCoro::Task<> OfflineStorageService::clearUserLocalSettings()
+{
+    co_await open();
+    const QStringList keys = m_preferences->keys();
+    for (const QString& key : keys) {
+        const bool perUser = userLocalKeys().contains(key)
+                             || std::any_of(userLocalKeyPrefixes().cbegin(), userLocalKeyPrefixes().cend(),
+                                            [&key](const QString& prefix) { return key.startsWith(prefix); });
+        if (perUser)
+            co_await m_preferences->remove(key);
+    }
+    qDebug().noquote() << "✅ User-specific local settings cleared";
+}
+
+QCoro::Task<> OfflineStorageService::clearDemoData()
+{
+    m_demoSettings.clear();
+    co_return;
+}
