@@ -1,6 +1,7 @@
 #include "core/data/offline_storage_service.h"
 
 #include "core/async/delay.h"
+#include "core/data/db/values.h"
 #include "core/data/demo/local_demo_database.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_value_store.h"
@@ -64,7 +65,8 @@ struct Harness
     T run(QCoro::Task<T> task)
     {
         TaskProbe<T> probe(std::move(task));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.isDone(), 5000);
+        if (!QTest::qWaitFor([&] { return probe.isDone(); }, 5000))
+            qFatal("task did not finish");
         if (probe.hasError())
             qFatal("%s", qPrintable(probe.errorText()));
         if constexpr (!std::is_void_v<T>)
