@@ -18,6 +18,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_clock(parts.clock),
       m_keyValueStore(parts.keyValueStore),
       m_deployment(std::move(parts.deployment)),
+      m_database(parts.clock, std::move(parts.cloudDatabase)),
+      m_activeStore(m_database),
       m_providers(this),
       m_offlineStorage(m_keyValueStore, m_clock, std::move(parts.dataAccess))
 {

@@ -1,12 +1,15 @@
 #pragma once
 #include "core/config/deployment_settings.h"
 #include "core/data/offline_storage_service.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "core/providers/provider_scope.h"
 
 #include <QObject>
 #include <memory>
 
 class Clock;
+class DatabaseEngine;
 class KeyValueStore;
 class PlatformRegistry;
 class QQmlEngine;
@@ -28,6 +31,8 @@ public:
         // The data layer as the settings store sees it (store, database, demo, usage counts).
         // Left empty, there is no store: settings stay on the device.
         OfflineStorageService::Wiring dataAccess = {};
+        // The cloud database client; none until one is set up.
+        std::shared_ptr<DatabaseEngine> cloudDatabase = nullptr;
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -43,6 +48,10 @@ public:
     // The device's store as the host gave it; the settings store opens it.
     KeyValueStore& keyValueStore() const { return m_keyValueStore; }
     OfflineStorageService& offlineStorage() { return m_offlineStorage; }
+    // The switch between the cloud and the demo database, and the active store; data
+    // services ask both at every operation.
+    AppDatabase& database() { return m_database; }
+    ActiveStoreManager& activeStore() { return m_activeStore; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -60,6 +69,8 @@ private:
     Clock& m_clock;
     KeyValueStore& m_keyValueStore;
     DeploymentSettings m_deployment;
+    AppDatabase m_database;
+    ActiveStoreManager m_activeStore;
     ProviderScope m_providers;
     OfflineStorageService m_offlineStorage;
 };
