@@ -80,6 +80,9 @@ public:
 
     // The producer's clean-up, run once on cancel or close.
     void setOnCancel(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
+    // For a producer that stops working while its listener pauses.
+    void setOnPause(std::function<void()> onPause) { m_onPause = std::move(onPause); }
+    void setOnResume(std::function<void()> onResume) { m_onResume = std::move(onResume); }
 
     void cancel() override
     {
@@ -89,13 +92,22 @@ public:
         m_queue.clear();
         releaseProducer();
     }
-    void pause() override { m_paused = true; }
+    void pause() override
+    {
+        if (m_paused)
+            return;
+        m_paused = true;
+        if (m_onPause && isActive())
+            m_onPause();
+    }
     void resume() override
     {
         if (!m_paused)
             return;
         m_paused = false;
         scheduleFlush();
+        if (m_onResume && isActive())
+            m_onResume();
     }
     bool isPaused() const override { return m_paused; }
     bool isActive() const override { return !m_cancelled && !m_done; }
@@ -148,6 +160,8 @@ private:
 
     void releaseProducer()
     {
+        m_onPause = nullptr;
+        m_onResume = nullptr;
         if (auto onCancel = std::move(m_onCancel)) {
             m_onCancel = nullptr;
             onCancel();
@@ -158,6 +172,8 @@ private:
     bool m_hasContext;
     Handlers m_handlers;
     std::function<void()> m_onCancel;
+    std::function<void()> m_onPause;
+    std::function<void()> m_onResume;
     std::deque<Event> m_queue;
     bool m_paused = false;
     bool m_cancelled = false;
