@@ -45,6 +45,24 @@ QVariantList removed(const QVariant& current, const QVariantList& elements)
     return list;
 }
 
+// A cloud transform in the demo form's terms, so one resolution serves both.
+DemoFieldTransform asDemoTransform(const CloudFieldValue& value)
+{
+    switch (value.kind) {
+    case CloudFieldValue::Kind::ServerTimestamp:
+        return {QStringLiteral("timestamp"), {}};
+    case CloudFieldValue::Kind::Delete:
+        return {QStringLiteral("delete"), {}};
+    case CloudFieldValue::Kind::Increment:
+        return {QStringLiteral("increment"), value.operand};
+    case CloudFieldValue::Kind::ArrayUnion:
+        return {QStringLiteral("union"), value.operand};
+    case CloudFieldValue::Kind::ArrayRemove:
+        return {QStringLiteral("remove"), value.operand};
+    }
+    throw DatabaseError::state(QStringLiteral("Unknown cloud field transform."));
+}
+
 }  // namespace
 
 void DemoWriteApplier::apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging) const
@@ -72,8 +90,15 @@ void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qs
 void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging) const
 {
     const QVariant current = target.value(name);
-    if (value.metaType() == QMetaType::fromType<DemoFieldTransform>()) {
-        const auto transform = value.value<DemoFieldTransform>();
+    const bool cloud = m_form == DatabaseEngine::FieldValueForm::Cloud;
+    if (value.metaType() == QMetaType::fromType<CloudFieldValue>() && !cloud)
+        throw DatabaseError::state(QStringLiteral("Use AppFieldValue for local demo writes."));
+    if (value.metaType() == QMetaType::fromType<DemoFieldTransform>() && cloud)
+        throw DatabaseError::state(QStringLiteral("Use AppFieldValue for cloud database writes."));
+    if (value.metaType() == QMetaType::fromType<DemoFieldTransform>() ||
+        value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
+        const auto transform =
+            cloud ? asDemoTransform(value.value<CloudFieldValue>()) : value.value<DemoFieldTransform>();
         if (transform.kind == QLatin1String("timestamp"))
             target.insert(name, QVariant::fromValue(m_clock.now()));
         else if (transform.kind == QLatin1String("delete"))
@@ -88,8 +113,6 @@ void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVa
             throw DatabaseError::state(QStringLiteral("Unknown local field transform: ") + transform.kind);
         return;
     }
-    if (value.metaType() == QMetaType::fromType<CloudFieldValue>())
-        throw DatabaseError::state(QStringLiteral("Use AppFieldValue for local demo writes."));
     if (Values::kindOf(value) == Values::Kind::Map) {
         const QVariantMap given = value.toMap();
         QVariantMap merged;

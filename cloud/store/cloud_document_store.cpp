@@ -1,0 +1,215 @@
+#include "store/cloud_document_store.h"
+
+#include "store/document_codec.h"
+
+#include "core/data/db/database_error.h"
+#include "core/data/demo/demo_paths.h"
+#include "core/data/demo/demo_query_reader.h"
+#include "core/utils/clock.h"
+
+namespace {
+
+DatabaseError missingDocument(const QString& path)
+{
+    return {DatabaseError::Kind::NotFound, QStringLiteral("No document to update: ") + path};
+}
+
+}  // namespace
+
+CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clock)
+    : m_clock(clock), m_applier(clock, DatabaseEngine::FieldValueForm::Cloud), m_connection(filePath)
+{
+    m_connection.run("CREATE TABLE IF NOT EXISTS documents ("
+                     " path TEXT PRIMARY KEY,"
+                     " collection TEXT NOT NULL,"
+                     " collection_id TEXT NOT NULL,"
+                     " data BLOB NOT NULL,"
+                     " version INTEGER NOT NULL,"
+                     " update_time INTEGER NOT NULL)");
+    m_connection.run("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection)");
+    m_connection.run("CREATE INDEX IF NOT EXISTS documents_by_collection_id ON documents (collection_id)");
+    // Every commit gets the next sequence number; its id, when given, makes a repeat a no-op.
+    m_connection.run("CREATE TABLE IF NOT EXISTS commits ("
+                     " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
+                     " id TEXT UNIQUE,"
+                     " commit_time INTEGER NOT NULL)");
+    m_selectDocument = m_connection.prepare("SELECT data, version, update_time FROM documents WHERE path = ?1");
+    m_selectCollection =
+        m_connection.prepare("SELECT path, data, version, update_time FROM documents WHERE collection = ?1");
+    m_selectGroup =
+        m_connection.prepare("SELECT path, data, version, update_time FROM documents WHERE collection_id = ?1");
+    m_upsertDocument = m_connection.prepare(
+        "INSERT INTO documents (path, collection, collection_id, data, version, update_time)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
+        " ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version,"
+        " update_time = excluded.update_time");
+    m_deleteDocument = m_connection.prepare("DELETE FROM documents WHERE path = ?1");
+    m_selectCommit = m_connection.prepare("SELECT sequence, commit_time FROM commits WHERE id = ?1");
+    m_insertCommit = m_connection.prepare("INSERT INTO commits (id, commit_time) VALUES (?1, ?2)");
+    m_begin = m_connection.prepare("BEGIN IMMEDIATE");
+    m_commit = m_connection.prepare("COMMIT");
+    m_rollback = m_connection.prepare("ROLLBACK");
+}
+
+CloudDocumentStore::~CloudDocumentStore() = default;
+
+QCoro::Task<std::optional<StoredDocument>> CloudDocumentStore::getDocument(QString path)
+{
+    std::optional<StoredDocument> document = read(path);
+    co_return document;
+}
+
+QCoro::Task<QList<StoredDocument>> CloudDocumentStore::runQuery(QuerySpec spec)
+{
+    QList<StoredDocument> documents = query(spec);
+    co_return documents;
+}
+
+QCoro::Task<qint64> CloudDocumentStore::count(QuerySpec spec)
+{
+    co_return qint64(query(spec).size());
+}
+
+QCoro::Task<CommitResult> CloudDocumentStore::commit(CommitRequest request)
+{
+    QList<StoreChange> changes;
+    const CommitResult result = apply(request, changes);
+    notify(changes);
+    co_return result;
+}
+
+quint64 CloudDocumentStore::addChangeListener(ChangeListener listener)
+{
+    const quint64 id = ++m_nextListener;
+    m_listeners.insert(id, std::move(listener));
+    return id;
+}
+
+void CloudDocumentStore::removeChangeListener(quint64 id)
+{
+    m_listeners.remove(id);
+}
+
+std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
+{
+    SqliteStatement& select = *m_selectDocument;
+    select.bind(1, path);
+    if (!select.step()) {
+        select.reset();
+        return std::nullopt;
+    }
+    const QByteArray bytes = select.blob(0);
+    StoredDocument document{path, {}, select.integer(1), Timestamp::fromMicroseconds(select.integer(2))};
+    select.reset();
+    document.data = DocumentCodec::decode(bytes, path);
+    return document;
+}
+
+QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
+{
+    SqliteStatement& select = spec.group ? *m_selectGroup : *m_selectCollection;
+    select.bind(1, spec.path);
+    QList<DemoCandidate> candidates;
+    QHash<QString, std::pair<qint64, qint64>> versions;
+    QList<std::pair<QString, QByteArray>> rows;
+    while (select.step()) {
+        rows.append({select.text(0), select.blob(1)});
+        versions.insert(select.text(0), {select.integer(2), select.integer(3)});
+    }
+    select.reset();
+    candidates.reserve(rows.size());
+    for (const auto& [path, bytes] : rows)
+        candidates.append({path, DocumentCodec::decode(bytes, path)});
+
+    QList<StoredDocument> documents;
+    for (DemoCandidate& candidate : DemoQueryReader(spec).read(std::move(candidates))) {
+        const auto [version, updateTime] = versions.value(candidate.path);
+        documents.append({candidate.path, std::move(candidate.data), version, Timestamp::fromMicroseconds(updateTime)});
+    }
+    return documents;
+}
+
+CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<StoreChange>& changes)
+{
+    m_begin->run();
+    try {
+        if (!request.id.isEmpty()) {
+            SqliteStatement& select = *m_selectCommit;
+            select.bind(1, request.id);
+            if (select.step()) {
+                const CommitResult earlier{select.integer(0), Timestamp::fromMicroseconds(select.integer(1)), true};
+                select.reset();
+                m_rollback->run();
+                return earlier;
+            }
+            select.reset();
+        }
+        for (const CommitPrecondition& precondition : request.preconditions) {
+            const std::optional<StoredDocument> current = read(precondition.path);
+            if ((current ? current->version : 0) != precondition.version)
+                throw DatabaseError(DatabaseError::Kind::Aborted,
+                                    QStringLiteral("The document changed since the transaction read it: ") +
+                                        precondition.path);
+        }
+
+        const Timestamp now = m_clock.now();
+        if (request.id.isEmpty())
+            m_insertCommit->bindNull(1);
+        else
+            m_insertCommit->bind(1, request.id);
+        m_insertCommit->bind(2, now.microsecondsSinceEpoch()).run();
+        const CommitResult result{m_connection.lastInsertId(), now, false};
+
+        QHash<QString, qsizetype> changeIndex;
+        for (const WriteOperation& operation : request.writes) {
+            const std::optional<StoredDocument> current = read(operation.path);
+            std::optional<QVariantMap> next;
+            if (operation.kind == WriteOperation::Kind::Delete) {
+                m_deleteDocument->bind(1, operation.path).run();
+            } else {
+                const bool update = operation.kind == WriteOperation::Kind::Update;
+                if (update && !current)
+                    throw missingDocument(operation.path);
+                QVariantMap base = (update || operation.merge) && current ? current->data : QVariantMap{};
+                m_applier.apply(base, operation.data, update, !update);
+                const QString parent = DemoPaths::parentOf(operation.path);
+                m_upsertDocument->bind(1, operation.path)
+                    .bind(2, parent)
+                    .bind(3, DemoPaths::idOf(parent))
+                    .bind(4, DocumentCodec::encode(base))
+                    .bind(5, result.sequence)
+                    .bind(6, now.microsecondsSinceEpoch())
+                    .run();
+                next = std::move(base);
+            }
+            if (!current && !next)
+                continue;
+            const StoreChange change{operation.path, std::move(next), result.sequence, now};
+            const auto at = changeIndex.constFind(operation.path);
+            if (at != changeIndex.constEnd()) {
+                changes[*at] = change;
+            } else {
+                changeIndex.insert(operation.path, changes.size());
+                changes.append(change);
+            }
+        }
+        m_commit->run();
+        return result;
+    } catch (...) {
+        changes.clear();
+        m_rollback->run();
+        throw;
+    }
+}
+
+void CloudDocumentStore::notify(const QList<StoreChange>& changes)
+{
+    if (changes.isEmpty())
+        return;
+    // A listener may remove itself or others while it runs.
+    const QHash<quint64, ChangeListener> listeners = m_listeners;
+    for (auto it = listeners.constBegin(); it != listeners.constEnd(); ++it) {
+        if (m_listeners.contains(it.key()))
+            it.value()(changes);
+    }
+}

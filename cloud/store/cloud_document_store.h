@@ -1,0 +1,52 @@
+#pragma once
+#include "store/remote_store.h"
+#include "store/sqlite_connection.h"
+
+#include "core/data/demo/demo_write_applier.h"
+
+#include <QHash>
+#include <memory>
+
+class Clock;
+
+// The embedded store of record: documents in one SQLite file, each with its parent collection
+// path and collection id indexed, its data in CBOR. Commits apply in one SQLite transaction with
+// the clock's time as the server time; queries read the collection's rows and apply the same
+// query rules as the demo engine. It answers on the calling thread.
+class CloudDocumentStore final : public RemoteStore
+{
+public:
+    // Throws DatabaseError when the file cannot be opened or set up.
+    CloudDocumentStore(const QString& filePath, const Clock& clock);
+    ~CloudDocumentStore() override;
+
+    QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
+    QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
+    QCoro::Task<qint64> count(QuerySpec spec) override;
+    QCoro::Task<CommitResult> commit(CommitRequest request) override;
+
+    quint64 addChangeListener(ChangeListener listener) override;
+    void removeChangeListener(quint64 id) override;
+
+private:
+    std::optional<StoredDocument> read(const QString& path);
+    QList<StoredDocument> query(const QuerySpec& spec);
+    CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
+    void notify(const QList<StoreChange>& changes);
+
+    const Clock& m_clock;
+    DemoWriteApplier m_applier;
+    SqliteConnection m_connection;
+    std::unique_ptr<SqliteStatement> m_selectDocument;
+    std::unique_ptr<SqliteStatement> m_selectCollection;
+    std::unique_ptr<SqliteStatement> m_selectGroup;
+    std::unique_ptr<SqliteStatement> m_upsertDocument;
+    std::unique_ptr<SqliteStatement> m_deleteDocument;
+    std::unique_ptr<SqliteStatement> m_selectCommit;
+    std::unique_ptr<SqliteStatement> m_insertCommit;
+    std::unique_ptr<SqliteStatement> m_begin;
+    std::unique_ptr<SqliteStatement> m_commit;
+    std::unique_ptr<SqliteStatement> m_rollback;
+    QHash<quint64, ChangeListener> m_listeners;
+    quint64 m_nextListener = 0;
+};

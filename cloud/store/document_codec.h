@@ -1,0 +1,15 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+// Documents as the store keeps them on disk: CBOR, so integers and reals, texts and bytes stay
+// apart, with timestamps as tagged microsecond counts.
+namespace DocumentCodec {
+
+// Throws DatabaseError for a value the database cannot hold.
+QByteArray encode(const QVariantMap& document);
+// Throws DatabaseError naming the path when the stored bytes are not a well-formed document.
+QVariantMap decode(const QByteArray& bytes, const QString& path);
+
+}  // namespace DocumentCodec

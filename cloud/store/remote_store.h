@@ -1,0 +1,74 @@
+#pragma once
+#include "core/data/db/query_spec.h"
+#include "core/data/db/timestamp.h"
+#include "core/data/db/write_operation.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+// A document as the store of record holds it. The version is the sequence number of the
+// commit that last wrote it.
+struct StoredDocument
+{
+    QString path;
+    QVariantMap data;
+    qint64 version = 0;
+    Timestamp updateTime;
+};
+
+// One document a commit changed; no data when it was deleted.
+struct StoreChange
+{
+    QString path;
+    std::optional<QVariantMap> data;
+    qint64 version = 0;
+    Timestamp updateTime;
+};
+
+// What a transaction read: the commit fails with Aborted unless the document is still at this
+// version (0: it must still be missing).
+struct CommitPrecondition
+{
+    QString path;
+    qint64 version = 0;
+};
+
+// Writes applied together or not at all. A commit with an id is applied once: sending it again
+// (after a lost acknowledgement) answers with the first result and changes nothing.
+struct CommitRequest
+{
+    QString id;
+    QList<WriteOperation> writes;
+    QList<CommitPrecondition> preconditions;
+};
+
+struct CommitResult
+{
+    qint64 sequence = 0;
+    Timestamp commitTime;   // the server time of its server timestamps
+    bool alreadyApplied = false;
+};
+
+// The store of record as the cloud database client sees it: the embedded store here, a hosted
+// one over the network later. Writes carry field transforms in the cloud form
+// (CloudFieldValue); each call fails with DatabaseError.
+class RemoteStore
+{
+public:
+    using ChangeListener = std::function<void(const QList<StoreChange>&)>;
+
+    virtual ~RemoteStore() = default;
+
+    virtual QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) = 0;
+    virtual QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) = 0;
+    virtual QCoro::Task<qint64> count(QuerySpec spec) = 0;
+    virtual QCoro::Task<CommitResult> commit(CommitRequest request) = 0;
+
+    // Called after every commit that changed documents, with what it changed.
+    virtual quint64 addChangeListener(ChangeListener listener) = 0;
+    virtual void removeChangeListener(quint64 id) = 0;
+};

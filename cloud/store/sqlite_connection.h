@@ -1,0 +1,58 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One prepared SQLite statement. Values are bound by position (from 1) and never spliced into
+// the text, so no stored or outside value can change the SQL.
+class SqliteStatement
+{
+public:
+    SqliteStatement(sqlite3* db, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    SqliteStatement& bind(int index, const QString& text);
+    SqliteStatement& bind(int index, const QByteArray& blob);
+    SqliteStatement& bind(int index, qint64 value);
+    SqliteStatement& bindNull(int index);
+
+    // True while a row is there; throws DatabaseError on a failed step.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    // Clears the bindings and the cursor for the next use.
+    void reset();
+
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// An open SQLite file in WAL mode with foreign keys on; throws DatabaseError when it cannot be
+// opened.
+class SqliteConnection
+{
+public:
+    explicit SqliteConnection(const QString& filePath);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs one fixed statement (schema, pragma) through a prepared statement.
+    void run(const char* sql);
+    std::unique_ptr<SqliteStatement> prepare(const char* sql);
+    qint64 lastInsertId() const;
+
+private:
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,332 @@
+#include "store/cloud_document_store.h"
+#include "store/sqlite_connection.h"
+
+#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/database_error.h"
+#include "core/data/db/timestamp.h"
+#include "core/data/db/values.h"
+#include "support/fake_clock.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+template <typename T>
+T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+QVariant cloud(CloudFieldValue::Kind kind, QVariant operand = {})
+{
+    return QVariant::fromValue(CloudFieldValue{kind, std::move(operand)});
+}
+
+QVariant integer(qint64 value)
+{
+    return QVariant::fromValue(value);
+}
+
+CommitRequest writes(QList<WriteOperation> operations, QString id = {})
+{
+    return {std::move(id), std::move(operations), {}};
+}
+
+QuerySpec collection(const QString& path)
+{
+    QuerySpec spec;
+    spec.path = path;
+    return spec;
+}
+
+QStringList pathsOf(const QList<StoredDocument>& documents)
+{
+    QStringList paths;
+    for (const StoredDocument& document : documents)
+        paths.append(document.path);
+    return paths;
+}
+
+}  // namespace
+
+class TestCloudDocumentStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString filePath() const { return m_dir.filePath(QStringLiteral("store.sqlite")); }
+
+    FakeClock m_clock;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CloudDocumentStore> m_store;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QFile::remove(filePath());
+        m_store = std::make_unique<CloudDocumentStore>(filePath(), m_clock);
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        QFile::remove(filePath());
+        QFile::remove(filePath() + QStringLiteral("-wal"));
+        QFile::remove(filePath() + QStringLiteral("-shm"));
+    }
+
+    void valuesSurviveReopeningExactly_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("integer") << integer(5) << int(Values::Kind::Integer);
+        QTest::newRow("large integer") << integer(9007199254740993) << int(Values::Kind::Integer);
+        QTest::newRow("integral real") << QVariant(5.0) << int(Values::Kind::Real);
+        QTest::newRow("real") << QVariant(0.1) << int(Values::Kind::Real);
+        QTest::newRow("null") << QVariant() << int(Values::Kind::Null);
+        QTest::newRow("bool") << QVariant(true) << int(Values::Kind::Boolean);
+        QTest::newRow("text") << QVariant(QStringLiteral("₹ पनीर")) << int(Values::Kind::Text);
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\xff", 2)) << int(Values::Kind::Bytes);
+        QTest::newRow("timestamp") << QVariant::fromValue(Timestamp::fromMicroseconds(1797304564123456))
+                                   << int(Values::Kind::Timestamp);
+        QTest::newRow("nested") << QVariant(QVariantMap{{"a", QVariantList{integer(1), 2.0, QVariantMap{{"b", "c"}}}}})
+                                << int(Values::Kind::Map);
+    }
+
+    void valuesSurviveReopeningExactly()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, kind);
+        await(m_store->commit(writes({WriteOperation::set("bills/b1", {{"v", value}}, {})})));
+        m_store = std::make_unique<CloudDocumentStore>(filePath(), m_clock);
+        const auto document = await(m_store->getDocument(QStringLiteral("bills/b1")));
+        QVERIFY(document);
+        const QVariant stored = document->data.value("v");
+        QCOMPARE(int(Values::kindOf(stored)), kind);
+        QVERIFY(Values::equal(stored, value));
+        if (kind == int(Values::Kind::Map))
+            QCOMPARE(int(Values::kindOf(stored.toMap().value("a").toList().at(1))), int(Values::Kind::Real));
+    }
+
+    void transformsResolveAgainstStoredValues_data()
+    {
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("write");
+        QTest::addColumn<QVariant>("after");
+        QTest::newRow("integer increment") << integer(2) << cloud(CloudFieldValue::Kind::Increment, integer(3))
+                                           << integer(5);
+        QTest::newRow("real increment") << integer(2) << cloud(CloudFieldValue::Kind::Increment, 0.5) << QVariant(2.5);
+        QTest::newRow("increment of missing") << QVariant() << cloud(CloudFieldValue::Kind::Increment, integer(-1))
+                                              << integer(-1);
+        QTest::newRow("union") << QVariant(QVariantList{integer(1), integer(2)})
+                               << cloud(CloudFieldValue::Kind::ArrayUnion, QVariantList{integer(2), integer(3)})
+                               << QVariant(QVariantList{integer(1), integer(2), integer(3)});
+        QTest::newRow("remove") << QVariant(QVariantList{integer(1), integer(2), integer(1)})
+                                << cloud(CloudFieldValue::Kind::ArrayRemove, QVariantList{integer(1)})
+                                << QVariant(QVariantList{integer(2)});
+        QTest::newRow("server time") << QVariant()
+                                     << cloud(CloudFieldValue::Kind::ServerTimestamp)
+                                     << QVariant::fromValue(Timestamp::fromMilliseconds(1767225600000));
+    }
+
+    void transformsResolveAgainstStoredValues()
+    {
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, write);
+        QFETCH(QVariant, after);
+        QVariantMap initial{{"other", "kept"}};
+        if (before.isValid())
+            initial.insert("v", before);
+        await(m_store->commit(writes({WriteOperation::set("bills/b1", initial, {})})));
+        await(m_store->commit(writes({WriteOperation::update("bills/b1", {{"v", write}})})));
+        const auto document = await(m_store->getDocument(QStringLiteral("bills/b1")));
+        QVERIFY(document);
+        QCOMPARE(int(Values::kindOf(document->data.value("v"))), int(Values::kindOf(after)));
+        QVERIFY2(Values::equal(document->data.value("v"), after), qPrintable(Values::toText(document->data.value("v"))));
+        QCOMPARE(document->data.value("other"), QVariant("kept"));
+    }
+
+    void deleteFieldAndMergeAndDelete()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"x", integer(1)}, {"m", QVariantMap{{"p", 1}}}}, {})})));
+        await(m_store->commit(writes({WriteOperation::set(
+            "a/1", {{"x", cloud(CloudFieldValue::Kind::Delete)}, {"m", QVariantMap{{"q", 2}}}}, SetOptions::merged())})));
+        auto document = await(m_store->getDocument(QStringLiteral("a/1")));
+        QVERIFY(document);
+        QVERIFY(!document->data.contains("x"));
+        QCOMPARE(document->data.value("m").toMap().size(), 2);
+        await(m_store->commit(writes({WriteOperation::remove("a/1")})));
+        QVERIFY(!await(m_store->getDocument(QStringLiteral("a/1"))));
+    }
+
+    void commitIsAllOrNothing()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(1)}}, {})})));
+        bool failed = false;
+        try {
+            await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(2)}}, {}),
+                                          WriteOperation::update("a/missing", {{"n", integer(3)}})})));
+        } catch (const DatabaseError& error) {
+            failed = true;
+            QCOMPARE(error.kind(), DatabaseError::Kind::NotFound);
+            QVERIFY(error.message().contains("a/missing"));
+        }
+        QVERIFY(failed);
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("a/1")))->data.value("n"), integer(1));
+        QVERIFY(!await(m_store->getDocument(QStringLiteral("a/missing"))));
+    }
+
+    void serverTimeIsOnePerCommit()
+    {
+        const CommitResult result = await(m_store->commit(writes(
+            {WriteOperation::set("a/1", {{"t", cloud(CloudFieldValue::Kind::ServerTimestamp)}}, {}),
+             WriteOperation::set("a/2", {{"t", cloud(CloudFieldValue::Kind::ServerTimestamp)}}, {})})));
+        QCOMPARE(result.commitTime, m_clock.now());
+        for (const char* path : {"a/1", "a/2"}) {
+            const auto document = await(m_store->getDocument(QString::fromLatin1(path)));
+            QCOMPARE(document->data.value("t").value<Timestamp>(), m_clock.now());
+            QCOMPARE(document->updateTime, m_clock.now());
+            QCOMPARE(document->version, result.sequence);
+        }
+    }
+
+    void repeatedCommitIdAppliesOnce()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(0)}}, {})})));
+        const CommitRequest increment =
+            writes({WriteOperation::update("a/1", {{"n", cloud(CloudFieldValue::Kind::Increment, integer(1))}})},
+                   QStringLiteral("m-1"));
+        const CommitResult first = await(m_store->commit(increment));
+        m_clock.advanceMicroseconds(1000);
+        m_store = std::make_unique<CloudDocumentStore>(filePath(), m_clock);
+        const CommitResult again = await(m_store->commit(increment));
+        QVERIFY(!first.alreadyApplied);
+        QVERIFY(again.alreadyApplied);
+        QCOMPARE(again.sequence, first.sequence);
+        QCOMPARE(again.commitTime, first.commitTime);
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("a/1")))->data.value("n"), integer(1));
+    }
+
+    void preconditionsGuardTransactions()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(1)}}, {})})));
+        const qint64 readVersion = await(m_store->getDocument(QStringLiteral("a/1")))->version;
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(2)}}, {})})));
+
+        CommitRequest stale{{}, {WriteOperation::set("a/1", {{"n", integer(10)}}, {})}, {{"a/1", readVersion}}};
+        bool aborted = false;
+        try {
+            await(m_store->commit(stale));
+        } catch (const DatabaseError& error) {
+            aborted = error.kind() == DatabaseError::Kind::Aborted;
+        }
+        QVERIFY(aborted);
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("a/1")))->data.value("n"), integer(2));
+
+        const qint64 current = await(m_store->getDocument(QStringLiteral("a/1")))->version;
+        CommitRequest fresh{{},
+                            {WriteOperation::set("a/1", {{"n", integer(3)}}, {}),
+                             WriteOperation::set("a/2", {{"n", integer(1)}}, {})},
+                            {{"a/1", current}, {"a/2", 0}}};
+        await(m_store->commit(fresh));
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("a/1")))->data.value("n"), integer(3));
+    }
+
+    void queriesFollowTheSharedRules()
+    {
+        await(m_store->commit(writes({
+            WriteOperation::set("shops/s1/bills/b1", {{"total", integer(30)}}, {}),
+            WriteOperation::set("shops/s1/bills/b2", {{"total", 10.5}}, {}),
+            WriteOperation::set("shops/s1/bills/b3", {{"total", integer(20)}}, {}),
+            WriteOperation::set("shops/s1/bills/b4", {{"other", integer(1)}}, {}),
+            WriteOperation::set("shops/s2/bills/b1", {{"total", integer(5)}}, {}),
+            WriteOperation::set("shops/s1/bills/b1/lines/l1", {{"total", integer(1)}}, {}),
+        })));
+        QuerySpec spec = collection(QStringLiteral("shops/s1/bills"));
+        spec.filters.append({FieldPath(QStringLiteral("total")), FilterOperator::IsGreaterThan, integer(10)});
+        spec.orderings.append({FieldPath(QStringLiteral("total")), true});
+        QCOMPARE(pathsOf(await(m_store->runQuery(spec))),
+                 (QStringList{"shops/s1/bills/b1", "shops/s1/bills/b3", "shops/s1/bills/b2"}));
+        spec.limit = 2;
+        QCOMPARE(await(m_store->count(spec)), 2);
+
+        QuerySpec group = collection(QStringLiteral("bills"));
+        group.group = true;
+        group.orderings.append({FieldPath(QStringLiteral("total")), false});
+        QCOMPARE(pathsOf(await(m_store->runQuery(group))),
+                 (QStringList{"shops/s2/bills/b1", "shops/s1/bills/b2", "shops/s1/bills/b3", "shops/s1/bills/b1"}));
+        QCOMPARE(await(m_store->count(collection(QStringLiteral("shops/s1/bills")))), 4);
+    }
+
+    void listenersSeeWhatACommitChanged()
+    {
+        QList<StoreChange> seen;
+        const quint64 id = m_store->addChangeListener([&seen](const QList<StoreChange>& changes) { seen += changes; });
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(1)}}, {}),
+                                      WriteOperation::set("a/1", {{"n", integer(2)}}, {}),
+                                      WriteOperation::remove("a/never")})));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.at(0).path, QStringLiteral("a/1"));
+        QCOMPARE(seen.at(0).data->value("n"), integer(2));
+        await(m_store->commit(writes({WriteOperation::remove("a/1")})));
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(!seen.at(1).data);
+        try {
+            await(m_store->commit(writes({WriteOperation::update("a/missing", {{"n", integer(1)}})})));
+        } catch (const DatabaseError&) {
+        }
+        QCOMPARE(seen.size(), 2);
+        m_store->removeChangeListener(id);
+        await(m_store->commit(writes({WriteOperation::set("a/2", {}, {})})));
+        QCOMPARE(seen.size(), 2);
+    }
+
+    void malformedDocumentFailsOnlyItsRead()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/good", {{"n", integer(1)}}, {}),
+                                      WriteOperation::set("a/bad", {{"n", integer(2)}}, {}),
+                                      WriteOperation::set("b/other", {{"n", integer(3)}}, {})})));
+        {
+            SqliteConnection raw(filePath());
+            auto corrupt = raw.prepare("UPDATE documents SET data = ?1 WHERE path = ?2");
+            corrupt->bind(1, QByteArray("\xa1\x61", 2)).bind(2, QStringLiteral("a/bad")).run();
+        }
+        QString message;
+        try {
+            await(m_store->getDocument(QStringLiteral("a/bad")));
+        } catch (const DatabaseError& error) {
+            message = error.message();
+        }
+        QVERIFY2(message.startsWith("Stored document a/bad is malformed"), qPrintable(message));
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("a/good")))->data.value("n"), integer(1));
+        QCOMPARE(await(m_store->count(collection(QStringLiteral("b")))), 1);
+        bool queryFailed = false;
+        try {
+            await(m_store->runQuery(collection(QStringLiteral("a"))));
+        } catch (const DatabaseError& error) {
+            queryFailed = error.message().contains("a/bad");
+        }
+        QVERIFY(queryFailed);
+        // Writing the document again mends it.
+        await(m_store->commit(writes({WriteOperation::set("a/bad", {{"n", integer(4)}}, {})})));
+        QCOMPARE(await(m_store->count(collection(QStringLiteral("a")))), 2);
+    }
+
+    void unstorableValueIsRefused()
+    {
+        bool refused = false;
+        try {
+            await(m_store->commit(writes({WriteOperation::set("a/1", {{"v", QVariant::fromValue(QPoint(1, 2))}}, {})})));
+        } catch (const DatabaseError& error) {
+            refused = error.kind() == DatabaseError::Kind::Argument;
+        }
+        QVERIFY(refused);
+        QVERIFY(!await(m_store->getDocument(QStringLiteral("a/1"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudDocumentStore)
+#include "tst_cloud_document_store.moc"
