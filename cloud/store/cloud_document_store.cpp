@@ -90,7 +90,7 @@ void CloudDocumentStore::removeChangeListener(quint64 id)
     m_listeners.remove(id);
 }
 
-std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
+std::optional<CloudDocumentStore::Row> CloudDocumentStore::readRow(const QString& path)
 {
     SqliteStatement& select = *m_selectDocument;
     select.bind(1, path);
@@ -98,11 +98,17 @@ std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
         select.reset();
         return std::nullopt;
     }
-    const QByteArray bytes = select.blob(0);
-    StoredDocument document{path, {}, select.integer(1), Timestamp::fromMicroseconds(select.integer(2))};
+    Row row{select.blob(0), select.integer(1), Timestamp::fromMicroseconds(select.integer(2))};
     select.reset();
-    document.data = DocumentCodec::decode(bytes, path);
-    return document;
+    return row;
+}
+
+std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
+{
+    const std::optional<Row> row = readRow(path);
+    if (!row)
+        return std::nullopt;
+    return StoredDocument{path, DocumentCodec::decode(row->data, path), row->version, row->updateTime};
 }
 
 QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
@@ -145,7 +151,7 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
             select.reset();
         }
         for (const CommitPrecondition& precondition : request.preconditions) {
-            const std::optional<StoredDocument> current = read(precondition.path);
+            const std::optional<Row> current = readRow(precondition.path);
             if ((current ? current->version : 0) != precondition.version)
                 throw DatabaseError(DatabaseError::Kind::Aborted,
                                     QStringLiteral("The document changed since the transaction read it: ") +
@@ -162,7 +168,7 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
 
         QHash<QString, qsizetype> changeIndex;
         for (const WriteOperation& operation : request.writes) {
-            const std::optional<StoredDocument> current = read(operation.path);
+            const std::optional<Row> current = readRow(operation.path);
             std::optional<QVariantMap> next;
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();
@@ -170,8 +176,11 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                 const bool update = operation.kind == WriteOperation::Kind::Update;
                 if (update && !current)
                     throw missingDocument(operation.path);
-                QVariantMap base = (update || operation.merge) && current ? current->data : QVariantMap{};
-                m_applier.apply(base, operation.data, update, !update);
+                // A whole set replaces the stored bytes unread, so it also mends a malformed row.
+                QVariantMap base = (update || operation.merge) && current
+                                       ? DocumentCodec::decode(current->data, operation.path)
+                                       : QVariantMap{};
+                m_applier.apply(base, operation.data, update, !update, now);
                 const QString parent = DemoPaths::parentOf(operation.path);
                 m_upsertDocument->bind(1, operation.path)
                     .bind(2, parent)

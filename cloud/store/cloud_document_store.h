@@ -29,6 +29,14 @@ public:
     void removeChangeListener(quint64 id) override;
 
 private:
+    struct Row
+    {
+        QByteArray data;
+        qint64 version = 0;
+        Timestamp updateTime;
+    };
+
+    std::optional<Row> readRow(const QString& path);
     std::optional<StoredDocument> read(const QString& path);
     QList<StoredDocument> query(const QuerySpec& spec);
     CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);

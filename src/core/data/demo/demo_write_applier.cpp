@@ -65,29 +65,37 @@ DemoFieldTransform asDemoTransform(const CloudFieldValue& value)
 
 }  // namespace
 
-void DemoWriteApplier::apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging) const
+void DemoWriteApplier::apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
+                             std::optional<Timestamp> serverTime) const
+{
+    applyAll(target, data, dottedKeys, mapMerging, serverTime.value_or(m_clock.now()));
+}
+
+void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
+                                Timestamp time) const
 {
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
         const QStringList names = dottedKeys ? it.key().split(QLatin1Char('.')) : QStringList{it.key()};
-        applyAt(target, names, 0, it.value(), mapMerging);
+        applyAt(target, names, 0, it.value(), mapMerging, time);
     }
 }
 
 void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qsizetype index,
-                               const QVariant& value, bool mapMerging) const
+                               const QVariant& value, bool mapMerging, Timestamp time) const
 {
     const QString& name = names.at(index);
     if (index == names.size() - 1) {
-        store(target, name, value, mapMerging);
+        store(target, name, value, mapMerging, time);
         return;
     }
     const QVariant current = target.value(name);
     QVariantMap child = Values::kindOf(current) == Values::Kind::Map ? current.toMap() : QVariantMap{};
-    applyAt(child, names, index + 1, value, mapMerging);
+    applyAt(child, names, index + 1, value, mapMerging, time);
     target.insert(name, child);
 }
 
-void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging) const
+void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
+                             Timestamp time) const
 {
     const QVariant current = target.value(name);
     const bool cloud = m_form == DatabaseEngine::FieldValueForm::Cloud;
@@ -100,7 +108,7 @@ void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVa
         const auto transform =
             cloud ? asDemoTransform(value.value<CloudFieldValue>()) : value.value<DemoFieldTransform>();
         if (transform.kind == QLatin1String("timestamp"))
-            target.insert(name, QVariant::fromValue(m_clock.now()));
+            target.insert(name, QVariant::fromValue(time));
         else if (transform.kind == QLatin1String("delete"))
             target.remove(name);
         else if (transform.kind == QLatin1String("increment"))
@@ -118,7 +126,7 @@ void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVa
         QVariantMap merged;
         if (mapMerging && !given.isEmpty() && Values::kindOf(current) == Values::Kind::Map)
             merged = Values::copyMap(current.toMap());
-        apply(merged, given, false, mapMerging);
+        applyAll(merged, given, false, mapMerging, time);
         target.insert(name, merged);
         return;
     }

@@ -1,8 +1,10 @@
 #pragma once
 #include "core/data/db/database_engine.h"
+#include "core/data/db/timestamp.h"
 
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 class Clock;
 
@@ -21,12 +23,18 @@ public:
 
     // Throws DatabaseError for a transform it cannot apply; the target may then be half
     // changed, so callers apply to a copy.
-    void apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging) const;
+    // Server timestamps take `serverTime` when given (one time for a whole commit), else the
+    // clock's time.
+    void apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
+               std::optional<Timestamp> serverTime = std::nullopt) const;
 
 private:
+    void applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
+                  Timestamp time) const;
     void applyAt(QVariantMap& target, const QStringList& names, qsizetype index, const QVariant& value,
-                 bool mapMerging) const;
-    void store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging) const;
+                 bool mapMerging, Timestamp time) const;
+    void store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
+               Timestamp time) const;
 
     const Clock& m_clock;
     DatabaseEngine::FieldValueForm m_form;
