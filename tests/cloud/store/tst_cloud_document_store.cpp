@@ -14,9 +14,27 @@
 namespace {
 
 template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error)
+{
+    try {
+        value->emplace(co_await task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
+
+// The embedded store answers before its task returns, so a test reads the result at once.
+template <typename T>
 T await(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::optional<T> value;
+    std::exception_ptr error;
+    capture(std::move(task), &value, &error);
+    if (error)
+        std::rethrow_exception(error);
+    if (!value)
+        qFatal("The store did not answer at once");
+    return std::move(*value);
 }
 
 QVariant cloud(CloudFieldValue::Kind kind, QVariant operand = {})
