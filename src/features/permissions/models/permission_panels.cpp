@@ -8,6 +8,11 @@ QString PermissionPanelDef::label() const
     return screen ? screen->label : route;
 }
 
+QString PermissionPanelDef::infoText() const
+{
+    return description.isEmpty() ? scopes.join(QStringLiteral(", ")) : description;
+}
+
 const QList<PermissionPanelDef>& PermissionPanels::panels()
 {
     static const QList<PermissionPanelDef> table{

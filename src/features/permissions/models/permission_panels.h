@@ -2,6 +2,8 @@
 #include "features/permissions/models/permission_map.h"
 
 #include <QHash>
+#include <QMetaType>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,13 +11,24 @@
 // One panel of the permission editors; effective permission maps are keyed by panel routes.
 struct PermissionPanelDef
 {
+    Q_GADGET
+    Q_PROPERTY(QString route MEMBER route CONSTANT)
+    Q_PROPERTY(QString description MEMBER description CONSTANT)
+    Q_PROPERTY(QStringList scopes MEMBER scopes CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString infoText READ infoText CONSTANT)
+public:
     QString route;
     QString description;   // may be empty; the scopes are shown instead
     QStringList scopes;
 
     // The label of the screen with the same route, or the route itself.
     QString label() const;
+    // What the panel covers: its description, else its scopes joined with ", ".
+    QString infoText() const;
 };
+
+Q_DECLARE_METATYPE(PermissionPanelDef)
 
 // Folds routes onto panel routes and merges permission maps onto panels.
 class PermissionPanels

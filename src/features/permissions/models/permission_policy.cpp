@@ -51,6 +51,29 @@ PermissionMap PermissionPolicy::memberRoleDefaults(StoreRole role)
     return PermissionConfig::normalizePermissions(raw);
 }
 
+PermissionMap PermissionPolicy::staffRoleDefaults(StaffRole role)
+{
+    PermissionMap raw;
+    switch (role) {
+    case StaffRole::waiter:
+        raw = {{"/tables", {"view", "update"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreate},
+               {"/feedback", {"view"}}};
+        break;
+    case StaffRole::chef:
+        raw = {{"/kitchen", {"view", "update"}}, {"/my-attendance", viewCreate}, {"/wastage", viewCreate}};
+        break;
+    case StaffRole::manager:
+        raw = everyScreenWithAllActions();
+        break;
+    case StaffRole::cashier:
+        raw = {{"/billing", allActions()}, {"/khata", allActions()}, {"/cash-register", allActions()},
+               {"/bills", viewCreate}, {"/tables", {"view"}}, {"/my-attendance", viewCreate}};
+        break;
+    }
+    raw.insert(QStringLiteral("/cleanliness"), viewCreate);
+    return PermissionConfig::normalizePermissions(raw);
+}
+
 PermissionMap PermissionPolicy::effectivePermissions(
     PermissionMode mode, const PermissionMap& roleDefaults,
     const std::optional<PermissionMap>& customPermissions,

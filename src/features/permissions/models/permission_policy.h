@@ -2,16 +2,19 @@
 #include "features/permissions/models/permission_map.h"
 #include "models/permission_mode.h"
 #include "features/permissions/models/store_role.h"
+#include "models/staff_role.h"
 
 #include <optional>
 
-// The default rights of every member role, and the one rule that turns a principal's role
+// The default rights of every member role and every PIN staff role, and the one rule that turns a principal's role
 // defaults, mode and stored maps into its effective rights (members and PIN staff alike).
 // Every map is built afresh on each call.
 class PermissionPolicy
 {
 public:
     static PermissionMap memberRoleDefaults(StoreRole role);
+    // Every staff role may also view and record cleanliness checks.
+    static PermissionMap staffRoleDefaults(StaffRole role);
 
     // Panel-normalised effective rights. The assigned map is the custom map, else the plain
     // map, else the minimal assignment (an empty stored map counts as present). Revocations

@@ -1,0 +1,57 @@
+#pragma once
+#include "features/permissions/models/permission_action.h"
+#include "features/permissions/models/permission_map.h"
+#include "features/permissions/models/route_permission_state.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class StoreMember;
+struct StaffModel;
+
+// Answers every permission question for the three kinds of principal: the store owner (a flag
+// the caller works out), a member of the store, or a PIN staff member signed in on the device.
+// A staff member, when given, decides instead of the flag and the member everywhere except on
+// the owner-only settings pages. Stateless; every answer is recomputed from the arguments.
+class PermissionCenter
+{
+public:
+    using NavRoute = std::pair<QString, int>;
+
+    // Routes of the shell's ten core navigation entries, by entry index.
+    static const QList<NavRoute>& navRoutes();
+
+    static bool hasAction(PermissionAction action, bool isOwner, const QString& route,
+                          const StoreMember* member = nullptr, const StaffModel* staff = nullptr);
+    static bool canView(bool isOwner, const QString& route, const StoreMember* member = nullptr,
+                        const StaffModel* staff = nullptr);
+    static RoutePermissionState resolveRouteState(bool ready, bool isOwner, const QString& route,
+                                                  const StaffModel* staff,
+                                                  const StoreMember* member);
+    // Where the principal lands after opening a store.
+    static QString homeRoute(bool isOwner, const StoreMember* member, const StaffModel* staff);
+    // Ascending, each index once.
+    static QList<int> visibleNavIndices(bool isOwner, const StoreMember* member,
+                                        const StaffModel* staff);
+
+    static QString deniedActionMessage(const QString& route, PermissionAction action);
+    static QString deniedViewMessage(const QString& route);
+
+private:
+    static QStringList memberActionsForRoute(const StoreMember& member, const QString& route);
+    static QStringList staffActionsForRoute(const StaffModel& staff, const QString& route);
+    static PermissionMap effectiveStaffPermissions(const StaffModel& staff);
+    static QStringList actionsForRoute(const PermissionMap& effective, const QString& route,
+                                       bool hasStoredPermissions,
+                                       const std::function<PermissionMap()>& roleDefaults);
+    static bool isSettingsPermissionRoute(const QString& permissionRoute);
+    static bool isTableLinkedOrderRoute(const QString& route);
+    static QStringList deriveOrderActionsFromTableActions(const QStringList& tableActions);
+    static bool isAlwaysViewableUtilityRoute(const QString& route);
+    static std::optional<QString> firstAccessibleNavRoute(const StoreMember* member,
+                                                          const StaffModel* staff);
+    static QString panelOrScreenLabelFor(const QString& route);
+};
