@@ -1,14 +1,58 @@
 #include "app_entry.h"
 
+#include "app/app_startup.h"
+#include "app/engine_services.h"
+#include "app/error_sinks.h"
+#include "app/signed_out_sources.h"
+#include "app/startup_sequence.h"
+#include "core/config/build_info.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/plugin_names.h"
+#include "core/platform/remote_config.h"
+#include "core/utils/clock.h"
+
 #include <QQmlEngine>
+#include <memory>
+
+namespace {
+
+QCoro::Task<PackageInfo> readPackageInfo()
+{
+    bool ok = false;
+    const int build = QString::fromUtf8(BuildInfo::buildNumber).toInt(&ok);
+    co_return PackageInfo{QString::fromUtf8(BuildInfo::version), ok ? build : 0};
+}
+
+RemoteConfig* remoteConfigOf(PlatformRegistry& platform)
+{
+    if (!platform.contains(PluginNames::remoteConfig))
+        return nullptr;
+    return qobject_cast<RemoteConfig*>(platform.plugin(PluginNames::remoteConfig));
+}
+
+}
 
 namespace AppEntry {
 
 QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& arguments)
 {
-    Q_UNUSED(platform);
+    // The host's arguments carry nothing the logic needs.
     Q_UNUSED(arguments);
+    ErrorSinks::install();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+
+    Clock& clock = Clock::system();
+    auto* services = new EngineServices(engine, clock);
+    services->platform = &platform;
+    services->redirectSources = new SignedOutSources(services);
+
+    StartupSteps steps;
+    steps.packageInfo = &readPackageInfo;
+    steps.remoteConfig = remoteConfigOf(platform);
+    auto sequence = std::make_shared<StartupSequence>(clock, std::move(steps), services->remote);
+    services->startup = new AppStartup([sequence] { return sequence->run(); }, services);
+    ErrorSinks::setTargets({[sequence] { return sequence->cloudReady(); }, {}, {}});
+
     return QUrl(QStringLiteral("qrc:/qt/qml/app/Main.qml"));
 }
 

@@ -1,0 +1,8 @@
+import QtQuick
+import app
+
+// "/loading": the splash with "Loading..." while the sign-in state loads.
+SplashScreen {
+    message: "Loading..."
+    readonly property LoadingGuardModel viewModel: LoadingGuardModel {}
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls
+
+GateFrame {
+    id: screen
+
+    property var onRetry: null
+
+    icon: "🚧"
+    heading: "Under Maintenance"
+    message: "We are improving your experience.\nPlease try again in a few minutes."
+
+    Button {
+        objectName: "tryAgainButton"
+        text: "↻  Try Again"
+        Accessible.name: "Try Again"
+        highlighted: true
+        onClicked: if (screen.onRetry) screen.onRetry()
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "app/remote_config_state.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class AppStartup;
+class Clock;
+class KeyValueStore;
+class PlatformRegistry;
+class QQmlEngine;
+class RedirectSources;
+class Updater;
+
+// What the screens of one engine reach, made by the application entry (or a test) and kept as
+// a child of the engine: a view-model made by QML finds it through its engine.
+class EngineServices : public QObject
+{
+    Q_OBJECT
+public:
+    EngineServices(QQmlEngine& engine, Clock& clock);
+
+    static EngineServices* of(QQmlEngine* engine);
+    static EngineServices* of(const QObject* qmlObject);
+
+    Clock& clock;
+    PlatformRegistry* platform = nullptr;
+    AppStartup* startup = nullptr;
+    std::shared_ptr<RemoteConfigState> remote = std::make_shared<RemoteConfigState>();
+    Updater* updater = nullptr;            // none until the self-updater is part of the build
+    RedirectSources* redirectSources = nullptr;
+    KeyValueStore* preferences = nullptr;  // the settings store's handle; closed until it is opened
+    QStringList operatorEmails;
+    QString primaryOperatorEmail;
+};

@@ -1,0 +1,91 @@
+#include "app/force_update_model.h"
+#include "app/engine_services.h"
+
+#include "core/services/updater.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+enum class Result { Ready, Failed, Error };
+struct Attempt
+{
+    Result result = Result::Failed;
+    QString error;
+};
+
+QCoro::Task<Attempt> download(QPointer<Updater> updater, std::function<void(double)> progress)
+{
+    try {
+        if (!updater)
+            co_return Attempt{Result::Failed, {}};
+        const Updater::Check check = co_await updater->checkForUpdate();
+        if (!check.updateAvailable || !updater)
+            co_return Attempt{Result::Failed, {}};
+        const bool staged = co_await updater->downloadAndInstall(check.manifest, progress);
+        co_return Attempt{staged ? Result::Ready : Result::Failed, {}};
+    } catch (const std::exception& error) {
+        co_return Attempt{Result::Error, QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)};
+    }
+}
+
+}
+
+ForceUpdateModel::ForceUpdateModel(QObject* parent) : QObject(parent)
+{
+}
+
+ForceUpdateModel::ForceUpdateModel(Updater* updater, QObject* parent) : QObject(parent), m_updater(updater)
+{
+}
+
+void ForceUpdateModel::componentComplete()
+{
+    if (EngineServices* services = EngineServices::of(this))
+        m_updater = services->updater;
+}
+
+QString ForceUpdateModel::progressText() const
+{
+    if (m_progress <= 0)
+        return QStringLiteral("Preparing download...");
+    return QStringLiteral("Downloading... %1%").arg(int(m_progress * 100));
+}
+
+void ForceUpdateModel::update()
+{
+    if (m_downloading)
+        return;
+    m_downloading = true;
+    m_progress = 0;
+    m_errorText.clear();
+    emit changed();
+    QPointer<ForceUpdateModel> self(this);
+    auto progress = [self](double fraction) {
+        if (self) {
+            self->m_progress = fraction;
+            emit self->changed();
+        }
+    };
+    QCoro::connect(download(m_updater, progress), this, [this](const Attempt& attempt) {
+        m_downloading = false;
+        switch (attempt.result) {
+        case Result::Ready:
+            m_errorText.clear();
+            m_ready = true;
+            break;
+        case Result::Failed:
+            m_errorText = QStringLiteral("Update failed. Please try again.");
+            break;
+        case Result::Error:
+            m_errorText = QStringLiteral("Update failed: ") + attempt.error;
+            break;
+        }
+        emit changed();
+    });
+}
+
+void ForceUpdateModel::restart()
+{
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,59 @@
+#include "app/loading_guard_model.h"
+#include "app/app_router.h"
+#include "app/engine_services.h"
+
+#include "core/async/clock_timer.h"
+#include "router/redirect_sources.h"
+#include "router/router.h"
+
+#include <QQmlEngine>
+#include <QTimer>
+
+LoadingGuardModel::LoadingGuardModel(QObject* parent) : QObject(parent)
+{
+}
+
+LoadingGuardModel::LoadingGuardModel(RedirectSources& sources, Router& router, Clock& clock, QObject* parent)
+    : QObject(parent)
+{
+    attach(sources, router, clock);
+}
+
+LoadingGuardModel::~LoadingGuardModel() = default;
+
+void LoadingGuardModel::componentComplete()
+{
+    QQmlEngine* engine = qmlEngine(this);
+    EngineServices* services = EngineServices::of(engine);
+    if (!services || !services->redirectSources)
+        return;
+    AppRouter* appRouter = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"));
+    if (appRouter)
+        attach(*services->redirectSources, appRouter->router(), services->clock);
+}
+
+void LoadingGuardModel::attach(RedirectSources& sources, Router& router, Clock& clock)
+{
+    m_sources = &sources;
+    m_router = &router;
+    connect(&sources, &RedirectSources::signInChanged, this, &LoadingGuardModel::onSignInChanged);
+    m_poll = std::make_unique<ClockTimer>(clock, std::chrono::milliseconds(500));
+    connect(m_poll.get(), &ClockTimer::timeout, this, &LoadingGuardModel::poll);
+    m_poll->start();
+}
+
+void LoadingGuardModel::onSignInChanged()
+{
+    if (m_sources->signIn().isLoading)
+        return;
+    // After the frame, and only while this page is still shown.
+    QTimer::singleShot(0, this, [this] { m_router->refresh(); });
+}
+
+void LoadingGuardModel::poll()
+{
+    if (m_sources->signIn().isLoading)
+        return;
+    m_poll->stop();
+    m_router->refresh();
+}

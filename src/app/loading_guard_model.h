@@ -1,0 +1,35 @@
+#pragma once
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class Clock;
+class ClockTimer;
+class RedirectSources;
+class Router;
+
+// The waiting page's logic: once the sign-in state has loaded, ask the router to decide again
+// (which leads on from "/loading"); also checks every 500 ms while the page is shown.
+class LoadingGuardModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+public:
+    explicit LoadingGuardModel(QObject* parent = nullptr);
+    LoadingGuardModel(RedirectSources& sources, Router& router, Clock& clock, QObject* parent = nullptr);
+    ~LoadingGuardModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+private:
+    void attach(RedirectSources& sources, Router& router, Clock& clock);
+    void onSignInChanged();
+    void poll();
+
+    RedirectSources* m_sources = nullptr;
+    Router* m_router = nullptr;
+    std::unique_ptr<ClockTimer> m_poll;
+};

@@ -1,0 +1,180 @@
+#include "fake_redirect_sources.h"
+
+#include "router/app_routes.h"
+#include "router/route_decision.h"
+#include "router/route_persistence.h"
+#include "router/router.h"
+
+#include "support/fake_clock.h"
+#include "support/memory_key_value_store.h"
+#include "support/task_probe.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<MemoryKeyValueStore> openStore(QVariantMap stored = {})
+{
+    auto store = std::make_unique<MemoryKeyValueStore>(std::move(stored));
+    TaskProbe<void> opened(store->open());
+    QCoreApplication::processEvents();
+    return store;
+}
+
+RedirectSources::SignIn signedInOwner()
+{
+    RedirectSources::SignIn signIn;
+    signIn.signedIn = true;
+    signIn.isEmailVerified = true;
+    signIn.isShopSetupComplete = true;
+    signIn.email = QStringLiteral("cook@x.in");
+    signIn.uid = QStringLiteral("u1");
+    return signIn;
+}
+
+}
+
+class TestRoutePersistence : public QObject
+{
+    Q_OBJECT
+private slots:
+    void restore_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("billing") << QVariant("/billing") << "/billing";
+        QTest::newRow("with query") << QVariant("/dashboard?period=week") << "/dashboard?period=week";
+        QTest::newRow("order detail") << QVariant("/orders/o1") << "/hotels";
+        QTest::newRow("product detail") << QVariant("/product/p1") << "/hotels";
+        QTest::newRow("customer detail") << QVariant("/customer/c1") << "/hotels";
+        QTest::newRow("bill detail") << QVariant("/bills/b1") << "/hotels";
+        QTest::newRow("staff detail") << QVariant("/staff/attendance-detail") << "/hotels";
+        QTest::newRow("no leading slash") << QVariant("billing") << "/hotels";
+        QTest::newRow("empty") << QVariant("") << "/hotels";
+        QTest::newRow("absent") << QVariant() << "/hotels";
+    }
+
+    void restore()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, start);
+        QVariantMap values;
+        if (stored.isValid())
+            values.insert("last_route", stored);
+        auto store = openStore(values);
+        FakeClock clock;
+        RoutePersistence persistence(store.get(), clock);
+        if (start == "/hotels" && stored.toString().startsWith('/') && stored.toString().size() > 1)
+            QTest::ignoreMessage(QtInfoMsg, qPrintable("Skipping volatile route: " + stored.toString()));
+        else if (start != "/hotels")
+            QTest::ignoreMessage(QtInfoMsg, qPrintable("Restoring route: " + start));
+        QCOMPARE(persistence.restoredInitialLocation(), start);
+    }
+
+    void closedStoreRestoresAndKeepsNothing()
+    {
+        MemoryKeyValueStore store({{"last_route", "/billing"}});
+        FakeClock clock;
+        RoutePersistence persistence(&store, clock);
+        QCOMPARE(persistence.restoredInitialLocation(), QStringLiteral("/hotels"));
+        persistence.persist("/khata");
+        clock.advance(2s);
+        persistence.storeNow("/hotels");
+        QCoreApplication::processEvents();
+        QCOMPARE(store.writes(), 0);
+    }
+
+    void fiveQuickNavigationsWriteOnce()
+    {
+        auto store = openStore();
+        FakeClock clock;
+        FakeRedirectSources sources;
+        sources.signInState = signedInOwner();
+        sources.storeState = {QStringLiteral("h1"), true};
+        RoutePersistence persistence(store.get(), clock);
+        RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
+        Router router(AppRoutes::table(), std::ref(decision));
+
+        for (const char* location : {"/billing", "/khata", "/products", "/dashboard", "/bills?day=2"}) {
+            router.go(QString::fromLatin1(location));
+            clock.advance(150ms);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(store->writes(), 0);
+        clock.advance(999ms);
+        QCoreApplication::processEvents();
+        QCOMPARE(store->writes(), 1);
+        QCOMPARE(store->stored().value("last_route"), QVariant("/bills?day=2"));
+        clock.advance(5s);
+        QCoreApplication::processEvents();
+        QCOMPARE(store->writes(), 1);
+    }
+
+    void noStoreWritesTheStoreListAtOnce()
+    {
+        auto store = openStore({{"last_route", "/billing"}});
+        FakeClock clock;
+        FakeRedirectSources sources;
+        sources.signInState = signedInOwner();
+        RoutePersistence persistence(store.get(), clock);
+        RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
+        Router router(AppRoutes::table(), std::ref(decision));
+        router.go("/billing");
+        QCoreApplication::processEvents();
+        QCOMPARE(router.location(), QStringLiteral("/hotels?auto=1"));
+        QCOMPARE(store->stored().value("last_route"), QVariant("/hotels"));
+    }
+
+    void loadingRemembersThePageUntilSignInEnds()
+    {
+        auto store = openStore();
+        FakeClock clock;
+        FakeRedirectSources sources;
+        sources.signInState.isLoading = true;
+        RoutePersistence persistence(store.get(), clock);
+        RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
+        Router router(AppRoutes::table(), std::ref(decision));
+        QObject::connect(&sources, &RedirectSources::signInChanged, &router, &Router::refresh);
+
+        router.go("/billing?tab=cart");
+        QCOMPARE(router.location(), QStringLiteral("/loading"));
+        QCOMPARE(decision.pendingLocation(), std::optional<QString>("/billing?tab=cart"));
+
+        sources.storeState = {QStringLiteral("h1"), true};
+        sources.setSignIn(signedInOwner());
+        QCOMPARE(router.location(), QStringLiteral("/billing?tab=cart"));
+        QVERIFY(!decision.pendingLocation());
+    }
+
+    void storePagesWaitForTheMemberRecord()
+    {
+        auto store = openStore();
+        FakeClock clock;
+        FakeRedirectSources sources;
+        sources.signInState = signedInOwner();
+        sources.storeState = {QStringLiteral("h2"), false};
+        sources.memberAccess.state = RedirectSources::Access::State::Loading;
+        RoutePersistence persistence(store.get(), clock);
+        RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
+        Router router(AppRoutes::table(), std::ref(decision));
+        QObject::connect(&sources, &RedirectSources::memberChanged, &router, &Router::refresh);
+
+        router.go("/dashboard");
+        QCOMPARE(router.location(), QStringLiteral("/loading"));
+        router.refresh();
+        QCOMPARE(router.location(), QStringLiteral("/loading"));
+        QVERIFY(!router.currentPage()->error);
+
+        RedirectSources::Access member;
+        member.state = RedirectSources::Access::State::Present;
+        member.canView = [](const QString& path) { return path == "/billing"; };
+        member.homeRoute = [] { return QStringLiteral("/billing"); };
+        sources.setMember(member);
+        QCOMPARE(router.location(), QStringLiteral("/billing"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoutePersistence)
+#include "tst_route_persistence.moc"
