@@ -1,11 +1,13 @@
 #include "register_all_plugins.h"
 #include "key_value_store/file_key_value_store.h"
+#include "remote_config/file_remote_config.h"
 
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "document_printing/cups_printing.h"
 
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
+#include "core/utils/clock.h"
 
 namespace {
 std::unique_ptr<QObject> hostPlugin(const QString& name)
@@ -27,5 +29,8 @@ void registerAllPlugins(PlatformRegistry& registry)
         registry.registerPlugin(name, std::move(plugin));
     }
 
+    registry.registerPlugin(PluginNames::remoteConfig,
+                            std::make_unique<FileRemoteConfig>(FileRemoteConfig::defaultStatePath(),
+                                                               FileRemoteConfig::defaultTemplatePath(), Clock::system()));
     registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
 }

@@ -27,7 +27,9 @@ StartupSequence::StartupSequence(Clock& clock, StartupSteps steps, std::shared_p
 
 QCoro::Task<> StartupSequence::readPackageInfo()
 {
-    PackageInfo info = m_steps.packageInfo ? co_await m_steps.packageInfo() : PackageInfo{};
+    PackageInfo info;
+    if (m_steps.packageInfo)
+        info = co_await m_steps.packageInfo();
     m_packageInfo = info;
     m_remoteState->currentVersion = info.version;
     qInfo().noquote() << QStringLiteral("📱 App version: v%1+%2").arg(info.version).arg(info.buildNumber);
