@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "app/app_context.h"
 #include "app/app_startup.h"
 #include "app/engine_services.h"
 #include "app/error_sinks.h"
@@ -9,7 +10,6 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/platform/remote_config.h"
-#include "core/utils/clock.h"
 
 #include <QQmlEngine>
 #include <memory>
@@ -41,10 +41,20 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     ErrorSinks::install();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 
-    Clock& clock = Clock::system();
+    std::unique_ptr<AppContext> owned = AppContext::forPlatform(platform);
+    AppContext* context = owned.release();
+    context->setParent(&engine);
+    context->attachTo(engine);
+    AppContext::setCurrent(context);
+
+    Clock& clock = context->clock();
     auto* services = new EngineServices(engine, clock);
     services->platform = &platform;
     services->redirectSources = new SignedOutSources(services);
+    services->preferences = &context->keyValueStore();
+    services->operatorEmails = context->deployment().operatorEmails;
+    services->primaryOperatorEmail = context->deployment().primaryOwnerEmail;
+    services->remote->merchantUpiId = context->deployment().merchantUpiId;
 
     StartupSteps steps;
     steps.packageInfo = &readPackageInfo;
