@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/db/query_spec.h"
+#include "core/data/db/query_definition.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/write_operation.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/database_error.h"
 #include "core/data/db/document_reference.h"
-#include "core/data/db/query_spec.h"
+#include "core/data/db/query_definition.h"
 #include "core/data/db/snapshot_stream.h"
 #include "core/data/db/snapshots.h"
 #include "core/data/db/write_operation.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/db/query_spec.h"
+#include "core/data/db/query_definition.h"
 #include "core/data/db/snapshot_stream.h"
 #include "core/data/db/write_operation.h"
 
