@@ -7,6 +7,7 @@
 #include "app/signed_out_sources.h"
 #include "app/startup_sequence.h"
 #include "core/config/build_info.h"
+#include "core/platform/connectivity.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/platform/remote_config.h"
@@ -59,6 +60,11 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     StartupSteps steps;
     steps.packageInfo = &readPackageInfo;
     steps.remoteConfig = remoteConfigOf(platform);
+    steps.persistence = [context] { return context->syncSettings().initializeFirestorePersistence(); };
+    steps.services.append({QStringLiteral("SyncSettings"), [context] { return context->syncSettings().initialize(); }});
+    steps.services.append({QStringLiteral("Connectivity"), [context, &platform] {
+        return context->connectivity().initialize(*platform.get<Connectivity>(PluginNames::connectivity));
+    }});
     auto sequence = std::make_shared<StartupSequence>(clock, std::move(steps), services->remote);
     services->startup = new AppStartup([sequence] { return sequence->run(); }, services);
     ErrorSinks::setTargets({[sequence] { return sequence->cloudReady(); }, {}, {}});

@@ -3,6 +3,7 @@
 #include "remote_config/file_remote_config.h"
 
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
+#include "connectivity/network_connectivity.h"
 #include "document_printing/cups_printing.h"
 
 #include "core/platform/platform_registry.h"
@@ -16,6 +17,8 @@ std::unique_ptr<QObject> hostPlugin(const QString& name)
         return std::make_unique<DesktopBluetoothPrinting>();
     if (name == QLatin1String(PluginNames::documentPrinting))
         return std::make_unique<CupsPrinting>();
+    if (name == QLatin1String(PluginNames::connectivity))
+        return std::make_unique<NetworkConnectivity>();
     // A plugin whose feature has not filled it in yet holds its place by name.
     return std::make_unique<PlatformPlugin>(name);
 }

@@ -21,7 +21,9 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_database(parts.clock, std::move(parts.cloudDatabase)),
       m_activeStore(m_database),
       m_providers(this),
-      m_offlineStorage(m_keyValueStore, m_clock, std::move(parts.dataAccess))
+      m_offlineStorage(m_keyValueStore, m_clock, m_database, m_activeStore),
+      m_syncSettings(m_keyValueStore, m_database, m_clock),
+      m_syncStatus(m_clock)
 {
 }
 

@@ -4,6 +4,9 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/connectivity/connectivity_service.h"
+#include "core/services/sync/sync_settings_service.h"
+#include "core/services/sync/sync_status_service.h"
 
 #include <QObject>
 #include <memory>
@@ -28,9 +31,6 @@ public:
         Clock& clock;
         KeyValueStore& keyValueStore;
         DeploymentSettings deployment;
-        // The data layer as the settings store sees it (store, database, demo, usage counts).
-        // Left empty, there is no store: settings stay on the device.
-        OfflineStorageService::Wiring dataAccess = {};
         // The cloud database client; none until one is set up.
         std::shared_ptr<DatabaseEngine> cloudDatabase = nullptr;
     };
@@ -52,6 +52,11 @@ public:
     // services ask both at every operation.
     AppDatabase& database() { return m_database; }
     ActiveStoreManager& activeStore() { return m_activeStore; }
+    // How the device stands with the cloud: the network, the sync interval and syncs, and the
+    // writes not yet confirmed or refused.
+    ConnectivityService& connectivity() { return m_connectivity; }
+    SyncSettingsService& syncSettings() { return m_syncSettings; }
+    SyncStatusService& syncStatus() { return m_syncStatus; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -73,4 +78,7 @@ private:
     ActiveStoreManager m_activeStore;
     ProviderScope m_providers;
     OfflineStorageService m_offlineStorage;
+    ConnectivityService m_connectivity;
+    SyncSettingsService m_syncSettings;
+    SyncStatusService m_syncStatus;
 };

@@ -1,5 +1,6 @@
 #include "app/error_sinks.h"
 
+#include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
 
 #include <QDebug>
@@ -21,18 +22,6 @@ QtMessageHandler& previousHandler()
 {
     static QtMessageHandler handler = nullptr;
     return handler;
-}
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
 }
 
 bool cloudReady()
@@ -77,7 +66,7 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 void onTerminate()
 {
     if (std::exception_ptr error = std::current_exception())
-        platformSink(describe(error));
+        platformSink(errorText(error));
     std::abort();
 }
 
@@ -85,7 +74,7 @@ void onTerminate()
 
 void zoneSink(std::exception_ptr error)
 {
-    qInfo().noquote() << QStringLiteral("🔴 runZonedGuarded caught: ") + describe(error);
+    qInfo().noquote() << QStringLiteral("🔴 runZonedGuarded caught: ") + errorText(error);
     if (cloudReady()) {
         if (targets().report)
             targets().report(error);

@@ -1,6 +1,7 @@
 #include "core/data/active_store_manager.h"
 
 #include "core/data/app_database.h"
+#include "core/data/signed_in_user_source.h"
 
 ActiveStoreManager::ActiveStoreManager(const AppDatabase& database) : m_database(database) {}
 
@@ -11,7 +12,7 @@ std::optional<QString> ActiveStoreManager::storeId() const
     if (m_chosenStoreId && !m_chosenStoreId->isEmpty())
         return m_chosenStoreId;
     if (m_signedInUser) {
-        if (std::optional<QString> uid = m_signedInUser(); uid && !uid->isEmpty())
+        if (std::optional<QString> uid = m_signedInUser->signedInUid(); uid && !uid->isEmpty())
             return uid;
     }
     return std::nullopt;

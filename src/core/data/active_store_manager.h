@@ -1,24 +1,21 @@
 #pragma once
 #include <QString>
-#include <functional>
 #include <optional>
 
 class AppDatabase;
+class SignedInUserSource;
 
 // Which store is active and where its documents lie. Evaluated afresh at every call, so a
 // store switch, a sign-out or a demo takes effect at the next operation.
 class ActiveStoreManager
 {
 public:
-    // The uid of the cloud's signed-in user; nothing while the cloud client is not set up or
-    // nobody is signed in.
-    using SignedInUser = std::function<std::optional<QString>()>;
-
     static constexpr auto demoStoreId = "demo_restaurant";
 
     explicit ActiveStoreManager(const AppDatabase& database);
 
-    void setSignedInUser(SignedInUser signedInUser) { m_signedInUser = std::move(signedInUser); }
+    // The sign-in state hands itself over; nullptr while nobody can sign in.
+    void setSignedInUserSource(const SignedInUserSource* source) { m_signedInUser = source; }
 
     // The store opened from the store list; store selection sets and clears it.
     const std::optional<QString>& chosenStoreId() const { return m_chosenStoreId; }
@@ -32,6 +29,6 @@ public:
 
 private:
     const AppDatabase& m_database;
-    SignedInUser m_signedInUser;
+    const SignedInUserSource* m_signedInUser = nullptr;
     std::optional<QString> m_chosenStoreId;
 };

@@ -23,6 +23,8 @@ public:
     bool isDemo() const { return m_demo != nullptr; }
     // The database in use now.
     Database database() const;
+    // The cloud client, in a demo too (its settings are the device's); invalid while none is set up.
+    Database cloudDatabase() const { return Database(m_cloud); }
     Clock& clock() const { return m_clock; }
 
     // Throws a state error when a demo is already open; otherwise opens a new, empty one.

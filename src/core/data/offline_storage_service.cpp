@@ -1,6 +1,8 @@
 #include "core/data/offline_storage_service.h"
 
 #include "app/app_context.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "core/async/with_timeout.h"
 #include "core/data/db/values.h"
 #include "core/platform/key_value_store.h"
@@ -70,8 +72,9 @@ std::optional<QVariant> asKind(const QVariant& value, QMetaType asked)
 
 }
 
-OfflineStorageService::OfflineStorageService(KeyValueStore& device, Clock& clock, Wiring wiring, QObject* parent)
-    : QObject(parent), m_device(device), m_clock(clock), m_wiring(std::move(wiring))
+OfflineStorageService::OfflineStorageService(KeyValueStore& device, Clock& clock, const AppDatabase& database,
+                                             const ActiveStoreManager& activeStore, QObject* parent)
+    : QObject(parent), m_device(device), m_clock(clock), m_database(database), m_activeStore(activeStore)
 {
 }
 
@@ -82,17 +85,17 @@ OfflineStorageService& OfflineStorageService::current()
 
 QString OfflineStorageService::basePath() const
 {
-    return m_wiring.basePath ? m_wiring.basePath() : QString();
+    return m_activeStore.basePath();
 }
 
 bool OfflineStorageService::demoActive() const
 {
-    return m_wiring.demoActive && m_wiring.demoActive();
+    return m_database.isDemo();
 }
 
 Database OfflineStorageService::database() const
 {
-    return m_wiring.database ? m_wiring.database() : Database();
+    return m_database.database();
 }
 
 DocumentReference OfflineStorageService::settingsDocument(const QString& basePath) const
@@ -164,7 +167,7 @@ QCoro::Task<> OfflineStorageService::saveSettingToCloud(const QString& key, cons
     field.insert(key, value);
     try {
         co_await withTimeout(settingsDocument(path).set(field, SetOptions::merged()), cloudLimit, m_clock);
-        count(m_wiring.countWrite);
+        count(m_counters.countWrite);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Error saving setting to cloud: " + errorText(error);
     }
@@ -198,7 +201,7 @@ QCoro::Task<std::optional<QVariant>> OfflineStorageService::settingFromCloud(con
         co_return std::nullopt;
     try {
         const DocumentSnapshot snapshot = co_await withTimeout(settingsDocument(path).get(), cloudLimit, m_clock);
-        count(m_wiring.countRead);
+        count(m_counters.countRead);
         if (!snapshot.exists())
             co_return std::nullopt;
         const QVariant field = snapshot.data()->value(key);
@@ -228,7 +231,7 @@ QCoro::Task<QVariantMap> OfflineStorageService::loadAllSettingsFromCloud(std::fu
         co_return QVariantMap();
     try {
         const DocumentSnapshot snapshot = co_await withTimeout(settingsDocument(path).get(), cloudLimit, m_clock);
-        count(m_wiring.countRead);
+        count(m_counters.countRead);
         if (!snapshot.exists())
             co_return QVariantMap();
         const QVariantMap data = snapshot.data().value_or(QVariantMap());

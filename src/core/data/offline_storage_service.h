@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class ActiveStoreManager;
+class AppDatabase;
 class Clock;
 class KeyValueStore;
 
@@ -21,17 +23,18 @@ class OfflineStorageService : public QObject
 {
     Q_OBJECT
 public:
-    // How the service sees the data layer at the moment of each operation.
-    struct Wiring
+    // Where the service's reads and writes of the settings document are counted.
+    struct UsageCounters
     {
-        std::function<QString()> basePath;      // "users/<store>", or empty without a store
-        std::function<Database()> database;     // the database in use
-        std::function<bool()> demoActive;
-        std::function<void()> countRead;        // usage counters; may be left empty
+        std::function<void()> countRead;
         std::function<void()> countWrite;
     };
 
-    OfflineStorageService(KeyValueStore& device, Clock& clock, Wiring wiring, QObject* parent = nullptr);
+    // The active store and the database in use are asked again at every operation.
+    OfflineStorageService(KeyValueStore& device, Clock& clock, const AppDatabase& database,
+                          const ActiveStoreManager& activeStore, QObject* parent = nullptr);
+
+    void setUsageCounters(UsageCounters counters) { m_counters = std::move(counters); }
 
     // The current context's service, for the product's static-looking calls.
     static OfflineStorageService& current();
@@ -93,7 +96,9 @@ private:
 
     KeyValueStore& m_device;
     Clock& m_clock;
-    Wiring m_wiring;
+    const AppDatabase& m_database;
+    const ActiveStoreManager& m_activeStore;
+    UsageCounters m_counters;
     KeyValueStore* m_preferences = nullptr;
     bool m_initialized = false;
     SingleFlight<void> m_opening;

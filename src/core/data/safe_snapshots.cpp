@@ -2,25 +2,12 @@
 
 #include "core/async/clock_timer.h"
 #include "core/data/app_database.h"
-#include "core/data/db/database_error.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 #include <QCoro/QCoroTask>
 
 namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const DatabaseError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 template <typename T>
 class SnapshotPoller : public std::enable_shared_from_this<SnapshotPoller<T>>
@@ -85,7 +72,7 @@ private:
                 snapshot.emplace(co_await self->m_read(Source::Cache));
             } catch (...) {
                 if (!self->m_cancelled)
-                    qDebug().noquote() << self->m_errorPrefix + describe(std::current_exception());
+                    qDebug().noquote() << self->m_errorPrefix + errorText(std::current_exception());
                 co_return;
             }
         }

@@ -2,6 +2,7 @@
 #include "core/data/demo/local_demo_database.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 
 #include <QTest>
@@ -22,7 +23,7 @@ private slots:
     void init()
     {
         m_cloud = LocalDemoDatabase::create(m_clock);
-        m_context = std::make_unique<AppContext>(AppContext::Parts{m_clock, m_store, {}, {}, m_cloud});
+        m_context = std::make_unique<AppContext>(AppContext::Parts{m_clock, m_store, {}, m_cloud});
     }
     void cleanup() { m_context.reset(); }
 
@@ -53,7 +54,9 @@ private slots:
         QFETCH(OptionalText, storeId);
         QFETCH(QString, basePath);
         ActiveStoreManager& active = m_context->activeStore();
-        active.setSignedInUser([signedIn] { return signedIn; });
+        FakeSignedInUser user;
+        user.uid = signedIn;
+        active.setSignedInUserSource(&user);
         active.setChosenStoreId(chosen);
         if (demo)
             m_context->database().beginDemo();

@@ -1,5 +1,8 @@
 #include "core/data/offline_storage_service.h"
 
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+
 #include "core/async/delay.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/local_demo_database.h"
@@ -38,28 +41,24 @@ struct Harness
     FakeClock clock;
     MemoryKeyValueStore device;
     std::shared_ptr<LocalDemoDatabase> cloud = LocalDemoDatabase::create(clock);
+    AppDatabase database{clock, cloud};
+    ActiveStoreManager activeStore{database};
     std::shared_ptr<LocalDemoDatabase> demo;
-    QString basePath = QStringLiteral("users/s1");
     int reads = 0;
     int writes = 0;
     OfflineStorageService service;
 
     explicit Harness(QVariantMap stored = {}, KeyValueStore* store = nullptr)
         : device(std::move(stored)),
-          service(store ? *store : device, clock, wiring())
+          service(store ? *store : device, clock, database, activeStore)
     {
+        activeStore.setChosenStoreId(QStringLiteral("s1"));
+        service.setUsageCounters({[this] { ++reads; }, [this] { ++writes; }});
     }
 
-    OfflineStorageService::Wiring wiring()
-    {
-        return {
-            [this] { return basePath; },
-            [this] { return Database(demo ? std::static_pointer_cast<DatabaseEngine>(demo) : cloud); },
-            [this] { return demo != nullptr; },
-            [this] { ++reads; },
-            [this] { ++writes; },
-        };
-    }
+    QString basePath() const { return activeStore.basePath(); }
+    void chooseStore(std::optional<QString> storeId) { activeStore.setChosenStoreId(std::move(storeId)); }
+    void beginDemo() { demo = database.beginDemo(); }
 
     template <typename T>
     T run(QCoro::Task<T> task)
@@ -75,12 +74,12 @@ struct Harness
 
     QVariantMap cloudSettings(const std::shared_ptr<LocalDemoDatabase>& engine)
     {
-        const DocumentSnapshot snapshot = run(Database(engine).doc(basePath + "/settings/user_settings").get());
+        const DocumentSnapshot snapshot = run(Database(engine).doc(basePath() + "/settings/user_settings").get());
         return snapshot.data().value_or(QVariantMap());
     }
     void putCloudSettings(const QVariantMap& fields)
     {
-        run(Database(cloud).doc(basePath + "/settings/user_settings").set(fields));
+        run(Database(cloud).doc(basePath() + "/settings/user_settings").set(fields));
     }
 };
 
@@ -162,7 +161,7 @@ private slots:
     void withoutAStoreSettingsStayOnTheDevice()
     {
         Harness h;
-        h.basePath.clear();
+        h.chooseStore(std::nullopt);
         h.run(h.service.saveSetting("language", "hi"));
         QCOMPARE(h.device.value("language"), QVariant("hi"));
         QCOMPARE(h.writes, 0);
@@ -195,7 +194,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error getting setting from cloud: "));
         QCOMPARE(h.run(h.service.getSettingFromCloud<QVariantMap>("language")), std::nullopt);
         QCOMPARE(h.reads, 3);
-        h.basePath = "users/none";
+        h.chooseStore(QStringLiteral("none"));
         QCOMPARE(h.run(h.service.getSettingFromCloud<QVariantMap>("theme_settings")), std::nullopt);
     }
 
@@ -233,7 +232,7 @@ private slots:
         TaskProbe<void> opening(h.service.initialize());
         TaskProbe<QVariantMap> load(h.service.loadAllSettingsFromCloud());
         QTRY_VERIFY_WITH_TIMEOUT(slowClock.pendingCalls() == 1, 5000);   // the first field is being written
-        h.basePath = "users/s2";
+        h.chooseStore(QStringLiteral("s2"));
         slowClock.advance(1s);
         QTRY_VERIFY_WITH_TIMEOUT(load.isDone(), 5000);
         QCOMPARE(load.value().size(), 3);
@@ -255,8 +254,7 @@ private slots:
     {
         Harness h;
         h.run(h.service.initialize());
-        h.demo = LocalDemoDatabase::create(h.clock);
-        h.basePath = "users/demo_restaurant";
+        h.beginDemo();
         h.run(h.service.saveSetting("font_scale", 1.25));
         h.run(h.service.saveSetting("theme_settings", QVariantMap{{"mode", "dark"}}));
         QVERIFY(h.device.stored().isEmpty());
@@ -317,7 +315,7 @@ private slots:
 private:
     static void run(Harness& h, const std::shared_ptr<LocalDemoDatabase>& engine, const QVariantMap& fields)
     {
-        h.run(Database(engine).doc(h.basePath + "/settings/user_settings").set(fields));
+        h.run(Database(engine).doc(h.basePath() + "/settings/user_settings").set(fields));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/data/safe_snapshots.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/forwarding_engine.h"
 
 #include <QTest>
 #include <deque>
@@ -12,10 +13,10 @@ using namespace std::chrono_literals;
 
 // A cloud stand-in over an in-memory database whose server can go away, whose cache can
 // fail, and whose reads can be made to take a while on the fake clock.
-class ScriptedCloud : public DatabaseEngine
+class ScriptedCloud : public ForwardingEngine
 {
 public:
-    ScriptedCloud(FakeClock& clock) : m_clock(clock), m_inner(LocalDemoDatabase::create(clock)) {}
+    ScriptedCloud(FakeClock& clock) : ForwardingEngine(clock), m_clock(clock) {}
 
     bool serverDown = false;
     bool cacheFails = false;
@@ -23,45 +24,19 @@ public:
     int serverReads = 0;
     int cacheReads = 0;
 
-    FieldValueForm fieldValueForm() const override { return m_inner->fieldValueForm(); }
-    void checkDocumentPath(const QString& path) const override { m_inner->checkDocumentPath(path); }
-    void checkCollectionPath(const QString& path) const override { m_inner->checkCollectionPath(path); }
-    void checkCollectionId(const QString& id) const override { m_inner->checkCollectionId(id); }
-    QString newDocumentId() override { return m_inner->newDocumentId(); }
-
     QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override
     {
         const bool fromCache = admit(source);
-        const DocumentSnapshot inner = co_await m_inner->getDocument(
-            DocumentReference(m_inner, reference.path()), Source::Default);
+        const DocumentSnapshot inner = co_await ForwardingEngine::getDocument(reference, Source::Default);
         co_await ClockDelay(m_clock, nextDuration());
         co_return DocumentSnapshot(reference, inner.data(), {false, fromCache});
     }
     QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override
     {
         const bool fromCache = admit(source);
-        const QuerySnapshot inner = co_await m_inner->getQuery(spec, Source::Default);
+        const QuerySnapshot inner = co_await ForwardingEngine::getQuery(spec, Source::Default);
         co_await ClockDelay(m_clock, nextDuration());
         co_return QuerySnapshot(shared_from_this(), inner.docs(), {false, fromCache});
-    }
-    QCoro::Task<qint64> count(QuerySpec spec, Source source) override { return m_inner->count(spec, source); }
-    SnapshotStream<DocumentSnapshot> documentSnapshots(DocumentReference reference, bool metadata) override
-    {
-        return m_inner->documentSnapshots(DocumentReference(m_inner, reference.path()), metadata);
-    }
-    SnapshotStream<QuerySnapshot> querySnapshots(QuerySpec spec, bool metadata) override
-    {
-        return m_inner->querySnapshots(spec, metadata);
-    }
-    QCoro::Task<> write(WriteOperation operation) override { return m_inner->write(std::move(operation)); }
-    std::shared_ptr<WriteBatchBackend> batch() override { return m_inner->batch(); }
-    QCoro::Task<> runTransaction(TransactionHandler handler) override { return m_inner->runTransaction(handler); }
-    QCoro::Task<> waitForPendingWrites() override { return m_inner->waitForPendingWrites(); }
-    void applySettings(const DatabaseSettings& settings) override { m_inner->applySettings(settings); }
-    DatabaseError missingDocumentError(const QString& path) const override { return m_inner->missingDocumentError(path); }
-    DatabaseError unavailable(Surface surface, const QString& member) const override
-    {
-        return m_inner->unavailable(surface, member);
     }
 
 private:
@@ -89,7 +64,6 @@ private:
     }
 
     FakeClock& m_clock;
-    std::shared_ptr<LocalDemoDatabase> m_inner;
 };
 
 class TestSafeSnapshots : public QObject

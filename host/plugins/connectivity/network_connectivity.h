@@ -1,0 +1,26 @@
+#pragma once
+#include "core/platform/connectivity.h"
+
+#include <QNetworkInformation>
+
+// The device's connections as Qt's network information reports them (NetworkManager on
+// Linux). Without a backend that answers, the device counts as connected: the writes then wait
+// for the server as they would online, rather than never trying it.
+class NetworkConnectivity final : public Connectivity
+{
+    Q_OBJECT
+public:
+    explicit NetworkConnectivity(QObject* parent = nullptr);
+
+    QCoro::Task<QList<ConnectivityResult>> checkConnectivity() override;
+
+    // What a report means: no connection when the system says disconnected, otherwise the
+    // connection of the medium in use ("other" when it cannot tell).
+    static QList<ConnectivityResult> resultsOf(QNetworkInformation::Reachability reachability,
+                                               QNetworkInformation::TransportMedium medium);
+
+private:
+    QList<ConnectivityResult> current() const;
+
+    QNetworkInformation* m_information = nullptr;
+};

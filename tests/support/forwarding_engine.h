@@ -1,0 +1,46 @@
+#pragma once
+#include "core/data/demo/local_demo_database.h"
+
+// A database engine that hands everything to an in-memory database; a fake overrides only
+// what it scripts. References passed through are re-made on the inner database.
+class ForwardingEngine : public DatabaseEngine
+{
+public:
+    explicit ForwardingEngine(Clock& clock) : m_inner(LocalDemoDatabase::create(clock)) {}
+
+    const std::shared_ptr<LocalDemoDatabase>& inner() const { return m_inner; }
+
+    FieldValueForm fieldValueForm() const override { return m_inner->fieldValueForm(); }
+    void checkDocumentPath(const QString& path) const override { m_inner->checkDocumentPath(path); }
+    void checkCollectionPath(const QString& path) const override { m_inner->checkCollectionPath(path); }
+    void checkCollectionId(const QString& id) const override { m_inner->checkCollectionId(id); }
+    QString newDocumentId() override { return m_inner->newDocumentId(); }
+
+    QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override
+    {
+        return m_inner->getDocument(DocumentReference(m_inner, reference.path()), source);
+    }
+    QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override { return m_inner->getQuery(spec, source); }
+    QCoro::Task<qint64> count(QuerySpec spec, Source source) override { return m_inner->count(spec, source); }
+    SnapshotStream<DocumentSnapshot> documentSnapshots(DocumentReference reference, bool metadata) override
+    {
+        return m_inner->documentSnapshots(DocumentReference(m_inner, reference.path()), metadata);
+    }
+    SnapshotStream<QuerySnapshot> querySnapshots(QuerySpec spec, bool metadata) override
+    {
+        return m_inner->querySnapshots(spec, metadata);
+    }
+    QCoro::Task<> write(WriteOperation operation) override { return m_inner->write(std::move(operation)); }
+    std::shared_ptr<WriteBatchBackend> batch() override { return m_inner->batch(); }
+    QCoro::Task<> runTransaction(TransactionHandler handler) override { return m_inner->runTransaction(handler); }
+    QCoro::Task<> waitForPendingWrites() override { return m_inner->waitForPendingWrites(); }
+    void applySettings(const DatabaseSettings& settings) override { m_inner->applySettings(settings); }
+    DatabaseError missingDocumentError(const QString& path) const override { return m_inner->missingDocumentError(path); }
+    DatabaseError unavailable(Surface surface, const QString& member) const override
+    {
+        return m_inner->unavailable(surface, member);
+    }
+
+private:
+    std::shared_ptr<LocalDemoDatabase> m_inner;
+};
