@@ -23,7 +23,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_providers(this),
       m_offlineStorage(m_keyValueStore, m_clock, m_database, m_activeStore),
       m_syncSettings(m_keyValueStore, m_database, m_clock),
-      m_syncStatus(m_clock)
+      m_syncStatus(m_clock),
+      m_mutationGuard(m_database, m_activeStore, m_offlineStorage)
 {
 }
 

@@ -7,6 +7,7 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/sync/sync_settings_service.h"
 #include "core/services/sync/sync_status_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QObject>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     // services ask both at every operation.
     AppDatabase& database() { return m_database; }
     ActiveStoreManager& activeStore() { return m_activeStore; }
+    // What feature services ask right before they write store data.
+    const ModuleMutationGuard& mutationGuard() const { return m_mutationGuard; }
     // How the device stands with the cloud: the network, the sync interval and syncs, and the
     // writes not yet confirmed or refused.
     ConnectivityService& connectivity() { return m_connectivity; }
@@ -81,4 +84,5 @@ private:
     ConnectivityService m_connectivity;
     SyncSettingsService m_syncSettings;
     SyncStatusService m_syncStatus;
+    ModuleMutationGuard m_mutationGuard;
 };

@@ -11,11 +11,17 @@ std::optional<QString> ActiveStoreManager::storeId() const
         return QString::fromLatin1(demoStoreId);
     if (m_chosenStoreId && !m_chosenStoreId->isEmpty())
         return m_chosenStoreId;
-    if (m_signedInUser) {
-        if (std::optional<QString> uid = m_signedInUser->signedInUid(); uid && !uid->isEmpty())
-            return uid;
-    }
-    return std::nullopt;
+    return signedInUserId();
+}
+
+std::optional<QString> ActiveStoreManager::signedInUserId() const
+{
+    if (!m_signedInUser)
+        return std::nullopt;
+    std::optional<QString> uid = m_signedInUser->signedInUid();
+    if (!uid || uid->isEmpty())
+        return std::nullopt;
+    return uid;
 }
 
 QString ActiveStoreManager::basePath() const

@@ -16,6 +16,8 @@ public:
 
     // The sign-in state hands itself over; nullptr while nobody can sign in.
     void setSignedInUserSource(const SignedInUserSource* source) { m_signedInUser = source; }
+    // The signed-in user's uid, asked afresh; nothing when nobody is signed in.
+    std::optional<QString> signedInUserId() const;
 
     // The store opened from the store list; store selection sets and clears it.
     const std::optional<QString>& chosenStoreId() const { return m_chosenStoreId; }

@@ -1,0 +1,13 @@
+#pragma once
+#include "features/permissions/models/permission_action.h"
+
+#include <QString>
+
+// What a guarded write needs: an action on a route.
+struct ModuleActionRequirement
+{
+    QString route;
+    PermissionAction action = PermissionAction::view;
+
+    friend bool operator==(const ModuleActionRequirement&, const ModuleActionRequirement&) = default;
+};

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// What a panel covers: a tooltip, and on press a dialog with the same text.
+ToolButton {
+    id: root
+    // A PermissionPanelDef.
+    property var panel
+
+    objectName: panel ? "permission-info-" + panel.route : ""
+    icon.source: "icons/info.svg"
+    icon.width: 18
+    icon.height: 18
+    ToolTip.visible: hovered
+    ToolTip.text: panel ? panel.infoText : ""
+    onClicked: dialog.open()
+
+    Dialog {
+        id: dialog
+        objectName: "permissionInfoDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: root.panel ? root.panel.label : ""
+        width: Math.min(420, (parent ? parent.width : 420) - 32)
+
+        Label {
+            objectName: "permissionInfoText"
+            width: parent.width
+            text: root.panel ? root.panel.infoText : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "permissionInfoClose"
+                text: "Close"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+    }
+}
