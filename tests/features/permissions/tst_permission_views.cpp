@@ -46,20 +46,31 @@ private slots:
     void init() { m_warnings.clear(); }
     void cleanup() { QVERIFY(m_warnings.isEmpty()); }
 
+    void deniedViewShowsTitleAndMessage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("wide page") << 800 << 460;
+        QTest::newRow("narrow page") << 300 << 268;
+    }
+
     void deniedViewShowsTitleAndMessage()
     {
-        auto view = load(R"(
+        QFETCH(int, width);
+        QFETCH(int, cardWidth);
+        auto view = load(QStringLiteral(R"(
             import QtQuick
             import features.permissions
             PermissionDeniedView {
-                width: 800; height: 600
+                width: %1; height: 600
                 message: PermissionCatalog.deniedViewMessage("/khata")
-            })");
+            })").arg(width).toUtf8());
         QVERIFY(view);
         QCOMPARE(child(view.get(), "permissionDeniedTitle")->property("text").toString(),
                  QString("You have no permission"));
         QCOMPARE(child(view.get(), "permissionDeniedMessage")->property("text").toString(),
                  QString("You do not have permission to view Khata Ledger."));
+        QCOMPARE(child(view.get(), "permissionDeniedCard")->property("width").toInt(), cardWidth);
     }
 
     void infoButtonShowsScopesWhenNoDescription_data()
@@ -80,6 +91,7 @@ private slots:
         QQuickWindow window;
         auto root = load(QStringLiteral(R"(
             import QtQuick
+            import QtQuick.Controls
             import features.permissions
             Item {
                 width: 800; height: 600
@@ -128,6 +140,11 @@ private slots:
         QCOMPARE(child(card.get(), "permissionModeDescription")->property("text").toString(),
                  QString("Role defaults only."));
         QCOMPARE(child(card.get(), "panelCountLabel")->property("text").toString(), QString("19 panels"));
+        // Wide: the selector with its badge in a 330-pixel area beside the text; narrow: a
+        // full-width row below it.
+        const int rowWidth = child(card.get(), "permissionModeSelectorRow")->property("width").toInt();
+        const int contentWidth = card->property("availableWidth").toInt();
+        QCOMPARE(rowWidth, wide ? 330 : contentWidth);
     }
 };
 

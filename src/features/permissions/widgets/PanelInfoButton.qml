@@ -37,6 +37,7 @@ ToolButton {
             Button {
                 objectName: "permissionInfoClose"
                 text: "Close"
+                font.capitalization: Font.MixedCase
                 flat: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }

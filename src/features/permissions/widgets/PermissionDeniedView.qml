@@ -10,6 +10,7 @@ Item {
     property string message
 
     Pane {
+        objectName: "permissionDeniedCard"
         anchors.centerIn: parent
         width: Math.min(460, root.width - 32)
         Material.elevation: 2
