@@ -1,0 +1,58 @@
+#include "features/staff/providers/logged_in_staff_provider.h"
+
+#include "app/app_context.h"
+#include "core/data/db/database_error.h"
+#include "core/platform/key_value_store.h"
+#include "core/providers/stream_values.h"
+#include "features/permissions/services/staff_session.h"
+
+#include <QDebug>
+
+namespace {
+
+using Session = std::optional<StaffModel>;
+
+QCoro::Task<> forgetSession(KeyValueStore& device)
+{
+    try {
+        co_await device.remove(QString::fromLatin1(StaffSession::key));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Could not remove the inactive staff session: ")
+                                  + QString::fromUtf8(error.what());
+    }
+}
+
+}  // namespace
+
+SnapshotStream<Session> LoggedInStaffProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.userId();
+    const QString storeId = ref.activeStoreId();
+    AppContext& context = ref.context();
+    if (context.database().isDemo() || storeId.isEmpty())
+        return singleValueStream(Session());
+    KeyValueStore* device = context.offlineStorage().preferences();
+    const Session session = StaffSession::read(device, storeId);
+    if (!session)
+        return singleValueStream(Session());
+    if (!session->isActive) {
+        forgetSession(*device);
+        return singleValueStream(Session());
+    }
+    const Clock& clock = context.clock();
+    return mapStream<Session>(
+        context.database().database().doc(StaffSession::recordPath(storeId, session->id)).snapshots(),
+        [session, &clock](const DocumentSnapshot& live) -> Session {
+            const std::optional<QVariantMap> data = live.data();
+            if (!data) {
+                StaffModel removed = *session;
+                removed.isActive = false;
+                return removed;
+            }
+            ReadResult<StaffModel> read = StaffModel::fromFirestore(session->id, *data, clock);
+            if (!read)
+                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+            return read.take();
+        });
+}

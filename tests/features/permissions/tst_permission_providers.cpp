@@ -1,0 +1,272 @@
+#include "app/app_context.h"
+#include "core/data/demo/local_demo_database.h"
+#include "features/hotels/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/current_member_provider.h"
+#include "features/permissions/providers/route_permission_provider.h"
+#include "features/permissions/services/staff_session.h"
+#include "features/staff/providers/logged_in_staff_provider.h"
+#include "models/staff_model.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/memory_key_value_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+constexpr RoutePermissionState unresolved = RoutePermissionState::unresolved();
+constexpr RoutePermissionState deniedAll = RoutePermissionState::deniedAll();
+constexpr RoutePermissionState allowedAll = RoutePermissionState::allowedAll();
+
+RoutePermissionState state(bool view, bool create, bool update, bool remove)
+{
+    return {true, view, create, update, remove};
+}
+
+StoreMember memberRecord(StoreRole role, MemberStatus status = MemberStatus::active)
+{
+    StoreMember member;
+    member.uid = "member1";
+    member.email = "m@shop.in";
+    member.role = role;
+    member.status = status;
+    member.permissionMode = PermissionMode::roleOnly;
+    return member;
+}
+
+StaffModel staffRecord(StaffRole role, bool active = true)
+{
+    StaffModel staff;
+    staff.id = "s1";
+    staff.name = "Ravi";
+    staff.role = role;
+    staff.isActive = active;
+    staff.permissionMode = PermissionMode::roleOnly;
+    return staff;
+}
+
+}  // namespace
+
+// The permission providers in a context of their own, with a demo engine as the cloud
+// database; the scope's store and user keys stand for the sign-in and the store choice.
+class TestPermissionProviders : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock{Timestamp::fromMicroseconds(1797304564000000)};
+    std::unique_ptr<MemoryKeyValueStore> m_device;
+    std::shared_ptr<LocalDemoDatabase> m_cloud;
+    std::unique_ptr<AppContext> m_context;
+    QList<ProviderHandle<RoutePermissionProvider>> m_routes;
+
+    ProviderScope& scope() { return m_context->providers(); }
+
+    RoutePermissionProvider& route(const QString& route)
+    {
+        m_routes.append(scope().watch<RoutePermissionProvider>(route));
+        return *m_routes.last();
+    }
+
+    void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
+    void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }
+
+    void signIn(const QString& uid, const QString& storeId) { scope().setKeys({storeId, uid, scope().demoGeneration()}); }
+
+    void openStaffSession(const StaffModel& staff, const QString& storeId)
+    {
+        const QString text = QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(staff.toJson(storeId))).toJson(QJsonDocument::Compact));
+        awaitTask(m_context->keyValueStore().setString(StaffSession::key, text));
+    }
+
+private slots:
+    void init()
+    {
+        m_device = std::make_unique<MemoryKeyValueStore>();
+        m_cloud = LocalDemoDatabase::create(m_clock);
+        m_context = std::make_unique<AppContext>(
+            AppContext::Parts{m_clock, *m_device, DeploymentSettings::load({}), {}, m_cloud});
+        awaitTask(m_context->offlineStorage().initialize());
+        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+    }
+
+    void cleanup()
+    {
+        m_routes.clear();
+        m_context.reset();
+        m_cloud.reset();
+        m_device.reset();
+    }
+
+    void noUserOrStoreIsUnresolved()
+    {
+        RoutePermissionProvider& billing = route("/billing");
+        QCOMPARE(billing.value(), unresolved);
+        signIn("member1", QString());
+        QCOMPARE(billing.value(), unresolved);
+        signIn(QString(), "store1");
+        QCOMPARE(billing.value(), unresolved);
+    }
+
+    void ownersGetEverythingWithoutMemberRecord_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("storeId");
+        QTest::newRow("own store") << "owner1" << "owner1";
+        QTest::newRow("store document owner") << "owner1" << "store1";
+    }
+
+    void ownersGetEverythingWithoutMemberRecord()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, storeId);
+        signIn(uid, storeId);
+        auto member = scope().watch<CurrentMemberProvider>();
+        RoutePermissionProvider& settings = route("/settings/theme");
+        QTRY_COMPARE(settings.value(), allowedAll);
+        QCOMPARE(route("/khata").value(), allowedAll);
+        QVERIFY(member->hasValue());
+        QVERIFY(!member->value());
+    }
+
+    // The store list is the user's to write; only the store document names the owner.
+    void storeListEntryDoesNotMakeOwner()
+    {
+        seed("user_hotels/member1/hotels/store1", {{"role", "owner"}, {"status", "active"}});
+        signIn("member1", "store1");
+        RoutePermissionProvider& billing = route("/billing");
+        QTRY_VERIFY(billing.value().resolved);
+        QCOMPARE(billing.value(), deniedAll);
+    }
+
+    void memberStatesFollowTheLiveRecord()
+    {
+        seed("users/store1/members/member1", memberRecord(StoreRole::cashier).toFirestore());
+        signIn("member1", "store1");
+        RoutePermissionProvider& billing = route("/billing");
+        RoutePermissionProvider& tables = route("/tables");
+        RoutePermissionProvider& orders = route("/orders/o1");
+        RoutePermissionProvider& cleanliness = route("/cleanliness");
+        RoutePermissionProvider& settings = route("/settings/general");
+        QCOMPARE(billing.value(), unresolved);   // before the first snapshot
+        QTRY_COMPARE(billing.value(), state(true, true, true, true));
+        QCOMPARE(tables.value(), state(true, false, false, false));
+        QCOMPARE(orders.value(), tables.value());   // the panel route, no derived order actions
+        QCOMPARE(cleanliness.value(), deniedAll);
+        QCOMPARE(settings.value(), deniedAll);
+
+        seed("users/store1/members/member1", memberRecord(StoreRole::manager).toFirestore());
+        QTRY_COMPARE(tables.value(), allowedAll);
+        QCOMPARE(cleanliness.value(), state(true, true, false, false));
+        QCOMPARE(settings.value(), deniedAll);
+
+        seed("users/store1/members/member1", memberRecord(StoreRole::manager, MemberStatus::disabled).toFirestore());
+        QTRY_COMPARE(tables.value(), deniedAll);
+
+        seed("users/store1/members/member1", memberRecord(StoreRole::manager).toFirestore());
+        QTRY_COMPARE(tables.value(), allowedAll);
+        remove("users/store1/members/member1");
+        QTRY_COMPARE(tables.value(), deniedAll);
+        QCOMPARE(billing.value(), deniedAll);
+    }
+
+    void revokedUpdateKeepsView()
+    {
+        StoreMember member = memberRecord(StoreRole::cashier);
+        member.permissionMode = PermissionMode::rolePlusCustom;
+        member.revokedPermissions = PermissionMap{{"/khata", {"update"}}};
+        seed("users/store1/members/member1", member.toFirestore());
+        signIn("member1", "store1");
+        RoutePermissionProvider& khata = route("/khata");
+        QTRY_COMPARE(khata.value(), state(true, true, false, true));
+    }
+
+    void unreadableMemberRecordIsLoggedAndDropped()
+    {
+        seed("users/store1/members/member1", {{"email", qint64(7)}});
+        signIn("member1", "store1");
+        RoutePermissionProvider& billing = route("/billing");
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ currentMemberProvider error: Type error"));
+        settleEvents(Database(m_cloud));
+        QCOMPARE(billing.value(), unresolved);
+
+        seed("users/store1/members/member1", memberRecord(StoreRole::cashier).toFirestore());
+        QTRY_COMPARE(billing.value(), allowedAll);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ currentMemberProvider error: Type error"));
+        seed("users/store1/members/member1", {{"email", qint64(7)}});
+        settleEvents(Database(m_cloud));
+        QCOMPARE(billing.value(), allowedAll);   // the last value stays
+    }
+
+    void demoAllowsEverythingWithoutMember()
+    {
+        signIn("member1", "store1");
+        auto member = scope().watch<CurrentMemberProvider>();
+        RoutePermissionProvider& settings = route("/settings/theme");
+        QTRY_COMPARE(settings.value(), deniedAll);
+        m_context->database().beginDemo();
+        scope().advanceDemoGeneration();
+        QTRY_COMPARE(settings.value(), allowedAll);
+        QTRY_VERIFY(member->hasValue() && !member->isLoading());
+        QVERIFY(!member->value());
+    }
+
+    void staffSessionDecidesOverTheOwner()
+    {
+        seed("users/owner1/staff/s1", staffRecord(StaffRole::waiter).toFirestore());
+        openStaffSession(staffRecord(StaffRole::waiter), "owner1");
+        signIn("owner1", "owner1");
+        RoutePermissionProvider& products = route("/products");
+        RoutePermissionProvider& tables = route("/tables");
+        RoutePermissionProvider& settings = route("/settings/hardware");
+        QTRY_VERIFY(products.value().resolved);
+        QCOMPARE(products.value(), deniedAll);
+        QCOMPARE(tables.value(), state(true, false, true, false));
+        QCOMPARE(settings.value(), deniedAll);
+
+        // The live record decides: a new role at once, then no rights once inactive or gone.
+        seed("users/owner1/staff/s1", staffRecord(StaffRole::manager).toFirestore());
+        QTRY_COMPARE(products.value(), allowedAll);
+        seed("users/owner1/staff/s1", staffRecord(StaffRole::manager, false).toFirestore());
+        QTRY_COMPARE(products.value(), deniedAll);
+        seed("users/owner1/staff/s1", staffRecord(StaffRole::manager).toFirestore());
+        QTRY_COMPARE(products.value(), allowedAll);
+        remove("users/owner1/staff/s1");
+        QTRY_COMPARE(products.value(), deniedAll);
+    }
+
+    void staffSessionOfAnotherStoreIsIgnored()
+    {
+        seed("users/other/staff/s1", staffRecord(StaffRole::waiter).toFirestore());
+        openStaffSession(staffRecord(StaffRole::waiter), "other");
+        signIn("owner1", "owner1");
+        auto staff = scope().watch<LoggedInStaffProvider>();
+        RoutePermissionProvider& products = route("/products");
+        QTRY_COMPARE(products.value(), allowedAll);
+        QVERIFY(!staff->value());
+    }
+
+    void inactiveSessionIsRemovedFromTheDevice()
+    {
+        openStaffSession(staffRecord(StaffRole::waiter, false), "owner1");
+        signIn("owner1", "owner1");
+        RoutePermissionProvider& products = route("/products");
+        QTRY_COMPARE(products.value(), allowedAll);
+        QTRY_VERIFY(!m_device->stored().contains(StaffSession::key));
+    }
+
+    void ownerDocumentChangeTakesEffect()
+    {
+        seed("users/store1/members/owner2", memberRecord(StoreRole::staff).toFirestore());
+        signIn("owner2", "store1");
+        RoutePermissionProvider& billing = route("/billing");
+        QTRY_COMPARE(billing.value(), deniedAll);
+        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner2"}});
+        QTRY_COMPARE(billing.value(), allowedAll);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPermissionProviders)
+#include "tst_permission_providers.moc"
