@@ -59,7 +59,6 @@ class TestModuleMutationGuard : public QObject
     std::shared_ptr<LocalDemoDatabase> m_cloud;
     std::unique_ptr<AppContext> m_context;
     FakeSignedInUser m_user;
-    std::optional<QString>& m_uid = m_user.uid;
 
     // The refusal text, or an empty text when the guard let the call pass.
     QString refusal(const QList<ModuleActionRequirement>& requirements)
@@ -86,7 +85,7 @@ class TestModuleMutationGuard : public QObject
 
     void signIn(const QString& uid, const QString& chosenStore)
     {
-        m_uid = uid;
+        m_user.uid = uid;
         m_context->activeStore().setChosenStoreId(chosenStore);
     }
 
@@ -98,7 +97,7 @@ class TestModuleMutationGuard : public QObject
 private slots:
     void init()
     {
-        m_uid = "member1";
+        m_user.uid = "member1";
         m_device = std::make_unique<MemoryKeyValueStore>();
         m_cloud = LocalDemoDatabase::create(m_clock);
         m_context = std::make_unique<AppContext>(
@@ -126,7 +125,7 @@ private slots:
 
     void demoPassesWithoutReads()
     {
-        m_uid.reset();
+        m_user.uid.reset();
         m_context->activeStore().setChosenStoreId(std::nullopt);
         awaitTask(m_cloud->close());   // any read would fail now
         m_context->database().beginDemo();
@@ -137,14 +136,14 @@ private slots:
 
     void storeIsCheckedBeforeUser()
     {
-        m_uid.reset();
+        m_user.uid.reset();
         m_context->activeStore().setChosenStoreId(std::nullopt);
         QCOMPARE(refusal("/billing", A::create), QString("No active store selected."));
         m_context->activeStore().setChosenStoreId(QString());
         QCOMPARE(refusal("/billing", A::create), QString("No active store selected."));
         m_context->activeStore().setChosenStoreId(QStringLiteral("store1"));
         QCOMPARE(refusal("/billing", A::create), QString("You must be signed in."));
-        m_uid = QString();
+        m_user.uid = QString();
         QCOMPARE(refusal("/billing", A::create), QString("You must be signed in."));
     }
 

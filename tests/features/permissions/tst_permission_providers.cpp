@@ -87,7 +87,7 @@ private slots:
         m_device = std::make_unique<MemoryKeyValueStore>();
         m_cloud = LocalDemoDatabase::create(m_clock);
         m_context = std::make_unique<AppContext>(
-            AppContext::Parts{m_clock, *m_device, DeploymentSettings::load({}), {}, m_cloud});
+            AppContext::Parts{m_clock, *m_device, DeploymentSettings::load({}), m_cloud});
         awaitTask(m_context->offlineStorage().initialize());
         seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
     }

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/data/db/database_error.h"
 #include "core/providers/stream_values.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -12,15 +13,7 @@ using Member = std::optional<StoreMember>;
 
 void logDropped(std::exception_ptr error)
 {
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("unknown error");
-    }
-    qDebug().noquote() << QStringLiteral("⚠️ currentMemberProvider error: ") + text;
+    qDebug().noquote() << QStringLiteral("⚠️ currentMemberProvider error: ") + errorText(error);
 }
 
 }  // namespace
