@@ -1,64 +1,21 @@
-#include "app/app_context.h"
 #include "core/data/db/database_error.h"
-#include "core/data/demo/local_demo_database.h"
-#include "features/permissions/models/store_member.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "features/permissions/services/staff_session.h"
-#include "models/staff_model.h"
-#include "support/database_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_signed_in_user.h"
-#include "support/memory_key_value_store.h"
+#include "permission_test_store.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 namespace {
-
 using A = PermissionAction;
-
-StaffModel staffRecord(const QString& id, StaffRole role, bool active = true)
-{
-    StaffModel staff;
-    staff.id = id;
-    staff.name = "Ravi";
-    staff.role = role;
-    staff.isActive = active;
-    staff.permissionMode = PermissionMode::roleOnly;
-    return staff;
 }
 
-StoreMember memberRecord(StoreRole role, MemberStatus status = MemberStatus::active)
-{
-    StoreMember member;
-    member.uid = "member1";
-    member.email = "m@shop.in";
-    member.role = role;
-    member.status = status;
-    member.permissionMode = PermissionMode::roleOnly;
-    return member;
-}
-
-QString sessionText(const StaffModel& staff, const QString& storeId)
-{
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject::fromVariantMap(staff.toJson(storeId))).toJson(QJsonDocument::Compact));
-}
-
-}  // namespace
-
-// The guard over a context of its own: a demo engine stands in for the cloud database, the
-// device store is in memory, the signed-in user and the chosen store are set per test.
+// The guard in a test store of its own; the signed-in user and the chosen store are set per
+// test.
 class TestModuleMutationGuard : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock{Timestamp::fromMicroseconds(1797304564000000)};
-    std::unique_ptr<MemoryKeyValueStore> m_device;
-    std::shared_ptr<LocalDemoDatabase> m_cloud;
-    std::unique_ptr<AppContext> m_context;
-    FakeSignedInUser m_user;
+    std::unique_ptr<PermissionTestStore> m_store;
+    AppContext* m_context = nullptr;
 
     // The refusal text, or an empty text when the guard let the call pass.
     QString refusal(const QList<ModuleActionRequirement>& requirements)
@@ -81,39 +38,23 @@ class TestModuleMutationGuard : public QObject
         return {};
     }
 
-    void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
+    void seed(const QString& path, const QVariantMap& data) { m_store->seed(path, data); }
 
     void signIn(const QString& uid, const QString& chosenStore)
     {
-        m_user.uid = uid;
+        m_store->user.uid = uid;
         m_context->activeStore().setChosenStoreId(chosenStore);
-    }
-
-    void openStaffSession(const QString& text)
-    {
-        awaitTask(m_context->keyValueStore().setString(StaffSession::key, text));
     }
 
 private slots:
     void init()
     {
-        m_user.uid = "member1";
-        m_device = std::make_unique<MemoryKeyValueStore>();
-        m_cloud = LocalDemoDatabase::create(m_clock);
-        m_context = std::make_unique<AppContext>(
-            AppContext::Parts{m_clock, *m_device, DeploymentSettings::load({}), m_cloud});
-        m_context->activeStore().setSignedInUserSource(&m_user);
-        m_context->activeStore().setChosenStoreId(QStringLiteral("store1"));
-        awaitTask(m_context->offlineStorage().initialize());
-        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+        m_store = std::make_unique<PermissionTestStore>();
+        m_context = &m_store->context();
+        signIn("member1", "store1");
     }
 
-    void cleanup()
-    {
-        m_context.reset();
-        m_cloud.reset();
-        m_device.reset();
-    }
+    void cleanup() { m_store.reset(); }
 
     void emptyRequirementsFailEvenInDemo()
     {
@@ -125,9 +66,9 @@ private slots:
 
     void demoPassesWithoutReads()
     {
-        m_user.uid.reset();
+        m_store->user.uid.reset();
         m_context->activeStore().setChosenStoreId(std::nullopt);
-        awaitTask(m_cloud->close());   // any read would fail now
+        awaitTask(m_store->cloud().close());   // any read would fail now
         m_context->database().beginDemo();
         QCOMPARE(refusal("/cleanliness", A::delete_), QString());
         QCOMPARE(refusal("/settings/theme", A::update), QString());
@@ -136,21 +77,21 @@ private slots:
 
     void storeIsCheckedBeforeUser()
     {
-        m_user.uid.reset();
+        m_store->user.uid.reset();
         m_context->activeStore().setChosenStoreId(std::nullopt);
         QCOMPARE(refusal("/billing", A::create), QString("No active store selected."));
         m_context->activeStore().setChosenStoreId(QString());
         QCOMPARE(refusal("/billing", A::create), QString("No active store selected."));
         m_context->activeStore().setChosenStoreId(QStringLiteral("store1"));
         QCOMPARE(refusal("/billing", A::create), QString("You must be signed in."));
-        m_user.uid = QString();
+        m_store->user.uid = QString();
         QCOMPARE(refusal("/billing", A::create), QString("You must be signed in."));
     }
 
     void ownStoreOwnerNeedsNoReads()
     {
         signIn("owner1", "owner1");
-        awaitTask(m_cloud->close());
+        awaitTask(m_store->cloud().close());
         QCOMPARE(refusal("/products", A::delete_), QString());
         QCOMPARE(refusal("/settings/theme", A::update), QString());
         QCOMPARE(refusal("/cleanliness", A::update),
@@ -301,16 +242,16 @@ private slots:
 
     void failedReadReachesTheCaller()
     {
-        awaitTask(m_cloud->close());
+        awaitTask(m_store->cloud().close());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(m_context->mutationGuard().requireAction("/billing", A::view)));
     }
 
     void staffSessionDecidesOverOwner()
     {
         signIn("owner1", "owner1");
-        const StaffModel waiter = staffRecord("s1", StaffRole::waiter);
+        const StaffModel waiter = staffRecord(StaffRole::waiter);
         seed("users/owner1/staff/s1", waiter.toFirestore());
-        openStaffSession(sessionText(waiter, "owner1"));
+        m_store->openStaffSession(waiter, "owner1");
         QCOMPARE(refusal("/products", A::delete_),
                  QString("You do not have permission to delete Menu & Ingredient Management."));
         QCOMPARE(refusal("/tables", A::update), QString());
@@ -325,21 +266,21 @@ private slots:
     void staffSessionCountsOnlyInItsStore()
     {
         signIn("owner1", "owner1");
-        const StaffModel waiter = staffRecord("s1", StaffRole::waiter);
+        const StaffModel waiter = staffRecord(StaffRole::waiter);
         seed("users/other/staff/s1", waiter.toFirestore());
-        openStaffSession(sessionText(waiter, "other"));
+        m_store->openStaffSession(waiter, "other");
         QCOMPARE(refusal("/products", A::delete_), QString());
     }
 
     void staffSessionFollowsTheLiveRecord()
     {
         signIn("owner1", "owner1");
-        openStaffSession(sessionText(staffRecord("s1", StaffRole::waiter), "owner1"));
-        seed("users/owner1/staff/s1", staffRecord("s1", StaffRole::cashier).toFirestore());
+        m_store->openStaffSession(staffRecord(StaffRole::waiter), "owner1");
+        seed("users/owner1/staff/s1", staffRecord(StaffRole::cashier).toFirestore());
         QCOMPARE(refusal("/billing", A::create), QString());
-        seed("users/owner1/staff/s1", staffRecord("s1", StaffRole::cashier, false).toFirestore());
+        seed("users/owner1/staff/s1", staffRecord(StaffRole::cashier, false).toFirestore());
         QCOMPARE(refusal("/billing", A::create), QString("You do not have permission to create POS Billing."));
-        awaitTask(Database(m_cloud).doc("users/owner1/staff/s1").remove());
+        m_store->remove("users/owner1/staff/s1");
         QCOMPARE(refusal("/billing", A::create), QString("You do not have permission to create POS Billing."));
     }
 
@@ -357,7 +298,7 @@ private slots:
     {
         QFETCH(QString, text);
         signIn("owner1", "owner1");
-        openStaffSession(text);
+        m_store->openStaffSession(text);
         QCOMPARE(refusal("/products", A::delete_), QString());
     }
 };

@@ -1,17 +1,9 @@
-#include "app/app_context.h"
-#include "core/data/demo/local_demo_database.h"
 #include "features/hotels/providers/current_store_owner_provider.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/providers/route_permission_provider.h"
-#include "features/permissions/services/staff_session.h"
 #include "features/staff/providers/logged_in_staff_provider.h"
-#include "models/staff_model.h"
-#include "support/database_test_support.h"
-#include "support/fake_clock.h"
-#include "support/memory_key_value_store.h"
+#include "permission_test_store.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -25,40 +17,16 @@ RoutePermissionState state(bool view, bool create, bool update, bool remove)
     return {true, view, create, update, remove};
 }
 
-StoreMember memberRecord(StoreRole role, MemberStatus status = MemberStatus::active)
-{
-    StoreMember member;
-    member.uid = "member1";
-    member.email = "m@shop.in";
-    member.role = role;
-    member.status = status;
-    member.permissionMode = PermissionMode::roleOnly;
-    return member;
-}
-
-StaffModel staffRecord(StaffRole role, bool active = true)
-{
-    StaffModel staff;
-    staff.id = "s1";
-    staff.name = "Ravi";
-    staff.role = role;
-    staff.isActive = active;
-    staff.permissionMode = PermissionMode::roleOnly;
-    return staff;
-}
-
 }  // namespace
 
-// The permission providers in a context of their own, with a demo engine as the cloud
-// database; the scope's store and user keys stand for the sign-in and the store choice.
+// The permission providers in a test store of their own; the scope's store and user keys
+// stand for the sign-in and the store choice.
 class TestPermissionProviders : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock{Timestamp::fromMicroseconds(1797304564000000)};
-    std::unique_ptr<MemoryKeyValueStore> m_device;
-    std::shared_ptr<LocalDemoDatabase> m_cloud;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<PermissionTestStore> m_store;
+    AppContext* m_context = nullptr;
     QList<ProviderHandle<RoutePermissionProvider>> m_routes;
 
     ProviderScope& scope() { return m_context->providers(); }
@@ -69,35 +37,22 @@ class TestPermissionProviders : public QObject
         return *m_routes.last();
     }
 
-    void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
-    void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }
+    void seed(const QString& path, const QVariantMap& data) { m_store->seed(path, data); }
+    void remove(const QString& path) { m_store->remove(path); }
 
     void signIn(const QString& uid, const QString& storeId) { scope().setKeys({storeId, uid, scope().demoGeneration()}); }
-
-    void openStaffSession(const StaffModel& staff, const QString& storeId)
-    {
-        const QString text = QString::fromUtf8(
-            QJsonDocument(QJsonObject::fromVariantMap(staff.toJson(storeId))).toJson(QJsonDocument::Compact));
-        awaitTask(m_context->keyValueStore().setString(StaffSession::key, text));
-    }
 
 private slots:
     void init()
     {
-        m_device = std::make_unique<MemoryKeyValueStore>();
-        m_cloud = LocalDemoDatabase::create(m_clock);
-        m_context = std::make_unique<AppContext>(
-            AppContext::Parts{m_clock, *m_device, DeploymentSettings::load({}), m_cloud});
-        awaitTask(m_context->offlineStorage().initialize());
-        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+        m_store = std::make_unique<PermissionTestStore>();
+        m_context = &m_store->context();
     }
 
     void cleanup()
     {
         m_routes.clear();
-        m_context.reset();
-        m_cloud.reset();
-        m_device.reset();
+        m_store.reset();
     }
 
     void noUserOrStoreIsUnresolved()
@@ -189,14 +144,14 @@ private slots:
         signIn("member1", "store1");
         RoutePermissionProvider& billing = route("/billing");
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ currentMemberProvider error: Type error"));
-        settleEvents(Database(m_cloud));
+        settleEvents(Database(m_context->database().database()));
         QCOMPARE(billing.value(), unresolved);
 
         seed("users/store1/members/member1", memberRecord(StoreRole::cashier).toFirestore());
         QTRY_COMPARE(billing.value(), allowedAll);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ currentMemberProvider error: Type error"));
         seed("users/store1/members/member1", {{"email", qint64(7)}});
-        settleEvents(Database(m_cloud));
+        settleEvents(Database(m_context->database().database()));
         QCOMPARE(billing.value(), allowedAll);   // the last value stays
     }
 
@@ -216,7 +171,7 @@ private slots:
     void staffSessionDecidesOverTheOwner()
     {
         seed("users/owner1/staff/s1", staffRecord(StaffRole::waiter).toFirestore());
-        openStaffSession(staffRecord(StaffRole::waiter), "owner1");
+        m_store->openStaffSession(staffRecord(StaffRole::waiter), "owner1");
         signIn("owner1", "owner1");
         RoutePermissionProvider& products = route("/products");
         RoutePermissionProvider& tables = route("/tables");
@@ -240,7 +195,7 @@ private slots:
     void staffSessionOfAnotherStoreIsIgnored()
     {
         seed("users/other/staff/s1", staffRecord(StaffRole::waiter).toFirestore());
-        openStaffSession(staffRecord(StaffRole::waiter), "other");
+        m_store->openStaffSession(staffRecord(StaffRole::waiter), "other");
         signIn("owner1", "owner1");
         auto staff = scope().watch<LoggedInStaffProvider>();
         RoutePermissionProvider& products = route("/products");
@@ -250,11 +205,11 @@ private slots:
 
     void inactiveSessionIsRemovedFromTheDevice()
     {
-        openStaffSession(staffRecord(StaffRole::waiter, false), "owner1");
+        m_store->openStaffSession(staffRecord(StaffRole::waiter, false), "owner1");
         signIn("owner1", "owner1");
         RoutePermissionProvider& products = route("/products");
         QTRY_COMPARE(products.value(), allowedAll);
-        QTRY_VERIFY(!m_device->stored().contains(StaffSession::key));
+        QTRY_VERIFY(!m_store->device().stored().contains(StaffSession::key));
     }
 
     void ownerDocumentChangeTakesEffect()

@@ -1,0 +1,76 @@
+#pragma once
+#include "app/app_context.h"
+#include "core/data/demo/local_demo_database.h"
+#include "features/permissions/models/store_member.h"
+#include "features/permissions/services/staff_session.h"
+#include "models/staff_model.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_signed_in_user.h"
+#include "support/memory_key_value_store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <memory>
+
+// A context of its own for permission tests: a demo engine stands in for the cloud database,
+// the device store is in memory and the signed-in user is set directly. "users/store1" is
+// owned by "owner1".
+class PermissionTestStore
+{
+public:
+    PermissionTestStore()
+        : m_cloud(LocalDemoDatabase::create(m_clock)),
+          m_context(AppContext::Parts{m_clock, m_device, DeploymentSettings::load({}), m_cloud})
+    {
+        m_context.activeStore().setSignedInUserSource(&user);
+        awaitTask(m_context.offlineStorage().initialize());
+        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+    }
+
+    AppContext& context() { return m_context; }
+    MemoryKeyValueStore& device() { return m_device; }
+    LocalDemoDatabase& cloud() { return *m_cloud; }
+
+    void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
+    void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }
+
+    void openStaffSession(const QString& text) { awaitTask(m_device.setString(StaffSession::key, text)); }
+    void openStaffSession(const StaffModel& staff, const QString& storeId)
+    {
+        openStaffSession(QString::fromUtf8(
+            QJsonDocument(QJsonObject::fromVariantMap(staff.toJson(storeId))).toJson(QJsonDocument::Compact)));
+    }
+
+    FakeSignedInUser user;
+
+private:
+    FakeClock m_clock{Timestamp::fromMicroseconds(1797304564000000)};
+    MemoryKeyValueStore m_device;
+    std::shared_ptr<LocalDemoDatabase> m_cloud;
+    AppContext m_context;
+};
+
+// "member1" with the role's defaults only.
+inline StoreMember memberRecord(StoreRole role, MemberStatus status = MemberStatus::active)
+{
+    StoreMember member;
+    member.uid = "member1";
+    member.email = "m@shop.in";
+    member.role = role;
+    member.status = status;
+    member.permissionMode = PermissionMode::roleOnly;
+    return member;
+}
+
+// Staff member "s1" with the role's defaults only.
+inline StaffModel staffRecord(StaffRole role, bool active = true)
+{
+    StaffModel staff;
+    staff.id = "s1";
+    staff.name = "Ravi";
+    staff.role = role;
+    staff.isActive = active;
+    staff.permissionMode = PermissionMode::roleOnly;
+    return staff;
+}
