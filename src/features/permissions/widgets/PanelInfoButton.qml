@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 
 // What a panel covers: a tooltip, and on press a dialog with the same text.
 ToolButton {
