@@ -1,33 +1,27 @@
 #pragma once
+#include "core/async/shared_task.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <exception>
-#include <optional>
-#include <type_traits>
-#include <variant>
 
 // Starts a task from a test and keeps what it ends with, so a test can look at it after
 // moving a fake clock or running the event loop.
 template <typename T>
 class TaskProbe
 {
-    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-
 public:
-    explicit TaskProbe(QCoro::Task<T> task) : m_state(std::make_shared<State>())
-    {
-        run(std::move(task), m_state);
-    }
+    explicit TaskProbe(QCoro::Task<T> task) : m_task(std::move(task)) {}
 
-    bool isDone() const { return m_state->done; }
-    bool hasValue() const { return m_state->value.has_value(); }
-    const Stored& value() const { return *m_state->value; }
-    bool hasError() const { return bool(m_state->error); }
+    bool isDone() const { return m_task.isDone(); }
+    bool hasValue() const { return m_task.hasValue(); }
+    const typename SharedTask<T>::Stored& value() const { return m_task.value(); }
+    bool hasError() const { return bool(m_task.error()); }
     QString errorText() const
     {
         try {
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
+            if (auto error = m_task.error())
+                std::rethrow_exception(error);
         } catch (const std::exception& e) {
             return QString::fromUtf8(e.what());
         } catch (...) {
@@ -39,8 +33,8 @@ public:
     bool failedWith() const
     {
         try {
-            if (m_state->error)
-                std::rethrow_exception(m_state->error);
+            if (auto error = m_task.error())
+                std::rethrow_exception(error);
         } catch (const E&) {
             return true;
         } catch (...) {
@@ -49,27 +43,5 @@ public:
     }
 
 private:
-    struct State
-    {
-        bool done = false;
-        std::optional<Stored> value;
-        std::exception_ptr error;
-    };
-
-    static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<State> state)
-    {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                state->value.emplace();
-            } else {
-                state->value.emplace(co_await task);
-            }
-        } catch (...) {
-            state->error = std::current_exception();
-        }
-        state->done = true;
-    }
-
-    std::shared_ptr<State> m_state;
+    SharedTask<T> m_task;
 };

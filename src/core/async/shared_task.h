@@ -19,7 +19,10 @@
 template <typename T>
 class SharedTask
 {
+public:
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+private:
 
     struct Waiter;
     struct State
@@ -117,6 +120,11 @@ public:
     }
 
     bool isDone() const { return m_state->done; }
+
+    // What the task ended with, for a caller that looks instead of waiting.
+    bool hasValue() const { return m_state->value.has_value(); }
+    const Stored& value() const { return *m_state->value; }
+    std::exception_ptr error() const { return m_state->error; }
 
     // Waits for the result.
     QCoro::Task<T> result() const { return wait(m_state, std::nullopt, nullptr); }
