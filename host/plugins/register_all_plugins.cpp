@@ -6,6 +6,7 @@
 #include "connectivity/network_connectivity.h"
 #include "document_printing/cups_printing.h"
 
+#include "core/config/deployment_settings.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/utils/clock.h"
@@ -32,8 +33,12 @@ void registerAllPlugins(PlatformRegistry& registry)
         registry.registerPlugin(name, std::move(plugin));
     }
 
+    const QString templatePath =
+        DeploymentSettings::load(DeploymentSettings::standardOverridePaths()).remoteConfigTemplatePath;
     registry.registerPlugin(PluginNames::remoteConfig,
-                            std::make_unique<FileRemoteConfig>(FileRemoteConfig::defaultStatePath(),
-                                                               FileRemoteConfig::defaultTemplatePath(), Clock::system()));
+                            std::make_unique<FileRemoteConfig>(
+                                FileRemoteConfig::defaultStatePath(),
+                                templatePath.isEmpty() ? FileRemoteConfig::defaultTemplatePath() : templatePath,
+                                Clock::system()));
     registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
 }

@@ -108,5 +108,6 @@ DeploymentSettings DeploymentSettings::fromJson(const QJsonObject& json)
     settings.primaryOwnerEmail = normalisedEmail(operators.value("primaryOwner").toString());
     settings.updatePublicKey = json.value("update").toObject().value("publicKey").toString();
     settings.defaultStaffPin = json.value("staff").toObject().value("defaultPin").toString();
+    settings.remoteConfigTemplatePath = json.value("remoteConfig").toObject().value("templatePath").toString();
     return settings;
 }

@@ -31,6 +31,7 @@ struct DeploymentSettings
     QString primaryOwnerEmail;    // lower-cased
     QString updatePublicKey;      // Ed25519, base64: installers must carry its signature
     QString defaultStaffPin;      // empty: a staff record without a PIN cannot sign in
+    QString remoteConfigTemplatePath;   // the embedded remote configuration's source; empty: the data folder's
 
     // "https://<region>-<project>.cloudfunctions.net" unless a host is set.
     QString functionsBaseUrl() const;

@@ -43,7 +43,8 @@ private slots:
         })");
         const QString userConfig = writeFile(dir, "user.json", R"({
             "cloud": {"webApiKey": "AIza-user"},
-            "support": {"phone": "+91 98765 43210"}
+            "support": {"phone": "+91 98765 43210"},
+            "remoteConfig": {"templatePath": "/srv/quelmo/remote_config_template.json"}
         })");
         const DeploymentSettings settings =
             DeploymentSettings::load({besideProgram, dir.filePath("missing.json"), userConfig});
@@ -53,6 +54,7 @@ private slots:
         QCOMPARE(settings.cloud.functionsRegion, QStringLiteral("asia-south1"));   // untouched default
         QCOMPARE(settings.merchantUpiId, QStringLiteral("shop@upi"));
         QCOMPARE(settings.supportPhone, QStringLiteral("+91 98765 43210"));
+        QCOMPARE(settings.remoteConfigTemplatePath, QStringLiteral("/srv/quelmo/remote_config_template.json"));
         QCOMPARE(settings.supportEmail, DeploymentSettings::load({}).supportEmail);
         QCOMPARE(settings.operatorEmails, QStringList{"ops@quelmo.example"});
         QCOMPARE(settings.primaryOwnerEmail, QStringLiteral("owner@quelmo.example"));
