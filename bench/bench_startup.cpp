@@ -1,0 +1,154 @@
+// From process start to the first frame of the sign-in route, beside a minimal Qt Quick
+// window's process start to its first frame, both timed by this parent over fresh children.
+// Target: at most 1.5 times the minimal window.
+#include "host_entry.h"
+#include "main_window.h"
+
+#include "app_entry.h"
+#include "app/app_router.h"
+#include "core/config/build_info.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr auto readyLine = "first-frame";
+
+void reportReady()
+{
+    std::printf("%s\n", readyLine);
+    std::fflush(stdout);
+}
+
+int runMinimalWindow(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\n"
+                                     "Window { x: %1; y: %2; width: %3; height: %4; visible: true\n"
+                                     "  Rectangle { anchors.fill: parent; color: \"white\" } }")
+                          .arg(HostEntry::windowX)
+                          .arg(HostEntry::windowY)
+                          .arg(HostEntry::windowWidth)
+                          .arg(HostEntry::windowHeight)
+                          .toUtf8(),
+                      QUrl());
+    std::unique_ptr<QObject> window(component.create());
+    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
+    if (!quickWindow)
+        return 1;
+    QObject::connect(quickWindow, &QQuickWindow::frameSwapped, &application, [] {
+        reportReady();
+        QCoreApplication::exit(0);
+    });
+    return application.exec();
+}
+
+// The sign-in route is on screen once the router stands on it and its page has loaded.
+bool signInRouteShown(QQuickView& view)
+{
+    QObject* root = view.rootObject();
+    QObject* page = root ? root->findChild<QObject*>(QStringLiteral("routedPage")) : nullptr;
+    if (!page || !page->property("item").value<QObject*>())
+        return false;
+    const int type = qmlTypeId("app", 1, 0, "AppRouter");
+    auto* appRouter = view.engine()->singletonInstance<AppRouter*>(type);
+    return appRouter && appRouter->router().location().startsWith(QStringLiteral("/login"));
+}
+
+int runApplication(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(BuildInfo::productName));
+    QApplication::setOrganizationName(QString::fromUtf8(BuildInfo::internalName));
+    MainWindow window({}, &AppEntry::start);
+    if (!window.create(QString::fromUtf8(HostEntry::windowTitle), QPoint(HostEntry::windowX, HostEntry::windowY),
+                       QSize(HostEntry::windowWidth, HostEntry::windowHeight)))
+        return 1;
+    QQuickView& view = *window.view();
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &application, [&view] {
+        if (signInRouteShown(view)) {
+            reportReady();
+            QCoreApplication::exit(0);
+        }
+    });
+    return application.exec();
+}
+
+double millisToFirstFrame(const QString& mode)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A first start each time: no stored route, settings or remote values.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    while (child.waitForReadyRead(30000)) {
+        if (child.readAll().contains(readyLine)) {
+            const double millis = timer.nsecsElapsed() / 1e6;
+            child.kill();
+            child.waitForFinished();
+            return millis;
+        }
+    }
+    child.kill();
+    child.waitForFinished();
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--minimal-window")
+        return runMinimalWindow(argc, argv);
+    if (mode == "--application")
+        return runApplication(argc, argv);
+
+    QCoreApplication parent(argc, argv);
+    constexpr int runs = 9;
+    std::vector<double> minimal;
+    std::vector<double> application;
+    for (int i = 0; i < runs; ++i) {   // interleaved, so load on the machine hits both alike
+        minimal.push_back(millisToFirstFrame(QStringLiteral("--minimal-window")));
+        application.push_back(millisToFirstFrame(QStringLiteral("--application")));
+        if (minimal.back() < 0 || application.back() < 0) {
+            std::printf("start-up: a child never showed its first frame\n");
+            return 1;
+        }
+    }
+    const double ours = median(application);
+    const double peer = median(minimal);
+    std::printf("start-up to the sign-in route's first frame: median %.0f ms   minimal Qt Quick window: median %.0f ms"
+                "   ratio %.2f (target: at most 1.50)\n",
+                ours, peer, ours / peer);
+    return 0;
+}
