@@ -1,7 +1,7 @@
 // The demo engine against the plain full scan it replaces: one map of every document, read
 // whole for each query and each stream a commit touches, deep-copying every document of the
 // collection before filtering. Both sides give identical results; each figure is printed beside
-// its peer's, measured in the same run.
+// its peer's, measured in the same run, and the medians are printed last beside their targets.
 #include "core/data/db/database.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/demo_paths.h"
@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMap>
+#include <cstdio>
+#include <unistd.h>
+#include <map>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -207,8 +210,6 @@ void BM_LoadSeed_FullScan(benchmark::State& state)
         benchmark::DoNotOptimize(FullScanStore(seed()));
 }
 
-}  // namespace
-
 BENCHMARK(BM_BillsQuery_Indexed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BillsQuery_FullScan)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CommitWithStreams_Indexed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -216,12 +217,63 @@ BENCHMARK(BM_CommitWithStreams_FullScan)->Unit(benchmark::kMicrosecond)->Repetit
 BENCHMARK(BM_LoadSeed_Indexed)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadSeed_FullScan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// Keeps each benchmark's median, so the figures can be printed beside their targets.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    // Colours only on a terminal.
+    MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median")
+                m_microseconds[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median of the benchmark in microseconds; 0 when it did not run.
+    double median(const std::string& name) const
+    {
+        const auto it = m_microseconds.find(name);
+        return it == m_microseconds.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_microseconds;
+};
+
+void printSummary(const MedianReporter& medians)
+{
+    const double query = medians.median("BM_BillsQuery_Indexed");
+    const double queryScan = medians.median("BM_BillsQuery_FullScan");
+    const double commit = medians.median("BM_CommitWithStreams_Indexed");
+    const double commitScan = medians.median("BM_CommitWithStreams_FullScan");
+    const double load = medians.median("BM_LoadSeed_Indexed");
+    const double loadScan = medians.median("BM_LoadSeed_FullScan");
+    std::printf("\nMedians beside their targets:\n");
+    if (query > 0 && queryScan > 0)
+        std::printf("(a) bills query: %.1f us, full scan %.1f us: 1/%.0f of the scan (target: under 1/20) %s\n", query,
+                    queryScan, queryScan / query, query * 20 < queryScan ? "met" : "MISSED");
+    if (commit > 0)
+        std::printf("(b) commit with 6 open streams: %.1f us (target: under 1000 us) %s; full scan %.1f us\n", commit,
+                    commit < 1000 ? "met" : "MISSED", commitScan);
+    if (load > 0)
+        std::printf("(c) seed load: %.1f ms, full-scan store %.1f ms\n", load / 1000, loadScan / 1000);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qInfo().noquote() << "Demo seed:" << seed().size() << "documents";
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    printSummary(reporter);
     return 0;
 }

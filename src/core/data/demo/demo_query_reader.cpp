@@ -2,23 +2,48 @@
 
 #include "core/data/db/database_error.h"
 #include "core/data/db/snapshots.h"
+#include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/demo_paths.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+// A document as the read sees it: where it lies, its data, and where its looked-up field
+// values start in the read's value table.
+struct DemoQueryReader::Entry
+{
+    QStringView parent;
+    QStringView id;
+    const QVariantMap* data;
+    qsizetype index;   // of the candidate, or of the document in the order it was met
+    std::size_t values = 0;
+
+    QString path() const
+    {
+        QString path;
+        path.reserve(parent.size() + 1 + id.size());
+        path.append(parent).append(QLatin1Char('/')).append(id);
+        return path;
+    }
+};
 
 namespace {
 
-QVariant fieldOf(const DemoCandidate& candidate, const FieldPath& field)
+QVariant fieldOf(QStringView id, const QVariantMap& data, const FieldPath& field)
 {
     if (field.isDocumentId())
-        return DemoPaths::idOf(candidate.path);
-    return Values::lookup(candidate.data, field.components());
+        return id.toString();
+    return Values::lookup(data, field.components());
 }
 
 std::weak_ordering compareOrThrow(const QVariant& a, const QVariant& b)
 {
+    // Most ordered fields are moments: compared directly, the result is the same.
+    static const QMetaType timestamp = QMetaType::fromType<Timestamp>();
+    if (a.metaType() == timestamp && b.metaType() == timestamp)
+        return *static_cast<const Timestamp*>(a.constData()) <=> *static_cast<const Timestamp*>(b.constData());
     if (const auto order = Values::compare(a, b))
         return *order;
     throw DatabaseError::argument(QStringLiteral("Cannot compare local field values ") + Values::toText(a) +
@@ -55,15 +80,24 @@ bool holds(const FieldFilter& filter, const QVariant& value)
     }
 }
 
-// A candidate with the values of its ordered fields looked up once.
-struct Keyed
+qsizetype fieldIndex(QList<FieldPath>& fields, const FieldPath& field)
 {
-    QList<QVariant> keys;
-    QString id;
-    const DemoCandidate* candidate;
-};
+    const qsizetype found = fields.indexOf(field);
+    if (found >= 0)
+        return found;
+    fields.append(field);
+    return fields.size() - 1;
+}
 
 }  // namespace
+
+DemoQueryReader::DemoQueryReader(const QuerySpec& spec) : m_spec(spec)
+{
+    for (const FieldFilter& filter : spec.filters)
+        m_filterFields.append(fieldIndex(m_fields, filter.field));
+    for (const FieldOrdering& ordering : spec.orderings)
+        m_orderFields.append(fieldIndex(m_fields, ordering.field));
+}
 
 bool DemoQueryReader::contains(const QString& documentPath) const
 {
@@ -72,65 +106,67 @@ bool DemoQueryReader::contains(const QString& documentPath) const
     return DemoPaths::parentOf(documentPath) == m_spec.path;
 }
 
-bool DemoQueryReader::matches(const DemoCandidate& candidate) const
+// Looks the entry's fields up into the value table and keeps them when it passes every
+// filter and has every ordered field.
+bool DemoQueryReader::admit(const Entry& entry, std::vector<QVariant>& values) const
 {
-    for (const FieldFilter& filter : m_spec.filters) {
-        if (!holds(filter, fieldOf(candidate, filter.field)))
-            return false;
-    }
-    return true;
+    const std::size_t start = values.size();
+    for (const FieldPath& field : m_fields)
+        values.push_back(fieldOf(entry.id, *entry.data, field));
+    bool kept = true;
+    for (qsizetype i = 0; kept && i < m_spec.filters.size(); ++i)
+        kept = holds(m_spec.filters.at(i), values[start + std::size_t(m_filterFields.at(i))]);
+    for (qsizetype i = 0; kept && i < m_orderFields.size(); ++i)
+        kept = !Values::isNull(values[start + std::size_t(m_orderFields.at(i))]);
+    if (!kept)
+        values.resize(start);
+    return kept;
 }
 
-QList<DemoCandidate> DemoQueryReader::read(QList<DemoCandidate> candidates) const
+std::vector<const DemoQueryReader::Entry*> DemoQueryReader::select(const std::vector<Entry>& entries,
+                                                                   std::vector<QVariant>& values) const
 {
-    std::vector<Keyed> kept;
-    kept.reserve(candidates.size());
-    for (const DemoCandidate& candidate : candidates) {
-        if (!matches(candidate))
-            continue;
-        Keyed keyed{{}, DemoPaths::idOf(candidate.path), &candidate};
-        bool complete = true;
-        for (const FieldOrdering& ordering : m_spec.orderings) {
-            QVariant key = fieldOf(candidate, ordering.field);
-            if (Values::isNull(key)) {
-                complete = false;
-                break;
-            }
-            keyed.keys.append(std::move(key));
-        }
-        if (complete)
-            kept.push_back(std::move(keyed));
-    }
+    std::vector<const Entry*> kept;
+    kept.reserve(entries.size());
+    for (const Entry& entry : entries)
+        kept.push_back(&entry);
 
     const auto& orderings = m_spec.orderings;
-    const auto order = [&orderings](const QList<QVariant>& aKeys, const QString& aId, const QString& aPath,
-                                    const Keyed& b) {
+    const auto& orderFields = m_orderFields;
+    // The entry's ordered values, looked up when it was admitted.
+    const auto keyOf = [&values, &orderFields](const Entry& entry, qsizetype i) -> const QVariant& {
+        return values[entry.values + std::size_t(orderFields.at(i))];
+    };
+    const auto order = [&](const auto& aKey, QStringView aId, const auto& aPath, const Entry& b) {
         for (qsizetype i = 0; i < orderings.size(); ++i) {
-            const auto result = compareOrThrow(aKeys.at(i), b.keys.at(i));
+            const auto result = compareOrThrow(aKey(i), keyOf(b, i));
             if (result != 0)
                 return orderings.at(i).descending ? 0 <=> result : result;
         }
-        const int byId = QString::compare(aId, b.id);
+        const int byId = aId.compare(b.id);
         if (byId != 0)
             return byId < 0 ? std::weak_ordering::less : std::weak_ordering::greater;
         // Documents of different collections of a group can share an id.
-        const int byPath = QString::compare(aPath, b.candidate->path);
+        const int byPath = QString::compare(aPath(), b.path());
         return byPath < 0 ? std::weak_ordering::less
                           : (byPath > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent);
     };
-    const auto before = [&order](const Keyed& a, const Keyed& b) {
-        return order(a.keys, a.id, a.candidate->path, b) < 0;
+    const auto before = [&](const Entry* a, const Entry* b) {
+        return order([&](qsizetype i) -> const QVariant& { return keyOf(*a, i); }, a->id,
+                     [a] { return a->path(); }, *b) < 0;
     };
 
     if (m_spec.startAfter) {
         const DocumentSnapshot& cursor = *m_spec.startAfter;
-        const DemoCandidate cursorDocument{cursor.reference().path(), cursor.data().value_or(QVariantMap{})};
+        const QString cursorPath = cursor.reference().path();
+        const QString cursorId = DemoPaths::idOf(cursorPath);
+        const QVariantMap cursorData = cursor.data().value_or(QVariantMap{});
         QList<QVariant> cursorKeys;
         for (const FieldOrdering& ordering : orderings)
-            cursorKeys.append(fieldOf(cursorDocument, ordering.field));
-        const QString cursorId = DemoPaths::idOf(cursorDocument.path);
-        std::erase_if(kept, [&](const Keyed& keyed) {
-            return order(cursorKeys, cursorId, cursorDocument.path, keyed) >= 0;
+            cursorKeys.append(fieldOf(cursorId, cursorData, ordering.field));
+        std::erase_if(kept, [&](const Entry* entry) {
+            return order([&](qsizetype i) -> const QVariant& { return cursorKeys.at(i); }, cursorId,
+                         [&cursorPath] { return cursorPath; }, *entry) >= 0;
         });
     }
 
@@ -141,10 +177,127 @@ QList<DemoCandidate> DemoQueryReader::read(QList<DemoCandidate> candidates) cons
     } else {
         std::sort(kept.begin(), kept.end(), before);
     }
+    return kept;
+}
 
+QList<DemoCandidate> DemoQueryReader::read(QList<DemoCandidate> candidates) const
+{
+    candidates.detach();   // the entries point into it
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(candidates.size()));
+    std::vector<QVariant> values;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const QString& path = candidates.at(i).path;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        Entry entry{QStringView(path).left(slash), QStringView(path).mid(slash + 1), &candidates.at(i).data, i,
+                    values.size()};
+        if (admit(entry, values))
+            entries.push_back(entry);
+    }
     QList<DemoCandidate> result;
-    result.reserve(qsizetype(kept.size()));
-    for (const Keyed& keyed : kept)
-        result.append(*keyed.candidate);
+    for (const Entry* entry : select(entries, values))
+        result.append(std::move(candidates[entry->index]));
+    return result;
+}
+
+QList<DemoCandidate> DemoQueryReader::read(const Collections& collections) const
+{
+    std::vector<Entry> entries;
+    std::vector<QVariant> values;
+    qsizetype index = 0;
+    for (const auto& [path, documents] : collections) {
+        for (const auto& [id, data] : *documents) {
+            Entry entry{path, id, &data, index++, values.size()};
+            if (admit(entry, values))
+                entries.push_back(entry);
+        }
+    }
+    QList<DemoCandidate> result;
+    for (const Entry* entry : select(entries, values))
+        result.append({entry->path(), *entry->data});
+    return result;
+}
+
+std::optional<FieldPath> DemoQueryReader::indexedField() const
+{
+    if (m_spec.group || m_spec.startAfter || m_spec.orderings.size() != 1)
+        return std::nullopt;
+    const FieldPath& field = m_spec.orderings.first().field;
+    if (field.isDocumentId())
+        return std::nullopt;
+    const auto isMoment = [](const QVariant& value) { return value.metaType() == QMetaType::fromType<Timestamp>(); };
+    for (const FieldFilter& filter : m_spec.filters) {
+        if (!(filter.field == field))
+            return std::nullopt;
+        if (filter.op == FilterOperator::WhereIn) {
+            const QVariantList options = filter.operand.toList();
+            if (!std::all_of(options.begin(), options.end(), isMoment))
+                return std::nullopt;
+        } else if (!isMoment(filter.operand)) {
+            return std::nullopt;
+        }
+    }
+    return field;
+}
+
+QList<DemoCandidate> DemoQueryReader::read(const QString& collectionPath, const DemoDocumentStore::Collection& documents,
+                                           const DemoDocumentStore::MomentIndex& index) const
+{
+    using Moments = std::map<Timestamp, std::set<QString>>;
+    const Moments& moments = index.byMoment;
+    // The range the bounds leave: from the latest lower bound to the earliest upper bound.
+    Moments::const_iterator low = moments.begin();
+    Moments::const_iterator high = moments.end();
+    const auto later = [&moments](Moments::const_iterator a, Moments::const_iterator b) {
+        return a == moments.end() || (b != moments.end() && b->first < a->first) ? a : b;
+    };
+    const auto earlier = [&moments](Moments::const_iterator a, Moments::const_iterator b) {
+        return a == moments.end() || (b != moments.end() && b->first < a->first) ? b : a;
+    };
+    for (const FieldFilter& filter : m_spec.filters) {
+        const Timestamp moment = filter.operand.value<Timestamp>();
+        switch (filter.op) {
+        case FilterOperator::IsGreaterThan:
+            low = later(low, moments.upper_bound(moment));
+            break;
+        case FilterOperator::IsGreaterThanOrEqualTo:
+            low = later(low, moments.lower_bound(moment));
+            break;
+        case FilterOperator::IsLessThan:
+            high = earlier(high, moments.lower_bound(moment));
+            break;
+        case FilterOperator::IsLessThanOrEqualTo:
+            high = earlier(high, moments.upper_bound(moment));
+            break;
+        default:
+            break;
+        }
+    }
+    QList<DemoCandidate> result;
+    if (low == moments.end() || (high != moments.end() && !(low->first < high->first)))
+        return result;
+
+    const bool descending = m_spec.orderings.first().descending;
+    const auto full = [this, &result] { return m_spec.limit && result.size() >= qsizetype(*m_spec.limit); };
+    // Ties keep the id order in both directions.
+    const auto take = [&](Moments::const_iterator at) {
+        const QVariant value = QVariant::fromValue(at->first);
+        for (const FieldFilter& filter : m_spec.filters) {
+            if (!holds(filter, value))
+                return;
+        }
+        for (const QString& id : at->second) {
+            if (full())
+                return;
+            result.append({collectionPath + QLatin1Char('/') + id, documents.at(id)});
+        }
+    };
+    if (descending) {
+        for (auto at = high; at != low && !full();)
+            take(--at);
+    } else {
+        for (auto at = low; at != high && !full(); ++at)
+            take(at);
+    }
     return result;
 }

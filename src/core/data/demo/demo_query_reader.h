@@ -1,9 +1,11 @@
 #pragma once
 #include "core/data/db/query_definition.h"
+#include "core/data/demo/demo_document_store.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <utility>
 
 // One document a query read considers: its path and its data.
 struct DemoCandidate
@@ -18,13 +20,33 @@ struct DemoCandidate
 class DemoQueryReader
 {
 public:
-    explicit DemoQueryReader(const QuerySpec& spec) : m_spec(spec) {}
+    // A collection's path with its documents by id.
+    using Collections = QList<std::pair<QString, const DemoDocumentStore::Collection*>>;
+
+    explicit DemoQueryReader(const QuerySpec& spec);
 
     // Whether a document path belongs to the query's collection (or group).
     bool contains(const QString& documentPath) const;
-    bool matches(const DemoCandidate& candidate) const;
     QList<DemoCandidate> read(QList<DemoCandidate> candidates) const;
+    // The same over collections held by id: a path is made only for each document returned.
+    QList<DemoCandidate> read(const Collections& collections) const;
+
+    // The field whose moment index can answer the query: one collection, one ordering, and
+    // conditions only on that field, against moments. Nothing when the query needs a scan.
+    std::optional<FieldPath> indexedField() const;
+    // The query read through the index, walking only the moments its conditions allow; the
+    // same result as a scan when every value of the field in the collection is a moment.
+    QList<DemoCandidate> read(const QString& collectionPath, const DemoDocumentStore::Collection& documents,
+                              const DemoDocumentStore::MomentIndex& index) const;
 
 private:
+    struct Entry;
+    std::vector<const Entry*> select(const std::vector<Entry>& entries, std::vector<QVariant>& values) const;
+    bool admit(const Entry& entry, std::vector<QVariant>& values) const;
+
     const QuerySpec& m_spec;
+    // Every field the filters and orderings read, each looked up once per document.
+    QList<FieldPath> m_fields;
+    QList<qsizetype> m_filterFields;
+    QList<qsizetype> m_orderFields;
 };

@@ -101,17 +101,12 @@ DocumentSnapshot LocalDemoDatabase::readDocument(const DocumentReference& refere
     return DocumentSnapshot(reference, m_store.document(reference.path()));
 }
 
-QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
+QList<DemoCandidate> LocalDemoDatabase::scan(const DemoQueryReader& reader, const QuerySpec& spec) const
 {
-    checkOpen();
-    QList<DemoCandidate> candidates;
-    const auto gather = [this, &candidates](const QString& collectionPath) {
-        const DemoDocumentStore::Collection* collection = m_store.collection(collectionPath);
-        if (!collection)
-            return;
-        const QString prefix = collectionPath + QLatin1Char('/');
-        for (const auto& [id, data] : *collection)
-            candidates.append({prefix + id, data});
+    DemoQueryReader::Collections collections;
+    const auto gather = [this, &collections](const QString& collectionPath) {
+        if (const DemoDocumentStore::Collection* collection = m_store.collection(collectionPath))
+            collections.append({collectionPath, collection});
     };
     if (spec.group) {
         for (const QString& collectionPath : m_store.groupPaths(spec.path))
@@ -119,7 +114,22 @@ QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
     } else {
         gather(spec.path);
     }
-    const QList<DemoCandidate> result = DemoQueryReader(spec).read(std::move(candidates));
+    return reader.read(collections);
+}
+
+QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
+{
+    checkOpen();
+    const DemoQueryReader reader(spec);
+    QList<DemoCandidate> result;
+    const std::optional<FieldPath> field = reader.indexedField();
+    const DemoDocumentStore::MomentIndex* index = field ? m_store.momentIndex(spec.path, *field) : nullptr;
+    // The index serves a field that holds nothing but moments; any other value needs the
+    // scan's comparison rules (and its errors).
+    if (index && index->otherValues == 0)
+        result = reader.read(spec.path, *m_store.collection(spec.path), *index);
+    else
+        result = scan(reader, spec);
 
     auto engine = std::const_pointer_cast<DatabaseEngine>(shared_from_this());
     QList<DocumentSnapshot> docs;

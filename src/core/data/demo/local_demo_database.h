@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/db/database_engine.h"
 #include "core/data/demo/demo_document_store.h"
+#include "core/data/demo/demo_query_reader.h"
 #include "core/data/demo/seed/seed_documents.h"
 #include "core/data/demo/demo_write_applier.h"
 #include "core/data/demo/demo_write_chain.h"
@@ -74,6 +75,8 @@ private:
     // Applies the operations as one commit, or throws and applies nothing.
     void commit(const QList<WriteOperation>& operations);
     QuerySnapshot readQuery(const QuerySpec& spec) const;
+    // The query read over every document of its collection (or group).
+    QList<DemoCandidate> scan(const DemoQueryReader& reader, const QuerySpec& spec) const;
     void notify(const QSet<QString>& changedPaths);
     void emitTo(const Listener& listener) const;
     template <typename T>
