@@ -5,6 +5,7 @@
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
 #include "document_printing/cups_printing.h"
+#include "sunmi_printing/desktop_sunmi_printing.h"
 
 #include "core/config/deployment_settings.h"
 #include "core/platform/platform_registry.h"
@@ -41,4 +42,6 @@ void registerAllPlugins(PlatformRegistry& registry)
                                 templatePath.isEmpty() ? FileRemoteConfig::defaultTemplatePath() : templatePath,
                                 Clock::system()));
     registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
+    // Not one of the fifteen plugins: the built-in printer is asked for by its interface.
+    registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
 }

@@ -2,8 +2,15 @@
 
 #include "core/platform/key_value_store.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/plugin_names.h"
+#include "core/platform/sunmi_printing.h"
+#include "core/platform/system_printing.h"
+#include "core/platform/bluetooth_printing.h"
+#include "core/services/printing/printing_services.h"
+#include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <stdexcept>
@@ -26,6 +33,13 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_syncStatus(m_clock),
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage)
 {
+    if (parts.printing.isComplete()) {
+        const QDir assets(parts.assetsRoot.isEmpty()
+                              ? QCoreApplication::applicationDirPath() + QStringLiteral("/data")
+                              : parts.assetsRoot);
+        m_printing = std::make_unique<PrintingServices>(parts.printing, m_keyValueStore,
+                                                        m_database, m_clock, assets);
+    }
 }
 
 AppContext::~AppContext()
@@ -36,11 +50,29 @@ AppContext::~AppContext()
 
 std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
 {
-    return std::make_unique<AppContext>(Parts{
+    Parts parts{
         Clock::system(),
         *platform.service<KeyValueStore>(),
         DeploymentSettings::load(DeploymentSettings::standardOverridePaths()),
-    });
+    };
+    parts.printing = {platform.get<SystemPrinting>(PluginNames::documentPrinting),
+                      platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),
+                      platform.service<SunmiPrinting>()};
+    return std::make_unique<AppContext>(std::move(parts));
+}
+
+PrintingServices& AppContext::printing()
+{
+    if (!m_printing)
+        throw std::logic_error("This app context has no printers.");
+    return *m_printing;
+}
+
+PrinterProvider& AppContext::printer()
+{
+    if (!m_printer)
+        m_printer = m_providers.watch<PrinterProvider>();
+    return *m_printer;
 }
 
 AppContext& AppContext::current()

@@ -8,6 +8,7 @@
 #include "core/services/sync/sync_settings_service.h"
 #include "core/services/sync/sync_status_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "core/services/printing/printing_platform.h"
 
 #include <QObject>
 #include <memory>
@@ -16,6 +17,8 @@ class Clock;
 class DatabaseEngine;
 class KeyValueStore;
 class PlatformRegistry;
+class PrinterProvider;
+class PrintingServices;
 class QQmlEngine;
 
 // The composition root: built once at start, it owns every service and outlives every screen.
@@ -34,6 +37,10 @@ public:
         DeploymentSettings deployment;
         // The cloud database client; none until one is set up.
         std::shared_ptr<DatabaseEngine> cloudDatabase = nullptr;
+        // The platform's printers; without all three there are no printing services.
+        PrintingPlatform printing = {};
+        // The folder holding the app's "assets/" folder; empty: data/ beside the program.
+        QString assetsRoot = {};
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -60,6 +67,12 @@ public:
     ConnectivityService& connectivity() { return m_connectivity; }
     SyncSettingsService& syncSettings() { return m_syncSettings; }
     SyncStatusService& syncStatus() { return m_syncStatus; }
+    // Receipts, test pages, kitchen tickets and the printer settings. Throws std::logic_error
+    // when the context was built without the platform's printers.
+    PrintingServices& printing();
+    // The printer settings state, made when first asked for and kept for the life of the
+    // context.
+    PrinterProvider& printer();
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -85,4 +98,7 @@ private:
     SyncSettingsService m_syncSettings;
     SyncStatusService m_syncStatus;
     ModuleMutationGuard m_mutationGuard;
+    std::unique_ptr<PrintingServices> m_printing;
+    // Released before the scope it lives in.
+    ProviderHandle<PrinterProvider> m_printer;
 };

@@ -1,4 +1,5 @@
 #include "support/fake_platform.h"
+#include "support/fake_printing.h"
 #include "support/memory_key_value_store.h"
 
 #include "core/platform/platform_registry.h"
@@ -8,5 +9,8 @@ void registerFakePlatform(PlatformRegistry& registry)
 {
     for (const QString& name : PluginNames::inRegistrationOrder())
         registry.registerPlugin(name, std::make_unique<PlatformPlugin>(name));
+    registry.registerPlugin(PluginNames::bluetoothPrinting, std::make_unique<FakeBluetoothPrinting>());
+    registry.registerPlugin(PluginNames::documentPrinting, std::make_unique<FakeSystemPrinting>());
     registry.provide<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
+    registry.provide<SunmiPrinting>(std::make_unique<FakeSunmiPrinting>());
 }

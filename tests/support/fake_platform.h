@@ -1,6 +1,7 @@
 #pragma once
 class PlatformRegistry;
 
-// Fills a registry with placeholders for every platform plugin, in the host's order, and an
-// empty in-memory key-value store; a test then replaces the ones it drives with fakes of its own.
+// Fills a registry with placeholders for every platform plugin, in the host's order, printer
+// fakes with no printers, and an empty in-memory key-value store; a test then replaces the ones it drives with fakes of
+// its own.
 void registerFakePlatform(PlatformRegistry& registry);

@@ -3,6 +3,7 @@
 #include "core/platform/bluetooth_printing.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
+#include "core/platform/sunmi_printing.h"
 #include "core/platform/system_printing.h"
 
 #include <QCoroTask>
@@ -31,6 +32,25 @@ private slots:
         QCOMPARE(QCoro::waitFor(bluetooth->isConnected()), false);
         QCOMPARE(QCoro::waitFor(bluetooth->connectTo(QStringLiteral("00:11:22:33:44:55"))), false);
         QCOMPARE(QCoro::waitFor(bluetooth->write(QByteArray("\x1b@", 2))), false);
+    }
+
+    // No built-in printer on the desktop: never available, binding is harmless, a print fails.
+    void sunmiPrinterIsNeverThere()
+    {
+        PlatformRegistry registry;
+        registerAllPlugins(registry);
+        SunmiPrinting* sunmi = registry.service<SunmiPrinting>();
+        QCOMPARE(QCoro::waitFor(sunmi->isAvailable()), false);
+        QCoro::waitFor(sunmi->bind());
+        bool failed = false;
+        QCoro::waitFor([](SunmiPrinting* printer, bool& failed) -> QCoro::Task<> {
+            try {
+                co_await printer->printRawData(QByteArray("\x1b@", 2));
+            } catch (const std::exception&) {
+                failed = true;
+            }
+        }(sunmi, failed));
+        QVERIFY(failed);
     }
 };
 

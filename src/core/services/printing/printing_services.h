@@ -1,0 +1,38 @@
+#pragma once
+#include "core/services/printing/print_helper.h"
+#include "core/services/printing/printing_platform.h"
+#include "core/services/printing/printer_storage.h"
+#include "core/services/printing/receipt_service.h"
+#include "core/services/printing/sunmi_printer_service.h"
+#include "core/services/printing/thermal_printer_service.h"
+#include "core/services/printing/usb_printer_service.h"
+
+#include <QDir>
+
+class AppDatabase;
+class Clock;
+class KeyValueStore;
+
+// Every printing service of the app, built once over the platform's printers.
+class PrintingServices
+{
+public:
+    // `assetsRoot` holds the app's "assets/" folder on disk.
+    PrintingServices(const PrintingPlatform& platform, KeyValueStore& store,
+                     AppDatabase& database, Clock& clock, const QDir& assetsRoot);
+
+    PrinterStorage& storage() { return m_storage; }
+    UsbPrinterService& usb() { return m_usb; }
+    ThermalPrinterService& thermal() { return m_thermal; }
+    SunmiPrinterService& sunmi() { return m_sunmi; }
+    ReceiptService& receipts() { return m_receipts; }
+    PrintHelper& printHelper() { return m_printHelper; }
+
+private:
+    PrinterStorage m_storage;
+    UsbPrinterService m_usb;
+    ThermalPrinterService m_thermal;
+    SunmiPrinterService m_sunmi;
+    ReceiptService m_receipts;
+    PrintHelper m_printHelper;
+};

@@ -1,0 +1,64 @@
+#include "features/settings/providers/printer_provider.h"
+
+#include "app/app_context.h"
+#include "core/services/printing/printing_services.h"
+
+PrinterState PrinterProvider::build(ProviderRef ref)
+{
+    m_storage = &ref.context().printing().storage();
+    return PrinterState::load(*m_storage);
+}
+
+PrinterStorage& PrinterProvider::storage() const
+{
+    if (!m_storage)
+        throw std::logic_error("The printer settings are not loaded.");
+    return *m_storage;
+}
+
+QCoro::Task<> PrinterProvider::setPrintDensity(qint64 level)
+{
+    co_await storage().savePrintDensity(level);
+    setValue(value().copyWith({.printDensity = level}));
+}
+
+QCoro::Task<> PrinterProvider::setPaperSize(qint64 index)
+{
+    co_await storage().savePaperSize(index);
+    setValue(value().copyWith({.paperSizeIndex = index}));
+}
+
+QCoro::Task<> PrinterProvider::setPrinterType(PrinterTypeOption option)
+{
+    co_await storage().savePrinterType(option);
+    setValue(value().copyWith({.printerType = option}));
+}
+
+QCoro::Task<bool> PrinterProvider::connectPrinter(QString name, QString address)
+{
+    setValue(value().copyWith({.isScanning = true}));
+    std::exception_ptr failed;
+    try {
+        co_await storage().savePrinter(name, address);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        setValue(value().copyWith({.isScanning = false}));
+        std::rethrow_exception(failed);
+    }
+    setValue(value().copyWith(
+        {.isConnected = true, .isScanning = false, .printerAddress = address, .printerName = name}));
+    co_return true;
+}
+
+QCoro::Task<> PrinterProvider::disconnectPrinter()
+{
+    co_await storage().clearSavedPrinter();
+    PrinterState next = value();
+    next.isConnected = false;
+    next.printerName.reset();
+    next.printerAddress.reset();
+    next.isScanning = false;
+    setValue(next);
+}
