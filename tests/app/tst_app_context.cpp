@@ -1,6 +1,8 @@
 #include "app/app_context.h"
 
 #include "core/platform/platform_registry.h"
+#include "core/services/printing/printing_services.h"
+#include "features/settings/providers/printer_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/memory_key_value_store.h"
@@ -70,6 +72,17 @@ private slots:
         auto context = AppContext::forPlatform(platform);
         QCOMPARE(&context->keyValueStore(), platform.service<KeyValueStore>());
         QCOMPARE(&context->clock(), &Clock::system());
+        // The platform's printers reach the printing services.
+        QCOMPARE(&context->printer(), &context->printer());
+        QCOMPARE(context->printing().storage().getPrinterType(), PrinterTypeOption::system);
+    }
+
+    void withoutPrintersThereIsNoPrinting()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store;
+        AppContext context({clock, store, {}});
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, context.printing());
     }
 };
 

@@ -27,11 +27,12 @@ QFont PdfTheme::font(qreal pointSize, bool bold) const
 
 const QStringList& PdfFontService::fontFiles()
 {
+    // In the order their families are tried.
     static const QStringList files = {
-        QStringLiteral("assets/fonts/NotoSans-Regular.ttf"),
-        QStringLiteral("assets/fonts/NotoSans-Bold.ttf"),
         QStringLiteral("assets/fonts/NotoSansDevanagari-Regular.ttf"),
         QStringLiteral("assets/fonts/NotoSansDevanagari-Bold.ttf"),
+        QStringLiteral("assets/fonts/NotoSans-Regular.ttf"),
+        QStringLiteral("assets/fonts/NotoSans-Bold.ttf"),
         QStringLiteral("assets/fonts/NotoSansTelugu-Regular.ttf"),
         QStringLiteral("assets/fonts/NotoSansTelugu-Bold.ttf"),
     };

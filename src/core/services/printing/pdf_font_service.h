@@ -2,9 +2,9 @@
 #include <QFont>
 #include <QStringList>
 
-// The fonts of PDF receipts and bill documents, bundled with the application: Noto Sans for
-// Latin text, digits and "₹", with Noto Sans Devanagari and Noto Sans Telugu behind it for
-// the characters it lacks.
+// The fonts of PDF receipts and bill documents, bundled with the application. Noto Sans
+// Devanagari comes first (Hindi text shapes in its own font); it has no Latin letters, so Noto
+// Sans follows it for those, then Noto Sans Telugu.
 struct PdfTheme
 {
     QStringList families;   // tried in order for each character

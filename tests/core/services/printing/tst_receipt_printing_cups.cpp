@@ -1,0 +1,98 @@
+#include "printing_fixtures.h"
+
+#include "app/app_context.h"
+#include "core/services/printing/printing_services.h"
+#include "plugins/document_printing/cups_printing.h"
+#include "support/cups_test_server.h"
+#include "support/fake_clock.h"
+#include "support/fake_printing.h"
+#include "support/memory_key_value_store.h"
+#include "support/pdf_probe.h"
+#include "support/task_probe.h"
+
+#include <QtTest>
+
+using namespace PrintingFixtures;
+
+namespace {
+const QString officeQueue = QStringLiteral("office_pdf");   // the system's default printer
+const QString receiptQueue = QStringLiteral("receipt_raw");
+
+class RecordingMessenger final : public SnackBarMessenger
+{
+    Q_OBJECT
+public:
+    QStringList texts;
+    void showSnackBar(const SnackBarMessage& message) override { texts << message.text; }
+};
+}
+
+// Receipts through the dispatch to a real spooler: raw bytes to the chosen queue, the PDF to
+// the system's default printer.
+class TestReceiptPrintingCups : public QObject
+{
+    Q_OBJECT
+
+    CupsTestServer m_server;
+
+    bool print(AppContext& context, PrinterTypeOption kind, RecordingMessenger& messenger)
+    {
+        PrinterState state = PrinterState::load(context.printing().storage());
+        state.printerType = kind;
+        TaskProbe<void> probe(context.printing().printHelper().printReceipt(
+            cashBillWithChange(), state, &messenger, std::nullopt));
+        return QTest::qWaitFor([&] { return probe.isDone(); }, 30000) && !probe.hasError();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start({officeQueue, receiptQueue}), qPrintable(m_server.errorText()));
+    }
+    void cleanupTestCase() { m_server.stop(); }
+
+    void rawReceiptReachesTheQueue()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store({{"printer_usb_name", receiptQueue}});
+        CupsPrinting cups;
+        FakeBluetoothPrinting bluetooth;
+        FakeSunmiPrinting sunmi;
+        AppContext context({clock, store, {}, {}, nullptr, {&cups, &bluetooth, &sunmi}});
+        QCoro::waitFor(context.printing().storage().initialize());
+        RecordingMessenger messenger;
+
+        QVERIFY(print(context, PrinterTypeOption::usb, messenger));
+        QCOMPARE(messenger.texts, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(receiptQueue), 1, 20000);
+        QCOMPARE(readable(m_server.output(receiptQueue)),
+                 readable(EscPosBuilder::buildReceipt(cashBillWithChange(), {},
+                                                      context.printing().storage().layoutSettings())));
+        QCOMPARE(m_server.allJobs(officeQueue), 0);
+    }
+
+    void pdfReceiptReachesTheDefaultPrinter()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store;
+        CupsPrinting cups;
+        FakeBluetoothPrinting bluetooth;
+        FakeSunmiPrinting sunmi;
+        AppContext context({clock, store, {}, {}, nullptr, {&cups, &bluetooth, &sunmi}});
+        QCoro::waitFor(context.printing().storage().initialize());
+        RecordingMessenger messenger;
+
+        QVERIFY(print(context, PrinterTypeOption::system, messenger));
+        QCOMPARE(messenger.texts, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(officeQueue), 1, 20000);
+        const QByteArray pdf = m_server.output(officeQueue);
+        QVERIFY(pdf.startsWith("%PDF"));
+        const QString text = PdfProbe::text(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Bill #1042")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("₹420")), qPrintable(text));
+        QVERIFY(qAbs(PdfProbe::pageSizePoints(pdf).width() - 161.57) < 0.6);
+    }
+};
+
+QTEST_MAIN(TestReceiptPrintingCups)
+#include "tst_receipt_printing_cups.moc"
