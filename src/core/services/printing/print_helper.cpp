@@ -5,6 +5,7 @@
 #include "core/services/printing/receipt_service.h"
 #include "core/services/printing/sunmi_printer_service.h"
 #include "core/services/printing/usb_printer_service.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -128,8 +129,8 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
             show(messenger, noPrinterMessage, onRetry);
         else if (!*result)
             show(messenger, reconnectMessage, onRetry);
-    } catch (const std::exception& error) {
-        show(messenger, QStringLiteral("Print failed: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        show(messenger, QStringLiteral("Print failed: ") + errorText(std::current_exception()));
     }
 }
 
@@ -162,9 +163,9 @@ QCoro::Task<bool> PrintHelper::tryDirectPdfPrint(BillModel bill, ReceiptShopDeta
         m_database.requireLive(receiptPrinting);
         co_return co_await m_receipts.directPrintReceipt(bill, shop, *printer,
                                                           shopLogoPath.value_or(QString()));
-    } catch (const std::exception& error) {
+    } catch (...) {
         qDebug().noquote() << QStringLiteral("PrintHelper: directPdfPrint failed: ")
-                                  + QString::fromUtf8(error.what());
+                                  + errorText(std::current_exception());
         co_return false;
     }
 }
@@ -184,9 +185,9 @@ QCoro::Task<std::optional<SystemPrinter>> PrintHelper::findPrinter(QString name)
         if (const SystemPrinter* chosen = defaultOrFirst(printers))
             co_return SystemPrinter(*chosen);
         co_return std::nullopt;
-    } catch (const std::exception& error) {
+    } catch (...) {
         qDebug().noquote() << QStringLiteral("PrintHelper: Failed to list printers: ")
-                                  + QString::fromUtf8(error.what());
+                                  + errorText(std::current_exception());
         co_return std::nullopt;
     }
 }

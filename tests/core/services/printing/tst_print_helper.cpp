@@ -44,7 +44,7 @@ struct Till
 {
     explicit Till(QVariantMap stored = {})
         : store(std::move(stored)),
-          context({clock, store, {}, {}, nullptr, {&system, &bluetooth, &sunmi}})
+          context({clock, store, {}, nullptr, {&system, &bluetooth, &sunmi}})
     {
         QCoro::waitFor(context.printing().storage().initialize());
     }

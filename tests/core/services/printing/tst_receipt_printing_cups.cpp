@@ -58,7 +58,7 @@ private slots:
         CupsPrinting cups;
         FakeBluetoothPrinting bluetooth;
         FakeSunmiPrinting sunmi;
-        AppContext context({clock, store, {}, {}, nullptr, {&cups, &bluetooth, &sunmi}});
+        AppContext context({clock, store, {}, nullptr, {&cups, &bluetooth, &sunmi}});
         QCoro::waitFor(context.printing().storage().initialize());
         RecordingMessenger messenger;
 
@@ -78,7 +78,7 @@ private slots:
         CupsPrinting cups;
         FakeBluetoothPrinting bluetooth;
         FakeSunmiPrinting sunmi;
-        AppContext context({clock, store, {}, {}, nullptr, {&cups, &bluetooth, &sunmi}});
+        AppContext context({clock, store, {}, nullptr, {&cups, &bluetooth, &sunmi}});
         QCoro::waitFor(context.printing().storage().initialize());
         RecordingMessenger messenger;
 

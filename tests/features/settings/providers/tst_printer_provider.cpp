@@ -13,7 +13,7 @@ struct Device
 {
     explicit Device(QVariantMap stored = {}, bool open = true)
         : store(std::move(stored)),
-          context({clock, store, {}, {}, nullptr, {&system, &bluetooth, &sunmi}})
+          context({clock, store, {}, nullptr, {&system, &bluetooth, &sunmi}})
     {
         if (open)
             QCoro::waitFor(context.printing().storage().initialize());
