@@ -1,11 +1,7 @@
 #include "printing_fixtures.h"
 
-#include "app/app_context.h"
-#include "core/data/db/database_error.h"
 #include "core/services/printing/printing_services.h"
-#include "support/fake_clock.h"
-#include "support/fake_printing.h"
-#include "support/memory_key_value_store.h"
+#include "support/printing_test_context.h"
 #include "support/task_probe.h"
 
 #include <QtTest>
@@ -40,14 +36,9 @@ UserModel profile()
 }
 
 // One till: the printers of the platform as fakes, the device store, the app's services.
-struct Till
+struct Till : PrintingTestContext
 {
-    explicit Till(QVariantMap stored = {})
-        : store(std::move(stored)),
-          context({clock, store, {}, nullptr, {&system, &bluetooth, &sunmi}})
-    {
-        QCoro::waitFor(context.printing().storage().initialize());
-    }
+    using PrintingTestContext::PrintingTestContext;
 
     PrinterState state(PrinterTypeOption kind, qint64 copies = 1) const
     {
@@ -78,12 +69,6 @@ struct Till
         return texts;
     }
 
-    FakeClock clock;
-    MemoryKeyValueStore store;
-    FakeSystemPrinting system;
-    FakeBluetoothPrinting bluetooth;
-    FakeSunmiPrinting sunmi;
-    AppContext context;
     RecordingMessenger messenger;
 };
 }

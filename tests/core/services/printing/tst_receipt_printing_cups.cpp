@@ -1,13 +1,10 @@
 #include "printing_fixtures.h"
 
-#include "app/app_context.h"
 #include "core/services/printing/printing_services.h"
 #include "plugins/document_printing/cups_printing.h"
 #include "support/cups_test_server.h"
-#include "support/fake_clock.h"
-#include "support/fake_printing.h"
-#include "support/memory_key_value_store.h"
 #include "support/pdf_probe.h"
+#include "support/printing_test_context.h"
 #include "support/task_probe.h"
 
 #include <QtTest>
@@ -35,8 +32,16 @@ class TestReceiptPrintingCups : public QObject
 
     CupsTestServer m_server;
 
-    bool print(AppContext& context, PrinterTypeOption kind, RecordingMessenger& messenger)
+    // Prints through the dispatch of a till whose spooler is the test's CUPS.
+    bool print(QVariantMap stored, PrinterTypeOption kind, RecordingMessenger& messenger,
+               QByteArray* rawReceipt = nullptr)
     {
+        CupsPrinting cups;
+        PrintingTestContext till(std::move(stored), &cups);
+        AppContext& context = till.context;
+        if (rawReceipt)
+            *rawReceipt = EscPosBuilder::buildReceipt(cashBillWithChange(), {},
+                                                      context.printing().storage().layoutSettings());
         PrinterState state = PrinterState::load(context.printing().storage());
         state.printerType = kind;
         TaskProbe<void> probe(context.printing().printHelper().printReceipt(
@@ -53,36 +58,20 @@ private slots:
 
     void rawReceiptReachesTheQueue()
     {
-        FakeClock clock;
-        MemoryKeyValueStore store({{"printer_usb_name", receiptQueue}});
-        CupsPrinting cups;
-        FakeBluetoothPrinting bluetooth;
-        FakeSunmiPrinting sunmi;
-        AppContext context({clock, store, {}, nullptr, {&cups, &bluetooth, &sunmi}});
-        QCoro::waitFor(context.printing().storage().initialize());
         RecordingMessenger messenger;
-
-        QVERIFY(print(context, PrinterTypeOption::usb, messenger));
+        QByteArray receipt;
+        QVERIFY(print({{"printer_usb_name", receiptQueue}}, PrinterTypeOption::usb, messenger,
+                      &receipt));
         QCOMPARE(messenger.texts, QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(receiptQueue), 1, 20000);
-        QCOMPARE(readable(m_server.output(receiptQueue)),
-                 readable(EscPosBuilder::buildReceipt(cashBillWithChange(), {},
-                                                      context.printing().storage().layoutSettings())));
+        QCOMPARE(readable(m_server.output(receiptQueue)), readable(receipt));
         QCOMPARE(m_server.allJobs(officeQueue), 0);
     }
 
     void pdfReceiptReachesTheDefaultPrinter()
     {
-        FakeClock clock;
-        MemoryKeyValueStore store;
-        CupsPrinting cups;
-        FakeBluetoothPrinting bluetooth;
-        FakeSunmiPrinting sunmi;
-        AppContext context({clock, store, {}, nullptr, {&cups, &bluetooth, &sunmi}});
-        QCoro::waitFor(context.printing().storage().initialize());
         RecordingMessenger messenger;
-
-        QVERIFY(print(context, PrinterTypeOption::system, messenger));
+        QVERIFY(print({}, PrinterTypeOption::system, messenger));
         QCOMPARE(messenger.texts, QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(officeQueue), 1, 20000);
         const QByteArray pdf = m_server.output(officeQueue);

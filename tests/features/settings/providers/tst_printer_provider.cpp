@@ -1,31 +1,12 @@
-#include "app/app_context.h"
 #include "core/services/printing/printing_services.h"
 #include "features/settings/providers/printer_provider.h"
-#include "support/fake_clock.h"
-#include "support/fake_printing.h"
-#include "support/memory_key_value_store.h"
+#include "support/printing_test_context.h"
 #include "support/task_probe.h"
 
 #include <QtTest>
 
 namespace {
-struct Device
-{
-    explicit Device(QVariantMap stored = {}, bool open = true)
-        : store(std::move(stored)),
-          context({clock, store, {}, nullptr, {&system, &bluetooth, &sunmi}})
-    {
-        if (open)
-            QCoro::waitFor(context.printing().storage().initialize());
-    }
-
-    FakeClock clock;
-    MemoryKeyValueStore store;
-    FakeSystemPrinting system;
-    FakeBluetoothPrinting bluetooth;
-    FakeSunmiPrinting sunmi;
-    AppContext context;
-};
+using Device = PrintingTestContext;
 
 // Runs a change to its end; the error text when it failed.
 QString run(QCoro::Task<> task)
@@ -84,7 +65,7 @@ private slots:
 
     void storeNotYetOpenGivesTheDefaults()
     {
-        Device device({{"printer_type", "usb"}, {"printer_copies", 3}}, false);
+        Device device({{"printer_type", "usb"}, {"printer_copies", 3}}, nullptr, false);
         QCOMPARE(device.context.printer().value(), PrinterState());
     }
 

@@ -1,0 +1,13 @@
+#include "support/printing_test_context.h"
+
+#include "core/services/printing/printing_services.h"
+
+#include <QCoroTask>
+
+PrintingTestContext::PrintingTestContext(QVariantMap stored, SystemPrinting* spooler, bool open)
+    : store(std::move(stored)),
+      context({clock, store, {}, nullptr, {spooler ? spooler : &system, &bluetooth, &sunmi}})
+{
+    if (open)
+        QCoro::waitFor(context.printing().storage().initialize());
+}
