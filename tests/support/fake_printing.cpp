@@ -32,6 +32,8 @@ QCoro::Task<SystemPrintResult> FakeSystemPrinting::printPdf(QString printerUrl, 
                                    [&](const SystemPrinter& p) { return p.url == printerUrl; });
     if (!known)
         co_return SystemPrintResult{false, 0, QStringLiteral("No printer at \"%1\"").arg(printerUrl)};
+    if (pdfStalls)
+        co_await qCoro(this, &FakeSystemPrinting::released);
     if (pdfFails)
         co_return SystemPrintResult{false, 0, QStringLiteral("The printer is offline")};
     pdfJobs.append({printerUrl, pdf, jobName, media});

@@ -3,6 +3,7 @@
 #include "core/platform/sunmi_printing.h"
 #include "core/platform/system_printing.h"
 
+#include <QCoroSignal>
 #include <QList>
 
 // The system's printers in memory: the installed printers a test sets, and every job they
@@ -29,6 +30,7 @@ public:
     bool listFails = false;
     bool rawFails = false;          // every raw job fails
     bool pdfFails = false;          // every PDF job fails
+    bool pdfStalls = false;         // PDF jobs answer only when released
     QList<RawJob> rawJobs;
     QList<PdfJob> pdfJobs;
     int listings = 0;
@@ -41,6 +43,7 @@ public:
 
 signals:
     void jobTaken();
+    void released();
 };
 
 // A Bluetooth printer that is never there.

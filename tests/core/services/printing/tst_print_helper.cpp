@@ -257,6 +257,24 @@ private slots:
         QCOMPARE(till.messages(), QStringList{PrintHelper::selectPrinterMessage});
     }
 
+    // A printer that never answers is a failed print at the limit, with "Retry".
+    void stalledPdfPrintFailsAtTheLimit()
+    {
+        Till till;
+        till.system.installed = {printer(QStringLiteral("Office"), true)};
+        till.system.pdfStalls = true;
+        TaskProbe<void> probe(till.context.printing().printHelper().printReceipt(
+            cashBillWithChange(), till.state(PrinterTypeOption::system), &till.messenger,
+            profile(), [] {}));
+        till.clock.advance(ReceiptService::printLimit - std::chrono::milliseconds(1));
+        QVERIFY(!probe.isDone());
+        till.clock.advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(probe.isDone());
+        QCOMPARE(till.messages(), QStringList{PrintHelper::selectPrinterMessage});
+        QVERIFY(bool(till.messenger.shown.first().action));
+        emit till.system.released();
+    }
+
     void demoRefusesAndPrintsNothing()
     {
         Till till({{"printer_usb_name", rawQueue}});
