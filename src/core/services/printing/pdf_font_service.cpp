@@ -7,17 +7,42 @@
 
 namespace {
 // Registered fonts stay for the life of the process; a file is added once.
-QHash<QString, QStringList>& registeredFamilies()
+QString registeredFamily(const QString& file)
 {
-    static QHash<QString, QStringList> families;
-    return families;
+    static QHash<QString, QString> families;
+    QString& family = families[file];
+    if (family.isEmpty()) {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/") + file);
+        const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (names.isEmpty())
+            throw std::runtime_error("Cannot load the font " + file.toStdString());
+        family = names.first();
+    }
+    return family;
+}
+
+bool hasScript(const QString& text, QChar::Script script)
+{
+    for (const QChar c : text)
+        if (c.script() == script)
+            return true;
+    return false;
 }
 }
 
-QFont PdfTheme::font(qreal pointSize, bool bold) const
+QStringList PdfTheme::familiesFor(const QString& text) const
+{
+    if (hasScript(text, QChar::Script_Devanagari))
+        return {devanagari, latin, telugu};
+    if (hasScript(text, QChar::Script_Telugu))
+        return {telugu, latin, devanagari};
+    return {latin, devanagari, telugu};
+}
+
+QFont PdfTheme::font(qreal pointSize, bool bold, const QString& text) const
 {
     QFont font;
-    font.setFamilies(families);
+    font.setFamilies(familiesFor(text));
     font.setPointSizeF(pointSize);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     // Glyph outlines as designed: hinting would move them to the writer's grid.
@@ -27,12 +52,11 @@ QFont PdfTheme::font(qreal pointSize, bool bold) const
 
 const QStringList& PdfFontService::fontFiles()
 {
-    // In the order their families are tried.
     static const QStringList files = {
-        QStringLiteral("assets/fonts/NotoSansDevanagari-Regular.ttf"),
-        QStringLiteral("assets/fonts/NotoSansDevanagari-Bold.ttf"),
         QStringLiteral("assets/fonts/NotoSans-Regular.ttf"),
         QStringLiteral("assets/fonts/NotoSans-Bold.ttf"),
+        QStringLiteral("assets/fonts/NotoSansDevanagari-Regular.ttf"),
+        QStringLiteral("assets/fonts/NotoSansDevanagari-Bold.ttf"),
         QStringLiteral("assets/fonts/NotoSansTelugu-Regular.ttf"),
         QStringLiteral("assets/fonts/NotoSansTelugu-Bold.ttf"),
     };
@@ -42,17 +66,8 @@ const QStringList& PdfFontService::fontFiles()
 PdfTheme PdfFontService::loadTheme()
 {
     QStringList families;
-    for (const QString& file : fontFiles()) {
-        QStringList& known = registeredFamilies()[file];
-        if (known.isEmpty()) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/") + file);
-            if (id < 0)
-                throw std::runtime_error("Cannot load the font " + file.toStdString());
-            known = QFontDatabase::applicationFontFamilies(id);
-        }
-        for (const QString& family : known)
-            if (!families.contains(family))
-                families << family;
-    }
-    return {families};
+    for (const QString& file : fontFiles())
+        families << registeredFamily(file);
+    // Regular and bold of each share their family.
+    return {families.at(0), families.at(2), families.at(4)};
 }

@@ -1,15 +1,21 @@
 #pragma once
 #include <QFont>
+#include <QString>
 #include <QStringList>
 
-// The fonts of PDF receipts and bill documents, bundled with the application. Noto Sans
-// Devanagari comes first (Hindi text shapes in its own font); it has no Latin letters, so Noto
-// Sans follows it for those, then Noto Sans Telugu.
+// The fonts of PDF receipts and bill documents, bundled with the application: Noto Sans for
+// Latin text, digits and "₹", Noto Sans Devanagari and Noto Sans Telugu for Hindi and Telugu.
+// A text is set in the font of its script first, the others behind it for what it lacks (the
+// Indic fonts have no Latin letters).
 struct PdfTheme
 {
-    QStringList families;   // tried in order for each character
+    QString latin;
+    QString devanagari;
+    QString telugu;
 
-    QFont font(qreal pointSize, bool bold = false) const;
+    // The families tried, in order, for the characters of `text`.
+    QStringList familiesFor(const QString& text) const;
+    QFont font(qreal pointSize, bool bold, const QString& text) const;
 };
 
 class PdfFontService

@@ -48,20 +48,26 @@ public:
         m_y += thickness;
     }
 
-    QFont font(qreal size, bool bold = false) const { return m_theme.font(size, bold); }
+    // A font is chosen by size and weight; its families follow each text's script.
+    struct Style
+    {
+        qreal size;
+        bool bold = false;
+    };
+    static Style font(qreal size, bool bold = false) { return {size, bold}; }
 
     // Text across the width, wrapped at word boundaries.
-    void line(const QString& text, const QFont& font, Qt::Alignment align,
+    void line(const QString& text, const Style& font, Qt::Alignment align,
               const QColor& colour = Qt::black)
     {
         m_y += draw(QRectF(0, m_y, m_width, 0), text, font, align, colour);
     }
 
     // One text at the left, one at the right, on the same line.
-    void row(const QString& left, const QFont& leftFont, const QString& right,
-             const QFont& rightFont)
+    void row(const QString& left, const Style& leftFont, const QString& right,
+             const Style& rightFont)
     {
-        const qreal rightWidth = QFontMetricsF(rightFont, &m_device).horizontalAdvance(right);
+        const qreal rightWidth = advance(right, rightFont);
         const qreal leftWidth = qMax<qreal>(m_width - rightWidth - 4, m_width / 3);
         const qreal a = draw(QRectF(0, m_y, leftWidth, 0), left, leftFont, Qt::AlignLeft);
         const qreal b = draw(QRectF(0, m_y, m_width, 0), right, rightFont, Qt::AlignRight);
@@ -69,10 +75,10 @@ public:
     }
 
     // A label followed by a value in another font, wrapping after the label.
-    void labelled(const QString& label, const QFont& labelFont, const QString& value,
-                  const QFont& valueFont)
+    void labelled(const QString& label, const Style& labelFont, const QString& value,
+                  const Style& valueFont)
     {
-        const qreal labelWidth = QFontMetricsF(labelFont, &m_device).horizontalAdvance(label);
+        const qreal labelWidth = advance(label, labelFont);
         const qreal a = draw(QRectF(0, m_y, labelWidth + 1, 0), label, labelFont, Qt::AlignLeft);
         const qreal b = draw(QRectF(labelWidth, m_y, m_width - labelWidth, 0), value, valueFont,
                              Qt::AlignLeft);
@@ -83,7 +89,7 @@ public:
     {
         qreal share;                 // of the width, in sevenths
         Qt::Alignment align;
-        QList<std::tuple<QString, QFont, QColor>> lines;
+        QList<std::tuple<QString, Style, QColor>> lines;
     };
 
     // Columns side by side, aligned at the top.
@@ -115,7 +121,7 @@ public:
     }
 
     // Text in a bordered box across the width.
-    void boxed(const QString& text, const QFont& font, qreal border, qreal padding)
+    void boxed(const QString& text, const Style& font, qreal border, qreal padding)
     {
         const qreal inner = m_width - 2 * (border + padding);
         const qreal textHeight = draw(QRectF(border + padding, m_y + border + padding, inner, 0),
@@ -133,11 +139,18 @@ public:
     }
 
 private:
+    qreal advance(const QString& text, const Style& style) const
+    {
+        return QFontMetricsF(m_theme.font(style.size, style.bold, text), &m_device)
+            .horizontalAdvance(text);
+    }
+
     // The height the text takes in the rectangle's width; painted when painting.
-    qreal draw(const QRectF& area, const QString& text, const QFont& font, Qt::Alignment align,
+    qreal draw(const QRectF& area, const QString& text, const Style& style, Qt::Alignment align,
                const QColor& colour = Qt::black)
     {
         const int flags = int(align) | Qt::AlignTop | Qt::TextWordWrap;
+        const QFont font = m_theme.font(style.size, style.bold, text);
         const QFontMetricsF metrics(font, &m_device);
         const qreal height = qMax(metrics.height(),
                                   metrics.boundingRect(QRectF(0, 0, area.width(), 1e6), flags, text)
@@ -196,7 +209,7 @@ void layOut(ReceiptCanvas& page, const BillModel& bill, const ReceiptShopDetails
     page.rule(0.5);
     page.space(4);
 
-    const QFont header = page.font(8, true);
+    const ReceiptCanvas::Style header = page.font(8, true);
     page.columns({{4, Qt::AlignLeft, {{QStringLiteral("Item"), header, Qt::black}}},
                   {1, Qt::AlignHCenter, {{QStringLiteral("Qty"), header, Qt::black}}},
                   {2, Qt::AlignRight, {{QStringLiteral("Amt"), header, Qt::black}}}});
