@@ -12,4 +12,9 @@ QByteArray encode(const QVariantMap& document);
 // Throws DatabaseError naming the path when the stored bytes are not a well-formed document.
 QVariantMap decode(const QByteArray& bytes, const QString& path);
 
+// Write data as a queue of writes keeps it: a document that may also hold cloud field
+// transforms (CloudFieldValue), at any depth.
+QByteArray encodeWriteData(const QVariantMap& data);
+QVariantMap decodeWriteData(const QByteArray& bytes, const QString& path);
+
 }  // namespace DocumentCodec

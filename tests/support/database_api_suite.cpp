@@ -511,7 +511,7 @@ void DatabaseApiSuite::missingDocumentSnapshot()
     const auto error = errorOf([&] { snapshot.get("a"); });
     QVERIFY(error);
     QCOMPARE(error->kind(), DatabaseError::Kind::State);
-    QCOMPARE(error->message(), message(SuiteMessage::MissingDocument, {"docs/none"}));
+    QCOMPARE(error->message(), message(SuiteMessage::MissingDocumentRead, {"docs/none"}));
 
     awaitTask(m_db.doc("docs/some").set({{"a", QVariantMap{{"b", 1}}}}));
     const DocumentSnapshot some = awaitTask(m_db.doc("docs/some").get());
@@ -546,18 +546,22 @@ void DatabaseApiSuite::queryStreamReemitsForItsCollectionOnly()
     QVERIFY(recorder.waitForValues(1));
     QCOMPARE(idsOf(recorder.values().at(0)), QStringList{"o1"});
 
-    // A document of the same collection that does not match still re-emits the same result.
+    // A document of the same collection that does not match leaves the result as it was: the
+    // engine emits it again or stays silent, as its rule says.
     awaitTask(m_db.doc("orders/o2").set({{"status", "closed"}}));
-    QVERIFY(recorder.waitForValues(2));
-    QCOMPARE(idsOf(recorder.values().at(1)), QStringList{"o1"});
+    const qsizetype afterRepeat = m_engine.reemitsUnchangedResults ? 2 : 1;
+    QVERIFY(recorder.waitForValues(afterRepeat));
+    settleEvents(m_db);
+    QCOMPARE(recorder.values().size(), afterRepeat);
+    QCOMPARE(idsOf(recorder.values().last()), QStringList{"o1"});
 
     awaitTask(m_db.doc("tables/t1").set({{"status", "open"}}));
     awaitTask(m_db.doc("orders/o1/lines/l1").set({{"status", "open"}}));
     awaitTask(m_db.doc("orders/o3").set({{"status", "open"}}));
-    QVERIFY(recorder.waitForValues(3));
+    QVERIFY(recorder.waitForValues(afterRepeat + 1));
     settleEvents(m_db);
-    QCOMPARE(recorder.values().size(), 3);
-    QCOMPARE(idsOf(recorder.values().at(2)), (QStringList{"o1", "o3"}));
+    QCOMPARE(recorder.values().size(), afterRepeat + 1);
+    QCOMPARE(idsOf(recorder.values().last()), (QStringList{"o1", "o3"}));
     QVERIFY(recorder.errors().isEmpty());
 }
 

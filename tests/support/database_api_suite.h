@@ -9,7 +9,8 @@
 enum class SuiteMessage {
     InvalidDocumentPath,     // args: path
     InvalidCollectionPath,   // args: path
-    MissingDocument,         // args: path
+    MissingDocument,         // args: path (an update of it)
+    MissingDocumentRead,     // args: path (a field read from its snapshot)
     InvalidGroupId,
     BatchCommitted,
     TransactionFinished,
@@ -23,6 +24,9 @@ struct DatabaseSuiteEngine
 {
     std::function<Database()> create;
     std::function<QString(SuiteMessage, const QStringList&)> message;
+    // Whether a query stream emits again when a write to its collection leaves its result
+    // unchanged (the demo engine does; the cloud database emits changes only).
+    bool reemitsUnchangedResults = true;
 };
 
 // The behaviour every engine of the database API shares, run against the API only. Each engine's

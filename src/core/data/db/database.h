@@ -44,6 +44,9 @@ public:
 
     QCoro::Task<> waitForPendingWrites() const;
     void setSettings(const DatabaseSettings& settings) const;
+    // Reports on queued writes (acknowledged, rejected, pending count, link state); nullptr
+    // for an engine without a store of record.
+    DatabaseSyncEvents* syncEvents() const { return m_engine->syncEvents(); }
 
     friend bool operator==(const Database& a, const Database& b) { return a.m_engine == b.m_engine; }
 

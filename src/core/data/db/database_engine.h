@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class DatabaseSyncEvents;
 class Transaction;
 
 // The engine side of a write batch: it collects operations and commits them as one.
@@ -78,6 +79,8 @@ public:
     // Completes when every write queued so far has finished, successfully or not.
     virtual QCoro::Task<> waitForPendingWrites() = 0;
     virtual void applySettings(const DatabaseSettings& settings) = 0;
+    // The engine's reports on queued writes; none for an engine without a store of record.
+    virtual DatabaseSyncEvents* syncEvents() { return nullptr; }
 
     // The error of a field read from a snapshot of a missing document.
     virtual DatabaseError missingDocumentError(const QString& path) const = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <algorithm>
 
 // Parts of a slash-separated document path.
 namespace DemoPaths {
@@ -19,6 +21,21 @@ inline QString idOf(const QString& path)
 inline QString collectionIdOf(const QString& documentPath)
 {
     return idOf(parentOf(documentPath));
+}
+
+// Whether the path names a document (an even number of segments) or a collection (odd), with
+// no empty segment.
+inline bool isWellFormed(const QString& path, bool document)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    const bool emptySegment = std::any_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
+    return !emptySegment && (segments.size() % 2 == 0) == document;
+}
+
+// Whether a collection group query can name this collection id.
+inline bool isCollectionId(const QString& collectionId)
+{
+    return !collectionId.isEmpty() && !collectionId.contains(QLatin1Char('/'));
 }
 
 }  // namespace DemoPaths

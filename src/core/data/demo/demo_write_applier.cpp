@@ -71,8 +71,14 @@ void DemoWriteApplier::apply(QVariantMap& target, const QVariantMap& data, bool 
     applyAll(target, data, dottedKeys, mapMerging, serverTime.value_or(m_clock.now()));
 }
 
+void DemoWriteApplier::applyPending(QVariantMap& target, const QVariantMap& data, bool dottedKeys,
+                                    bool mapMerging) const
+{
+    applyAll(target, data, dottedKeys, mapMerging, std::nullopt);
+}
+
 void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
-                                Timestamp time) const
+                                ServerTime time) const
 {
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
         const QStringList names = dottedKeys ? it.key().split(QLatin1Char('.')) : QStringList{it.key()};
@@ -81,7 +87,7 @@ void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bo
 }
 
 void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qsizetype index,
-                               const QVariant& value, bool mapMerging, Timestamp time) const
+                               const QVariant& value, bool mapMerging, ServerTime time) const
 {
     const QString& name = names.at(index);
     if (index == names.size() - 1) {
@@ -95,7 +101,7 @@ void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qs
 }
 
 void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
-                             Timestamp time) const
+                             ServerTime time) const
 {
     const QVariant current = target.value(name);
     const bool cloud = m_form == DatabaseEngine::FieldValueForm::Cloud;
@@ -108,7 +114,7 @@ void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVa
         const auto transform =
             cloud ? asDemoTransform(value.value<CloudFieldValue>()) : value.value<DemoFieldTransform>();
         if (transform.kind == QLatin1String("timestamp"))
-            target.insert(name, QVariant::fromValue(time));
+            target.insert(name, time ? QVariant::fromValue(*time) : QVariant());
         else if (transform.kind == QLatin1String("delete"))
             target.remove(name);
         else if (transform.kind == QLatin1String("increment"))

@@ -27,14 +27,20 @@ public:
     // clock's time.
     void apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
                std::optional<Timestamp> serverTime = std::nullopt) const;
+    // As a client shows a write before the store of record has it: server timestamps are null
+    // until the store sets them.
+    void applyPending(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging) const;
 
 private:
+    // No time: server timestamps read as null.
+    using ServerTime = std::optional<Timestamp>;
+
     void applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
-                  Timestamp time) const;
+                  ServerTime time) const;
     void applyAt(QVariantMap& target, const QStringList& names, qsizetype index, const QVariant& value,
-                 bool mapMerging, Timestamp time) const;
+                 bool mapMerging, ServerTime time) const;
     void store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
-               Timestamp time) const;
+               ServerTime time) const;
 
     const Clock& m_clock;
     DatabaseEngine::FieldValueForm m_form;

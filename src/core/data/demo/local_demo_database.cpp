@@ -8,7 +8,6 @@
 #include "core/data/demo/local_demo_batch.h"
 #include "core/data/demo/local_demo_transaction.h"
 
-#include <set>
 
 namespace {
 
@@ -64,10 +63,7 @@ DatabaseError LocalDemoDatabase::mixedReferences()
 void LocalDemoDatabase::checkPath(const QString& path, bool document) const
 {
     checkOpen();
-    const QStringList segments = path.split(QLatin1Char('/'));
-    const bool emptySegment = std::any_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
-    const bool even = segments.size() % 2 == 0;
-    if (emptySegment || even != document) {
+    if (!DemoPaths::isWellFormed(path, document)) {
         throw DatabaseError::argument(QStringLiteral("Invalid local ") +
                                       (document ? QStringLiteral("document") : QStringLiteral("collection")) +
                                       QStringLiteral(" path: ") + path);
@@ -86,7 +82,7 @@ void LocalDemoDatabase::checkCollectionPath(const QString& path) const
 
 void LocalDemoDatabase::checkCollectionId(const QString& collectionId) const
 {
-    if (collectionId.isEmpty() || collectionId.contains(QLatin1Char('/')))
+    if (!DemoPaths::isCollectionId(collectionId))
         throw DatabaseError::argument(QStringLiteral("Enter a collection ID without slashes."));
 }
 
@@ -154,15 +150,20 @@ QCoro::Task<qint64> LocalDemoDatabase::count(QuerySpec spec, Source)
     co_return qint64(readQuery(spec).size());
 }
 
+namespace {
+std::pair<WatchIndex::Scope, QString> watchKey(const QuerySpec& spec, const DocumentReference& reference, bool document)
+{
+    if (document)
+        return {WatchIndex::Scope::Document, reference.path()};
+    return {spec.group ? WatchIndex::Scope::Group : WatchIndex::Scope::Collection, spec.path};
+}
+}  // namespace
+
 quint64 LocalDemoDatabase::addListener(Listener listener)
 {
     const quint64 id = ++m_nextListener;
-    if (listener.documentChannel.lock())
-        m_documentListeners[listener.reference.path()].insert(id);
-    else if (listener.spec.group)
-        m_groupListeners[listener.spec.path].insert(id);
-    else
-        m_collectionListeners[listener.spec.path].insert(id);
+    const auto [scope, key] = watchKey(listener.spec, listener.reference, bool(listener.documentChannel.lock()));
+    m_watchIndex.add(id, scope, key);
     m_listeners.emplace(id, std::move(listener));
     return id;
 }
@@ -172,16 +173,11 @@ void LocalDemoDatabase::removeListener(quint64 id)
     const auto it = m_listeners.find(id);
     if (it == m_listeners.end())
         return;
-    const auto unindex = [id](QHash<QString, QSet<quint64>>& index, const QString& key) {
-        auto entry = index.find(key);
-        if (entry == index.end())
-            return;
-        entry->remove(id);
-        if (entry->isEmpty())
-            index.erase(entry);
-    };
-    unindex(m_documentListeners, it->second.reference.path());
-    unindex(it->second.spec.group ? m_groupListeners : m_collectionListeners, it->second.spec.path);
+    // The channel may be gone already: take the id out under both keys.
+    for (const bool document : {true, false}) {
+        const auto [scope, key] = watchKey(it->second.spec, it->second.reference, document);
+        m_watchIndex.remove(id, scope, key);
+    }
     m_listeners.erase(it);
 }
 
@@ -238,22 +234,7 @@ SnapshotStream<QuerySnapshot> LocalDemoDatabase::querySnapshots(QuerySpec spec, 
 
 void LocalDemoDatabase::notify(const QSet<QString>& changedPaths)
 {
-    std::set<quint64> affected;
-    const auto collect = [&affected](const QHash<QString, QSet<quint64>>& index, const QString& key) {
-        const auto it = index.constFind(key);
-        if (it != index.constEnd())
-            affected.insert(it->cbegin(), it->cend());
-    };
-    QSet<QString> collections;
-    for (const QString& path : changedPaths) {
-        collect(m_documentListeners, path);
-        collections.insert(DemoPaths::parentOf(path));
-    }
-    for (const QString& collectionPath : collections) {
-        collect(m_collectionListeners, collectionPath);
-        collect(m_groupListeners, DemoPaths::idOf(collectionPath));
-    }
-    for (const quint64 id : affected) {
+    for (const quint64 id : m_watchIndex.affectedBy(changedPaths)) {
         const auto it = m_listeners.find(id);
         if (it != m_listeners.end())
             emitTo(it->second);
@@ -384,9 +365,7 @@ QCoro::Task<> LocalDemoDatabase::close()
     m_closed = true;
     m_store.clear();
     const std::map<quint64, Listener> listeners = std::exchange(m_listeners, {});
-    m_documentListeners.clear();
-    m_collectionListeners.clear();
-    m_groupListeners.clear();
+    m_watchIndex.clear();
     for (const auto& [id, listener] : listeners) {
         if (const auto channel = listener.documentChannel.lock())
             channel->close();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/db/database_engine.h"
+#include "core/data/db/watch_index.h"
 #include "core/data/demo/demo_document_store.h"
 #include "core/data/demo/demo_query_reader.h"
 #include "core/data/demo/seed/seed_documents.h"
@@ -94,7 +95,5 @@ private:
 
     quint64 m_nextListener = 0;
     std::map<quint64, Listener> m_listeners;   // in the order they started listening
-    QHash<QString, QSet<quint64>> m_documentListeners;
-    QHash<QString, QSet<quint64>> m_collectionListeners;
-    QHash<QString, QSet<quint64>> m_groupListeners;
+    WatchIndex m_watchIndex;
 };

@@ -14,6 +14,7 @@ inline DatabaseSuiteEngine demoSuiteEngine(Clock& clock)
             case SuiteMessage::InvalidCollectionPath:
                 return "Invalid local collection path: " + args.value(0);
             case SuiteMessage::MissingDocument:
+            case SuiteMessage::MissingDocumentRead:
                 return "Local record does not exist: " + args.value(0);
             case SuiteMessage::InvalidGroupId:
                 return "Enter a collection ID without slashes.";

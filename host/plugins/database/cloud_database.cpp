@@ -1,0 +1,1147 @@
+#include "cloud_database.h"
+
+#include "cloud_batch.h"
+#include "cloud_transaction.h"
+#include "queued_write_codec.h"
+
+#include "store/document_codec.h"
+
+#include "core/data/db/transaction.h"
+#include "core/data/demo/demo_paths.h"
+#include "core/data/demo/demo_query_reader.h"
+#include "core/utils/clock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace {
+
+constexpr std::chrono::milliseconds firstRetryDelay{1000};
+constexpr std::chrono::milliseconds longestRetryDelay{60000};
+constexpr int transactionAttempts = 5;
+constexpr qint64 smallestCacheBytes = 1024 * 1024;
+
+// A transaction's handler with what it needs while it runs.
+struct HandlerRun
+{
+    DatabaseEngine::TransactionHandler handler;
+    Transaction transaction;
+};
+
+QCoro::Task<> runHandler(std::shared_ptr<HandlerRun> run)
+{
+    co_await run->handler(run->transaction);
+}
+
+QCoro::Task<> failedWrite(std::exception_ptr failure)
+{
+    std::rethrow_exception(failure);
+    co_return;
+}
+
+QString newWriteId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+std::optional<DatabaseError> databaseErrorOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& error) {
+        return error;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<CloudDatabase> CloudDatabase::open(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote,
+                                                   Clock& clock)
+{
+    std::shared_ptr<CloudDatabase> database(new CloudDatabase(cacheFilePath, std::move(remote), clock));
+    std::weak_ptr<CloudDatabase> weak = database;
+    database->m_remoteListener = database->m_remote->addChangeListener([weak](const QList<StoreChange>& changes) {
+        if (const auto alive = weak.lock())
+            alive->onRemoteChanges(changes);
+    });
+    database->loadQueue();
+    if (!database->m_cache.setAsidePath().isEmpty()) {
+        // Later, so that whoever opened the database can listen first.
+        QMetaObject::invokeMethod(
+            &database->m_context,
+            [weak] {
+                if (const auto alive = weak.lock())
+                    emit alive->m_events.cacheSetAside(alive->m_cache.setAsidePath());
+            },
+            Qt::QueuedConnection);
+    }
+    database->schedulePump();
+    return database;
+}
+
+QString CloudDatabase::cacheFilePath(const QString& dataFolder, const QString& projectId)
+{
+    // A hash, not the id itself: no project id can reach outside the folder or clash with
+    // another's file.
+    const QByteArray digest = QCryptographicHash::hash(projectId.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDir(dataFolder).filePath(QStringLiteral("cloud_cache_") + QString::fromLatin1(digest.left(32)) +
+                                     QStringLiteral(".sqlite"));
+}
+
+CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote, Clock& clock)
+    : m_clock(clock),
+      m_remote(std::move(remote)),
+      m_cache(cacheFilePath),
+      m_applier(clock, FieldValueForm::Cloud),
+      m_retryDelay(firstRetryDelay)
+{
+}
+
+CloudDatabase::~CloudDatabase()
+{
+    m_remote->removeChangeListener(m_remoteListener);
+}
+
+std::shared_ptr<CloudDatabase> CloudDatabase::self()
+{
+    return std::static_pointer_cast<CloudDatabase>(shared_from_this());
+}
+
+void CloudDatabase::loadQueue()
+{
+    QList<RejectedWrite> unreadable;
+    for (const StoredQueuedWrite& stored : m_cache.queuedWrites()) {
+        QueuedWrite write;
+        write.sequence = stored.sequence;
+        write.writeId = stored.writeId;
+        try {
+            write.operations = QueuedWriteCodec::decode(stored.operations);
+        } catch (const DatabaseError& error) {
+            m_cache.removeQueuedWrite(stored.sequence);
+            unreadable.append({stored.writeId, {}, error.kind(), error.message()});
+            continue;
+        }
+        for (const WriteOperation& operation : write.operations)
+            write.paths.insert(operation.path);
+        for (const QString& path : write.paths)
+            ++m_pendingPaths[path];
+        m_queue.push_back(std::move(write));
+    }
+    // A document whose count disagrees with the queue (a write dropped above) shows the
+    // store's version with the writes that remain.
+    const QList<std::pair<QString, int>> counts = m_cache.pendingCounts();
+    bool repaired = false;
+    for (const auto& [path, count] : counts) {
+        if (m_pendingPaths.value(path) == count)
+            continue;
+        if (!repaired)
+            m_cache.begin();
+        repaired = true;
+        std::optional<CacheRow> row = m_cache.row(path);
+        row->pending = m_pendingPaths.value(path);
+        rebuildView(path, *row, 0);
+        m_cache.putRow(path, *row);
+    }
+    if (repaired)
+        m_cache.commit();
+    if (!unreadable.isEmpty()) {
+        std::weak_ptr<CloudDatabase> weak = self();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [weak, unreadable] {
+                if (const auto alive = weak.lock()) {
+                    for (const RejectedWrite& rejection : unreadable)
+                        emit alive->m_events.writeRejected(rejection);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+// Paths, ids, errors
+
+void CloudDatabase::checkPath(const QString& path, bool document) const
+{
+    if (!DemoPaths::isWellFormed(path, document)) {
+        throw DatabaseError::argument((document ? QStringLiteral("Invalid document path: ")
+                                                : QStringLiteral("Invalid collection path: ")) +
+                                      path);
+    }
+}
+
+void CloudDatabase::checkDocumentPath(const QString& path) const
+{
+    checkPath(path, true);
+}
+
+void CloudDatabase::checkCollectionPath(const QString& path) const
+{
+    checkPath(path, false);
+}
+
+void CloudDatabase::checkCollectionId(const QString& collectionId) const
+{
+    if (!DemoPaths::isCollectionId(collectionId))
+        throw DatabaseError::argument(QStringLiteral("A collection ID must not be empty or contain a slash."));
+}
+
+QString CloudDatabase::newDocumentId()
+{
+    static const QLatin1String alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString id;
+    id.reserve(20);
+    for (int i = 0; i < 20; ++i)
+        id.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
+    return id;
+}
+
+void CloudDatabase::checkOwn(const DocumentReference& reference) const
+{
+    if (reference.engine().get() != this)
+        throw DatabaseError::state(QStringLiteral("A reference of another database cannot be used here."));
+}
+
+DatabaseError CloudDatabase::offline(const QString& what)
+{
+    return {DatabaseError::Kind::Unavailable, QStringLiteral("The cloud database cannot be reached: ") + what};
+}
+
+DatabaseError CloudDatabase::notCached(const QString& path)
+{
+    return {DatabaseError::Kind::Unavailable, QStringLiteral("The document is not in the device's cache: ") + path};
+}
+
+DatabaseError CloudDatabase::missingDocumentError(const QString& path) const
+{
+    return DatabaseError::state(QStringLiteral("The document does not exist: ") + path);
+}
+
+DatabaseError CloudDatabase::unavailable(Surface, const QString& member) const
+{
+    return DatabaseError::unsupported(member + QStringLiteral(" is unavailable in the cloud database."));
+}
+
+void CloudDatabase::applySettings(const DatabaseSettings& settings)
+{
+    if (!settings.persistenceEnabled)
+        throw DatabaseError::unsupported(QStringLiteral("The cloud database always keeps its cache on the device."));
+    if (settings.cacheSizeBytes < smallestCacheBytes)
+        throw DatabaseError::argument(QStringLiteral("The cache size must be at least 1048576 bytes."));
+    m_cache.setSizeLimit(settings.cacheSizeBytes);
+}
+
+// The link
+
+bool CloudDatabase::isLinkFailure(const DatabaseError& error)
+{
+    // As the cloud database treats them: worth sending again later, not a refusal.
+    return error.kind() == DatabaseError::Kind::Unavailable || error.kind() == DatabaseError::Kind::DeadlineExceeded ||
+           error.kind() == DatabaseError::Kind::Internal;
+}
+
+void CloudDatabase::noteFailure(const std::exception_ptr& failure)
+{
+    const std::optional<DatabaseError> error = databaseErrorOf(failure);
+    if (error && isLinkFailure(*error))
+        linkDown();
+}
+
+void CloudDatabase::linkDown()
+{
+    scheduleReconnect();
+    if (!m_online)
+        return;
+    m_online = false;
+    for (auto& [id, listener] : m_listeners)
+        listener.synced = false;
+    markAllListeners();
+    emit m_events.onlineChanged(false);
+}
+
+void CloudDatabase::linkUp()
+{
+    m_retryDelay = firstRetryDelay;
+    if (m_online)
+        return;
+    m_online = true;
+    m_reconnectAlarm.reset();
+    emit m_events.onlineChanged(true);
+    reconnect();
+}
+
+void CloudDatabase::scheduleReconnect()
+{
+    if (m_reconnectAlarm)
+        return;
+    std::weak_ptr<CloudDatabase> weak = self();
+    m_reconnectAlarm = m_clock.callAfter(m_retryDelay, [weak] {
+        if (const auto alive = weak.lock()) {
+            // Reset only after the alarm has run: destroying it from inside is fine.
+            alive->m_retryDelay = std::min(alive->m_retryDelay * 2, longestRetryDelay);
+            alive->reconnect();
+        }
+    });
+}
+
+void CloudDatabase::reconnect()
+{
+    m_reconnectAlarm.reset();
+    if (!m_queue.empty())
+        schedulePump();
+    bool anyListener = false;
+    for (auto& [id, listener] : m_listeners) {
+        if (!listener.synced) {
+            anyListener = true;
+            syncListener(id);
+        }
+    }
+    if (m_queue.empty() && !anyListener && !m_online) {
+        // Nothing to try with: the next read asks the store and finds out.
+        m_online = true;
+        emit m_events.onlineChanged(true);
+    }
+}
+
+// Reads
+
+std::optional<std::optional<CloudDatabase::ViewDocument>> CloudDatabase::cachedDocument(const QString& path)
+{
+    const std::optional<CacheRow> row = m_cache.row(path);
+    if (!row)
+        return std::nullopt;
+    m_cache.touch(path);
+    if (!row->exists)
+        return std::optional<ViewDocument>();
+    return std::optional<ViewDocument>(
+        ViewDocument{path, DocumentCodec::decode(row->local, path), row->pending > 0, row->local});
+}
+
+QList<CloudDatabase::ViewDocument> CloudDatabase::cachedQuery(const QuerySpec& spec)
+{
+    QList<DemoCandidate> candidates;
+    QHash<QString, std::pair<bool, QByteArray>> cached;
+    for (CachedDocument& document : m_cache.documents(spec.path, spec.group)) {
+        candidates.append({document.path, DocumentCodec::decode(document.data, document.path)});
+        cached.insert(document.path, {document.pending, std::move(document.data)});
+    }
+    QList<ViewDocument> result;
+    for (DemoCandidate& candidate : DemoQueryReader(spec).read(std::move(candidates))) {
+        m_cache.touch(candidate.path);
+        const auto& [pending, bytes] = cached.value(candidate.path);
+        result.append({candidate.path, std::move(candidate.data), pending, bytes});
+    }
+    return result;
+}
+
+QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QuerySpec& spec,
+                                                                    const QList<StoredDocument>& fromStore)
+{
+    const DemoQueryReader reader(spec);
+    QList<DemoCandidate> candidates;
+    QSet<QString> seen;
+    const auto addCached = [this, &candidates](const QString& path) {
+        const auto view = cachedDocument(path);
+        if (view && *view)
+            candidates.append({path, (*view)->data});
+    };
+    for (const StoredDocument& document : fromStore) {
+        seen.insert(document.path);
+        if (isPending(document.path))
+            addCached(document.path);
+        else
+            candidates.append({document.path, document.data});
+    }
+    // Documents the queued writes made or changed that the store cannot know yet.
+    for (auto it = m_pendingPaths.constBegin(); it != m_pendingPaths.constEnd(); ++it) {
+        if (!seen.contains(it.key()) && reader.contains(it.key()))
+            addCached(it.key());
+    }
+    QList<ViewDocument> result;
+    for (DemoCandidate& candidate : reader.read(std::move(candidates)))
+        result.append({candidate.path, std::move(candidate.data), isPending(candidate.path), {}});
+    return result;
+}
+
+QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString path)
+{
+    std::exception_ptr failure;
+    std::optional<StoredDocument> document;
+    try {
+        document = co_await m_remote->getDocument(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        noteFailure(failure);
+        std::rethrow_exception(failure);
+    }
+    linkUp();
+    storeRemote({RemoteState{path, document ? std::optional<QVariantMap>(document->data) : std::nullopt,
+                             document ? document->version : 0}});
+    co_return document;
+}
+
+QCoro::Task<QList<StoredDocument>> CloudDatabase::fetchQuery(QuerySpec spec)
+{
+    std::exception_ptr failure;
+    QList<StoredDocument> documents;
+    try {
+        documents = co_await m_remote->runQuery(spec);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        noteFailure(failure);
+        std::rethrow_exception(failure);
+    }
+    linkUp();
+    QList<RemoteState> states;
+    states.reserve(documents.size());
+    for (const StoredDocument& document : documents)
+        states.append({document.path, document.data, document.version});
+    storeRemote(states);
+    forgetMissingFrom(spec, documents);
+    co_return documents;
+}
+
+QCoro::Task<DocumentSnapshot> CloudDatabase::getDocument(DocumentReference reference, Source source)
+{
+    const auto keepAlive = self();
+    const QString path = reference.path();
+    bool fromCache = source == Source::Cache || (source == Source::Default && !m_online);
+    std::optional<StoredDocument> fromStore;
+    if (!fromCache) {
+        std::exception_ptr failure;
+        try {
+            fromStore = co_await fetchDocument(path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::optional<DatabaseError> error = databaseErrorOf(failure);
+            if (!error || !isLinkFailure(*error))
+                std::rethrow_exception(failure);
+            if (source == Source::Server)
+                throw offline(QStringLiteral("the document could not be read from the server: ") + path);
+            fromCache = true;
+        }
+    }
+    const auto view = cachedDocument(path);
+    if (!view) {
+        if (fromCache)
+            throw notCached(path);
+        // Evicted at once: the store's answer is still the answer.
+        co_return DocumentSnapshot(reference, fromStore ? std::optional<QVariantMap>(fromStore->data) : std::nullopt);
+    }
+    SnapshotMetadata metadata{*view && (*view)->pending, fromCache};
+    co_return DocumentSnapshot(reference, *view ? std::optional<QVariantMap>((*view)->data) : std::nullopt, metadata);
+}
+
+QCoro::Task<QuerySnapshot> CloudDatabase::getQuery(QuerySpec spec, Source source)
+{
+    const auto keepAlive = self();
+    bool fromCache = source == Source::Cache || (source == Source::Default && !m_online);
+    QList<ViewDocument> documents;
+    if (!fromCache) {
+        std::exception_ptr failure;
+        QList<StoredDocument> fromStore;
+        try {
+            fromStore = co_await fetchQuery(spec);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::optional<DatabaseError> error = databaseErrorOf(failure);
+            if (!error || !isLinkFailure(*error))
+                std::rethrow_exception(failure);
+            if (source == Source::Server)
+                throw offline(QStringLiteral("the query could not be read from the server."));
+            fromCache = true;
+        } else {
+            documents = mergedWithPending(spec, fromStore);
+        }
+    }
+    if (fromCache)
+        documents = cachedQuery(spec);
+    QList<DocumentSnapshot> snapshots;
+    snapshots.reserve(documents.size());
+    bool anyPending = false;
+    for (ViewDocument& document : documents) {
+        anyPending = anyPending || document.pending;
+        snapshots.append(DocumentSnapshot(DocumentReference(keepAlive, document.path), std::move(document.data),
+                                          SnapshotMetadata{document.pending, fromCache}));
+    }
+    co_return QuerySnapshot(keepAlive, std::move(snapshots), SnapshotMetadata{anyPending, fromCache});
+}
+
+QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
+{
+    const auto keepAlive = self();
+    const DemoQueryReader reader(spec);
+    const bool pendingInQuery = std::any_of(m_pendingPaths.keyBegin(), m_pendingPaths.keyEnd(),
+                                            [&reader](const QString& path) { return reader.contains(path); });
+    const bool fromCache = source == Source::Cache || (source == Source::Default && !m_online);
+    if (fromCache || pendingInQuery) {
+        // The store cannot count what it has not received yet.
+        const QuerySnapshot snapshot = co_await getQuery(spec, source);
+        co_return qint64(snapshot.size());
+    }
+    std::exception_ptr failure;
+    qint64 counted = 0;
+    try {
+        counted = co_await m_remote->count(spec);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        noteFailure(failure);
+        const std::optional<DatabaseError> error = databaseErrorOf(failure);
+        if (!error || !isLinkFailure(*error))
+            std::rethrow_exception(failure);
+        if (source == Source::Server)
+            throw offline(QStringLiteral("the count could not be read from the server."));
+        co_return qint64(cachedQuery(spec).size());
+    }
+    linkUp();
+    co_return counted;
+}
+
+// The store's versions in the cache
+
+void CloudDatabase::storeRemote(const QList<RemoteState>& states)
+{
+    if (states.isEmpty())
+        return;
+    QSet<QString> changed;
+    m_cache.begin();
+    try {
+        for (const RemoteState& state : states) {
+            const std::optional<CacheRow> cached = m_cache.row(state.path);
+            CacheRow row = cached.value_or(CacheRow{});
+            // An older answer than the one the cache has already. A document the store does not
+            // hold comes without a version and is always taken.
+            if (state.version > 0 && row.remoteVersion > state.version)
+                continue;
+            const QByteArray bytes = state.data ? DocumentCodec::encode(*state.data) : QByteArray();
+            const qint64 version = std::max(state.version, std::max<qint64>(row.remoteVersion, 0));
+            if (cached && row.pending == 0 && row.exists == state.data.has_value() && row.local == bytes &&
+                row.remoteVersion == version)
+                continue;
+            row.remoteExists = state.data.has_value();
+            row.remote = bytes;
+            row.remoteVersion = version;
+            if (row.pending == 0) {
+                row.exists = row.remoteExists;
+                row.local = bytes;
+                changed.insert(state.path);
+            }
+            m_cache.putRow(state.path, row);
+        }
+        m_cache.commit();
+    } catch (...) {
+        m_cache.rollback();
+        throw;
+    }
+    markChanged(changed);
+}
+
+void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore)
+{
+    // Only a whole answer tells that a cached document is gone from the store.
+    if (spec.limit || spec.startAfter)
+        return;
+    QSet<QString> answered;
+    for (const StoredDocument& document : fromStore)
+        answered.insert(document.path);
+    QList<RemoteState> gone;
+    try {
+        for (const ViewDocument& cached : cachedQuery(spec)) {
+            if (!cached.pending && !answered.contains(cached.path))
+                gone.append({cached.path, std::nullopt, 0});
+        }
+    } catch (const DatabaseError&) {
+        return;   // the store answered the same query, so this cannot differ; nothing to mend
+    }
+    storeRemote(gone);
+}
+
+void CloudDatabase::onRemoteChanges(const QList<StoreChange>& changes)
+{
+    QList<RemoteState> states;
+    states.reserve(changes.size());
+    for (const StoreChange& change : changes)
+        states.append({change.path, change.data, change.version});
+    try {
+        storeRemote(states);
+    } catch (const DatabaseError& error) {
+        qWarning("Cloud database: a change from the store could not be cached: %s", qPrintable(error.message()));
+    }
+}
+
+void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipped) const
+{
+    std::optional<QVariantMap> view;
+    if (row.remoteExists)
+        view = DocumentCodec::decode(row.remote, path);
+    for (const QueuedWrite& write : m_queue) {
+        if (write.sequence == skipped || !write.paths.contains(path))
+            continue;
+        for (const WriteOperation& operation : write.operations) {
+            if (operation.path != path)
+                continue;
+            if (operation.kind == WriteOperation::Kind::Delete) {
+                view.reset();
+            } else if (operation.kind == WriteOperation::Kind::Update) {
+                if (view)
+                    m_applier.applyPending(*view, operation.data, true, false);
+            } else {
+                QVariantMap base = operation.merge ? view.value_or(QVariantMap{}) : QVariantMap{};
+                m_applier.applyPending(base, operation.data, false, true);
+                view = std::move(base);
+            }
+        }
+    }
+    row.exists = view.has_value();
+    row.local = view ? DocumentCodec::encode(*view) : QByteArray();
+}
+
+// Writes
+
+QCoro::Task<> CloudDatabase::write(WriteOperation operation)
+{
+    return enqueue({std::move(operation)});
+}
+
+std::shared_ptr<WriteBatchBackend> CloudDatabase::batch()
+{
+    return std::make_shared<CloudBatch>(self());
+}
+
+QCoro::Task<> CloudDatabase::enqueue(QList<WriteOperation> operations)
+{
+    // Not a coroutine itself: the write is in the cache and the queue when this returns.
+    std::optional<Completion> queued;
+    try {
+        queued = queueWrite(std::move(operations));
+    } catch (...) {
+        return failedWrite(std::current_exception());
+    }
+    return queued->wait();
+}
+
+Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
+{
+    QueuedWrite write;
+    write.writeId = newWriteId();
+    // Everything that can fail, before anything is kept.
+    const QByteArray encoded = QueuedWriteCodec::encode(operations);
+    struct Staged
+    {
+        CacheRow row;
+        std::optional<QVariantMap> view;
+    };
+    QHash<QString, Staged> staged;
+    QStringList order;
+    for (const WriteOperation& operation : operations) {
+        auto it = staged.find(operation.path);
+        if (it == staged.end()) {
+            Staged entry;
+            entry.row = m_cache.row(operation.path).value_or(CacheRow{});
+            if (entry.row.exists)
+                entry.view = DocumentCodec::decode(entry.row.local, operation.path);
+            it = staged.insert(operation.path, std::move(entry));
+            order.append(operation.path);
+        }
+        std::optional<QVariantMap>& view = it->view;
+        if (operation.kind == WriteOperation::Kind::Delete) {
+            view.reset();
+        } else if (operation.kind == WriteOperation::Kind::Update) {
+            // An update of a document the cache does not hold waits for the store's answer.
+            if (view)
+                m_applier.applyPending(*view, operation.data, true, false);
+        } else {
+            QVariantMap base = operation.merge ? view.value_or(QVariantMap{}) : QVariantMap{};
+            m_applier.applyPending(base, operation.data, false, true);
+            view = std::move(base);
+        }
+        write.paths.insert(operation.path);
+    }
+
+    m_cache.begin();
+    try {
+        write.sequence = m_cache.addQueuedWrite(write.writeId, encoded);
+        for (const QString& path : order) {
+            Staged& entry = staged[path];
+            CacheRow& row = entry.row;
+            row.pending += 1;
+            row.exists = entry.view.has_value();
+            row.local = entry.view ? DocumentCodec::encode(*entry.view) : QByteArray();
+            m_cache.putRow(path, row);
+        }
+        m_cache.commit();
+    } catch (...) {
+        m_cache.rollback();
+        throw;
+    }
+    write.operations = std::move(operations);
+    for (const QString& path : write.paths)
+        ++m_pendingPaths[path];
+    const Completion completion = write.completion;
+    const QSet<QString> paths = write.paths;
+    m_queue.push_back(std::move(write));
+    emit m_events.pendingWritesChanged(int(m_queue.size()));
+    markChanged(paths);
+    if (m_online)
+        schedulePump();
+    return completion;
+}
+
+void CloudDatabase::schedulePump()
+{
+    if (m_pumpScheduled || m_pumping || m_queue.empty())
+        return;
+    m_pumpScheduled = true;
+    std::weak_ptr<CloudDatabase> weak = self();
+    QMetaObject::invokeMethod(
+        &m_context,
+        [weak] {
+            if (const auto alive = weak.lock()) {
+                alive->m_pumpScheduled = false;
+                alive->pump();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> CloudDatabase::pump()
+{
+    if (m_pumping)
+        co_return;
+    const auto keepAlive = self();
+    m_pumping = true;
+    while (!m_queue.empty()) {
+        const QueuedWrite& front = m_queue.front();
+        const qint64 sequence = front.sequence;
+        CommitRequest request{front.writeId, front.operations, {}};
+        std::exception_ptr failure;
+        CommitResult result;
+        try {
+            result = co_await m_remote->commit(std::move(request));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::optional<DatabaseError> error = databaseErrorOf(failure);
+            if (!error) {
+                // Named, as every argument built inside a co_await: g++ 12 destroys such
+                // temporaries twice.
+                const DatabaseError unknown(DatabaseError::Kind::Internal,
+                                            QStringLiteral("The store of record failed the write."));
+                co_await reject(sequence, unknown);
+                continue;
+            }
+            if (isLinkFailure(*error)) {
+                linkDown();
+                break;
+            }
+            co_await reject(sequence, *error);
+            continue;
+        }
+        linkUp();
+        if (!co_await acknowledge(sequence, result))
+            break;
+    }
+    m_pumping = false;
+}
+
+QCoro::Task<bool> CloudDatabase::refreshStale(QSet<QString> paths, qint64 sequence)
+{
+    // The store's version of each document must include the write; when its change did not
+    // come (a lost acknowledgement, a change stream that lags), ask for it.
+    for (const QString& path : paths) {
+        const std::optional<CacheRow> row = m_cache.row(path);
+        if (row && row->remoteVersion >= sequence && sequence > 0)
+            continue;
+        std::exception_ptr failure;
+        try {
+            co_await fetchDocument(path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const std::optional<DatabaseError> error = databaseErrorOf(failure);
+            if (error && isLinkFailure(*error))
+                co_return false;
+            // A document the store cannot give back now: the write is done all the same.
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CloudDatabase::acknowledge(qint64 sequence, CommitResult result)
+{
+    const QSet<QString> paths = m_queue.front().paths;
+    // Sent again later under the same id, which the store answers without applying it twice.
+    if (!co_await refreshStale(paths, result.sequence))
+        co_return false;
+    finishQueued(sequence, std::nullopt);
+    co_return true;
+}
+
+QCoro::Task<> CloudDatabase::reject(qint64 sequence, DatabaseError error)
+{
+    const QSet<QString> paths = m_queue.front().paths;
+    QSet<QString> unknown;
+    for (const QString& path : paths) {
+        const std::optional<CacheRow> row = m_cache.row(path);
+        if (row && row->remoteVersion < 0)
+            unknown.insert(path);
+    }
+    // The store's versions to restore; documents it cannot give now leave the cache.
+    co_await refreshStale(unknown, 0);
+    finishQueued(sequence, error);
+}
+
+void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseError>& error)
+{
+    if (m_queue.empty() || m_queue.front().sequence != sequence)
+        return;
+    QueuedWrite write = std::move(m_queue.front());
+    m_queue.pop_front();
+    for (const QString& path : write.paths) {
+        auto it = m_pendingPaths.find(path);
+        if (it != m_pendingPaths.end() && --*it <= 0)
+            m_pendingPaths.erase(it);
+    }
+    m_cache.begin();
+    try {
+        m_cache.removeQueuedWrite(sequence);
+        for (const QString& path : write.paths) {
+            std::optional<CacheRow> row = m_cache.row(path);
+            if (!row)
+                continue;
+            row->pending = std::max(0, row->pending - 1);
+            if (row->pending == 0 && row->remoteVersion < 0) {
+                m_cache.removeRow(path);
+                continue;
+            }
+            if (row->pending == 0) {
+                row->exists = row->remoteExists;
+                row->local = row->remote;
+            } else {
+                rebuildView(path, *row, sequence);
+            }
+            m_cache.putRow(path, *row);
+        }
+        m_cache.commit();
+    } catch (const DatabaseError& cacheError) {
+        m_cache.rollback();
+        qWarning("Cloud database: the cache could not take the store's answer: %s", qPrintable(cacheError.message()));
+    }
+    markChanged(write.paths);
+    emit m_events.pendingWritesChanged(int(m_queue.size()));
+    if (error) {
+        emit m_events.writeRejected(
+            RejectedWrite{write.writeId, QStringList(write.paths.begin(), write.paths.end()), error->kind(),
+                          error->message()});
+        write.completion.fail(std::make_exception_ptr(*error));
+    } else {
+        emit m_events.writeAcknowledged(write.writeId);
+        write.completion.finish();
+    }
+    settleDrainWaiters();
+}
+
+QCoro::Task<> CloudDatabase::waitForPendingWrites()
+{
+    Completion drained;
+    if (m_queue.empty())
+        drained.finish();
+    else
+        m_drainWaiters.emplace_back(m_queue.back().sequence, drained);
+    return drained.wait();
+}
+
+void CloudDatabase::settleDrainWaiters()
+{
+    const qint64 oldest = m_queue.empty() ? std::numeric_limits<qint64>::max() : m_queue.front().sequence;
+    std::vector<Completion> settled;
+    for (auto it = m_drainWaiters.begin(); it != m_drainWaiters.end();) {
+        if (it->first < oldest) {
+            settled.push_back(it->second);
+            it = m_drainWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Completion& completion : settled)
+        completion.finish();
+}
+
+// Transactions
+
+QCoro::Task<std::optional<StoredDocument>> CloudDatabase::readForTransaction(QString path)
+{
+    std::exception_ptr failure;
+    std::optional<StoredDocument> document;
+    try {
+        document = co_await fetchDocument(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::optional<DatabaseError> error = databaseErrorOf(failure);
+        if (error && isLinkFailure(*error))
+            throw offline(QStringLiteral("transactions need a connection to the store of record."));
+        std::rethrow_exception(failure);
+    }
+    co_return document;
+}
+
+QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
+{
+    const auto keepAlive = self();
+    for (int attempt = 1;; ++attempt) {
+        const auto backend = std::make_shared<CloudTransaction>(keepAlive);
+        auto run = std::make_shared<HandlerRun>(HandlerRun{handler, Transaction(backend)});
+        std::exception_ptr failure;
+        try {
+            co_await runHandler(run);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        backend->finish();
+        if (failure)
+            std::rethrow_exception(failure);
+        try {
+            CommitRequest request{newWriteId(), backend->operations(), backend->preconditions()};
+            co_await m_remote->commit(std::move(request));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            linkUp();
+            co_return;
+        }
+        noteFailure(failure);
+        const std::optional<DatabaseError> error = databaseErrorOf(failure);
+        if (error && error->kind() == DatabaseError::Kind::Aborted && attempt < transactionAttempts)
+            continue;
+        if (error && isLinkFailure(*error))
+            throw offline(QStringLiteral("transactions need a connection to the store of record."));
+        std::rethrow_exception(failure);
+    }
+}
+
+// Streams
+
+template <typename T>
+SnapshotStream<T> CloudDatabase::watch(Listener listener, std::weak_ptr<StreamChannel<T>> Listener::*channelSlot)
+{
+    std::weak_ptr<CloudDatabase> weak = self();
+    return SnapshotStream<T>([weak, listener, channelSlot](const std::shared_ptr<StreamChannel<T>>& channel) {
+        const auto database = weak.lock();
+        if (!database)
+            throw DatabaseError::state(QStringLiteral("The cloud database has closed."));
+        Listener subscribed = listener;
+        subscribed.*channelSlot = channel;
+        const quint64 id = ++database->m_nextListener;
+        if (subscribed.document)
+            database->m_watchIndex.add(id, WatchIndex::Scope::Document, subscribed.reference.path());
+        else
+            database->m_watchIndex.add(id, subscribed.spec.group ? WatchIndex::Scope::Group : WatchIndex::Scope::Collection,
+                                       subscribed.spec.path);
+        Listener& stored = database->m_listeners.emplace(id, std::move(subscribed)).first->second;
+        channel->setOnCancel([weak, id] {
+            if (const auto alive = weak.lock())
+                alive->removeListener(id);
+        });
+        // What the cache knows, at once; the store's answer follows.
+        bool known = true;
+        try {
+            known = stored.document ? database->m_cache.row(stored.reference.path()).has_value()
+                                    : !database->cachedQuery(stored.spec).isEmpty();
+        } catch (const DatabaseError&) {
+        }
+        if (known || !database->m_online)
+            database->emitTo(stored);
+        if (database->m_online)
+            database->syncListener(id);
+    });
+}
+
+SnapshotStream<DocumentSnapshot> CloudDatabase::documentSnapshots(DocumentReference reference,
+                                                                  bool includeMetadataChanges)
+{
+    Listener listener;
+    listener.document = true;
+    listener.includeMetadata = includeMetadataChanges;
+    listener.reference = std::move(reference);
+    return watch(std::move(listener), &Listener::documentChannel);
+}
+
+SnapshotStream<QuerySnapshot> CloudDatabase::querySnapshots(QuerySpec spec, bool includeMetadataChanges)
+{
+    Listener listener;
+    listener.includeMetadata = includeMetadataChanges;
+    listener.spec = std::move(spec);
+    return watch(std::move(listener), &Listener::queryChannel);
+}
+
+void CloudDatabase::removeListener(quint64 id)
+{
+    const auto it = m_listeners.find(id);
+    if (it == m_listeners.end())
+        return;
+    const Listener& listener = it->second;
+    if (listener.document)
+        m_watchIndex.remove(id, WatchIndex::Scope::Document, listener.reference.path());
+    else
+        m_watchIndex.remove(id, listener.spec.group ? WatchIndex::Scope::Group : WatchIndex::Scope::Collection,
+                            listener.spec.path);
+    m_listeners.erase(it);
+    m_dirtyListeners.erase(id);
+}
+
+QCoro::Task<> CloudDatabase::syncListener(quint64 id)
+{
+    const auto keepAlive = self();
+    auto it = m_listeners.find(id);
+    if (it == m_listeners.end())
+        co_return;
+    const bool document = it->second.document;
+    const QString path = it->second.reference.path();
+    const QuerySpec spec = it->second.spec;
+    std::exception_ptr failure;
+    try {
+        if (document)
+            co_await fetchDocument(path);
+        else
+            co_await fetchQuery(spec);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    it = m_listeners.find(id);
+    if (it == m_listeners.end())
+        co_return;
+    Listener& listener = it->second;
+    if (failure) {
+        const std::optional<DatabaseError> error = databaseErrorOf(failure);
+        if (error && isLinkFailure(*error)) {
+            if (!listener.emitted)
+                emitTo(listener);
+        } else if (const auto channel = listener.queryChannel.lock()) {
+            channel->addError(failure);
+        } else if (const auto documentChannel = listener.documentChannel.lock()) {
+            documentChannel->addError(failure);
+        }
+        co_return;
+    }
+    listener.synced = true;
+    emitTo(listener);
+}
+
+void CloudDatabase::markChanged(const QSet<QString>& paths)
+{
+    if (paths.isEmpty())
+        return;
+    const std::set<quint64> affected = m_watchIndex.affectedBy(paths);
+    if (affected.empty())
+        return;
+    m_dirtyListeners.insert(affected.begin(), affected.end());
+    scheduleFlush();
+}
+
+void CloudDatabase::markAllListeners()
+{
+    for (const auto& [id, listener] : m_listeners)
+        m_dirtyListeners.insert(id);
+    scheduleFlush();
+}
+
+void CloudDatabase::scheduleFlush()
+{
+    if (m_flushScheduled || m_dirtyListeners.empty())
+        return;
+    m_flushScheduled = true;
+    std::weak_ptr<CloudDatabase> weak = self();
+    QMetaObject::invokeMethod(
+        &m_context,
+        [weak] {
+            if (const auto alive = weak.lock())
+                alive->flushListeners();
+        },
+        Qt::QueuedConnection);
+}
+
+void CloudDatabase::flushListeners()
+{
+    m_flushScheduled = false;
+    const std::set<quint64> dirty = std::exchange(m_dirtyListeners, {});
+    for (const quint64 id : dirty) {
+        const auto it = m_listeners.find(id);
+        if (it != m_listeners.end())
+            emitTo(it->second);
+    }
+}
+
+void CloudDatabase::emitTo(Listener& listener)
+{
+    const bool fromCache = !listener.synced || !m_online;
+    QList<ViewDocument> documents;
+    std::exception_ptr failure;
+    try {
+        if (listener.document) {
+            const auto view = cachedDocument(listener.reference.path());
+            if (view && *view)
+                documents.append(**view);
+        } else {
+            documents = cachedQuery(listener.spec);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (const auto channel = listener.queryChannel.lock())
+            channel->addError(failure);
+        else if (const auto documentChannel = listener.documentChannel.lock())
+            documentChannel->addError(failure);
+        return;
+    }
+    bool anyPending = false;
+    for (const ViewDocument& document : documents)
+        anyPending = anyPending || document.pending;
+    const SnapshotMetadata metadata{anyPending, fromCache};
+
+    bool sameDocuments = listener.emitted && listener.last.size() == documents.size();
+    bool sameMetadata = metadata == listener.lastMetadata;
+    for (qsizetype i = 0; sameDocuments && i < documents.size(); ++i) {
+        sameDocuments = listener.last.at(i).path == documents.at(i).path &&
+                        listener.last.at(i).bytes == documents.at(i).bytes;
+        sameMetadata = sameMetadata && listener.last.at(i).pending == documents.at(i).pending;
+    }
+    if (sameDocuments && (sameMetadata || !listener.includeMetadata))
+        return;
+    listener.emitted = true;
+    listener.last = documents;
+    listener.lastMetadata = metadata;
+
+    const auto engine = self();
+    if (const auto channel = listener.documentChannel.lock()) {
+        const bool exists = !documents.isEmpty();
+        channel->add(DocumentSnapshot(listener.reference,
+                                      exists ? std::optional<QVariantMap>(documents.first().data) : std::nullopt,
+                                      metadata));
+    } else if (const auto channel = listener.queryChannel.lock()) {
+        QList<DocumentSnapshot> snapshots;
+        snapshots.reserve(documents.size());
+        for (const ViewDocument& document : documents)
+            snapshots.append(DocumentSnapshot(DocumentReference(engine, document.path), document.data,
+                                              SnapshotMetadata{document.pending, fromCache}));
+        channel->add(QuerySnapshot(engine, std::move(snapshots), metadata));
+    }
+}

@@ -1,0 +1,189 @@
+#pragma once
+#include "local_cache.h"
+
+#include "store/remote_store.h"
+
+#include "core/async/completion.h"
+#include "core/data/db/database_engine.h"
+#include "core/data/db/database_sync_events.h"
+#include "core/data/db/watch_index.h"
+#include "core/data/demo/demo_write_applier.h"
+
+#include <QObject>
+#include <deque>
+#include <map>
+#include <memory>
+
+class Clock;
+class ClockAlarm;
+
+// The cloud database client: the database API over a store of record it reaches through a
+// RemoteStore, with a cache on disk in between. A write lands in the cache at once (reads and
+// streams see it, with hasPendingWrites) and in the durable queue, which sends it to the store
+// under its own id until the store acknowledges it, so a write is applied once also when an
+// acknowledgement is lost or the program stops. The write's task completes on the
+// acknowledgement; a rejection takes the write out of the cache again and is reported through
+// syncEvents(). Reads go to the store and fall back to the cache while the link is down (or
+// use the source asked for); transactions need the link. Everything runs on the calling
+// thread's event loop.
+class CloudDatabase final : public DatabaseEngine
+{
+public:
+    // Opens the cache file (made when missing; set aside and made anew when unreadable) and
+    // starts sending what it still queues. Throws DatabaseError when no cache file can be made.
+    static std::shared_ptr<CloudDatabase> open(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote,
+                                               Clock& clock);
+    // The cache file of a signed-in project: one per project in the data folder, the project id
+    // encoded so that it names a file there and nothing else.
+    static QString cacheFilePath(const QString& dataFolder, const QString& projectId);
+    ~CloudDatabase() override;
+
+    bool isOnline() const { return m_online; }
+    int pendingWriteCount() const { return int(m_queue.size()); }
+    // Tries the store of record now (queued writes, live streams) rather than at the next retry;
+    // for a connectivity report that the device is online again.
+    void reconnect();
+
+    FieldValueForm fieldValueForm() const override { return FieldValueForm::Cloud; }
+    void checkDocumentPath(const QString& path) const override;
+    void checkCollectionPath(const QString& path) const override;
+    void checkCollectionId(const QString& collectionId) const override;
+    QString newDocumentId() override;
+
+    QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override;
+    QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override;
+    QCoro::Task<qint64> count(QuerySpec spec, Source source) override;
+    SnapshotStream<DocumentSnapshot> documentSnapshots(DocumentReference reference,
+                                                       bool includeMetadataChanges) override;
+    SnapshotStream<QuerySnapshot> querySnapshots(QuerySpec spec, bool includeMetadataChanges) override;
+
+    QCoro::Task<> write(WriteOperation operation) override;
+    std::shared_ptr<WriteBatchBackend> batch() override;
+    QCoro::Task<> runTransaction(TransactionHandler handler) override;
+    QCoro::Task<> waitForPendingWrites() override;
+    void applySettings(const DatabaseSettings& settings) override;
+    DatabaseSyncEvents* syncEvents() override { return &m_events; }
+
+    DatabaseError missingDocumentError(const QString& path) const override;
+    DatabaseError unavailable(Surface surface, const QString& member) const override;
+
+    // Used by the batch and the transaction of this database.
+    QCoro::Task<> enqueue(QList<WriteOperation> operations);
+    QCoro::Task<std::optional<StoredDocument>> readForTransaction(QString path);
+    void checkOwn(const DocumentReference& reference) const;
+
+private:
+    struct QueuedWrite
+    {
+        qint64 sequence = 0;
+        QString writeId;
+        QList<WriteOperation> operations;
+        QSet<QString> paths;
+        Completion completion;
+    };
+
+    // The store's version of a document as a read or a change brought it.
+    struct RemoteState
+    {
+        QString path;
+        std::optional<QVariantMap> data;
+        qint64 version = 0;   // 0 for a document the store does not hold
+    };
+
+    struct ViewDocument
+    {
+        QString path;
+        QVariantMap data;
+        bool pending = false;
+        QByteArray bytes;   // the cached form, to tell a change from a repeat
+    };
+
+    struct Listener
+    {
+        bool document = false;
+        bool includeMetadata = false;
+        DocumentReference reference;
+        QuerySpec spec;
+        std::weak_ptr<StreamChannel<DocumentSnapshot>> documentChannel;
+        std::weak_ptr<StreamChannel<QuerySnapshot>> queryChannel;
+        bool synced = false;   // read from the store since the link last went down
+        bool emitted = false;
+        QList<ViewDocument> last;
+        SnapshotMetadata lastMetadata;
+    };
+
+    CloudDatabase(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote, Clock& clock);
+    std::shared_ptr<CloudDatabase> self();
+    void loadQueue();
+    // Puts the write into the cache and the queue; throws, keeping nothing, when it cannot.
+    Completion queueWrite(QList<WriteOperation> operations);
+    bool isPending(const QString& path) const { return m_pendingPaths.contains(path); }
+
+    // Reads of the cache, as reads see it.
+    std::optional<std::optional<ViewDocument>> cachedDocument(const QString& path);
+    QList<ViewDocument> cachedQuery(const QuerySpec& spec);
+    QList<ViewDocument> mergedWithPending(const QuerySpec& spec, const QList<StoredDocument>& fromStore);
+    QCoro::Task<std::optional<StoredDocument>> fetchDocument(QString path);
+    QCoro::Task<QList<StoredDocument>> fetchQuery(QuerySpec spec);
+
+    // The store's versions into the cache; documents with queued writes keep showing them.
+    void storeRemote(const QList<RemoteState>& states);
+    void forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore);
+    void onRemoteChanges(const QList<StoreChange>& changes);
+    // The document as the store's version with every queued write but `skipped` on top.
+    void rebuildView(const QString& path, CacheRow& row, qint64 skipped) const;
+
+    QCoro::Task<> pump();
+    QCoro::Task<bool> acknowledge(qint64 sequence, CommitResult result);
+    QCoro::Task<> reject(qint64 sequence, DatabaseError error);
+    QCoro::Task<bool> refreshStale(QSet<QString> paths, qint64 sequence);
+    void finishQueued(qint64 sequence, const std::optional<DatabaseError>& error);
+    void settleDrainWaiters();
+    void schedulePump();
+
+    // A call to the store that could not reach it: the link counts as down until it answers.
+    static bool isLinkFailure(const DatabaseError& error);
+    void linkDown();
+    void linkUp();
+    void scheduleReconnect();
+    QCoro::Task<> syncListener(quint64 id);
+
+    template <typename T>
+    SnapshotStream<T> watch(Listener listener, std::weak_ptr<StreamChannel<T>> Listener::*channelSlot);
+    void removeListener(quint64 id);
+    void markChanged(const QSet<QString>& paths);
+    void markAllListeners();
+    void scheduleFlush();
+    void flushListeners();
+    void emitTo(Listener& listener);
+
+    void checkPath(const QString& path, bool document) const;
+    static DatabaseError offline(const QString& what);
+    static DatabaseError notCached(const QString& path);
+    // Marks the link down when the failure says it could not be reached.
+    void noteFailure(const std::exception_ptr& failure);
+
+    Clock& m_clock;
+    std::shared_ptr<RemoteStore> m_remote;
+    LocalCache m_cache;
+    DemoWriteApplier m_applier;
+    DatabaseSyncEvents m_events;
+    QObject m_context;
+    quint64 m_remoteListener = 0;
+
+    std::deque<QueuedWrite> m_queue;
+    QHash<QString, int> m_pendingPaths;   // queued writes per document
+    std::vector<std::pair<qint64, Completion>> m_drainWaiters;
+    bool m_pumping = false;
+    bool m_pumpScheduled = false;
+
+    bool m_online = true;
+    std::unique_ptr<ClockAlarm> m_reconnectAlarm;
+    std::chrono::milliseconds m_retryDelay;
+
+    quint64 m_nextListener = 0;
+    std::map<quint64, Listener> m_listeners;
+    WatchIndex m_watchIndex;
+    std::set<quint64> m_dirtyListeners;
+    bool m_flushScheduled = false;
+};

@@ -1,0 +1,298 @@
+#include "local_cache.h"
+
+#include "store/sqlite_connection.h"
+
+#include "core/data/db/database_error.h"
+#include "core/data/demo/demo_paths.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace {
+
+// The file's own name with a time stamp, beside it; never an existing file.
+QString asideName(const QString& filePath)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = filePath + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFile::exists(candidate); ++n)
+        candidate = filePath + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+}  // namespace
+
+LocalCache::LocalCache(const QString& filePath)
+{
+    try {
+        open(filePath);
+    } catch (const DatabaseError&) {
+        m_selectRow.reset();
+        m_upsertRow.reset();
+        m_deleteRow.reset();
+        m_selectCollection.reset();
+        m_selectGroup.reset();
+        m_touchRow.reset();
+        m_selectEvictable.reset();
+        m_selectQueue.reset();
+        m_selectPending.reset();
+        m_insertQueued.reset();
+        m_deleteQueued.reset();
+        m_begin.reset();
+        m_commit.reset();
+        m_rollback.reset();
+        m_connection.reset();
+        // Kept, not deleted: the writes it still queued may be recovered by hand.
+        m_setAsidePath = asideName(filePath);
+        QFile::rename(filePath, m_setAsidePath);
+        for (const char* suffix : {"-wal", "-shm"}) {
+            if (QFile::exists(filePath + QLatin1String(suffix)))
+                QFile::rename(filePath + QLatin1String(suffix), m_setAsidePath + QLatin1String(suffix));
+        }
+        open(filePath);
+    }
+}
+
+LocalCache::~LocalCache()
+{
+    try {
+        if (!m_touched.isEmpty()) {
+            begin();
+            commit();
+        }
+    } catch (const DatabaseError&) {
+        // Only the order of eviction is lost.
+    }
+}
+
+void LocalCache::open(const QString& filePath)
+{
+    m_connection = std::make_unique<SqliteConnection>(filePath);
+    // While writes are queued for a document, `remote` holds the store's version; otherwise
+    // `local` is the store's version and `remote` is empty.
+    m_connection->run("CREATE TABLE IF NOT EXISTS documents ("
+                      " path TEXT PRIMARY KEY,"
+                      " collection TEXT NOT NULL,"
+                      " collection_id TEXT NOT NULL,"
+                      " present INTEGER NOT NULL,"
+                      " local BLOB,"
+                      " remote_present INTEGER NOT NULL,"
+                      " remote BLOB,"
+                      " remote_version INTEGER NOT NULL,"
+                      " pending INTEGER NOT NULL,"
+                      " access INTEGER NOT NULL,"
+                      " size INTEGER NOT NULL)");
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection)");
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection_id ON documents (collection_id)");
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_access ON documents (access) WHERE pending = 0");
+    m_connection->run("CREATE TABLE IF NOT EXISTS queue ("
+                      " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
+                      " write_id TEXT NOT NULL UNIQUE,"
+                      " operations BLOB NOT NULL)");
+    m_selectRow = m_connection->prepare(
+        "SELECT present, local, remote_present, remote, remote_version, pending, size FROM documents WHERE path = ?1");
+    m_upsertRow = m_connection->prepare(
+        "INSERT INTO documents (path, collection, collection_id, present, local, remote_present, remote,"
+        " remote_version, pending, access, size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
+        " ON CONFLICT (path) DO UPDATE SET present = excluded.present, local = excluded.local,"
+        " remote_present = excluded.remote_present, remote = excluded.remote,"
+        " remote_version = excluded.remote_version, pending = excluded.pending, access = excluded.access,"
+        " size = excluded.size");
+    m_deleteRow = m_connection->prepare("DELETE FROM documents WHERE path = ?1");
+    m_selectCollection =
+        m_connection->prepare("SELECT path, local, pending FROM documents WHERE collection = ?1 AND present = 1");
+    m_selectGroup =
+        m_connection->prepare("SELECT path, local, pending FROM documents WHERE collection_id = ?1 AND present = 1");
+    m_touchRow = m_connection->prepare("UPDATE documents SET access = ?2 WHERE path = ?1");
+    m_selectEvictable =
+        m_connection->prepare("SELECT path, size FROM documents WHERE pending = 0 ORDER BY access LIMIT 256");
+    m_selectQueue = m_connection->prepare("SELECT sequence, write_id, operations FROM queue ORDER BY sequence");
+    m_selectPending = m_connection->prepare("SELECT path, pending FROM documents WHERE pending > 0");
+    m_insertQueued = m_connection->prepare("INSERT INTO queue (write_id, operations) VALUES (?1, ?2)");
+    m_deleteQueued = m_connection->prepare("DELETE FROM queue WHERE sequence = ?1");
+    m_begin = m_connection->prepare("BEGIN IMMEDIATE");
+    m_commit = m_connection->prepare("COMMIT");
+    m_rollback = m_connection->prepare("ROLLBACK");
+
+    auto totals = m_connection->prepare("SELECT coalesce(sum(size), 0), coalesce(max(access), 0) FROM documents");
+    if (totals->step()) {
+        m_documentBytes = totals->integer(0);
+        m_lastAccess = totals->integer(1);
+    }
+    totals->reset();
+}
+
+std::optional<CacheRow> LocalCache::row(const QString& path)
+{
+    SqliteStatement& select = *m_selectRow;
+    select.bind(1, path);
+    if (!select.step()) {
+        select.reset();
+        return std::nullopt;
+    }
+    CacheRow row;
+    row.exists = select.integer(0) != 0;
+    row.local = select.blob(1);
+    row.remoteExists = select.integer(2) != 0;
+    row.remote = select.blob(3);
+    row.remoteVersion = select.integer(4);
+    row.pending = int(select.integer(5));
+    row.storedSize = select.integer(6);
+    select.reset();
+    if (row.pending == 0) {
+        row.remoteExists = row.exists;
+        row.remote = row.local;
+    }
+    return row;
+}
+
+void LocalCache::putRow(const QString& path, const CacheRow& row)
+{
+    const bool mirror = row.pending == 0;
+    const QByteArray local = row.exists ? row.local : QByteArray();
+    const QByteArray remote = !mirror && row.remoteExists ? row.remote : QByteArray();
+    const qint64 size = local.size() + remote.size() + path.size();
+    const QString collection = DemoPaths::parentOf(path);
+    SqliteStatement& upsert = *m_upsertRow;
+    upsert.bind(1, path).bind(2, collection).bind(3, DemoPaths::idOf(collection)).bind(4, qint64(row.exists));
+    if (row.exists)
+        upsert.bind(5, local);
+    else
+        upsert.bindNull(5);
+    upsert.bind(6, qint64(!mirror && row.remoteExists));
+    if (!mirror && row.remoteExists)
+        upsert.bind(7, remote);
+    else
+        upsert.bindNull(7);
+    upsert.bind(8, row.remoteVersion).bind(9, qint64(row.pending)).bind(10, ++m_lastAccess).bind(11, size).run();
+    m_touched.remove(path);
+    m_documentBytes += size - row.storedSize;
+}
+
+void LocalCache::removeRow(const QString& path)
+{
+    const std::optional<CacheRow> existing = row(path);
+    if (!existing)
+        return;
+    m_deleteRow->bind(1, path).run();
+    m_touched.remove(path);
+    m_documentBytes -= existing->storedSize;
+}
+
+QList<CachedDocument> LocalCache::documents(const QString& collection, bool group)
+{
+    SqliteStatement& select = group ? *m_selectGroup : *m_selectCollection;
+    select.bind(1, collection);
+    QList<CachedDocument> documents;
+    while (select.step())
+        documents.append({select.text(0), select.blob(1), select.integer(2) > 0});
+    select.reset();
+    return documents;
+}
+
+void LocalCache::touch(const QString& path)
+{
+    m_touched.insert(path, ++m_lastAccess);
+}
+
+QList<std::pair<QString, int>> LocalCache::pendingCounts()
+{
+    SqliteStatement& select = *m_selectPending;
+    QList<std::pair<QString, int>> counts;
+    while (select.step())
+        counts.append({select.text(0), int(select.integer(1))});
+    select.reset();
+    return counts;
+}
+
+QList<StoredQueuedWrite> LocalCache::queuedWrites()
+{
+    SqliteStatement& select = *m_selectQueue;
+    QList<StoredQueuedWrite> writes;
+    while (select.step())
+        writes.append({select.integer(0), select.text(1), select.blob(2)});
+    select.reset();
+    return writes;
+}
+
+qint64 LocalCache::addQueuedWrite(const QString& writeId, const QByteArray& operations)
+{
+    m_insertQueued->bind(1, writeId).bind(2, operations).run();
+    return m_connection->lastInsertId();
+}
+
+void LocalCache::removeQueuedWrite(qint64 sequence)
+{
+    m_deleteQueued->bind(1, sequence).run();
+}
+
+void LocalCache::begin()
+{
+    m_begin->run();
+    m_inTransaction = true;
+    flushTouches();
+}
+
+void LocalCache::commit()
+{
+    m_commit->run();
+    m_inTransaction = false;
+    if (m_documentBytes > m_sizeLimit)
+        evict();
+}
+
+void LocalCache::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    m_rollback->run();
+    // The running totals may be off by what was rolled back; recount them.
+    auto totals = m_connection->prepare("SELECT coalesce(sum(size), 0) FROM documents");
+    if (totals->step())
+        m_documentBytes = totals->integer(0);
+    totals->reset();
+}
+
+void LocalCache::setSizeLimit(qint64 bytes)
+{
+    m_sizeLimit = bytes;
+    if (m_documentBytes > m_sizeLimit)
+        evict();
+}
+
+void LocalCache::flushTouches()
+{
+    for (auto it = m_touched.constBegin(); it != m_touched.constEnd(); ++it)
+        m_touchRow->bind(1, it.key()).bind(2, it.value()).run();
+    m_touched.clear();
+}
+
+void LocalCache::evict()
+{
+    // Down to nine tenths, so the next writes do not evict again at once.
+    const qint64 target = m_sizeLimit / 10 * 9;
+    begin();
+    try {
+        while (m_documentBytes > target) {
+            QList<std::pair<QString, qint64>> oldest;
+            SqliteStatement& select = *m_selectEvictable;
+            while (select.step())
+                oldest.append({select.text(0), select.integer(1)});
+            select.reset();
+            if (oldest.isEmpty())
+                break;
+            for (const auto& [path, size] : oldest) {
+                if (m_documentBytes <= target)
+                    break;
+                m_deleteRow->bind(1, path).run();
+                m_documentBytes -= size;
+            }
+        }
+        m_commit->run();
+        m_inTransaction = false;
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}

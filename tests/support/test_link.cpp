@@ -1,0 +1,97 @@
+#include "support/test_link.h"
+
+#include "core/async/delay.h"
+#include "core/data/db/database_error.h"
+
+namespace {
+DatabaseError linkDown()
+{
+    return {DatabaseError::Kind::Unavailable, QStringLiteral("The link to the store of record is down.")};
+}
+}  // namespace
+
+TestLink::TestLink(std::shared_ptr<RemoteStore> store, Clock& clock) : m_store(std::move(store)), m_clock(clock)
+{
+    m_storeListener = m_store->addChangeListener([this](const QList<StoreChange>& changes) { forward(changes); });
+}
+
+TestLink::~TestLink()
+{
+    m_store->removeChangeListener(m_storeListener);
+}
+
+QCoro::Task<> TestLink::travel()
+{
+    if (m_delay.count() > 0)
+        co_await ClockDelay(m_clock, m_delay);
+    if (m_cut) {
+        ++m_callsRefused;
+        throw linkDown();
+    }
+}
+
+QCoro::Task<std::optional<StoredDocument>> TestLink::getDocument(QString path)
+{
+    co_await travel();
+    std::optional<StoredDocument> document = co_await m_store->getDocument(path);
+    co_return document;
+}
+
+QCoro::Task<QList<StoredDocument>> TestLink::runQuery(QuerySpec spec)
+{
+    co_await travel();
+    QList<StoredDocument> documents = co_await m_store->runQuery(spec);
+    co_return documents;
+}
+
+QCoro::Task<qint64> TestLink::count(QuerySpec spec)
+{
+    co_await travel();
+    co_return co_await m_store->count(spec);
+}
+
+QCoro::Task<CommitResult> TestLink::commit(CommitRequest request)
+{
+    co_await travel();
+    ++m_commitsDelivered;
+    const bool lose = m_acknowledgementsToDrop > 0;
+    if (lose)
+        --m_acknowledgementsToDrop;
+    m_losingAnswer = lose;
+    std::exception_ptr failure;
+    CommitResult result;
+    try {
+        result = co_await m_store->commit(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_losingAnswer = false;
+    if (lose)
+        throw linkDown();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+quint64 TestLink::addChangeListener(ChangeListener listener)
+{
+    const quint64 id = ++m_nextListener;
+    m_listeners.insert(id, std::move(listener));
+    return id;
+}
+
+void TestLink::removeChangeListener(quint64 id)
+{
+    m_listeners.remove(id);
+}
+
+void TestLink::forward(const QList<StoreChange>& changes)
+{
+    if (m_cut || m_losingAnswer)
+        return;
+    const QHash<quint64, ChangeListener> listeners = m_listeners;
+    for (auto it = listeners.constBegin(); it != listeners.constEnd(); ++it) {
+        if (m_listeners.contains(it.key()))
+            it.value()(changes);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "store/remote_store.h"
+
+#include <QHash>
+#include <chrono>
+#include <memory>
+
+class Clock;
+
+// The link between the cloud database client and its store of record, for tests: it can be
+// cut and restored, made slow (every call waits on the clock before it reaches the store), and
+// made to lose acknowledgements (the store applies the commit, the answer never comes back).
+// Changes the store reports reach the client only while the link is up.
+class TestLink final : public RemoteStore
+{
+public:
+    TestLink(std::shared_ptr<RemoteStore> store, Clock& clock);
+    ~TestLink() override;
+
+    void cut() { m_cut = true; }
+    void restore() { m_cut = false; }
+    bool isCut() const { return m_cut; }
+    void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
+    // The next `count` commits are applied by the store and then fail as if the link broke.
+    void dropAcknowledgements(int count = 1) { m_acknowledgementsToDrop = count; }
+
+    // Commits that reached the store, applied or not.
+    int commitsDelivered() const { return m_commitsDelivered; }
+    int callsRefused() const { return m_callsRefused; }
+
+    QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
+    QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
+    QCoro::Task<qint64> count(QuerySpec spec) override;
+    QCoro::Task<CommitResult> commit(CommitRequest request) override;
+    quint64 addChangeListener(ChangeListener listener) override;
+    void removeChangeListener(quint64 id) override;
+
+private:
+    // Waits the delay; throws as a broken link would when the link is cut.
+    QCoro::Task<> travel();
+    void forward(const QList<StoreChange>& changes);
+
+    std::shared_ptr<RemoteStore> m_store;
+    Clock& m_clock;
+    quint64 m_storeListener = 0;
+    QHash<quint64, ChangeListener> m_listeners;
+    quint64 m_nextListener = 0;
+    std::chrono::milliseconds m_delay{0};
+    bool m_cut = false;
+    bool m_losingAnswer = false;
+    int m_acknowledgementsToDrop = 0;
+    int m_commitsDelivered = 0;
+    int m_callsRefused = 0;
+};
