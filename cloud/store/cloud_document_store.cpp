@@ -49,6 +49,16 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
     m_begin = m_connection.prepare("BEGIN IMMEDIATE");
     m_commit = m_connection.prepare("COMMIT");
     m_rollback = m_connection.prepare("ROLLBACK");
+    m_index = std::make_unique<FieldIndex>(
+        m_connection,
+        [this](const QString& path) -> std::optional<QVariantMap> {
+            std::optional<StoredDocument> document = read(path);
+            return document ? std::optional<QVariantMap>(std::move(document->data)) : std::nullopt;
+        },
+        [this](const QString& collection) {
+            QHash<QString, std::pair<qint64, qint64>> versions;
+            return scan(QuerySpec{collection}, versions);
+        });
 }
 
 CloudDocumentStore::~CloudDocumentStore() = default;
@@ -111,24 +121,36 @@ std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
     return StoredDocument{path, DocumentCodec::decode(row->data, path), row->version, row->updateTime};
 }
 
-QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
+QList<DemoCandidate> CloudDocumentStore::scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions)
 {
     SqliteStatement& select = spec.group ? *m_selectGroup : *m_selectCollection;
     select.bind(1, spec.path);
-    QList<DemoCandidate> candidates;
-    QHash<QString, std::pair<qint64, qint64>> versions;
     QList<std::pair<QString, QByteArray>> rows;
     while (select.step()) {
         rows.append({select.text(0), select.blob(1)});
         versions.insert(select.text(0), {select.integer(2), select.integer(3)});
     }
     select.reset();
+    QList<DemoCandidate> candidates;
     candidates.reserve(rows.size());
     for (const auto& [path, bytes] : rows)
         candidates.append({path, DocumentCodec::decode(bytes, path)});
+    return candidates;
+}
 
+QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
+{
     QList<StoredDocument> documents;
-    for (DemoCandidate& candidate : DemoQueryReader(spec).read(std::move(candidates))) {
+    if (std::optional<QList<DemoCandidate>> indexed = m_index->read(spec)) {
+        for (DemoCandidate& candidate : *indexed) {
+            const std::optional<Row> row = readRow(candidate.path);
+            documents.append({candidate.path, std::move(candidate.data), row ? row->version : 0,
+                              row ? row->updateTime : Timestamp()});
+        }
+        return documents;
+    }
+    QHash<QString, std::pair<qint64, qint64>> versions;
+    for (DemoCandidate& candidate : DemoQueryReader(spec).read(scan(spec, versions))) {
         const auto [version, updateTime] = versions.value(candidate.path);
         documents.append({candidate.path, std::move(candidate.data), version, Timestamp::fromMicroseconds(updateTime)});
     }
@@ -172,6 +194,8 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
             std::optional<QVariantMap> next;
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();
+                if (m_index->covers(operation.path))
+                    m_index->update(operation.path, std::nullopt);
             } else {
                 const bool update = operation.kind == WriteOperation::Kind::Update;
                 if (update && !current)
@@ -189,6 +213,8 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                     .bind(5, result.sequence)
                     .bind(6, now.microsecondsSinceEpoch())
                     .run();
+                if (m_index->covers(operation.path))
+                    m_index->update(operation.path, base);
                 next = std::move(base);
             }
             if (!current && !next)

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/field_index.h"
 #include "store/remote_store.h"
 #include "store/sqlite_connection.h"
 
@@ -12,7 +13,8 @@ class Clock;
 // The embedded store of record: documents in one SQLite file, each with its parent collection
 // path and collection id indexed, its data in CBOR. Commits apply in one SQLite transaction with
 // the clock's time as the server time; queries read the collection's rows and apply the same
-// query rules as the demo engine. It answers on the calling thread.
+// query rules as the demo engine. Queries ordered by a number or time field go through a field index. It answers on the
+// calling thread.
 class CloudDocumentStore final : public RemoteStore
 {
 public:
@@ -39,6 +41,7 @@ private:
     std::optional<Row> readRow(const QString& path);
     std::optional<StoredDocument> read(const QString& path);
     QList<StoredDocument> query(const QuerySpec& spec);
+    QList<DemoCandidate> scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions);
     CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
     void notify(const QList<StoreChange>& changes);
 
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<SqliteStatement> m_begin;
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;
+    std::unique_ptr<FieldIndex> m_index;
     QHash<quint64, ChangeListener> m_listeners;
     quint64 m_nextListener = 0;
 };

@@ -44,6 +44,12 @@ SqliteStatement& SqliteStatement::bind(int index, qint64 value)
     return *this;
 }
 
+SqliteStatement& SqliteStatement::bindReal(int index, double value)
+{
+    sqlite3_bind_double(m_statement, index, value);
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::bindNull(int index)
 {
     sqlite3_bind_null(m_statement, index);
@@ -89,6 +95,13 @@ QString SqliteStatement::text(int column) const
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
+}
+
+QVariant SqliteStatement::number(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_FLOAT)
+        return QVariant::fromValue(sqlite3_column_double(m_statement, column));
+    return QVariant::fromValue(qint64(sqlite3_column_int64(m_statement, column)));
 }
 
 QByteArray SqliteStatement::blob(int column) const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 struct sqlite3;
@@ -19,6 +20,7 @@ public:
     SqliteStatement& bind(int index, const QString& text);
     SqliteStatement& bind(int index, const QByteArray& blob);
     SqliteStatement& bind(int index, qint64 value);
+    SqliteStatement& bindReal(int index, double value);
     SqliteStatement& bindNull(int index);
 
     // True while a row is there; throws DatabaseError on a failed step.
@@ -32,6 +34,8 @@ public:
     qint64 integer(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;
+    // An INTEGER column as qint64, a REAL one as double.
+    QVariant number(int column) const;
 
 private:
     sqlite3* m_db;

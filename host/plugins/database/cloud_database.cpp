@@ -113,7 +113,7 @@ std::shared_ptr<CloudDatabase> CloudDatabase::self()
 
 void CloudDatabase::loadQueue()
 {
-    QList<RejectedWrite> unreadable;
+    QList<WriteRejection> unreadable;
     for (const StoredQueuedWrite& stored : m_cache.queuedWrites()) {
         QueuedWrite write;
         write.sequence = stored.sequence;
@@ -154,7 +154,7 @@ void CloudDatabase::loadQueue()
             &m_context,
             [weak, unreadable] {
                 if (const auto alive = weak.lock()) {
-                    for (const RejectedWrite& rejection : unreadable)
+                    for (const WriteRejection& rejection : unreadable)
                         emit alive->m_events.writeRejected(rejection);
                 }
             },
@@ -322,6 +322,15 @@ std::optional<std::optional<CloudDatabase::ViewDocument>> CloudDatabase::cachedD
 
 QList<CloudDatabase::ViewDocument> CloudDatabase::cachedQuery(const QuerySpec& spec)
 {
+    if (std::optional<QList<CachedDocument>> indexed = m_cache.indexedDocuments(spec)) {
+        QList<ViewDocument> result;
+        result.reserve(indexed->size());
+        for (CachedDocument& document : *indexed) {
+            m_cache.touch(document.path);
+            result.append({document.path, std::move(document.decoded), document.pending, std::move(document.data)});
+        }
+        return result;
+    }
     QList<DemoCandidate> candidates;
     QHash<QString, std::pair<bool, QByteArray>> cached;
     for (CachedDocument& document : m_cache.documents(spec.path, spec.group)) {
@@ -794,15 +803,10 @@ QCoro::Task<bool> CloudDatabase::acknowledge(qint64 sequence, CommitResult resul
 
 QCoro::Task<> CloudDatabase::reject(qint64 sequence, DatabaseError error)
 {
+    // The store's own versions to restore, as they are now: the refusal may come from a change
+    // this client has not seen. Documents it cannot give now leave the cache.
     const QSet<QString> paths = m_queue.front().paths;
-    QSet<QString> unknown;
-    for (const QString& path : paths) {
-        const std::optional<CacheRow> row = m_cache.row(path);
-        if (row && row->remoteVersion < 0)
-            unknown.insert(path);
-    }
-    // The store's versions to restore; documents it cannot give now leave the cache.
-    co_await refreshStale(unknown, 0);
+    co_await refreshStale(paths, 0);
     finishQueued(sequence, error);
 }
 
@@ -832,9 +836,11 @@ void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseEr
             if (row->pending == 0) {
                 row->exists = row->remoteExists;
                 row->local = row->remote;
-            } else {
+            } else if (error) {
                 rebuildView(path, *row, sequence);
             }
+            // Acknowledged with later writes still queued: the view already holds this write,
+            // and takes the store's version once the last of them is acknowledged.
             m_cache.putRow(path, *row);
         }
         m_cache.commit();
@@ -846,7 +852,7 @@ void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseEr
     emit m_events.pendingWritesChanged(int(m_queue.size()));
     if (error) {
         emit m_events.writeRejected(
-            RejectedWrite{write.writeId, QStringList(write.paths.begin(), write.paths.end()), error->kind(),
+            WriteRejection{write.writeId, QStringList(write.paths.begin(), write.paths.end()), error->kind(),
                           error->message()});
         write.completion.fail(std::make_exception_ptr(*error));
     } else {

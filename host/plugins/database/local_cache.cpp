@@ -1,5 +1,7 @@
 #include "local_cache.h"
 
+#include "store/document_codec.h"
+#include "store/field_index.h"
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/database_error.h"
@@ -27,6 +29,7 @@ LocalCache::LocalCache(const QString& filePath)
     try {
         open(filePath);
     } catch (const DatabaseError&) {
+        m_fieldIndex.reset();
         m_selectRow.reset();
         m_upsertRow.reset();
         m_deleteRow.reset();
@@ -114,6 +117,23 @@ void LocalCache::open(const QString& filePath)
     m_commit = m_connection->prepare("COMMIT");
     m_rollback = m_connection->prepare("ROLLBACK");
 
+    m_fieldIndex = std::make_unique<FieldIndex>(
+        *m_connection,
+        [this](const QString& path) -> std::optional<QVariantMap> {
+            const std::optional<CacheRow> cached = row(path);
+            if (!cached || !cached->exists)
+                return std::nullopt;
+            QVariantMap data = DocumentCodec::decode(cached->local, path);
+            m_indexLoads.insert(path, {path, cached->local, cached->pending > 0, data});
+            return data;
+        },
+        [this](const QString& collection) {
+            QList<DemoCandidate> candidates;
+            for (const CachedDocument& document : documents(collection, false))
+                candidates.append({document.path, DocumentCodec::decode(document.data, document.path)});
+            return candidates;
+        });
+
     auto totals = m_connection->prepare("SELECT coalesce(sum(size), 0), coalesce(max(access), 0) FROM documents");
     if (totals->step()) {
         m_documentBytes = totals->integer(0);
@@ -165,6 +185,7 @@ void LocalCache::putRow(const QString& path, const CacheRow& row)
     else
         upsert.bindNull(7);
     upsert.bind(8, row.remoteVersion).bind(9, qint64(row.pending)).bind(10, ++m_lastAccess).bind(11, size).run();
+    reindex(path, row);
     m_touched.remove(path);
     m_documentBytes += size - row.storedSize;
 }
@@ -177,6 +198,7 @@ void LocalCache::removeRow(const QString& path)
     m_deleteRow->bind(1, path).run();
     m_touched.remove(path);
     m_documentBytes -= existing->storedSize;
+    reindex(path, CacheRow{});
 }
 
 QList<CachedDocument> LocalCache::documents(const QString& collection, bool group)
@@ -187,6 +209,28 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
     while (select.step())
         documents.append({select.text(0), select.blob(1), select.integer(2) > 0});
     select.reset();
+    return documents;
+}
+
+void LocalCache::reindex(const QString& path, const CacheRow& row)
+{
+    if (!m_fieldIndex->covers(path))
+        return;
+    m_fieldIndex->update(path, row.exists ? std::optional<QVariantMap>(DocumentCodec::decode(row.local, path))
+                                          : std::nullopt);
+}
+
+std::optional<QList<CachedDocument>> LocalCache::indexedDocuments(const QuerySpec& spec)
+{
+    m_indexLoads.clear();
+    const std::optional<QList<DemoCandidate>> found = m_fieldIndex->read(spec);
+    if (!found)
+        return std::nullopt;
+    QList<CachedDocument> documents;
+    documents.reserve(found->size());
+    for (const DemoCandidate& candidate : *found)
+        documents.append(m_indexLoads.value(candidate.path));
+    m_indexLoads.clear();
     return documents;
 }
 
@@ -287,6 +331,7 @@ void LocalCache::evict()
                     break;
                 m_deleteRow->bind(1, path).run();
                 m_documentBytes -= size;
+                reindex(path, CacheRow{});
             }
         }
         m_commit->run();

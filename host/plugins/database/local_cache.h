@@ -3,11 +3,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 
+class FieldIndex;
 class SqliteConnection;
 class SqliteStatement;
+struct QuerySpec;
 
 // One cached document. `local` is what reads see (the store's version with the queued writes
 // on top); while writes are queued, `remote` keeps the store's own version so that a rejection
@@ -29,6 +32,7 @@ struct CachedDocument
     QString path;
     QByteArray data;
     bool pending = false;
+    QVariantMap decoded;   // filled by the indexed read
 };
 
 // A write waiting for the store of record, as the queue keeps it.
@@ -59,6 +63,9 @@ public:
     void removeRow(const QString& path);
     // The existing documents of a collection, or of every collection with the id.
     QList<CachedDocument> documents(const QString& collection, bool group);
+    // A collection query's documents in its order through a field index, when one can answer
+    // it; throws DatabaseError as the full read would.
+    std::optional<QList<CachedDocument>> indexedDocuments(const QuerySpec& spec);
     // Marks documents as used by a read, for eviction; written with the next change.
     void touch(const QString& path);
 
@@ -79,6 +86,7 @@ public:
 private:
     void open(const QString& filePath);
     void flushTouches();
+    void reindex(const QString& path, const CacheRow& row);
     void evict();
 
     QString m_setAsidePath;
@@ -97,6 +105,8 @@ private:
     std::unique_ptr<SqliteStatement> m_begin;
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;
+    std::unique_ptr<FieldIndex> m_fieldIndex;
+    QHash<QString, CachedDocument> m_indexLoads;   // the rows an indexed read loaded
     QHash<QString, qint64> m_touched;
     qint64 m_lastAccess = 0;
     qint64 m_documentBytes = 0;

@@ -6,13 +6,15 @@
 
 // A queued write the store of record refused: the client has taken it out of its cache again
 // and restored the store's version of the documents it touched.
-struct RejectedWrite
+struct WriteRejection
 {
     QString writeId;
     QStringList paths;
     DatabaseError::Kind kind = DatabaseError::Kind::Internal;
     QString message;
 };
+
+Q_DECLARE_METATYPE(WriteRejection)
 
 // What an engine with a store of record reports about its queued writes, for the sync layer to
 // show. Signals are emitted on the engine's thread.
@@ -24,7 +26,7 @@ public:
 
 signals:
     void writeAcknowledged(const QString& writeId);
-    void writeRejected(const RejectedWrite& rejection);
+    void writeRejected(const WriteRejection& rejection);
     // The number of writes still waiting for the store of record.
     void pendingWritesChanged(int count);
     // Whether the link to the store of record answered the last call.

@@ -1,29 +1,11 @@
 #pragma once
-#include "cloud_database.h"
-
-#include "store/cloud_document_store.h"
+#include "support/cloud_test_setup.h"
 
 #include "support/database_api_suite.h"
-#include "support/test_link.h"
 
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
-
-// A store of record, the test link to it and a client with its cache, in a folder of their own.
-struct CloudTestSetup
-{
-    CloudTestSetup(Clock& clock, const QString& folder)
-        : store(std::make_shared<CloudDocumentStore>(folder + "/store.sqlite", clock)),
-          link(std::make_shared<TestLink>(store, clock)),
-          database(CloudDatabase::open(folder + "/cache.sqlite", link, clock))
-    {
-    }
-
-    std::shared_ptr<CloudDocumentStore> store;
-    std::shared_ptr<TestLink> link;
-    std::shared_ptr<CloudDatabase> database;
-};
 
 // The cloud database with its own wording, for the shared API suite; each database gets a new
 // store of record and cache in `folders`.

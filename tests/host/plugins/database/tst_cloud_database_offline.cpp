@@ -1,0 +1,352 @@
+#include "support/cloud_test_setup.h"
+
+#include "core/data/db/app_field_value.h"
+#include "core/data/db/database.h"
+#include "core/data/db/database_sync_events.h"
+#include "core/data/db/values.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/task_probe.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// The client with the link cut, slow or losing acknowledgements; its queue across a restart;
+// its cache file.
+class CloudDatabaseOfflineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void offlineWritesShowAtOnceAndDrainOnce();
+    void readSourcesOffline_data();
+    void readSourcesOffline();
+    void transactionFailsOffline();
+    void lostAcknowledgementAppliesIncrementOnce();
+    void streamEmitsPendingThenAcknowledged();
+    void rejectionRestoresTheStoresVersion();
+    void slowLinkKeepsWritesPending();
+    void queueSurvivesReopen();
+    void unreadableCacheIsSetAside();
+    void evictsOnlyAcknowledgedDocuments();
+
+private:
+    // Lets the client find the link again and drain its queue.
+    void reconnect();
+    QString cachePath() const { return m_folder->path() + "/cache.sqlite"; }
+    std::optional<StoredDocument> stored(const QString& path);
+
+    FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<CloudTestSetup> m_setup;
+    Database m_db;
+};
+
+void CloudDatabaseOfflineTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_setup = std::make_unique<CloudTestSetup>(m_clock, m_folder->path());
+    m_db = Database(m_setup->database);
+}
+
+void CloudDatabaseOfflineTest::cleanup()
+{
+    m_db = Database();
+    m_setup.reset();
+    m_folder.reset();
+}
+
+void CloudDatabaseOfflineTest::reconnect()
+{
+    m_setup->link->restore();
+    // The longest wait between two tries.
+    m_clock.advance(60s);
+    QVERIFY(QTest::qWaitFor([this] { return m_setup->database->pendingWriteCount() == 0; }, 5000));
+}
+
+std::optional<StoredDocument> CloudDatabaseOfflineTest::stored(const QString& path)
+{
+    return awaitTask(m_setup->store->getDocument(path));
+}
+
+void CloudDatabaseOfflineTest::offlineWritesShowAtOnceAndDrainOnce()
+{
+    awaitTask(m_db.doc("customers/c1").set({{"balance", 10}}));
+    m_setup->link->cut();
+
+    TaskProbe<void> bill(m_db.doc("bills/b1").set({{"total", 250}, {"createdAt", AppFieldValue::serverTimestamp(m_db)}}));
+    WriteBatch credit = m_db.batch();
+    credit.update(m_db.doc("customers/c1"), {{"balance", AppFieldValue::increment(m_db, 5)}});
+    credit.set(m_db.doc("customers/c1/transactions/t1"), {{"amount", 5}});
+    TaskProbe<void> batch(credit.commit());
+    QTest::qWait(0);
+
+    const DocumentSnapshot local = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QVERIFY(local.exists());
+    QVERIFY(local.metadata().hasPendingWrites);
+    QVERIFY(local.metadata().isFromCache);
+    QVERIFY(local.data()->contains("createdAt"));
+    QVERIFY(Values::isNull(local.get("createdAt")));   // until the store sets it
+    QCOMPARE(Values::toText(awaitTask(m_db.doc("customers/c1").get()).get("balance")), QString("15"));
+    QCOMPARE(awaitTask(m_db.collection("customers/c1/transactions").get()).size(), 1);
+    QVERIFY(!bill.isDone());
+    QVERIFY(!batch.isDone());
+    QCOMPARE(m_setup->database->pendingWriteCount(), 2);
+    QVERIFY(!stored("bills/b1"));
+
+    reconnect();
+    QVERIFY(bill.hasValue());
+    QVERIFY(batch.hasValue());
+    QCOMPARE(Values::toText(stored("customers/c1")->data.value("balance")), QString("15"));
+    QCOMPARE(stored("bills/b1")->data.value("createdAt").value<Timestamp>(), m_clock.now());
+    const DocumentSnapshot acknowledged = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QVERIFY(!acknowledged.metadata().hasPendingWrites);
+    QCOMPARE(acknowledged.get("createdAt").value<Timestamp>(), m_clock.now());
+}
+
+void CloudDatabaseOfflineTest::readSourcesOffline_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<bool>("fromCache");
+    QTest::newRow("default falls back to the cache") << int(Source::Default) << true << true;
+    QTest::newRow("server fails") << int(Source::Server) << false << false;
+    QTest::newRow("cache") << int(Source::Cache) << true << true;
+}
+
+void CloudDatabaseOfflineTest::readSourcesOffline()
+{
+    QFETCH(int, source);
+    QFETCH(bool, succeeds);
+    QFETCH(bool, fromCache);
+    awaitTask(m_db.doc("bills/b1").set({{"total", 1}}));
+    awaitTask(m_db.doc("bills/b2").set({{"total", 2}}));
+    m_setup->link->cut();
+    const Source from = Source(source);
+
+    const auto documentError = errorOf([&] { return m_db.doc("bills/b1").get(from); });
+    const auto queryError = errorOf([&] { return m_db.collection("bills").get(from); });
+    const auto countError = errorOf([&] { return m_db.collection("bills").count().get(from); });
+    if (!succeeds) {
+        for (const auto& error : {documentError, queryError, countError}) {
+            QVERIFY(error);
+            QCOMPARE(error->kind(), DatabaseError::Kind::Unavailable);
+            QVERIFY2(error->message().startsWith("The cloud database cannot be reached: "), qPrintable(error->message()));
+        }
+        return;
+    }
+    QVERIFY(!documentError && !queryError && !countError);
+    const DocumentSnapshot document = awaitTask(m_db.doc("bills/b1").get(from));
+    QCOMPARE(document.metadata().isFromCache, fromCache);
+    QCOMPARE(Values::toText(document.get("total")), QString("1"));
+    const QuerySnapshot query = awaitTask(m_db.collection("bills").get(from));
+    QCOMPARE(query.size(), 2);
+    QCOMPARE(query.metadata().isFromCache, fromCache);
+    QCOMPARE(awaitTask(m_db.collection("bills").count().get(from)).count, qint64(2));
+
+    // A document the cache has never seen is not reported as missing.
+    const auto unknown = errorOf([&] { return m_db.doc("bills/never").get(from); });
+    QVERIFY(unknown);
+    QCOMPARE(unknown->message(), QString("The document is not in the device's cache: bills/never"));
+}
+
+void CloudDatabaseOfflineTest::transactionFailsOffline()
+{
+    const DocumentReference counter = m_db.doc("counters/billing");
+    awaitTask(counter.set({{"billNumber", 1000}}));
+    m_setup->link->cut();
+    const auto error = errorOf([&] {
+        return m_db.runTransaction([counter](Transaction& transaction) -> QCoro::Task<> {
+            const DocumentSnapshot snapshot = co_await transaction.get(counter);
+            transaction.set(counter, {{"billNumber", snapshot.get("billNumber").toLongLong() + 1}});
+        });
+    });
+    QVERIFY(error);
+    QCOMPARE(error->kind(), DatabaseError::Kind::Unavailable);
+    QCOMPARE(error->message(),
+             QString("The cloud database cannot be reached: transactions need a connection to the store of record."));
+    m_setup->link->restore();
+    QCOMPARE(Values::toText(stored("counters/billing")->data.value("billNumber")), QString("1000"));
+}
+
+void CloudDatabaseOfflineTest::lostAcknowledgementAppliesIncrementOnce()
+{
+    const DocumentReference counter = m_db.doc("counters/visits");
+    awaitTask(counter.set({{"n", 0}}));
+    m_setup->link->dropAcknowledgements(1);
+    TaskProbe<void> first(counter.update({{"n", AppFieldValue::increment(m_db, 1)}}));
+    TaskProbe<void> second(counter.update({{"n", AppFieldValue::increment(m_db, 10)}}));
+    QVERIFY(QTest::qWaitFor([this] { return m_setup->link->commitsDelivered() == 2; }, 5000));
+    QTest::qWait(0);
+    // The store has the first write; its answer was lost, so the client still holds it.
+    QCOMPARE(Values::toText(stored("counters/visits")->data.value("n")), QString("1"));
+    QVERIFY(!first.isDone());
+    QCOMPARE(Values::toText(awaitTask(counter.get(Source::Cache)).get("n")), QString("11"));
+
+    reconnect();
+    QVERIFY(first.hasValue());
+    QVERIFY(second.hasValue());
+    QCOMPARE(Values::toText(stored("counters/visits")->data.value("n")), QString("11"));
+    QCOMPARE(m_setup->link->commitsDelivered(), 4);   // the set, the lost one, its repeat, the second
+    const DocumentSnapshot cached = awaitTask(counter.get(Source::Cache));
+    QCOMPARE(Values::toText(cached.get("n")), QString("11"));
+    QVERIFY(!cached.metadata().hasPendingWrites);
+}
+
+void CloudDatabaseOfflineTest::streamEmitsPendingThenAcknowledged()
+{
+    const DocumentReference watched = m_db.doc("orders/o1");
+    SnapshotRecorder<DocumentSnapshot> document(watched.snapshots(true));
+    SnapshotRecorder<QuerySnapshot> quiet(m_db.collection("orders").snapshots());
+    QVERIFY(document.waitForValues(1));
+    QVERIFY(quiet.waitForValues(1));
+    m_setup->link->cut();
+
+    TaskProbe<void> write(watched.set({{"status", "open"}}));
+    QVERIFY(document.waitForValues(2));
+    const DocumentSnapshot pending = document.values().last();
+    QVERIFY(pending.metadata().hasPendingWrites);
+    QCOMPARE(pending.get("status").toString(), QString("open"));
+    QVERIFY(quiet.waitForValues(2));
+    QVERIFY(quiet.values().last().metadata().hasPendingWrites);
+
+    reconnect();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const DocumentSnapshot& last = document.values().last();
+            return !last.metadata().hasPendingWrites && !last.metadata().isFromCache;
+        },
+        5000));
+    QCOMPARE(document.values().last().get("status").toString(), QString("open"));
+    // Without metadata changes, the acknowledgement alone does not emit.
+    settleEvents(m_db);
+    QCOMPARE(quiet.values().size(), 2);
+    QVERIFY(document.errors().isEmpty());
+}
+
+void CloudDatabaseOfflineTest::rejectionRestoresTheStoresVersion()
+{
+    QSignalSpy rejected(m_db.syncEvents(), &DatabaseSyncEvents::writeRejected);
+    const DocumentReference customer = m_db.doc("customers/c1");
+    awaitTask(customer.set({{"name", "Asha"}}));
+    m_setup->link->cut();
+    // Another till deletes the customer while this one is offline.
+    awaitTask(m_setup->store->commit(CommitRequest{"other-till", {WriteOperation::remove("customers/c1")}, {}}));
+
+    TaskProbe<void> update(customer.update({{"name", "Asha K"}}));
+    QTest::qWait(0);
+    QCOMPARE(awaitTask(customer.get(Source::Cache)).get("name").toString(), QString("Asha K"));
+
+    reconnect();
+    QVERIFY(update.isDone());
+    QVERIFY(update.failedWith<DatabaseError>());
+    QCOMPARE(update.errorText(), QString("No document to update: customers/c1"));
+    QCOMPARE(rejected.size(), 1);
+    const WriteRejection rejection = rejected.at(0).at(0).value<WriteRejection>();
+    QCOMPARE(rejection.paths, QStringList{"customers/c1"});
+    QCOMPARE(rejection.kind, DatabaseError::Kind::NotFound);
+    QCOMPARE(rejection.message, QString("No document to update: customers/c1"));
+    const DocumentSnapshot restored = awaitTask(customer.get(Source::Cache));
+    QVERIFY(!restored.exists());
+    QVERIFY(!restored.metadata().hasPendingWrites);
+}
+
+void CloudDatabaseOfflineTest::slowLinkKeepsWritesPending()
+{
+    m_setup->link->setDelay(2s);
+    TaskProbe<void> write(m_db.doc("bills/b1").set({{"total", 1}}));
+    QTest::qWait(0);
+    QVERIFY(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).metadata().hasPendingWrites);
+    TaskProbe<void> drained(m_db.waitForPendingWrites());
+    m_clock.advance(1s);
+    QTest::qWait(0);
+    QVERIFY(!write.isDone());
+    QVERIFY(!drained.isDone());
+    m_clock.advance(1s);
+    QVERIFY(QTest::qWaitFor([&] { return write.isDone(); }, 5000));
+    QVERIFY(write.hasValue());
+    QVERIFY(drained.hasValue());
+    QVERIFY(m_setup->database->isOnline());
+}
+
+void CloudDatabaseOfflineTest::queueSurvivesReopen()
+{
+    m_setup->link->cut();
+    for (int i = 0; i < 3; ++i)
+        m_db.doc(QStringLiteral("bills/b%1").arg(i)).set({{"n", i}});
+    m_db.doc("counters/c").set({{"n", AppFieldValue::increment(m_db, 2)}}, SetOptions::merged());
+    QTest::qWait(0);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 4);
+
+    // The program stops; the next start opens the same cache.
+    m_db = Database();
+    m_setup->database.reset();
+    m_setup->link->restore();
+    m_setup->database = CloudDatabase::open(cachePath(), m_setup->link, m_clock);
+    m_db = Database(m_setup->database);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 4);
+    QVERIFY(awaitTask(m_db.doc("bills/b2").get(Source::Cache)).metadata().hasPendingWrites);
+    awaitTask(m_db.waitForPendingWrites());
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(stored(QStringLiteral("bills/b%1").arg(i))->data.value("n").toInt(), i);
+    QCOMPARE(Values::toText(stored("counters/c")->data.value("n")), QString("2"));
+    QCOMPARE(m_setup->link->commitsDelivered(), 4);
+}
+
+void CloudDatabaseOfflineTest::unreadableCacheIsSetAside()
+{
+    m_db = Database();
+    m_setup->database.reset();
+    QFile file(cachePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    QFile::remove(cachePath() + "-wal");
+    QFile::remove(cachePath() + "-shm");
+
+    m_setup->database = CloudDatabase::open(cachePath(), m_setup->link, m_clock);
+    m_db = Database(m_setup->database);
+    QSignalSpy setAside(m_db.syncEvents(), &DatabaseSyncEvents::cacheSetAside);
+    QVERIFY(setAside.wait(1000));
+    const QString asidePath = setAside.at(0).at(0).toString();
+    QVERIFY(asidePath.startsWith(cachePath() + ".unreadable-"));
+    QFile aside(asidePath);
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), QByteArray(4096, 'x'));
+
+    awaitTask(m_db.doc("bills/b1").set({{"total", 3}}));
+    QCOMPARE(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).get("total").toInt(), 3);
+}
+
+void CloudDatabaseOfflineTest::evictsOnlyAcknowledgedDocuments()
+{
+    m_db.setSettings({true, 1024 * 1024});
+    const QString filler(20000, QLatin1Char('x'));   // about 40 KB a document, twice in the cache
+    for (int i = 0; i < 30; ++i)
+        awaitTask(m_db.doc(QStringLiteral("old/d%1").arg(i)).set({{"text", filler}}));
+    m_setup->link->cut();
+    for (int i = 0; i < 30; ++i)
+        m_db.doc(QStringLiteral("queued/d%1").arg(i)).set({{"text", filler}});
+    QTest::qWait(0);
+
+    // Every queued document stays, whatever the limit; the oldest acknowledged ones went first.
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(awaitTask(m_db.doc(QStringLiteral("queued/d%1").arg(i)).get(Source::Cache)).exists());
+    const auto evicted = errorOf([&] { return m_db.doc("old/d0").get(Source::Cache); });
+    QVERIFY(evicted);
+    QCOMPARE(evicted->message(), QString("The document is not in the device's cache: old/d0"));
+    QVERIFY(awaitTask(m_db.doc("old/d29").get(Source::Cache)).exists());
+    reconnect();
+    QVERIFY(stored("queued/d29"));
+}
+
+QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
+#include "tst_cloud_database_offline.moc"

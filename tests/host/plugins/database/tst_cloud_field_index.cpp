@@ -1,0 +1,121 @@
+#include "support/cloud_test_setup.h"
+
+#include "core/data/db/database.h"
+#include "core/data/demo/local_demo_database.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Queries that the field indexes answer (the cache's and the store's) give what the full read
+// of the demo engine gives, ties, cursors and limits included.
+class CloudFieldIndexTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sameAsFullRead_data();
+    void sameAsFullRead();
+    void followsWritesAfterItIsMade();
+
+private:
+    static QStringList idsOf(const QuerySnapshot& snapshot);
+
+    FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
+    QTemporaryDir m_folder;
+    std::unique_ptr<CloudTestSetup> m_setup;
+    Database m_cloud;
+    Database m_demo;
+};
+
+using QueryBuild = std::function<Query(const CollectionReference&, const DocumentSnapshot&)>;
+Q_DECLARE_METATYPE(QueryBuild)
+
+QStringList CloudFieldIndexTest::idsOf(const QuerySnapshot& snapshot)
+{
+    QStringList ids;
+    for (const DocumentSnapshot& document : snapshot.docs())
+        ids.append(document.id());
+    return ids;
+}
+
+void CloudFieldIndexTest::initTestCase()
+{
+    m_setup = std::make_unique<CloudTestSetup>(m_clock, m_folder.path());
+    m_cloud = Database(m_setup->database);
+    m_demo = Database(LocalDemoDatabase::create(m_clock));
+    for (const Database& database : {m_cloud, m_demo}) {
+        WriteBatch batch = database.batch();
+        for (int i = 0; i < 60; ++i) {
+            QVariantMap bill{{"createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(1000 * (i / 3)))},
+                             {"total", i % 2 ? QVariant(i * 1.5) : QVariant(qint64(i))},
+                             {"status", i % 4 ? "paid" : "open"}};
+            if (i % 10 == 9)
+                bill.remove("createdAt");
+            batch.set(database.doc(QStringLiteral("bills/b%1").arg(i, 2, 10, QLatin1Char('0'))), bill);
+        }
+        awaitTask(batch.commit());
+    }
+}
+
+void CloudFieldIndexTest::sameAsFullRead_data()
+{
+    QTest::addColumn<QueryBuild>("build");
+    const auto ts = [](qint64 micros) { return QVariant::fromValue(Timestamp::fromMicroseconds(micros)); };
+    const auto row = [](const char* name, QueryBuild build) { QTest::newRow(name) << build; };
+    row("range ordered with limit", [ts](const CollectionReference& c, const DocumentSnapshot&) {
+        return c.where("createdAt", FilterOperator::IsGreaterThanOrEqualTo, ts(3000))
+            .where("createdAt", FilterOperator::IsLessThan, ts(12000))
+            .orderBy("createdAt", true)
+            .limit(7);
+    });
+    row("ties at the limit with a second ordering", [](const CollectionReference& c, const DocumentSnapshot&) {
+        return c.orderBy("createdAt").orderBy("total", true).limit(5);
+    });
+    row("numbers of both kinds", [](const CollectionReference& c, const DocumentSnapshot&) {
+        return c.where("total", FilterOperator::IsGreaterThan, 10).orderBy("total").limit(9);
+    });
+    row("another condition", [](const CollectionReference& c, const DocumentSnapshot&) {
+        return c.where("status", FilterOperator::IsEqualTo, "open").orderBy("createdAt", true).limit(4);
+    });
+    row("cursor among ties", [](const CollectionReference& c, const DocumentSnapshot& cursor) {
+        return c.orderBy("createdAt").startAfterDocument(cursor).limit(4);
+    });
+    row("descending cursor", [](const CollectionReference& c, const DocumentSnapshot& cursor) {
+        return c.orderBy("createdAt", true).startAfterDocument(cursor).limit(6);
+    });
+    row("no limit", [ts](const CollectionReference& c, const DocumentSnapshot&) {
+        return c.where("createdAt", FilterOperator::IsLessThanOrEqualTo, ts(4000)).orderBy("createdAt");
+    });
+}
+
+void CloudFieldIndexTest::sameAsFullRead()
+{
+    QFETCH(QueryBuild, build);
+    const DocumentSnapshot demoCursor = awaitTask(m_demo.doc("bills/b31").get());
+    const DocumentSnapshot cloudCursor = awaitTask(m_cloud.doc("bills/b31").get());
+    const QStringList expected = idsOf(awaitTask(build(m_demo.collection("bills"), demoCursor).get()));
+    QVERIFY(!expected.isEmpty());
+    const Query cloud = build(m_cloud.collection("bills"), cloudCursor);
+    QCOMPARE(idsOf(awaitTask(cloud.get(Source::Server))), expected);
+    QCOMPARE(idsOf(awaitTask(cloud.get(Source::Cache))), expected);
+}
+
+void CloudFieldIndexTest::followsWritesAfterItIsMade()
+{
+    const Query newest = m_cloud.collection("bills").orderBy("createdAt", true).limit(2);
+    QCOMPARE(idsOf(awaitTask(newest.get(Source::Cache))), (QStringList{"b57", "b58"}));
+    awaitTask(m_cloud.doc("bills/b90").set({{"createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(99000))}}));
+    awaitTask(m_cloud.doc("bills/b58").remove());
+    QCOMPARE(idsOf(awaitTask(newest.get(Source::Cache))), (QStringList{"b90", "b57"}));
+    QCOMPARE(idsOf(awaitTask(newest.get(Source::Server))), (QStringList{"b90", "b57"}));
+    // A text in the field: the full read takes over and reports the mixed kinds.
+    awaitTask(m_cloud.doc("bills/b91").set({{"createdAt", "today"}}));
+    QVERIFY(errorOf([&] { return newest.get(Source::Cache); }));
+    QVERIFY(errorOf([&] { return newest.get(Source::Server); }));
+}
+
+QTEST_GUILESS_MAIN(CloudFieldIndexTest)
+#include "tst_cloud_field_index.moc"
