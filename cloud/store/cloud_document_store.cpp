@@ -49,6 +49,10 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
     m_begin = m_connection.prepare("BEGIN IMMEDIATE");
     m_commit = m_connection.prepare("COMMIT");
     m_rollback = m_connection.prepare("ROLLBACK");
+    // The sequence numbers stay: AUTOINCREMENT never gives a pruned number again.
+    m_connection.prepare("DELETE FROM commits WHERE commit_time < ?1")
+        ->bind(1, m_clock.now().microsecondsSinceEpoch() - commitIdRetentionDays * 86400 * qint64(1000000))
+        .run();
     m_index = std::make_unique<FieldIndex>(
         m_connection,
         [this](const QString& path) -> std::optional<QVariantMap> {

@@ -18,7 +18,12 @@ class Clock;
 class CloudDocumentStore final : public RemoteStore
 {
 public:
-    // Throws DatabaseError when the file cannot be opened or set up.
+    // How long a commit id answers a repeat: a client that lost an acknowledgement sends the
+    // commit again within this time, or the repeat applies as a new commit.
+    static constexpr qint64 commitIdRetentionDays = 90;
+
+    // Throws DatabaseError when the file cannot be opened or set up. Forgets the commit ids
+    // older than the retention.
     CloudDocumentStore(const QString& filePath, const Clock& clock);
     ~CloudDocumentStore() override;
 

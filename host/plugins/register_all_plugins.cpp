@@ -4,6 +4,7 @@
 
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
+#include "database/embedded_cloud_database.h"
 #include "document_printing/cups_printing.h"
 #include "sunmi_printing/desktop_sunmi_printing.h"
 
@@ -34,8 +35,12 @@ void registerAllPlugins(PlatformRegistry& registry)
         registry.registerPlugin(name, std::move(plugin));
     }
 
-    const QString templatePath =
-        DeploymentSettings::load(DeploymentSettings::standardOverridePaths()).remoteConfigTemplatePath;
+    const DeploymentSettings deployment = DeploymentSettings::load(DeploymentSettings::standardOverridePaths());
+    registry.registerPlugin(PluginNames::cloudDatabase,
+                            std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
+                                                                    deployment.cloud.projectId,
+                                                                    deployment.cloud.useLocalCloud, Clock::system()));
+    const QString templatePath = deployment.remoteConfigTemplatePath;
     registry.registerPlugin(PluginNames::remoteConfig,
                             std::make_unique<FileRemoteConfig>(
                                 FileRemoteConfig::defaultStatePath(),

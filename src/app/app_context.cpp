@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 
+#include "core/platform/cloud_database_source.h"
 #include "core/platform/key_value_store.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
@@ -58,6 +59,10 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.printing = {platform.get<SystemPrinting>(PluginNames::documentPrinting),
                       platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),
                       platform.service<SunmiPrinting>()};
+    if (platform.contains(PluginNames::cloudDatabase)) {
+        if (auto* source = qobject_cast<CloudDatabaseSource*>(platform.plugin(PluginNames::cloudDatabase)))
+            parts.cloudDatabase = source->database();
+    }
     return std::make_unique<AppContext>(std::move(parts));
 }
 

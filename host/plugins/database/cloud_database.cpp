@@ -1,11 +1,11 @@
 #include "cloud_database.h"
 
-#include "cloud_batch.h"
 #include "cloud_transaction.h"
 #include "queued_write_codec.h"
 
 #include "store/document_codec.h"
 
+#include "core/data/db/collecting_batch.h"
 #include "core/data/db/transaction.h"
 #include "core/data/demo/demo_paths.h"
 #include "core/data/demo/demo_query_reader.h"
@@ -199,10 +199,15 @@ QString CloudDatabase::newDocumentId()
     return id;
 }
 
+DatabaseError CloudDatabase::otherDatabase()
+{
+    return DatabaseError::state(QStringLiteral("A reference of another database cannot be used here."));
+}
+
 void CloudDatabase::checkOwn(const DocumentReference& reference) const
 {
     if (reference.engine().get() != this)
-        throw DatabaseError::state(QStringLiteral("A reference of another database cannot be used here."));
+        throw otherDatabase();
 }
 
 DatabaseError CloudDatabase::offline(const QString& what)
@@ -238,9 +243,9 @@ void CloudDatabase::applySettings(const DatabaseSettings& settings)
 
 bool CloudDatabase::isLinkFailure(const DatabaseError& error)
 {
-    // As the cloud database treats them: worth sending again later, not a refusal.
-    return error.kind() == DatabaseError::Kind::Unavailable || error.kind() == DatabaseError::Kind::DeadlineExceeded ||
-           error.kind() == DatabaseError::Kind::Internal;
+    // Worth trying again later. An internal failure of the store (a malformed stored document,
+    // a failed file) would fail again the same way: it is the store's answer, a refusal.
+    return error.kind() == DatabaseError::Kind::Unavailable || error.kind() == DatabaseError::Kind::DeadlineExceeded;
 }
 
 void CloudDatabase::noteFailure(const std::exception_ptr& failure)
@@ -375,12 +380,13 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QueryS
     return result;
 }
 
-QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString path)
+template <typename T>
+QCoro::Task<T> CloudDatabase::fromStore(QCoro::Task<T> call)
 {
     std::exception_ptr failure;
-    std::optional<StoredDocument> document;
+    std::optional<T> answer;
     try {
-        document = co_await m_remote->getDocument(path);
+        answer.emplace(co_await std::move(call));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -389,6 +395,12 @@ QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString 
         std::rethrow_exception(failure);
     }
     linkUp();
+    co_return T(std::move(*answer));
+}
+
+QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString path)
+{
+    const std::optional<StoredDocument> document = co_await fromStore(m_remote->getDocument(path));
     storeRemote({RemoteState{path, document ? std::optional<QVariantMap>(document->data) : std::nullopt,
                              document ? document->version : 0}});
     co_return document;
@@ -396,18 +408,7 @@ QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString 
 
 QCoro::Task<QList<StoredDocument>> CloudDatabase::fetchQuery(QuerySpec spec)
 {
-    std::exception_ptr failure;
-    QList<StoredDocument> documents;
-    try {
-        documents = co_await m_remote->runQuery(spec);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        noteFailure(failure);
-        std::rethrow_exception(failure);
-    }
-    linkUp();
+    const QList<StoredDocument> documents = co_await fromStore(m_remote->runQuery(spec));
     QList<RemoteState> states;
     states.reserve(documents.size());
     for (const StoredDocument& document : documents)
@@ -502,12 +503,11 @@ QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
     std::exception_ptr failure;
     qint64 counted = 0;
     try {
-        counted = co_await m_remote->count(spec);
+        counted = co_await fromStore(m_remote->count(spec));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        noteFailure(failure);
         const std::optional<DatabaseError> error = databaseErrorOf(failure);
         if (!error || !isLinkFailure(*error))
             std::rethrow_exception(failure);
@@ -515,7 +515,6 @@ QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
             throw offline(QStringLiteral("the count could not be read from the server."));
         co_return qint64(cachedQuery(spec).size());
     }
-    linkUp();
     co_return counted;
 }
 
@@ -627,7 +626,10 @@ QCoro::Task<> CloudDatabase::write(WriteOperation operation)
 
 std::shared_ptr<WriteBatchBackend> CloudDatabase::batch()
 {
-    return std::make_shared<CloudBatch>(self());
+    const auto database = self();
+    return std::make_shared<CollectingBatch>(
+        database, [database](QList<WriteOperation> operations) { return database->enqueue(std::move(operations)); },
+        QStringLiteral("This batch has already been committed."), otherDatabase());
 }
 
 QCoro::Task<> CloudDatabase::enqueue(QList<WriteOperation> operations)

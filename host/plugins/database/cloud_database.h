@@ -71,6 +71,7 @@ public:
     QCoro::Task<> enqueue(QList<WriteOperation> operations);
     QCoro::Task<std::optional<StoredDocument>> readForTransaction(QString path);
     void checkOwn(const DocumentReference& reference) const;
+    static DatabaseError otherDatabase();
 
 private:
     struct QueuedWrite
@@ -123,6 +124,9 @@ private:
     std::optional<std::optional<ViewDocument>> cachedDocument(const QString& path);
     QList<ViewDocument> cachedQuery(const QuerySpec& spec);
     QList<ViewDocument> mergedWithPending(const QuerySpec& spec, const QList<StoredDocument>& fromStore);
+    // A call to the store, noting whether the link answered.
+    template <typename T>
+    QCoro::Task<T> fromStore(QCoro::Task<T> call);
     QCoro::Task<std::optional<StoredDocument>> fetchDocument(QString path);
     QCoro::Task<QList<StoredDocument>> fetchQuery(QuerySpec spec);
 

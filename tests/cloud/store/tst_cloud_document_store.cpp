@@ -228,6 +228,26 @@ private slots:
         QCOMPARE(await(m_store->getDocument(QStringLiteral("a/1")))->data.value("n"), integer(1));
     }
 
+    void commitIdsArePrunedAfterTheRetention()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(0)}}, {})})));
+        const auto increment = [](const QString& id) {
+            return writes({WriteOperation::update("a/1", {{"n", cloud(CloudFieldValue::Kind::Increment, integer(1))}})},
+                          id);
+        };
+        const CommitResult old = await(m_store->commit(increment(QStringLiteral("old"))));
+        m_clock.advanceMicroseconds(qint64(CloudDocumentStore::commitIdRetentionDays) * 86400 * 1000000);
+        await(m_store->commit(increment(QStringLiteral("recent"))));
+        m_clock.advanceMicroseconds(1000);
+        m_store = std::make_unique<CloudDocumentStore>(filePath(), m_clock);
+
+        QVERIFY(await(m_store->commit(increment(QStringLiteral("recent")))).alreadyApplied);
+        const CommitResult repeat = await(m_store->commit(increment(QStringLiteral("old"))));
+        QVERIFY(!repeat.alreadyApplied);
+        QVERIFY(repeat.sequence > old.sequence);
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("a/1")))->data.value("n"), integer(3));
+    }
+
     void preconditionsGuardTransactions()
     {
         await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(1)}}, {})})));

@@ -1,11 +1,11 @@
 #include "core/data/demo/local_demo_database.h"
 
 #include "core/async/with_timeout.h"
+#include "core/data/db/collecting_batch.h"
 #include "core/data/db/transaction.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/demo_paths.h"
 #include "core/data/demo/demo_query_reader.h"
-#include "core/data/demo/local_demo_batch.h"
 #include "core/data/demo/local_demo_transaction.h"
 
 
@@ -292,7 +292,10 @@ QCoro::Task<> LocalDemoDatabase::write(WriteOperation operation)
 
 std::shared_ptr<WriteBatchBackend> LocalDemoDatabase::batch()
 {
-    return std::make_shared<LocalDemoBatch>(self());
+    const auto database = self();
+    return std::make_shared<CollectingBatch>(
+        database, [database](QList<WriteOperation> operations) { return database->commitQueued(std::move(operations)); },
+        QStringLiteral("This local batch has already committed."), mixedReferences());
 }
 
 QCoro::Task<> LocalDemoDatabase::runTransaction(TransactionHandler handler)

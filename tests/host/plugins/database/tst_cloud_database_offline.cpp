@@ -1,5 +1,7 @@
 #include "support/cloud_test_setup.h"
 
+#include "store/sqlite_connection.h"
+
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database.h"
 #include "core/data/db/database_sync_events.h"
@@ -36,6 +38,7 @@ private slots:
     void queueSurvivesReopen();
     void unreadableCacheIsSetAside();
     void evictsOnlyAcknowledgedDocuments();
+    void malformedStoredDocumentFailsOnlyItsRead();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -346,6 +349,23 @@ void CloudDatabaseOfflineTest::evictsOnlyAcknowledgedDocuments()
     QVERIFY(awaitTask(m_db.doc("old/d29").get(Source::Cache)).exists());
     reconnect();
     QVERIFY(stored("queued/d29"));
+}
+
+void CloudDatabaseOfflineTest::malformedStoredDocumentFailsOnlyItsRead()
+{
+    awaitTask(m_db.doc("bills/good").set({{"total", 1}}));
+    awaitTask(m_db.doc("bills/bad").set({{"total", 2}}));
+    SqliteConnection store(m_folder->path() + "/store.sqlite");
+    store.prepare("UPDATE documents SET data = x'ff00' WHERE path = 'bills/bad'")->run();
+
+    const auto error = errorOf([&] { return m_db.doc("bills/bad").get(); });
+    QVERIFY(error);
+    QVERIFY2(error->message().startsWith("Stored document bills/bad is malformed: "), qPrintable(error->message()));
+    QVERIFY(errorOf([&] { return m_db.collection("bills").get(); }));
+    QCOMPARE(awaitTask(m_db.doc("bills/good").get()).get("total").toInt(), 1);
+    QVERIFY(m_setup->database->isOnline());
+    // The cache keeps the last good version for reads that ask it.
+    QCOMPARE(awaitTask(m_db.doc("bills/bad").get(Source::Cache)).get("total").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)

@@ -1,0 +1,253 @@
+// The cloud database client over the embedded store of record, each figure beside the same
+// work on raw SQLite in the same run (the floor): 10,000 bill writes in batches of 1 and of 500
+// (target: batches of 500 at least half the floor's rate), a createdAt range query ordered and
+// limited to 100 on 100,000 bills (target: under 5 ms median), and opening a cache of 100,000
+// documents after a restart.
+#include "cloud_database.h"
+
+#include "store/cloud_document_store.h"
+#include "store/document_codec.h"
+
+#include "core/data/db/database.h"
+#include "core/utils/clock.h"
+#include "support/database_test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr qint64 startMicros = 1767225600000000;   // 2026-01-01
+constexpr qint64 minuteMicros = 60000000;
+
+QVariantMap bill(int n)
+{
+    QVariantList items;
+    for (int i = 0; i < 3; ++i)
+        items.append(QVariantMap{{"productId", QStringLiteral("p%1").arg(i)}, {"name", "Paneer Tikka"},
+                                 {"price", 240.0}, {"quantity", qint64(i + 1)}, {"unit", "pcs"}});
+    return {{"billNumber", qint64(1000 + n)},
+            {"createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(startMicros + n * minuteMicros))},
+            {"items", items},
+            {"subtotal", 1440.0},
+            {"tax", 72.0},
+            {"discount", 0.0},
+            {"total", 1512.0},
+            {"paymentMode", "upi"},
+            {"status", "paid"},
+            {"customerName", "Asha Kumar"},
+            {"customerPhone", "9876543210"},
+            {"tableNumber", "T4"},
+            {"staffId", "s1"},
+            {"notes", ""}};
+}
+
+QString billPath(int n)
+{
+    return QStringLiteral("users/u1/bills/b%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double seconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The floor: the same documents, encoded the same way, into one SQLite table.
+class RawStore
+{
+public:
+    explicit RawStore(const QString& path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("CREATE TABLE IF NOT EXISTS bills (path TEXT PRIMARY KEY, created INTEGER, data BLOB)");
+        exec("CREATE INDEX IF NOT EXISTS bills_by_created ON bills (created)");
+        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO bills VALUES (?1, ?2, ?3)", -1, &m_insert, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "SELECT path, data FROM bills WHERE created >= ?1 AND created <= ?2"
+                           " ORDER BY created DESC LIMIT 100",
+                           -1, &m_range, nullptr);
+    }
+    ~RawStore()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_range);
+        sqlite3_close(m_db);
+    }
+
+    void exec(const char* sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+    void write(int first, int count)
+    {
+        exec("BEGIN IMMEDIATE");
+        for (int n = first; n < first + count; ++n) {
+            const QByteArray path = billPath(n).toUtf8();
+            const QByteArray data = DocumentCodec::encode(bill(n));
+            sqlite3_bind_text(m_insert, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(m_insert, 2, startMicros + n * minuteMicros);
+            sqlite3_bind_blob(m_insert, 3, data.constData(), int(data.size()), SQLITE_TRANSIENT);
+            sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+        }
+        exec("COMMIT");
+    }
+
+    int range(qint64 from, qint64 to)
+    {
+        sqlite3_bind_int64(m_range, 1, from);
+        sqlite3_bind_int64(m_range, 2, to);
+        int found = 0;
+        while (sqlite3_step(m_range) == SQLITE_ROW) {
+            const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(m_range, 1)),
+                                   sqlite3_column_bytes(m_range, 1));
+            found += DocumentCodec::decode(bytes, QString()).isEmpty() ? 0 : 1;
+        }
+        sqlite3_reset(m_range);
+        return found;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_range = nullptr;
+};
+
+struct Client
+{
+    explicit Client(const QString& folder)
+        : store(std::make_shared<CloudDocumentStore>(folder + "/store.sqlite", Clock::system())),
+          database(CloudDatabase::open(folder + "/cache.sqlite", store, Clock::system()))
+    {
+    }
+    std::shared_ptr<CloudDocumentStore> store;
+    Database database;
+};
+
+void writeBills(const Database& database, int first, int count, int batchSize)
+{
+    for (int start = first; start < first + count; start += batchSize) {
+        if (batchSize == 1) {
+            database.doc(billPath(start)).set(bill(start));
+            continue;
+        }
+        WriteBatch batch = database.batch();
+        for (int n = start; n < start + batchSize; ++n)
+            batch.set(database.doc(billPath(n)), bill(n));
+        batch.commit();
+    }
+    awaitTask(database.waitForPendingWrites());
+}
+
+void benchWrites(int batchSize)
+{
+    constexpr int writes = 10000;
+    QTemporaryDir folder;
+    Client client(folder.path());
+    QElapsedTimer timer;
+    timer.start();
+    writeBills(client.database, 0, writes, batchSize);
+    const double clientRate = writes / seconds(timer);
+
+    RawStore raw(folder.path() + "/raw.sqlite");
+    timer.restart();
+    for (int start = 0; start < writes; start += batchSize)
+        raw.write(start, batchSize);
+    const double rawRate = writes / seconds(timer);
+    std::printf("10,000 bill writes, batches of %d: client %.0f writes/s (cache, queue, store of record, "
+                "acknowledged)   raw SQLite %.0f writes/s   ratio %.2f%s\n",
+                batchSize, clientRate, rawRate, clientRate / rawRate,
+                batchSize == 500 ? (clientRate * 2 >= rawRate ? "   target: at least 0.50, met" : "   target: at least 0.50, MISSED")
+                                 : "");
+}
+
+void benchRangeAndOpen()
+{
+    constexpr int bills = 100000;
+    QTemporaryDir folder;
+    auto client = std::make_unique<Client>(folder.path());
+    writeBills(client->database, 0, bills, 500);
+    RawStore raw(folder.path() + "/raw.sqlite");
+    for (int start = 0; start < bills; start += 500)
+        raw.write(start, 500);
+
+    // A day of bills in the middle, newest first, the first page.
+    const qint64 from = startMicros + 50000 * minuteMicros;
+    const qint64 to = from + 24 * 60 * minuteMicros;
+    const Query page = client->database.collection("users/u1/bills")
+                           .where("createdAt", FilterOperator::IsGreaterThanOrEqualTo,
+                                  QVariant::fromValue(Timestamp::fromMicroseconds(from)))
+                           .where("createdAt", FilterOperator::IsLessThanOrEqualTo,
+                                  QVariant::fromValue(Timestamp::fromMicroseconds(to)))
+                           .orderBy("createdAt", true)
+                           .limit(100);
+    QElapsedTimer timer;
+    timer.start();
+    awaitTask(page.get(Source::Cache));
+    awaitTask(page.get(Source::Server));
+    const double firstMillis = seconds(timer) * 1000;
+    std::vector<double> cache, server, floor;
+    for (int run = 0; run < 50; ++run) {
+        timer.restart();
+        const QuerySnapshot fromCache = awaitTask(page.get(Source::Cache));
+        cache.push_back(seconds(timer) * 1000);
+        timer.restart();
+        const QuerySnapshot fromServer = awaitTask(page.get(Source::Server));
+        server.push_back(seconds(timer) * 1000);
+        timer.restart();
+        const int rawFound = raw.range(from, to);
+        floor.push_back(seconds(timer) * 1000);
+        if (fromCache.size() != 100 || fromServer.size() != 100 || rawFound != 100)
+            std::printf("range query: unexpected sizes %lld %lld %d\n", static_cast<long long>(fromCache.size()),
+                        static_cast<long long>(fromServer.size()), rawFound);
+    }
+    std::printf("range query on 100,000 bills (createdAt range, orderBy, limit 100): cache %.2f ms median, "
+                "server read %.2f ms median   raw SQLite %.2f ms median   target: under 5 ms%s\n",
+                median(cache), median(server), median(floor), median(cache) < 5 ? ", met" : ", MISSED");
+    std::printf("range query: the first read, which makes the field indexes of cache and store, %.0f ms\n",
+                firstMillis);
+
+    std::vector<double> opens, rawOpens;
+    for (int run = 0; run < 5; ++run) {
+        client.reset();
+        auto store = std::make_shared<CloudDocumentStore>(folder.path() + "/store.sqlite", Clock::system());
+        timer.restart();
+        const auto reopened = CloudDatabase::open(folder.path() + "/cache.sqlite", store, Clock::system());
+        opens.push_back(seconds(timer) * 1000);
+        if (awaitTask(reopened->count(QuerySpec{"users/u1/bills"}, Source::Cache)) != bills)
+            std::printf("open: the cache lost documents\n");
+
+        timer.restart();
+        sqlite3* db = nullptr;
+        sqlite3_open((folder.path() + "/raw.sqlite").toUtf8().constData(), &db);
+        sqlite3_exec(db, "SELECT count(*) FROM bills", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        rawOpens.push_back(seconds(timer) * 1000);
+    }
+    std::printf("opening a cache of 100,000 documents after a restart: %.1f ms median"
+                "   raw SQLite open and count %.1f ms median\n",
+                median(opens), median(rawOpens));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchWrites(1);
+    benchWrites(500);
+    benchRangeAndOpen();
+    return 0;
+}

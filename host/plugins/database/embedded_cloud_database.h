@@ -1,0 +1,34 @@
+#pragma once
+#include "core/platform/cloud_database_source.h"
+
+#include <QString>
+
+class CloudDatabase;
+class CloudDocumentStore;
+class Clock;
+
+// The database plugin with the local cloud: the embedded store of record in the data folder and
+// the client of the deployment's project, its cache one file per project beside it. A
+// deployment without the local cloud has no client here: the hosted store of record is not
+// reachable from this host.
+class EmbeddedCloudDatabase : public CloudDatabaseSource
+{
+    Q_OBJECT
+public:
+    EmbeddedCloudDatabase(QString dataFolder, QString projectId, bool useLocalCloud, Clock& clock,
+                          QObject* parent = nullptr);
+    ~EmbeddedCloudDatabase() override;
+
+    std::shared_ptr<DatabaseEngine> database() override;
+
+    // The application's data folder.
+    static QString defaultDataFolder();
+
+private:
+    QString m_dataFolder;
+    QString m_projectId;
+    bool m_useLocalCloud;
+    Clock& m_clock;
+    std::shared_ptr<CloudDocumentStore> m_store;
+    std::shared_ptr<CloudDatabase> m_client;
+};

@@ -1,0 +1,37 @@
+#pragma once
+#include "core/data/db/database_engine.h"
+
+#include <functional>
+#include <memory>
+
+// A write batch that collects its operations and hands them to its engine as one commit; the
+// engine gives its wording for the refusals.
+class CollectingBatch : public WriteBatchBackend
+{
+public:
+    using Commit = std::function<QCoro::Task<>(QList<WriteOperation>)>;
+
+    CollectingBatch(std::shared_ptr<DatabaseEngine> engine, Commit commit, QString committedMessage,
+                    DatabaseError mixedReferences)
+        : m_engine(std::move(engine)),
+          m_commit(std::move(commit)),
+          m_committedMessage(std::move(committedMessage)),
+          m_mixedReferences(std::move(mixedReferences))
+    {
+    }
+
+    void set(const DocumentReference& reference, const QVariantMap& data, SetOptions options) override;
+    void update(const DocumentReference& reference, const QVariantMap& data) override;
+    void remove(const DocumentReference& reference) override;
+    QCoro::Task<> commit() override;
+
+private:
+    void check(const DocumentReference* reference) const;
+
+    std::shared_ptr<DatabaseEngine> m_engine;
+    Commit m_commit;
+    QString m_committedMessage;
+    DatabaseError m_mixedReferences;
+    QList<WriteOperation> m_operations;
+    bool m_committed = false;
+};
