@@ -226,7 +226,7 @@ void benchRangeAndOpen()
         timer.restart();
         const auto reopened = CloudDatabase::open(folder.path() + "/cache.sqlite", store, Clock::system());
         opens.push_back(seconds(timer) * 1000);
-        if (awaitTask(reopened->count(QuerySpec{"users/u1/bills"}, Source::Cache)) != bills)
+        if (awaitTask(reopened->count(QuerySpec{"users/u1/bills", false, {}, {}, std::nullopt, nullptr}, Source::Cache)) != bills)
             std::printf("open: the cache lost documents\n");
 
         timer.restart();

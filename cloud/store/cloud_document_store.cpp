@@ -61,7 +61,9 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
         },
         [this](const QString& collection) {
             QHash<QString, std::pair<qint64, qint64>> versions;
-            return scan(QuerySpec{collection}, versions);
+            QuerySpec spec;
+            spec.path = collection;
+            return scan(spec, versions);
         });
 }
 

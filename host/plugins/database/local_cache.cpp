@@ -207,7 +207,7 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
     select.bind(1, collection);
     QList<CachedDocument> documents;
     while (select.step())
-        documents.append({select.text(0), select.blob(1), select.integer(2) > 0});
+        documents.append({select.text(0), select.blob(1), select.integer(2) > 0, {}});
     select.reset();
     return documents;
 }

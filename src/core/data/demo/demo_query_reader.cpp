@@ -106,6 +106,15 @@ bool DemoQueryReader::contains(const QString& documentPath) const
     return DemoPaths::parentOf(documentPath) == m_spec.path;
 }
 
+bool DemoQueryReader::matches(const DemoCandidate& candidate) const
+{
+    const qsizetype slash = candidate.path.lastIndexOf(QLatin1Char('/'));
+    const QStringView path(candidate.path);
+    const Entry entry{path.left(slash), path.mid(slash + 1), &candidate.data, 0};
+    std::vector<QVariant> values;
+    return admit(entry, values);
+}
+
 // Looks the entry's fields up into the value table and keeps them when it passes every
 // filter and has every ordered field.
 bool DemoQueryReader::admit(const Entry& entry, std::vector<QVariant>& values) const

@@ -27,6 +27,8 @@ public:
 
     // Whether a document path belongs to the query's collection (or group).
     bool contains(const QString& documentPath) const;
+    // Whether the document passes every condition and has every ordered field.
+    bool matches(const DemoCandidate& candidate) const;
     QList<DemoCandidate> read(QList<DemoCandidate> candidates) const;
     // The same over collections held by id: a path is made only for each document returned.
     QList<DemoCandidate> read(const Collections& collections) const;

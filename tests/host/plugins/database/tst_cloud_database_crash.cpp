@@ -59,7 +59,7 @@ void CloudDatabaseCrashTest::killedWriterLosesNothingAndAppliesOnce()
     awaitTask(database.waitForPendingWrites());
     QCOMPARE(client->pendingWriteCount(), 0);
 
-    const QList<StoredDocument> bills = awaitTask(store->runQuery(QuerySpec{"bills"}));
+    const QList<StoredDocument> bills = awaitTask(store->runQuery(QuerySpec{"bills", false, {}, {}, std::nullopt, nullptr}));
     QVERIFY2(bills.size() > lastQueued, qPrintable(QStringLiteral("%1 bills, queued up to %2").arg(bills.size()).arg(lastQueued)));
     // No gap: every write up to the last one queued is there, each once.
     for (int i = 0; i < bills.size(); ++i)
