@@ -196,8 +196,10 @@ void benchRangeAndOpen()
     QElapsedTimer timer;
     timer.start();
     awaitTask(page.get(Source::Cache));
+    const double firstCacheMillis = seconds(timer) * 1000;
+    timer.restart();
     awaitTask(page.get(Source::Server));
-    const double firstMillis = seconds(timer) * 1000;
+    const double firstServerMillis = seconds(timer) * 1000;
     std::vector<double> cache, server, floor;
     for (int run = 0; run < 50; ++run) {
         timer.restart();
@@ -216,8 +218,8 @@ void benchRangeAndOpen()
     std::printf("range query on 100,000 bills (createdAt range, orderBy, limit 100): cache %.2f ms median, "
                 "server read %.2f ms median   raw SQLite %.2f ms median   target: under 5 ms%s\n",
                 median(cache), median(server), median(floor), median(cache) < 5 ? ", met" : ", MISSED");
-    std::printf("range query: the first read, which makes the field indexes of cache and store, %.0f ms\n",
-                firstMillis);
+    std::printf("range query: the first read, which makes the field index, %.0f ms in the cache, %.0f ms in the store\n",
+                firstCacheMillis, firstServerMillis);
 
     std::vector<double> opens, rawOpens;
     for (int run = 0; run < 5; ++run) {

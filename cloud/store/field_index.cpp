@@ -68,14 +68,16 @@ FieldIndex::FieldIndex(SqliteConnection& connection, Loader load, Scanner scan)
         m_connection.prepare("INSERT INTO field_index (collection, field, kind, value, path) VALUES (?1, ?2, ?3, ?4, ?5)");
     m_selectEntriesOf = m_connection.prepare("SELECT field, kind FROM field_index WHERE path = ?1");
     m_deleteEntriesOf = m_connection.prepare("DELETE FROM field_index WHERE path = ?1");
+    // Row values keep each page a range of the index. Descending pages take ties by path
+    // descending too: the ties at the end are all read, and the query's own rules order them.
     m_pageAscending = m_connection.prepare(
         "SELECT path, value FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3"
-        " AND value >= ?4 AND value <= ?5 AND (value > ?6 OR (value = ?6 AND path > ?7))"
+        " AND value >= ?4 AND value <= ?5 AND (value, path) > (?6, ?7)"
         " ORDER BY value, path LIMIT 200");
     m_pageDescending = m_connection.prepare(
         "SELECT path, value FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3"
-        " AND value >= ?4 AND value <= ?5 AND (value < ?6 OR (value = ?6 AND path > ?7))"
-        " ORDER BY value DESC, path LIMIT 200");
+        " AND value >= ?4 AND value <= ?5 AND (value, path) < (?6, ?7)"
+        " ORDER BY value DESC, path DESC LIMIT 200");
 
     auto definitions = m_connection.prepare("SELECT collection, field FROM indexed_fields");
     QList<std::pair<QString, QString>> found;
@@ -239,7 +241,7 @@ std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)
     int counted = 0;
     std::optional<QVariant> lastKept;
     QVariant after = QVariant::fromValue(ordering.descending ? infinity : -infinity);
-    QString afterPath;
+    QString afterPath;   // with an infinite value, the path never decides
     SqliteStatement& page = ordering.descending ? *m_pageDescending : *m_pageAscending;
     for (bool more = true; more;) {
         page.bind(1, spec.path).bind(2, keyOf(ordering.field)).bind(3, qint64(kind));
