@@ -44,6 +44,7 @@ LocalCache::LocalCache(const QString& filePath)
         m_begin.reset();
         m_commit.reset();
         m_rollback.reset();
+        m_saveTotals.reset();
         m_connection.reset();
         // Kept, not deleted: the writes it still queued may be recovered by hand.
         m_setAsidePath = asideName(filePath);
@@ -88,6 +89,10 @@ void LocalCache::open(const QString& filePath)
     m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection)");
     m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection_id ON documents (collection_id)");
     m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_access ON documents (access) WHERE pending = 0");
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_pending ON documents (pending) WHERE pending > 0");
+    // The running totals, kept with every change so that opening a large cache reads no rows.
+    m_connection->run("CREATE TABLE IF NOT EXISTS totals ("
+                      " id INTEGER PRIMARY KEY CHECK (id = 1), bytes INTEGER NOT NULL, last_access INTEGER NOT NULL)");
     m_connection->run("CREATE TABLE IF NOT EXISTS queue ("
                       " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
                       " write_id TEXT NOT NULL UNIQUE,"
@@ -134,6 +139,15 @@ void LocalCache::open(const QString& filePath)
             return candidates;
         });
 
+    m_saveTotals = m_connection->prepare("INSERT OR REPLACE INTO totals (id, bytes, last_access) VALUES (1, ?1, ?2)");
+    auto saved = m_connection->prepare("SELECT bytes, last_access FROM totals WHERE id = 1");
+    if (saved->step()) {
+        m_documentBytes = saved->integer(0);
+        m_lastAccess = saved->integer(1);
+        saved->reset();
+        return;
+    }
+    saved->reset();
     auto totals = m_connection->prepare("SELECT coalesce(sum(size), 0), coalesce(max(access), 0) FROM documents");
     if (totals->step()) {
         m_documentBytes = totals->integer(0);
@@ -279,6 +293,7 @@ void LocalCache::begin()
 
 void LocalCache::commit()
 {
+    m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
     m_commit->run();
     m_inTransaction = false;
     if (m_documentBytes > m_sizeLimit)
@@ -334,6 +349,7 @@ void LocalCache::evict()
                 reindex(path, CacheRow{});
             }
         }
+        m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
         m_commit->run();
         m_inTransaction = false;
     } catch (...) {

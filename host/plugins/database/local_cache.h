@@ -105,6 +105,7 @@ private:
     std::unique_ptr<SqliteStatement> m_begin;
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;
+    std::unique_ptr<SqliteStatement> m_saveTotals;
     std::unique_ptr<FieldIndex> m_fieldIndex;
     QHash<QString, CachedDocument> m_indexLoads;   // the rows an indexed read loaded
     QHash<QString, qint64> m_touched;
