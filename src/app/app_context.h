@@ -7,6 +7,7 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/sync/sync_settings_service.h"
 #include "core/services/sync/sync_status_service.h"
+#include "core/services/demo/demo_data_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
 
@@ -73,6 +74,8 @@ public:
     // The printer settings state, made when first asked for and kept for the life of the
     // context.
     PrinterProvider& printer();
+    // The demo session's data: its seed, ledger mirror and feature writes.
+    DemoDataService& demoData() { return m_demoData; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -92,6 +95,7 @@ private:
     DeploymentSettings m_deployment;
     AppDatabase m_database;
     ActiveStoreManager m_activeStore;
+    DemoDataService m_demoData;
     ProviderScope m_providers;
     OfflineStorageService m_offlineStorage;
     ConnectivityService m_connectivity;

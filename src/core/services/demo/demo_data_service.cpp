@@ -1,0 +1,264 @@
+#include "core/services/demo/demo_data_service.h"
+
+#include "core/data/app_database.h"
+#include "core/data/db/app_field_value.h"
+#include "core/data/db/database_error.h"
+#include "core/data/demo/local_demo_database.h"
+#include "core/data/demo/seed/restaurant_demo_seed.h"
+#include "core/utils/clock.h"
+#include "core/utils/uncaught_errors.h"
+#include "models/customer_model.h"
+#include "models/expense_model.h"
+#include "models/product_model.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <stdexcept>
+
+namespace {
+
+const QString storePath = QStringLiteral("users/demo_restaurant/");
+const QString customerIdField = QStringLiteral("customerId");
+
+DatabaseError noSession()
+{
+    return DatabaseError::state(QStringLiteral("No local demo session is active."));
+}
+
+QFuture<QStringList> hashStaffPinsInBackground()
+{
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    QFuture<QStringList> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise] {
+        try {
+            promise->addResult(RestaurantDemoSeed::staffPinHashes());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace
+
+DemoDataService::DemoDataService(AppDatabase& database, Clock& clock, QTimeZone zone)
+    : m_database(database), m_clock(clock), m_zone(std::move(zone))
+{
+}
+
+DemoDataService::~DemoDataService()
+{
+    for (StreamSubscription& subscription : m_subscriptions)
+        subscription.cancel();
+}
+
+Database DemoDataService::demoDatabase() const
+{
+    if (!m_database.demoDatabase())
+        throw noSession();
+    return Database(m_database.demoDatabase());
+}
+
+CollectionReference DemoDataService::collection(const QString& name) const
+{
+    return demoDatabase().collection(storePath + name);
+}
+
+QCoro::Task<> DemoDataService::loadDemoData()
+{
+    if (m_loaded)
+        return []() -> QCoro::Task<> { co_return; }();
+    return m_load.run([this] { return load(); });
+}
+
+QCoro::Task<> DemoDataService::load()
+{
+    // Made before the database is taken, so nothing can end the session between seeding and
+    // the first read of the mirror but that read itself.
+    const QStringList hashes = co_await staffPinHashes();
+    std::shared_ptr<LocalDemoDatabase> database = m_database.demoDatabase();
+    if (!database)
+        database = m_database.beginDemo();
+    std::exception_ptr error;
+    try {
+        RestaurantDemoSeed::seed(*database, m_clock.now(), m_zone, hashes);
+        co_await mirrorTransactions(Database(database));
+        failIfEnded(database);
+        m_loaded = true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return;
+    // A session begun since then is not this load's to end.
+    if (m_database.demoDatabase() == database)
+        co_await clearDemoData();
+    std::rethrow_exception(error);
+}
+
+void DemoDataService::failIfEnded(const std::shared_ptr<LocalDemoDatabase>& database) const
+{
+    if (m_database.demoDatabase() != database || database->isClosed())
+        throw DatabaseError::state(QStringLiteral("This demo session has ended."));
+}
+
+QCoro::Task<QStringList> DemoDataService::staffPinHashes()
+{
+    if (!m_staffPinHashes) {
+        const QStringList made = co_await hashStaffPinsInBackground();
+        if (!m_staffPinHashes)
+            m_staffPinHashes = made;
+    }
+    co_return QStringList(*m_staffPinHashes);
+}
+
+QCoro::Task<> DemoDataService::mirrorTransactions(Database database)
+{
+    const CollectionReference transactions = database.collection(storePath + QStringLiteral("transactions"));
+    const QuerySnapshot first = co_await transactions.get();
+    setTransactions(first.docs());
+    // A session that ended during the read gets no listener.
+    if (database.engine() != m_database.demoDatabase())
+        co_return;
+    m_subscriptions.append(transactions.snapshots().listen(
+        nullptr,
+        [this](const QuerySnapshot& snapshot) {
+            try {
+                setTransactions(snapshot.docs());
+            } catch (...) {
+                UncaughtErrors::report(std::current_exception());
+            }
+        },
+        [](std::exception_ptr error) { UncaughtErrors::report(error); }));
+}
+
+void DemoDataService::setTransactions(const QList<DocumentSnapshot>& documents)
+{
+    QList<TransactionModel> records;
+    records.reserve(documents.size());
+    for (const DocumentSnapshot& document : documents) {
+        ReadResult<TransactionModel> record = TransactionModel::fromFirestore(document.data().value_or(QVariantMap()), m_clock);
+        // One unreadable entry would make the ledger's totals wrong: keep the last good list.
+        if (!record)
+            throw std::runtime_error(QStringLiteral("Demo transaction %1: %2").arg(document.id(), record.error()).toStdString());
+        records.append(record.take());
+    }
+    m_transactions = std::move(records);
+}
+
+QCoro::Task<> DemoDataService::clearDemoData()
+{
+    const QList<StreamSubscription> subscriptions = std::exchange(m_subscriptions, {});
+    // Cancelling is immediate: a cancelled subscription delivers nothing queued.
+    for (StreamSubscription subscription : subscriptions)
+        subscription.cancel();
+    m_transactions.clear();
+    m_idCounter = 0;
+    m_loaded = false;
+    m_database.endDemo();
+    co_return;
+}
+
+QList<TransactionModel> DemoDataService::getCustomerTransactions(const QString& customerId) const
+{
+    QList<TransactionModel> matching;
+    for (const TransactionModel& transaction : m_transactions) {
+        if (transaction.customerId == customerId)
+            matching.append(transaction);
+    }
+    return matching;
+}
+
+QString DemoDataService::newId(const QString& kind)
+{
+    return QStringLiteral("demo_new_") + kind + QLatin1Char('_') + QString::number(++m_idCounter);
+}
+
+QCoro::Task<QString> DemoDataService::addProduct(const ProductModel& product)
+{
+    const CollectionReference products = collection(QStringLiteral("products"));
+    const QString id = newId(QStringLiteral("product"));
+    co_await products.doc(id).set(product.toFirestore());
+    co_return id;
+}
+
+QCoro::Task<> DemoDataService::updateProduct(const ProductModel& product)
+{
+    const DocumentReference document = collection(QStringLiteral("products")).doc(product.id);
+    co_await document.update(product.toFirestore());
+}
+
+QCoro::Task<> DemoDataService::deleteProduct(const QString& id)
+{
+    const DocumentReference document = collection(QStringLiteral("products")).doc(id);
+    co_await document.remove();
+}
+
+QCoro::Task<> DemoDataService::decrementStock(const QString& productId, qint64 quantity)
+{
+    const DocumentReference document = collection(QStringLiteral("products")).doc(productId);
+    QVariantMap change;
+    change.insert(QStringLiteral("stock"), AppFieldValue::increment(document.database(), QVariant::fromValue<qint64>(-quantity)));
+    co_await document.update(change);
+}
+
+QCoro::Task<QString> DemoDataService::addCustomer(const CustomerModel& customer)
+{
+    const CollectionReference customers = collection(QStringLiteral("customers"));
+    const QString id = newId(QStringLiteral("customer"));
+    co_await customers.doc(id).set(customer.toFirestore());
+    co_return id;
+}
+
+QCoro::Task<> DemoDataService::updateCustomer(const CustomerModel& customer)
+{
+    const DocumentReference document = collection(QStringLiteral("customers")).doc(customer.id);
+    co_await document.update(customer.toFirestore());
+}
+
+QCoro::Task<> DemoDataService::deleteCustomer(const QString& id)
+{
+    const CollectionReference customers = collection(QStringLiteral("customers"));
+    const CollectionReference transactions = collection(QStringLiteral("transactions"));
+    const QuerySnapshot entries = co_await transactions.where(customerIdField, FilterOperator::IsEqualTo, id).get();
+    WriteBatch batch = demoDatabase().batch();
+    batch.remove(customers.doc(id));
+    for (const DocumentSnapshot& entry : entries.docs())
+        batch.remove(entry.reference());
+    co_await batch.commit();
+}
+
+QCoro::Task<QString> DemoDataService::addTransaction(const QString& customerId, const QString& note,
+                                                     TransactionType type, double amount)
+{
+    const CollectionReference transactions = collection(QStringLiteral("transactions"));
+    TransactionModel transaction;
+    transaction.customerId = customerId;
+    transaction.type = type;
+    transaction.amount = amount;
+    transaction.note = note;
+    transaction.createdAt = m_clock.now();
+    const QString id = newId(QStringLiteral("transaction"));
+    co_await transactions.doc(id).set(transaction.toFirestore());
+    co_return id;
+}
+
+QCoro::Task<> DemoDataService::updateCustomerBalance(const QString& customerId, double amount)
+{
+    const DocumentReference document = collection(QStringLiteral("customers")).doc(customerId);
+    QVariantMap change;
+    change.insert(QStringLiteral("balance"), AppFieldValue::increment(document.database(), QVariant(amount)));
+    co_await document.update(change);
+}
+
+QCoro::Task<QString> DemoDataService::addExpense(const ExpenseModel& expense)
+{
+    const DocumentReference document = collection(QStringLiteral("expenses")).doc(expense.id);
+    co_await document.set(expense.toFirestore());
+    co_return QString(expense.id);
+}

@@ -1,0 +1,279 @@
+#include "core/data/app_database.h"
+#include "core/data/db/database_error.h"
+#include "core/data/demo/local_demo_database.h"
+#include "core/services/demo/demo_data_service.h"
+#include "models/customer_model.h"
+#include "models/expense_model.h"
+#include "models/product_model.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/task_probe.h"
+
+#include <QTest>
+
+namespace {
+
+const Timestamp seedNow = Timestamp::fromMicroseconds(Q_INT64_C(1797325200123456));
+
+QString storeDoc(const QString& collectionAndId)
+{
+    return QStringLiteral("users/demo_restaurant/") + collectionAndId;
+}
+
+bool exists(AppDatabase& database, const QString& path)
+{
+    return awaitTask(database.database().doc(path).get()).exists();
+}
+
+bool waitDone(const auto& probe)
+{
+    return QTest::qWaitFor([&] { return probe.isDone(); }, 60000);
+}
+
+CustomerModel customerNamed(const QString& name)
+{
+    CustomerModel customer;
+    customer.name = name;
+    customer.phone = QStringLiteral("0001234567");
+    customer.createdAt = seedNow;
+    return customer;
+}
+
+}  // namespace
+
+// The demo session's data: one seed per load however many callers wait, the ledger mirror, the
+// writes features make during a demo, and the end of the session.
+class TestDemoDataService : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock{seedNow};
+    AppDatabase m_database{m_clock, nullptr};
+    // One service for all cases, as in the program: the staff PIN hashes are made once.
+    DemoDataService m_service{m_database, m_clock};
+
+private slots:
+    void cleanup()
+    {
+        awaitTask(m_service.clearDemoData());
+        m_clock.set(seedNow);
+    }
+
+    void overlappingLoadsSeedOnce()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        // As the sign-in state does, the demo database is begun before the store is opened.
+        const std::shared_ptr<LocalDemoDatabase> demo = database.beginDemo();
+        SnapshotRecorder<QuerySnapshot> products(Database(demo).collection(storeDoc(QStringLiteral("products"))).snapshots());
+        QVERIFY(products.waitForValues(1));
+
+        TaskProbe<void> first(service.loadDemoData());
+        TaskProbe<void> second(service.loadDemoData());
+        QVERIFY(waitDone(first));
+        QVERIFY(waitDone(second));
+        QVERIFY2(!first.hasError(), qPrintable(first.errorText()));
+        QVERIFY(!second.hasError());
+        QVERIFY(service.isLoaded());
+        QCOMPARE(database.demoDatabase(), demo);
+
+        // Once loaded, a call completes at once and seeds nothing.
+        TaskProbe<void> third(service.loadDemoData());
+        QVERIFY(third.isDone());
+        QVERIFY(!third.hasError());
+        settleEvents(Database(demo));
+        QCOMPARE(products.values().size(), 2);
+        QCOMPARE(products.values().constLast().size(), 150);
+    }
+
+    void loadBeginsADemoWhenNoneIsCurrent()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());
+        QVERIFY(database.isDemo());
+        QVERIFY(exists(database, QStringLiteral("users/demo_restaurant")));
+        QVERIFY(exists(database, storeDoc(QStringLiteral("bills/bills_2000"))));
+    }
+
+    void failedLoadLeavesNoDemoAndTheNextStartsAfresh()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        const std::shared_ptr<LocalDemoDatabase> broken = database.beginDemo();
+        awaitTask(broken->close());
+
+        TaskProbe<void> failed(service.loadDemoData());
+        QVERIFY(waitDone(failed));
+        QCOMPARE(failed.errorText(), QStringLiteral("This demo session has ended."));
+        QVERIFY(!service.isLoaded());
+        QVERIFY(!database.isDemo());
+        QCOMPARE(errorOf([&] { service.collection(QStringLiteral("bills")); })->message(),
+                 QStringLiteral("No local demo session is active."));
+
+        awaitTask(service.loadDemoData());
+        QVERIFY(service.isLoaded());
+        QVERIFY(database.demoDatabase() != broken);
+        QVERIFY(exists(database, storeDoc(QStringLiteral("bills/bills_0001"))));
+    }
+
+    void overlappingCallersShareTheFailure()
+    {
+        // A service of its own: its first load waits for the PIN hashes, so both calls overlap.
+        AppDatabase database(m_clock, nullptr);
+        DemoDataService service(database, m_clock);
+        const std::shared_ptr<LocalDemoDatabase> broken = database.beginDemo();
+        awaitTask(broken->close());
+
+        TaskProbe<void> first(service.loadDemoData());
+        TaskProbe<void> second(service.loadDemoData());
+        QVERIFY(!first.isDone());
+        QVERIFY(waitDone(first));
+        QVERIFY(waitDone(second));
+        QCOMPARE(first.errorText(), QStringLiteral("This demo session has ended."));
+        QCOMPARE(second.errorText(), first.errorText());
+        QVERIFY(!database.isDemo());
+    }
+
+    void newIdsShareOneCounterAndResetRestoresTheSeed()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());
+
+        QCOMPARE(awaitTask(service.addCustomer(customerNamed(QStringLiteral("Asha Rao")))), QStringLiteral("demo_new_customer_1"));
+        QCOMPARE(awaitTask(service.addCustomer(customerNamed(QStringLiteral("Ravi Rao")))), QStringLiteral("demo_new_customer_2"));
+        ProductModel product = sampleProduct();
+        QCOMPARE(awaitTask(service.addProduct(product)), QStringLiteral("demo_new_product_3"));
+        awaitTask(service.deleteProduct(QStringLiteral("products_0001")));
+        QVERIFY(!exists(database, storeDoc(QStringLiteral("products/products_0001"))));
+        const std::shared_ptr<LocalDemoDatabase> before = database.demoDatabase();
+
+        // Reset as the sign-in state runs it: clear, then load on a new demo database.
+        awaitTask(service.clearDemoData());
+        QVERIFY(before->isClosed());
+        awaitTask(service.loadDemoData());
+        QVERIFY(database.demoDatabase() != before);
+        QVERIFY(exists(database, storeDoc(QStringLiteral("products/products_0001"))));
+        QVERIFY(!exists(database, storeDoc(QStringLiteral("customers/demo_new_customer_1"))));
+        QCOMPARE(awaitTask(service.addTransaction(QStringLiteral("customers_0001"), QStringLiteral("Paid"),
+                                                  TransactionType::payment, 10.0)),
+                 QStringLiteral("demo_new_transaction_1"));
+    }
+
+    void mirrorFollowsTheLedger()
+    {
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());
+        const QString customer = QStringLiteral("customers_0001");
+        const qint64 seeded = awaitTask(service.collection(QStringLiteral("transactions"))
+                                            .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customer)
+                                            .count()
+                                            .get())
+                                  .count;
+        QVERIFY(seeded > 0);
+        QCOMPARE(service.getCustomerTransactions(customer).size(), seeded);
+
+        const Timestamp later = Timestamp::fromMicroseconds(seedNow.microsecondsSinceEpoch() + 60000000);
+        m_clock.set(later);
+        awaitTask(service.addTransaction(customer, QStringLiteral("Settled at the counter"), TransactionType::payment, 125.5));
+        QVERIFY(QTest::qWaitFor([&] { return service.getCustomerTransactions(customer).size() == seeded + 1; }, 5000));
+        const QList<TransactionModel> entries = service.getCustomerTransactions(customer);
+        const auto added = std::find_if(entries.cbegin(), entries.cend(), [](const TransactionModel& t) {
+            return t.note == QStringLiteral("Settled at the counter");
+        });
+        QVERIFY(added != entries.cend());
+        QCOMPARE(added->amount, 125.5);
+        QCOMPARE(added->type, TransactionType::payment);
+        QCOMPARE(added->createdAt, later);
+        QVERIFY(!added->billId);
+        QVERIFY(!added->paymentMode);
+
+        awaitTask(service.clearDemoData());
+        QVERIFY(service.getCustomerTransactions(customer).isEmpty());
+    }
+
+    void deletingACustomerRemovesTheirLedgerInOneBatch()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());
+        const QString customer = QStringLiteral("customers_0002");
+        const CollectionReference transactions = service.collection(QStringLiteral("transactions"));
+        SnapshotRecorder<QuerySnapshot> ledger(transactions.snapshots());
+        QVERIFY(ledger.waitForValues(1));
+        const qsizetype before = ledger.values().constFirst().size();
+        const qsizetype theirs = service.getCustomerTransactions(customer).size();
+        QVERIFY(theirs > 0);
+
+        awaitTask(service.deleteCustomer(customer));
+        settleEvents(database.database());
+        QVERIFY(!exists(database, storeDoc(QStringLiteral("customers/") + customer)));
+        QCOMPARE(ledger.values().size(), 2);
+        QCOMPARE(ledger.values().constLast().size(), before - theirs);
+        QVERIFY(service.getCustomerTransactions(customer).isEmpty());
+        QVERIFY(exists(database, storeDoc(QStringLiteral("customers/customers_0003"))));
+    }
+
+    void incrementsAndRecordWrites()
+    {
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());
+        const DocumentReference product = service.collection(QStringLiteral("products")).doc(QStringLiteral("products_0002"));
+        const qint64 stock = awaitTask(product.get()).get(QStringLiteral("stock")).toLongLong();
+        awaitTask(service.decrementStock(QStringLiteral("products_0002"), 3));
+        const QVariant after = awaitTask(product.get()).get(QStringLiteral("stock"));
+        QCOMPARE(after.metaType(), QMetaType::fromType<qint64>());
+        QCOMPARE(after.toLongLong(), stock - 3);
+
+        const DocumentReference customer = service.collection(QStringLiteral("customers")).doc(QStringLiteral("customers_0004"));
+        const double balance = awaitTask(customer.get()).get(QStringLiteral("balance")).toDouble();
+        awaitTask(service.updateCustomerBalance(QStringLiteral("customers_0004"), -20.25));
+        QCOMPARE(awaitTask(customer.get()).get(QStringLiteral("balance")).toDouble(), balance - 20.25);
+
+        ExpenseModel expense;
+        expense.id = QStringLiteral("expense_from_form");
+        expense.amount = 480.0;
+        expense.createdAt = seedNow;
+        expense.date = QStringLiteral("2026-12-15");
+        QCOMPARE(awaitTask(service.addExpense(expense)), expense.id);
+        const DocumentSnapshot stored = awaitTask(service.collection(QStringLiteral("expenses")).doc(expense.id).get());
+        QCOMPARE(ExpenseModel::fromFirestore(stored.id(), *stored.data())->amount, 480.0);
+
+        // An update of a missing document fails as the demo database defines it.
+        ProductModel missing = sampleProduct();
+        missing.id = QStringLiteral("no_such_product");
+        QVERIFY(errorOf([&] { return service.updateProduct(missing); }).has_value());
+    }
+
+    void collectionAfterExitIsAStateError()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());
+        const std::shared_ptr<LocalDemoDatabase> demo = database.demoDatabase();
+        awaitTask(service.clearDemoData());
+        QVERIFY(!service.isLoaded());
+        QVERIFY(!database.isDemo());
+        QVERIFY(demo->isClosed());
+        const std::optional<DatabaseError> error = errorOf([&] { service.collection(QStringLiteral("products")); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), DatabaseError::Kind::State);
+        QCOMPARE(error->message(), QStringLiteral("No local demo session is active."));
+        QCOMPARE(errorOf([&] { return service.addCustomer(customerNamed(QStringLiteral("Late"))); })->message(),
+                 QStringLiteral("No local demo session is active."));
+    }
+
+private:
+    static ProductModel sampleProduct()
+    {
+        ProductModel product;
+        product.name = QStringLiteral("Chef's Thali");
+        product.price = 240.0;
+        product.createdAt = seedNow;
+        return product;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoDataService)
+#include "tst_demo_data_service.moc"
