@@ -7,6 +7,7 @@
 
 class AppStartup;
 class Clock;
+class DemoSession;
 class KeyValueStore;
 class PlatformRegistry;
 class QQmlEngine;
@@ -30,6 +31,7 @@ public:
     std::shared_ptr<RemoteConfigState> remote = std::make_shared<RemoteConfigState>();
     Updater* updater = nullptr;            // none until the self-updater is part of the build
     RedirectSources* redirectSources = nullptr;
+    DemoSession* demoSession = nullptr;    // the sign-in state's demo exit and reset; none: no demo bar
     KeyValueStore* preferences = nullptr;  // the settings store's handle; closed until it is opened
     QStringList operatorEmails;
     QString primaryOperatorEmail;

@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import features.auth
+
+// The bar above every page of a demo: what the demo is, and its reset, register and exit. It
+// takes no space outside a demo.
+Rectangle {
+    id: banner
+
+    readonly property DemoModeBannerModel viewModel: DemoModeBannerModel {
+        onLeftForLogin: AppRouter.router.go("/login")
+    }
+    readonly property color amber: Material.color(Material.Amber, Material.Shade800)
+
+    visible: viewModel.shown
+    implicitHeight: visible ? row.implicitHeight + 8 : 0
+    implicitWidth: parent ? parent.width : row.implicitWidth
+    color: amber
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 4
+        spacing: 8
+
+        Image {
+            source: "icons/flask.svg"
+            sourceSize: Qt.size(20, 20)
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+        }
+        Label {
+            text: "Local demo - changes are temporary. Export anything you want to keep."
+            color: "white"
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+        Button {
+            text: "Reset"
+            flat: true
+            enabled: !banner.viewModel.busy
+            Material.foreground: "white"
+            onClicked: resetDialog.open()
+        }
+        Button {
+            text: "Register"
+            enabled: !banner.viewModel.busy
+            Material.background: "white"
+            Material.foreground: banner.amber
+            font.bold: true
+            onClicked: registerDialog.open()
+        }
+        ToolButton {
+            enabled: !banner.viewModel.busy
+            icon.source: "icons/close.svg"
+            icon.color: "white"
+            onClicked: exitDialog.open()
+        }
+    }
+
+    Dialog {
+        id: exitDialog
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Exit Demo Mode?"
+        Label {
+            text: "This will clear all demo data and return to the login screen."
+            wrapMode: Text.Wrap
+            width: Math.min(implicitWidth, 420)
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                flat: true
+                onClicked: exitDialog.close()
+            }
+            Button {
+                text: "Exit Demo"
+                Material.background: Material.color(Material.Red)
+                Material.foreground: "white"
+                onClicked: {
+                    exitDialog.close()
+                    banner.viewModel.exitDemo()
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: registerDialog
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Create a Real Account"
+        Label {
+            text: "Your real account starts fresh. Demo records are not uploaded or transferred. Export anything you want to keep before leaving."
+            wrapMode: Text.Wrap
+            width: 420
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Register"
+                onClicked: {
+                    registerDialog.close()
+                    banner.viewModel.registerAccount()
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: resetDialog
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Reset Demo?"
+        Label {
+            text: "Remove your temporary edits and imports and restore the sample restaurant data?"
+            wrapMode: Text.Wrap
+            width: 420
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                flat: true
+                onClicked: resetDialog.close()
+            }
+            Button {
+                text: "Reset Demo"
+                onClicked: {
+                    resetDialog.close()
+                    banner.viewModel.resetDemo()
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: snack
+        parent: Overlay.overlay
+        visible: banner.viewModel.snackText !== ""
+        x: (parent.width - width) / 2
+        y: parent.height - height - 24
+        closePolicy: Popup.NoAutoClose
+        padding: 14
+        background: Rectangle {
+            color: "#323232"
+            radius: 4
+        }
+        contentItem: Label {
+            text: banner.viewModel.snackText
+            textFormat: Text.PlainText
+            color: "white"
+        }
+    }
+}
