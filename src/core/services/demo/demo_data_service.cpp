@@ -179,12 +179,18 @@ QString DemoDataService::newId(const QString& kind)
     return QStringLiteral("demo_new_") + kind + QLatin1Char('_') + QString::number(++m_idCounter);
 }
 
+QCoro::Task<QString> DemoDataService::addWithNewId(QString collectionName, QString kind,
+                                                   QVariantMap document)
+{
+    const CollectionReference target = collection(collectionName);
+    const QString id = newId(kind);
+    co_await target.doc(id).set(document);
+    co_return id;
+}
+
 QCoro::Task<QString> DemoDataService::addProduct(const ProductModel& product)
 {
-    const CollectionReference products = collection(QStringLiteral("products"));
-    const QString id = newId(QStringLiteral("product"));
-    co_await products.doc(id).set(product.toFirestore());
-    co_return id;
+    return addWithNewId(QStringLiteral("products"), QStringLiteral("product"), product.toFirestore());
 }
 
 QCoro::Task<> DemoDataService::updateProduct(const ProductModel& product)
@@ -209,10 +215,7 @@ QCoro::Task<> DemoDataService::decrementStock(const QString& productId, qint64 q
 
 QCoro::Task<QString> DemoDataService::addCustomer(const CustomerModel& customer)
 {
-    const CollectionReference customers = collection(QStringLiteral("customers"));
-    const QString id = newId(QStringLiteral("customer"));
-    co_await customers.doc(id).set(customer.toFirestore());
-    co_return id;
+    return addWithNewId(QStringLiteral("customers"), QStringLiteral("customer"), customer.toFirestore());
 }
 
 QCoro::Task<> DemoDataService::updateCustomer(const CustomerModel& customer)
@@ -236,16 +239,13 @@ QCoro::Task<> DemoDataService::deleteCustomer(const QString& id)
 QCoro::Task<QString> DemoDataService::addTransaction(const QString& customerId, const QString& note,
                                                      TransactionType type, double amount)
 {
-    const CollectionReference transactions = collection(QStringLiteral("transactions"));
     TransactionModel transaction;
     transaction.customerId = customerId;
     transaction.type = type;
     transaction.amount = amount;
     transaction.note = note;
     transaction.createdAt = m_clock.now();
-    const QString id = newId(QStringLiteral("transaction"));
-    co_await transactions.doc(id).set(transaction.toFirestore());
-    co_return id;
+    return addWithNewId(QStringLiteral("transactions"), QStringLiteral("transaction"), transaction.toFirestore());
 }
 
 QCoro::Task<> DemoDataService::updateCustomerBalance(const QString& customerId, double amount)

@@ -71,6 +71,8 @@ private:
     void failIfEnded(const std::shared_ptr<LocalDemoDatabase>& database) const;
     Database demoDatabase() const;
     QString newId(const QString& kind);
+    // Sets the document under "demo_new_<kind>_<n>" and gives that id.
+    QCoro::Task<QString> addWithNewId(QString collectionName, QString kind, QVariantMap document);
 
     AppDatabase& m_database;
     Clock& m_clock;
