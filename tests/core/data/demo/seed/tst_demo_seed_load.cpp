@@ -29,7 +29,8 @@ private slots:
         QVERIFY(engine->readDocument(db.doc("support_tickets/support_tickets_0020/messages/messages_0003")).exists());
 
         const DocumentSnapshot staff = engine->readDocument(db.doc("users/demo_restaurant/staff/staff_0001"));
-        const QString pin = staff.data()->value("pin").toString();
+        QVERIFY(!staff.data()->contains("pin"));
+        const QString pin = staff.data()->value("pinHash").toString();
         QVERIFY(pin != QString::number(RestaurantDemoSeed::kFirstStaffPin));
         QVERIFY(PinHash::verify(pin, QString::number(RestaurantDemoSeed::kFirstStaffPin)));
         QVERIFY(!PinHash::verify(pin, QString::number(RestaurantDemoSeed::kFirstStaffPin + 1)));

@@ -1,4 +1,19 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
+#include "features/permissions/models/store_member.h"
+#include "models/attendance_model.h"
+#include "models/cash_register_model.h"
+#include "models/complaint_model.h"
+#include "models/equipment_model.h"
+#include "models/event_model.h"
+#include "models/feedback_model.h"
+#include "models/ingredient_model.h"
+#include "models/license_model.h"
+#include "models/payroll_payment_model.h"
+#include "models/shift_model.h"
+#include "models/staff_model.h"
+#include "models/user_model.h"
+#include "models/vendor_model.h"
+#include "models/wastage_model.h"
 #include "models/bill_model.h"
 #include "models/combo_model.h"
 #include "models/coupon_model.h"
@@ -41,6 +56,20 @@ QHash<QString, Reader> readers()
         {QStringLiteral("tables"), [](auto& id, auto& d) { return errorOf(TableModel::fromFirestore(id, d)); }},
         {QStringLiteral("coupons"), [](auto& id, auto& d) { return errorOf(CouponModel::fromFirestore(id, d)); }},
         {QStringLiteral("expenses"), [](auto& id, auto& d) { return errorOf(ExpenseModel::fromFirestore(id, d)); }},
+        {QStringLiteral("staff"), [](auto& id, auto& d) { return errorOf(StaffModel::fromFirestore(id, d)); }},
+        {QStringLiteral("members"), [](auto& id, auto& d) { return errorOf(StoreMember::fromMap(id, d)); }},
+        {QStringLiteral("attendance"), [](auto& id, auto& d) { return errorOf(AttendanceModel::fromFirestore(id, d)); }},
+        {QStringLiteral("shifts"), [](auto& id, auto& d) { return errorOf(ShiftModel::fromFirestore(id, d)); }},
+        {QStringLiteral("payrollPayments"), [](auto& id, auto& d) { return errorOf(PayrollPaymentModel::fromFirestore(id, d)); }},
+        {QStringLiteral("cashRegisters"), [](auto& id, auto& d) { return errorOf(CashRegisterModel::fromFirestore(id, d)); }},
+        {QStringLiteral("ingredients"), [](auto& id, auto& d) { return errorOf(IngredientModel::fromFirestore(id, d)); }},
+        {QStringLiteral("vendors"), [](auto& id, auto& d) { return errorOf(VendorModel::fromFirestore(id, d)); }},
+        {QStringLiteral("wastage"), [](auto& id, auto& d) { return errorOf(WastageModel::fromFirestore(id, d)); }},
+        {QStringLiteral("equipment"), [](auto& id, auto& d) { return errorOf(EquipmentModel::fromFirestore(id, d)); }},
+        {QStringLiteral("licenses"), [](auto& id, auto& d) { return errorOf(LicenseModel::fromFirestore(id, d)); }},
+        {QStringLiteral("complaints"), [](auto& id, auto& d) { return errorOf(ComplaintModel::fromFirestore(id, d)); }},
+        {QStringLiteral("events"), [](auto& id, auto& d) { return errorOf(EventModel::fromFirestore(id, d)); }},
+        {QStringLiteral("feedback"), [](auto& id, auto& d) { return errorOf(FeedbackModel::fromFirestore(id, d)); }},
     };
 }
 
@@ -73,6 +102,10 @@ private slots:
         }
         for (auto it = table.cbegin(); it != table.cend(); ++it)
             QVERIFY2(read.value(it.key()) > 0, qPrintable(it.key()));
+        const QVariantMap* store = docs.find(QStringLiteral("users/demo_restaurant"));
+        QVERIFY(store);
+        const QString storeError = errorOf(UserModel::fromFirestore(QStringLiteral("demo_restaurant"), *store));
+        QVERIFY2(storeError.isEmpty(), qPrintable(storeError));
     }
 
     void recordsCarryTheSeedsValues()

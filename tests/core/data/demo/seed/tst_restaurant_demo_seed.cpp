@@ -617,10 +617,22 @@ private slots:
     {
         for (int j = 0; j < 30; ++j) {
             const QVariantMap staff = store(QStringLiteral("staff"), id(QStringLiteral("staff"), j));
-            QCOMPARE(staff.value("pin").toString(), fakePinHashes().at(j));
+            QCOMPARE(staff.value("pinHash").toString(), fakePinHashes().at(j));
+            QVERIFY(!staff.contains("pin"));
             const QVariantMap member = store(QStringLiteral("members"), id(QStringLiteral("staff"), j));
             QCOMPARE(member.value("staffId").toString(), id(QStringLiteral("staff"), j));
+            // The member carries what the staff role may do, as both of its maps.
+            QVERIFY(!member.value("permissions").toMap().isEmpty());
+            QCOMPARE(member.value("customPermissions"), member.value("permissions"));
+            QCOMPARE(member.value("permissionMode").toString(), QStringLiteral("custom_only"));
+            QCOMPARE(member.value("joinedAt"), staff.value("createdAt"));
         }
+        // A chef may work the kitchen display; a waiter may not change the menu.
+        const QVariantMap chef = store("members", "staff_0002").value("permissions").toMap();
+        const QVariantMap waiter = store("members", "staff_0001").value("permissions").toMap();
+        QVERIFY(chef != waiter);
+        QCOMPARE(store("members", "staff_0001").value("customRoleName").toString(), QStringLiteral("Waiter"));
+        QCOMPARE(store("members", "staff_0004").value("role").toString(), QStringLiteral("cashier"));
         QCOMPARE(store("members", "staff_0002").value("role").toString(), QStringLiteral("custom"));
         QCOMPARE(store("members", "staff_0002").value("customRoleName").toString(), QStringLiteral("Chef"));
         QCOMPARE(store("members", "staff_0003").value("role").toString(), QStringLiteral("manager"));
