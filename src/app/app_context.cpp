@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 
+#include "core/data/db/database_sync_events.h"
 #include "core/platform/cloud_database_source.h"
 #include "core/platform/key_value_store.h"
 #include "core/platform/platform_registry.h"
@@ -41,6 +42,10 @@ AppContext::AppContext(Parts parts, QObject* parent)
                               : parts.assetsRoot);
         m_printing = std::make_unique<PrintingServices>(parts.printing, m_keyValueStore,
                                                         m_database, m_clock, assets);
+    }
+    if (const Database cloud = m_database.cloudDatabase(); cloud.isValid()) {
+        if (DatabaseSyncEvents* events = cloud.syncEvents())
+            m_syncStatus.followRejections(*events);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/db/database_sync_events.h"
 #include "support/forwarding_engine.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@ public:
 
     int settingsApplied = 0;
     DatabaseSettings lastSettings;
+    // The client's reports; a test emits a refusal through it.
+    DatabaseSyncEvents events;
 
     bool isCut() const { return m_cut; }
     void cut() { m_cut = true; }
@@ -71,6 +74,7 @@ public:
         if (!m_pending.isEmpty())
             co_await Acknowledgement{*this};
     }
+    DatabaseSyncEvents* syncEvents() override { return &events; }
     void applySettings(const DatabaseSettings& settings) override
     {
         ++settingsApplied;

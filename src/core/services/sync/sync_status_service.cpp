@@ -1,6 +1,7 @@
 #include "core/services/sync/sync_status_service.h"
 
 #include "app/app_context.h"
+#include "core/data/db/database_sync_events.h"
 #include "core/data/db/snapshots.h"
 #include "core/utils/clock.h"
 
@@ -39,6 +40,13 @@ void SyncStatusService::reportRejectedWrite(const QStringList& paths, const QStr
     if (m_rejections.size() > keptRejections)
         m_rejections.remove(0, m_rejections.size() - keptRejections);
     broadcast();
+}
+
+void SyncStatusService::followRejections(DatabaseSyncEvents& events)
+{
+    // The engine reports on its own thread; the figures change on this one.
+    connect(&events, &DatabaseSyncEvents::writeRejected, this,
+            [this](const WriteRejection& rejection) { reportRejectedWrite(rejection.paths, rejection.message); });
 }
 
 GlobalSyncStatus SyncStatusService::status() const

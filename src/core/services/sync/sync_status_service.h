@@ -5,6 +5,7 @@
 #include <QObject>
 
 class Clock;
+class DatabaseSyncEvents;
 class QuerySnapshot;
 
 // Per collection, how many documents of the last delivered snapshot still carry writes the
@@ -30,6 +31,8 @@ public:
     void reportSnapshot(const QString& collection, const QuerySnapshot& snapshot);
     // A write the store of record refused after it had been applied on the device.
     void reportRejectedWrite(const QStringList& paths, const QString& message);
+    // Reports every write the engine's store of record refuses from now on.
+    void followRejections(DatabaseSyncEvents& events);
 
     GlobalSyncStatus status() const;
     // Every status from now on (no replay), delivered asynchronously.

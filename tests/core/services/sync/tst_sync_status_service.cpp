@@ -185,6 +185,19 @@ private slots:
         QCOMPARE(kept.first().paths, QStringList{"users/s1/bills/x5"});
     }
 
+    void theCloudClientsRefusalsAreShown()
+    {
+        Harness h;
+        SnapshotRecorder<GlobalSyncStatus> recorder(h.sync().statusStream());
+        emit h.cloud->events.writeRejected(WriteRejection{"w1", {"users/s1/bills/b1", "users/s1/counters/billing"},
+                                                          DatabaseError::Kind::PermissionDenied,
+                                                          "Missing or insufficient permissions."});
+        QVERIFY(recorder.waitForValues(1));
+        QCOMPARE(recorder.values().at(0).rejectedWrites(),
+                 (QList<RejectedWrite>{{{"users/s1/bills/b1", "users/s1/counters/billing"},
+                                        "Missing or insufficient permissions.", h.clock.now()}}));
+    }
+
     void unsyncedCountIsZeroUntilAStatusArrives()
     {
         Harness h;
