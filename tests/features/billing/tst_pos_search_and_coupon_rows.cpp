@@ -36,7 +36,7 @@ const QList<ProductModel> menu{
 }  // namespace
 
 // The desktop till's product search and the coupon picker's row texts.
-class TestPosPieces : public QObject
+class TestPosSearchAndCouponRows : public QObject
 {
     Q_OBJECT
 
@@ -95,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPosPieces)
-#include "tst_pos_pieces.moc"
+QTEST_APPLESS_MAIN(TestPosSearchAndCouponRows)
+#include "tst_pos_search_and_coupon_rows.moc"
