@@ -398,6 +398,32 @@ QCoro::Task<T> CloudDatabase::fromStore(QCoro::Task<T> call)
     co_return T(std::move(*answer));
 }
 
+bool CloudDatabase::readsCache(Source source) const
+{
+    return source == Source::Cache || (source == Source::Default && !m_online);
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> CloudDatabase::serverAnswer(QCoro::Task<T> read, Source source, QString what,
+                                                          QString detail)
+{
+    std::exception_ptr failure;
+    std::optional<T> answer;
+    try {
+        answer.emplace(co_await std::move(read));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const std::optional<DatabaseError> error = databaseErrorOf(failure);
+        if (!error || !isLinkFailure(*error))
+            std::rethrow_exception(failure);
+        if (source == Source::Server)
+            throw offline(what + detail);
+    }
+    co_return std::optional<T>(std::move(answer));
+}
+
 QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString path)
 {
     const std::optional<StoredDocument> document = co_await fromStore(m_remote->getDocument(path));
@@ -422,23 +448,16 @@ QCoro::Task<DocumentSnapshot> CloudDatabase::getDocument(DocumentReference refer
 {
     const auto keepAlive = self();
     const QString path = reference.path();
-    bool fromCache = source == Source::Cache || (source == Source::Default && !m_online);
+    bool fromCache = readsCache(source);
     std::optional<StoredDocument> fromStore;
     if (!fromCache) {
-        std::exception_ptr failure;
-        try {
-            fromStore = co_await fetchDocument(path);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            const std::optional<DatabaseError> error = databaseErrorOf(failure);
-            if (!error || !isLinkFailure(*error))
-                std::rethrow_exception(failure);
-            if (source == Source::Server)
-                throw offline(QStringLiteral("the document could not be read from the server: ") + path);
+        const QString what = QStringLiteral("the document could not be read from the server: ");
+        std::optional<std::optional<StoredDocument>> answer =
+            co_await serverAnswer(fetchDocument(path), source, what, path);
+        if (answer)
+            fromStore = std::move(*answer);
+        else
             fromCache = true;
-        }
     }
     const auto view = cachedDocument(path);
     if (!view) {
@@ -454,26 +473,16 @@ QCoro::Task<DocumentSnapshot> CloudDatabase::getDocument(DocumentReference refer
 QCoro::Task<QuerySnapshot> CloudDatabase::getQuery(QuerySpec spec, Source source)
 {
     const auto keepAlive = self();
-    bool fromCache = source == Source::Cache || (source == Source::Default && !m_online);
+    bool fromCache = readsCache(source);
     QList<ViewDocument> documents;
     if (!fromCache) {
-        std::exception_ptr failure;
-        QList<StoredDocument> fromStore;
-        try {
-            fromStore = co_await fetchQuery(spec);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            const std::optional<DatabaseError> error = databaseErrorOf(failure);
-            if (!error || !isLinkFailure(*error))
-                std::rethrow_exception(failure);
-            if (source == Source::Server)
-                throw offline(QStringLiteral("the query could not be read from the server."));
+        const QString what = QStringLiteral("the query could not be read from the server.");
+        const std::optional<QList<StoredDocument>> fromStore =
+            co_await serverAnswer(fetchQuery(spec), source, what, QString());
+        if (fromStore)
+            documents = mergedWithPending(spec, *fromStore);
+        else
             fromCache = true;
-        } else {
-            documents = mergedWithPending(spec, fromStore);
-        }
     }
     if (fromCache)
         documents = cachedQuery(spec);
@@ -494,28 +503,16 @@ QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
     const DemoQueryReader reader(spec);
     const bool pendingInQuery = std::any_of(m_pendingPaths.keyBegin(), m_pendingPaths.keyEnd(),
                                             [&reader](const QString& path) { return reader.contains(path); });
-    const bool fromCache = source == Source::Cache || (source == Source::Default && !m_online);
-    if (fromCache || pendingInQuery) {
+    if (readsCache(source) || pendingInQuery) {
         // The store cannot count what it has not received yet.
         const QuerySnapshot snapshot = co_await getQuery(spec, source);
         co_return qint64(snapshot.size());
     }
-    std::exception_ptr failure;
-    qint64 counted = 0;
-    try {
-        counted = co_await fromStore(m_remote->count(spec));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const std::optional<DatabaseError> error = databaseErrorOf(failure);
-        if (!error || !isLinkFailure(*error))
-            std::rethrow_exception(failure);
-        if (source == Source::Server)
-            throw offline(QStringLiteral("the count could not be read from the server."));
+    const QString what = QStringLiteral("the count could not be read from the server.");
+    const std::optional<qint64> counted = co_await serverAnswer(fromStore(m_remote->count(spec)), source, what, QString());
+    if (!counted)
         co_return qint64(cachedQuery(spec).size());
-    }
-    co_return counted;
+    co_return qint64(*counted);
 }
 
 // The store's versions in the cache
