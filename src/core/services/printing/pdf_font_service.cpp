@@ -28,29 +28,19 @@ bool hasScript(const QString& text, QChar::Script script)
             return true;
     return false;
 }
-}
 
-QStringList PdfTheme::familiesFor(const QString& text) const
+// The families tried, in order, for the characters of `text`.
+QStringList familiesFor(const PdfTheme& theme, const QString& text)
 {
     if (hasScript(text, QChar::Script_Devanagari))
-        return {devanagari, latin, telugu};
+        return {theme.devanagari, theme.latin, theme.telugu};
     if (hasScript(text, QChar::Script_Telugu))
-        return {telugu, latin, devanagari};
-    return {latin, devanagari, telugu};
+        return {theme.telugu, theme.latin, theme.devanagari};
+    return {theme.latin, theme.devanagari, theme.telugu};
 }
 
-QFont PdfTheme::font(qreal pointSize, bool bold, const QString& text) const
-{
-    QFont font;
-    font.setFamilies(familiesFor(text));
-    font.setPointSizeF(pointSize);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    // Glyph outlines as designed: hinting would move them to the writer's grid.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
-const QStringList& PdfFontService::fontFiles()
+// The bundled font files, as the assets name them.
+const QStringList& fontFiles()
 {
     static const QStringList files = {
         QStringLiteral("assets/fonts/NotoSans-Regular.ttf"),
@@ -61,6 +51,18 @@ const QStringList& PdfFontService::fontFiles()
         QStringLiteral("assets/fonts/NotoSansTelugu-Bold.ttf"),
     };
     return files;
+}
+}
+
+QFont PdfTheme::font(qreal pointSize, bool bold, const QString& text) const
+{
+    QFont font;
+    font.setFamilies(familiesFor(*this, text));
+    font.setPointSizeF(pointSize);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    // Glyph outlines as designed: hinting would move them to the writer's grid.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
 }
 
 PdfTheme PdfFontService::loadTheme()

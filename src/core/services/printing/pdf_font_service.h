@@ -13,17 +13,12 @@ struct PdfTheme
     QString devanagari;
     QString telugu;
 
-    // The families tried, in order, for the characters of `text`.
-    QStringList familiesFor(const QString& text) const;
     QFont font(qreal pointSize, bool bold, const QString& text) const;
 };
 
 class PdfFontService
 {
 public:
-    // The bundled font files, as the assets name them.
-    static const QStringList& fontFiles();
-
     // Registers the bundled fonts once per process; throws when one cannot be loaded.
     static PdfTheme loadTheme();
 };

@@ -22,10 +22,6 @@ public:
                      AppDatabase& database, Clock& clock, const QDir& assetsRoot);
 
     PrinterStorage& storage() { return m_storage; }
-    UsbPrinterService& usb() { return m_usb; }
-    ThermalPrinterService& thermal() { return m_thermal; }
-    SunmiPrinterService& sunmi() { return m_sunmi; }
-    ReceiptService& receipts() { return m_receipts; }
     PrintHelper& printHelper() { return m_printHelper; }
 
 private:

@@ -3,14 +3,6 @@
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/services/permission_center.h"
 
-QVariantList PermissionCatalog::panels() const
-{
-    QVariantList list;
-    for (const PermissionPanelDef& panel : PermissionPanels::panels())
-        list.append(QVariant::fromValue(panel));
-    return list;
-}
-
 int PermissionCatalog::panelCount() const
 {
     return int(PermissionPanels::panels().size());

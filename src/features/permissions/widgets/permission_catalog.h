@@ -2,7 +2,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The permission vocabulary as QML sees it: the panels of the editors and the refusal text
@@ -12,12 +11,10 @@ class PermissionCatalog : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList panels READ panels CONSTANT)
     Q_PROPERTY(int panelCount READ panelCount CONSTANT)
 public:
     explicit PermissionCatalog(QObject* parent = nullptr) : QObject(parent) {}
 
-    QVariantList panels() const;
     int panelCount() const;
 
     // The panel (a PermissionPanelDef) of the route's panel route, or null.
