@@ -2,6 +2,7 @@
 
 #include "core/services/printing/printing_services.h"
 #include "support/printing_test_context.h"
+#include "support/recording_messenger.h"
 #include "support/task_probe.h"
 
 #include <QtTest>
@@ -9,14 +10,6 @@
 using namespace PrintingFixtures;
 
 namespace {
-class RecordingMessenger final : public SnackBarMessenger
-{
-    Q_OBJECT
-public:
-    QList<SnackBarMessage> shown;
-    void showSnackBar(const SnackBarMessage& message) override { shown.append(message); }
-};
-
 const QString rawQueue = QStringLiteral("receipt_raw");
 
 SystemPrinter printer(const QString& name, bool isDefault = false)
@@ -61,13 +54,7 @@ struct Till : PrintingTestContext
         return !probe.hasError();
     }
 
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const SnackBarMessage& message : messenger.shown)
-            texts << message.text;
-        return texts;
-    }
+    QStringList messages() const { return messenger.texts; }
 
     RecordingMessenger messenger;
 };

@@ -5,6 +5,7 @@
 #include "support/cups_test_server.h"
 #include "support/pdf_probe.h"
 #include "support/printing_test_context.h"
+#include "support/recording_messenger.h"
 #include "support/task_probe.h"
 
 #include <QtTest>
@@ -14,14 +15,6 @@ using namespace PrintingFixtures;
 namespace {
 const QString officeQueue = QStringLiteral("office_pdf");   // the system's default printer
 const QString receiptQueue = QStringLiteral("receipt_raw");
-
-class RecordingMessenger final : public SnackBarMessenger
-{
-    Q_OBJECT
-public:
-    QStringList texts;
-    void showSnackBar(const SnackBarMessage& message) override { texts << message.text; }
-};
 }
 
 // Receipts through the dispatch to a real spooler: raw bytes to the chosen queue, the PDF to
