@@ -15,6 +15,13 @@ QStringList allActions()
     return keys;
 }
 
+// A cashier takes payments and runs the register, whether a store member or PIN staff.
+PermissionMap cashierDefaults()
+{
+    return {{"/billing", allActions()}, {"/khata", allActions()}, {"/cash-register", allActions()},
+            {"/bills", viewCreate}, {"/tables", {"view"}}, {"/my-attendance", viewCreate}};
+}
+
 }
 
 PermissionMap PermissionPolicy::everyScreenWithAllActions()
@@ -39,8 +46,7 @@ PermissionMap PermissionPolicy::memberRoleDefaults(StoreRole role)
                {"/settings", {"view"}}};
         break;
     case StoreRole::cashier:
-        raw = {{"/billing", allActions()}, {"/khata", allActions()}, {"/cash-register", allActions()},
-               {"/bills", viewCreate}, {"/tables", {"view"}}, {"/my-attendance", viewCreate}};
+        raw = cashierDefaults();
         break;
     case StoreRole::staff:
         raw = {{"/tables", {"view"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreate}};
@@ -66,8 +72,7 @@ PermissionMap PermissionPolicy::staffRoleDefaults(StaffRole role)
         raw = everyScreenWithAllActions();
         break;
     case StaffRole::cashier:
-        raw = {{"/billing", allActions()}, {"/khata", allActions()}, {"/cash-register", allActions()},
-               {"/bills", viewCreate}, {"/tables", {"view"}}, {"/my-attendance", viewCreate}};
+        raw = cashierDefaults();
         break;
     }
     raw.insert(QStringLiteral("/cleanliness"), viewCreate);
