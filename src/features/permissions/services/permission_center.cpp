@@ -109,43 +109,28 @@ bool PermissionCenter::isAlwaysViewableUtilityRoute(const QString& route)
 bool PermissionCenter::hasAction(PermissionAction action, bool isOwner, const QString& route,
                                  const StoreMember* member, const StaffModel* staff)
 {
-    const QString key = enumName(action);
-    if (route == cleanlinessRoute) {
-        // Checks are records: once made they are never changed or removed.
-        if (action == PermissionAction::update || action == PermissionAction::delete_)
-            return false;
-        if (staff)
-            return staff->isActive && staffActionsForRoute(*staff, route).contains(key);
-        if (isOwner)
-            return true;
-        if (member && member->role == StoreRole::owner)
-            return member->status == MemberStatus::active;
-        return isActiveMember(member) && memberActionsForRoute(*member, route).contains(key);
-    }
+    const bool cleanliness = route == cleanlinessRoute;
+    // Checks are records: once made they are never changed or removed.
+    if (cleanliness && (action == PermissionAction::update || action == PermissionAction::delete_))
+        return false;
     if (PermissionPanels::resolvePanelRoute(route) == settingsRoute)
         return isOwner;
+    const QString key = enumName(action);
     if (staff)
         return staff->isActive && staffActionsForRoute(*staff, route).contains(key);
     if (isOwner)
         return true;
+    // A member with the owner's role keeps the checks whatever their own rights say.
+    if (cleanliness && member && member->role == StoreRole::owner)
+        return member->status == MemberStatus::active;
     return isActiveMember(member) && memberActionsForRoute(*member, route).contains(key);
 }
 
 bool PermissionCenter::canView(bool isOwner, const QString& route, const StoreMember* member,
                                const StaffModel* staff)
 {
-    if (route == cleanlinessRoute)
-        return hasAction(PermissionAction::view, isOwner, route, member, staff);
-    if (isAlwaysViewableUtilityRoute(route))
-        return true;
-    if (PermissionPanels::resolvePanelRoute(route) == settingsRoute)
-        return isOwner;
-    const QString view = enumName(PermissionAction::view);
-    if (staff)
-        return staff->isActive && staffActionsForRoute(*staff, route).contains(view);
-    if (isOwner)
-        return true;
-    return isActiveMember(member) && memberActionsForRoute(*member, route).contains(view);
+    return isAlwaysViewableUtilityRoute(route)
+        || hasAction(PermissionAction::view, isOwner, route, member, staff);
 }
 
 RoutePermissionState PermissionCenter::resolveRouteState(bool ready, bool isOwner,
