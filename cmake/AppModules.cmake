@@ -7,7 +7,8 @@
 #
 # app_add_qml_module(<target> URI <dotted.uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...] [LIBS ...])
 #   A static library with the QML module whose URI mirrors its folder; its files are listed
-#   explicitly and served under qrc:/qt/qml/<uri path>/.
+#   explicitly and served under qrc:/qt/qml/<uri path>/. The folders of its SOURCES are on its
+#   private include path, for Qt's type registration.
 #
 # app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s])
 #   A QtTest executable linked against the same libapp.so the program loads, run offscreen.
@@ -37,6 +38,17 @@ function(app_add_qml_module target)
   )
   target_include_directories(${target} PUBLIC
     "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated" "${CMAKE_CURRENT_SOURCE_DIR}")
+  # Qt's generated type registration includes the QML types' headers by their bare names.
+  set(source_dirs "")
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source_path "${source}" ABSOLUTE)
+    get_filename_component(source_dir "${source_path}" DIRECTORY)
+    list(APPEND source_dirs "${source_dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES source_dirs)
+  if(source_dirs)
+    target_include_directories(${target} PRIVATE ${source_dirs})
+  endif()
   target_link_libraries(${target} PUBLIC Qt6::Quick Qt6::Qml ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY APP_QML_BACKING_TARGETS ${target})
   string(REPLACE "." "_" plugin_class "${ARG_URI}")
