@@ -1,19 +1,18 @@
 #include "features/settings/providers/printer_provider.h"
 
 #include "app/app_context.h"
+#include "core/providers/provider_scope.h"
 #include "core/services/printing/printing_services.h"
 
 PrinterState PrinterProvider::build(ProviderRef ref)
 {
-    m_storage = &ref.context().printing().storage();
-    return PrinterState::load(*m_storage);
+    return PrinterState::load(ref.context().printing().storage());
 }
 
 PrinterStorage& PrinterProvider::storage() const
 {
-    if (!m_storage)
-        throw std::logic_error("The printer settings are not loaded.");
-    return *m_storage;
+    // The app context's scope holds this provider for the life of the application.
+    return scope()->context()->printing().storage();
 }
 
 QCoro::Task<> PrinterProvider::setPrintDensity(qint64 level)

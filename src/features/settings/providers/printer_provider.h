@@ -28,6 +28,4 @@ protected:
 
 private:
     PrinterStorage& storage() const;
-
-    PrinterStorage* m_storage = nullptr;
 };
