@@ -2,46 +2,30 @@
 
 #include "app/engine_services.h"
 #include "core/async/clock_timer.h"
+#include "core/services/snack_bar_messenger.h"
+#include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/auth/services/demo_session.h"
 
 #include <QCoroTask>
 
-#include <chrono>
-
 namespace {
 
-constexpr std::chrono::seconds snackDuration(4);
-
+// How an exit or reset ended: its error as it was thrown, none when it succeeded.
 struct Outcome
 {
-    bool ok = true;
-    QString error;
+    std::exception_ptr error;
 };
-
-// The error's first line, as a snack bar shows it.
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task)
 {
-    std::exception_ptr error;
+    Outcome outcome;
     try {
         co_await task;
     } catch (...) {
-        error = std::current_exception();
+        outcome.error = std::current_exception();
     }
-    if (error)
-        co_return Outcome{false, errorText(error)};
-    co_return Outcome{};
+    co_return outcome;
 }
 
 }  // namespace
@@ -66,7 +50,7 @@ void DemoModeBannerModel::componentComplete()
 void DemoModeBannerModel::attach(DemoSession* session, Clock& clock)
 {
     m_session = session;
-    m_snackTimer = std::make_unique<ClockTimer>(clock, snackDuration, ClockTimer::Mode::SingleShot);
+    m_snackTimer = std::make_unique<ClockTimer>(clock, SnackBarMessage::standardDuration, ClockTimer::Mode::SingleShot);
     connect(m_snackTimer.get(), &ClockTimer::timeout, this, [this] { showSnack({}); });
     if (session)
         connect(session, &DemoSession::demoModeChanged, this, &DemoModeBannerModel::shownChanged);
@@ -96,8 +80,8 @@ void DemoModeBannerModel::endDemo(bool thenLogin)
     QCoro::connect(outcomeOf(m_session->exitDemoMode()), this, [this, thenLogin](const Outcome& outcome) {
         setBusy(false);
         // The exit itself cannot be undone; a failure on its way out has no place on this bar.
-        if (!outcome.ok)
-            UncaughtErrors::report(std::make_exception_ptr(std::runtime_error(outcome.error.toStdString())));
+        if (outcome.error)
+            UncaughtErrors::report(outcome.error);
         if (thenLogin)
             emit leftForLogin();
     });
@@ -110,8 +94,10 @@ void DemoModeBannerModel::resetDemo()
     setBusy(true);
     QCoro::connect(outcomeOf(m_session->resetDemoMode()), this, [this](const Outcome& outcome) {
         setBusy(false);
-        showSnack(outcome.ok ? QStringLiteral("Sample demo data restored.")
-                             : QStringLiteral("Demo reset failed: ") + outcome.error);
+        // The error's first line, as a snack bar shows it.
+        showSnack(!outcome.error ? QStringLiteral("Sample demo data restored.")
+                                 : QStringLiteral("Demo reset failed: ")
+                                       + errorText(outcome.error).section(QLatin1Char('\n'), 0, 0));
     });
 }
 
