@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/providers/stream_values.h"
+#include "features/permissions/services/store_access.h"
 
 SnapshotStream<bool> CurrentStoreOwnerProvider::build(ProviderRef ref)
 {
@@ -13,11 +14,10 @@ SnapshotStream<bool> CurrentStoreOwnerProvider::build(ProviderRef ref)
         return singleValueStream(true);
     if (uid.isEmpty() || storeId.isEmpty())
         return singleValueStream(false);
-    if (storeId == uid)
+    if (StoreAccess::isStoreOwner(storeId, uid, std::nullopt))
         return singleValueStream(true);
     return mapStream<bool>(database.database().doc(QStringLiteral("users/") + storeId).snapshots(),
-                           [uid](const DocumentSnapshot& store) {
-                               const std::optional<QVariantMap> data = store.data();
-                               return data && data->value(QStringLiteral("ownerUid")) == QVariant(uid);
+                           [storeId, uid](const DocumentSnapshot& store) {
+                               return StoreAccess::isStoreOwner(storeId, uid, store.data());
                            });
 }

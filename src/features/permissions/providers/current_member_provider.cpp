@@ -1,9 +1,9 @@
 #include "features/permissions/providers/current_member_provider.h"
 
 #include "app/app_context.h"
-#include "core/data/db/database_error.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/error_text.h"
+#include "features/permissions/services/store_access.h"
 
 #include <QDebug>
 
@@ -27,17 +27,10 @@ SnapshotStream<Member> CurrentMemberProvider::build(ProviderRef ref)
     if (database.isDemo() || uid.isEmpty() || storeId.isEmpty() || storeId == uid)
         return singleValueStream(Member());
     const Clock& clock = database.clock();
-    const QString path = QStringLiteral("users/") + storeId + QStringLiteral("/members/") + uid;
     return mapStream<Member>(
-        database.database().doc(path).snapshots(),
+        database.database().doc(StoreAccess::memberPath(storeId, uid)).snapshots(),
         [&clock](const DocumentSnapshot& snapshot) -> Member {
-            const std::optional<QVariantMap> data = snapshot.data();
-            if (!data)
-                return std::nullopt;
-            ReadResult<StoreMember> member = StoreMember::fromMap(snapshot.id(), *data, clock);
-            if (!member)
-                throw DatabaseError(DatabaseError::Kind::Internal, member.error());
-            return member.take();
+            return StoreAccess::recordIn(snapshot, &StoreMember::fromMap, clock);
         },
         logDropped);
 }

@@ -2,26 +2,16 @@
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
-#include "core/data/db/database_error.h"
 #include "core/data/offline_storage_service.h"
 #include "features/permissions/models/permission_config.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/models/store_member.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/permissions/services/staff_session.h"
+#include "features/permissions/services/store_access.h"
 #include "models/staff_model.h"
 
 #include <optional>
-
-namespace {
-
-// A stored record that cannot be read fails the check like a failed read.
-[[noreturn]] void throwReadError(const QString& error)
-{
-    throw DatabaseError(DatabaseError::Kind::Internal, error);
-}
-
-}  // namespace
 
 ModuleMutationGuard::ModuleMutationGuard(const AppDatabase& database,
                                          const ActiveStoreManager& activeStore,
@@ -54,38 +44,27 @@ QCoro::Task<> ModuleMutationGuard::requireAnyAction(QList<ModuleActionRequiremen
     // Taken before the first read, so a demo starting meanwhile cannot switch the reads to it.
     const Database database = m_database.database();
     const Clock& clock = m_database.clock();
-    const QString storePath = QStringLiteral("users/") + *storeId;
     bool isOwner = false;
     std::optional<StoreMember> member;
     if (staff) {
         // The session's copy may be stale: rights and the active flag come from the live record,
         // and a removed staff member keeps none.
-        const QString staffId = staff->id;
-        const DocumentSnapshot live = co_await database.doc(StaffSession::recordPath(*storeId, staffId)).get();
-        if (!live.exists())
+        const DocumentSnapshot live = co_await database.doc(StaffSession::recordPath(*storeId, staff->id)).get();
+        staff = StoreAccess::recordIn(live, &StaffModel::fromFirestore, clock);
+        if (!staff)
             throw ModulePermissionDenied(deniedMessageForAny(requirements));
-        ReadResult<StaffModel> read = StaffModel::fromFirestore(staffId, *live.data(), clock);
-        if (!read)
-            throwReadError(read.error());
-        staff = read.take();
     } else {
-        // Ownership comes from the account's own store or the store document's owner, never
-        // from the user's store list, which the user can write.
-        isOwner = *storeId == *uid;
+        isOwner = StoreAccess::isStoreOwner(*storeId, *uid, std::nullopt);
         if (!isOwner) {
-            const DocumentSnapshot store = co_await database.doc(storePath).get();
-            const std::optional<QVariantMap> data = store.data();
-            isOwner = data && data->value(QStringLiteral("ownerUid")) == QVariant(*uid);
+            const DocumentSnapshot store = co_await database.doc(QStringLiteral("users/") + *storeId).get();
+            isOwner = StoreAccess::isStoreOwner(*storeId, *uid, store.data());
         }
         if (!isOwner) {
             const DocumentSnapshot memberDocument =
-                co_await database.doc(storePath + QStringLiteral("/members/") + *uid).get();
-            if (!memberDocument.exists())
+                co_await database.doc(StoreAccess::memberPath(*storeId, *uid)).get();
+            member = StoreAccess::recordIn(memberDocument, &StoreMember::fromMap, clock);
+            if (!member)
                 throw ModulePermissionDenied(deniedMessageForAny(requirements));
-            ReadResult<StoreMember> read = StoreMember::fromMap(*uid, *memberDocument.data(), clock);
-            if (!read)
-                throwReadError(read.error());
-            member = read.take();
         }
     }
 

@@ -1,10 +1,10 @@
 #include "features/staff/providers/logged_in_staff_provider.h"
 
 #include "app/app_context.h"
-#include "core/data/db/database_error.h"
 #include "core/platform/key_value_store.h"
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/staff_session.h"
+#include "features/permissions/services/store_access.h"
 
 #include <QDebug>
 
@@ -44,15 +44,10 @@ SnapshotStream<Session> LoggedInStaffProvider::build(ProviderRef ref)
     return mapStream<Session>(
         context.database().database().doc(StaffSession::recordPath(storeId, session->id)).snapshots(),
         [session, &clock](const DocumentSnapshot& live) -> Session {
-            const std::optional<QVariantMap> data = live.data();
-            if (!data) {
-                StaffModel removed = *session;
-                removed.isActive = false;
-                return removed;
-            }
-            ReadResult<StaffModel> read = StaffModel::fromFirestore(session->id, *data, clock);
-            if (!read)
-                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
-            return read.take();
+            if (Session current = StoreAccess::recordIn(live, &StaffModel::fromFirestore, clock))
+                return current;
+            StaffModel removed = *session;
+            removed.isActive = false;
+            return removed;
         });
 }
