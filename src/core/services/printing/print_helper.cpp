@@ -94,7 +94,7 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
             std::optional<QString> logo;
             if (profile)
                 logo = profile->shopLogoPath;
-            if (co_await tryDirectPdfPrint(bill, shop, logo))
+            if (co_await tryDirectPdfPrint(bill, shop, logo, queue))
                 co_return;
             show(messenger, selectPrinterMessage, onRetry);
             co_return;
@@ -135,14 +135,13 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
 }
 
 QCoro::Task<bool> PrintHelper::tryDirectPdfPrint(BillModel bill, ReceiptShopDetails shop,
-                                                 std::optional<QString> shopLogoPath)
+                                                 std::optional<QString> shopLogoPath,
+                                                 QString queue)
 {
     try {
-        m_database.requireLive(receiptPrinting);
         std::optional<SystemPrinter> printer;
         const QString savedName = m_storage.getSystemPrinterName();
         const QString savedUrl = m_storage.getSystemPrinterUrl();
-        const QString queue = m_storage.getUsbPrinterName();
         if (!savedName.isEmpty() && !savedUrl.isEmpty()) {
             printer = SystemPrinter{savedName, savedUrl};
         } else if (!queue.isEmpty()) {
@@ -173,7 +172,6 @@ QCoro::Task<bool> PrintHelper::tryDirectPdfPrint(BillModel bill, ReceiptShopDeta
 QCoro::Task<std::optional<SystemPrinter>> PrintHelper::findPrinter(QString name)
 {
     try {
-        m_database.requireLive(printerAccess);
         const QList<SystemPrinter> printers = co_await m_printing.printers();
         m_database.requireLive(printerAccess);
         for (const SystemPrinter& printer : printers)

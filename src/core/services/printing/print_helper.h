@@ -60,7 +60,7 @@ private:
                                   QPointer<SnackBarMessenger> messenger,
                                   std::optional<UserModel> profile);
     QCoro::Task<bool> tryDirectPdfPrint(BillModel bill, ReceiptShopDetails shop,
-                                        std::optional<QString> shopLogoPath);
+                                        std::optional<QString> shopLogoPath, QString queue);
     QCoro::Task<std::optional<SystemPrinter>> findPrinter(QString name);
 
     AppDatabase& m_database;
