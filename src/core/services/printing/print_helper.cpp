@@ -40,6 +40,15 @@ const SystemPrinter* defaultOrFirst(const QList<SystemPrinter>& printers)
 }
 }
 
+// What the copies of one receipt share on the system printers: the printer is looked up and
+// the document made when the first copy needs them, and used again by the others.
+struct PrintHelper::DirectPrint
+{
+    bool printerLooked = false;
+    std::optional<SystemPrinter> printer;
+    std::optional<ReceiptService::PrintableReceipt> receipt;
+};
+
 int PrintHelper::copiesFor(qint64 printCopies)
 {
     return int(std::clamp<qint64>(printCopies, 1, 3));
@@ -67,14 +76,15 @@ QCoro::Task<> PrintHelper::printReceipt(BillModel bill, PrinterState printerStat
 {
     m_database.requireLive(receiptPrinting);
     const int copies = copiesFor(printerState.printCopies);
+    DirectPrint direct;
     for (int copy = 0; copy < copies; ++copy)
-        co_await printSingleCopy(bill, onRetry, printerState, messenger, profile);
+        co_await printSingleCopy(bill, onRetry, printerState, messenger, profile, direct);
 }
 
 QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()> onRetry,
                                            PrinterState printerState,
                                            QPointer<SnackBarMessenger> messenger,
-                                           std::optional<UserModel> profile)
+                                           std::optional<UserModel> profile, DirectPrint& direct)
 {
     try {
         m_database.requireLive(receiptPrinting);
@@ -94,7 +104,7 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
             std::optional<QString> logo;
             if (profile)
                 logo = profile->shopLogoPath;
-            if (co_await tryDirectPdfPrint(bill, shop, logo, queue))
+            if (co_await tryDirectPdfPrint(bill, shop, logo, queue, direct))
                 co_return;
             show(messenger, selectPrinterMessage, onRetry);
             co_return;
@@ -136,37 +146,48 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
 
 QCoro::Task<bool> PrintHelper::tryDirectPdfPrint(BillModel bill, ReceiptShopDetails shop,
                                                  std::optional<QString> shopLogoPath,
-                                                 QString queue)
+                                                 QString queue, DirectPrint& direct)
 {
     try {
-        std::optional<SystemPrinter> printer;
-        const QString savedName = m_storage.getSystemPrinterName();
-        const QString savedUrl = m_storage.getSystemPrinterUrl();
-        if (!savedName.isEmpty() && !savedUrl.isEmpty()) {
-            printer = SystemPrinter{savedName, savedUrl};
-        } else if (!queue.isEmpty()) {
-            printer = co_await findPrinter(queue);
-            if (printer) {
-                m_database.requireLive(printerAccess);
-                // The next receipt goes straight to it, without a search.
-                co_await m_storage.saveSystemPrinter(printer->name, printer->url);
-            }
-        } else {
-            const QList<SystemPrinter> printers = co_await m_printing.printers();
-            m_database.requireLive(printerAccess);
-            if (const SystemPrinter* chosen = defaultOrFirst(printers))
-                printer = *chosen;
+        if (!direct.printerLooked) {
+            direct.printer = co_await systemPrinter(queue);
+            direct.printerLooked = true;
         }
-        if (!printer)
+        if (!direct.printer)
             co_return false;
         m_database.requireLive(receiptPrinting);
-        co_return co_await m_receipts.directPrintReceipt(bill, shop, *printer,
-                                                          shopLogoPath.value_or(QString()));
+        if (!direct.receipt)
+            direct.receipt = co_await m_receipts.printableReceipt(bill, shop,
+                                                                  shopLogoPath.value_or(QString()));
+        co_return co_await m_receipts.directPrintReceipt(*direct.receipt, *direct.printer);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("PrintHelper: directPdfPrint failed: ")
                                   + errorText(std::current_exception());
         co_return false;
     }
+}
+
+// The saved system printer; else the one found for the raw queue, saved so the next receipt
+// goes straight to it without a search; else the system's default or first printer.
+QCoro::Task<std::optional<SystemPrinter>> PrintHelper::systemPrinter(QString queue)
+{
+    const QString savedName = m_storage.getSystemPrinterName();
+    const QString savedUrl = m_storage.getSystemPrinterUrl();
+    if (!savedName.isEmpty() && !savedUrl.isEmpty())
+        co_return SystemPrinter{savedName, savedUrl};
+    if (!queue.isEmpty()) {
+        std::optional<SystemPrinter> printer = co_await findPrinter(queue);
+        if (printer) {
+            m_database.requireLive(printerAccess);
+            co_await m_storage.saveSystemPrinter(printer->name, printer->url);
+        }
+        co_return printer;
+    }
+    const QList<SystemPrinter> printers = co_await m_printing.printers();
+    m_database.requireLive(printerAccess);
+    if (const SystemPrinter* chosen = defaultOrFirst(printers))
+        co_return SystemPrinter(*chosen);
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<SystemPrinter>> PrintHelper::findPrinter(QString name)

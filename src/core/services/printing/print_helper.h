@@ -55,12 +55,16 @@ public:
                                std::function<void()> onRetry = {});
 
 private:
+    struct DirectPrint;
+
     QCoro::Task<> printSingleCopy(BillModel bill, std::function<void()> onRetry,
                                   PrinterState printerState,
                                   QPointer<SnackBarMessenger> messenger,
-                                  std::optional<UserModel> profile);
+                                  std::optional<UserModel> profile, DirectPrint& direct);
     QCoro::Task<bool> tryDirectPdfPrint(BillModel bill, ReceiptShopDetails shop,
-                                        std::optional<QString> shopLogoPath, QString queue);
+                                        std::optional<QString> shopLogoPath, QString queue,
+                                        DirectPrint& direct);
+    QCoro::Task<std::optional<SystemPrinter>> systemPrinter(QString queue);
     QCoro::Task<std::optional<SystemPrinter>> findPrinter(QString name);
 
     AppDatabase& m_database;

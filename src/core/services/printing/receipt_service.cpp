@@ -318,16 +318,24 @@ QCoro::Task<QByteArray> ReceiptService::generateReceipt(BillModel bill, ReceiptS
     co_return renderReceipt(bill, shop, paperSize, logo, theme);
 }
 
-QCoro::Task<bool> ReceiptService::directPrintReceipt(BillModel bill, ReceiptShopDetails shop,
-                                                     SystemPrinter printer, QString shopLogoPath)
+QCoro::Task<ReceiptService::PrintableReceipt> ReceiptService::printableReceipt(
+    BillModel bill, ReceiptShopDetails shop, QString shopLogoPath)
 {
     const qint64 paperSize = m_storage.getSavedPaperSizeIndex();
-    const QPageSize media(QSizeF(pageWidthMillimetres(paperSize), printHeightMillimetres),
-                          QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    const QByteArray pdf = co_await generateReceipt(bill, shop, paperSize, shopLogoPath);
-    const QString jobName = QStringLiteral("Bill_") + QString::number(bill.billNumber);
+    PrintableReceipt receipt;
+    receipt.media = QPageSize(QSizeF(pageWidthMillimetres(paperSize), printHeightMillimetres),
+                              QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    receipt.pdf = co_await generateReceipt(bill, shop, paperSize, shopLogoPath);
+    receipt.jobName = QStringLiteral("Bill_") + QString::number(bill.billNumber);
+    co_return receipt;
+}
+
+QCoro::Task<bool> ReceiptService::directPrintReceipt(PrintableReceipt receipt,
+                                                     SystemPrinter printer)
+{
     const SystemPrintResult result = co_await withTimeout(
-        m_printing.printPdf(printer.url, pdf, jobName, media), printLimit, m_clock);
+        m_printing.printPdf(printer.url, receipt.pdf, receipt.jobName, receipt.media), printLimit,
+        m_clock);
     if (!result.printed)
         qDebug().noquote() << QStringLiteral("PDF receipt not printed: ") + result.message;
     co_return result.printed;

@@ -39,12 +39,23 @@ public:
     // 57 mm for stored paper size 0, else 80 mm.
     static qreal pageWidthMillimetres(qint64 paperSize);
 
+    // A receipt ready for the system printers: its document, the roll it was laid out for and
+    // the job it prints as. Made once, it prints as many copies as asked.
+    struct PrintableReceipt
+    {
+        QByteArray pdf;
+        QPageSize media;
+        QString jobName;
+    };
+
     QCoro::Task<QByteArray> generateReceipt(BillModel bill, ReceiptShopDetails shop,
                                             qint64 paperSize, QString shopLogoPath);
-    // True when the printing service took the whole job; throws when the receipt cannot be
-    // made or the printer does not answer in time.
-    QCoro::Task<bool> directPrintReceipt(BillModel bill, ReceiptShopDetails shop,
-                                         SystemPrinter printer, QString shopLogoPath);
+    // The receipt on the stored roll; throws when it cannot be made.
+    QCoro::Task<PrintableReceipt> printableReceipt(BillModel bill, ReceiptShopDetails shop,
+                                                   QString shopLogoPath);
+    // True when the printing service took the whole job; throws when the printer does not
+    // answer in time.
+    QCoro::Task<bool> directPrintReceipt(PrintableReceipt receipt, SystemPrinter printer);
 
     // Only the app's own assets ("assets/...") and web addresses (its storage's download
     // links); any other path, or a logo that cannot be read, gives none.

@@ -199,8 +199,9 @@ private slots:
     {
         m_printing.installed = {{QStringLiteral("Office"), QStringLiteral("ipp://localhost/printers/Office"), true}};
         QCoro::waitFor(m_storage.savePaperSize(1));
-        QVERIFY(QCoro::waitFor(m_service.directPrintReceipt(cashBillWithChange(), shop(),
-                                                            m_printing.installed.first(), QString())));
+        const ReceiptService::PrintableReceipt receipt =
+            QCoro::waitFor(m_service.printableReceipt(cashBillWithChange(), shop(), QString()));
+        QVERIFY(QCoro::waitFor(m_service.directPrintReceipt(receipt, m_printing.installed.first())));
         QCOMPARE(m_printing.pdfJobs.size(), 1);
         const FakeSystemPrinting::PdfJob job = m_printing.pdfJobs.first();
         QCOMPARE(job.jobName, QStringLiteral("Bill_1042"));
@@ -210,8 +211,7 @@ private slots:
 
         // A printer the system does not have takes nothing.
         QVERIFY(!QCoro::waitFor(m_service.directPrintReceipt(
-            cashBillWithChange(), shop(), {QStringLiteral("Gone"), QStringLiteral("ipp://gone"), false},
-            QString())));
+            receipt, {QStringLiteral("Gone"), QStringLiteral("ipp://gone"), false})));
         QCOMPARE(m_printing.pdfJobs.size(), 1);
         QCoro::waitFor(m_storage.savePaperSize(0));
     }
