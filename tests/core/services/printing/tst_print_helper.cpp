@@ -204,6 +204,21 @@ private slots:
         QCOMPARE(till.messages(), QStringList(3, PrintHelper::reconnectMessage));
     }
 
+    // Copies on the system printer share one printer lookup and one document.
+    void systemCopiesShareThePrinterAndTheDocument()
+    {
+        Till till;
+        till.system.installed = {printer(QStringLiteral("Office"), true)};
+        QVERIFY(till.print(till.state(PrinterTypeOption::system, 3)));
+        QCOMPARE(till.system.listings, 1);
+        QCOMPARE(till.system.pdfJobs.size(), 3);
+        for (const FakeSystemPrinting::PdfJob& job : till.system.pdfJobs) {
+            QCOMPARE(job.jobName, QStringLiteral("Bill_1042"));
+            QCOMPARE(job.pdf, till.system.pdfJobs.first().pdf);
+        }
+        QVERIFY(till.messenger.shown.isEmpty());
+    }
+
     // The system printer found for an unknown queue is kept: the next receipt needs no search.
     void printerFoundForTheQueueIsSaved()
     {
