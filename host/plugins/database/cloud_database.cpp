@@ -41,6 +41,11 @@ QCoro::Task<> failedWrite(std::exception_ptr failure)
     co_return;
 }
 
+QString transactionsNeedTheStore()
+{
+    return QStringLiteral("transactions need a connection to the store of record.");
+}
+
 QString newWriteId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -404,8 +409,7 @@ bool CloudDatabase::readsCache(Source source) const
 }
 
 template <typename T>
-QCoro::Task<std::optional<T>> CloudDatabase::serverAnswer(QCoro::Task<T> read, Source source, QString what,
-                                                          QString detail)
+QCoro::Task<std::optional<T>> CloudDatabase::serverAnswer(QCoro::Task<T> read, Source source, QString what)
 {
     std::exception_ptr failure;
     std::optional<T> answer;
@@ -419,7 +423,7 @@ QCoro::Task<std::optional<T>> CloudDatabase::serverAnswer(QCoro::Task<T> read, S
         if (!error || !isLinkFailure(*error))
             std::rethrow_exception(failure);
         if (source == Source::Server)
-            throw offline(what + detail);
+            throw offline(what);
     }
     co_return std::optional<T>(std::move(answer));
 }
@@ -451,9 +455,8 @@ QCoro::Task<DocumentSnapshot> CloudDatabase::getDocument(DocumentReference refer
     bool fromCache = readsCache(source);
     std::optional<StoredDocument> fromStore;
     if (!fromCache) {
-        const QString what = QStringLiteral("the document could not be read from the server: ");
-        std::optional<std::optional<StoredDocument>> answer =
-            co_await serverAnswer(fetchDocument(path), source, what, path);
+        const QString what = QStringLiteral("the document could not be read from the server: ") + path;
+        std::optional<std::optional<StoredDocument>> answer = co_await serverAnswer(fetchDocument(path), source, what);
         if (answer)
             fromStore = std::move(*answer);
         else
@@ -478,7 +481,7 @@ QCoro::Task<QuerySnapshot> CloudDatabase::getQuery(QuerySpec spec, Source source
     if (!fromCache) {
         const QString what = QStringLiteral("the query could not be read from the server.");
         const std::optional<QList<StoredDocument>> fromStore =
-            co_await serverAnswer(fetchQuery(spec), source, what, QString());
+            co_await serverAnswer(fetchQuery(spec), source, what);
         if (fromStore)
             documents = mergedWithPending(spec, *fromStore);
         else
@@ -509,7 +512,7 @@ QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
         co_return qint64(snapshot.size());
     }
     const QString what = QStringLiteral("the count could not be read from the server.");
-    const std::optional<qint64> counted = co_await serverAnswer(fromStore(m_remote->count(spec)), source, what, QString());
+    const std::optional<qint64> counted = co_await serverAnswer(fromStore(m_remote->count(spec)), source, what);
     if (!counted)
         co_return qint64(cachedQuery(spec).size());
     co_return qint64(*counted);
@@ -891,20 +894,9 @@ void CloudDatabase::settleDrainWaiters()
 
 QCoro::Task<std::optional<StoredDocument>> CloudDatabase::readForTransaction(QString path)
 {
-    std::exception_ptr failure;
-    std::optional<StoredDocument> document;
-    try {
-        document = co_await fetchDocument(path);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const std::optional<DatabaseError> error = databaseErrorOf(failure);
-        if (error && isLinkFailure(*error))
-            throw offline(QStringLiteral("transactions need a connection to the store of record."));
-        std::rethrow_exception(failure);
-    }
-    co_return document;
+    const QString what = transactionsNeedTheStore();
+    std::optional<std::optional<StoredDocument>> answer = co_await serverAnswer(fetchDocument(path), Source::Server, what);
+    co_return std::optional<StoredDocument>(std::move(*answer));
 }
 
 QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
@@ -937,7 +929,7 @@ QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
         if (error && error->kind() == DatabaseError::Kind::Aborted && attempt < transactionAttempts)
             continue;
         if (error && isLinkFailure(*error))
-            throw offline(QStringLiteral("transactions need a connection to the store of record."));
+            throw offline(transactionsNeedTheStore());
         std::rethrow_exception(failure);
     }
 }

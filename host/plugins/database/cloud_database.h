@@ -130,10 +130,10 @@ private:
     // Whether a read of this source goes to the cache without asking the store.
     bool readsCache(Source source) const;
     // The store's answer to a read; empty when the link is down and a default read is to fall
-    // back to the cache. A server read fails offline with `what` + `detail`; any other failure
-    // is the store's answer and goes to the caller.
+    // back to the cache. A server read fails offline with `what`; any other failure is the
+    // store's answer and goes to the caller.
     template <typename T>
-    static QCoro::Task<std::optional<T>> serverAnswer(QCoro::Task<T> read, Source source, QString what, QString detail);
+    static QCoro::Task<std::optional<T>> serverAnswer(QCoro::Task<T> read, Source source, QString what);
     QCoro::Task<std::optional<StoredDocument>> fetchDocument(QString path);
     QCoro::Task<QList<StoredDocument>> fetchQuery(QuerySpec spec);
 
