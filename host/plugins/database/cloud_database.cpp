@@ -253,10 +253,15 @@ bool CloudDatabase::isLinkFailure(const DatabaseError& error)
     return error.kind() == DatabaseError::Kind::Unavailable || error.kind() == DatabaseError::Kind::DeadlineExceeded;
 }
 
-void CloudDatabase::noteFailure(const std::exception_ptr& failure)
+bool CloudDatabase::isLinkFailure(const std::exception_ptr& failure)
 {
     const std::optional<DatabaseError> error = databaseErrorOf(failure);
-    if (error && isLinkFailure(*error))
+    return error && isLinkFailure(*error);
+}
+
+void CloudDatabase::noteFailure(const std::exception_ptr& failure)
+{
+    if (isLinkFailure(failure))
         linkDown();
 }
 
@@ -419,8 +424,7 @@ QCoro::Task<std::optional<T>> CloudDatabase::serverAnswer(QCoro::Task<T> read, S
         failure = std::current_exception();
     }
     if (failure) {
-        const std::optional<DatabaseError> error = databaseErrorOf(failure);
-        if (!error || !isLinkFailure(*error))
+        if (!isLinkFailure(failure))
             std::rethrow_exception(failure);
         if (source == Source::Server)
             throw offline(what);
@@ -783,12 +787,10 @@ QCoro::Task<bool> CloudDatabase::refreshStale(QSet<QString> paths, qint64 sequen
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) {
-            const std::optional<DatabaseError> error = databaseErrorOf(failure);
-            if (error && isLinkFailure(*error))
-                co_return false;
-            // A document the store cannot give back now: the write is done all the same.
-        }
+        // Any other failure is a document the store cannot give back now: the write is done
+        // all the same.
+        if (failure && isLinkFailure(failure))
+            co_return false;
     }
     co_return true;
 }
@@ -928,7 +930,7 @@ QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
         const std::optional<DatabaseError> error = databaseErrorOf(failure);
         if (error && error->kind() == DatabaseError::Kind::Aborted && attempt < transactionAttempts)
             continue;
-        if (error && isLinkFailure(*error))
+        if (isLinkFailure(failure))
             throw offline(transactionsNeedTheStore());
         std::rethrow_exception(failure);
     }
@@ -1027,15 +1029,10 @@ QCoro::Task<> CloudDatabase::syncListener(quint64 id)
         co_return;
     Listener& listener = it->second;
     if (failure) {
-        const std::optional<DatabaseError> error = databaseErrorOf(failure);
-        if (error && isLinkFailure(*error)) {
-            if (!listener.emitted)
-                emitTo(listener);
-        } else if (const auto channel = listener.queryChannel.lock()) {
-            channel->addError(failure);
-        } else if (const auto documentChannel = listener.documentChannel.lock()) {
-            documentChannel->addError(failure);
-        }
+        if (!isLinkFailure(failure))
+            failListener(listener, failure);
+        else if (!listener.emitted)
+            emitTo(listener);
         co_return;
     }
     listener.synced = true;
@@ -1086,6 +1083,15 @@ void CloudDatabase::flushListeners()
     }
 }
 
+void CloudDatabase::failListener(Listener& listener, std::exception_ptr failure)
+{
+    // Whichever of its channels is still alive.
+    if (const auto channel = listener.queryChannel.lock())
+        channel->addError(failure);
+    else if (const auto documentChannel = listener.documentChannel.lock())
+        documentChannel->addError(failure);
+}
+
 void CloudDatabase::emitTo(Listener& listener)
 {
     const bool fromCache = !listener.synced || !m_online;
@@ -1103,10 +1109,7 @@ void CloudDatabase::emitTo(Listener& listener)
         failure = std::current_exception();
     }
     if (failure) {
-        if (const auto channel = listener.queryChannel.lock())
-            channel->addError(failure);
-        else if (const auto documentChannel = listener.documentChannel.lock())
-            documentChannel->addError(failure);
+        failListener(listener, failure);
         return;
     }
     bool anyPending = false;

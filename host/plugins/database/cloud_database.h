@@ -154,6 +154,7 @@ private:
 
     // A call to the store that could not reach it: the link counts as down until it answers.
     static bool isLinkFailure(const DatabaseError& error);
+    static bool isLinkFailure(const std::exception_ptr& failure);
     void linkDown();
     void linkUp();
     void scheduleReconnect();
@@ -167,6 +168,7 @@ private:
     void scheduleFlush();
     void flushListeners();
     void emitTo(Listener& listener);
+    static void failListener(Listener& listener, std::exception_ptr failure);
 
     void checkPath(const QString& path, bool document) const;
     static DatabaseError offline(const QString& what);
