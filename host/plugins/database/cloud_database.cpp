@@ -6,7 +6,7 @@
 #include "store/document_codec.h"
 
 #include "core/data/db/collecting_batch.h"
-#include "core/data/db/transaction.h"
+#include "core/data/db/transaction_run.h"
 #include "core/data/demo/demo_paths.h"
 #include "core/data/demo/demo_query_reader.h"
 #include "core/utils/clock.h"
@@ -22,18 +22,6 @@ constexpr std::chrono::milliseconds firstRetryDelay{1000};
 constexpr std::chrono::milliseconds longestRetryDelay{60000};
 constexpr int transactionAttempts = 5;
 constexpr qint64 smallestCacheBytes = 1024 * 1024;
-
-// A transaction's handler with what it needs while it runs.
-struct HandlerRun
-{
-    DatabaseEngine::TransactionHandler handler;
-    Transaction transaction;
-};
-
-QCoro::Task<> runHandler(std::shared_ptr<HandlerRun> run)
-{
-    co_await run->handler(run->transaction);
-}
 
 QCoro::Task<> failedWrite(std::exception_ptr failure)
 {

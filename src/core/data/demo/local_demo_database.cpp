@@ -2,7 +2,7 @@
 
 #include "core/async/with_timeout.h"
 #include "core/data/db/collecting_batch.h"
-#include "core/data/db/transaction.h"
+#include "core/data/db/transaction_run.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/demo_paths.h"
 #include "core/data/demo/demo_query_reader.h"
@@ -16,18 +16,6 @@ constexpr std::chrono::seconds transactionTimeout{30};
 DatabaseError closedError()
 {
     return DatabaseError::state(QStringLiteral("This demo session has ended."));
-}
-
-// A transaction's handler with what it needs while it runs, which may outlast the wait for it.
-struct HandlerRun
-{
-    DatabaseEngine::TransactionHandler handler;
-    Transaction transaction;
-};
-
-QCoro::Task<> runHandler(std::shared_ptr<HandlerRun> run)
-{
-    co_await run->handler(run->transaction);
 }
 
 }  // namespace
