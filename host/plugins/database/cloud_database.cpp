@@ -937,11 +937,8 @@ SnapshotStream<T> CloudDatabase::watch(Listener listener, std::weak_ptr<StreamCh
         Listener subscribed = listener;
         subscribed.*channelSlot = channel;
         const quint64 id = ++database->m_nextListener;
-        if (subscribed.document)
-            database->m_watchIndex.add(id, WatchIndex::Scope::Document, subscribed.reference.path());
-        else
-            database->m_watchIndex.add(id, subscribed.spec.group ? WatchIndex::Scope::Group : WatchIndex::Scope::Collection,
-                                       subscribed.spec.path);
+        const auto [scope, key] = WatchIndex::keyOf(subscribed.spec, subscribed.reference, subscribed.document);
+        database->m_watchIndex.add(id, scope, key);
         Listener& stored = database->m_listeners.emplace(id, std::move(subscribed)).first->second;
         channel->setOnCancel([weak, id] {
             if (const auto alive = weak.lock())
@@ -985,11 +982,8 @@ void CloudDatabase::removeListener(quint64 id)
     if (it == m_listeners.end())
         return;
     const Listener& listener = it->second;
-    if (listener.document)
-        m_watchIndex.remove(id, WatchIndex::Scope::Document, listener.reference.path());
-    else
-        m_watchIndex.remove(id, listener.spec.group ? WatchIndex::Scope::Group : WatchIndex::Scope::Collection,
-                            listener.spec.path);
+    const auto [scope, key] = WatchIndex::keyOf(listener.spec, listener.reference, listener.document);
+    m_watchIndex.remove(id, scope, key);
     m_listeners.erase(it);
     m_dirtyListeners.erase(id);
 }

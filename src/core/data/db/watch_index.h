@@ -1,8 +1,12 @@
 #pragma once
+#include "core/data/db/document_reference.h"
+#include "core/data/db/query_definition.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <set>
+#include <utility>
 
 // Which live listeners a change of documents concerns: document listeners by path, query
 // listeners by collection path, group listeners by collection id. Ids in ascending order.
@@ -10,6 +14,14 @@ class WatchIndex
 {
 public:
     enum class Scope { Document, Collection, Group };
+
+    // Where a listener of this document or query is kept.
+    static std::pair<Scope, QString> keyOf(const QuerySpec& spec, const DocumentReference& reference, bool document)
+    {
+        if (document)
+            return {Scope::Document, reference.path()};
+        return {spec.group ? Scope::Group : Scope::Collection, spec.path};
+    }
 
     void add(quint64 id, Scope scope, const QString& key) { indexOf(scope)[key].insert(id); }
     void remove(quint64 id, Scope scope, const QString& key)

@@ -138,19 +138,11 @@ QCoro::Task<qint64> LocalDemoDatabase::count(QuerySpec spec, Source)
     co_return qint64(readQuery(spec).size());
 }
 
-namespace {
-std::pair<WatchIndex::Scope, QString> watchKey(const QuerySpec& spec, const DocumentReference& reference, bool document)
-{
-    if (document)
-        return {WatchIndex::Scope::Document, reference.path()};
-    return {spec.group ? WatchIndex::Scope::Group : WatchIndex::Scope::Collection, spec.path};
-}
-}  // namespace
-
 quint64 LocalDemoDatabase::addListener(Listener listener)
 {
     const quint64 id = ++m_nextListener;
-    const auto [scope, key] = watchKey(listener.spec, listener.reference, bool(listener.documentChannel.lock()));
+    const auto [scope, key] =
+        WatchIndex::keyOf(listener.spec, listener.reference, bool(listener.documentChannel.lock()));
     m_watchIndex.add(id, scope, key);
     m_listeners.emplace(id, std::move(listener));
     return id;
@@ -163,7 +155,7 @@ void LocalDemoDatabase::removeListener(quint64 id)
         return;
     // The channel may be gone already: take the id out under both keys.
     for (const bool document : {true, false}) {
-        const auto [scope, key] = watchKey(it->second.spec, it->second.reference, document);
+        const auto [scope, key] = WatchIndex::keyOf(it->second.spec, it->second.reference, document);
         m_watchIndex.remove(id, scope, key);
     }
     m_listeners.erase(it);
