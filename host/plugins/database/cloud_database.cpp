@@ -197,12 +197,6 @@ DatabaseError CloudDatabase::otherDatabase()
     return DatabaseError::state(QStringLiteral("A reference of another database cannot be used here."));
 }
 
-void CloudDatabase::checkOwn(const DocumentReference& reference) const
-{
-    if (reference.engine().get() != this)
-        throw otherDatabase();
-}
-
 DatabaseError CloudDatabase::offline(const QString& what)
 {
     return {DatabaseError::Kind::Unavailable, QStringLiteral("The cloud database cannot be reached: ") + what};

@@ -70,7 +70,6 @@ public:
     // Used by the batch and the transaction of this database.
     QCoro::Task<> enqueue(QList<WriteOperation> operations);
     QCoro::Task<std::optional<StoredDocument>> readForTransaction(QString path);
-    void checkOwn(const DocumentReference& reference) const;
     static DatabaseError otherDatabase();
 
 private:

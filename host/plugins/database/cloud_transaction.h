@@ -1,7 +1,7 @@
 #pragma once
 #include "store/remote_store.h"
 
-#include "core/data/db/database_engine.h"
+#include "core/data/db/collecting_transaction.h"
 
 #include <memory>
 
@@ -11,25 +11,16 @@ class CloudDatabase;
 // document's version, and collects writes; the database commits them with those versions as
 // preconditions, so a document changed meanwhile makes the commit fail and the handler run
 // again.
-class CloudTransaction : public TransactionBackend
+class CloudTransaction : public CollectingTransaction
 {
 public:
-    explicit CloudTransaction(std::shared_ptr<CloudDatabase> database) : m_database(std::move(database)) {}
+    explicit CloudTransaction(std::shared_ptr<CloudDatabase> database);
 
     QCoro::Task<DocumentSnapshot> get(DocumentReference reference) override;
-    void set(const DocumentReference& reference, const QVariantMap& data, SetOptions options) override;
-    void update(const DocumentReference& reference, const QVariantMap& data) override;
-    void remove(const DocumentReference& reference) override;
 
-    const QList<WriteOperation>& operations() const { return m_operations; }
     const QList<CommitPrecondition>& preconditions() const { return m_preconditions; }
-    void finish() { m_finished = true; }
 
 private:
-    void check(const DocumentReference& reference) const;
-
     std::shared_ptr<CloudDatabase> m_database;
-    QList<WriteOperation> m_operations;
     QList<CommitPrecondition> m_preconditions;
-    bool m_finished = false;
 };

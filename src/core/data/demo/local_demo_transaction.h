@@ -1,5 +1,5 @@
 #pragma once
-#include "core/data/db/database_engine.h"
+#include "core/data/db/collecting_transaction.h"
 
 #include <memory>
 
@@ -7,23 +7,13 @@ class LocalDemoDatabase;
 
 // A demo transaction inside its turn on the write chain: it reads the store directly and
 // collects writes, which the database commits when the handler has finished.
-class LocalDemoTransaction : public TransactionBackend
+class LocalDemoTransaction : public CollectingTransaction
 {
 public:
-    explicit LocalDemoTransaction(std::shared_ptr<LocalDemoDatabase> database) : m_database(std::move(database)) {}
+    explicit LocalDemoTransaction(std::shared_ptr<LocalDemoDatabase> database);
 
     QCoro::Task<DocumentSnapshot> get(DocumentReference reference) override;
-    void set(const DocumentReference& reference, const QVariantMap& data, SetOptions options) override;
-    void update(const DocumentReference& reference, const QVariantMap& data) override;
-    void remove(const DocumentReference& reference) override;
-
-    const QList<WriteOperation>& operations() const { return m_operations; }
-    void finish() { m_finished = true; }
 
 private:
-    void check(const DocumentReference& reference) const;
-
     std::shared_ptr<LocalDemoDatabase> m_database;
-    QList<WriteOperation> m_operations;
-    bool m_finished = false;
 };
