@@ -96,9 +96,7 @@ QCoro::Task<CommitResult> CloudDocumentStore::commit(CommitRequest request)
 
 quint64 CloudDocumentStore::addChangeListener(ChangeListener listener)
 {
-    const quint64 id = ++m_nextListener;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void CloudDocumentStore::removeChangeListener(quint64 id)
@@ -245,12 +243,6 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
 
 void CloudDocumentStore::notify(const QList<StoreChange>& changes)
 {
-    if (changes.isEmpty())
-        return;
-    // A listener may remove itself or others while it runs.
-    const QHash<quint64, ChangeListener> listeners = m_listeners;
-    for (auto it = listeners.constBegin(); it != listeners.constEnd(); ++it) {
-        if (m_listeners.contains(it.key()))
-            it.value()(changes);
-    }
+    if (!changes.isEmpty())
+        m_listeners.notify(changes);
 }

@@ -64,6 +64,5 @@ private:
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;
     std::unique_ptr<FieldIndex> m_index;
-    QHash<quint64, ChangeListener> m_listeners;
-    quint64 m_nextListener = 0;
+    StoreChangeListeners m_listeners;
 };

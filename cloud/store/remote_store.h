@@ -4,6 +4,7 @@
 #include "core/data/db/write_operation.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -71,4 +72,30 @@ public:
     // Called after every commit that changed documents, with what it changed.
     virtual quint64 addChangeListener(ChangeListener listener) = 0;
     virtual void removeChangeListener(quint64 id) = 0;
+};
+
+// The change listeners of a store, called at once on the notifying thread.
+class StoreChangeListeners
+{
+public:
+    quint64 add(RemoteStore::ChangeListener listener)
+    {
+        const quint64 id = ++m_nextListener;
+        m_listeners.insert(id, std::move(listener));
+        return id;
+    }
+    void remove(quint64 id) { m_listeners.remove(id); }
+    void notify(const QList<StoreChange>& changes) const
+    {
+        // A listener may remove itself or others while it runs.
+        const QHash<quint64, RemoteStore::ChangeListener> listeners = m_listeners;
+        for (auto it = listeners.constBegin(); it != listeners.constEnd(); ++it) {
+            if (m_listeners.contains(it.key()))
+                it.value()(changes);
+        }
+    }
+
+private:
+    QHash<quint64, RemoteStore::ChangeListener> m_listeners;
+    quint64 m_nextListener = 0;
 };

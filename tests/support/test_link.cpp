@@ -75,9 +75,7 @@ QCoro::Task<CommitResult> TestLink::commit(CommitRequest request)
 
 quint64 TestLink::addChangeListener(ChangeListener listener)
 {
-    const quint64 id = ++m_nextListener;
-    m_listeners.insert(id, std::move(listener));
-    return id;
+    return m_listeners.add(std::move(listener));
 }
 
 void TestLink::removeChangeListener(quint64 id)
@@ -87,11 +85,6 @@ void TestLink::removeChangeListener(quint64 id)
 
 void TestLink::forward(const QList<StoreChange>& changes)
 {
-    if (m_cut || m_losingAnswer)
-        return;
-    const QHash<quint64, ChangeListener> listeners = m_listeners;
-    for (auto it = listeners.constBegin(); it != listeners.constEnd(); ++it) {
-        if (m_listeners.contains(it.key()))
-            it.value()(changes);
-    }
+    if (!m_cut && !m_losingAnswer)
+        m_listeners.notify(changes);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "store/remote_store.h"
 
-#include <QHash>
 #include <chrono>
 #include <memory>
 
@@ -43,8 +42,7 @@ private:
     std::shared_ptr<RemoteStore> m_store;
     Clock& m_clock;
     quint64 m_storeListener = 0;
-    QHash<quint64, ChangeListener> m_listeners;
-    quint64 m_nextListener = 0;
+    StoreChangeListeners m_listeners;
     std::chrono::milliseconds m_delay{0};
     bool m_cut = false;
     bool m_losingAnswer = false;
