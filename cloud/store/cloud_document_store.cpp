@@ -17,7 +17,7 @@ DatabaseError missingDocument(const QString& path)
 }  // namespace
 
 CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clock)
-    : m_clock(clock), m_applier(clock, DatabaseEngine::FieldValueForm::Cloud), m_connection(filePath)
+    : m_clock(clock), m_applier(DatabaseEngine::FieldValueForm::Cloud), m_connection(filePath)
 {
     m_connection.run("CREATE TABLE IF NOT EXISTS documents ("
                      " path TEXT PRIMARY KEY,"
@@ -205,10 +205,10 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                 if (update && !current)
                     throw missingDocument(operation.path);
                 // A whole set replaces the stored bytes unread, so it also mends a malformed row.
-                QVariantMap base = (update || operation.merge) && current
-                                       ? DocumentCodec::decode(current->data, operation.path)
-                                       : QVariantMap{};
-                m_applier.apply(base, operation.data, update, !update, now);
+                if ((update || operation.merge) && current)
+                    next = DocumentCodec::decode(current->data, operation.path);
+                m_applier.applyOperation(next, operation, now);
+                const QVariantMap& base = *next;
                 const QString parent = DemoPaths::parentOf(operation.path);
                 m_upsertDocument->bind(1, operation.path)
                     .bind(2, parent)
@@ -219,7 +219,6 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                     .run();
                 if (m_index->covers(operation.path))
                     m_index->update(operation.path, base);
-                next = std::move(base);
             }
             if (!current && !next)
                 continue;

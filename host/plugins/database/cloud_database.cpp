@@ -89,7 +89,7 @@ CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<Remot
     : m_clock(clock),
       m_remote(std::move(remote)),
       m_cache(cacheFilePath),
-      m_applier(clock, FieldValueForm::Cloud),
+      m_applier(FieldValueForm::Cloud),
       m_retryDelay(firstRetryDelay)
 {
 }
@@ -585,18 +585,8 @@ void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipp
         if (write.sequence == skipped || !write.paths.contains(path))
             continue;
         for (const WriteOperation& operation : write.operations) {
-            if (operation.path != path)
-                continue;
-            if (operation.kind == WriteOperation::Kind::Delete) {
-                view.reset();
-            } else if (operation.kind == WriteOperation::Kind::Update) {
-                if (view)
-                    m_applier.applyPending(*view, operation.data, true, false);
-            } else {
-                QVariantMap base = operation.merge ? view.value_or(QVariantMap{}) : QVariantMap{};
-                m_applier.applyPending(base, operation.data, false, true);
-                view = std::move(base);
-            }
+            if (operation.path == path)
+                m_applier.applyOperation(view, operation, std::nullopt);
         }
     }
     row.exists = view.has_value();
@@ -653,18 +643,9 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
             it = staged.insert(operation.path, std::move(entry));
             order.append(operation.path);
         }
-        std::optional<QVariantMap>& view = it->view;
-        if (operation.kind == WriteOperation::Kind::Delete) {
-            view.reset();
-        } else if (operation.kind == WriteOperation::Kind::Update) {
-            // An update of a document the cache does not hold waits for the store's answer.
-            if (view)
-                m_applier.applyPending(*view, operation.data, true, false);
-        } else {
-            QVariantMap base = operation.merge ? view.value_or(QVariantMap{}) : QVariantMap{};
-            m_applier.applyPending(base, operation.data, false, true);
-            view = std::move(base);
-        }
+        // Server timestamps stay null until the store sets them; an update of a document the
+        // cache does not hold waits for the store's answer.
+        m_applier.applyOperation(it->view, operation, std::nullopt);
         write.paths.insert(operation.path);
     }
 

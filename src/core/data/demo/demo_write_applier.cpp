@@ -4,7 +4,6 @@
 #include "core/data/db/database_error.h"
 #include "core/data/db/demo_field_transform.h"
 #include "core/data/db/values.h"
-#include "core/utils/clock.h"
 
 namespace {
 
@@ -65,16 +64,19 @@ DemoFieldTransform asDemoTransform(const CloudFieldValue& value)
 
 }  // namespace
 
-void DemoWriteApplier::apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
-                             std::optional<Timestamp> serverTime) const
+void DemoWriteApplier::applyOperation(std::optional<QVariantMap>& document, const WriteOperation& operation,
+                                      ServerTime time) const
 {
-    applyAll(target, data, dottedKeys, mapMerging, serverTime.value_or(m_clock.now()));
-}
-
-void DemoWriteApplier::applyPending(QVariantMap& target, const QVariantMap& data, bool dottedKeys,
-                                    bool mapMerging) const
-{
-    applyAll(target, data, dottedKeys, mapMerging, std::nullopt);
+    if (operation.kind == WriteOperation::Kind::Delete) {
+        document.reset();
+    } else if (operation.kind == WriteOperation::Kind::Update) {
+        if (document)
+            applyAll(*document, operation.data, true, false, time);
+    } else {
+        QVariantMap base = operation.merge ? document.value_or(QVariantMap{}) : QVariantMap{};
+        applyAll(base, operation.data, false, true, time);
+        document = std::move(base);
+    }
 }
 
 void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,

@@ -1,12 +1,11 @@
 #pragma once
 #include "core/data/db/database_engine.h"
 #include "core/data/db/timestamp.h"
+#include "core/data/db/write_operation.h"
 
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
-
-class Clock;
 
 // Applies a write's data to a document map: dotted keys name nested fields (for updates), map
 // merging keeps the stored fields of nested maps (for sets), and the demo field transforms are
@@ -15,26 +14,24 @@ class Clock;
 class DemoWriteApplier
 {
 public:
-    explicit DemoWriteApplier(const Clock& clock,
-                              DatabaseEngine::FieldValueForm form = DatabaseEngine::FieldValueForm::Demo)
-        : m_clock(clock), m_form(form)
-    {
-    }
-
-    // Throws DatabaseError for a transform it cannot apply; the target may then be half
-    // changed, so callers apply to a copy.
-    // Server timestamps take `serverTime` when given (one time for a whole commit), else the
-    // clock's time.
-    void apply(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
-               std::optional<Timestamp> serverTime = std::nullopt) const;
-    // As a client shows a write before the store of record has it: server timestamps are null
-    // until the store sets them.
-    void applyPending(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging) const;
-
-private:
     // No time: server timestamps read as null.
     using ServerTime = std::optional<Timestamp>;
 
+    explicit DemoWriteApplier(DatabaseEngine::FieldValueForm form = DatabaseEngine::FieldValueForm::Demo)
+        : m_form(form)
+    {
+    }
+
+    // One write step on a document (none: missing): a delete removes it, a set replaces it or
+    // merges into it, an update changes a document that is there and leaves a missing one
+    // missing; refusing that update is the caller's. Server timestamps take `time`: one time for
+    // a whole commit, or none while a client shows a write the store of record has not set yet.
+    // Throws DatabaseError for a transform it cannot apply; the document may then be half
+    // changed, so callers apply to a copy.
+    void applyOperation(std::optional<QVariantMap>& document, const WriteOperation& operation,
+                        ServerTime time) const;
+
+private:
     void applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
                   ServerTime time) const;
     void applyAt(QVariantMap& target, const QStringList& names, qsizetype index, const QVariant& value,
@@ -42,6 +39,5 @@ private:
     void store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
                ServerTime time) const;
 
-    const Clock& m_clock;
     DatabaseEngine::FieldValueForm m_form;
 };

@@ -26,7 +26,7 @@ std::shared_ptr<LocalDemoDatabase> LocalDemoDatabase::create(Clock& clock)
 }
 
 LocalDemoDatabase::LocalDemoDatabase(Clock& clock)
-    : m_clock(clock), m_applier(clock), m_chain(&m_context)
+    : m_clock(clock), m_chain(&m_context)
 {
 }
 
@@ -230,15 +230,10 @@ void LocalDemoDatabase::commit(const QList<WriteOperation>& operations)
         const auto stagedAt = stagedIndex.constFind(operation.path);
         const std::optional<QVariantMap> current =
             stagedAt != stagedIndex.constEnd() ? staged.at(*stagedAt).second : m_store.document(operation.path);
-        std::optional<QVariantMap> next;
-        if (operation.kind != WriteOperation::Kind::Delete) {
-            const bool update = operation.kind == WriteOperation::Kind::Update;
-            if (update && !current)
-                throw DatabaseError::state(QStringLiteral("Local record does not exist: ") + operation.path);
-            QVariantMap base = (update || operation.merge) ? current.value_or(QVariantMap{}) : QVariantMap{};
-            m_applier.apply(base, operation.data, update, !update);
-            next = std::move(base);
-        }
+        if (operation.kind == WriteOperation::Kind::Update && !current)
+            throw missingDocumentError(operation.path);
+        std::optional<QVariantMap> next = current;
+        m_applier.applyOperation(next, operation, m_clock.now());
         if (stagedAt != stagedIndex.constEnd()) {
             staged[*stagedAt].second = std::move(next);
         } else {
