@@ -57,7 +57,10 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
         m_connection,
         [this](const QString& path) -> std::optional<QVariantMap> {
             std::optional<StoredDocument> document = read(path);
-            return document ? std::optional<QVariantMap>(std::move(document->data)) : std::nullopt;
+            if (!document)
+                return std::nullopt;
+            m_indexLoads.insert(path, {document->version, document->updateTime});
+            return std::optional<QVariantMap>(std::move(document->data));
         },
         [this](const QString& collection) {
             QHash<QString, std::pair<qint64, qint64>> versions;
@@ -145,12 +148,13 @@ QList<DemoCandidate> CloudDocumentStore::scan(const QuerySpec& spec, QHash<QStri
 QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
 {
     QList<StoredDocument> documents;
+    m_indexLoads.clear();
     if (std::optional<QList<DemoCandidate>> indexed = m_index->read(spec)) {
         for (DemoCandidate& candidate : *indexed) {
-            const std::optional<Row> row = readRow(candidate.path);
-            documents.append({candidate.path, std::move(candidate.data), row ? row->version : 0,
-                              row ? row->updateTime : Timestamp()});
+            const auto [version, updateTime] = m_indexLoads.value(candidate.path);
+            documents.append({candidate.path, std::move(candidate.data), version, updateTime});
         }
+        m_indexLoads.clear();
         return documents;
     }
     QHash<QString, std::pair<qint64, qint64>> versions;

@@ -64,5 +64,7 @@ private:
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;
     std::unique_ptr<FieldIndex> m_index;
+    // The version and update time of each row an indexed read loaded.
+    QHash<QString, std::pair<qint64, Timestamp>> m_indexLoads;
     StoreChangeListeners m_listeners;
 };
