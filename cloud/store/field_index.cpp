@@ -73,11 +73,11 @@ FieldIndex::FieldIndex(SqliteConnection& connection, Loader load, Scanner scan)
     m_pageAscending = m_connection.prepare(
         "SELECT path, value FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3"
         " AND value >= ?4 AND value <= ?5 AND (value, path) > (?6, ?7)"
-        " ORDER BY value, path LIMIT 200");
+        " ORDER BY value, path LIMIT ?8");
     m_pageDescending = m_connection.prepare(
         "SELECT path, value FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3"
         " AND value >= ?4 AND value <= ?5 AND (value, path) < (?6, ?7)"
-        " ORDER BY value DESC, path DESC LIMIT 200");
+        " ORDER BY value DESC, path DESC LIMIT ?8");
 
     auto definitions = m_connection.prepare("SELECT collection, field FROM indexed_fields");
     QList<std::pair<QString, QString>> found;
@@ -254,7 +254,7 @@ std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)
         else
             page.bindReal(5, infinity);
         bindColumnValue(page, 6, after);
-        page.bind(7, afterPath);
+        page.bind(7, afterPath).bind(8, qint64(pageSize));
         QList<std::pair<QString, QVariant>> rows;
         while (page.step())
             rows.append({page.text(0), page.number(1)});
