@@ -226,7 +226,7 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
             }
             if (!current && !next)
                 continue;
-            const StoreChange change{operation.path, std::move(next), result.sequence, now};
+            const StoreChange change{operation.path, std::move(next), result.sequence};
             const auto at = changeIndex.constFind(operation.path);
             if (at != changeIndex.constEnd()) {
                 changes[*at] = change;

@@ -27,7 +27,6 @@ struct StoreChange
     QString path;
     std::optional<QVariantMap> data;
     qint64 version = 0;
-    Timestamp updateTime;
 };
 
 // What a transaction read: the commit fails with Aborted unless the document is still at this

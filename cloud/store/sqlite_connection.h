@@ -30,7 +30,6 @@ public:
     // Clears the bindings and the cursor for the next use.
     void reset();
 
-    bool isNull(int column) const;
     qint64 integer(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;

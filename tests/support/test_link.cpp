@@ -24,10 +24,8 @@ QCoro::Task<> TestLink::travel()
 {
     if (m_delay.count() > 0)
         co_await ClockDelay(m_clock, m_delay);
-    if (m_cut) {
-        ++m_callsRefused;
+    if (m_cut)
         throw linkDown();
-    }
 }
 
 QCoro::Task<std::optional<StoredDocument>> TestLink::getDocument(QString path)

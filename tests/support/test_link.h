@@ -18,14 +18,12 @@ public:
 
     void cut() { m_cut = true; }
     void restore() { m_cut = false; }
-    bool isCut() const { return m_cut; }
     void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
     // The next `count` commits are applied by the store and then fail as if the link broke.
     void dropAcknowledgements(int count = 1) { m_acknowledgementsToDrop = count; }
 
     // Commits that reached the store, applied or not.
     int commitsDelivered() const { return m_commitsDelivered; }
-    int callsRefused() const { return m_callsRefused; }
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
@@ -48,5 +46,4 @@ private:
     bool m_losingAnswer = false;
     int m_acknowledgementsToDrop = 0;
     int m_commitsDelivered = 0;
-    int m_callsRefused = 0;
 };

@@ -81,7 +81,6 @@ public:
     void rollback();
 
     void setSizeLimit(qint64 bytes);
-    qint64 documentBytes() const { return m_documentBytes; }
 
 private:
     void open(const QString& filePath);
