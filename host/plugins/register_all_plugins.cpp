@@ -14,8 +14,18 @@
 #include "core/utils/clock.h"
 
 namespace {
-std::unique_ptr<QObject> hostPlugin(const QString& name)
+std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment)
 {
+    if (name == QLatin1String(PluginNames::cloudDatabase))
+        return std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
+                                                       deployment.cloud.projectId,
+                                                       deployment.cloud.useLocalCloud, Clock::system());
+    if (name == QLatin1String(PluginNames::remoteConfig)) {
+        const QString templatePath = deployment.remoteConfigTemplatePath;
+        return std::make_unique<FileRemoteConfig>(
+            FileRemoteConfig::defaultStatePath(),
+            templatePath.isEmpty() ? FileRemoteConfig::defaultTemplatePath() : templatePath, Clock::system());
+    }
     if (name == QLatin1String(PluginNames::bluetoothPrinting))
         return std::make_unique<DesktopBluetoothPrinting>();
     if (name == QLatin1String(PluginNames::documentPrinting))
@@ -29,23 +39,13 @@ std::unique_ptr<QObject> hostPlugin(const QString& name)
 
 void registerAllPlugins(PlatformRegistry& registry)
 {
+    const DeploymentSettings& deployment = DeploymentSettings::standard();
     for (const QString& name : PluginNames::inRegistrationOrder()) {
-        std::unique_ptr<QObject> plugin = hostPlugin(name);
+        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment);
         plugin->setObjectName(name);
         registry.registerPlugin(name, std::move(plugin));
     }
 
-    const DeploymentSettings deployment = DeploymentSettings::load(DeploymentSettings::standardOverridePaths());
-    registry.registerPlugin(PluginNames::cloudDatabase,
-                            std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
-                                                                    deployment.cloud.projectId,
-                                                                    deployment.cloud.useLocalCloud, Clock::system()));
-    const QString templatePath = deployment.remoteConfigTemplatePath;
-    registry.registerPlugin(PluginNames::remoteConfig,
-                            std::make_unique<FileRemoteConfig>(
-                                FileRemoteConfig::defaultStatePath(),
-                                templatePath.isEmpty() ? FileRemoteConfig::defaultTemplatePath() : templatePath,
-                                Clock::system()));
     registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
     // Not one of the fifteen plugins: the built-in printer is asked for by its interface.
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());

@@ -60,7 +60,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     Parts parts{
         Clock::system(),
         *platform.service<KeyValueStore>(),
-        DeploymentSettings::load(DeploymentSettings::standardOverridePaths()),
+        DeploymentSettings::standard(),
     };
     parts.printing = {platform.get<SystemPrinting>(PluginNames::documentPrinting),
                       platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),

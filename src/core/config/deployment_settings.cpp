@@ -81,6 +81,12 @@ QStringList DeploymentSettings::standardOverridePaths()
                 .filePath(QStringLiteral("deployment.json"))};
 }
 
+const DeploymentSettings& DeploymentSettings::standard()
+{
+    static const DeploymentSettings settings = load(standardOverridePaths());
+    return settings;
+}
+
 DeploymentSettings DeploymentSettings::fromJson(const QJsonObject& json)
 {
     DeploymentSettings settings;

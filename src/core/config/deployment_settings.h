@@ -46,5 +46,8 @@ struct DeploymentSettings
     static DeploymentSettings load(const QStringList& overridePaths);
     // deployment.json beside the program, then in the user's config folder.
     static QStringList standardOverridePaths();
+    // This process's settings: loaded from the standard paths the first time it is asked for,
+    // so the host and the logic share one reading of the files.
+    static const DeploymentSettings& standard();
     static DeploymentSettings fromJson(const QJsonObject& json);
 };
