@@ -69,8 +69,7 @@ void FileRemoteConfig::save() const
     QSaveFile file(m_statePath);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the remote configuration state");
-    const QJsonObject state{{"defaults", m_defaults},
-                            {"fetched", m_fetched},
+    const QJsonObject state{{"fetched", m_fetched},
                             {"active", m_active},
                             {"fetchedAtMs", double(m_fetchedAtMs)},
                             {"fetchedPending", m_fetchedPending}};
@@ -90,18 +89,24 @@ QCoro::Task<> FileRemoteConfig::setDefaults(Defaults defaults)
     m_defaults = {};
     for (const auto& [key, value] : defaults)
         m_defaults.insert(key, asText(value));
-    save();
     co_return;
 }
 
 QCoro::Task<bool> FileRemoteConfig::activate()
 {
-    if (!m_fetchedPending)
+    if (!activateFetched())
         co_return false;
-    m_active = m_fetched;
-    m_fetchedPending = false;
     save();
     co_return true;
+}
+
+bool FileRemoteConfig::activateFetched()
+{
+    if (!m_fetchedPending)
+        return false;
+    m_active = m_fetched;
+    m_fetchedPending = false;
+    return true;
 }
 
 bool FileRemoteConfig::fetch()
@@ -122,7 +127,6 @@ bool FileRemoteConfig::fetch()
     m_fetched = parametersOf(document);
     m_fetchedAtMs = now;
     m_fetchedPending = true;
-    save();
     return true;
 }
 
@@ -130,8 +134,11 @@ QCoro::Task<bool> FileRemoteConfig::fetchAndActivate()
 {
     // A fetch is never instant: the caller reads its values before this one lands.
     co_await delay(std::chrono::milliseconds(0), m_clock);
-    fetch();
-    co_return co_await activate();
+    const bool fetched = fetch();
+    const bool activated = activateFetched();
+    if (fetched || activated)
+        save();
+    co_return activated;
 }
 
 QString FileRemoteConfig::getString(const QString& key) const

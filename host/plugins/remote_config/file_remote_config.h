@@ -6,10 +6,10 @@
 
 class Clock;
 
-// Remote switches kept on this machine: the defaults, the values last fetched and the active
-// values live in one JSON file in the app's data folder; a fetch reads the operator's template
-// (the remote configuration template's JSON form) from a file. Fetched values count from the
-// next activation, as with the hosted service.
+// Remote switches kept on this machine: the values last fetched and the active values live in
+// one JSON file in the app's data folder (the defaults are given again at every start); a fetch
+// reads the operator's template (the remote configuration template's JSON form) from a file.
+// Fetched values count from the next activation, as with the hosted service.
 class FileRemoteConfig final : public RemoteConfig
 {
     Q_OBJECT
@@ -30,7 +30,9 @@ public:
 private:
     void load();
     void save() const;
+    // Neither writes the state file; their callers save once.
     bool fetch();
+    bool activateFetched();
 
     QString m_statePath;
     QString m_templatePath;
