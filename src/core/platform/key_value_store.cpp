@@ -91,3 +91,14 @@ QCoro::Task<> KeyValueStore::remove(const QString& key)
         co_return;
     co_await writeAll(QVariantMap(m_values));
 }
+
+QCoro::Task<> KeyValueStore::remove(const QStringList& keys)
+{
+    co_await open();
+    qsizetype removed = 0;
+    for (const QString& key : keys)
+        removed += m_values.remove(key);
+    if (removed == 0)
+        co_return;
+    co_await writeAll(QVariantMap(m_values));
+}

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> setBoolean(const QString& key, bool value) { return setValue(key, value); }
     QCoro::Task<> setStringList(const QString& key, const QStringList& value) { return setValue(key, value); }
     QCoro::Task<> remove(const QString& key);
+    // Removes every key given in one write; nothing is written when none was there.
+    QCoro::Task<> remove(const QStringList& keys);
 
     // The value in the kind the store keeps, or an invalid QVariant when it cannot be kept.
     static QVariant storable(const QVariant& value);

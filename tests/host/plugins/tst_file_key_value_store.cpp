@@ -116,6 +116,20 @@ private slots:
         QCOMPARE(reread.keys(), QStringList{"b"});
     }
 
+    void severalKeysAreRemovedTogether()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.cbor");
+        FileKeyValueStore store(path);
+        await(store.setString("a", "1"));
+        await(store.setString("b", "2"));
+        await(store.setString("c", "3"));
+        await(store.remove(QStringList{"a", "c", "nothing_here"}));
+        FileKeyValueStore reread(path);
+        await(reread.open());
+        QCOMPARE(reread.keys(), QStringList{"b"});
+    }
+
     void unreadableFileIsKeptAsideAndTheStoreStartsEmpty()
     {
         QTemporaryDir dir;
