@@ -61,6 +61,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     steps.packageInfo = &readPackageInfo;
     steps.remoteConfig = remoteConfigOf(platform);
     steps.persistence = [context] { return context->syncSettings().initializeFirestorePersistence(); };
+    steps.offlineStorage = [context] { return context->offlineStorage().initialize(); };
     steps.services.append({QStringLiteral("SyncSettings"), [context] { return context->syncSettings().initialize(); }});
     steps.services.append({QStringLiteral("Connectivity"), [context, &platform] {
         return context->connectivity().initialize(*platform.get<Connectivity>(PluginNames::connectivity));

@@ -7,6 +7,7 @@
 #include "core/data/db/values.h"
 #include "core/platform/key_value_store.h"
 #include "core/utils/clock.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -26,11 +27,6 @@ using Values::Kind;
 Kind kindOfType(QMetaType type)
 {
     return Values::kindOf(QVariant(type));
-}
-
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
 }
 
 QString jsonText(const QVariantMap& map)
@@ -112,28 +108,17 @@ void OfflineStorageService::count(const std::function<void()>& counter) const
         counter();
 }
 
+KeyValueStore* OfflineStorageService::preferences() const
+{
+    return m_device.isOpen() ? &m_device : nullptr;
+}
+
 QCoro::Task<> OfflineStorageService::initialize()
 {
-    if (m_initialized)
+    if (m_device.isOpen())
         co_return;
-    co_await open();
-    if (!m_initialized) {
-        m_initialized = true;
-        qDebug().noquote() << "✅ OfflineStorageService initialized (Firestore-based)";
-    }
-}
-
-QCoro::Task<> OfflineStorageService::open()
-{
-    if (m_preferences)
-        co_return;
-    co_await m_opening.run([this] { return openDevice(); });
-}
-
-QCoro::Task<> OfflineStorageService::openDevice()
-{
     co_await m_device.open();
-    m_preferences = &m_device;
+    qDebug().noquote() << "✅ OfflineStorageService initialized (Firestore-based)";
 }
 
 QCoro::Task<> OfflineStorageService::saveSetting(const QString& key, const QVariant& value)
@@ -141,15 +126,14 @@ QCoro::Task<> OfflineStorageService::saveSetting(const QString& key, const QVari
     if (demoActive()) {
         m_demoSettings.insert(key, value);
     } else {
-        co_await open();
         switch (Values::kindOf(value)) {
         case Kind::Text:
         case Kind::Integer:
         case Kind::Boolean:
-            co_await m_preferences->setValue(key, value);
+            co_await m_device.setValue(key, value);
             break;
         case Kind::Map:
-            co_await m_preferences->setString(key, jsonText(value.toMap()));
+            co_await m_device.setString(key, jsonText(value.toMap()));
             break;
         default:
             break;   // reals, lists and the rest are mirrored to the cloud only
@@ -168,8 +152,8 @@ QCoro::Task<> OfflineStorageService::saveSettingToCloud(const QString& key, cons
     try {
         co_await withTimeout(settingsDocument(path).set(field, SetOptions::merged()), cloudLimit, m_clock);
         count(m_counters.countWrite);
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Error saving setting to cloud: " + errorText(error);
+    } catch (const std::exception&) {
+        qDebug().noquote() << "Error saving setting to cloud: " + errorText(std::current_exception());
     }
 }
 
@@ -178,8 +162,8 @@ QVariant OfflineStorageService::setting(const QString& key, const QVariant& defa
     QVariant stored;
     if (demoActive())
         stored = m_demoSettings.value(key);
-    else if (m_preferences)
-        stored = m_preferences->value(key);
+    else
+        stored = m_device.value(key);
     if (!stored.isValid())
         return defaultValue;
     if (!asked.isValid())
@@ -213,8 +197,8 @@ QCoro::Task<std::optional<QVariant>> OfflineStorageService::settingFromCloud(con
                                      .arg(key, QString::fromLatin1(field.metaType().name()),
                                           QString::fromLatin1(asked.name()))
                                      .toStdString());
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Error getting setting from cloud: " + errorText(error);
+    } catch (const std::exception&) {
+        qDebug().noquote() << "Error getting setting from cloud: " + errorText(std::current_exception());
     }
     co_return std::nullopt;
 }
@@ -245,7 +229,7 @@ QCoro::Task<QVariantMap> OfflineStorageService::loadAllSettingsFromCloud(std::fu
         for (auto it = data.cbegin(); it != data.cend(); ++it) {
             if (!canApply())
                 break;
-            if (!m_preferences)
+            if (!m_device.isOpen())
                 continue;
             const QVariant& value = it.value();
             switch (Values::kindOf(value)) {
@@ -253,18 +237,18 @@ QCoro::Task<QVariantMap> OfflineStorageService::loadAllSettingsFromCloud(std::fu
             case Kind::Integer:
             case Kind::Real:
             case Kind::Boolean:
-                co_await m_preferences->setValue(it.key(), value);
+                co_await m_device.setValue(it.key(), value);
                 break;
             case Kind::Map:
-                co_await m_preferences->setString(it.key(), jsonText(value.toMap()));
+                co_await m_device.setString(it.key(), jsonText(value.toMap()));
                 break;
             default:
                 break;   // lists, timestamps, null and the rest
             }
         }
         co_return QVariantMap(data);
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "Error loading settings from cloud: " + errorText(error);
+    } catch (const std::exception&) {
+        qDebug().noquote() << "Error loading settings from cloud: " + errorText(std::current_exception());
     }
     co_return QVariantMap();
 }
@@ -287,15 +271,15 @@ const QStringList& OfflineStorageService::userLocalKeyPrefixes()
 
 QCoro::Task<> OfflineStorageService::clearUserLocalSettings()
 {
-    co_await open();
-    const QStringList keys = m_preferences->keys();
-    for (const QString& key : keys) {
-        const bool perUser = userLocalKeys().contains(key)
-                             || std::any_of(userLocalKeyPrefixes().cbegin(), userLocalKeyPrefixes().cend(),
-                                            [&key](const QString& prefix) { return key.startsWith(prefix); });
-        if (perUser)
-            co_await m_preferences->remove(key);
+    co_await m_device.open();
+    QStringList perUser;
+    for (const QString& key : m_device.keys()) {
+        if (userLocalKeys().contains(key)
+            || std::any_of(userLocalKeyPrefixes().cbegin(), userLocalKeyPrefixes().cend(),
+                           [&key](const QString& prefix) { return key.startsWith(prefix); }))
+            perUser.append(key);
     }
+    co_await m_device.remove(perUser);
     qDebug().noquote() << "✅ User-specific local settings cleared";
 }
 

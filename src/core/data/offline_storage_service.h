@@ -1,5 +1,5 @@
 #pragma once
-#include "core/async/single_flight.h"
+#include <QCoroTask>
 #include "core/data/db/database.h"
 
 #include <QMetaType>
@@ -39,10 +39,10 @@ public:
     // The current context's service, for the product's static-looking calls.
     static OfflineStorageService& current();
 
-    // Opens the device store once; later calls (also overlapping ones) wait for that.
+    // Opens the device store; once it is open (whoever opened it), later calls do nothing.
     QCoro::Task<> initialize();
-    // The device store, or nullptr until opened; an unopened handle holds no values.
-    KeyValueStore* preferences() const { return m_preferences; }
+    // The device store, or nullptr until it is open; an unopened handle holds no values.
+    KeyValueStore* preferences() const;
 
     // Stores the value locally by its kind (text, integer, boolean, a map as JSON text; other
     // kinds only reach the cloud), or in memory during a demo, then mirrors it to the cloud.
@@ -90,8 +90,6 @@ private:
     bool demoActive() const;
     Database database() const;
     DocumentReference settingsDocument(const QString& basePath) const;
-    QCoro::Task<> open();
-    QCoro::Task<> openDevice();
     void count(const std::function<void()>& counter) const;
 
     KeyValueStore& m_device;
@@ -99,8 +97,5 @@ private:
     const AppDatabase& m_database;
     const ActiveStoreManager& m_activeStore;
     UsageCounters m_counters;
-    KeyValueStore* m_preferences = nullptr;
-    bool m_initialized = false;
-    SingleFlight<void> m_opening;
     QVariantMap m_demoSettings;
 };

@@ -101,6 +101,16 @@ private slots:
         QCOMPARE(h.service.getSetting<QString>("language", "en"), QStringLiteral("hi"));
     }
 
+    void aStoreOpenedElsewhereIsThePreferences()
+    {
+        // The sync settings open the same device store at start; its values count from then.
+        Harness h({{"language", "hi"}});
+        h.run(h.device.open());
+        QCOMPARE(h.service.preferences(), static_cast<KeyValueStore*>(&h.device));
+        QCOMPARE(h.service.getSetting<QString>("language", "en"), QStringLiteral("hi"));
+        h.run(h.service.initialize());   // already open: no second line
+    }
+
     void saveSettingStoresByKind_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -299,6 +309,15 @@ private slots:
         h.run(h.service.clearUserLocalSettings());   // opens the handle itself
         QCOMPARE(h.device.stored().contains(key), !removed);
         QVERIFY(h.device.stored().contains("kept_for_sure"));
+    }
+
+    void clearingWritesTheDeviceOnce()
+    {
+        Harness h({{"language", "hi"}, {"usage_reads", "3"}, {"sync_interval", "1"}, {"kept_for_sure", "y"}});
+        QTest::ignoreMessage(QtDebugMsg, "✅ User-specific local settings cleared");
+        h.run(h.service.clearUserLocalSettings());
+        QCOMPARE(h.device.writes(), 1);
+        QCOMPARE(h.device.stored().keys(), QStringList{"kept_for_sure"});
     }
 
     void theClearedKeySetIsExact()

@@ -67,7 +67,6 @@ QCoro::Task<> SyncSettingsService::initialize()
         co_await m_device.open();
         if (!self)
             co_return;
-        m_open = true;
         if (const std::optional<qint64> stored = m_device.integer(QString::fromLatin1(lastSyncTimeKey)))
             m_lastSyncTime = QDateTime::fromMSecsSinceEpoch(*stored);
         checkAndAutoSync();
@@ -78,7 +77,7 @@ QCoro::Task<> SyncSettingsService::initialize()
 
 SyncInterval SyncSettingsService::getSyncInterval() const
 {
-    if (!m_open)
+    if (!m_device.isOpen())
         return SyncInterval::realtime;
     const qint64 index = m_device.integer(QString::fromLatin1(syncIntervalKey)).value_or(0);
     if (index < 0 || index >= qint64(EnumTraits<SyncInterval>::names.size()))

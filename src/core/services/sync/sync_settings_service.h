@@ -70,7 +70,6 @@ private:
     KeyValueStore& m_device;
     AppDatabase& m_database;
     Clock& m_clock;
-    bool m_open = false;
     SyncStatus m_status = SyncStatus::idle;
     std::optional<QDateTime> m_lastSyncTime;
 };
