@@ -1,6 +1,7 @@
 #include "core/services/demo/demo_staff_link_service.h"
 
 #include "core/data/db/database_error.h"
+#include "core/data/demo/seed/seed_run.h"
 #include "features/permissions/models/permission_config.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/services/permission_center.h"
@@ -8,8 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString storeId = QStringLiteral("demo_restaurant");
 
 DatabaseError stateError(const char* message)
 {
@@ -88,6 +87,6 @@ StoreMember DemoStaffLinkService::memberForStaff(const StaffModel& staff, const 
     member.permissions = permissions;
     member.customPermissions = permissions;
     member.joinedAt = existing ? existing->joinedAt : staff.createdAt;
-    member.invitedBy = storeId;
+    member.invitedBy = DemoSeed::storeId();
     return member;
 }
