@@ -5,6 +5,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
+#include "core/data/demo/seed/seed_run.h"
 #include "core/utils/clock.h"
 #include "core/utils/uncaught_errors.h"
 #include "models/customer_model.h"
@@ -20,12 +21,21 @@
 
 namespace {
 
-const QString storePath = QStringLiteral("users/demo_restaurant/");
 const QString customerIdField = QStringLiteral("customerId");
 
 DatabaseError noSession()
 {
     return DatabaseError::state(QStringLiteral("No local demo session is active."));
+}
+
+DatabaseError sessionEnded()
+{
+    return DatabaseError::state(QStringLiteral("This demo session has ended."));
+}
+
+CollectionReference storeCollection(const Database& database, const QString& name)
+{
+    return database.collection(DemoSeed::storePath() + QLatin1Char('/') + name);
 }
 
 QFuture<QStringList> hashStaffPinsInBackground()
@@ -66,7 +76,7 @@ Database DemoDataService::demoDatabase() const
 
 CollectionReference DemoDataService::collection(const QString& name) const
 {
-    return demoDatabase().collection(storePath + name);
+    return storeCollection(demoDatabase(), name);
 }
 
 QCoro::Task<> DemoDataService::loadDemoData()
@@ -104,7 +114,7 @@ QCoro::Task<> DemoDataService::load()
 void DemoDataService::failIfEnded(const std::shared_ptr<LocalDemoDatabase>& database) const
 {
     if (m_database.demoDatabase() != database || database->isClosed())
-        throw DatabaseError::state(QStringLiteral("This demo session has ended."));
+        throw sessionEnded();
 }
 
 QCoro::Task<QStringList> DemoDataService::staffPinHashes()
@@ -119,22 +129,31 @@ QCoro::Task<QStringList> DemoDataService::staffPinHashes()
 
 QCoro::Task<> DemoDataService::mirrorTransactions(Database database)
 {
-    const CollectionReference transactions = database.collection(storePath + QStringLiteral("transactions"));
-    const QuerySnapshot first = co_await transactions.get();
-    setTransactions(first.docs());
-    // A session that ended during the read gets no listener.
-    if (database.engine() != m_database.demoDatabase())
-        co_return;
-    m_subscriptions.append(transactions.snapshots().listen(
+    // The listener's first snapshot is the first read; what goes wrong later is only reported.
+    Completion firstRead;
+    m_firstMirrorRead = firstRead;
+    auto failFirstOrReport = [firstRead](std::exception_ptr error) mutable {
+        if (firstRead.isDone())
+            UncaughtErrors::report(error);
+        else
+            firstRead.fail(error);
+    };
+    const StreamSubscription subscription = storeCollection(database, QStringLiteral("transactions")).snapshots().listen(
         nullptr,
-        [this](const QuerySnapshot& snapshot) {
+        [this, firstRead, failFirstOrReport](const QuerySnapshot& snapshot) mutable {
             try {
                 setTransactions(snapshot.docs());
+                firstRead.finish();
             } catch (...) {
-                UncaughtErrors::report(std::current_exception());
+                failFirstOrReport(std::current_exception());
             }
         },
-        [](std::exception_ptr error) { UncaughtErrors::report(error); }));
+        failFirstOrReport,
+        [firstRead]() mutable { firstRead.fail(std::make_exception_ptr(sessionEnded())); });
+    if (!subscription.isActive())
+        firstRead.fail(std::make_exception_ptr(sessionEnded()));
+    m_subscriptions.append(subscription);
+    co_await firstRead.wait();
 }
 
 void DemoDataService::setTransactions(const QList<DocumentSnapshot>& documents)
@@ -161,6 +180,8 @@ QCoro::Task<> DemoDataService::clearDemoData()
     m_idCounter = 0;
     m_loaded = false;
     m_database.endDemo();
+    // A load still waiting for the ledger's first snapshot would otherwise wait for ever.
+    m_firstMirrorRead.fail(std::make_exception_ptr(sessionEnded()));
     co_return;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/async/completion.h"
 #include "core/async/single_flight.h"
 #include "core/data/db/database.h"
 #include "core/data/db/snapshot_stream.h"
@@ -65,7 +66,8 @@ private:
     QCoro::Task<> load();
     // The staff PIN hashes are slow to make: made once, off the UI thread, then kept.
     QCoro::Task<QStringList> staffPinHashes();
-    // Reads the ledger once and follows it; the first read is done when this completes.
+    // Follows the ledger; completes with its first snapshot, or fails when the session ends
+    // before it.
     QCoro::Task<> mirrorTransactions(Database database);
     void setTransactions(const QList<DocumentSnapshot>& documents);
     void failIfEnded(const std::shared_ptr<LocalDemoDatabase>& database) const;
@@ -82,6 +84,7 @@ private:
     bool m_loaded = false;
     SingleFlight<void> m_load;
     QList<StreamSubscription> m_subscriptions;
+    Completion m_firstMirrorRead;
     QList<TransactionModel> m_transactions;
     qint64 m_idCounter = 0;
 };

@@ -135,6 +135,22 @@ private slots:
         QVERIFY(!database.isDemo());
     }
 
+    void endingTheSessionBeforeTheLedgerIsReadFailsTheLoad()
+    {
+        AppDatabase& database = m_database;
+        DemoDataService& service = m_service;
+        awaitTask(service.loadDemoData());   // the PIN hashes are made: the next load seeds at once
+        awaitTask(service.clearDemoData());
+
+        TaskProbe<void> loading(service.loadDemoData());
+        QVERIFY(!loading.isDone());   // seeded, waiting for the ledger's first snapshot
+        awaitTask(service.clearDemoData());
+        QVERIFY(waitDone(loading));
+        QCOMPARE(loading.errorText(), QStringLiteral("This demo session has ended."));
+        QVERIFY(!service.isLoaded());
+        QVERIFY(!database.isDemo());
+    }
+
     void newIdsShareOneCounterAndResetRestoresTheSeed()
     {
         AppDatabase& database = m_database;
