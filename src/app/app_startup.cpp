@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 #include "app/engine_services.h"
+#include "core/utils/error_text.h"
 
 #include <QQmlEngine>
 #include <QDebug>
@@ -15,8 +16,7 @@ QCoro::Task<StartupOutcome> guarded(AppStartup::Routine routine)
     } catch (const std::exception& error) {
         qCritical().noquote() << "app startup: initializing the application: " + QString::fromUtf8(error.what());
         co_return StartupOutcome{StartupOutcome::Screen::Failed, {},
-                                 QStringLiteral("Failed to start app: ")
-                                     + QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)};
+                                 QStringLiteral("Failed to start app: ") + errorFirstLine(std::current_exception())};
     }
 }
 

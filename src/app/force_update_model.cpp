@@ -2,6 +2,7 @@
 #include "app/engine_services.h"
 
 #include "core/services/updater.h"
+#include "core/utils/error_text.h"
 
 #include <QCoreApplication>
 
@@ -24,8 +25,8 @@ QCoro::Task<Attempt> download(QPointer<Updater> updater, std::function<void(doub
             co_return Attempt{Result::Failed, {}};
         const bool staged = co_await updater->downloadAndInstall(check.manifest, progress);
         co_return Attempt{staged ? Result::Ready : Result::Failed, {}};
-    } catch (const std::exception& error) {
-        co_return Attempt{Result::Error, QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)};
+    } catch (const std::exception&) {
+        co_return Attempt{Result::Error, errorFirstLine(std::current_exception())};
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -11,11 +12,6 @@ namespace {
 QCoro::Task<> nothingToDo()
 {
     co_return;
-}
-
-QString firstLine(const QString& text)
-{
-    return text.section(QLatin1Char('\n'), 0, 0);
 }
 
 }
@@ -89,6 +85,7 @@ QCoro::Task<StartupOutcome> StartupSequence::run()
         qInfo().noquote() << "Stack: (no stack trace in this build)";
         if (m_cloudReady && m_steps.reportError)
             m_steps.reportError(error);
-        co_return StartupOutcome{StartupOutcome::Screen::Failed, {}, QStringLiteral("Failed to start app: ") + firstLine(text)};
+        co_return StartupOutcome{StartupOutcome::Screen::Failed, {},
+                                 QStringLiteral("Failed to start app: ") + errorFirstLine(std::current_exception())};
     }
 }

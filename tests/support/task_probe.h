@@ -1,5 +1,6 @@
 #pragma once
 #include "core/async/shared_task.h"
+#include "core/utils/error_text.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,14 +20,8 @@ public:
     bool hasError() const { return bool(m_task.error()); }
     QString errorText() const
     {
-        try {
-            if (auto error = m_task.error())
-                std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("(unknown error)");
-        }
+        if (auto error = m_task.error())
+            return ::errorText(error);
         return {};
     }
     template <typename E>

@@ -11,3 +11,8 @@ QString errorText(const std::exception_ptr& error)
     }
     return QStringLiteral("unknown error");
 }
+
+QString errorFirstLine(const std::exception_ptr& error)
+{
+    return errorText(error).section(QLatin1Char('\n'), 0, 0);
+}
