@@ -42,6 +42,14 @@ void forward(QtMsgType type, const QMessageLogContext& context, const QString& m
         std::abort();
 }
 
+// Reports the error once the cloud is ready; gives the console line that shows it.
+QString reportPlatformError(const QString& message)
+{
+    if (cloudReady() && targets().report)
+        targets().report(std::make_exception_ptr(std::runtime_error(message.toStdString())));
+    return QStringLiteral("🟡 PlatformDispatcher.onError: ") + message;
+}
+
 // The app's own console lines lead with the emoji of their kind and pass as they are.
 bool isOwnLine(const QString& message)
 {
@@ -53,9 +61,7 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
     if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !inPlatformSink
         && !isOwnLine(message)) {
         inPlatformSink = true;
-        const QString line = QStringLiteral("🟡 PlatformDispatcher.onError: ") + message;
-        if (cloudReady() && targets().report)
-            targets().report(std::make_exception_ptr(std::runtime_error(message.toStdString())));
+        const QString line = reportPlatformError(message);
         inPlatformSink = false;
         forward(type, context, line);
         return;
@@ -85,10 +91,8 @@ void zoneSink(std::exception_ptr error)
 
 void platformSink(const QString& message)
 {
-    const QByteArray line = (QStringLiteral("🟡 PlatformDispatcher.onError: ") + message).toUtf8();
+    const QByteArray line = reportPlatformError(message).toUtf8();
     std::fprintf(stderr, "%s\n", line.constData());
-    if (cloudReady() && targets().report)
-        targets().report(std::make_exception_ptr(std::runtime_error(message.toStdString())));
 }
 
 void install()
