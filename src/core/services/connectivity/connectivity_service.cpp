@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 
+#include <QPointer>
 #include <algorithm>
 
 ConnectivityService::ConnectivityService(QObject* parent) : QObject(parent) {}
@@ -20,8 +21,7 @@ QCoro::Task<> ConnectivityService::initialize(Connectivity& source)
         co_return;
     updateStatus(result);
     disconnect(m_changes);
-    m_source = guardedSource;
-    m_changes = connect(m_source.data(), &Connectivity::connectivityChanged, this, &ConnectivityService::updateStatus);
+    m_changes = connect(guardedSource.data(), &Connectivity::connectivityChanged, this, &ConnectivityService::updateStatus);
 }
 
 void ConnectivityService::updateStatus(const QList<ConnectivityResult>& result)

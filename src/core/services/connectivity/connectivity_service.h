@@ -4,7 +4,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 
 enum class ConnectivityStatus { online, offline };
 
@@ -36,6 +35,5 @@ private:
 
     ConnectivityStatus m_currentStatus = ConnectivityStatus::online;
     Broadcast<ConnectivityStatus> m_statusController;
-    QPointer<Connectivity> m_source;
     QMetaObject::Connection m_changes;
 };
