@@ -12,8 +12,6 @@ Page {
     property string errorText: ""
     property var onRetry: null
 
-    signal retryRequested()
-
     background: Rectangle { color: Material.theme === Material.Dark ? "#121212" : "#FFFFFF" }
 
     Flickable {

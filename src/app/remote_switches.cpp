@@ -57,7 +57,6 @@ QCoro::Task<RemoteGate> runRemoteSwitches(RemoteConfig* service, RemoteConfigSta
         merchantUpiId = present()->getString(QStringLiteral("merchant_upi_id"));
         maintenance = present()->getBool(QStringLiteral("maintenance_mode"));
         minimum = present()->getString(QStringLiteral("min_app_version"));
-        present()->getString(QStringLiteral("force_update_url"));
         state.latestVersion = present()->getString(QStringLiteral("latest_version"));
         state.announcement = present()->getString(QStringLiteral("announcement"));
     } catch (const std::exception& error) {
