@@ -38,13 +38,8 @@ QCoro::Task<StartupOutcome> StartupSequence::run()
         if (m_steps.startCloud)
             co_await m_steps.startCloud();
 
-        // Desktop builds have no sign-in settings and no crash reporter to set up.
-        QCoro::Task<> auth = safeInit(QStringLiteral("AuthSettings"), &nothingToDo);
-        QCoro::Task<> crashes = safeInit(QStringLiteral("Crashlytics"), &nothingToDo);
         QCoro::Task<> analytics = safeInit(QStringLiteral("Analytics"), m_steps.analytics ? m_steps.analytics : &nothingToDo);
         QCoro::Task<> package = safeInit(QStringLiteral("PackageInfo"), [this] { return readPackageInfo(); });
-        co_await auth;
-        co_await crashes;
         co_await analytics;
         co_await package;
 
