@@ -24,13 +24,6 @@ QCoro::Task<PackageInfo> readPackageInfo()
     co_return PackageInfo{QString::fromUtf8(BuildInfo::version), ok ? build : 0};
 }
 
-RemoteConfig* remoteConfigOf(PlatformRegistry& platform)
-{
-    if (!platform.contains(PluginNames::remoteConfig))
-        return nullptr;
-    return qobject_cast<RemoteConfig*>(platform.plugin(PluginNames::remoteConfig));
-}
-
 }
 
 namespace AppEntry {
@@ -59,7 +52,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
 
     StartupSteps steps;
     steps.packageInfo = &readPackageInfo;
-    steps.remoteConfig = remoteConfigOf(platform);
+    steps.remoteConfig = platform.find<RemoteConfig>(PluginNames::remoteConfig);
     steps.persistence = [context] { return context->syncSettings().initializeFirestorePersistence(); };
     steps.offlineStorage = [context] { return context->offlineStorage().initialize(); };
     steps.services.append({QStringLiteral("SyncSettings"), [context] { return context->syncSettings().initialize(); }});

@@ -65,10 +65,8 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.printing = {platform.get<SystemPrinting>(PluginNames::documentPrinting),
                       platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),
                       platform.service<SunmiPrinting>()};
-    if (platform.contains(PluginNames::cloudDatabase)) {
-        if (auto* source = qobject_cast<CloudDatabaseSource*>(platform.plugin(PluginNames::cloudDatabase)))
-            parts.cloudDatabase = source->database();
-    }
+    if (auto* source = platform.find<CloudDatabaseSource>(PluginNames::cloudDatabase))
+        parts.cloudDatabase = source->database();
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -1,6 +1,9 @@
 #include "app/app_context.h"
 
 #include "core/platform/platform_registry.h"
+#include "core/platform/plugin_names.h"
+#include "core/platform/remote_config.h"
+#include "core/platform/system_printing.h"
 #include "core/services/printing/printing_services.h"
 #include "features/settings/providers/printer_provider.h"
 #include "support/fake_clock.h"
@@ -75,6 +78,17 @@ private slots:
         // The platform's printers reach the printing services.
         QCOMPARE(&context->printer(), &context->printer());
         QCOMPARE(context->printing().storage().getPrinterType(), PrinterTypeOption::system);
+    }
+
+    void findGivesThePluginAsAskedOrNothing()
+    {
+        PlatformRegistry platform;
+        QCOMPARE(platform.find<SystemPrinting>(PluginNames::documentPrinting), nullptr);
+        registerFakePlatform(platform);
+        QCOMPARE(platform.find<SystemPrinting>(PluginNames::documentPrinting),
+                 platform.get<SystemPrinting>(PluginNames::documentPrinting));
+        // A placeholder offers no interface.
+        QCOMPARE(platform.find<RemoteConfig>(PluginNames::remoteConfig), nullptr);
     }
 
     void withoutPrintersThereIsNoPrinting()

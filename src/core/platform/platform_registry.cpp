@@ -2,7 +2,7 @@
 
 namespace {
 template <typename Entries>
-QObject* find(const Entries& entries, const QString& name)
+QObject* entryNamed(const Entries& entries, const QString& name)
 {
     for (const auto& entry : entries)
         if (entry.name == name && entry.plugin)
@@ -44,9 +44,14 @@ bool PlatformRegistry::contains(const QString& name) const
     return false;
 }
 
+QObject* PlatformRegistry::registered(const QString& name) const
+{
+    return entryNamed(m_entries, name);
+}
+
 QObject* PlatformRegistry::plugin(const QString& name) const
 {
-    if (QObject* found = find(m_entries, name))
+    if (QObject* found = registered(name))
         return found;
     throw MissingPlatformPlugin(QStringLiteral("Platform plugin \"%1\" is not registered").arg(name));
 }
@@ -59,7 +64,7 @@ void PlatformRegistry::provideService(const char* interfaceName, std::unique_ptr
 QObject* PlatformRegistry::serviceOf(const char* interfaceName) const
 {
     const QString name = QString::fromLatin1(interfaceName);
-    if (QObject* found = find(m_services, name))
+    if (QObject* found = entryNamed(m_services, name))
         return found;
     throw MissingPlatformPlugin(QStringLiteral("Platform service \"%1\" is not provided").arg(name));
 }

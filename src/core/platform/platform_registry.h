@@ -53,6 +53,13 @@ public:
         return typed;
     }
 
+    // The plugin as a T, or nullptr when none is registered under the name or it does not offer T.
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return qobject_cast<T*>(registered(name));
+    }
+
     // Platform services the logic asks for by interface rather than by plugin name (the
     // key-value store, ...). They are not plugins: names() does not list them. Providing an
     // interface twice replaces the earlier implementation.
@@ -70,6 +77,7 @@ public:
     }
 
 private:
+    QObject* registered(const QString& name) const;
     void provideService(const char* interfaceName, std::unique_ptr<QObject> implementation);
     QObject* serviceOf(const char* interfaceName) const;
 
