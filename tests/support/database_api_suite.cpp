@@ -27,14 +27,6 @@ QString text(const QVariant& value)
     return Values::toText(value);
 }
 
-QStringList idsOf(const QuerySnapshot& snapshot)
-{
-    QStringList ids;
-    for (const DocumentSnapshot& document : snapshot.docs())
-        ids.append(document.id());
-    return ids;
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(QueryCase)

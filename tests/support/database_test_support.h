@@ -120,3 +120,12 @@ inline void settleEvents(const Database& database)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
+
+// The documents' ids, in the snapshot's order.
+inline QStringList idsOf(const QuerySnapshot& snapshot)
+{
+    QStringList ids;
+    for (const DocumentSnapshot& document : snapshot.docs())
+        ids.append(document.id());
+    return ids;
+}

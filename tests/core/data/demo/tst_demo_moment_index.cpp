@@ -15,14 +15,6 @@ QVariant at(int minute)
     return QVariant::fromValue(Timestamp::fromMilliseconds(1767225600000 + qint64(minute) * 60000));
 }
 
-QStringList idsOf(const QuerySnapshot& snapshot)
-{
-    QStringList ids;
-    for (const DocumentSnapshot& document : snapshot.docs())
-        ids.append(document.id());
-    return ids;
-}
-
 FilterOperator operatorOf(const QString& text)
 {
     static const QHash<QString, FilterOperator> operators{

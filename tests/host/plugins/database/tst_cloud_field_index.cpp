@@ -21,8 +21,6 @@ private slots:
     void followsWritesAfterItIsMade();
 
 private:
-    static QStringList idsOf(const QuerySnapshot& snapshot);
-
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
     QTemporaryDir m_folder;
     std::unique_ptr<CloudTestSetup> m_setup;
@@ -32,14 +30,6 @@ private:
 
 using QueryBuild = std::function<Query(const CollectionReference&, const DocumentSnapshot&)>;
 Q_DECLARE_METATYPE(QueryBuild)
-
-QStringList CloudFieldIndexTest::idsOf(const QuerySnapshot& snapshot)
-{
-    QStringList ids;
-    for (const DocumentSnapshot& document : snapshot.docs())
-        ids.append(document.id());
-    return ids;
-}
 
 void CloudFieldIndexTest::initTestCase()
 {
