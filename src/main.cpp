@@ -4,7 +4,7 @@
 #include "app/app_startup.h"
 #include "app/engine_services.h"
 #include "app/error_sinks.h"
-#include "app/signed_out_sources.h"
+#include "app/app_redirect_sources.h"
 #include "app/startup_sequence.h"
 #include "core/config/build_info.h"
 #include "core/platform/connectivity.h"
@@ -44,7 +44,8 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     Clock& clock = context->clock();
     auto* services = new EngineServices(engine, clock);
     services->platform = &platform;
-    services->redirectSources = new SignedOutSources(services);
+    services->redirectSources = new AppRedirectSources(*context, services);
+    services->demoSession = &context->auth();
     services->preferences = &context->keyValueStore();
     services->operatorEmails = context->deployment().operatorEmails;
     services->primaryOperatorEmail = context->deployment().primaryOwnerEmail;

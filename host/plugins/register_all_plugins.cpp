@@ -2,6 +2,7 @@
 #include "key_value_store/file_key_value_store.h"
 #include "remote_config/file_remote_config.h"
 
+#include "authentication/embedded_identity.h"
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
@@ -26,6 +27,8 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
             FileRemoteConfig::defaultStatePath(),
             templatePath.isEmpty() ? FileRemoteConfig::defaultTemplatePath() : templatePath, Clock::system());
     }
+    if (name == QLatin1String(PluginNames::authentication))
+        return std::make_unique<EmbeddedIdentity>();
     if (name == QLatin1String(PluginNames::bluetoothPrinting))
         return std::make_unique<DesktopBluetoothPrinting>();
     if (name == QLatin1String(PluginNames::documentPrinting))

@@ -13,6 +13,8 @@ Item {
     readonly property var screens: ({
         "LoadingGuard": "LoadingGuard.qml",
         "ErrorPage": "ErrorPage.qml",
+        "LoginScreen": "qrc:/qt/qml/features/auth/screens/LoginScreen.qml",
+        "HotelSelectorScreen": "qrc:/qt/qml/features/hotels/screens/HotelSelectorScreen.qml",
     })
 
     function show() {

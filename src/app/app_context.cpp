@@ -2,6 +2,7 @@
 
 #include "core/data/db/database_sync_events.h"
 #include "core/platform/cloud_database_source.h"
+#include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
@@ -34,7 +35,9 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_offlineStorage(m_keyValueStore, m_clock, m_database, m_activeStore),
       m_syncSettings(m_keyValueStore, m_database, m_clock),
       m_syncStatus(m_clock),
-      m_mutationGuard(m_database, m_activeStore, m_offlineStorage)
+      m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
+      m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
+      m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock)
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -47,10 +50,22 @@ AppContext::AppContext(Parts parts, QObject* parent)
         if (DatabaseSyncEvents* events = cloud.syncEvents())
             m_syncStatus.followRejections(*events);
     }
+    m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, std::move(parts.session));
+    m_activeStore.setSignedInUserSource(m_auth.get());
+}
+
+void AppContext::syncScopeKeys()
+{
+    ScopeKeys keys = m_providers.keys();
+    keys.activeStoreId = m_activeStore.storeId().value_or(QString());
+    const AuthState& state = m_auth ? m_auth->state() : AuthState();
+    keys.userId = state.firebaseUser ? state.firebaseUser->uid : state.user ? state.user->id : QString();
+    m_providers.setKeys(keys);
 }
 
 AppContext::~AppContext()
 {
+    m_auth.reset();
     if (currentContext == this)
         currentContext = nullptr;
 }
@@ -67,6 +82,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
                       platform.service<SunmiPrinting>()};
     if (auto* source = platform.find<CloudDatabaseSource>(PluginNames::cloudDatabase))
         parts.cloudDatabase = source->database();
+    parts.identity = platform.find<IdentityService>(PluginNames::authentication);
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -4,10 +4,13 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/sync/sync_settings_service.h"
 #include "core/services/sync/sync_status_service.h"
 #include "core/services/demo/demo_data_service.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/hotels/services/hotel_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
 
@@ -16,6 +19,7 @@
 
 class Clock;
 class DatabaseEngine;
+class IdentityService;
 class KeyValueStore;
 class PlatformRegistry;
 class PrinterProvider;
@@ -42,6 +46,12 @@ public:
         PrintingPlatform printing = {};
         // The folder holding the app's "assets/" folder; empty: data/ beside the program.
         QString assetsRoot = {};
+        // The account service; none: nobody can sign in, the demo still runs.
+        IdentityService* identity = nullptr;
+        // The cloud functions client; none: every function call fails saying so.
+        CloudFunctionHelper::Transport cloudFunctions = {};
+        // What a session starts and stops per user (push token, notification listener).
+        FirebaseAuthNotifier::SessionServices session = {};
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -76,6 +86,14 @@ public:
     PrinterProvider& printer();
     // The demo session's data: its seed, ledger mirror and feature writes.
     DemoDataService& demoData() { return m_demoData; }
+    const CloudFunctionHelper& cloudFunctions() const { return m_cloudFunctions; }
+    // The sign-in state holder of the run, and the user's store list.
+    FirebaseAuthNotifier& auth() { return *m_auth; }
+    const HotelService& hotels() const { return m_hotels; }
+
+    // Puts the active store and the signed-in user into the provider scope's keys, so what
+    // reads them is rebuilt; called after the store choice or the sign-in state changes.
+    void syncScopeKeys();
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -105,4 +123,7 @@ private:
     std::unique_ptr<PrintingServices> m_printing;
     // Released before the scope it lives in.
     ProviderHandle<PrinterProvider> m_printer;
+    CloudFunctionHelper m_cloudFunctions;
+    HotelService m_hotels;
+    std::unique_ptr<FirebaseAuthNotifier> m_auth;
 };

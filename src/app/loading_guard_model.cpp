@@ -44,7 +44,7 @@ void LoadingGuardModel::attach(RedirectSources& sources, Router& router, Clock& 
 
 void LoadingGuardModel::onSignInChanged()
 {
-    if (m_sources->signIn().isLoading)
+    if (m_sources->isLoading())
         return;
     // After the frame, and only while this page is still shown.
     QTimer::singleShot(0, this, [this] { m_router->refresh(); });
@@ -52,7 +52,7 @@ void LoadingGuardModel::onSignInChanged()
 
 void LoadingGuardModel::poll()
 {
-    if (m_sources->signIn().isLoading)
+    if (m_sources->isLoading())
         return;
     m_poll->stop();
     m_router->refresh();

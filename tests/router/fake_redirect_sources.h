@@ -1,30 +1,53 @@
 #pragma once
 #include "router/redirect_sources.h"
 
-// Sources a test sets by hand; each change emits what the real service would.
+// Sources a test sets by hand: the sign-in, operator, store and access fields of the input;
+// each change emits what the real service would.
 class FakeRedirectSources final : public RedirectSources
 {
 public:
-    SignIn signInState;
-    Operators operatorState;
-    Store storeState;
-    Access staffAccess;
-    Access memberAccess;
+    RedirectInput state;
 
-    SignIn signIn() const override { return signInState; }
-    Operators operators() const override { return operatorState; }
-    Store store() const override { return storeState; }
-    Access staff() const override { return staffAccess; }
-    Access member() const override { return memberAccess; }
-
-    void setSignIn(const SignIn& state)
+    void fill(RedirectInput& input) const override
     {
-        signInState = state;
+        input.isLoading = state.isLoading;
+        input.signedIn = state.signedIn;
+        input.isDemo = state.isDemo;
+        input.isEmailVerified = state.isEmailVerified;
+        input.isShopSetupComplete = state.isShopSetupComplete;
+        input.requiresShopSetup = state.requiresShopSetup;
+        input.desktopLoginUrl = state.desktopLoginUrl;
+        input.email = state.email;
+        input.uid = state.uid;
+        input.isSuperAdmin = state.isSuperAdmin;
+        input.operatorListLoading = state.operatorListLoading;
+        input.chosenStoreId = state.chosenStoreId;
+        input.chosenStoreEntryIsOwner = state.chosenStoreEntryIsOwner;
+        input.staffSignedIn = state.staffSignedIn;
+        input.member = state.member;
+        input.canView = state.canView;
+        input.homeRoute = state.homeRoute;
+    }
+
+    void setSignIn(const RedirectInput& signIn)
+    {
+        state.isLoading = signIn.isLoading;
+        state.signedIn = signIn.signedIn;
+        state.isDemo = signIn.isDemo;
+        state.isEmailVerified = signIn.isEmailVerified;
+        state.isShopSetupComplete = signIn.isShopSetupComplete;
+        state.requiresShopSetup = signIn.requiresShopSetup;
+        state.desktopLoginUrl = signIn.desktopLoginUrl;
+        state.email = signIn.email;
+        state.uid = signIn.uid;
         emit signInChanged();
     }
-    void setMember(const Access& access)
+    void setMember(RedirectInput::Member member, std::function<bool(const QString&)> canView,
+                   std::function<QString()> homeRoute)
     {
-        memberAccess = access;
+        state.member = member;
+        state.canView = std::move(canView);
+        state.homeRoute = std::move(homeRoute);
         emit memberChanged();
     }
 };

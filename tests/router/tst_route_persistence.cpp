@@ -23,9 +23,9 @@ std::unique_ptr<MemoryKeyValueStore> openStore(QVariantMap stored = {})
     return store;
 }
 
-RedirectSources::SignIn signedInOwner()
+RedirectInput signedInOwner()
 {
-    RedirectSources::SignIn signIn;
+    RedirectInput signIn;
     signIn.signedIn = true;
     signIn.isEmailVerified = true;
     signIn.isShopSetupComplete = true;
@@ -91,8 +91,9 @@ private slots:
         auto store = openStore();
         FakeClock clock;
         FakeRedirectSources sources;
-        sources.signInState = signedInOwner();
-        sources.storeState = {QStringLiteral("h1"), true};
+        sources.state = signedInOwner();
+        sources.state.chosenStoreId = QStringLiteral("h1");
+        sources.state.chosenStoreEntryIsOwner = true;
         RoutePersistence persistence(store.get(), clock);
         RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
         Router router(AppRoutes::table(), std::ref(decision));
@@ -117,7 +118,7 @@ private slots:
         auto store = openStore({{"last_route", "/billing"}});
         FakeClock clock;
         FakeRedirectSources sources;
-        sources.signInState = signedInOwner();
+        sources.state = signedInOwner();
         RoutePersistence persistence(store.get(), clock);
         RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
         Router router(AppRoutes::table(), std::ref(decision));
@@ -132,7 +133,7 @@ private slots:
         auto store = openStore();
         FakeClock clock;
         FakeRedirectSources sources;
-        sources.signInState.isLoading = true;
+        sources.state.isLoading = true;
         RoutePersistence persistence(store.get(), clock);
         RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
         Router router(AppRoutes::table(), std::ref(decision));
@@ -142,7 +143,8 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/loading"));
         QCOMPARE(decision.pendingLocation(), std::optional<QString>("/billing?tab=cart"));
 
-        sources.storeState = {QStringLiteral("h1"), true};
+        sources.state.chosenStoreId = QStringLiteral("h1");
+        sources.state.chosenStoreEntryIsOwner = true;
         sources.setSignIn(signedInOwner());
         QCOMPARE(router.location(), QStringLiteral("/billing?tab=cart"));
         QVERIFY(!decision.pendingLocation());
@@ -153,9 +155,9 @@ private slots:
         auto store = openStore();
         FakeClock clock;
         FakeRedirectSources sources;
-        sources.signInState = signedInOwner();
-        sources.storeState = {QStringLiteral("h2"), false};
-        sources.memberAccess.state = RedirectSources::Access::State::Loading;
+        sources.state = signedInOwner();
+        sources.state.chosenStoreId = QStringLiteral("h2");
+        sources.state.member = RedirectInput::Member::Loading;
         RoutePersistence persistence(store.get(), clock);
         RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
         Router router(AppRoutes::table(), std::ref(decision));
@@ -167,11 +169,8 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/loading"));
         QVERIFY(!router.currentPage()->error);
 
-        RedirectSources::Access member;
-        member.state = RedirectSources::Access::State::Present;
-        member.canView = [](const QString& path) { return path == "/billing"; };
-        member.homeRoute = [] { return QStringLiteral("/billing"); };
-        sources.setMember(member);
+        sources.setMember(RedirectInput::Member::Present, [](const QString& path) { return path == "/billing"; },
+                          [] { return QStringLiteral("/billing"); });
         QCOMPARE(router.location(), QStringLiteral("/billing"));
     }
 };

@@ -1,0 +1,676 @@
+#include "features/auth/providers/firebase_auth_notifier.h"
+
+#include "app/app_context.h"
+#include "core/async/delay.h"
+#include "core/async/with_timeout.h"
+#include "core/data/db/app_field_value.h"
+#include "core/data/db/document_reference.h"
+#include "core/data/db/query.h"
+#include "core/data/db/snapshots.h"
+#include "core/data/demo/seed/restaurant_demo_seed.h"
+#include "core/platform/key_value_store.h"
+#include "core/services/cloud_function_helper.h"
+#include "features/hotels/providers/hotel_providers.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr auto demoStoreId = "demo_restaurant";
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+    return {};
+}
+
+QString textOf(const QVariantMap& data, const QString& key)
+{
+    const QVariant value = data.value(key);
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+std::optional<QString> optionalText(const QVariantMap& data, const QString& key)
+{
+    const QVariant value = data.value(key);
+    if (value.metaType() != QMetaType::fromType<QString>())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<Timestamp> optionalTimestamp(const QVariantMap& data, const QString& key)
+{
+    const QVariant value = data.value(key);
+    if (value.metaType() != QMetaType::fromType<Timestamp>())
+        return std::nullopt;
+    return value.value<Timestamp>();
+}
+
+// Google accounts count as verified whatever the flag says.
+bool emailVerifiedOf(const IdentityUser& user)
+{
+    return user.hasProvider(QStringLiteral("google.com")) || user.emailVerified;
+}
+
+AuthState signedInState(const IdentityUser& user, std::optional<UserModel> profile)
+{
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.firebaseUser = user;
+    state.user = std::move(profile);
+    state.isLoggedIn = true;
+    return state;
+}
+
+}
+
+FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService* identity, SessionServices services,
+                                           QObject* parent)
+    : DemoSession(parent), m_context(context), m_identity(identity), m_services(std::move(services))
+{
+    if (!m_identity) {
+        qDebug().noquote() << "Firebase unavailable for auth notifier: no identity service is registered";
+        m_state = AuthState::signedOut();
+        return;
+    }
+    m_identityAvailable = true;
+    start();
+}
+
+FirebaseAuthNotifier::~FirebaseAuthNotifier()
+{
+    m_subscription.cancel();
+}
+
+std::optional<QString> FirebaseAuthNotifier::signedInUid() const
+{
+    const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
+    if (!user || user->uid.isEmpty())
+        return std::nullopt;
+    return user->uid;
+}
+
+void FirebaseAuthNotifier::setState(AuthState state)
+{
+    const bool wasDemo = m_state.isDemoMode;
+    m_state = std::move(state);
+    m_context.syncScopeKeys();
+    emit stateChanged();
+    if (wasDemo != m_state.isDemoMode)
+        emit demoModeChanged();
+}
+
+void FirebaseAuthNotifier::start()
+{
+    if (!m_identityAvailable) {
+        setState(AuthState::signedOut());
+        return;
+    }
+    Clock& clock = m_context.clock();
+    m_firstCheck = clock.callAfter(firstCheck, [this] { runFirstCheck(); });
+    m_lastCheck = clock.callAfter(lastCheck, [this] { runLastCheck(); });
+    m_subscription = m_identity->authStateChanges().listen(
+        this, [this](const IdentityService::MaybeUser& user) { onIdentityEvent(user); },
+        [this](std::exception_ptr error) { onIdentityError(error); });
+}
+
+bool FirebaseAuthNotifier::demoActive() const
+{
+    return m_context.database().isDemo();
+}
+
+Database FirebaseAuthNotifier::database() const
+{
+    return m_context.database().database();
+}
+
+void FirebaseAuthNotifier::onIdentityEvent(const IdentityService::MaybeUser& user)
+{
+    if (m_state.isDemoMode || demoActive() || m_suppressAuthEvents)
+        return;
+    if (user) {
+        handleUser(*user);
+        return;
+    }
+    if (!m_hasLiveUser || m_signOutRequested || !m_identity->currentUser()) {
+        m_authResolved = true;
+        m_signOutRequested = false;
+        setState(AuthState::signedOut());
+    }
+}
+
+QCoro::Task<> FirebaseAuthNotifier::handleUser(IdentityUser user)
+{
+    if (isTransientPhoneOnlyAuth(user)) {
+        qDebug().noquote() << "Ignoring transient phone-only auth session during registration";
+        try {
+            co_await m_identity->signOut();
+        } catch (...) {
+        }
+        co_return;
+    }
+    if (m_authResolved && !m_forceProfileReload)
+        co_return;
+    m_authResolved = true;
+    m_forceProfileReload = false;
+    m_hasLiveUser = true;
+    co_await loadUserProfile(user);
+}
+
+void FirebaseAuthNotifier::onIdentityError(std::exception_ptr error)
+{
+    qDebug().noquote() << "authStateChanges stream error: " + describe(error);
+    if (!m_state.isDemoMode && !demoActive() && m_state.isLoading) {
+        m_authResolved = true;
+        setState(AuthState::signedOut());
+    }
+}
+
+QCoro::Task<> FirebaseAuthNotifier::runFirstCheck()
+{
+    m_firstCheck.reset();
+    if (m_state.isDemoMode || demoActive() || !m_state.isLoading || m_hasLiveUser || m_authResolved
+        || m_suppressAuthEvents)
+        co_return;
+    m_authResolved = true;
+    std::exception_ptr failure;
+    try {
+        if (const IdentityService::MaybeUser user = m_identity->currentUser())
+            co_await loadUserProfile(*user);
+        else
+            setState(AuthState::signedOut());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << "Auth timeout handler error: " + describe(failure);
+        setState(AuthState::signedOut());
+    }
+}
+
+void FirebaseAuthNotifier::runLastCheck()
+{
+    m_lastCheck.reset();
+    if (m_state.isDemoMode || demoActive() || !m_state.isLoading || m_suppressAuthEvents)
+        return;
+    setState(AuthState::signedOut());
+}
+
+void FirebaseAuthNotifier::setError(const QString& message)
+{
+    setState(m_state.copyWith({.error = message}));
+}
+
+void FirebaseAuthNotifier::clearError()
+{
+    setState(m_state.copyWith());
+}
+
+bool FirebaseAuthNotifier::isTransientPhoneOnlyAuth(const IdentityUser& user)
+{
+    if (!user.email.trimmed().isEmpty())
+        return false;
+    QStringList providers;
+    for (const QString& id : user.providerIds)
+        if (!id.trimmed().isEmpty())
+            providers << id.trimmed();
+    if (providers.isEmpty())
+        return false;
+    for (const QString& id : providers)
+        if (id != QLatin1String("phone") && id != QLatin1String("firebase"))
+            return false;
+    return true;
+}
+
+// ---- profile loading ----------------------------------------------------------------------
+
+QCoro::Task<> FirebaseAuthNotifier::loadUserProfile(const IdentityUser& user)
+{
+    return m_profileLoad.run([this, user] { return loadProfileNow(user); });
+}
+
+AuthState FirebaseAuthNotifier::errorState(const IdentityUser& user) const
+{
+    AuthState state = signedInState(user, std::nullopt);
+    state.error = QStringLiteral("Failed to load user profile");
+    return state;
+}
+
+QCoro::Task<bool> FirebaseAuthNotifier::hasMembership(Database db, IdentityUser user)
+{
+    // A lookup that fails cannot rule membership out: a team member must never be taken for a
+    // new owner because a read failed, so the check is tried again before giving up.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            co_await delay(membershipRetryDelay, m_context.clock());
+        bool failed = false;
+        try {
+            const QuerySnapshot entries =
+                co_await db.collection(QStringLiteral("user_hotels/%1/hotels").arg(user.uid)).limit(1).get();
+            if (!entries.isEmpty())
+                co_return true;
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "Store list lookup failed: " + QString::fromUtf8(error.what());
+            failed = true;
+        }
+        if (!user.email.isEmpty()) {
+            try {
+                const QuerySnapshot invites = co_await db.collection(QStringLiteral("pending_member_invites"))
+                                                  .where(QStringLiteral("email"), FilterOperator::IsEqualTo, user.email)
+                                                  .limit(1).get();
+                if (!invites.isEmpty())
+                    co_return true;
+            } catch (const std::exception& error) {
+                qDebug().noquote() << "Invitation lookup failed: " + QString::fromUtf8(error.what());
+                failed = true;
+            }
+        }
+        if (!failed)
+            co_return false;
+    }
+    throw std::runtime_error("Could not check the account's store memberships");
+}
+
+QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
+{
+    const QString uid = user.uid;
+    const bool emailVerified = emailVerifiedOf(user);
+    std::exception_ptr failure;
+    try {
+        const Database db = database();
+        const DocumentSnapshot doc =
+            co_await withTimeout(db.doc(QStringLiteral("users/") + uid).get(), profileReadLimit, m_context.clock());
+        const QString phone = user.phoneNumber;
+        const bool phoneVerified = !phone.isEmpty();
+
+        if (doc.exists()) {
+            const QVariantMap data = doc.data().value_or(QVariantMap());
+            syncLoginVerification();
+            if (textOf(data, QStringLiteral("ownerUid")).isEmpty()) {
+                bool ownsStore = false;
+                try {
+                    const QuerySnapshot owned = co_await db.collection(QStringLiteral("user_hotels/%1/hotels").arg(uid))
+                                                    .where(QStringLiteral("role"), FilterOperator::IsEqualTo, QStringLiteral("owner"))
+                                                    .limit(1).get();
+                    ownsStore = !owned.isEmpty();
+                } catch (const std::exception&) {
+                }
+                if (!ownsStore) {
+                    // A leftover store document: served as a member, nothing written.
+                    UserModel ghost;
+                    ghost.id = uid;
+                    ghost.ownerName = !user.displayName.isEmpty() ? user.displayName : textOf(data, QStringLiteral("ownerName"));
+                    ghost.phone = phone;
+                    ghost.email = user.email;
+                    ghost.phoneVerified = phoneVerified;
+                    ghost.emailVerified = user.emailVerified;
+                    ghost.phoneVerifiedAt = optionalTimestamp(data, QStringLiteral("phoneVerifiedAt"));
+                    ghost.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_context.clock().now());
+                    AuthState state = signedInState(user, ghost);
+                    state.isShopSetupComplete = true;
+                    state.isEmailVerified = emailVerified;
+                    setState(std::move(state));
+                    co_return;
+                }
+                const QVariantMap backfill{{QStringLiteral("ownerUid"), uid}};
+                db.doc(QStringLiteral("users/") + uid).set(backfill, SetOptions::merged());
+            }
+
+            const QVariant setupFlag = data.value(QStringLiteral("isShopSetupComplete"));
+            const bool skipped = m_context.offlineStorage().preferences()
+                                 && m_context.offlineStorage().preferences()->boolean(QStringLiteral("shop_setup_skipped_") + uid).value_or(false);
+            const bool setupComplete = (setupFlag.metaType() == QMetaType::fromType<bool>() && setupFlag.toBool())
+                                       || !textOf(data, QStringLiteral("shopName")).trimmed().isEmpty() || skipped;
+
+            UserModel owner;
+            owner.id = uid;
+            owner.shopName = textOf(data, QStringLiteral("shopName"));
+            owner.ownerName = textOf(data, QStringLiteral("ownerName"));
+            owner.phone = phone;
+            owner.email = user.email;
+            owner.address = optionalText(data, QStringLiteral("address"));
+            owner.gstNumber = optionalText(data, QStringLiteral("gstNumber"));
+            owner.shopLogoPath = optionalText(data, QStringLiteral("shopLogoPath"));
+            owner.profileImagePath = optionalText(data, QStringLiteral("profileImagePath"));
+            owner.upiId = optionalText(data, QStringLiteral("upiId"));
+            owner.photoUrl = optionalText(data, QStringLiteral("photoUrl"));
+            if (!owner.photoUrl && !user.photoUrl.isEmpty())
+                owner.photoUrl = user.photoUrl;
+            if (ReadResult<UserSettings> settings = UserSettings::fromMap(data.value(QStringLiteral("settings")).toMap()))
+                owner.settings = settings.take();
+            owner.phoneVerified = phoneVerified;
+            owner.emailVerified = emailVerified;
+            owner.phoneVerifiedAt = optionalTimestamp(data, QStringLiteral("phoneVerifiedAt"));
+            owner.consentVersion = optionalText(data, QStringLiteral("consentVersion"));
+            owner.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_context.clock().now());
+
+            AuthState state = signedInState(user, owner);
+            state.isShopSetupComplete = setupComplete;
+            state.requiresShopSetup = m_isNewRegistration && !setupComplete;
+            state.isEmailVerified = emailVerified;
+            setState(std::move(state));
+
+            refreshCloudSettings(uid);
+            if (m_services.registerPushToken)
+                m_services.registerPushToken(uid);
+            if (m_services.startNotifications)
+                m_services.startNotifications(uid);
+            co_return;
+        }
+
+        UserModel minimal;
+        minimal.id = uid;
+        minimal.ownerName = user.displayName;
+        minimal.email = user.email;
+        minimal.emailVerified = emailVerified;
+        minimal.createdAt = m_context.clock().now();
+
+        if (co_await hasMembership(db, user)) {
+            AuthState state = signedInState(user, minimal);
+            state.isShopSetupComplete = true;
+            state.isEmailVerified = emailVerified;
+            setState(std::move(state));
+            co_return;
+        }
+
+        const QVariantMap starting{{QStringLiteral("shopName"), QString()},
+                                   {QStringLiteral("ownerName"), user.displayName},
+                                   {QStringLiteral("email"), user.email},
+                                   {QStringLiteral("phone"), QString()},
+                                   {QStringLiteral("appType"), QStringLiteral("hotels")},
+                                   {QStringLiteral("isShopSetupComplete"), false},
+                                   {QStringLiteral("emailVerified"), user.emailVerified},
+                                   {QStringLiteral("phoneVerified"), false},
+                                   {QStringLiteral("ownerUid"), uid},
+                                   {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}};
+        co_await db.doc(QStringLiteral("users/") + uid).set(starting, SetOptions::merged());
+        AuthState state = signedInState(user, minimal);
+        state.requiresShopSetup = m_isNewRegistration;
+        state.isEmailVerified = emailVerified;
+        setState(std::move(state));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << "Error loading user profile: " + describe(failure);
+        setState(errorState(user));
+    }
+}
+
+QCoro::Task<> FirebaseAuthNotifier::syncLoginVerification()
+{
+    try {
+        co_await withTimeout(m_context.cloudFunctions().call(QStringLiteral("syncAccountVerification")),
+                             verificationSyncLimit, m_context.clock());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Could not sync login verification: " + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<> FirebaseAuthNotifier::refreshCloudSettings(QString uid)
+{
+    QPointer<FirebaseAuthNotifier> self(this);
+    auto current = [self, uid] {
+        return self && !self->m_state.isDemoMode && self->m_state.isLoggedIn && self->m_state.firebaseUser
+               && self->m_state.firebaseUser->uid == uid;
+    };
+    try {
+        co_await m_context.offlineStorage().loadAllSettingsFromCloud(current);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Could not load login cloud settings: " + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<bool> FirebaseAuthNotifier::refreshVerificationStatus()
+{
+    if (!m_identity || !m_identity->currentUser())
+        throw IdentityError(QStringLiteral("Please sign in again"));
+    const IdentityUser reloaded = co_await m_identity->reload();
+    if (!m_identity->currentUser())
+        throw IdentityError(QStringLiteral("Please sign in again"));
+    co_await m_identity->idToken(true);
+    const QVariantMap answer = co_await m_context.cloudFunctions().call(QStringLiteral("syncAccountVerification"));
+    const bool verified = answer.value(QStringLiteral("emailVerified")).toBool();
+    AuthState::Changes changes{.firebaseUser = std::optional<IdentityUser>(reloaded), .isEmailVerified = verified};
+    if (m_state.user) {
+        UserModel::Changes verification;
+        verification.phone = answer.value(QStringLiteral("phone")).toString();
+        verification.phoneVerified = answer.value(QStringLiteral("phoneVerified")).toBool();
+        verification.emailVerified = verified;
+        const UserModel profile = m_state.user->copyWith(verification, m_context.clock());
+        changes.user = std::optional<UserModel>(profile);
+    }
+    setState(m_state.copyWith(changes));
+    co_return verified;
+}
+
+// ---- sign-in and sign-out -----------------------------------------------------------------
+
+QCoro::Task<bool> FirebaseAuthNotifier::signIn(QString email, QString password)
+{
+    co_await prepareLiveAuthentication();
+    m_isNewRegistration = false;
+    if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
+        co_await preferences->remove(QStringLiteral("google_registration_redirect"));
+    setState(m_state.copyWith({.isLoading = true}));
+    m_forceProfileReload = true;
+    m_hasLiveUser = false;
+    std::optional<IdentityUser> user;
+    QString message;
+    try {
+        if (!m_identity)
+            throw IdentityError(QStringLiteral("Sign-in is not available: no identity service is set up."));
+        user = co_await m_identity->signInWithEmailAndPassword(email.trimmed(), password);
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    if (!user) {
+        setState(m_state.copyWith({.error = message, .isLoading = false}));
+        co_return false;
+    }
+    m_authResolved = true;
+    m_forceProfileReload = false;
+    m_hasLiveUser = true;
+    co_await loadUserProfile(*user);
+    co_return true;
+}
+
+QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool registration)
+{
+    co_await prepareLiveAuthentication();
+    m_isNewRegistration = registration;
+    setState(m_state.copyWith({.isLoading = true}));
+    m_forceProfileReload = true;
+    m_hasLiveUser = false;
+    std::optional<IdentityUser> user;
+    QString message;
+    try {
+        if (!m_identity)
+            throw IdentityError(QStringLiteral("Sign-in is not available: no identity service is set up."));
+        user = co_await m_identity->signInWithBrowser(registration);
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    if (!user) {
+        setState(m_state.copyWith({.error = message, .isLoading = false}));
+        co_return false;
+    }
+    m_authResolved = true;
+    m_forceProfileReload = false;
+    m_hasLiveUser = true;
+    co_await loadUserProfile(*user);
+    co_return true;
+}
+
+QCoro::Task<> FirebaseAuthNotifier::signOut()
+{
+    const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
+    const std::optional<QString> uid = user ? std::optional<QString>(user->uid) : std::nullopt;
+    const bool wasDemo = m_state.isDemoMode;
+    co_await prepareLiveAuthentication();
+    if (wasDemo)
+        co_return;
+    m_signOutRequested = true;
+    m_hasLiveUser = false;
+    m_authResolved = false;
+    m_forceProfileReload = false;
+    setChosenStore(std::nullopt);
+    setState(AuthState::signedOut());
+
+    std::exception_ptr failure;
+    try {
+        try {
+            if (!m_services.googleSignOut)
+                throw std::runtime_error("Google sign-in has no handler on this desktop");
+            co_await m_services.googleSignOut();
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "Google sign-out failed (non-fatal): " + QString::fromUtf8(error.what());
+        }
+        if (m_identity)
+            co_await m_identity->signOut();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << "Error signing out: " + describe(failure);
+        setState(AuthState::signedOut());
+        co_return;
+    }
+    if (uid && m_services.removePushToken) {
+        try {
+            co_await withTimeout(m_services.removePushToken(*uid), pushTokenRemovalLimit, m_context.clock());
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "FCM cleanup skipped: " + QString::fromUtf8(error.what());
+        }
+    }
+    if (m_services.stopNotifications)
+        m_services.stopNotifications();
+    try {
+        co_await m_context.offlineStorage().clearUserLocalSettings();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Sign-out: clearUserLocalSettings failed: " + QString::fromUtf8(error.what());
+    }
+}
+
+// ---- the demo restaurant ------------------------------------------------------------------
+
+void FirebaseAuthNotifier::setChosenStore(const std::optional<QString>& storeId)
+{
+    m_context.activeStore().setChosenStoreId(storeId);
+    m_context.syncScopeKeys();
+}
+
+void FirebaseAuthNotifier::setCurrentHotelId(const QString& storeId)
+{
+    CurrentHotelIdProvider::set(m_context.providers(), storeId);
+}
+
+QCoro::Task<> FirebaseAuthNotifier::startDemoModeForHotelSelection()
+{
+    if (m_state.isDemoMode)
+        co_return;
+    setState(m_state.copyWith({.isLoading = true}));
+    co_await m_context.offlineStorage().clearDemoData();
+    std::exception_ptr failure;
+    try {
+        if (demoActive())
+            co_await m_context.demoData().clearDemoData();
+        m_context.database().beginDemo();
+        const Timestamp now = m_context.clock().now();
+        ReadResult<UserModel> owner = UserModel::fromFirestore(
+            QString::fromLatin1(demoStoreId), RestaurantDemoSeed::ownerProfile(now), m_context.clock());
+        if (!owner)
+            throw std::runtime_error(owner.error().toStdString());
+        activateDemoMode(owner.value());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    qDebug().noquote() << "Demo initialization failed: " + describe(failure);
+    if (demoActive())
+        co_await m_context.demoData().clearDemoData();
+    setState(m_state.copyWith({.error = QStringLiteral("Could not load the demo: ") + describe(failure),
+                               .isLoading = false}));
+}
+
+void FirebaseAuthNotifier::activateDemoMode(const UserModel& owner)
+{
+    setCurrentHotelId(QString::fromLatin1(demoStoreId));
+    setChosenStore(QString::fromLatin1(demoStoreId));
+    m_context.providers().advanceDemoGeneration();
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.user = owner;
+    state.isLoggedIn = true;
+    state.isShopSetupComplete = true;
+    state.isEmailVerified = true;
+    state.isDemoMode = true;
+    setState(std::move(state));
+}
+
+QCoro::Task<> FirebaseAuthNotifier::exitDemoMode()
+{
+    co_await m_context.offlineStorage().clearDemoData();
+    co_await m_context.demoData().clearDemoData();
+    setChosenStore(std::nullopt);
+    setCurrentHotelId(QString());
+    m_hasLiveUser = false;
+    m_authResolved = false;
+    m_forceProfileReload = false;
+    m_signOutRequested = false;
+    setState(AuthState::signedOut());
+    m_context.providers().advanceDemoGeneration();
+}
+
+QCoro::Task<UserModel> FirebaseAuthNotifier::loadDemoOwner()
+{
+    const DocumentSnapshot doc = co_await database().doc(QStringLiteral("users/") + QLatin1String(demoStoreId)).get();
+    if (!doc.exists())
+        throw std::runtime_error("The demo restaurant profile was not seeded.");
+    ReadResult<UserModel> owner = UserModel::fromFirestore(doc.id(), *doc.data(), m_context.clock());
+    if (!owner)
+        throw std::runtime_error(owner.error().toStdString());
+    co_return owner.take();
+}
+
+QCoro::Task<> FirebaseAuthNotifier::resetDemoMode()
+{
+    if (!m_state.isDemoMode)
+        co_return;
+    co_await m_context.offlineStorage().clearDemoData();
+    co_await m_context.demoData().clearDemoData();
+    std::exception_ptr failure;
+    try {
+        co_await m_context.demoData().loadDemoData();
+        const UserModel owner = co_await loadDemoOwner();
+        setState(m_state.copyWith({.user = std::optional<UserModel>(owner)}));
+        m_context.providers().advanceDemoGeneration();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    qDebug().noquote() << "Demo reset failed: " + describe(failure);
+    co_await m_context.demoData().clearDemoData();
+    setChosenStore(std::nullopt);
+    setCurrentHotelId(QString());
+    AuthState state = AuthState::signedOut();
+    state.error = QStringLiteral("Could not reset demo: ") + describe(failure);
+    setState(std::move(state));
+    m_context.providers().advanceDemoGeneration();
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> FirebaseAuthNotifier::prepareLiveAuthentication()
+{
+    if (m_state.isDemoMode || demoActive())
+        co_await exitDemoMode();
+}

@@ -1,0 +1,119 @@
+#pragma once
+#include "core/async/single_flight.h"
+#include "core/data/db/snapshot_stream.h"
+#include "core/data/signed_in_user_source.h"
+#include "features/auth/models/auth_state.h"
+#include "features/auth/services/demo_session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class AppContext;
+class ClockAlarm;
+class Database;
+
+// Holds the one sign-in state for the whole run: follows the identity service, loads the
+// signed-in user's profile and tells owners, members and new owners apart, enters and leaves
+// the demo restaurant, and signs out. Operations never throw to a screen (demo reset aside):
+// a failure leaves its message in the state's error.
+class FirebaseAuthNotifier : public DemoSession, public SignedInUserSource
+{
+    Q_OBJECT
+public:
+    // The per-user services a session starts and stops; each may be left empty (the desktop
+    // has no push messaging, and the notification listener joins the build later).
+    struct SessionServices
+    {
+        std::function<void(const QString& uid)> registerPushToken;
+        std::function<QCoro::Task<>(const QString& uid)> removePushToken;
+        std::function<void(const QString& uid)> startNotifications;
+        std::function<void()> stopNotifications;
+        std::function<QCoro::Task<>()> googleSignOut;
+    };
+
+    static constexpr std::chrono::seconds firstCheck{5};
+    static constexpr std::chrono::seconds lastCheck{10};
+    static constexpr std::chrono::seconds profileReadLimit{10};
+    static constexpr std::chrono::seconds verificationSyncLimit{15};
+    static constexpr std::chrono::seconds pushTokenRemovalLimit{5};
+    static constexpr std::chrono::seconds membershipRetryDelay{2};
+
+    // Starts resolving the session at once. Without an identity service the session is signed
+    // out for the whole run.
+    FirebaseAuthNotifier(AppContext& context, IdentityService* identity, SessionServices services = {},
+                         QObject* parent = nullptr);
+    ~FirebaseAuthNotifier() override;
+
+    const AuthState& state() const { return m_state; }
+    // The identity service's user, asked afresh.
+    std::optional<QString> signedInUid() const override;
+    IdentityService* identity() const { return m_identity; }
+
+    void setError(const QString& message);
+    void clearError();
+    QCoro::Task<> signOut();
+
+    // E-mail and browser sign-in as far as the identity service offers them.
+    QCoro::Task<bool> signIn(QString email, QString password);
+    QCoro::Task<bool> signInDesktop(bool registration = false);
+
+    bool isDemoMode() const override { return m_state.isDemoMode; }
+    QCoro::Task<> startDemoModeForHotelSelection();
+    QCoro::Task<> exitDemoMode() override;
+    // Raises the failure of a reset.
+    QCoro::Task<> resetDemoMode() override;
+
+    // Asks the server to sync the verification flags; true when the e-mail is verified.
+    QCoro::Task<bool> refreshVerificationStatus();
+
+    // A transient phone-only identity exists only while a phone number is verified.
+    static bool isTransientPhoneOnlyAuth(const IdentityUser& user);
+
+signals:
+    void stateChanged();
+
+private:
+    void setState(AuthState state);
+    void start();
+    void onIdentityEvent(const IdentityService::MaybeUser& user);
+    void onIdentityError(std::exception_ptr error);
+    QCoro::Task<> handleUser(IdentityUser user);
+    QCoro::Task<> runFirstCheck();
+    void runLastCheck();
+    bool demoActive() const;
+    Database database() const;
+
+    // Single flight: a caller that comes while a load runs waits for it and loads nothing.
+    QCoro::Task<> loadUserProfile(const IdentityUser& user);
+    QCoro::Task<> loadProfileNow(IdentityUser user);
+    QCoro::Task<bool> hasMembership(Database database, IdentityUser user);
+    QCoro::Task<> syncLoginVerification();
+    QCoro::Task<> refreshCloudSettings(QString uid);
+    AuthState errorState(const IdentityUser& user) const;
+
+    void activateDemoMode(const UserModel& owner);
+    QCoro::Task<UserModel> loadDemoOwner();
+    QCoro::Task<> prepareLiveAuthentication();
+    void setChosenStore(const std::optional<QString>& storeId);
+    void setCurrentHotelId(const QString& storeId);
+
+    AppContext& m_context;
+    IdentityService* m_identity;
+    SessionServices m_services;
+    AuthState m_state = AuthState::starting();
+    StreamSubscription m_subscription;
+    std::unique_ptr<ClockAlarm> m_firstCheck;
+    std::unique_ptr<ClockAlarm> m_lastCheck;
+    SingleFlight<void> m_profileLoad;
+
+    bool m_identityAvailable = false;
+    bool m_authResolved = false;
+    bool m_hasLiveUser = false;
+    bool m_forceProfileReload = false;
+    bool m_signOutRequested = false;
+    bool m_suppressAuthEvents = false;
+    bool m_isNewRegistration = false;
+};

@@ -1,0 +1,169 @@
+#include "features/auth/screens/login_screen_model.h"
+
+#include "app/app_context.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+
+#include <QCoroTask>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QTimer>
+
+LoginScreenModel::LoginScreenModel(QObject* parent) : QObject(parent) {}
+
+LoginScreenModel::LoginScreenModel(AppContext& context, bool demoEntry, QObject* parent)
+    : QObject(parent), m_demoEntry(demoEntry)
+{
+    attach(context);
+}
+
+void LoginScreenModel::componentComplete()
+{
+    if (AppContext* context = AppContext::of(this))
+        attach(*context);
+}
+
+void LoginScreenModel::attach(AppContext& context)
+{
+    m_context = &context;
+    m_auth = &context.auth();
+    connect(m_auth, &FirebaseAuthNotifier::stateChanged, this, &LoginScreenModel::onStateChanged);
+    onStateChanged();
+}
+
+void LoginScreenModel::setDemoEntry(bool demoEntry)
+{
+    if (m_demoEntry == demoEntry)
+        return;
+    m_demoEntry = demoEntry;
+    emit changed();
+    if (m_auth)
+        onStateChanged();
+}
+
+void LoginScreenModel::onStateChanged()
+{
+    emit changed();
+    // The first settled state starts the demo once, after the current frame.
+    if (m_demoEntry && !m_autoStartDone && m_auth && !m_auth->state().isLoading) {
+        m_autoStartDone = true;
+        QTimer::singleShot(0, this, [this] { startDemo(); });
+    }
+}
+
+bool LoginScreenModel::authLoading() const
+{
+    return m_auth && m_auth->state().isLoading;
+}
+
+QString LoginScreenModel::errorText() const
+{
+    if (!m_auth)
+        return {};
+    const QString error = m_auth->state().error.value_or(QString());
+    if (m_demoEntry && (!m_demoAttempted || m_busy || m_auth->state().isLoading))
+        return {};
+    return error;
+}
+
+LoginScreenModel::Page LoginScreenModel::page() const
+{
+    if (m_demoEntry)
+        return errorText().isEmpty() ? Page::OpeningDemo : Page::DemoError;
+    if (m_resetPageShown)
+        return Page::ResetPage;
+    if (m_busy || m_googleBusy)
+        return Page::SigningIn;
+    return Page::Form;
+}
+
+QString LoginScreenModel::resetAddress() const
+{
+    const QString host = m_context ? m_context->deployment().webAppHost : QString();
+    return host + QStringLiteral("/app/#/forgot-password");
+}
+
+QString LoginScreenModel::validateEmail(const QString& email)
+{
+    const QString trimmed = email.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("Email is required");
+    static const QRegularExpression pattern(QStringLiteral("^[^@]+@[^@]+\\.[^@]+"));
+    if (!pattern.match(trimmed).hasMatch())
+        return QStringLiteral("Enter a valid email");
+    return {};
+}
+
+QString LoginScreenModel::validatePassword(const QString& password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("Password is required");
+    if (password.size() < 6)
+        return QStringLiteral("Password must be at least 6 characters");
+    return {};
+}
+
+void LoginScreenModel::signIn(const QString& email, const QString& password)
+{
+    m_emailError = validateEmail(email);
+    m_passwordError = validatePassword(password);
+    emit changed();
+    if (!m_auth || !m_emailError.isEmpty() || !m_passwordError.isEmpty())
+        return;
+    m_busy = true;
+    m_auth->clearError();
+    emit changed();
+    QCoro::connect(m_auth->signIn(email.trimmed(), password), this, [this](bool) {
+        m_busy = false;
+        emit changed();
+    });
+}
+
+void LoginScreenModel::signInWithGoogle()
+{
+    if (!m_auth)
+        return;
+    m_googleBusy = true;
+    m_auth->clearError();
+    emit changed();
+    QCoro::connect(m_auth->signInDesktop(false), this, [this](bool) {
+        m_googleBusy = false;
+        emit changed();
+    });
+}
+
+void LoginScreenModel::registerAccount()
+{
+    if (m_auth)
+        QCoro::connect(m_auth->signInDesktop(true), this, [](bool) {});
+}
+
+void LoginScreenModel::startDemo()
+{
+    if (!m_auth)
+        return;
+    m_busy = true;
+    m_demoAttempted = true;
+    emit changed();
+    QCoro::connect(m_auth->startDemoModeForHotelSelection(), this, [this] {
+        m_busy = false;
+        emit changed();
+    });
+}
+
+void LoginScreenModel::togglePasswordHidden()
+{
+    m_passwordHidden = !m_passwordHidden;
+    emit changed();
+}
+
+void LoginScreenModel::showResetPage()
+{
+    m_resetPageShown = true;
+    emit changed();
+}
+
+void LoginScreenModel::closeResetPage()
+{
+    m_resetPageShown = false;
+    emit changed();
+}

@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Shapes
+
+// The frame of the sign-in pages: brand pane beside the form on wide windows, a short brand
+// header above it on narrow ones. The page's content is always drawn light, also in dark mode.
+Control {
+    id: frame
+
+    // Labels read as written, never in capitals.
+    font.capitalization: Font.MixedCase
+
+    property string title: ""
+    property string subtitle: ""
+    property bool showBrandLogo: false
+    // A function, or null for no back control.
+    property var backAction: null
+    default property alias content: contentHolder.data
+
+    readonly property color primary: "#10B981"
+    readonly property color primaryDark: "#059669"
+    readonly property bool isMobile: width < 600
+    readonly property bool isTablet: width >= 600 && width < 1024
+    readonly property string layoutName: isMobile ? "narrow" : isTablet ? "tablet" : "wide"
+    readonly property real brandShare: isTablet ? 0.40 : 0.45
+    readonly property string productName: "Quelmo Direvoridav"
+    readonly property url logoSource: "qrc:/qt/qml/app/assets/images/splash_logo.png"
+
+    // The content, in the fixed light theme; placed into whichever layout is showing.
+    Item {
+        id: contentHolder
+        objectName: "authContent"
+        parent: frame.isMobile ? narrowSlot : wideSlot
+        width: parent ? parent.width : 0
+        height: childrenRect.height
+        Material.theme: Material.Light
+        Material.primary: frame.primary
+        Material.accent: frame.primary
+        Material.foreground: "#1E293B"
+        Material.background: "#FFFFFF"
+    }
+
+    component BrandLogo: Item {
+        property bool onDarkBackground: false
+        implicitWidth: 120
+        implicitHeight: 120
+        Image {
+            visible: parent.onDarkBackground
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: 4
+            width: 112; height: 112
+            source: frame.logoSource
+            fillMode: Image.PreserveAspectFit
+            opacity: 0.25
+            Accessible.ignored: true
+        }
+        Image {
+            anchors.fill: parent
+            source: frame.logoSource
+            fillMode: Image.PreserveAspectFit
+            Accessible.name: frame.productName + " logo"
+        }
+    }
+
+    component FeatureItem: RowLayout {
+        property string icon: ""
+        property string text: ""
+        spacing: 12
+        Rectangle {
+            width: 36; height: 36; radius: 8
+            color: Qt.rgba(1, 1, 1, 0.15)
+            Label { anchors.centerIn: parent; text: parent.parent.icon; color: "white"; font.pixelSize: 18 }
+        }
+        Label {
+            text: parent.text
+            color: "white"
+            font.pixelSize: 15
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    // ---- wide layout ----
+    Row {
+        id: wide
+        objectName: "wideLayout"
+        visible: !frame.isMobile
+        anchors.fill: parent
+
+        Item {
+            id: brandPane
+            objectName: "brandPane"
+            width: Math.round(frame.width * frame.brandShare)
+            height: parent.height
+
+            Shape {
+                anchors.fill: parent
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: LinearGradient {
+                        x1: 0; y1: 0; x2: brandPane.width; y2: brandPane.height
+                        GradientStop { position: 0.0; color: frame.primaryDark }
+                        GradientStop { position: 0.5; color: "#047857" }
+                        GradientStop { position: 1.0; color: "#065F46" }
+                    }
+                    PathLine { x: brandPane.width; y: 0 }
+                    PathLine { x: brandPane.width; y: brandPane.height }
+                    PathLine { x: 0; y: brandPane.height }
+                    PathLine { x: 0; y: 0 }
+                }
+            }
+
+            Flickable {
+                anchors.fill: parent
+                contentHeight: Math.max(height, brandColumn.implicitHeight + 96)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                ColumnLayout {
+                    id: brandColumn
+                    x: 48; y: 48
+                    width: brandPane.width - 96
+                    height: Math.max(implicitHeight, brandPane.height - 96)
+                    spacing: 16
+
+                    Label {
+                        text: frame.productName
+                        color: "white"
+                        font.pixelSize: 26
+                        font.bold: true
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    BrandLogo {
+                        objectName: "brandLogo"
+                        visible: frame.showBrandLogo
+                        onDarkBackground: true
+                    }
+                    Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
+                    Label {
+                        objectName: "welcomeBack"
+                        visible: !frame.showBrandLogo
+                        text: "Welcome Back!"
+                        color: "white"
+                        font.pixelSize: 34
+                        font.bold: true
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                    }
+                    Label {
+                        objectName: "tagline"
+                        text: "भारत का सबसे स्मार्ट रेस्तरां मैनेजमेंट ऐप\nSmartest restaurant management for Indian businesses"
+                        color: Qt.rgba(1, 1, 1, 0.9)
+                        font.pixelSize: 16
+                        lineHeight: 1.3
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                    }
+                    Item { height: 8 }
+                    FeatureItem { icon: "⚡"; text: "Lightning Fast Billing"; Layout.fillWidth: true }
+                    FeatureItem { icon: "☁"; text: "Cloud Sync & Backup"; Layout.fillWidth: true }
+                    FeatureItem { icon: "🍽"; text: "Table & Order Management"; Layout.fillWidth: true }
+                }
+            }
+        }
+
+        Rectangle {
+            id: formPane
+            objectName: "formPane"
+            width: frame.width - brandPane.width
+            height: parent.height
+            color: "#F8FAFC"
+
+            Flickable {
+                anchors.fill: parent
+                contentHeight: Math.max(height, formColumn.implicitHeight + 64)
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                Column {
+                    id: formColumn
+                    width: Math.min(420, formPane.width - 48)
+                    x: (formPane.width - width) / 2
+                    y: Math.max(32, (formPane.height - implicitHeight) / 2)
+                    spacing: 8
+
+                    Button {
+                        objectName: "backButton"
+                        visible: !!frame.backAction
+                        flat: true
+                        text: "← Back"
+                        Material.foreground: frame.primary
+                        onClicked: frame.backAction()
+                    }
+                    Label {
+                        width: parent.width
+                        text: frame.title
+                        color: frame.primary
+                        font.pixelSize: 30
+                        font.bold: true
+                        horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
+                        wrapMode: Text.WordWrap
+                    }
+                    Label {
+                        width: parent.width
+                        text: frame.subtitle
+                        color: "#64748B"
+                        font.pixelSize: 15
+                        horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
+                        wrapMode: Text.WordWrap
+                    }
+                    Item { width: 1; height: 16 }
+                    Item {
+                        id: wideSlot
+                        width: parent.width
+                        height: contentHolder.height
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- narrow layout ----
+    Rectangle {
+        id: narrow
+        objectName: "narrowLayout"
+        visible: frame.isMobile
+        anchors.fill: parent
+        color: "white"
+
+        ToolButton {
+            objectName: "backIconButton"
+            visible: !!frame.backAction
+            text: "←"
+            font.pixelSize: 20
+            Material.foreground: "#1E293B"
+            onClicked: frame.backAction()
+        }
+
+        Flickable {
+            anchors.fill: parent
+            anchors.topMargin: frame.backAction ? 48 : 0
+            contentHeight: narrowColumn.implicitHeight + 48
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            Column {
+                id: narrowColumn
+                width: parent.width - 48
+                x: 24; y: 24
+                spacing: 8
+
+                Label {
+                    width: parent.width
+                    text: frame.productName
+                    color: frame.primary
+                    font.pixelSize: 24
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                BrandLogo {
+                    visible: frame.showBrandLogo
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                Label {
+                    width: parent.width
+                    text: frame.title
+                    color: "#475569"
+                    font.pixelSize: 22
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                Label {
+                    width: parent.width
+                    text: frame.subtitle
+                    color: "#94A3B8"
+                    font.pixelSize: 14
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+                Item { width: 1; height: 16 }
+                Item {
+                    id: narrowSlot
+                    width: parent.width
+                    height: contentHolder.height
+                }
+            }
+        }
+    }
+}

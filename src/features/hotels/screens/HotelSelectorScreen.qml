@@ -1,0 +1,336 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import app
+import features.hotels
+
+// "/hotels": the stores the user may open; opening one leads to the user's home page.
+Page {
+    id: screen
+
+    property bool autoOpen: false
+    // Labels read as written, never in capitals.
+    font.capitalization: Font.MixedCase
+    Material.accent: "#10B981"
+    readonly property HotelSelectorScreenModel viewModel: HotelSelectorScreenModel { autoOpen: screen.autoOpen }
+
+    Connections {
+        target: screen.viewModel
+        function onNavigate(location) { AppRouter.router.go(location) }
+        function onMessage(text, durationMs) { snack.show(text, durationMs) }
+        function onCreateFailed(text) { errorDialog.text = text; errorDialog.open() }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: body
+            x: 24; y: 24
+            width: Math.min(screen.width - 48, 960)
+            spacing: 16
+
+            // Header: avatar and texts, the buttons beside them from 860 px up, else below.
+            GridLayout {
+                id: header
+                Layout.fillWidth: true
+                columns: width >= 860 ? 2 : 1
+                columnSpacing: 16
+                rowSpacing: 12
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 16
+                    Rectangle {
+                        width: 48; height: 48; radius: 24
+                        color: Material.accentColor
+                        Label {
+                            anchors.centerIn: parent
+                            text: viewModel.avatarLetter
+                            color: "white"
+                            font.pixelSize: 20
+                            font.bold: true
+                        }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            objectName: "selectorTitle"
+                            Layout.fillWidth: true
+                            text: viewModel.title
+                            font.pixelSize: 24
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: viewModel.email
+                            textFormat: Text.PlainText
+                            opacity: 0.7
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignRight
+                    spacing: 8
+                    Button {
+                        objectName: "createRestaurantButton"
+                        visible: viewModel.showCreateButton
+                        enabled: viewModel.creatingName.length === 0
+                        highlighted: true
+                        text: "+  Create Restaurant"
+                        onClicked: createDialog.openFresh()
+                    }
+                    Button {
+                        objectName: "logoutButton"
+                        text: "Logout"
+                        flat: true
+                        Material.foreground: Material.color(Material.Red)
+                        onClicked: viewModel.logout()
+                    }
+                }
+            }
+
+            Label {
+                objectName: "selectorSubtitle"
+                text: viewModel.subtitle
+                opacity: 0.7
+            }
+
+            Frame {
+                visible: viewModel.creatingName.length > 0
+                Layout.fillWidth: true
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 12
+                    BusyIndicator { running: parent.parent.visible; visible: running; implicitWidth: 28; implicitHeight: 28 }
+                    ColumnLayout {
+                        Label { text: viewModel.creatingName; textFormat: Text.PlainText; font.bold: true }
+                        Label { text: "Creating restaurant..."; opacity: 0.7 }
+                    }
+                }
+            }
+
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: viewModel.listState === HotelSelectorScreenModel.Loading
+                         || (viewModel.listState === HotelSelectorScreenModel.Empty && !viewModel.defaultStepDone)
+                visible: running
+            }
+
+            Label {
+                Layout.fillWidth: true
+                visible: viewModel.listState === HotelSelectorScreenModel.Failed
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                text: viewModel.listError
+            }
+
+            ColumnLayout {
+                objectName: "emptyState"
+                Layout.alignment: Qt.AlignHCenter
+                visible: viewModel.listState === HotelSelectorScreenModel.Empty && viewModel.defaultStepDone
+                         && viewModel.creatingName.length === 0
+                spacing: 12
+                Label { Layout.alignment: Qt.AlignHCenter; text: "🍽"; font.pixelSize: 48 }
+                Label { Layout.alignment: Qt.AlignHCenter; text: "No restaurants yet"; font.pixelSize: 18 }
+                Button {
+                    Layout.alignment: Qt.AlignHCenter
+                    highlighted: true
+                    text: "Create Your First Restaurant"
+                    onClicked: createDialog.openFresh()
+                }
+            }
+
+            Repeater {
+                model: viewModel.listState === HotelSelectorScreenModel.Listed ? viewModel.hotels : []
+                delegate: Pane {
+                    id: card
+                    objectName: "hotelCard"
+                    required property var modelData
+                    readonly property color roleColor: screen.viewModel.roleColor(modelData.role)
+                    Layout.fillWidth: true
+                    padding: 16
+                    background: Rectangle {
+                        radius: 12
+                        color: screen.Material.theme === Material.Dark ? "#1E1E1E" : "white"
+                        border.width: card.modelData.isOwner ? 1.5 : 1
+                        border.color: card.modelData.isOwner ? Qt.rgba(card.roleColor.r, card.roleColor.g, card.roleColor.b, 0.4)
+                                                             : (screen.Material.theme === Material.Dark ? "#333333" : "#E0E0E0")
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 16
+                        Rectangle {
+                            width: 48; height: 48; radius: 10
+                            color: Qt.rgba(card.roleColor.r, card.roleColor.g, card.roleColor.b, 0.15)
+                            Label {
+                                anchors.centerIn: parent
+                                text: card.modelData.isOwner ? "🏪" : "🚪"
+                                font.pixelSize: 22
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                Layout.fillWidth: true
+                                text: card.modelData.name
+                                textFormat: Text.PlainText
+                                font.pixelSize: 17
+                                font.bold: true
+                                elide: Text.ElideRight
+                            }
+                            Row {
+                                spacing: 8
+                                Rectangle {
+                                    objectName: "roleChip"
+                                    radius: 12
+                                    height: 24
+                                    width: roleLabel.implicitWidth + 20
+                                    color: Qt.rgba(card.roleColor.r, card.roleColor.g, card.roleColor.b, 0.15)
+                                    Label {
+                                        id: roleLabel
+                                        anchors.centerIn: parent
+                                        text: (card.modelData.isOwner ? "🛡 " : "🪪 ") + card.modelData.roleLabel
+                                        textFormat: Text.PlainText
+                                        color: card.roleColor
+                                        font.pixelSize: 12
+                                        font.bold: true
+                                    }
+                                }
+                                Rectangle {
+                                    objectName: "statusChip"
+                                    visible: card.modelData.isOwner
+                                    radius: 12
+                                    height: 24
+                                    width: statusLabel.implicitWidth + 20
+                                    readonly property color tint: card.modelData.isActive ? "#16A34A" : "#DC2626"
+                                    color: Qt.rgba(tint.r, tint.g, tint.b, 0.12)
+                                    Label {
+                                        id: statusLabel
+                                        anchors.centerIn: parent
+                                        text: card.modelData.isActive ? "✔ Active" : "⊖ Inactive"
+                                        color: parent.tint
+                                        font.pixelSize: 12
+                                        font.bold: true
+                                    }
+                                    MouseArea {
+                                        id: chipArea
+                                        anchors.fill: parent
+                                        enabled: viewModel.defaultStepDone
+                                        hoverEnabled: true
+                                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                        onClicked: viewModel.toggleHotelStatus(card.modelData.id)
+                                    }
+                                    ToolTip.visible: chipArea.containsMouse
+                                    ToolTip.text: !viewModel.defaultStepDone ? (card.modelData.isActive ? "Active" : "Inactive")
+                                                  : card.modelData.isActive ? "Click to deactivate" : "Click to activate"
+                                }
+                            }
+                        }
+                        Button {
+                            objectName: "openButton"
+                            visible: card.modelData.isActive
+                            highlighted: true
+                            enabled: viewModel.defaultStepDone && viewModel.openingStoreId.length === 0
+                            text: viewModel.openingStoreId === card.modelData.id ? "" : "Open"
+                            BusyIndicator {
+                                anchors.centerIn: parent
+                                width: 24; height: 24
+                                running: viewModel.openingStoreId === card.modelData.id
+                                visible: running
+                            }
+                            onClicked: viewModel.openHotel(card.modelData.id)
+                        }
+                        Button {
+                            visible: !card.modelData.isActive && card.modelData.isOwner && viewModel.defaultStepDone
+                            text: "⇄  Set Active"
+                            Material.foreground: Material.color(Material.Orange)
+                            onClicked: viewModel.setHotelActive(card.modelData.id)
+                        }
+                        Button {
+                            visible: !card.modelData.isActive && (!card.modelData.isOwner || !viewModel.defaultStepDone)
+                            enabled: false
+                            text: "Disabled"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: createDialog
+        title: "Create Restaurant"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(screen.width - 48, 420)
+        function openFresh() {
+            if (viewModel.creatingName.length > 0)
+                return
+            nameField.text = ""
+            open()
+            nameField.forceActiveFocus()
+        }
+        ColumnLayout {
+            width: parent.width
+            Label { text: "Restaurant Name" }
+            TextField {
+                id: nameField
+                Layout.fillWidth: true
+                placeholderText: "e.g. Grand Palace"
+                leftPadding: 36
+                Label { x: 8; anchors.verticalCenter: parent.verticalCenter; text: "🍽" }
+            }
+        }
+        footer: DialogButtonBox {
+            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { text: "Create"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: viewModel.createHotel(nameField.text)
+    }
+
+    Dialog {
+        id: errorDialog
+        property alias text: errorLabel.text
+        title: "Unable to Create Restaurant"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(screen.width - 48, 420)
+        Label { id: errorLabel; width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.PlainText }
+        footer: DialogButtonBox {
+            Button { text: "Close"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        }
+    }
+
+    // The application's default snack bar, until a shared one exists.
+    Rectangle {
+        id: snack
+        objectName: "snackBar"
+        property alias text: snackText.text
+        function show(message, durationMs) {
+            text = message
+            visible = true
+            hideTimer.interval = durationMs > 0 ? durationMs : 4000
+            hideTimer.restart()
+        }
+        visible: false
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: 24
+        width: Math.min(screen.width - 48, snackText.implicitWidth + 32)
+        height: snackText.implicitHeight + 24
+        radius: 6
+        color: "#323232"
+        Label { id: snackText; anchors.centerIn: parent; color: "white"; textFormat: Text.PlainText }
+        Timer { id: hideTimer; onTriggered: snack.visible = false }
+    }
+}

@@ -1,0 +1,433 @@
+#include "features/hotels/screens/hotel_selector_screen_model.h"
+
+#include "app/app_context.h"
+#include "core/async/with_timeout.h"
+#include "core/platform/key_value_store.h"
+#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/hotels/providers/hotel_providers.h"
+#include "features/hotels/services/hotel_opener.h"
+#include "features/hotels/services/hotel_service.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <coroutine>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The first list a stream delivers.
+class FirstList
+{
+public:
+    explicit FirstList(const SnapshotStream<QList<HotelInfo>>& stream) : m_state(std::make_shared<State>())
+    {
+        std::weak_ptr<State> weak = m_state;
+        m_state->subscription = stream.listen(
+            nullptr, [weak](const QList<HotelInfo>& list) {
+                if (auto state = weak.lock(); state && !state->value && !state->error) {
+                    state->value = list;
+                    state->wake();
+                }
+            },
+            [weak](std::exception_ptr error) {
+                if (auto state = weak.lock(); state && !state->value && !state->error) {
+                    state->error = error;
+                    state->wake();
+                }
+            });
+    }
+
+    bool await_ready() const { return m_state->value || m_state->error; }
+    void await_suspend(std::coroutine_handle<> handle) { m_state->waiting = handle; }
+    QList<HotelInfo> await_resume()
+    {
+        m_state->subscription.cancel();
+        if (m_state->error)
+            std::rethrow_exception(m_state->error);
+        return *m_state->value;
+    }
+
+private:
+    struct State
+    {
+        std::optional<QList<HotelInfo>> value;
+        std::exception_ptr error;
+        std::coroutine_handle<> waiting;
+        StreamSubscription subscription;
+        void wake()
+        {
+            subscription.cancel();
+            if (auto handle = std::exchange(waiting, nullptr))
+                handle.resume();
+        }
+    };
+    std::shared_ptr<State> m_state;
+};
+
+QCoro::Task<QList<HotelInfo>> firstList(SnapshotStream<QList<HotelInfo>> stream)
+{
+    co_return co_await FirstList(stream);
+}
+
+// The repair steps in order; only the first passes failures on, which skips the rest.
+QCoro::Task<> runRepairs(const HotelService& hotels)
+{
+    try {
+        co_await hotels.ensureDefaultHotel();
+        co_await hotels.recoverOwnedHotels();
+        co_await hotels.resolvePendingInvites();
+        co_await hotels.pruneInvalidHotels();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "⚠️ ensureDefaultHotel error: " + QString::fromUtf8(error.what());
+    }
+}
+
+// The one active store of a fresh list, when there is exactly one within 10 seconds.
+QCoro::Task<std::optional<HotelInfo>> onlyActiveStore(const HotelService& hotels, Clock& clock)
+{
+    try {
+        const QList<HotelInfo> list = co_await withTimeout(firstList(hotels.hotelsStream()), 10s, clock);
+        QList<HotelInfo> active;
+        for (const HotelInfo& entry : list)
+            if (entry.isActive())
+                active.append(entry);
+        if (active.size() == 1)
+            co_return active.first();
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
+}
+
+// A failure's text, or empty on success.
+QCoro::Task<QString> failureOf(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        co_return describe(std::current_exception());
+    }
+    co_return QString();
+}
+
+QCoro::Task<std::pair<std::optional<HotelInfo>, QString>> creationOf(QCoro::Task<HotelInfo> task)
+{
+    try {
+        HotelInfo created = co_await task;
+        co_return std::pair<std::optional<HotelInfo>, QString>(created, QString());
+    } catch (...) {
+        co_return std::pair<std::optional<HotelInfo>, QString>(std::nullopt, describe(std::current_exception()));
+    }
+}
+
+QCoro::Task<std::pair<HotelOpener::Outcome, QString>> openingOf(QCoro::Task<HotelOpener::Outcome> task)
+{
+    try {
+        HotelOpener::Outcome outcome = co_await task;
+        co_return std::pair<HotelOpener::Outcome, QString>(outcome, QString());
+    } catch (...) {
+        co_return std::pair<HotelOpener::Outcome, QString>(HotelOpener::Outcome{}, describe(std::current_exception()));
+    }
+}
+
+QCoro::Task<> logoutFlow(AppContext& context)
+{
+    CurrentHotelIdProvider::set(context.providers(), QString());
+    context.activeStore().setChosenStoreId(std::nullopt);
+    context.syncScopeKeys();
+    if (KeyValueStore* preferences = context.offlineStorage().preferences(); preferences && preferences->isOpen())
+        co_await preferences->remove(QStringLiteral("last_hotel_id"));
+    co_await context.auth().signOut();
+}
+
+}
+
+HotelSelectorScreenModel::HotelSelectorScreenModel(QObject* parent) : QObject(parent) {}
+
+HotelSelectorScreenModel::HotelSelectorScreenModel(AppContext& context, bool autoOpen, QObject* parent)
+    : QObject(parent), m_autoOpen(autoOpen)
+{
+    attach(context);
+}
+
+HotelSelectorScreenModel::~HotelSelectorScreenModel() = default;
+
+void HotelSelectorScreenModel::componentComplete()
+{
+    if (AppContext* context = AppContext::of(this))
+        attach(*context);
+}
+
+void HotelSelectorScreenModel::setAutoOpen(bool autoOpen)
+{
+    if (m_autoOpen == autoOpen)
+        return;
+    m_autoOpen = autoOpen;
+    emit changed();
+}
+
+void HotelSelectorScreenModel::attach(AppContext& context)
+{
+    m_context = &context;
+    m_visible = context.providers().watch<VisibleHotelsProvider>();
+    m_creation = context.providers().watch<RestaurantCreationProvider>();
+    m_auth = context.providers().watch<AuthNotifierProvider>();
+    connect(m_visible.get(), &ProviderBase::changed, this, &HotelSelectorScreenModel::changed);
+    connect(m_creation.get(), &ProviderBase::changed, this, &HotelSelectorScreenModel::changed);
+    connect(m_auth.get(), &ProviderBase::changed, this, [this] {
+        emit changed();
+        checkSignInRedirect();
+    });
+    runStartSteps();
+    checkSignInRedirect();
+}
+
+void HotelSelectorScreenModel::runStartSteps()
+{
+    if (m_started || !m_context)
+        return;
+    m_started = true;
+    AppContext& context = *m_context;
+    const IdentityService* identity = context.auth().identity();
+    if (isDemo() || !identity || !identity->currentUser()) {
+        m_defaultStepDone = true;
+        emit changed();
+        return;
+    }
+    QCoro::connect(runRepairs(context.hotels()), this, [this] {
+        m_defaultStepDone = true;
+        emit changed();
+        if (!m_autoOpen || !m_context)
+            return;
+        QCoro::connect(onlyActiveStore(m_context->hotels(), m_context->clock()), this,
+                       [this](const std::optional<HotelInfo>& only) {
+                           if (only)
+                               openStore(*only);
+                       });
+    });
+}
+
+void HotelSelectorScreenModel::checkSignInRedirect()
+{
+    if (!m_context || m_redirectScheduled)
+        return;
+    const AuthState& state = m_context->auth().state();
+    const IdentityService* identity = m_context->auth().identity();
+    if (state.isLoading || state.isDemoMode || (identity && identity->currentUser()))
+        return;
+    m_redirectScheduled = true;
+    QTimer::singleShot(0, this, [this] { emit navigate(QStringLiteral("/login")); });
+}
+
+HotelSelectorScreenModel::ListState HotelSelectorScreenModel::listState() const
+{
+    if (!m_visible || (!m_defaultStepDone && !m_visible->hasValue()) || m_visible->isLoading())
+        return ListState::Loading;
+    if (m_visible->hasError())
+        return ListState::Failed;
+    if (!m_visible->hasValue())
+        return ListState::Loading;
+    return m_visible->value().isEmpty() ? ListState::Empty : ListState::Listed;
+}
+
+QString HotelSelectorScreenModel::listError() const
+{
+    return m_visible && m_visible->hasError() ? QStringLiteral("Error: ") + m_visible->errorText() : QString();
+}
+
+QVariantList HotelSelectorScreenModel::hotels() const
+{
+    QVariantList out;
+    if (m_visible && m_visible->hasValue())
+        for (const HotelInfo& entry : m_visible->value())
+            out.append(QVariant::fromValue(entry));
+    return out;
+}
+
+std::optional<HotelInfo> HotelSelectorScreenModel::listed(const QString& storeId) const
+{
+    if (m_visible && m_visible->hasValue())
+        for (const HotelInfo& entry : m_visible->value())
+            if (entry.id == storeId)
+                return entry;
+    return std::nullopt;
+}
+
+bool HotelSelectorScreenModel::ownsStore() const
+{
+    if (!m_visible || !m_visible->hasValue() || m_visible->isLoading() || m_visible->hasError())
+        return false;
+    const QList<HotelInfo>& list = m_visible->value();
+    return std::any_of(list.begin(), list.end(), [](const HotelInfo& entry) { return entry.isOwner(); });
+}
+
+QString HotelSelectorScreenModel::title() const
+{
+    return ownsStore() ? QStringLiteral("My Hotels") : QStringLiteral("Accessible Hotels");
+}
+
+QString HotelSelectorScreenModel::subtitle() const
+{
+    return ownsStore() ? QStringLiteral("Select a restaurant to manage or create a new one")
+                       : QStringLiteral("Hotels you have been given access to");
+}
+
+QString HotelSelectorScreenModel::ownerName() const
+{
+    if (!m_context)
+        return {};
+    const AuthState& state = m_context->auth().state();
+    const IdentityService* identity = m_context->auth().identity();
+    const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
+    if (user && !user->displayName.isEmpty())
+        return user->displayName;
+    if (state.user && !state.user->ownerName.isEmpty())
+        return state.user->ownerName;
+    if (state.user && !state.user->shopName.isEmpty())
+        return state.user->shopName;
+    return {};
+}
+
+QString HotelSelectorScreenModel::avatarLetter() const
+{
+    const QString name = ownerName();
+    return name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper();
+}
+
+QString HotelSelectorScreenModel::email() const
+{
+    if (!m_context)
+        return {};
+    const IdentityService* identity = m_context->auth().identity();
+    const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
+    if (user && !user->email.isEmpty())
+        return user->email;
+    const AuthState& state = m_context->auth().state();
+    return state.user ? state.user->email.value_or(QString()) : QString();
+}
+
+bool HotelSelectorScreenModel::isDemo() const
+{
+    return m_context && m_context->auth().state().isDemoMode;
+}
+
+bool HotelSelectorScreenModel::showCreateButton() const
+{
+    return ownsStore() && !isDemo();
+}
+
+QString HotelSelectorScreenModel::creatingName() const
+{
+    return m_creation ? m_creation->value() : QString();
+}
+
+void HotelSelectorScreenModel::openHotel(const QString& storeId)
+{
+    if (const std::optional<HotelInfo> entry = listed(storeId))
+        openStore(*entry);
+}
+
+void HotelSelectorScreenModel::openStore(const HotelInfo& store)
+{
+    if (!m_opening.isEmpty() || !m_context)
+        return;
+    m_opening = store.id;
+    emit changed();
+    QCoro::connect(openingOf(HotelOpener::open(*m_context, store)), this,
+                   [this](const std::pair<HotelOpener::Outcome, QString>& result) {
+                       m_opening.clear();
+                       emit changed();
+                       const HotelOpener::Outcome& outcome = result.first;
+                       if (!result.second.isEmpty())
+                           qWarning().noquote() << "Opening the store failed: " + result.second;
+                       else if (!outcome.route.isEmpty())
+                           emit navigate(outcome.route);
+                       else if (!outcome.message.isEmpty())
+                           emit message(outcome.message, outcome.messageMs);
+                   });
+}
+
+void HotelSelectorScreenModel::toggleHotelStatus(const QString& storeId)
+{
+    const std::optional<HotelInfo> entry = listed(storeId);
+    if (!entry || !m_context)
+        return;
+    const QString next = entry->isActive() ? QStringLiteral("suspended") : QStringLiteral("active");
+    QCoro::connect(failureOf(m_context->hotels().setHotelStatus(storeId, next)), this, [this](const QString& failure) {
+        if (!failure.isEmpty())
+            emit message(QStringLiteral("Failed to update status: ") + failure, 0);
+    });
+}
+
+void HotelSelectorScreenModel::setHotelActive(const QString& storeId)
+{
+    if (!m_context)
+        return;
+    QCoro::connect(failureOf(m_context->hotels().setHotelStatus(storeId, QStringLiteral("active"))), this,
+                   [this](const QString& failure) {
+                       if (!failure.isEmpty())
+                           emit message(QStringLiteral("Failed to update status: ") + failure, 0);
+                   });
+}
+
+void HotelSelectorScreenModel::createHotel(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || !m_creation || !m_creation->value().isEmpty())
+        return;
+    QCoro::connect(creationOf(m_creation->create(trimmed)), this,
+                   [this](const std::pair<std::optional<HotelInfo>, QString>& result) {
+                       if (result.first) {
+                           emit message(QStringLiteral("Restaurant \"%1\" created").arg(result.first->name), 0);
+                           return;
+                       }
+                       const QString readable = readableError(result.second);
+                       emit createFailed(readable.isEmpty() ? QStringLiteral("Something went wrong. Please try again.")
+                                                            : readable);
+                   });
+}
+
+void HotelSelectorScreenModel::logout()
+{
+    if (m_context)
+        QCoro::connect(logoutFlow(*m_context), this, [] {});
+}
+
+QString HotelSelectorScreenModel::readableError(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype bracket = trimmed.lastIndexOf(QLatin1Char(']'));
+    if (bracket >= 0 && bracket + 1 < trimmed.size())
+        return trimmed.mid(bracket + 1).trimmed();
+    if (trimmed.startsWith(QLatin1String("Exception:")))
+        return trimmed.mid(int(qstrlen("Exception:"))).trimmed();
+    return trimmed;
+}
+
+QString HotelSelectorScreenModel::roleColor(const QString& role)
+{
+    const QString key = role.toLower();
+    if (key == QLatin1String("owner"))
+        return QStringLiteral("#FF8F00");
+    if (key == QLatin1String("manager"))
+        return QStringLiteral("#2196F3");
+    if (key == QLatin1String("accountant"))
+        return QStringLiteral("#009688");
+    if (key == QLatin1String("cashier"))
+        return QStringLiteral("#4CAF50");
+    if (key == QLatin1String("staff"))
+        return QStringLiteral("#9E9E9E");
+    return QStringLiteral("#9C27B0");
+}

@@ -1,0 +1,126 @@
+#include "features/hotels/services/hotel_opener.h"
+
+#include "app/app_context.h"
+#include "core/async/with_timeout.h"
+#include "core/data/db/document_reference.h"
+#include "core/data/db/query.h"
+#include "core/data/db/snapshots.h"
+#include "core/platform/key_value_store.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/hotels/providers/hotel_providers.h"
+#include "features/permissions/providers/current_member_provider.h"
+#include "features/permissions/services/permission_center.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// Starts a read whose result nobody uses; a failure is dropped.
+template <typename Read>
+QCoro::Task<> warm(Read read)
+{
+    try {
+        co_await read();
+    } catch (...) {
+    }
+}
+
+// The first settled value of the member provider.
+QCoro::Task<std::optional<StoreMember>> firstMember(ProviderHandle<CurrentMemberProvider> member)
+{
+    while (member && (!member->hasValue() || member->isLoading()))
+        co_await qCoro(member.get(), &ProviderBase::changed);
+    if (!member)
+        throw std::runtime_error("the member record went away");
+    co_return std::optional<StoreMember>(member->value());
+}
+
+}
+
+QCoro::Task<bool> HotelOpener::ownsStore(AppContext& context, QString storeId)
+{
+    if (context.auth().state().isDemoMode)
+        co_return true;
+    const IdentityService* identity = context.auth().identity();
+    const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
+    if (!user || user->uid.isEmpty())
+        co_return false;
+    if (storeId == user->uid)
+        co_return true;
+    try {
+        const DocumentSnapshot profile = co_await context.database().database().doc(QStringLiteral("users/") + storeId).get();
+        co_return profile.exists() && profile.get(QStringLiteral("ownerUid")).toString() == user->uid;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "Store ownership lookup failed: " + QString::fromUtf8(error.what());
+        co_return false;
+    }
+}
+
+QCoro::Task<HotelOpener::Outcome> HotelOpener::open(AppContext& context, HotelInfo store)
+{
+    if (context.auth().state().isDemoMode && !context.demoData().isLoaded()) {
+        std::exception_ptr failure;
+        try {
+            co_await context.demoData().loadDemoData();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qDebug().noquote() << "Demo restaurant data failed to load: " + describe(failure);
+            co_return Outcome{{}, QStringLiteral("Could not load the demo: ") + describe(failure)};
+        }
+    }
+
+    CurrentHotelIdProvider::set(context.providers(), store.id);
+    context.activeStore().setChosenStoreId(store.id);
+    context.syncScopeKeys();
+    if (KeyValueStore* preferences = context.offlineStorage().preferences(); preferences && preferences->isOpen())
+        preferences->setString(QStringLiteral("last_hotel_id"), store.id);
+    prewarmOfflineCache(context, store.id);
+
+    const bool owner = co_await ownsStore(context, store.id);
+    std::optional<StoreMember> member;
+    if (!owner) {
+        try {
+            member = co_await withTimeout(firstMember(context.providers().watch<CurrentMemberProvider>()), memberWait,
+                                          context.clock());
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "⚠️ _resolveMember failed: " + QString::fromUtf8(error.what());
+        }
+        if (!member) {
+            CurrentHotelIdProvider::set(context.providers(), QString());
+            context.activeStore().setChosenStoreId(std::nullopt);
+            context.syncScopeKeys();
+            co_return Outcome{{}, QStringLiteral("Could not load your access for this restaurant. Please try again."), 4000};
+        }
+    }
+    co_return Outcome{PermissionCenter::homeRoute(owner, member ? &*member : nullptr, nullptr), {}};
+}
+
+void HotelOpener::prewarmOfflineCache(AppContext& context, const QString& storeId)
+{
+    const Database database = context.database().database();
+    const QString base = QStringLiteral("users/") + storeId;
+    warm([=] { return database.collection(base + "/products").limit(500).get(); });
+    warm([=] { return database.collection(base + "/customers").limit(500).get(); });
+    warm([=] { return database.collection(base + "/bills").orderBy(QStringLiteral("createdAt"), true).limit(200).get(); });
+    warm([=] { return database.collection(base + "/expenses").limit(100).get(); });
+    warm([=] { return database.collection(base + "/tables").get(); });
+    warm([=] { return database.collection(base + "/members").get(); });
+    warm([=] { return database.collection(base + "/staff").get(); });
+    warm([=] { return database.doc(base + "/counters/billing").get(); });
+    warm([=] { return database.doc(base).get(); });
+    qDebug().noquote() << "📦 Offline cache pre-warm started for hotel " + storeId;
+}

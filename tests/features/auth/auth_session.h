@@ -1,0 +1,69 @@
+#pragma once
+#include "app/app_context.h"
+#include "core/data/db/database.h"
+#include "core/data/db/document_reference.h"
+#include "core/data/db/snapshots.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_identity.h"
+#include "support/memory_key_value_store.h"
+#include "support/scripted_engine.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <chrono>
+#include <memory>
+
+// One run of the application as the sign-in state sees it: a fake clock and identity, a
+// scripted cloud database, an open device store, and the context built from them.
+struct AuthSession
+{
+    FakeClock clock;
+    MemoryKeyValueStore device;
+    FakeIdentity identity;
+    std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
+    FirebaseAuthNotifier::SessionServices session;
+    CloudFunctionHelper::Transport functions;
+    std::unique_ptr<AppContext> context;
+    QList<AuthState> history;
+
+    explicit AuthSession(QVariantMap stored = {}) : device(std::move(stored)) {}
+
+    void start()
+    {
+        AppContext::Parts parts{clock, device, {}};
+        parts.cloudDatabase = cloud;
+        parts.identity = &identity;
+        parts.session = session;
+        parts.cloudFunctions = functions;
+        context = std::make_unique<AppContext>(std::move(parts));
+        awaitTask(context->offlineStorage().initialize());
+        QObject::connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, &context->auth(),
+                         [this] { history.append(context->auth().state()); });
+        settle();
+    }
+
+    FirebaseAuthNotifier& auth() { return context->auth(); }
+    const AuthState& state() { return context->auth().state(); }
+    Database database() const { return Database(cloud); }
+
+    void put(const QString& path, const QVariantMap& data) { awaitTask(Database(cloud->inner()).doc(path).set(data)); }
+    std::optional<QVariantMap> read(const QString& path)
+    {
+        return awaitTask(Database(cloud->inner()).doc(path).get()).data();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 8; ++i) {
+            QCoreApplication::processEvents();
+            clock.runDue();
+        }
+    }
+    void advance(std::chrono::milliseconds step)
+    {
+        clock.advance(step);
+        settle();
+    }
+};

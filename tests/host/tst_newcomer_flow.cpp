@@ -1,0 +1,95 @@
+#include "host_entry.h"
+#include "main_window.h"
+
+#include "app/app_context.h"
+#include "app/app_router.h"
+#include "app_entry.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+// By the visual tree: a repeater's items are not its QObject children.
+QQuickItem* findIn(QQuickItem* item, const QString& name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* findItem(QQuickView* view, const char* name)
+{
+    return findIn(view->contentItem(), QString::fromLatin1(name));
+}
+
+void savePicture(QQuickView* view, const QString& name)
+{
+    if (const QByteArray dir = qgetenv("NEWCOMER_PICTURES"); !dir.isEmpty()) {
+        QTest::qWait(500);
+        view->grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    }
+}
+
+}
+
+// A newcomer's first run of the program: the sign-in screen, the demo, the demo restaurant's
+// first page, and back out to the sign-in screen.
+class TestNewcomerFlow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void signInScreenThenDemoThenBack()
+    {
+        MainWindow window({}, &AppEntry::start);
+        QVERIFY(window.create(HostEntry::windowTitle, {0, 0}, {1280, 720}));
+        QQuickView* view = window.view();
+        QQmlEngine* engine = view->engine();
+        AppContext* context = AppContext::of(engine);
+        QVERIFY(context);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter")), 10000);
+        Router& router = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"))->router();
+
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "demoButton"), 5000);
+        QQuickItem* demo = findItem(view, "demoButton");
+        QTRY_VERIFY(demo->isEnabled());
+        savePicture(view, "newcomer_login.png");
+        QMetaObject::invokeMethod(demo, "clicked");
+
+        // Leaving the wait after a demo start goes to the store list.
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels"), 10000);
+        QVERIFY(context->auth().state().isDemoMode);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "openButton") && findItem(view, "openButton")->isEnabled(), 10000);
+        savePicture(view, "newcomer_hotels.png");
+        QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
+
+        // The demo data loads first (its staff PINs are hashed on a worker thread).
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/billing"), 60000);
+        QCOMPARE(context->activeStore().storeId(), std::optional<QString>("demo_restaurant"));
+        QVERIFY(context->demoData().isLoaded());
+        savePicture(view, "newcomer_billing.png");
+
+        // The demo bar's exit: the demo ends, then the sign-in page.
+        bool exited = false;
+        QCoro::connect(context->auth().exitDemoMode(), context, [&exited] { exited = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(exited, 10000);
+        router.go(QStringLiteral("/login"));
+        QTRY_COMPARE(router.location(), QStringLiteral("/login"));
+        QVERIFY(!context->auth().state().isLoggedIn);
+        QVERIFY(!context->database().isDemo());
+    }
+};
+
+QTEST_MAIN(TestNewcomerFlow)
+#include "tst_newcomer_flow.moc"

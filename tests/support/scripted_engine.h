@@ -1,0 +1,31 @@
+#pragma once
+#include "support/forwarding_engine.h"
+#include "core/utils/clock.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The demo engine with reads a test can slow down (on the fake clock) or make fail, to stand
+// in for a cloud database that is slow or unreachable. Writes and streams pass straight on.
+class ScriptedEngine final : public ForwardingEngine
+{
+public:
+    static std::shared_ptr<ScriptedEngine> create(Clock& clock) { return std::make_shared<ScriptedEngine>(clock); }
+    explicit ScriptedEngine(Clock& clock) : ForwardingEngine(clock), m_clock(clock) {}
+
+    // A document read of this path waits this long first.
+    std::function<std::optional<std::chrono::milliseconds>(const QString& path)> documentDelay;
+    // A document read of this path fails.
+    std::function<bool(const QString& path)> failDocument;
+    // A query over this collection path (or group id) fails.
+    std::function<bool(const QString& path)> failQuery;
+    int documentReads = 0;
+
+    QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override;
+    QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override;
+    std::shared_ptr<WriteBatchBackend> batch() override;
+
+private:
+    Clock& m_clock;
+};
