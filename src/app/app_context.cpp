@@ -52,6 +52,13 @@ AppContext::AppContext(Parts parts, QObject* parent)
     }
     m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, std::move(parts.session));
     m_activeStore.setSignedInUserSource(m_auth.get());
+    OfflineStorageService::Collaborators collaborators;
+    collaborators.connectivity = &m_connectivity;
+    collaborators.syncStatus = &m_syncStatus;
+    collaborators.requireAction = [this](const QString& route, PermissionAction action) {
+        return m_mutationGuard.requireAction(route, action);
+    };
+    m_offlineStorage.setCollaborators(std::move(collaborators));
 }
 
 void AppContext::syncScopeKeys()

@@ -5,11 +5,14 @@
 #include "core/data/app_database.h"
 #include "core/async/with_timeout.h"
 #include "core/data/db/values.h"
+#include "core/data/safe_snapshots.h"
+#include "core/data/write_wait.h"
 #include "core/platform/key_value_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +23,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto cloudLimit = 5s;
+constexpr auto saleWriteLimit = 8s;
 
 using Values::Kind;
 
@@ -111,6 +115,52 @@ void OfflineStorageService::count(const std::function<void()>& counter) const
 KeyValueStore* OfflineStorageService::preferences() const
 {
     return m_device.isOpen() ? &m_device : nullptr;
+}
+
+void OfflineStorageService::setCollaborators(Collaborators collaborators)
+{
+    m_collaborators = std::move(collaborators);
+    m_connectivityChanges.cancel();
+    if (!m_collaborators.connectivity)
+        return;
+    m_wasOffline = m_collaborators.connectivity->isOffline();
+    m_connectivityChanges = m_collaborators.connectivity->statusStream().listen(this, [this](ConnectivityStatus status) {
+        const bool offline = status == ConnectivityStatus::offline;
+        if (m_wasOffline && !offline)
+            reconcileBillCounter();
+        m_wasOffline = offline;
+    });
+}
+
+bool OfflineStorageService::isOffline() const
+{
+    return m_collaborators.connectivity && m_collaborators.connectivity->isOffline();
+}
+
+void OfflineStorageService::reportSync(const QString& collection, const QuerySnapshot& snapshot) const
+{
+    if (m_collaborators.syncStatus)
+        m_collaborators.syncStatus->reportSnapshot(collection, snapshot);
+}
+
+QCoro::Task<> OfflineStorageService::awaitSaleWrite(QCoro::Task<> write, QStringList paths,
+                                                    const QString& timeoutLine, std::function<void()> afterRefusal)
+{
+    WriteWait wait;
+    wait.offline = isOffline();
+    wait.limit = saleWriteLimit;
+    wait.clock = &m_clock;
+    wait.timeoutLine = timeoutLine;
+    wait.onLateFailure = [self = QPointer<OfflineStorageService>(this), paths,
+                          afterRefusal = std::move(afterRefusal)](const QString& error) {
+        if (!self)
+            return;
+        if (afterRefusal)
+            afterRefusal();
+        if (self->m_collaborators.syncStatus)
+            self->m_collaborators.syncStatus->reportRejectedWrite(paths, error);
+    };
+    co_await awaitWrite(std::move(write), std::move(wait));
 }
 
 QCoro::Task<> OfflineStorageService::initialize()

@@ -1,0 +1,264 @@
+#include "core/data/storage/storage_engines.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+// Bill numbers of one store across its tills, online, offline and back.
+class TestBillNumbers : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestBillNumbers(StorageEngine engine) : m_engine(std::move(engine)) {}
+
+private:
+    StorageEngine m_engine;
+    std::unique_ptr<FakeClock> m_clock;
+
+    std::unique_ptr<Till> till(QVariantMap stored = {})
+    {
+        return std::make_unique<Till>(*m_clock, m_engine, std::move(stored));
+    }
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<FakeClock>();
+        m_engine.openStore(*m_clock);
+    }
+
+    void mirrorKeyHashesTheBasePath_data()
+    {
+        QTest::addColumn<QString>("basePath");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("store") << "users/abc" << "local_bill_counter_530569608";
+        QTest::newRow("zero hash becomes 1") << "" << "local_bill_counter_1";
+    }
+    void mirrorKeyHashesTheBasePath()
+    {
+        QFETCH(QString, basePath);
+        QFETCH(QString, key);
+        QCOMPARE(OfflineStorageService::billCounterMirrorKey(basePath), key);
+    }
+
+    void firstNumberOfANewStoreIs1001()
+    {
+        auto t = till();
+        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1001));
+        QCOMPARE(t->counter(), qint64(1001));
+        QCOMPARE(t->mirror(), qint64(1001));
+        QCOMPARE(t->reads, 1);
+        QCOMPARE(t->writes, 1);
+        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1002));
+    }
+
+    void offlineContinuesFromTheHigherOfMirrorAndCachedCounter_data()
+    {
+        QTest::addColumn<qint64>("mirror");
+        QTest::addColumn<qint64>("counter");   // 0: no counter document
+        QTest::addColumn<qint64>("first");
+        QTest::newRow("mirror ahead") << qint64(1007) << qint64(1005) << qint64(1008);
+        QTest::newRow("no counter") << qint64(1007) << qint64(0) << qint64(1008);
+        QTest::newRow("counter ahead (other tills sold)") << qint64(1007) << qint64(1300) << qint64(1301);
+    }
+    void offlineContinuesFromTheHigherOfMirrorAndCachedCounter()
+    {
+        QFETCH(qint64, mirror);
+        QFETCH(qint64, counter);
+        QFETCH(qint64, first);
+        auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), mirror}});
+        if (counter > 0)
+            t->put("counters/billing", {{"billNumber", counter}});
+        t->run(t->db().doc(t->basePath() + "/counters/billing").get());   // seen once, so cached
+        t->setOffline(true);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("Offline bill number: %1 (will sync when online)").arg(first)));
+        QTest::ignoreMessage(QtDebugMsg,
+                             qPrintable(QString("Offline bill number: %1 (will sync when online)").arg(first + 1)));
+        QCOMPARE(t->run(t->service.getNextBillNumber()), first);
+        QCOMPARE(t->run(t->service.getNextBillNumber()), first + 1);
+        QCOMPARE(t->mirror(), first + 1);
+        QCOMPARE(t->counter(), counter > 0 ? std::optional<qint64>(counter) : std::nullopt);
+        // Back online, the counter is raised over the numbers issued offline.
+        t->setOffline(false);
+        QTRY_COMPARE(t->counter(), std::max(counter, first + 1));
+    }
+
+    void offlineWithNothingKnownGivesALoggedRandomNumber()
+    {
+        auto t = till();
+        t->setOffline(true);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ No bill counter known on this device: random bill number \\d+$"));
+        const qint64 number = t->run(t->service.getNextBillNumber());
+        QVERIFY(number >= 0 && number <= 99999);
+        QVERIFY(!t->mirror());
+    }
+
+    void reconnectNeverReissuesOfflineNumbers()
+    {
+        auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), qint64(1007)}});
+        t->put("counters/billing", {{"billNumber", qint64(1005)}});
+        t->setOffline(true);
+        QTest::ignoreMessage(QtDebugMsg, "Offline bill number: 1008 (will sync when online)");
+        QTest::ignoreMessage(QtDebugMsg, "Offline bill number: 1009 (will sync when online)");
+        QSet<qint64> issued{t->run(t->service.getNextBillNumber()), t->run(t->service.getNextBillNumber())};
+        t->setOffline(false);
+        const qint64 online = t->run(t->service.getNextBillNumber());
+        QCOMPARE(online, qint64(1010));
+        QVERIFY(!issued.contains(online));
+        QCOMPARE(t->counter(), qint64(1010));
+        QCOMPARE(t->mirror(), qint64(1010));
+    }
+
+    void reconcileRaisesTheCounterToTheOfflineNumbers_data()
+    {
+        QTest::addColumn<qint64>("mirror");
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<qint64>("after");
+        QTest::newRow("behind: raised") << qint64(1009) << qint64(1005) << qint64(1009);
+        QTest::newRow("ahead: left") << qint64(1009) << qint64(1200) << qint64(1200);
+    }
+    void reconcileRaisesTheCounterToTheOfflineNumbers()
+    {
+        QFETCH(qint64, mirror);
+        QFETCH(qint64, counter);
+        QFETCH(qint64, after);
+        auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), mirror}});
+        t->put("counters/billing", {{"billNumber", counter}});
+        if (after != counter)
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("✅ Bill counter raised to %1 after offline sales").arg(after)));
+        t->run(t->service.reconcileBillCounter());
+        QCOMPARE(t->counter(), after);
+        // Another till now continues above every number this one issued.
+        auto other = till();
+        QCOMPARE(other->run(other->service.getNextBillNumber()), after + 1);
+    }
+
+    void overlappingCallsOnOneDeviceTakeTurns_data()
+    {
+        onlineAndOfflineRows();
+    }
+    void overlappingCallsOnOneDeviceTakeTurns()
+    {
+        QFETCH(bool, offline);
+        auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), qint64(1100)}});
+        t->setOffline(offline);
+        if (offline)
+            for (int n = 1101; n <= 1105; ++n)
+                QTest::ignoreMessage(QtDebugMsg, qPrintable(QString("Offline bill number: %1 (will sync when online)").arg(n)));
+        std::vector<TaskProbe<qint64>> calls;
+        for (int i = 0; i < 5; ++i)
+            calls.emplace_back(t->service.getNextBillNumber());
+        QVERIFY(QTest::qWaitFor([&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c.isDone(); }); }, 5000));
+        QSet<qint64> numbers;
+        for (auto& call : calls) {
+            QVERIFY2(call.hasValue(), qPrintable(call.errorText()));
+            numbers.insert(call.value());
+        }
+        QCOMPARE(numbers, (QSet<qint64>{1101, 1102, 1103, 1104, 1105}));
+        QCOMPARE(t->mirror(), qint64(1105));
+    }
+
+    void twoTillsOnlineNeverShareANumber()
+    {
+        auto first = till();
+        auto second = till();
+        std::vector<TaskProbe<qint64>> calls;
+        for (int i = 0; i < 4; ++i) {
+            calls.emplace_back(first->service.getNextBillNumber());
+            calls.emplace_back(second->service.getNextBillNumber());
+        }
+        QVERIFY(QTest::qWaitFor([&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c.isDone(); }); }, 5000));
+        QSet<qint64> numbers;
+        for (auto& call : calls) {
+            QVERIFY2(call.hasValue(), qPrintable(call.errorText()));
+            numbers.insert(call.value());
+        }
+        QCOMPARE(numbers.size(), 8);
+        QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), qint64(1001));
+        QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), qint64(1008));
+        QCOMPARE(first->counter(), qint64(1008));
+    }
+
+    void reserveRanges_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<qint64>("counter");   // 0: none
+        QTest::addColumn<qint64>("mirror");    // 0: none
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::addColumn<qint64>("counterAfter");
+        QTest::addColumn<qint64>("mirrorAfter");
+        QTest::newRow("online") << false << qint64(1200) << qint64(0) << 3 << QList<qint64>{1201, 1202, 1203}
+                                << qint64(1203) << qint64(1203);
+        QTest::newRow("online above offline numbers") << false << qint64(1200) << qint64(1250) << 2
+                                                      << QList<qint64>{1251, 1252} << qint64(1252) << qint64(1252);
+        // Offline ranges reach the counter when the till is back online.
+        QTest::newRow("offline, no mirror") << true << qint64(0) << qint64(0) << 3 << QList<qint64>{1001, 1002, 1003}
+                                            << qint64(1003) << qint64(1003);
+        QTest::newRow("offline from mirror") << true << qint64(0) << qint64(1010) << 2 << QList<qint64>{1011, 1012}
+                                             << qint64(1012) << qint64(1012);
+        QTest::newRow("zero") << false << qint64(1200) << qint64(0) << 0 << QList<qint64>{} << qint64(1200) << qint64(0);
+    }
+    void reserveRanges()
+    {
+        QFETCH(bool, offline);
+        QFETCH(qint64, counter);
+        QFETCH(qint64, mirror);
+        QFETCH(int, count);
+        QFETCH(QList<qint64>, numbers);
+        QFETCH(qint64, counterAfter);
+        QFETCH(qint64, mirrorAfter);
+        QVariantMap stored;
+        if (mirror > 0)
+            stored.insert(OfflineStorageService::billCounterMirrorKey("users/s1"), mirror);
+        auto t = till(stored);
+        if (counter > 0)
+            t->put("counters/billing", {{"billNumber", counter}});
+        t->setOffline(offline);
+        QCOMPARE(t->run(t->service.reserveBillNumbers(count)), numbers);
+        if (offline)
+            t->setOffline(false);
+        QTRY_COMPARE(t->counter().value_or(0), counterAfter);
+        QCOMPARE(t->mirror().value_or(0), mirrorAfter);
+    }
+
+    void demoNumbersStartAt3001()
+    {
+        auto t = till();
+        t->appDatabase.beginDemo();
+        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(3001));
+        QCOMPARE(t->run(t->service.reserveBillNumbers(2)), (QList<qint64>{3002, 3003}));
+        QCOMPARE(t->counter(), qint64(3003));
+        QVERIFY(!t->mirror());
+    }
+
+    void noStoreGivesShortNumbersAndStoresNothing()
+    {
+        auto t = till();
+        t->leaveStore();
+        const qint64 number = t->run(t->service.getNextBillNumber());
+        QVERIFY(number >= 0 && number <= 99999);
+        QCOMPARE(t->run(t->service.reserveBillNumbers(3)).size(), 3);
+        QCOMPARE(t->device.keys(), QStringList());
+        QCOMPARE(t->writes, 0);
+    }
+
+    void numbersStayDistinctAcrossAnOfflineOnlineCycle()
+    {
+        auto t = till();
+        QList<qint64> issued;
+        issued << t->run(t->service.getNextBillNumber()) << t->run(t->service.getNextBillNumber());
+        t->setOffline(true);
+        for (int i = 0; i < 3; ++i) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Offline bill number: "));
+            issued << t->run(t->service.getNextBillNumber());
+        }
+        issued << t->run(t->service.reserveBillNumbers(2));
+        t->setOffline(false);
+        issued << t->run(t->service.getNextBillNumber()) << t->run(t->service.reserveBillNumbers(2));
+        QCOMPARE(issued, (QList<qint64>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}));
+        QCOMPARE(t->counter(), qint64(1010));
+    }
+};
+
+STORAGE_TEST_MAIN(TestBillNumbers)
+#include "tst_bill_numbers.moc"
