@@ -157,7 +157,9 @@ QCoro::Task<> OfflineStorageService::awaitSaleWrite(QCoro::Task<> write, QString
             return;
         if (afterRefusal)
             afterRefusal();
-        if (self->m_collaborators.syncStatus)
+        // An engine with sync events reports its refusals to the sync status itself.
+        const Database db = self->database();
+        if (self->m_collaborators.syncStatus && !(db.isValid() && db.syncEvents()))
             self->m_collaborators.syncStatus->reportRejectedWrite(paths, error);
     };
     co_await awaitWrite(std::move(write), std::move(wait));
