@@ -5,8 +5,10 @@
 #include "app/engine_services.h"
 #include "app/error_sinks.h"
 #include "app/app_redirect_sources.h"
+#include "app/signed_out_shell_sources.h"
 #include "app/startup_sequence.h"
 #include "core/config/build_info.h"
+#include "core/design/app_fonts.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
@@ -33,6 +35,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     // The host's arguments carry nothing the logic needs.
     Q_UNUSED(arguments);
     ErrorSinks::install();
+    AppFonts::load();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 
     std::unique_ptr<AppContext> owned = AppContext::forPlatform(platform);
@@ -46,6 +49,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     services->platform = &platform;
     services->redirectSources = new AppRedirectSources(*context, services);
     services->demoSession = &context->auth();
+    services->shellSources = new SignedOutShellSources(services);
     services->preferences = &context->keyValueStore();
     services->operatorEmails = context->deployment().operatorEmails;
     services->primaryOperatorEmail = context->deployment().primaryOwnerEmail;

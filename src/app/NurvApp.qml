@@ -16,6 +16,7 @@ Page {
     title: "Quelmo Direvoridav"
     Material.theme: Material.System
     font.pixelSize: 14 * fontSizeScale
+    font.family: "Inter"
 
     Binding { target: Localization; property: "language"; value: nurv.language }
 

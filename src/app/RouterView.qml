@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import app
+import app.shell
 
 // Shows the router's current page, inside its shell's frame when it has one. A screen not in
 // `screens` yet shows a page naming it.
@@ -8,6 +10,7 @@ Item {
 
     property var router: null
     readonly property var current: router ? router.current : ({})
+    readonly property bool inStoreShell: current.frame === "AppShell"
 
     // Screen name → QML file, as each screen joins the build.
     readonly property var screens: ({
@@ -17,29 +20,59 @@ Item {
         "HotelSelectorScreen": "qrc:/qt/qml/features/hotels/screens/HotelSelectorScreen.qml",
     })
 
+    // The page the current location shows, and the key that changes with every navigation.
+    property url pageUrl
+    property var pageArgs: ({})
+    property int shownKey: 0
+
     function show() {
         const screen = current.screen
         if (!screen)
             return
         const args = current.arguments || {}
         const file = screens[screen]
-        if (screen === "ErrorPage")
-            page.setSource(file, { text: args.text })
-        else if (file)
-            page.setSource(file, args)
+        if (screen === "ErrorPage") {
+            pageUrl = Qt.resolvedUrl(file)
+            pageArgs = { text: args.text }
+        } else if (file) {
+            pageUrl = Qt.resolvedUrl(file)
+            pageArgs = args
+        } else {
+            pageUrl = Qt.resolvedUrl("PlaceholderScreen.qml")
+            pageArgs = { screenName: screen, arguments: args }
+        }
+        shownKey = current.key || 0
+        if (current.frame === "AppShell")
+            page.source = ""
         else
-            page.setSource("PlaceholderScreen.qml", { screenName: screen, arguments: args })
+            page.setSource(pageUrl, pageArgs)
     }
 
-    onCurrentChanged: if ((current.key || 0) !== page.shownKey) { page.shownKey = current.key || 0; show() }
-    Component.onCompleted: { page.shownKey = current.key || 0; show() }
+    onCurrentChanged: if ((current.key || 0) !== shownKey) show()
+    Component.onCompleted: show()
 
-    // The shell's frame (its own screen joins the build later); it stays while the location
-    // moves among the shell's routes.
+    // The store's shell holds its page itself and stays while the location moves among its
+    // routes.
+    Loader {
+        id: storeShell
+        objectName: "storeShell"
+        anchors.fill: parent
+        active: view.inStoreShell
+        sourceComponent: AppShell {
+            router: view.router
+            pageUrl: view.pageUrl
+            pageArgs: view.pageArgs
+            routeKey: view.shownKey
+            productsLabel: Localization.l10n.products
+            settingsLabel: Localization.l10n.settings
+        }
+    }
+
+    // The frame of a shell without a screen of its own yet.
     ToolBar {
         id: frame
         objectName: "shellFrame"
-        visible: !!view.current.frame
+        visible: !!view.current.frame && !view.inStoreShell
         width: parent.width
         height: visible ? 56 : 0
         Label {
@@ -52,7 +85,6 @@ Item {
     Loader {
         id: page
         objectName: "routedPage"
-        property int shownKey: 0
         anchors.top: frame.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "core/data/db/database_sync_events.h"
+#include "core/design/app_colors.h"
 #include "core/platform/cloud_database_source.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
@@ -37,7 +38,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_syncStatus(m_clock),
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
       m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
-      m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock)
+      m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
+      m_colors(std::make_unique<AppColors>())
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()

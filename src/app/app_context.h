@@ -17,6 +17,7 @@
 #include <QObject>
 #include <memory>
 
+class AppColors;
 class Clock;
 class DatabaseEngine;
 class IdentityService;
@@ -94,6 +95,8 @@ public:
     // Puts the active store and the signed-in user into the provider scope's keys, so what
     // reads them is rebuilt; called after the store choice or the sign-in state changes.
     void syncScopeKeys();
+    // The colour tokens; the theme settings holder moves them to the chosen primary colour.
+    AppColors& colors() { return *m_colors; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -126,4 +129,5 @@ private:
     CloudFunctionHelper m_cloudFunctions;
     HotelService m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
+    std::unique_ptr<AppColors> m_colors;
 };

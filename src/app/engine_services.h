@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class AppStartup;
 class Clock;
@@ -12,6 +13,7 @@ class KeyValueStore;
 class PlatformRegistry;
 class QQmlEngine;
 class RedirectSources;
+class ShellSources;
 class Updater;
 
 // What the screens of one engine reach, made by the application entry (or a test) and kept as
@@ -32,6 +34,9 @@ public:
     Updater* updater = nullptr;            // none until the self-updater is part of the build
     RedirectSources* redirectSources = nullptr;
     DemoSession* demoSession = nullptr;    // the sign-in state's demo exit and reset; none: no demo bar
+    ShellSources* shellSources = nullptr;
+    // The desktop sidebar's collapse choice for the life of the program: none follows the width.
+    std::optional<bool> sidebarCollapsed;
     KeyValueStore* preferences = nullptr;  // the settings store's handle; closed until it is opened
     QStringList operatorEmails;
     QString primaryOperatorEmail;

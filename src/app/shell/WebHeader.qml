@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import core.widgets
+import app.shell
+
+// The desktop page header: the crumb "Home / section", the sync indicator and the bell.
+Rectangle {
+    id: header
+
+    property AppShellModel model: null
+    property ShellPalette shades: null
+    property var syncStatus: null
+    readonly property bool onNotifications: model.location === "/notifications"
+
+    implicitHeight: 56
+    color: shades.card
+
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: header.shades.divider }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 16
+        spacing: 8
+
+        ToolButton {
+            visible: header.onNotifications
+            ToolTip.visible: hovered
+            ToolTip.text: "Back"
+            contentItem: AppIcon { name: "arrow_back"; size: 20; color: header.shades.text }
+            onClicked: {
+                const router = header.model.router
+                if (router && router.canPop) router.pop()
+                else header.model.go("/billing")
+            }
+        }
+        Label { text: "Home"; font.pixelSize: 13; color: header.shades.outline }
+        Label { text: "/"; font.pixelSize: 13; color: header.shades.divider }
+        Label {
+            objectName: "headerCrumb"
+            text: header.model.crumb
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: header.shades.secondaryText
+        }
+        Item { Layout.fillWidth: true }
+        GlobalSyncIndicator { status: header.syncStatus }
+        NotificationBell {
+            unreadCount: header.model.unreadCount
+            mutedColor: header.shades.secondaryText
+            open: () => header.model.go("/notifications")
+        }
+    }
+}

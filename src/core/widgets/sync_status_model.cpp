@@ -1,0 +1,59 @@
+#include "core/widgets/sync_status_model.h"
+
+#include "app/app_context.h"
+#include "core/services/connectivity/connectivity_providers.h"
+#include "core/services/sync/sync_status_providers.h"
+
+SyncStatusModel::SyncStatusModel(QObject* parent) : QObject(parent) {}
+
+SyncStatusModel::SyncStatusModel(AppContext& context, QObject* parent) : QObject(parent)
+{
+    attach(&context);
+}
+
+SyncStatusModel::~SyncStatusModel() = default;
+
+void SyncStatusModel::componentComplete()
+{
+    attach(AppContext::of(this));
+}
+
+void SyncStatusModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    m_online = context->providers().watch<IsOnlineProvider>();
+    m_status = context->providers().watch<GlobalSyncStatusProvider>();
+    connect(m_online.get(), &ProviderBase::changed, this, &SyncStatusModel::changed);
+    connect(m_status.get(), &ProviderBase::changed, this, &SyncStatusModel::changed);
+    emit changed();
+}
+
+bool SyncStatusModel::online() const
+{
+    return !m_online || m_online->value();
+}
+
+bool SyncStatusModel::loading() const
+{
+    return !m_status || (!m_status->hasValue() && !m_status->hasError());
+}
+
+QString SyncStatusModel::errorText() const
+{
+    return m_status && m_status->hasError() ? m_status->errorText() : QString();
+}
+
+QVariantList SyncStatusModel::collections() const
+{
+    if (!m_status || !m_status->hasValue() || m_status->hasError())
+        return {};
+    return m_status->value().qmlCollections();
+}
+
+int SyncStatusModel::totalUnsynced() const
+{
+    if (!m_status || !m_status->hasValue() || m_status->hasError())
+        return 0;
+    return m_status->value().totalUnsynced();
+}

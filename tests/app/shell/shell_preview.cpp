@@ -1,0 +1,89 @@
+// Shows the store shell in the demo restaurant, for pictures:
+//   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync]
+//                 [--collapsed] [--width W --height H]
+// The seed is loaded straight into the demo database; the owner is signed in.
+#include "app/app_context.h"
+#include "app/engine_services.h"
+#include "core/design/app_fonts.h"
+#include "router/app_routes.h"
+#include "router/router.h"
+#include "support/demo_shell_sources.h"
+#include "support/memory_key_value_store.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    QCommandLineOption theme("theme", "light or dark", "theme", "light");
+    QCommandLineOption location("location", "the page", "location", "/billing");
+    QCommandLineOption open("open", "drawer, profile, signout or sync", "what");
+    QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
+    QCommandLineOption width("width", "window width", "w", "1280");
+    QCommandLineOption height("height", "window height", "h", "800");
+    parser.addOptions({theme, location, open, collapsed, width, height});
+    parser.process(app);
+
+    qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", parser.value(theme) == "dark" ? "Dark" : "Light");
+    QQuickStyle::setStyle("Material");
+    AppFonts::load();
+    QFont font("Inter");
+    font.setPixelSize(14);
+    QGuiApplication::setFont(font);
+
+    MemoryKeyValueStore device;
+    AppContext context({Clock::system(), device, {}});
+    AppContext::setCurrent(&context);
+    auto demo = context.database().beginDemo();
+    DemoShellSources sources(*demo, Clock::system().now());
+
+    Router router(AppRoutes::table(), nullptr);
+    router.go(parser.value(location));
+
+    QQuickView view;
+    QQmlEngine& engine = *view.engine();
+    engine.addImportPath("qrc:/qt/qml");
+    context.attachTo(engine);
+    auto* services = new EngineServices(engine, Clock::system());
+    services->shellSources = &sources;
+    if (parser.isSet(collapsed))
+        services->sidebarCollapsed = true;
+
+    view.setInitialProperties({{"router", QVariant::fromValue<QObject*>(&router)}});
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl("qrc:/qt/qml/app/RouterView.qml"));
+    if (view.status() != QQuickView::Ready)
+        return 1;
+    view.setColor(parser.value(theme) == "dark" ? QColor("#0F172A") : QColor("#F8FAFC"));
+    view.setGeometry(0, 0, parser.value(width).toInt(), parser.value(height).toInt());
+    view.show();
+
+    const QString what = parser.value(open);
+    QTimer::singleShot(1200, &view, [&] {
+        QQuickItem* shell = view.rootObject()->findChild<QQuickItem*>("storeShell");
+        QObject* frame = shell ? shell->property("item").value<QObject*>() : nullptr;
+        if (qEnvironmentVariableIsSet("SHELL_PREVIEW_DEBUG"))
+            qInfo() << "shell" << shell << (shell ? shell->property("status") : QVariant()) << frame;
+        if (!frame)
+            return;
+        if (qEnvironmentVariableIsSet("SHELL_PREVIEW_DEBUG"))
+            qInfo() << "desktop" << frame->property("desktop") << "width" << frame->property("windowWidth")
+                    << frame->findChild<QQuickItem*>("webShell")->isVisible()
+                    << frame->findChild<QQuickItem*>("webSidebar")->width();
+        if (what == "drawer")
+            frame->findChild<QObject*>("shellDrawer")->metaObject()->invokeMethod(
+                frame->findChild<QObject*>("shellDrawer"), "open");
+        else if (what == "profile")
+            QMetaObject::invokeMethod(frame, "openProfile");
+        else if (what == "signout")
+            QMetaObject::invokeMethod(frame, "showLogoutDialog");
+    });
+    return app.exec();
+}

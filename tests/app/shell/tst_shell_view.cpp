@@ -1,0 +1,173 @@
+// The store shell as the window shows it: the desktop shell from 1024 pixels, the tablet rail
+// below that, the phone's bars below 600; the page rebuilt on a new demo generation; the
+// sign-out dialog opened from the shell. Any QML warning fails.
+#include "app/app_context.h"
+#include "app/engine_services.h"
+#include "core/design/app_fonts.h"
+#include "router/app_routes.h"
+#include "router/router.h"
+#include "support/fake_clock.h"
+#include "support/fake_shell_sources.h"
+#include "support/memory_key_value_store.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+namespace {
+
+QStringList warnings;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << message;
+}
+
+}
+
+class TestShellView : public QObject
+{
+    Q_OBJECT
+
+    struct Shell
+    {
+        FakeClock clock;
+        MemoryKeyValueStore device;
+        AppContext context{{clock, device, {}}};
+        FakeShellSources sources;
+        Router router{AppRoutes::table(), nullptr};
+        QQuickView view;
+
+        Shell(int width, const QString& location)
+        {
+            ShellSession owner;
+            owner.uid = "u1";
+            owner.chosenStoreId = "u1";
+            owner.unreadLoaded = true;
+            owner.unreadNotifications = 3;
+            UserModel profile;
+            profile.shopName = "Tandoor House";
+            profile.ownerName = "Asha";
+            owner.profile = profile;
+            sources.current = owner;
+            router.go(location);
+
+            QQmlEngine& engine = *view.engine();
+            engine.addImportPath("qrc:/qt/qml");
+            context.attachTo(engine);
+            auto* services = new EngineServices(engine, clock);
+            services->shellSources = &sources;
+            view.setInitialProperties({{"router", QVariant::fromValue<QObject*>(&router)}});
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(width, 800);
+            view.setSource(QUrl("qrc:/qt/qml/app/RouterView.qml"));
+        }
+
+        QObject* frame() const
+        {
+            auto* loader = view.rootObject()->findChild<QQuickItem*>("storeShell");
+            return loader ? loader->property("item").value<QObject*>() : nullptr;
+        }
+        QQuickItem* find(const char* name) const
+        {
+            QObject* shell = frame();
+            return shell ? shell->findChild<QQuickItem*>(name) : nullptr;
+        }
+        QObject* page() const
+        {
+            QQuickItem* loader = find("routedPage");
+            return loader ? loader->property("item").value<QObject*>() : nullptr;
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::load();
+        qInstallMessageHandler(collect);
+    }
+    void init() { warnings.clear(); }
+    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+
+    void layoutByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<bool>("rail");
+        QTest::addColumn<bool>("phoneBars");
+        QTest::newRow("400 phone") << 400 << false << false << true;
+        QTest::newRow("599 phone") << 599 << false << false << true;
+        QTest::newRow("800 tablet") << 800 << false << true << false;
+        QTest::newRow("1023 tablet") << 1023 << false << true << false;
+        QTest::newRow("1280 desktop") << 1280 << true << false << false;
+        QTest::newRow("1920 large desktop") << 1920 << true << false << false;
+    }
+    void layoutByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, desktop);
+        QFETCH(bool, rail);
+        QFETCH(bool, phoneBars);
+        Shell shell(width, "/tables");
+        QCOMPARE(shell.view.status(), QQuickView::Ready);
+        QVERIFY(shell.frame());
+        QCOMPARE(shell.find("webShell")->isVisible(), desktop);
+        QCOMPARE(shell.find("sideRail")->isVisible(), rail);
+        QCOMPARE(shell.find("phoneAppBar")->isVisible(), phoneBars);
+        QCOMPARE(shell.find("bottomBar")->isVisible(), phoneBars);
+        QVERIFY(shell.page());
+        QCOMPARE(shell.page()->property("screenName").toString(), QStringLiteral("TablesScreen"));
+        if (desktop) {
+            QCOMPARE(shell.find("headerCrumb")->property("text").toString(), QStringLiteral("Tables"));
+            QCOMPARE(shell.find("sidebarShopName")->property("text").toString(), QStringLiteral("Tandoor House"));
+            QCOMPARE(shell.find("webShell")->property("sidebarWidth").toReal(), width >= 1920 ? 280.0 : 240.0);
+        }
+    }
+
+    void navigatingKeepsTheShell()
+    {
+        Shell shell(1280, "/tables");
+        QObject* frame = shell.frame();
+        QObject* viewModel = frame->property("viewModel").value<QObject*>();
+        QMetaObject::invokeMethod(viewModel, "openPanel", Q_ARG(int, 7));
+        QCOMPARE(shell.router.location(), QStringLiteral("/kitchen"));
+        QCOMPARE(shell.frame(), frame);
+        QTRY_COMPARE(shell.page()->property("screenName").toString(), QStringLiteral("KitchenDisplayScreen"));
+    }
+
+    void demoGenerationRebuildsThePage()
+    {
+        Shell shell(400, "/billing");
+        QPointer<QObject> before = shell.page();
+        QVERIFY(before);
+        shell.context.providers().advanceDemoGeneration();
+        QTRY_VERIFY(shell.page() && shell.page() != before.data());
+        QTRY_VERIFY(!before);
+    }
+
+    void collapseChoiceOutlivesTheWidth()
+    {
+        Shell shell(1280, "/tables");
+        QQuickItem* web = shell.find("webShell");
+        QCOMPARE(web->property("sidebarWidth").toReal(), 240.0);
+        QMetaObject::invokeMethod(shell.find("sidebarCollapseButton"), "clicked");
+        QCOMPARE(web->property("collapsed").toBool(), true);
+        QCOMPARE(web->property("sidebarWidth").toReal(), 72.0);
+        QMetaObject::invokeMethod(shell.find("sidebarCollapseButton"), "clicked");
+        QCOMPARE(web->property("sidebarWidth").toReal(), 240.0);
+    }
+
+    void signOutDialogFromTheShell()
+    {
+        Shell shell(400, "/billing");
+        shell.sources.retryQueue = 3;
+        QMetaObject::invokeMethod(shell.frame(), "showLogoutDialog");
+        QTRY_VERIFY(shell.find("unsyncedWarning") && shell.find("unsyncedWarning")->isVisible());
+        QVERIFY(shell.find("syncFirstButton")->isVisible());
+    }
+};
+
+QTEST_MAIN(TestShellView)
+#include "tst_shell_view.moc"
