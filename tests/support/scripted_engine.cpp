@@ -40,6 +40,7 @@ private:
 QCoro::Task<DocumentSnapshot> ScriptedEngine::getDocument(DocumentReference reference, Source source)
 {
     ++documentReads;
+    documentPaths << reference.path();
     const auto keepAlive = shared_from_this();
     if (documentDelay)
         if (const auto wait = documentDelay(reference.path()))

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include "support/forwarding_engine.h"
 #include "core/utils/clock.h"
 
@@ -21,6 +22,7 @@ public:
     // A query over this collection path (or group id) fails.
     std::function<bool(const QString& path)> failQuery;
     int documentReads = 0;
+    QStringList documentPaths;   // every document read, in order
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override;
     QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override;

@@ -100,19 +100,19 @@ QString OfflineStorageService::billCounterMirrorKey(const QString& basePath)
 
 QCoro::Task<qint64> OfflineStorageService::mirrorValue(const QString& key)
 {
-    co_await open();
-    co_return m_preferences->integer(key).value_or(0);
+    co_await initialize();
+    co_return m_device.integer(key).value_or(0);
 }
 
 QCoro::Task<> OfflineStorageService::raiseMirror(const QString& key, qint64 number)
 {
     // The mirror only grows: an online step that finishes after its limit must not pull it
     // back below numbers issued meanwhile.
-    co_await open();
-    if (m_preferences->integer(key).value_or(0) >= number)
+    co_await initialize();
+    if (m_device.integer(key).value_or(0) >= number)
         co_return;
     try {
-        co_await m_preferences->setInteger(key, number);
+        co_await m_device.setInteger(key, number);
     } catch (const std::exception& error) {
         // The store keeps the value in memory for this run even when the disk refuses it.
         qDebug().noquote() << "⚠️ Bill counter mirror not saved: " + errorText(std::current_exception());

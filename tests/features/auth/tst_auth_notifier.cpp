@@ -4,6 +4,7 @@
 #include "features/hotels/providers/hotel_providers.h"
 #include "support/task_probe.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -197,7 +198,9 @@ private slots:
         s.settle();
         s.advance(2s);
         QVERIFY(signIn.isDone());
-        QCOMPARE(s.cloud->documentReads, 1);
+        // One profile read, for the running load's user; the settings refresh after it is no load.
+        const QStringList profileReads = s.cloud->documentPaths.filter(QRegularExpression(QStringLiteral("^users/[^/]+$")));
+        QCOMPARE(profileReads, QStringList{QStringLiteral("users/u1")});
         QCOMPARE(s.state().user->id, uid);   // the running load's user; the second loaded nothing
     }
 

@@ -459,33 +459,25 @@ QCoro::Task<bool> FirebaseAuthNotifier::signIn(QString email, QString password)
     m_isNewRegistration = false;
     if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
         co_await preferences->remove(QStringLiteral("google_registration_redirect"));
-    setState(m_state.copyWith({.isLoading = true}));
-    m_forceProfileReload = true;
-    m_hasLiveUser = false;
-    std::optional<IdentityUser> user;
-    QString message;
-    try {
-        if (!m_identity)
-            throw IdentityError(QStringLiteral("Sign-in is not available: no identity service is set up."));
-        user = co_await m_identity->signInWithEmailAndPassword(email.trimmed(), password);
-    } catch (const std::exception& error) {
-        message = QString::fromUtf8(error.what());
-    }
-    if (!user) {
-        setState(m_state.copyWith({.error = message, .isLoading = false}));
-        co_return false;
-    }
-    m_authResolved = true;
-    m_forceProfileReload = false;
-    m_hasLiveUser = true;
-    co_await loadUserProfile(*user);
-    co_return true;
+    const QString address = email.trimmed();
+    const std::function<QCoro::Task<IdentityUser>()> request = [this, address, password] {
+        return m_identity->signInWithEmailAndPassword(address, password);
+    };
+    co_return co_await signInThrough(request);
 }
 
 QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool registration)
 {
     co_await prepareLiveAuthentication();
     m_isNewRegistration = registration;
+    const std::function<QCoro::Task<IdentityUser>()> request = [this, registration] {
+        return m_identity->signInWithBrowser(registration);
+    };
+    co_return co_await signInThrough(request);
+}
+
+QCoro::Task<bool> FirebaseAuthNotifier::signInThrough(std::function<QCoro::Task<IdentityUser>()> request)
+{
     setState(m_state.copyWith({.isLoading = true}));
     m_forceProfileReload = true;
     m_hasLiveUser = false;
@@ -494,7 +486,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool registration)
     try {
         if (!m_identity)
             throw IdentityError(QStringLiteral("Sign-in is not available: no identity service is set up."));
-        user = co_await m_identity->signInWithBrowser(registration);
+        user = co_await request();
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     }

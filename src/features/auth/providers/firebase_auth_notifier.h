@@ -87,6 +87,8 @@ private:
     Database database() const;
 
     // Single flight: a caller that comes while a load runs waits for it and loads nothing.
+    // The shared road of every sign-in request: loading state, the request, then the profile.
+    QCoro::Task<bool> signInThrough(std::function<QCoro::Task<IdentityUser>()> request);
     QCoro::Task<> loadUserProfile(const IdentityUser& user);
     QCoro::Task<> loadProfileNow(IdentityUser user);
     QCoro::Task<bool> hasMembership(Database database, IdentityUser user);
