@@ -39,7 +39,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
       m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
-      m_colors(std::make_unique<AppColors>())
+      m_colors(std::make_unique<AppColors>()),
+      m_cart(m_providers.watch<CartNotifier>())
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()

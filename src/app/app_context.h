@@ -11,6 +11,7 @@
 #include "core/services/demo/demo_data_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/hotels/services/hotel_service.h"
+#include "features/billing/providers/cart_provider.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
 
@@ -97,6 +98,8 @@ public:
     void syncScopeKeys();
     // The colour tokens; the theme settings holder moves them to the chosen primary colour.
     AppColors& colors() { return *m_colors; }
+    // The one cart of the application, held here so it outlives every till screen.
+    CartNotifier& cart() { return *m_cart; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -130,4 +133,5 @@ private:
     HotelService m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;
+    ProviderHandle<CartNotifier> m_cart;
 };

@@ -79,6 +79,8 @@ private slots:
                 readonly property string shown: viewModel.note.loading ? "…" : viewModel.note.value
                 readonly property int length: viewModel.noteLength.value
             })", QUrl());
+        // The context holds some providers of its own for its whole life (the cart).
+        const int heldByContext = context.providers().liveProviders();
         auto* viewModel = new WelcomeScreenModel(context);
         std::unique_ptr<QObject> screen(component.createWithInitialProperties(
             {{"viewModel", QVariant::fromValue<QObject*>(viewModel)}}));
@@ -94,7 +96,7 @@ private slots:
 
         // The screen goes: its providers are released with it.
         screen.reset();
-        QCOMPARE(context.providers().liveProviders(), 0);
+        QCOMPARE(context.providers().liveProviders(), heldByContext);
     }
 };
 

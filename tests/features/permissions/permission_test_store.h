@@ -19,9 +19,9 @@
 class PermissionTestStore
 {
 public:
-    PermissionTestStore()
+    explicit PermissionTestStore(DeploymentSettings deployment = DeploymentSettings::load({}))
         : m_cloud(LocalDemoDatabase::create(m_clock)),
-          m_context(AppContext::Parts{m_clock, m_device, DeploymentSettings::load({}), m_cloud})
+          m_context(AppContext::Parts{m_clock, m_device, std::move(deployment), m_cloud})
     {
         m_context.activeStore().setSignedInUserSource(&user);
         awaitTask(m_context.offlineStorage().initialize());
@@ -31,6 +31,7 @@ public:
     AppContext& context() { return m_context; }
     MemoryKeyValueStore& device() { return m_device; }
     LocalDemoDatabase& cloud() { return *m_cloud; }
+    FakeClock& clock() { return m_clock; }
 
     void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
     void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }

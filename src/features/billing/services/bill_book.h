@@ -1,0 +1,16 @@
+#pragma once
+#include "models/bill_model.h"
+
+#include <QCoroTask>
+
+// What checkout needs of the bills data layer: the store's next bill number, and the two
+// saves, both under the bill's own id so a retried sale replaces its earlier attempt. Bills
+// with a coupon or points go through the reward-bill save behind these.
+class BillBook
+{
+public:
+    virtual ~BillBook() = default;
+    virtual QCoro::Task<qint64> getNextBillNumber() = 0;
+    virtual QCoro::Task<> saveBillLocally(BillModel bill) = 0;
+    virtual QCoro::Task<> saveBillWithUdharAtomic(BillModel bill, QString customerId, double creditAmount) = 0;
+};

@@ -1,0 +1,108 @@
+#include "features/billing/services/checkout_service.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/uncaught_errors.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "features/products/services/products_service.h"
+
+#include <stdexcept>
+
+namespace {
+
+QCoro::Task<> decrementDetached(std::shared_ptr<ProductsService> products, QString productId, qint64 quantity)
+{
+    try {
+        co_await products->decrementStock(productId, quantity);
+    } catch (...) {
+        UncaughtErrors::report(std::current_exception());
+    }
+}
+
+QCoro::Task<> alertDetached(std::shared_ptr<LowStockNotifier> notifier, LowStockAlert alert, QString userId)
+{
+    co_await notifier->sendToUser(std::move(alert), std::move(userId));
+}
+
+}  // namespace
+
+std::optional<QString> CheckoutService::creditAmountError(const Sale& sale)
+{
+    if (sale.method != PaymentMethod::udhar || !sale.guestId)
+        return std::nullopt;
+    if (sale.creditAmount <= 0)
+        return creditAmountMissing;
+    if (sale.creditAmount > SaleTax::amountDue(sale.sold, sale.tax))
+        return creditAmountTooHigh;
+    return std::nullopt;
+}
+
+QString CheckoutService::dateText(const Timestamp& moment)
+{
+    return moment.toDateTime().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+BillModel CheckoutService::buildBill(const Sale& sale, const QString& billId, qint64 billNumber, const Timestamp& now)
+{
+    const CartState& cart = sale.sold;
+    BillModel bill;
+    bill.id = billId;
+    bill.billNumber = billNumber;
+    bill.items = cart.items;
+    bill.paymentMethod = sale.method;
+    bill.customerId = sale.guestId ? sale.guestId : cart.customerId;
+    bill.customerName = sale.guestId ? sale.guestName : cart.customerName;
+    bill.createdAt = now;
+    bill.date = dateText(now);
+    bill.subtotal = cart.subtotal();
+    bill.discount = cart.couponDiscount + cart.loyaltyDiscount;
+    bill.couponId = cart.couponId;
+    bill.couponCode = cart.couponCode;
+    bill.loyaltyPoints = cart.loyaltyPoints;
+    bill.loyaltyDiscount = cart.loyaltyDiscount;
+    bill.total = cart.total();
+    if (sale.tax) {
+        bill.subtotal = sale.tax->taxableAmount;
+        bill.totalTax = sale.tax->totalTax;
+        bill.cgst = sale.tax->cgst;
+        bill.sgst = sale.tax->sgst;
+        bill.total = sale.tax->total;
+        bill.gstBreakdown = sale.tax->breakdown;
+    }
+    bill.receivedAmount = bill.total;
+    return bill;
+}
+
+QCoro::Task<BillModel> CheckoutService::completeBill(Collaborators collaborators, CartNotifier* cart,
+                                                     std::shared_ptr<ProductsService> products, Sale sale)
+{
+    if (sale.sold.items.isEmpty())
+        throw std::invalid_argument("Order is empty");
+    if (const std::optional<QString> refusal = creditAmountError(sale))
+        throw std::invalid_argument(refusal->toStdString());
+    co_await collaborators.guard->requireAction(QStringLiteral("/billing"), PermissionAction::create);
+
+    const QString billId = cart->checkoutBillId();
+    const qint64 billNumber = co_await collaborators.bills->getNextBillNumber();
+    const BillModel bill = buildBill(sale, billId, billNumber, collaborators.clock->now());
+    if (sale.method == PaymentMethod::udhar && sale.guestId)
+        co_await collaborators.bills->saveBillWithUdharAtomic(bill, *sale.guestId, sale.creditAmount);
+    else
+        co_await collaborators.bills->saveBillLocally(bill);
+
+    if (products) {
+        for (const CartItem& line : sale.sold.items) {
+            if (line.quantity > 0)
+                decrementDetached(products, line.productId, line.quantity);
+        }
+    }
+    cart->completeCheckout(sale.sold);
+
+    if (collaborators.lowStock && sale.lowStockRecipient) {
+        for (const LowStockAlert& alert : LowStockAlert::forSale(sale.sold.items, sale.products))
+            alertDetached(collaborators.lowStock, alert, *sale.lowStockRecipient);
+    }
+    if (sale.autoPrint && collaborators.receipts)
+        collaborators.receipts->printReceipt(bill);
+    co_return BillModel(bill);
+}

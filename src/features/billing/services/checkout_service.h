@@ -1,0 +1,66 @@
+#pragma once
+#include "features/billing/models/cart_state.h"
+#include "features/billing/services/bill_book.h"
+#include "features/billing/services/low_stock_alerts.h"
+#include "features/billing/services/receipt_hand_off.h"
+#include "features/billing/services/sale_tax.h"
+#include "models/bill_model.h"
+#include "models/payment_method.h"
+
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+class CartNotifier;
+class Clock;
+class ModuleMutationGuard;
+class ProductsService;
+
+// Turns the cart into a numbered, saved bill: the create right on "/billing", the bill under
+// the cart's checkout id, the save by the road its payment calls for, stock lowered, the sold
+// lines taken off the cart, low-stock alerts and the receipt. A failure before the save
+// completes leaves the cart and its checkout id as they were, so a retry writes the same bill.
+class CheckoutService
+{
+public:
+    // Long-lived services the sale goes through; the shared ones stay alive until it ends.
+    struct Collaborators
+    {
+        const ModuleMutationGuard* guard = nullptr;
+        const Clock* clock = nullptr;
+        std::shared_ptr<BillBook> bills;
+        std::shared_ptr<ReceiptHandOff> receipts;         // none: no printing
+        std::shared_ptr<LowStockNotifier> lowStock;       // none: no alerts
+    };
+
+    // The surface's choices for one sale.
+    struct Sale
+    {
+        CartState sold;
+        PaymentMethod method = PaymentMethod::cash;
+        // The guest chosen on the surface; without one the cart's own is written.
+        std::optional<QString> guestId;
+        std::optional<QString> guestName;
+        double creditAmount = 0;
+        std::optional<SaleTax> tax;
+        // The latest product list, stock from before this sale; low-stock alerts read it.
+        QList<ProductModel> products;
+        // Set where the surface sends low-stock alerts: the signed-in user's id.
+        std::optional<QString> lowStockRecipient;
+        bool autoPrint = false;
+    };
+
+    static inline const QString creditAmountMissing = QStringLiteral("Enter an amount to add to khata");
+    static inline const QString creditAmountTooHigh = QStringLiteral("Khata amount cannot exceed bill total");
+
+    // The refusal of a credit amount for a credit sale with a guest, else none.
+    static std::optional<QString> creditAmountError(const Sale& sale);
+    // "2025-03-07" of the moment in local time.
+    static QString dateText(const Timestamp& moment);
+    static BillModel buildBill(const Sale& sale, const QString& billId, qint64 billNumber, const Timestamp& now);
+
+    // The whole road; completes with the saved bill. `products` lowers the stock; a refused or
+    // failed decrement never affects the sale.
+    static QCoro::Task<BillModel> completeBill(Collaborators collaborators, CartNotifier* cart,
+                                               std::shared_ptr<ProductsService> products, Sale sale);
+};

@@ -1,0 +1,61 @@
+#include "features/billing/services/payment_link_service.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+QString PaymentLinkService::encodeComponent(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("!~*'()")));
+}
+
+QString PaymentLinkService::wholeRupees(double amount)
+{
+    return QString::number(qint64(std::round(amount)));
+}
+
+QString PaymentLinkService::generateUpiDeepLink(const QString& payeeName, const QString& upiId, double amount,
+                                                const std::optional<QString>& transactionNote)
+{
+    QStringList pairs;
+    const auto add = [&](const char* key, const QString& value) {
+        pairs.append(QLatin1String(key) + QLatin1Char('=') + encodeComponent(value));
+    };
+    add("pa", upiId);
+    add("cu", QStringLiteral("INR"));
+    if (amount > 0)
+        add("am", QString::number(amount, 'f', 2));
+    if (!payeeName.isEmpty())
+        add("pn", payeeName);
+    if (transactionNote && !transactionNote->isEmpty())
+        add("tn", *transactionNote);
+    return QStringLiteral("upi://pay?") + pairs.join(QLatin1Char('&'));
+}
+
+QString PaymentLinkService::generatePaymentPageUrl(const QString& webAppHost, const QString& payeeName,
+                                                   const QString& upiId, double amount,
+                                                   const std::optional<QString>& transactionNote)
+{
+    QStringList parts{QStringLiteral("pa=") + upiId};
+    if (amount > 0)
+        parts.append(QStringLiteral("am=") + wholeRupees(amount));
+    if (!payeeName.isEmpty())
+        parts.append(QStringLiteral("pn=") + encodeComponent(payeeName));
+    if (transactionNote && !transactionNote->isEmpty())
+        parts.append(QStringLiteral("tn=") + encodeComponent(*transactionNote));
+    return webAppHost + QStringLiteral("/pay?") + parts.join(QLatin1Char('&'));
+}
+
+bool PaymentLinkService::isValidUpiId(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9._-]+@[a-zA-Z0-9]+$"));
+    return !text.isEmpty() && pattern.match(text).hasMatch();
+}
+
+QUrl PaymentLinkService::whatsAppChatUrl(const QString& number, const QString& message)
+{
+    return QUrl::fromEncoded(
+        (QStringLiteral("https://wa.me/") + encodeComponent(number) + QStringLiteral("?text=") + encodeComponent(message))
+            .toLatin1(),
+        QUrl::StrictMode);
+}

@@ -1,0 +1,68 @@
+#include "features/products/providers/products_provider.h"
+
+#include "app/app_context.h"
+#include "core/data/db/database_error.h"
+#include "core/data/safe_snapshots.h"
+#include "core/providers/stream_values.h"
+#include "models/read_record.h"
+
+namespace {
+
+QList<ProductModel> readProducts(const QuerySnapshot& snapshot, const Clock& clock)
+{
+    QList<ProductModel> products;
+    products.reserve(snapshot.size());
+    for (const DocumentSnapshot& document : snapshot.docs()) {
+        ReadResult<ProductModel> product = readRecord<ProductModel>(document, clock);
+        if (!product)
+            throw DatabaseError(DatabaseError::Kind::Internal, product.error());
+        products.append(product.take());
+    }
+    return products;
+}
+
+}  // namespace
+
+std::optional<QString> ProductsProvider::storeOf(ProviderRef& ref)
+{
+    const QString store = ref.activeStoreId();
+    if (!store.isEmpty())
+        return store;
+    const QString user = ref.userId();
+    return user.isEmpty() ? std::nullopt : std::optional<QString>(user);
+}
+
+SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    AppContext& context = ref.context();
+    const AppDatabase& database = context.database();
+    const Clock& clock = context.clock();
+    const auto read = [&clock](const QuerySnapshot& snapshot) { return readProducts(snapshot, clock); };
+    if (database.isDemo()) {
+        const Query query = database.database()
+                                .collection(ProductsService::productsPath(QString::fromLatin1(ActiveStoreManager::demoStoreId)))
+                                .orderBy(FieldPath(QStringLiteral("name")));
+        return mapStream<QList<ProductModel>>(query.snapshots(), read);
+    }
+    const Query query = database.database()
+                            .collection(ProductsService::productsPath(storeOf(ref)))
+                            .orderBy(FieldPath(QStringLiteral("name")))
+                            .limit(listLimit);
+    SyncStatusService& syncStatus = context.syncStatus();
+    return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [read, &syncStatus](const QuerySnapshot& snapshot) {
+        QList<ProductModel> products = read(snapshot);
+        syncStatus.reportSnapshot(QStringLiteral("products"), snapshot);
+        return products;
+    });
+}
+
+std::shared_ptr<ProductsService> ProductsServiceProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    AppContext& context = ref.context();
+    const bool demo = context.database().isDemo();
+    const std::optional<QString> store =
+        demo ? std::optional<QString>(QString::fromLatin1(ActiveStoreManager::demoStoreId)) : ProductsProvider::storeOf(ref);
+    return std::make_shared<ProductsService>(context.database(), context.mutationGuard(), context.clock(), demo, store);
+}

@@ -1,0 +1,125 @@
+#include "features/products/services/products_service.h"
+
+#include "core/async/timeout_error.h"
+#include "core/async/with_timeout.h"
+#include "core/data/app_database.h"
+#include "core/data/db/app_field_value.h"
+#include "core/data/db/database_error.h"
+#include "core/utils/identifiers.h"
+#include "features/permissions/services/module_mutation_guard.h"
+
+#include <QDebug>
+#include <QSet>
+
+namespace {
+const QString route = QStringLiteral("/products");
+}
+
+ProductsService::ProductsService(const AppDatabase& database, const ModuleMutationGuard& guard, Clock& clock,
+                                 bool demo, const std::optional<QString>& storeId)
+    : m_database(database), m_guard(guard), m_clock(clock), m_demo(demo),
+      m_collection(database.database().collection(productsPath(storeId)))
+{
+}
+
+QString ProductsService::productsPath(const std::optional<QString>& storeId)
+{
+    if (!storeId || storeId->isEmpty())
+        throw DatabaseError(DatabaseError::Kind::State, QStringLiteral("Cannot access products: no user signed in"));
+    return QStringLiteral("users/") + *storeId + QStringLiteral("/products");
+}
+
+QVariant ProductsService::sanitizeImageUrl(const std::optional<QString>& url)
+{
+    if (!url)
+        return QVariant();
+    const QString trimmed = url->trimmed();
+    if (trimmed.startsWith(QLatin1String("http://")) || trimmed.startsWith(QLatin1String("https://")))
+        return trimmed;
+    return QVariant();
+}
+
+QCoro::Task<> ProductsService::commitWithOfflineFallback(QCoro::Task<> write)
+{
+    if (m_demo) {
+        co_await std::move(write);
+        co_return;
+    }
+    try {
+        co_await withTimeout(std::move(write), writeWait, m_clock);
+    } catch (const TimeoutError&) {
+        qDebug().noquote() << "⚠️ Product write timed out; treating as queued local write";
+    }
+}
+
+QCoro::Task<QString> ProductsService::addProduct(ProductModel product)
+{
+    co_await m_guard.requireAction(route, PermissionAction::create);
+    const QString id = generateSafeId(QStringLiteral("product"), m_clock);
+    QVariantMap data = product.toFirestore();
+    if (!m_demo) {
+        data.insert(QStringLiteral("createdAt"), QVariant::fromValue(m_clock.now()));
+        data.insert(QStringLiteral("imageUrl"), sanitizeImageUrl(product.imageUrl));
+    }
+    co_await commitWithOfflineFallback(m_collection.doc(id).set(data));
+    co_return QString(id);
+}
+
+QCoro::Task<> ProductsService::updateProduct(ProductModel product)
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    QVariantMap data = product.toFirestore();
+    if (!m_demo)
+        data.insert(QStringLiteral("imageUrl"), sanitizeImageUrl(product.imageUrl));
+    co_await commitWithOfflineFallback(m_collection.doc(product.id).update(data));
+}
+
+QCoro::Task<> ProductsService::deleteProduct(QString productId)
+{
+    co_await m_guard.requireAction(route, PermissionAction::delete_);
+    co_await m_collection.doc(productId).remove();
+}
+
+QCoro::Task<> ProductsService::decrementStock(QString productId, qint64 quantity)
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    const Database database = m_collection.doc(productId).database();
+    QVariantMap change;
+    change.insert(QStringLiteral("stock"), AppFieldValue::increment(database, QVariant::fromValue(-quantity)));
+    co_await m_collection.doc(productId).update(change);
+}
+
+QCoro::Task<qsizetype> ProductsService::addProductsBatch(QList<ProductModel> products, Progress onProgress)
+{
+    co_await m_guard.requireAction(route, PermissionAction::create);
+    const qsizetype total = products.size();
+    qsizetype written = 0;
+    const Database database = m_collection.doc(QStringLiteral("_")).database();
+    // Ids made within one millisecond differ only in four random digits: an import of
+    // hundreds would overwrite some of its own products unless repeats are drawn again.
+    QSet<QString> used;
+    const auto newId = [&] {
+        QString id;
+        do
+            id = generateSafeId(QStringLiteral("product"), m_clock);
+        while (used.contains(id));
+        used.insert(id);
+        return id;
+    };
+    for (qsizetype offset = 0; offset < total; offset += batchLimit) {
+        WriteBatch batch = database.batch();
+        const qsizetype end = std::min(total, offset + qsizetype(batchLimit));
+        for (qsizetype i = offset; i < end; ++i) {
+            QVariantMap data = products[i].toFirestore();
+            data.insert(QStringLiteral("createdAt"), QVariant::fromValue(m_clock.now()));
+            batch.set(m_collection.doc(newId()), data);
+        }
+        co_await batch.commit();
+        written += end - offset;
+        if (onProgress)
+            onProgress(written, total);
+    }
+    if (m_demo && total == 0 && onProgress)
+        onProgress(0, 0);
+    co_return written;
+}

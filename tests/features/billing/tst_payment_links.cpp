@@ -1,0 +1,100 @@
+#include "features/billing/services/payment_link_service.h"
+
+#include <QTest>
+
+// The UPI intent and the hosted payment page: which pairs appear, how amounts are written and
+// how values are encoded.
+class TestPaymentLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void upiDeepLink_data()
+    {
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("upiId");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("link");
+
+        QTest::newRow("two decimals") << "Spice Route" << "shop@okaxis" << 250.5 << ""
+                                      << "upi://pay?pa=shop%40okaxis&cu=INR&am=250.50&pn=Spice%20Route";
+        QTest::newRow("whole amount") << "" << "shop@okaxis" << 99.0 << ""
+                                      << "upi://pay?pa=shop%40okaxis&cu=INR&am=99.00";
+        QTest::newRow("no am at zero") << "Cafe" << "shop@okaxis" << 0.0 << ""
+                                       << "upi://pay?pa=shop%40okaxis&cu=INR&pn=Cafe";
+        QTest::newRow("no am below zero") << "Cafe" << "shop@okaxis" << -5.0 << ""
+                                          << "upi://pay?pa=shop%40okaxis&cu=INR&pn=Cafe";
+        QTest::newRow("note encoded") << "A&B" << "a.b-c@ybl" << 10.0 << "Bill #7 = paid?"
+                                      << "upi://pay?pa=a.b-c%40ybl&cu=INR&am=10.00&pn=A%26B&tn=Bill%20%237%20%3D%20paid%3F";
+        QTest::newRow("unreserved left alone") << "Tea (hot)!" << "x@y" << 1.0 << "it's"
+                                               << "upi://pay?pa=x%40y&cu=INR&am=1.00&pn=Tea%20(hot)!&tn=it's";
+        QTest::newRow("non-ascii") << "चाय" << "x@y" << 1.0 << ""
+                                   << "upi://pay?pa=x%40y&cu=INR&am=1.00&pn=%E0%A4%9A%E0%A4%BE%E0%A4%AF";
+    }
+
+    void upiDeepLink()
+    {
+        QFETCH(QString, payee);
+        QFETCH(QString, upiId);
+        QFETCH(double, amount);
+        QFETCH(QString, note);
+        QFETCH(QString, link);
+        QCOMPARE(PaymentLinkService::generateUpiDeepLink(payee, upiId, amount, note), link);
+    }
+
+    void paymentPage_data()
+    {
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("link");
+
+        QTest::newRow("rounded up at the half") << "Spice Route" << 250.5 << "Payment to Spice Route"
+                                                << "https://pay.example/pay?pa=shop@okaxis&am=251&pn=Spice%20Route"
+                                                   "&tn=Payment%20to%20Spice%20Route";
+        QTest::newRow("rounded down") << "" << 999.4 << "" << "https://pay.example/pay?pa=shop@okaxis&am=999";
+        QTest::newRow("no amount at zero") << "Cafe" << 0.0 << "" << "https://pay.example/pay?pa=shop@okaxis&pn=Cafe";
+    }
+
+    void paymentPage()
+    {
+        QFETCH(QString, payee);
+        QFETCH(double, amount);
+        QFETCH(QString, note);
+        QFETCH(QString, link);
+        QCOMPARE(PaymentLinkService::generatePaymentPageUrl("https://pay.example", payee, "shop@okaxis", amount, note),
+                 link);
+    }
+
+    void upiIds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("dots and digits") << "ravi.kumar99@okhdfc" << true;
+        QTest::newRow("underscore and hyphen") << "shop_1-a@ybl" << true;
+        QTest::newRow("hyphen after the at sign") << "shop@ok-axis" << false;
+        QTest::newRow("nothing before the at sign") << "@ybl" << false;
+        QTest::newRow("no handle") << "shop@" << false;
+        QTest::newRow("two at signs") << "a@b@c" << false;
+        QTest::newRow("space") << "shop @ybl" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void upiIds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(PaymentLinkService::isValidUpiId(text), valid);
+    }
+
+    void whatsAppAddressCarriesTheMessageEncoded()
+    {
+        const QUrl url = PaymentLinkService::whatsAppChatUrl("919876543210", "Hi Asha,\n\nPay & go");
+        QCOMPARE(url.toString(QUrl::FullyEncoded), QString("https://wa.me/919876543210?text=Hi%20Asha%2C%0A%0APay%20%26%20go"));
+        QVERIFY(url.isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPaymentLinks)
+#include "tst_payment_links.moc"

@@ -1,0 +1,143 @@
+#include "features/permissions/permission_test_store.h"
+#include "features/products/providers/products_provider.h"
+#include "features/products/services/products_service.h"
+
+#include <QTest>
+
+// The product writer and list over a store of its own: the guard, the stored image addresses,
+// stock decrements, batch imports with progress, and the list limit.
+class TestProductsService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PermissionTestStore> m_store;
+
+    ProductsService service(std::optional<QString> store = QString("store1"))
+    {
+        AppContext& context = m_store->context();
+        return ProductsService(context.database(), context.mutationGuard(), context.clock(), false, store);
+    }
+
+    QVariantMap stored(const QString& id)
+    {
+        return awaitTask(Database(m_store->context().database().cloudDatabase())
+                             .doc("users/store1/products/" + id)
+                             .get())
+            .data()
+            .value_or(QVariantMap());
+    }
+
+    static ProductModel product(const QString& name, qint64 stock = 10)
+    {
+        ProductModel p;
+        p.name = name;
+        p.price = 50;
+        p.stock = stock;
+        return p;
+    }
+
+private slots:
+    void init()
+    {
+        m_store = std::make_unique<PermissionTestStore>();
+        m_store->user.uid = "owner1";
+        m_store->context().activeStore().setChosenStoreId("store1");
+    }
+    void cleanup() { m_store.reset(); }
+
+    void noStoreIsAnError()
+    {
+        try {
+            service(std::nullopt);
+            QFAIL("made a service without a store");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()).contains("Cannot access products: no user signed in"), true);
+        }
+    }
+
+    void imageAddresses_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QVariant>("kept");
+        QTest::newRow("trimmed web address") << "   https://cdn.example/a.jpg  " << QVariant("https://cdn.example/a.jpg");
+        QTest::newRow("plain http") << "http://x/y.png" << QVariant("http://x/y.png");
+        QTest::newRow("asset path") << "assets/images/demo_products/Tea.jpg" << QVariant();
+        QTest::newRow("local file") << "/home/me/tea.jpg" << QVariant();
+        QTest::newRow("capital scheme") << "HTTPS://cdn.example/a.jpg" << QVariant();
+        QTest::newRow("blank") << "   " << QVariant();
+    }
+
+    void imageAddresses()
+    {
+        QFETCH(QString, given);
+        QFETCH(QVariant, kept);
+        ProductModel p = product("Tea");
+        p.imageUrl = given;
+        const QString id = awaitTask(service().addProduct(p));
+        QVERIFY(id.startsWith("product_"));
+        const QVariantMap data = stored(id);
+        QCOMPARE(data.value("imageUrl"), kept);
+        QCOMPARE(data.value("createdAt").value<Timestamp>(), m_store->clock().now());
+    }
+
+    void stockDecrementsAtomicallyBelowZero()
+    {
+        m_store->seed("users/store1/products/p1", product("Tea", 2).toFirestore());
+        awaitTask(service().decrementStock("p1", 3));
+        QCOMPARE(stored("p1").value("stock"), QVariant(qint64(-1)));
+        awaitTask(service().decrementStock("p1", -4));
+        QCOMPARE(stored("p1").value("stock"), QVariant(qint64(3)));
+    }
+
+    void decrementOfAMissingProductFails()
+    {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(service().decrementStock("nothing", 1)));
+    }
+
+    void refusedWithoutTheRight()
+    {
+        m_store->user.uid = "member1";
+        m_store->seed("users/store1/members/member1", memberRecord(StoreRole::staff).toFirestore());
+        m_store->seed("users/store1/products/p1", product("Tea", 2).toFirestore());
+        QVERIFY_THROWS_EXCEPTION(ModulePermissionDenied, awaitTask(service().decrementStock("p1", 1)));
+        QCOMPARE(stored("p1").value("stock"), QVariant(qint64(2)));
+    }
+
+    void batchesOf490WithProgress()
+    {
+        QList<ProductModel> products;
+        for (int i = 0; i < 1000; ++i)
+            products.append(product(QString("Item %1").arg(i, 4, 10, QChar('0'))));
+        QList<std::pair<qsizetype, qsizetype>> progress;
+        const qsizetype written = awaitTask(service().addProductsBatch(
+            products, [&](qsizetype done, qsizetype total) { progress.append({done, total}); }));
+        QCOMPARE(written, qsizetype(1000));
+        QCOMPARE(progress, (QList<std::pair<qsizetype, qsizetype>>{{490, 1000}, {980, 1000}, {1000, 1000}}));
+        const qint64 count =
+            awaitTask(Database(m_store->context().database().cloudDatabase()).collection("users/store1/products").count().get())
+                .count;
+        QCOMPARE(count, qint64(1000));
+
+        progress.clear();
+        QCOMPARE(awaitTask(service().addProductsBatch({}, [&](qsizetype d, qsizetype t) { progress.append({d, t}); })),
+                 qsizetype(0));
+        QVERIFY(progress.isEmpty());
+    }
+
+    void listHoldsTheFirst100ByName()
+    {
+        for (int i = 149; i >= 0; --i)
+            m_store->seed(QString("users/store1/products/p%1").arg(i),
+                          product(QString("Item %1").arg(i, 3, 10, QChar('0'))).toFirestore());
+        ProviderScope& scope = m_store->context().providers();
+        scope.setKeys({"store1", "owner1", 0});
+        ProviderHandle<ProductsProvider> list = scope.watch<ProductsProvider>();
+        QTRY_VERIFY(list->hasValue());
+        QCOMPARE(list->value().size(), 100);
+        QCOMPARE(list->value().first().name, QString("Item 000"));
+        QCOMPARE(list->value().last().name, QString("Item 099"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProductsService)
+#include "tst_products_service.moc"
