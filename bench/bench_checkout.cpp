@@ -6,6 +6,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
+#include "features/products/services/products_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
