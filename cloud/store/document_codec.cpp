@@ -9,6 +9,9 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include <bit>
+#include <utility>
+
 namespace {
 
 // Our own tag for a timestamp: microseconds since the epoch, which the standard tags cannot
@@ -22,49 +25,133 @@ struct Malformed
     QString reason;
 };
 
-QCborValue encodeValue(const QVariant& value, bool transforms)
+// Writes CBOR straight into the bytes, without a QCborValue tree in between; the bytes are those
+// QCborValue::toCbor() gives for the same value, so stored rows compare equal across writers.
+class Encoder
 {
-    if (transforms && value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
-        const CloudFieldValue transform = value.value<CloudFieldValue>();
-        return QCborValue(transformTag,
-                          QCborArray{qint64(transform.kind), encodeValue(transform.operand, false)});
+public:
+    explicit Encoder(bool transforms) : m_transforms(transforms) { m_bytes.reserve(512); }
+
+    QByteArray take() { return std::move(m_bytes); }
+
+    void map(const QVariantMap& map)
+    {
+        head(5, quint64(map.size()));
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            text(it.key());
+            value(it.value());
+        }
     }
-    switch (Values::kindOf(value)) {
-    case Values::Kind::Null:
-        return QCborValue(nullptr);
-    case Values::Kind::Boolean:
-        return QCborValue(value.toBool());
-    case Values::Kind::Integer:
-        return QCborValue(value.toLongLong());
-    case Values::Kind::Real:
-        return QCborValue(value.toDouble());
-    case Values::Kind::Text:
-        return QCborValue(value.toString());
-    case Values::Kind::Bytes:
-        return QCborValue(value.toByteArray());
-    case Values::Kind::Timestamp:
-        return QCborValue(timestampTag, QCborValue(value.value<Timestamp>().microsecondsSinceEpoch()));
-    case Values::Kind::DateTime:
-        return encodeValue(Values::copy(value), transforms);
-    case Values::Kind::List: {
-        QCborArray array;
-        for (const QVariant& element : value.toList())
-            array.append(encodeValue(element, transforms));
-        return array;
+
+    void value(const QVariant& value)
+    {
+        if (m_transforms && value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
+            const CloudFieldValue transform = value.value<CloudFieldValue>();
+            head(6, quint64(transformTag));
+            head(4, 2);
+            integer(qint64(transform.kind));
+            const bool transforms = std::exchange(m_transforms, false);
+            this->value(transform.operand);
+            m_transforms = transforms;
+            return;
+        }
+        switch (Values::kindOf(value)) {
+        case Values::Kind::Null:
+            m_bytes.append(char(0xf6));
+            return;
+        case Values::Kind::Boolean:
+            m_bytes.append(char(value.toBool() ? 0xf5 : 0xf4));
+            return;
+        case Values::Kind::Integer:
+            integer(value.toLongLong());
+            return;
+        case Values::Kind::Real:
+            real(value.toDouble());
+            return;
+        case Values::Kind::Text:
+            text(value.toString());
+            return;
+        case Values::Kind::Bytes: {
+            const QByteArray bytes = value.toByteArray();
+            head(2, quint64(bytes.size()));
+            m_bytes.append(bytes);
+            return;
+        }
+        case Values::Kind::Timestamp:
+            head(6, quint64(timestampTag));
+            integer(value.value<Timestamp>().microsecondsSinceEpoch());
+            return;
+        case Values::Kind::DateTime:
+            this->value(Values::copy(value));
+            return;
+        case Values::Kind::List: {
+            const QVariantList list = value.toList();
+            head(4, quint64(list.size()));
+            for (const QVariant& element : list)
+                this->value(element);
+            return;
+        }
+        case Values::Kind::Map:
+            map(value.toMap());
+            return;
+        case Values::Kind::Other:
+            break;
+        }
+        throw DatabaseError::argument(QStringLiteral("Cannot store a value of type ") +
+                                      QString::fromLatin1(value.metaType().name()) + QLatin1Char('.'));
     }
-    case Values::Kind::Map: {
-        QCborMap map;
-        const QVariantMap source = value.toMap();
-        for (auto it = source.constBegin(); it != source.constEnd(); ++it)
-            map.insert(it.key(), encodeValue(it.value(), transforms));
-        return map;
+
+private:
+    void head(quint8 major, quint64 argument)
+    {
+        const char type = char(major << 5);
+        if (argument < 24) {
+            m_bytes.append(char(type | char(argument)));
+        } else if (argument <= 0xff) {
+            m_bytes.append(char(type | 24));
+            m_bytes.append(char(argument));
+        } else if (argument <= 0xffff) {
+            m_bytes.append(char(type | 25));
+            bigEndian(argument, 2);
+        } else if (argument <= 0xffffffffULL) {
+            m_bytes.append(char(type | 26));
+            bigEndian(argument, 4);
+        } else {
+            m_bytes.append(char(type | 27));
+            bigEndian(argument, 8);
+        }
     }
-    case Values::Kind::Other:
-        break;
+
+    void bigEndian(quint64 value, int size)
+    {
+        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+            m_bytes.append(char((value >> shift) & 0xff));
     }
-    throw DatabaseError::argument(QStringLiteral("Cannot store a value of type ") +
-                                  QString::fromLatin1(value.metaType().name()) + QLatin1Char('.'));
-}
+
+    void integer(qint64 value)
+    {
+        if (value >= 0)
+            head(0, quint64(value));
+        else
+            head(1, quint64(-1 - value));
+    }
+
+    void real(double value)
+    {
+        m_bytes.append(char(0xfb));
+        bigEndian(std::bit_cast<quint64>(value), 8);
+    }
+
+    void text(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        head(3, quint64(utf8.size()));
+        m_bytes.append(utf8);
+    }
+
+    QByteArray m_bytes;
+    bool m_transforms;
+};
 
 QVariantMap decodeMap(const QCborMap& map, bool transforms);
 QVariant decodeValue(const QCborValue& value, bool transforms);
@@ -147,7 +234,9 @@ QVariantMap decodeBytes(const QByteArray& bytes, const QString& path, bool trans
 
 QByteArray DocumentCodec::encode(const QVariantMap& document)
 {
-    return encodeValue(document, false).toCbor();
+    Encoder encoder(false);
+    encoder.map(document);
+    return encoder.take();
 }
 
 QVariantMap DocumentCodec::decode(const QByteArray& bytes, const QString& path)
@@ -157,7 +246,9 @@ QVariantMap DocumentCodec::decode(const QByteArray& bytes, const QString& path)
 
 QByteArray DocumentCodec::encodeWriteData(const QVariantMap& data)
 {
-    return encodeValue(data, true).toCbor();
+    Encoder encoder(true);
+    encoder.map(data);
+    return encoder.take();
 }
 
 QVariantMap DocumentCodec::decodeWriteData(const QByteArray& bytes, const QString& path)

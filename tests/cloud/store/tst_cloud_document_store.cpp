@@ -1,4 +1,5 @@
 #include "store/cloud_document_store.h"
+#include "store/document_codec.h"
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/cloud_field_value.h"
@@ -7,6 +8,7 @@
 #include "core/data/db/values.h"
 #include "support/fake_clock.h"
 
+#include <QCborValue>
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +129,62 @@ private slots:
         QVERIFY(Values::equal(stored, value));
         if (kind == int(Values::Kind::Map))
             QCOMPARE(int(Values::kindOf(stored.toMap().value("a").toList().at(1))), int(Values::Kind::Real));
+    }
+
+    // The codec writes CBOR itself; its bytes must be the form Qt's own CBOR writer gives, so
+    // that rows written before and after compare equal, and must read back as written.
+    void encodingIsQtsCborForm_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("small integers") << QVariant(QVariantList{integer(0), integer(23), integer(24), integer(255)});
+        QTest::newRow("wide integers")
+            << QVariant(QVariantList{integer(256), integer(65535), integer(65536), integer(4294967295),
+                                     integer(4294967296), integer(std::numeric_limits<qint64>::max())});
+        QTest::newRow("negative integers")
+            << QVariant(QVariantList{integer(-1), integer(-24), integer(-25), integer(-65537),
+                                     integer(std::numeric_limits<qint64>::min())});
+        QTest::newRow("other integer types") << QVariant(QVariantList{QVariant(int(-7)), QVariant(uint(300)),
+                                                                      QVariant(qulonglong(1) << 40)});
+        QTest::newRow("reals") << QVariant(QVariantList{0.1, -0.0, 1e300, 5.0, QVariant(1.5f),
+                                                        std::numeric_limits<double>::infinity()});
+        QTest::newRow("texts") << QVariant(QVariantList{QString(), QStringLiteral("₹ पनीर"), QString(300, QLatin1Char('x'))});
+        QTest::newRow("bytes") << QVariant(QVariantList{QByteArray(), QByteArray("\x00\xff", 2), QByteArray(70000, 'b')});
+        QTest::newRow("null and bools") << QVariant(QVariantList{QVariant(), QVariant(true), QVariant(false)});
+        QTest::newRow("time") << QVariant(QVariantList{QVariant::fromValue(Timestamp::fromMicroseconds(1797304564123456)),
+                                                       QVariant::fromValue(Timestamp::fromMicroseconds(-5))});
+        QTest::newRow("nesting") << QVariant(QVariantMap{{"", QVariantMap{}}, {"b", QVariantList{}},
+                                                         {"c", QStringList{"x", "y"}},
+                                                         {"d", QVariantMap{{"e", QVariantList{integer(1), QVariantMap{{"f", "g"}}}}}}});
+    }
+
+    void encodingIsQtsCborForm()
+    {
+        QFETCH(QVariant, value);
+        const QVariantMap document{{"v", value}, {"w", integer(1)}};
+        const QByteArray bytes = DocumentCodec::encode(document);
+        QCOMPARE(QCborValue::fromCbor(bytes).toCbor(), bytes);
+        QCOMPARE(DocumentCodec::encodeWriteData(document), bytes);
+        QVERIFY(Values::equal(DocumentCodec::decode(bytes, QStringLiteral("a/1")), document));
+    }
+
+    void writeDataKeepsTransforms()
+    {
+        const QVariantMap data{{"at", cloud(CloudFieldValue::Kind::ServerTimestamp)},
+                               {"n", cloud(CloudFieldValue::Kind::Increment, integer(-2))},
+                               {"tags", cloud(CloudFieldValue::Kind::ArrayUnion, QVariantList{"a", 1.5})}};
+        const QByteArray bytes = DocumentCodec::encodeWriteData(data);
+        QCOMPARE(QCborValue::fromCbor(bytes).toCbor(), bytes);
+        const QVariantMap decoded = DocumentCodec::decodeWriteData(bytes, QStringLiteral("a/1"));
+        QCOMPARE(decoded.keys(), data.keys());
+        for (const QString& key : data.keys())
+            QCOMPARE(decoded.value(key).value<CloudFieldValue>(), data.value(key).value<CloudFieldValue>());
+        bool refused = false;
+        try {
+            DocumentCodec::encode(data);
+        } catch (const DatabaseError& error) {
+            refused = error.kind() == DatabaseError::Kind::Argument;
+        }
+        QVERIFY(refused);
     }
 
     void transformsResolveAgainstStoredValues_data()
