@@ -197,9 +197,13 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
         const CommitResult result{m_connection.lastInsertId(), now, false};
 
         QHash<QString, qsizetype> changeIndex;
+        changeIndex.reserve(request.writes.size());
         for (const WriteOperation& operation : request.writes) {
-            const std::optional<Row> current = readRow(operation.path);
+            // A whole set replaces the stored bytes unread, so it also mends a malformed row.
+            const bool wholeSet = operation.kind == WriteOperation::Kind::Set && !operation.merge;
+            const std::optional<Row> current = wholeSet ? std::nullopt : readRow(operation.path);
             std::optional<QVariantMap> next;
+            QByteArray bytes;
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();
                 if (m_index->covers(operation.path))
@@ -208,16 +212,16 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                 const bool update = operation.kind == WriteOperation::Kind::Update;
                 if (update && !current)
                     throw missingDocument(operation.path);
-                // A whole set replaces the stored bytes unread, so it also mends a malformed row.
-                if ((update || operation.merge) && current)
+                if (current)
                     next = DocumentCodec::decode(current->data, operation.path);
                 m_applier.applyOperation(next, operation, now);
                 const QVariantMap& base = *next;
                 const QString parent = DemoPaths::parentOf(operation.path);
+                bytes = DocumentCodec::encode(base);
                 m_upsertDocument->bind(1, operation.path)
                     .bind(2, parent)
                     .bind(3, DemoPaths::idOf(parent))
-                    .bind(4, DocumentCodec::encode(base))
+                    .bind(4, bytes)
                     .bind(5, result.sequence)
                     .bind(6, now.microsecondsSinceEpoch())
                     .run();
@@ -226,7 +230,7 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
             }
             if (!current && !next)
                 continue;
-            const StoreChange change{operation.path, std::move(next), result.sequence};
+            const StoreChange change{operation.path, std::move(next), result.sequence, std::move(bytes)};
             const auto at = changeIndex.constFind(operation.path);
             if (at != changeIndex.constEnd()) {
                 changes[*at] = change;

@@ -33,6 +33,7 @@ public:
     explicit Encoder(bool transforms) : m_transforms(transforms) { m_bytes.reserve(512); }
 
     QByteArray take() { return std::move(m_bytes); }
+    bool wroteTransform() const { return m_wroteTransform; }
 
     void map(const QVariantMap& map)
     {
@@ -47,6 +48,7 @@ public:
     {
         if (m_transforms && value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
             const CloudFieldValue transform = value.value<CloudFieldValue>();
+            m_wroteTransform = true;
             head(6, quint64(transformTag));
             head(4, 2);
             integer(qint64(transform.kind));
@@ -151,6 +153,7 @@ private:
 
     QByteArray m_bytes;
     bool m_transforms;
+    bool m_wroteTransform = false;
 };
 
 QVariantMap decodeMap(const QCborMap& map, bool transforms);
@@ -244,10 +247,12 @@ QVariantMap DocumentCodec::decode(const QByteArray& bytes, const QString& path)
     return decodeBytes(bytes, path, false);
 }
 
-QByteArray DocumentCodec::encodeWriteData(const QVariantMap& data)
+QByteArray DocumentCodec::encodeWriteData(const QVariantMap& data, bool* hasTransforms)
 {
     Encoder encoder(true);
     encoder.map(data);
+    if (hasTransforms)
+        *hasTransforms = encoder.wroteTransform();
     return encoder.take();
 }
 

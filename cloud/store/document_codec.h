@@ -13,8 +13,9 @@ QByteArray encode(const QVariantMap& document);
 QVariantMap decode(const QByteArray& bytes, const QString& path);
 
 // Write data as a queue of writes keeps it: a document that may also hold cloud field
-// transforms (CloudFieldValue), at any depth.
-QByteArray encodeWriteData(const QVariantMap& data);
+// transforms (CloudFieldValue), at any depth. Data without transforms comes out as encode()
+// gives it; `hasTransforms`, when given, tells which it was.
+QByteArray encodeWriteData(const QVariantMap& data, bool* hasTransforms = nullptr);
 QVariantMap decodeWriteData(const QByteArray& bytes, const QString& path);
 
 }  // namespace DocumentCodec

@@ -27,6 +27,7 @@ struct StoreChange
     QString path;
     std::optional<QVariantMap> data;
     qint64 version = 0;
+    QByteArray bytes;   // the data as the store encoded it (DocumentCodec); empty when deleted
 };
 
 // What a transaction read: the commit fails with Aborted unless the document is still at this

@@ -418,7 +418,7 @@ QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString 
 {
     const std::optional<StoredDocument> document = co_await fromStore(m_remote->getDocument(path));
     storeRemote({RemoteState{path, document ? std::optional<QVariantMap>(document->data) : std::nullopt,
-                             document ? document->version : 0}});
+                             document ? document->version : 0, {}}});
     co_return document;
 }
 
@@ -428,7 +428,7 @@ QCoro::Task<QList<StoredDocument>> CloudDatabase::fetchQuery(QuerySpec spec)
     QList<RemoteState> states;
     states.reserve(documents.size());
     for (const StoredDocument& document : documents)
-        states.append({document.path, document.data, document.version});
+        states.append({document.path, document.data, document.version, {}});
     storeRemote(states);
     forgetMissingFrom(spec, documents);
     co_return documents;
@@ -511,16 +511,34 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
     if (states.isEmpty())
         return;
     QSet<QString> changed;
-    m_cache.begin();
+    bool began = false;
     try {
         for (const RemoteState& state : states) {
+            const QByteArray bytes = !state.data            ? QByteArray()
+                                     : state.bytes.isEmpty() ? DocumentCodec::encode(*state.data)
+                                                             : state.bytes;
+            if (onlySending(state.path)) {
+                // Shown by no read while the write is pending: kept with the write, so that
+                // the acknowledgement changes the row once.
+                QHash<QString, ReceivedState>& received = m_queue.front().received;
+                const auto it = received.constFind(state.path);
+                if (state.version > 0 && it != received.constEnd() && it->version > state.version)
+                    continue;
+                received.insert(state.path, {state.data.has_value(), bytes, state.version});
+                continue;
+            }
+            if (!began) {
+                m_cache.begin();
+                began = true;
+            }
             const std::optional<CacheRow> cached = m_cache.row(state.path);
             CacheRow row = cached.value_or(CacheRow{});
+            if (!m_queue.empty())
+                takeReceived(m_queue.front().received, state.path, row);
             // An older answer than the one the cache has already. A document the store does not
             // hold comes without a version and is always taken.
             if (state.version > 0 && row.remoteVersion > state.version)
                 continue;
-            const QByteArray bytes = state.data ? DocumentCodec::encode(*state.data) : QByteArray();
             const qint64 version = std::max(state.version, std::max<qint64>(row.remoteVersion, 0));
             if (cached && row.pending == 0 && row.exists == state.data.has_value() && row.local == bytes &&
                 row.remoteVersion == version)
@@ -534,13 +552,31 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
                 changed.insert(state.path);
             }
             m_cache.putRow(state.path, row);
+            if (!m_queue.empty())
+                m_queue.front().received.remove(state.path);
         }
-        m_cache.commit();
+        if (began)
+            m_cache.commit();
     } catch (...) {
         m_cache.rollback();
         throw;
     }
     markChanged(changed);
+}
+
+bool CloudDatabase::onlySending(const QString& path) const
+{
+    return m_pumping && !m_queue.empty() && m_pendingPaths.value(path) == 1 && m_queue.front().paths.contains(path);
+}
+
+void CloudDatabase::takeReceived(const QHash<QString, ReceivedState>& received, const QString& path, CacheRow& row)
+{
+    const auto it = received.constFind(path);
+    if (it == received.constEnd() || (it->version > 0 && it->version < row.remoteVersion))
+        return;
+    row.remoteExists = it->exists;
+    row.remote = it->bytes;
+    row.remoteVersion = std::max(it->version, std::max<qint64>(row.remoteVersion, 0));
 }
 
 void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore)
@@ -555,7 +591,7 @@ void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredD
     try {
         for (const ViewDocument& cached : cachedQuery(spec)) {
             if (!cached.pending && !answered.contains(cached.path))
-                gone.append({cached.path, std::nullopt, 0});
+                gone.append({cached.path, std::nullopt, 0, {}});
         }
     } catch (const DatabaseError&) {
         return;   // the store answered the same query, so this cannot differ; nothing to mend
@@ -568,7 +604,7 @@ void CloudDatabase::onRemoteChanges(const QList<StoreChange>& changes)
     QList<RemoteState> states;
     states.reserve(changes.size());
     for (const StoreChange& change : changes)
-        states.append({change.path, change.data, change.version});
+        states.append({change.path, change.data, change.version, change.bytes});
     try {
         storeRemote(states);
     } catch (const DatabaseError& error) {
@@ -624,40 +660,71 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
 {
     QueuedWrite write;
     write.writeId = newWriteId();
-    // Everything that can fail, before anything is kept.
-    const QByteArray encoded = QueuedWriteCodec::encode(operations);
+    // Each operation's data is encoded once: for the queue, and as the document itself when a
+    // whole set without transforms makes it.
+    QList<QByteArray> data;
+    data.reserve(operations.size());
+    QList<bool> wholeSets;
+    wholeSets.reserve(operations.size());
+    for (const WriteOperation& operation : operations) {
+        bool hasTransforms = false;
+        data.append(DocumentCodec::encodeWriteData(operation.data, &hasTransforms));
+        wholeSets.append(operation.kind == WriteOperation::Kind::Set && !operation.merge && !hasTransforms);
+    }
+    const QByteArray encoded = QueuedWriteCodec::encode(operations, data);
+
     struct Staged
     {
         CacheRow row;
         std::optional<QVariantMap> view;
+        bool viewKnown = false;
+        qsizetype wholeSet = -1;   // the operation whose data is the document, unapplied
     };
-    QHash<QString, Staged> staged;
-    QStringList order;
-    for (const WriteOperation& operation : operations) {
-        auto it = staged.find(operation.path);
-        if (it == staged.end()) {
-            Staged entry;
-            entry.row = m_cache.row(operation.path).value_or(CacheRow{});
-            if (entry.row.exists)
-                entry.view = DocumentCodec::decode(entry.row.local, operation.path);
-            it = staged.insert(operation.path, std::move(entry));
-            order.append(operation.path);
-        }
-        // Server timestamps stay null until the store sets them; an update of a document the
-        // cache does not hold waits for the store's answer.
-        m_applier.applyOperation(it->view, operation, std::nullopt);
-        write.paths.insert(operation.path);
-    }
-
+    // The rows are read in the transaction that writes them; a failure keeps nothing.
     m_cache.begin();
     try {
+        QHash<QString, Staged> staged;
+        staged.reserve(operations.size());
+        QStringList order;
+        for (qsizetype i = 0; i < operations.size(); ++i) {
+            const WriteOperation& operation = operations.at(i);
+            auto it = staged.find(operation.path);
+            if (it == staged.end()) {
+                Staged entry;
+                entry.row = m_cache.row(operation.path).value_or(CacheRow{});
+                it = staged.insert(operation.path, std::move(entry));
+                order.append(operation.path);
+            }
+            Staged& entry = *it;
+            write.paths.insert(operation.path);
+            if (wholeSets.at(i) || operation.kind == WriteOperation::Kind::Delete) {
+                entry.view.reset();
+                entry.wholeSet = wholeSets.at(i) ? i : -1;
+                entry.viewKnown = !wholeSets.at(i);
+                continue;
+            }
+            if (!entry.viewKnown) {
+                entry.view.reset();
+                if (entry.wholeSet >= 0)
+                    m_applier.applyOperation(entry.view, operations.at(entry.wholeSet), std::nullopt);
+                else if (entry.row.exists)
+                    entry.view = DocumentCodec::decode(entry.row.local, operation.path);
+                entry.wholeSet = -1;
+                entry.viewKnown = true;
+            }
+            // Server timestamps stay null until the store sets them; an update of a document the
+            // cache does not hold waits for the store's answer.
+            m_applier.applyOperation(entry.view, operation, std::nullopt);
+        }
         write.sequence = m_cache.addQueuedWrite(write.writeId, encoded);
         for (const QString& path : order) {
             Staged& entry = staged[path];
             CacheRow& row = entry.row;
             row.pending += 1;
-            row.exists = entry.view.has_value();
-            row.local = entry.view ? DocumentCodec::encode(*entry.view) : QByteArray();
+            row.exists = entry.wholeSet >= 0 || entry.view.has_value();
+            row.local = entry.wholeSet >= 0 ? data.at(entry.wholeSet)
+                        : entry.view      ? DocumentCodec::encode(*entry.view)
+                                          : QByteArray();
             m_cache.putRow(path, row);
         }
         m_cache.commit();
@@ -741,9 +808,17 @@ QCoro::Task<bool> CloudDatabase::refreshStale(QSet<QString> paths, qint64 sequen
     // The store's version of each document must include the write; when its change did not
     // come (a lost acknowledgement, a change stream that lags), ask for it.
     for (const QString& path : paths) {
-        const std::optional<CacheRow> row = m_cache.row(path);
-        if (row && row->remoteVersion >= sequence && sequence > 0)
-            continue;
+        if (sequence > 0) {
+            if (!m_queue.empty()) {
+                const QHash<QString, ReceivedState>& received = m_queue.front().received;
+                const auto it = received.constFind(path);
+                if (it != received.constEnd() && it->version >= sequence)
+                    continue;
+            }
+            const std::optional<CacheRow> row = m_cache.row(path);
+            if (row && row->remoteVersion >= sequence)
+                continue;
+        }
         std::exception_ptr failure;
         try {
             co_await fetchDocument(path);
@@ -795,9 +870,16 @@ void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseEr
             std::optional<CacheRow> row = m_cache.row(path);
             if (!row)
                 continue;
+            takeReceived(write.received, path, *row);
             row->pending = std::max(0, row->pending - 1);
             if (row->pending == 0 && row->remoteVersion < 0) {
                 m_cache.removeRow(path);
+                continue;
+            }
+            if (row->pending == 0 && row->exists == row->remoteExists && row->local == row->remote) {
+                // The store holds what the cache shows (the write's own echo): only the
+                // pending mark and the version change.
+                m_cache.settleRow(path, *row);
                 continue;
             }
             if (row->pending == 0) {

@@ -73,6 +73,14 @@ public:
     static DatabaseError otherDatabase();
 
 private:
+    // The store's version of a document as the cache row keeps it.
+    struct ReceivedState
+    {
+        bool exists = false;
+        QByteArray bytes;
+        qint64 version = 0;
+    };
+
     struct QueuedWrite
     {
         qint64 sequence = 0;
@@ -80,6 +88,11 @@ private:
         QList<WriteOperation> operations;
         QSet<QString> paths;
         Completion completion;
+        // The store's versions of the documents only this write keeps pending, as they came
+        // while it was being sent (its own changes, mostly). They reach the cache rows with the
+        // write's acknowledgement or rejection, in one change of each row; a restart loses
+        // them, and the acknowledgement of the write sent again reads them anew.
+        QHash<QString, ReceivedState> received;
     };
 
     // The store's version of a document as a read or a change brought it.
@@ -88,6 +101,7 @@ private:
         QString path;
         std::optional<QVariantMap> data;
         qint64 version = 0;   // 0 for a document the store does not hold
+        QByteArray bytes;     // the data encoded, when the store gave it so
     };
 
     struct ViewDocument
@@ -142,6 +156,10 @@ private:
     void onRemoteChanges(const QList<StoreChange>& changes);
     // The document as the store's version with every queued write but `skipped` on top.
     void rebuildView(const QString& path, CacheRow& row, qint64 skipped) const;
+    // Whether the write being sent is the only queued write of the document.
+    bool onlySending(const QString& path) const;
+    // The store's version a queued write holds for the row, put into it unless the row's own is newer.
+    static void takeReceived(const QHash<QString, ReceivedState>& received, const QString& path, CacheRow& row);
 
     QCoro::Task<> pump();
     QCoro::Task<bool> acknowledge(qint64 sequence, CommitResult result);

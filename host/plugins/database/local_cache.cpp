@@ -32,6 +32,7 @@ LocalCache::LocalCache(const QString& filePath)
         m_fieldIndex.reset();
         m_selectRow.reset();
         m_upsertRow.reset();
+        m_settleRow.reset();
         m_deleteRow.reset();
         m_selectCollection.reset();
         m_selectGroup.reset();
@@ -106,6 +107,9 @@ void LocalCache::open(const QString& filePath)
         " remote_present = excluded.remote_present, remote = excluded.remote,"
         " remote_version = excluded.remote_version, pending = excluded.pending, access = excluded.access,"
         " size = excluded.size");
+    m_settleRow = m_connection->prepare(
+        "UPDATE documents SET remote_present = 0, remote = NULL, remote_version = ?2, pending = 0, access = ?3,"
+        " size = ?4 WHERE path = ?1");
     m_deleteRow = m_connection->prepare("DELETE FROM documents WHERE path = ?1");
     m_selectCollection =
         m_connection->prepare("SELECT path, local, pending FROM documents WHERE collection = ?1 AND present = 1");
@@ -158,6 +162,9 @@ void LocalCache::open(const QString& filePath)
 
 std::optional<CacheRow> LocalCache::row(const QString& path)
 {
+    const auto written = m_written.constFind(path);
+    if (written != m_written.constEnd())
+        return *written;
     SqliteStatement& select = *m_selectRow;
     select.bind(1, path);
     if (!select.step()) {
@@ -202,6 +209,34 @@ void LocalCache::putRow(const QString& path, const CacheRow& row)
     reindex(path, row);
     m_touched.remove(path);
     m_documentBytes += size - row.storedSize;
+    remember(path, row, size);
+}
+
+void LocalCache::settleRow(const QString& path, const CacheRow& row)
+{
+    const qint64 size = (row.exists ? row.local.size() : 0) + path.size();
+    m_settleRow->bind(1, path).bind(2, row.remoteVersion).bind(3, ++m_lastAccess).bind(4, size).run();
+    m_touched.remove(path);
+    m_documentBytes += size - row.storedSize;
+    m_written.remove(path);
+}
+
+void LocalCache::remember(const QString& path, CacheRow row, qint64 size)
+{
+    // Rows with queued writes, which their acknowledgements read; a long offline queue keeps
+    // only its first ones here.
+    constexpr qsizetype bound = 4096;
+    if (row.pending == 0 || (m_written.size() >= bound && !m_written.contains(path))) {
+        m_written.remove(path);
+        return;
+    }
+    // As row() reads it back.
+    if (!row.exists)
+        row.local.clear();
+    if (!row.remoteExists)
+        row.remote.clear();
+    row.storedSize = size;
+    m_written.insert(path, std::move(row));
 }
 
 void LocalCache::removeRow(const QString& path)
@@ -211,6 +246,7 @@ void LocalCache::removeRow(const QString& path)
         return;
     m_deleteRow->bind(1, path).run();
     m_touched.remove(path);
+    m_written.remove(path);
     m_documentBytes -= existing->storedSize;
     reindex(path, CacheRow{});
 }
@@ -305,6 +341,7 @@ void LocalCache::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_written.clear();
     m_rollback->run();
     // The running totals may be off by what was rolled back; recount them.
     auto totals = m_connection->prepare("SELECT coalesce(sum(size), 0) FROM documents");

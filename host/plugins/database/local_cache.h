@@ -60,6 +60,9 @@ public:
     // Throws DatabaseError when the row cannot be read.
     std::optional<CacheRow> row(const QString& path);
     void putRow(const QString& path, const CacheRow& row);
+    // A row whose writes are all acknowledged and whose data the store holds as cached: only
+    // its pending mark and the store's version change.
+    void settleRow(const QString& path, const CacheRow& row);
     void removeRow(const QString& path);
     // The existing documents of a collection, or of every collection with the id.
     QList<CachedDocument> documents(const QString& collection, bool group);
@@ -86,12 +89,14 @@ private:
     void open(const QString& filePath);
     void flushTouches();
     void reindex(const QString& path, const CacheRow& row);
+    void remember(const QString& path, CacheRow row, qint64 size);
     void evict();
 
     QString m_setAsidePath;
     std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<SqliteStatement> m_selectRow;
     std::unique_ptr<SqliteStatement> m_upsertRow;
+    std::unique_ptr<SqliteStatement> m_settleRow;
     std::unique_ptr<SqliteStatement> m_deleteRow;
     std::unique_ptr<SqliteStatement> m_selectCollection;
     std::unique_ptr<SqliteStatement> m_selectGroup;
@@ -108,6 +113,9 @@ private:
     std::unique_ptr<FieldIndex> m_fieldIndex;
     QHash<QString, CachedDocument> m_indexLoads;   // the rows an indexed read loaded
     QHash<QString, qint64> m_touched;
+    // Rows with queued writes as this cache last wrote them, so that reading one back (the
+    // acknowledgement after the write) costs no query; emptied on rollback.
+    QHash<QString, CacheRow> m_written;
     qint64 m_lastAccess = 0;
     qint64 m_documentBytes = 0;
     qint64 m_sizeLimit = 100 * 1024 * 1024;

@@ -5,16 +5,29 @@
 #include "core/data/db/database_error.h"
 
 #include <QCborArray>
+#include <QCborStreamWriter>
 #include <QCborValue>
 
-QByteArray QueuedWriteCodec::encode(const QList<WriteOperation>& operations)
+QByteArray QueuedWriteCodec::encode(const QList<WriteOperation>& operations, const QList<QByteArray>& data)
 {
-    QCborArray array;
-    for (const WriteOperation& operation : operations) {
-        array.append(QCborArray{qint64(operation.kind), operation.path,
-                                DocumentCodec::encodeWriteData(operation.data), operation.merge});
+    qsizetype size = 16;
+    for (qsizetype i = 0; i < operations.size(); ++i)
+        size += data.at(i).size() + operations.at(i).path.size() * 3 + 32;
+    QByteArray bytes;
+    bytes.reserve(size);
+    QCborStreamWriter writer(&bytes);
+    writer.startArray(quint64(operations.size()));
+    for (qsizetype i = 0; i < operations.size(); ++i) {
+        const WriteOperation& operation = operations.at(i);
+        writer.startArray(4);
+        writer.append(qint64(operation.kind));
+        writer.append(operation.path);
+        writer.append(data.at(i));
+        writer.append(operation.merge);
+        writer.endArray();
     }
-    return QCborValue(array).toCbor();
+    writer.endArray();
+    return bytes;
 }
 
 QList<WriteOperation> QueuedWriteCodec::decode(const QByteArray& bytes)

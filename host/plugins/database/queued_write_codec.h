@@ -8,8 +8,8 @@
 // store's document form and the cloud field transforms tagged.
 namespace QueuedWriteCodec {
 
-// Throws DatabaseError for a value the database cannot hold.
-QByteArray encode(const QList<WriteOperation>& operations);
+// `data` holds each operation's data as DocumentCodec::encodeWriteData gives it.
+QByteArray encode(const QList<WriteOperation>& operations, const QList<QByteArray>& data);
 // Throws DatabaseError when the bytes are not a well-formed queued write.
 QList<WriteOperation> decode(const QByteArray& bytes);
 

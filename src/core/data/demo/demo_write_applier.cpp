@@ -83,8 +83,11 @@ void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bo
                                 ServerTime time) const
 {
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
-        const QStringList names = dottedKeys ? it.key().split(QLatin1Char('.')) : QStringList{it.key()};
-        applyAt(target, names, 0, it.value(), mapMerging, time);
+        if (!dottedKeys) {
+            store(target, it.key(), it.value(), mapMerging, time);
+            continue;
+        }
+        applyAt(target, it.key().split(QLatin1Char('.')), 0, it.value(), mapMerging, time);
     }
 }
 
@@ -105,7 +108,6 @@ void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qs
 void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
                              ServerTime time) const
 {
-    const QVariant current = target.value(name);
     const bool cloud = m_form == DatabaseEngine::FieldValueForm::Cloud;
     if (value.metaType() == QMetaType::fromType<CloudFieldValue>() && !cloud)
         throw DatabaseError::state(QStringLiteral("Use AppFieldValue for local demo writes."));
@@ -115,6 +117,7 @@ void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVa
         value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
         const auto transform =
             cloud ? asDemoTransform(value.value<CloudFieldValue>()) : value.value<DemoFieldTransform>();
+        const QVariant current = target.value(name);
         if (transform.kind == QLatin1String("timestamp"))
             target.insert(name, time ? QVariant::fromValue(*time) : QVariant());
         else if (transform.kind == QLatin1String("delete"))
@@ -132,8 +135,11 @@ void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVa
     if (Values::kindOf(value) == Values::Kind::Map) {
         const QVariantMap given = value.toMap();
         QVariantMap merged;
-        if (mapMerging && !given.isEmpty() && Values::kindOf(current) == Values::Kind::Map)
-            merged = Values::copyMap(current.toMap());
+        if (mapMerging && !given.isEmpty()) {
+            const QVariant current = target.value(name);
+            if (Values::kindOf(current) == Values::Kind::Map)
+                merged = Values::copyMap(current.toMap());
+        }
         applyAll(merged, given, false, mapMerging, time);
         target.insert(name, merged);
         return;

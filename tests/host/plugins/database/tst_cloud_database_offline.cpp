@@ -39,10 +39,14 @@ private slots:
     void unreadableCacheIsSetAside();
     void evictsOnlyAcknowledgedDocuments();
     void malformedStoredDocumentFailsOnlyItsRead();
+    void changeWhileSendingThenAcknowledgement();
+    void deleteWhileSendingThenRejection();
 
 private:
     // Lets the client find the link again and drain its queue.
     void reconnect();
+    // The program stops; the next start opens the same cache.
+    void reopen();
     QString cachePath() const { return m_folder->path() + "/cache.sqlite"; }
     std::optional<StoredDocument> stored(const QString& path);
 
@@ -72,6 +76,14 @@ void CloudDatabaseOfflineTest::reconnect()
     // The longest wait between two tries.
     m_clock.advance(60s);
     QVERIFY(QTest::qWaitFor([this] { return m_setup->database->pendingWriteCount() == 0; }, 5000));
+}
+
+void CloudDatabaseOfflineTest::reopen()
+{
+    m_db = Database();
+    m_setup->database.reset();
+    m_setup->database = CloudDatabase::open(cachePath(), m_setup->link, m_clock);
+    m_db = Database(m_setup->database);
 }
 
 std::optional<StoredDocument> CloudDatabaseOfflineTest::stored(const QString& path)
@@ -288,12 +300,8 @@ void CloudDatabaseOfflineTest::queueSurvivesReopen()
     QTest::qWait(0);
     QCOMPARE(m_setup->database->pendingWriteCount(), 4);
 
-    // The program stops; the next start opens the same cache.
-    m_db = Database();
-    m_setup->database.reset();
     m_setup->link->restore();
-    m_setup->database = CloudDatabase::open(cachePath(), m_setup->link, m_clock);
-    m_db = Database(m_setup->database);
+    reopen();
     QCOMPARE(m_setup->database->pendingWriteCount(), 4);
     QVERIFY(awaitTask(m_db.doc("bills/b2").get(Source::Cache)).metadata().hasPendingWrites);
     awaitTask(m_db.waitForPendingWrites());
@@ -366,6 +374,65 @@ void CloudDatabaseOfflineTest::malformedStoredDocumentFailsOnlyItsRead()
     QVERIFY(m_setup->database->isOnline());
     // The cache keeps the last good version for reads that ask it.
     QCOMPARE(awaitTask(m_db.doc("bills/bad").get(Source::Cache)).get("total").toInt(), 2);
+}
+
+void CloudDatabaseOfflineTest::changeWhileSendingThenAcknowledgement()
+{
+    awaitTask(m_db.doc("bills/b1").set({{"total", 1}}));
+    m_setup->link->setDelay(2s);
+    WriteBatch batch = m_db.batch();
+    batch.set(m_db.doc("bills/b1"), {{"total", 2}, {"paidAt", AppFieldValue::serverTimestamp(m_db)}});
+    batch.set(m_db.doc("bills/b2"), {{"total", 3}});
+    TaskProbe<void> write(batch.commit());
+    QTest::qWait(0);
+    // Another till changes the bill while the batch travels; the batch lands after it.
+    awaitTask(m_setup->store->commit(CommitRequest{"other-till", {WriteOperation::set("bills/b1", {{"total", 9}}, {})}, {}}));
+    QTest::qWait(0);
+    const DocumentSnapshot sending = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QCOMPARE(sending.get("total").toInt(), 2);
+    QVERIFY(sending.metadata().hasPendingWrites);
+
+    m_clock.advance(2s);
+    const Timestamp landed = m_clock.now();
+    QVERIFY(QTest::qWaitFor([&] { return write.isDone(); }, 5000));
+    QVERIFY(write.hasValue());
+    // The cache holds the store's versions, also after a restart with the link down.
+    m_setup->link->cut();
+    reopen();
+    const DocumentSnapshot bill = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QCOMPARE(bill.get("total").toInt(), 2);
+    QCOMPARE(bill.get("paidAt").value<Timestamp>(), landed);
+    QVERIFY(!bill.metadata().hasPendingWrites);
+    const DocumentSnapshot other = awaitTask(m_db.doc("bills/b2").get(Source::Cache));
+    QCOMPARE(other.get("total").toInt(), 3);
+    QVERIFY(!other.metadata().hasPendingWrites);
+    QCOMPARE(stored("bills/b1")->data.value("total").toInt(), 2);
+}
+
+void CloudDatabaseOfflineTest::deleteWhileSendingThenRejection()
+{
+    const DocumentReference customer = m_db.doc("customers/c1");
+    awaitTask(customer.set({{"name", "Asha"}}));
+    m_setup->link->setDelay(2s);
+    TaskProbe<void> update(customer.update({{"name", "Asha K"}}));
+    QTest::qWait(0);
+    // Another till deletes the customer while the update travels.
+    awaitTask(m_setup->store->commit(CommitRequest{"other-till", {WriteOperation::remove("customers/c1")}, {}}));
+    QTest::qWait(0);
+    QCOMPARE(awaitTask(customer.get(Source::Cache)).get("name").toString(), QString("Asha K"));
+
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_clock.advance(1s);
+            return update.isDone();
+        },
+        5000));
+    QCOMPARE(update.errorText(), QString("No document to update: customers/c1"));
+    m_setup->link->cut();
+    reopen();
+    const DocumentSnapshot restored = awaitTask(customer.get(Source::Cache));
+    QVERIFY(!restored.exists());
+    QVERIFY(!restored.metadata().hasPendingWrites);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
