@@ -9,6 +9,7 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -146,6 +147,16 @@ private:
 
     void text(const QString& text)
     {
+        // Field names and most values are ASCII: written as they are, without a UTF-8 copy.
+        const QChar* chars = text.constData();
+        const qsizetype size = text.size();
+        if (std::all_of(chars, chars + size, [](QChar c) { return c.unicode() < 0x80; })) {
+            head(3, quint64(size));
+            const qsizetype at = m_bytes.size();
+            m_bytes.resize(at + size);
+            std::transform(chars, chars + size, m_bytes.data() + at, [](QChar c) { return char(c.unicode()); });
+            return;
+        }
         const QByteArray utf8 = text.toUtf8();
         head(3, quint64(utf8.size()));
         m_bytes.append(utf8);
