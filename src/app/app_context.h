@@ -9,6 +9,7 @@
 #include "core/services/sync/sync_settings_service.h"
 #include "core/services/sync/sync_status_service.h"
 #include "core/services/demo/demo_data_service.h"
+#include "core/services/demo/demo_staff_link_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/hotels/services/hotel_service.h"
 #include "features/billing/providers/cart_provider.h"
@@ -88,6 +89,8 @@ public:
     PrinterProvider& printer();
     // The demo session's data: its seed, ledger mirror and feature writes.
     DemoDataService& demoData() { return m_demoData; }
+    // The demo's staff and member pairs, which the member and staff writes go through in a demo.
+    DemoStaffLinkService& demoStaffLinks() { return m_demoStaffLinks; }
     const CloudFunctionHelper& cloudFunctions() const { return m_cloudFunctions; }
     // The sign-in state holder of the run, and the user's store list.
     FirebaseAuthNotifier& auth() { return *m_auth; }
@@ -120,6 +123,7 @@ private:
     AppDatabase m_database;
     ActiveStoreManager m_activeStore;
     DemoDataService m_demoData;
+    DemoStaffLinkService m_demoStaffLinks;
     ProviderScope m_providers;
     OfflineStorageService m_offlineStorage;
     ConnectivityService m_connectivity;

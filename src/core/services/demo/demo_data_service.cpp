@@ -1,5 +1,6 @@
 #include "core/services/demo/demo_data_service.h"
 
+#include "core/async/background.h"
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
@@ -13,9 +14,6 @@
 #include "models/product_model.h"
 
 #include <QCoroFuture>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -36,22 +34,6 @@ DatabaseError sessionEnded()
 CollectionReference storeCollection(const Database& database, const QString& name)
 {
     return database.collection(DemoSeed::storePath() + QLatin1Char('/') + name);
-}
-
-QFuture<QStringList> hashStaffPinsInBackground()
-{
-    auto promise = std::make_shared<QPromise<QStringList>>();
-    QFuture<QStringList> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise] {
-        try {
-            promise->addResult(RestaurantDemoSeed::staffPinHashes());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
 }
 
 }  // namespace
@@ -120,7 +102,8 @@ void DemoDataService::failIfEnded(const std::shared_ptr<LocalDemoDatabase>& data
 QCoro::Task<QStringList> DemoDataService::staffPinHashes()
 {
     if (!m_staffPinHashes) {
-        const QStringList made = co_await hashStaffPinsInBackground();
+        QFuture<QStringList> hashing = runInBackground(&RestaurantDemoSeed::staffPinHashes);
+        const QStringList made = co_await hashing;
         if (!m_staffPinHashes)
             m_staffPinHashes = made;
     }

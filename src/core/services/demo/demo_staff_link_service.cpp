@@ -1,10 +1,20 @@
 #include "core/services/demo/demo_staff_link_service.h"
 
+#include "core/async/background.h"
+#include "core/data/app_database.h"
+#include "core/data/db/database.h"
 #include "core/data/db/database_error.h"
+#include "core/data/demo/demo_write_applier.h"
+#include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/seed_run.h"
+#include "core/utils/clock.h"
+#include "core/utils/pin_hash.h"
 #include "features/permissions/models/permission_config.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/services/permission_center.h"
+#include "features/permissions/services/store_access.h"
+
+#include <QCoroFuture>
 
 #include <algorithm>
 
@@ -29,7 +39,48 @@ StoreRole memberRoleFor(StaffRole role)
     return StoreRole::custom;
 }
 
+struct IssuedPin
+{
+    std::optional<int> pin;
+    QString hash;
+};
+
+// The search and the new PIN's hash are slow by design: they run off the UI thread.
+IssuedPin issuePin(int start, const QList<StaffModel>& staff)
+{
+    IssuedPin issued;
+    issued.pin = DemoStaffLinkService::firstFreePin(start, staff);
+    if (issued.pin)
+        issued.hash = PinHash::hash(QString::number(*issued.pin));
+    return issued;
+}
+
+DocumentReference storeDocument(const Database& db, const QString& collection, const QString& id)
+{
+    return db.doc(DemoSeed::SeedRun::path(collection, id));
+}
+
+// The document as an update with the fields would leave it, server times taken as `now`.
+DocumentSnapshot laidOver(const DocumentSnapshot& stored, const QVariantMap& fields, Timestamp now)
+{
+    std::optional<QVariantMap> data = stored.data();
+    DemoWriteApplier().applyOperation(data, WriteOperation::update(stored.reference().path(), fields), now);
+    return DocumentSnapshot(stored.reference(), data);
+}
+
 }  // namespace
+
+DemoStaffLinkService::DemoStaffLinkService(AppDatabase& database, Clock& clock)
+    : m_database(database), m_clock(clock)
+{
+}
+
+Database DemoStaffLinkService::database() const
+{
+    if (!m_database.demoDatabase())
+        throw stateError("Staff linking is available only in the local demo.");
+    return Database(m_database.demoDatabase());
+}
 
 StaffRole DemoStaffLinkService::staffRole(const StoreMember& member, StaffRole fallback)
 {
@@ -89,4 +140,182 @@ StoreMember DemoStaffLinkService::memberForStaff(const StaffModel& staff, const 
     member.joinedAt = existing ? existing->joinedAt : staff.createdAt;
     member.invitedBy = DemoSeed::storeId();
     return member;
+}
+
+
+std::optional<int> DemoStaffLinkService::firstFreePin(int start, const QList<StaffModel>& staff)
+{
+    // A record whose PIN has been found cannot hold another: it leaves the search.
+    QList<StaffModel> unmatched = staff;
+    for (int pin = start; pin <= kHighestPin; ++pin) {
+        const QString text = QString::number(pin);
+        const auto holder = std::find_if(unmatched.cbegin(), unmatched.cend(),
+                                         [&](const StaffModel& record) { return record.verifyPin(text); });
+        if (holder == unmatched.cend())
+            return pin;
+        unmatched.erase(holder);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<DemoStaffLinkService::Invitation> DemoStaffLinkService::inviteMember(std::optional<QString> customRoleName,
+                                                                                 QString name, QString email)
+{
+    const Database db = database();
+    const QString trimmedName = name.trimmed();
+    const QString trimmedEmail = email.trimmed();
+    if (trimmedName.isEmpty() || trimmedEmail.isEmpty())
+        throw DatabaseError::argument(QStringLiteral("A demo member requires a name and email."));
+
+    // The PINs in use are read before the transaction; the counter inside it keeps overlapping
+    // invitations apart.
+    const CollectionReference staffCollection = db.collection(DemoSeed::storePath() + QStringLiteral("/staff"));
+    const QuerySnapshot stored = co_await staffCollection.get();
+    QList<StaffModel> staff;
+    for (const DocumentSnapshot& document : stored.docs()) {
+        StaffModel record = *StoreAccess::recordIn(document, &StaffModel::fromFirestore, m_clock);
+        if (record.email == trimmedEmail)
+            throw stateError("A demo staff member already uses this email.");
+        staff.append(std::move(record));
+    }
+
+    const DocumentReference staffDocument = staffCollection.doc();
+    const DocumentReference memberDocument = storeDocument(db, QStringLiteral("members"), staffDocument.id());
+    const DocumentReference counterDocument = db.doc(DemoSeed::storePath() + QStringLiteral("/demoState/staffPins"));
+    const Timestamp now = m_clock.now();
+
+    // Named handlers and tasks: g++ 12 can destroy a lambda temporary of a co_await expression
+    // twice.
+    const std::function<QCoro::Task<Invitation>(Transaction&)> issue = [=](Transaction& transaction) -> QCoro::Task<Invitation> {
+        const DocumentSnapshot counter = co_await transaction.get(counterDocument);
+        const QVariant next = counter.exists() ? counter.get(QStringLiteral("nextPin")) : QVariant();
+        const qint64 start = next.isNull() ? kStartingPin : next.toLongLong();
+        IssuedPin issued;
+        if (start <= kHighestPin) {
+            QFuture<IssuedPin> search = runInBackground([start, staff] { return issuePin(int(start), staff); });
+            issued = co_await search;
+        }
+        if (!issued.pin)
+            throw stateError("No demo staff PINs are available.");
+
+        StoreMember member;
+        member.uid = staffDocument.id();
+        member.email = trimmedEmail;
+        member.displayName = trimmedName;
+        member.role = StoreRole::custom;
+        member.customRoleName = customRoleName;
+        member.status = MemberStatus::active;
+        member.permissionMode = PermissionMode::customOnly;
+        member.permissions = PermissionConfig::minimalAssignedPermissions();
+        member.customPermissions = member.permissions;
+        member.joinedAt = now;
+        member.invitedBy = DemoSeed::storeId();
+
+        StaffModel record;
+        record.id = staffDocument.id();
+        record.name = trimmedName;
+        record.email = trimmedEmail;
+        record.role = staffRole(member, StaffRole::waiter);
+        record.pinHash = issued.hash;
+        record.isActive = true;
+        record.createdAt = now;
+        record.permissionMode = PermissionMode::customOnly;
+        record.permissions = member.effectivePermissions();
+        record.customPermissions = record.permissions;
+
+        QVariantMap memberMap = member.toFirestore();
+        memberMap.insert(QStringLiteral("staffId"), staffDocument.id());
+        QVariantMap counterMap;
+        counterMap.insert(QStringLiteral("nextPin"), QVariant::fromValue<qint64>(*issued.pin + 1));
+        transaction.set(staffDocument, record.toFirestore());
+        transaction.set(memberDocument, memberMap);
+        transaction.set(counterDocument, counterMap);
+        co_return Invitation{member, QString::number(*issued.pin)};
+    };
+    QCoro::Task<Invitation> run = db.runTransaction(issue);
+    Invitation invitation = co_await run;
+    co_return invitation;
+}
+
+QCoro::Task<> DemoStaffLinkService::updateMember(QString memberId, QVariantMap fields)
+{
+    const Database db = database();
+    const DocumentReference memberDocument = storeDocument(db, QStringLiteral("members"), memberId);
+    const DocumentReference staffDocument = storeDocument(db, QStringLiteral("staff"), memberId);
+    Clock& clock = m_clock;
+
+    const std::function<QCoro::Task<>(Transaction&)> update = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
+        const DocumentSnapshot storedMember = co_await transaction.get(memberDocument);
+        const DocumentSnapshot storedStaff = co_await transaction.get(staffDocument);
+        if (!storedMember.exists())
+            throw stateError("Demo member does not exist.");
+        const Timestamp now = clock.now();
+        const StoreMember current = *StoreAccess::recordIn(storedMember, &StoreMember::fromMap, clock);
+        const StoreMember changed =
+            *StoreAccess::recordIn(laidOver(storedMember, fields, now), &StoreMember::fromMap, clock);
+
+        if (current.role != StoreRole::owner) {
+            if (changed.role == StoreRole::owner)
+                throw stateError("A linked demo staff member cannot become the owner.");
+            if (!storedStaff.exists())
+                throw stateError("The linked demo staff record is missing.");
+            const StaffModel staff = *StoreAccess::recordIn(storedStaff, &StaffModel::fromFirestore, clock);
+            const QVariant rights = permissionMapToVariant(changed.effectivePermissions());
+            QVariantMap staffFields;
+            staffFields.insert(QStringLiteral("name"), changed.displayName);
+            staffFields.insert(QStringLiteral("email"), changed.email);
+            staffFields.insert(QStringLiteral("role"), enumName(staffRole(changed, staff.role)));
+            staffFields.insert(QStringLiteral("isActive"), changed.status == MemberStatus::active);
+            staffFields.insert(QStringLiteral("permissions"), rights);
+            staffFields.insert(QStringLiteral("customPermissions"), rights);
+            staffFields.insert(QStringLiteral("revokedPermissions"), QVariantMap());
+            staffFields.insert(QStringLiteral("permissionMode"), permissionModeKey(PermissionMode::customOnly));
+            staffFields.insert(QStringLiteral("updatedAt"), QVariant::fromValue(now));
+            transaction.update(staffDocument, staffFields);
+        } else if (changed.role != StoreRole::owner || changed.status != MemberStatus::active) {
+            throw stateError("The demo owner must remain active with the Owner role.");
+        }
+        transaction.update(memberDocument, fields);
+    };
+    QCoro::Task<> run = db.runTransaction(update);
+    co_await run;
+}
+
+QCoro::Task<> DemoStaffLinkService::writeStaff(QString staffId, QVariantMap fields)
+{
+    const Database db = database();
+    const DocumentReference staffDocument = storeDocument(db, QStringLiteral("staff"), staffId);
+    const DocumentReference memberDocument = storeDocument(db, QStringLiteral("members"), staffId);
+    Clock& clock = m_clock;
+
+    const std::function<QCoro::Task<>(Transaction&)> rewrite = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
+        const DocumentSnapshot storedStaff = co_await transaction.get(staffDocument);
+        const DocumentSnapshot storedMember = co_await transaction.get(memberDocument);
+        if (!storedStaff.exists())
+            throw stateError("Demo staff does not exist.");
+        const Timestamp now = clock.now();
+        QVariantMap stamped = fields;
+        stamped.insert(QStringLiteral("updatedAt"), QVariant::fromValue(now));
+        const StaffModel changed =
+            *StoreAccess::recordIn(laidOver(storedStaff, stamped, now), &StaffModel::fromFirestore, clock);
+        const std::optional<StoreMember> existing = StoreAccess::recordIn(storedMember, &StoreMember::fromMap, clock);
+
+        QVariantMap memberMap = memberForStaff(changed, existing).toFirestore();
+        memberMap.insert(QStringLiteral("staffId"), staffId);
+        transaction.update(staffDocument, fields);
+        transaction.set(memberDocument, memberMap);
+    };
+    QCoro::Task<> run = db.runTransaction(rewrite);
+    co_await run;
+}
+
+QCoro::Task<> DemoStaffLinkService::deletePair(QString id)
+{
+    const Database db = database();
+    if (id == DemoSeed::storeId())
+        throw stateError("The demo owner cannot be removed.");
+    WriteBatch batch = db.batch();
+    batch.remove(storeDocument(db, QStringLiteral("staff"), id));
+    batch.remove(storeDocument(db, QStringLiteral("members"), id));
+    co_await batch.commit();
 }
