@@ -21,6 +21,8 @@
 #include "models/expense_model.h"
 #include "models/order_model.h"
 #include "models/product_model.h"
+#include "models/purchase_model.h"
+#include "models/read_result.h"
 #include "models/table_model.h"
 #include "models/transaction_model.h"
 
@@ -41,6 +43,49 @@ template <typename Result>
 QString errorOf(const Result& result)
 {
     return result.ok() ? QString() : result.error();
+}
+
+template <typename T>
+bool holds(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<T>();
+}
+
+// Purchases have no reader in the app, since nothing reads them: a seeded purchase reads back
+// when it is exactly its record's mapping plus the seed's "paidAmount" and "isPaid".
+ReadResult<PurchaseModel> readPurchase(const QString& id, const QVariantMap& data)
+{
+    QVariantMap mapped = data;
+    const QVariant paidAmount = mapped.take(QStringLiteral("paidAmount"));
+    const QVariant isPaid = mapped.take(QStringLiteral("isPaid"));
+    const QVariant totalAmount = mapped.value(QStringLiteral("totalAmount"));
+    if (!holds<double>(paidAmount) || !holds<bool>(isPaid) || !holds<double>(totalAmount))
+        return ReadResult<PurchaseModel>::failure(QStringLiteral("amounts or paid flag of the wrong kind"));
+
+    PurchaseModel purchase;
+    purchase.id = id;
+    purchase.vendorId = mapped.value(QStringLiteral("vendorId")).toString();
+    purchase.vendorName = mapped.value(QStringLiteral("vendorName")).toString();
+    for (const QVariant& line : mapped.value(QStringLiteral("items")).toList()) {
+        const QVariantMap item = line.toMap();
+        if (!holds<double>(item.value(QStringLiteral("quantity"))) || !holds<double>(item.value(QStringLiteral("unitCost"))))
+            return ReadResult<PurchaseModel>::failure(QStringLiteral("item amounts of the wrong kind"));
+        purchase.items.append(PurchaseItem{item.value(QStringLiteral("ingredientId")).toString(),
+                                           item.value(QStringLiteral("ingredientName")).toString(),
+                                           item.value(QStringLiteral("quantity")).toDouble(),
+                                           item.value(QStringLiteral("unitCost")).toDouble(),
+                                           item.value(QStringLiteral("batchNumber")).toString(),
+                                           item.value(QStringLiteral("expiryDate")).value<Timestamp>()});
+    }
+    purchase.totalAmount = totalAmount.toDouble();
+    purchase.invoiceNumber = mapped.value(QStringLiteral("invoiceNumber")).toString();
+    purchase.purchaseDate = mapped.value(QStringLiteral("purchaseDate")).value<Timestamp>();
+    purchase.createdAt = mapped.value(QStringLiteral("createdAt")).value<Timestamp>();
+    if (purchase.toFirestore() != mapped)
+        return ReadResult<PurchaseModel>::failure(QStringLiteral("not the purchase record's mapping"));
+    if (isPaid.toBool() != (paidAmount.toDouble() == purchase.totalAmount))
+        return ReadResult<PurchaseModel>::failure(QStringLiteral("\"isPaid\" does not follow the paid amount"));
+    return purchase;
 }
 
 QHash<QString, Reader> readers()
@@ -65,6 +110,7 @@ QHash<QString, Reader> readers()
         {QStringLiteral("ingredients"), [](auto& id, auto& d) { return errorOf(IngredientModel::fromFirestore(id, d)); }},
         {QStringLiteral("vendors"), [](auto& id, auto& d) { return errorOf(VendorModel::fromFirestore(id, d)); }},
         {QStringLiteral("wastage"), [](auto& id, auto& d) { return errorOf(WastageModel::fromFirestore(id, d)); }},
+        {QStringLiteral("purchases"), [](auto& id, auto& d) { return errorOf(readPurchase(id, d)); }},
         {QStringLiteral("equipment"), [](auto& id, auto& d) { return errorOf(EquipmentModel::fromFirestore(id, d)); }},
         {QStringLiteral("licenses"), [](auto& id, auto& d) { return errorOf(LicenseModel::fromFirestore(id, d)); }},
         {QStringLiteral("complaints"), [](auto& id, auto& d) { return errorOf(ComplaintModel::fromFirestore(id, d)); }},
@@ -134,6 +180,23 @@ private slots:
         QCOMPARE(product->name, QStringLiteral("House Idli"));
         QVERIFY(!product->imageUrl);
         QCOMPARE(RestaurantDemoSeed::menuProducts(Timestamp::fromMicroseconds(kNow)).at(30), *product);
+        const QVariantMap* purchaseData = docs.find(QStringLiteral("users/demo_restaurant/purchases/purchases_0001"));
+        QVERIFY(purchaseData);
+        const auto purchase = readPurchase(QStringLiteral("purchases_0001"), *purchaseData);
+        QVERIFY2(purchase.ok(), qPrintable(purchase.error()));
+        QCOMPARE(purchase->vendorId, QStringLiteral("vendors_0004"));
+        QCOMPARE(purchase->invoiceNumber, QStringLiteral("DEMO-P-1"));
+        QCOMPARE(purchase->totalAmount, 300.0);
+        QCOMPARE(purchase->items.size(), 1);
+        QCOMPARE(purchase->items.first().ingredientId, QStringLiteral("ingredients_0001"));
+        QCOMPARE(purchase->items.first().ingredientName, QStringLiteral("Rice - Kitchen"));
+        QCOMPARE(purchase->items.first().quantity, 10.0);
+        QCOMPARE(purchase->items.first().unitCost, 30.0);
+        QCOMPARE(purchase->items.first().batchNumber, QStringLiteral("DEMO-LOT-1"));
+        QCOMPARE(purchase->items.first().total(), purchase->totalAmount);
+        QCOMPARE(purchase->purchaseDate, purchase->createdAt);
+        QCOMPARE(purchaseData->value(QStringLiteral("paidAmount")), QVariant(75.0));
+        QCOMPARE(purchaseData->value(QStringLiteral("isPaid")), QVariant(false));
     }
 };
 
