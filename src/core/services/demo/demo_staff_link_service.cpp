@@ -237,19 +237,28 @@ QCoro::Task<DemoStaffLinkService::Invitation> DemoStaffLinkService::inviteMember
     co_return invitation;
 }
 
-QCoro::Task<> DemoStaffLinkService::updateMember(QString memberId, QVariantMap fields)
+QCoro::Task<> DemoStaffLinkService::changePair(QString id, PairChange change)
 {
     const Database db = database();
-    const DocumentReference memberDocument = storeDocument(db, QStringLiteral("members"), memberId);
-    const DocumentReference staffDocument = storeDocument(db, QStringLiteral("staff"), memberId);
+    const DocumentReference staffDocument = storeDocument(db, QStringLiteral("staff"), id);
+    const DocumentReference memberDocument = storeDocument(db, QStringLiteral("members"), id);
     Clock& clock = m_clock;
+    const std::function<QCoro::Task<>(Transaction&)> handler = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
+        const DocumentSnapshot staff = co_await transaction.get(staffDocument);
+        const DocumentSnapshot member = co_await transaction.get(memberDocument);
+        change(transaction, staff, member, clock.now());
+    };
+    QCoro::Task<> run = db.runTransaction(handler);
+    co_await run;
+}
 
-    const std::function<QCoro::Task<>(Transaction&)> update = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
-        const DocumentSnapshot storedMember = co_await transaction.get(memberDocument);
-        const DocumentSnapshot storedStaff = co_await transaction.get(staffDocument);
+QCoro::Task<> DemoStaffLinkService::updateMember(QString memberId, QVariantMap fields)
+{
+    const Clock& clock = m_clock;
+    const PairChange update = [fields, &clock](Transaction& transaction, const DocumentSnapshot& storedStaff,
+                                               const DocumentSnapshot& storedMember, Timestamp now) {
         if (!storedMember.exists())
             throw stateError("Demo member does not exist.");
-        const Timestamp now = clock.now();
         const StoreMember current = *StoreAccess::recordIn(storedMember, &StoreMember::fromMap, clock);
         const StoreMember changed =
             *StoreAccess::recordIn(laidOver(storedMember, fields, now), &StoreMember::fromMap, clock);
@@ -271,29 +280,23 @@ QCoro::Task<> DemoStaffLinkService::updateMember(QString memberId, QVariantMap f
             staffFields.insert(QStringLiteral("revokedPermissions"), QVariantMap());
             staffFields.insert(QStringLiteral("permissionMode"), permissionModeKey(PermissionMode::customOnly));
             staffFields.insert(QStringLiteral("updatedAt"), QVariant::fromValue(now));
-            transaction.update(staffDocument, staffFields);
+            transaction.update(storedStaff.reference(), staffFields);
         } else if (changed.role != StoreRole::owner || changed.status != MemberStatus::active) {
             throw stateError("The demo owner must remain active with the Owner role.");
         }
-        transaction.update(memberDocument, fields);
+        transaction.update(storedMember.reference(), fields);
     };
-    QCoro::Task<> run = db.runTransaction(update);
+    QCoro::Task<> run = changePair(memberId, update);
     co_await run;
 }
 
 QCoro::Task<> DemoStaffLinkService::writeStaff(QString staffId, QVariantMap fields)
 {
-    const Database db = database();
-    const DocumentReference staffDocument = storeDocument(db, QStringLiteral("staff"), staffId);
-    const DocumentReference memberDocument = storeDocument(db, QStringLiteral("members"), staffId);
-    Clock& clock = m_clock;
-
-    const std::function<QCoro::Task<>(Transaction&)> rewrite = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
-        const DocumentSnapshot storedStaff = co_await transaction.get(staffDocument);
-        const DocumentSnapshot storedMember = co_await transaction.get(memberDocument);
+    const Clock& clock = m_clock;
+    const PairChange rewrite = [staffId, fields, &clock](Transaction& transaction, const DocumentSnapshot& storedStaff,
+                                                         const DocumentSnapshot& storedMember, Timestamp now) {
         if (!storedStaff.exists())
             throw stateError("Demo staff does not exist.");
-        const Timestamp now = clock.now();
         QVariantMap stamped = fields;
         stamped.insert(QStringLiteral("updatedAt"), QVariant::fromValue(now));
         const StaffModel changed =
@@ -302,10 +305,10 @@ QCoro::Task<> DemoStaffLinkService::writeStaff(QString staffId, QVariantMap fiel
 
         QVariantMap memberMap = memberForStaff(changed, existing).toFirestore();
         memberMap.insert(QStringLiteral("staffId"), staffId);
-        transaction.update(staffDocument, fields);
-        transaction.set(memberDocument, memberMap);
+        transaction.update(storedStaff.reference(), fields);
+        transaction.set(storedMember.reference(), memberMap);
     };
-    QCoro::Task<> run = db.runTransaction(rewrite);
+    QCoro::Task<> run = changePair(staffId, rewrite);
     co_await run;
 }
 

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class AppDatabase;
 class Clock;
 class Database;
+class DocumentSnapshot;
+class Transaction;
 
 // In a demo every person of the store is both PIN staff and a member, under one id: this keeps
 // the pairs in the demo database in step and derives one record from the other. Only the demo
@@ -52,6 +55,11 @@ public:
     static std::optional<int> firstFreePin(int start, const QList<StaffModel>& staff);
 
 private:
+    // Runs the change in one demo transaction, given the stored staff record and member of the
+    // id (either may be missing) and the time now.
+    using PairChange = std::function<void(Transaction&, const DocumentSnapshot& staff,
+                                          const DocumentSnapshot& member, Timestamp now)>;
+    QCoro::Task<> changePair(QString id, PairChange change);
     Database database() const;
 
     AppDatabase& m_database;
