@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/storage/cloud_storage_engine.h"
 #include "core/data/storage/storage_harness.h"
 
 #include <QList>
@@ -6,7 +7,7 @@
 // Every engine the storage tests run on.
 inline QList<StorageEngine> storageEngines()
 {
-    return {demoStorageEngine()};
+    return {demoStorageEngine(), cloudStorageEngine()};
 }
 
 // Runs the test class once per engine; the engine's name leads each run's output.
