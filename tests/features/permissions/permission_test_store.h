@@ -33,6 +33,13 @@ public:
     LocalDemoDatabase& cloud() { return *m_cloud; }
     FakeClock& clock() { return m_clock; }
 
+    // `uid` signed in, with "users/store1" chosen; its owner by default.
+    void signInToStore1(const QString& uid = QStringLiteral("owner1"))
+    {
+        user.uid = uid;
+        m_context.activeStore().setChosenStoreId(QStringLiteral("store1"));
+    }
+
     void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
     void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }
 

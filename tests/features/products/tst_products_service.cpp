@@ -40,8 +40,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_store->user.uid = "owner1";
-        m_store->context().activeStore().setChosenStoreId("store1");
+        m_store->signInToStore1();
     }
     void cleanup() { m_store.reset(); }
 
