@@ -1,6 +1,6 @@
-// A 20-line sale through checkout on the demo engine, from pay to the saved bill and the
-// receipt bytes, over 1,000 sales: median and 99th percentile, beside the floor of building the
-// same receipt alone.
+// A 20-line sale through checkout and the till's bill book on the demo engine, from pay to the
+// saved bill and the receipt bytes, over 1,000 sales: median and 99th percentile, beside the
+// floor of building the same receipt alone.
 #include "core/data/db/database.h"
 #include "core/services/printing/esc_pos_builder.h"
 #include "features/billing/providers/cart_provider.h"
@@ -20,23 +20,6 @@ const ReceiptShopDetails shop{QStringLiteral("27ABCDE1234F1Z5"), QStringLiteral(
                               QStringLiteral("12 MG Road, Pune"), QStringLiteral("Spice Garden"),
                               QStringLiteral("9876543210")};
 const EscPosLayoutSettings layout{1, 1, 0};
-
-// Plain saves straight into the store's bills, numbers from a counter.
-class DemoBillBook : public BillBook
-{
-public:
-    explicit DemoBillBook(Database database) : m_database(std::move(database)) {}
-    QCoro::Task<qint64> getNextBillNumber() override { co_return m_next++; }
-    QCoro::Task<> saveBillLocally(BillModel bill) override
-    {
-        co_await m_database.doc(QStringLiteral("users/store1/bills/") + bill.id).set(bill.toFirestore());
-    }
-    QCoro::Task<> saveBillWithUdharAtomic(BillModel bill, QString, double) override { return saveBillLocally(bill); }
-
-private:
-    Database m_database;
-    qint64 m_next = 1001;
-};
 
 // Builds the receipt's bytes as the printer would be sent them.
 class ByteReceipts : public ReceiptHandOff
@@ -58,9 +41,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     PermissionTestStore store;
-    store.user.uid = QStringLiteral("owner1");
+    store.signInToStore1();
     AppContext& context = store.context();
-    context.activeStore().setChosenStoreId(QStringLiteral("store1"));
     context.database().beginDemo();
     const Database demo = context.database().database();
     for (int i = 0; i < 20; ++i) {
@@ -72,8 +54,8 @@ int main(int argc, char** argv)
         awaitTask(demo.doc(QStringLiteral("users/demo_restaurant/products/") + product.id).set(product.toFirestore()));
     }
     auto receipts = std::make_shared<ByteReceipts>();
-    const CheckoutService::Collaborators collaborators{&context.mutationGuard(), &context.clock(),
-                                                       std::make_shared<DemoBillBook>(demo), receipts, nullptr};
+    CheckoutService::Collaborators collaborators = context.checkoutCollaborators();
+    collaborators.receipts = receipts;
     auto products = std::make_shared<ProductsService>(context.database(), context.mutationGuard(), context.clock(), true,
                                                       QStringLiteral("demo_restaurant"));
     CartNotifier& cart = context.cart();
@@ -97,7 +79,7 @@ int main(int argc, char** argv)
         choices.autoPrint = true;
         QElapsedTimer timer;
         timer.start();
-        last = awaitTask(CheckoutService::completeBill(collaborators, &cart, products, choices));
+        last = *awaitTask(CheckoutService::completeBill(collaborators, &cart, products, choices));
         checkout.push_back(double(timer.nsecsElapsed()) / 1e3);
         QCoreApplication::processEvents();
     }

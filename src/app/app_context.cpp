@@ -11,6 +11,7 @@
 #include "core/platform/system_printing.h"
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
+#include "features/billing/services/offline_bill_book.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
 
@@ -41,7 +42,9 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
       m_colors(std::make_unique<AppColors>()),
-      m_cart(m_providers.watch<CartNotifier>())
+      m_cart(m_providers.watch<CartNotifier>()),
+      m_billBook(std::make_shared<OfflineBillBook>(m_offlineStorage, m_activeStore)),
+      m_lowStock(std::make_shared<LowStockNotifier>(m_database))
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -95,6 +98,11 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
         parts.cloudDatabase = source->database();
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
     return std::make_unique<AppContext>(std::move(parts));
+}
+
+CheckoutService::Collaborators AppContext::checkoutCollaborators() const
+{
+    return {&m_mutationGuard, &m_clock, m_billBook, nullptr, m_lowStock};
 }
 
 PrintingServices& AppContext::printing()

@@ -13,6 +13,7 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/hotels/services/hotel_service.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/checkout_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
 
@@ -103,6 +104,10 @@ public:
     AppColors& colors() { return *m_colors; }
     // The one cart of the application, held here so it outlives every till screen.
     CartNotifier& cart() { return *m_cart; }
+    // What every till surface checks out through: the mutation guard, the clock, the bill book
+    // over the data layer's bill saves and the low-stock alerts. Receipts are the surface's to
+    // add, as they report to its page.
+    CheckoutService::Collaborators checkoutCollaborators() const;
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -138,4 +143,6 @@ private:
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;
     ProviderHandle<CartNotifier> m_cart;
+    std::shared_ptr<BillBook> m_billBook;
+    std::shared_ptr<LowStockNotifier> m_lowStock;
 };

@@ -4,6 +4,8 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/services/products_service.h"
 
+#include "support/task_probe.h"
+
 #include <QTest>
 
 namespace {
@@ -61,7 +63,11 @@ class TestCheckout : public QObject
 
     BillModel checkout(CheckoutService::Sale sale)
     {
-        return awaitTask(CheckoutService::completeBill(collaborators(), m_cart, products(), std::move(sale)));
+        const std::optional<BillModel> bill =
+            awaitTask(CheckoutService::completeBill(collaborators(), m_cart, products(), std::move(sale)));
+        if (!bill)
+            throw std::logic_error("the checkout was ignored");
+        return *bill;
     }
 
     CheckoutService::Sale saleOfCart(PaymentMethod method = PaymentMethod::cash)
@@ -80,12 +86,6 @@ class TestCheckout : public QObject
             .toLongLong();
     }
 
-    void signIn(const QString& uid)
-    {
-        m_store->user.uid = uid;
-        m_store->context().activeStore().setChosenStoreId("store1");
-    }
-
 private slots:
     void init()
     {
@@ -93,7 +93,7 @@ private slots:
         m_bills = std::make_shared<FakeBillBook>();
         m_receipts = std::make_shared<FakeReceipts>();
         m_cart = &m_store->context().cart();
-        signIn("owner1");
+        m_store->signInToStore1();
         m_store->seed("users/store1/products/A", product("A", 50, 10).toFirestore());
         m_store->seed("users/store1/products/B", product("B", 30, 10).toFirestore());
     }
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(bill.paymentMethod, PaymentMethod::udhar);
     }
 
-    void failedSaveKeepsTheCartAndRetryReusesTheId()
+    void failedSaveKeepsTheCartAndRetryReusesTheIdAndNumber()
     {
         m_cart->addCartItem(line("A", 50, 2));
         m_cart->setCustomer("c1", "Asha");
@@ -184,14 +184,43 @@ private slots:
 
         const BillModel bill = checkout(saleOfCart());
         QCOMPARE(m_bills->saves.size(), 1);
-        QCOMPARE(bill.billNumber, qint64(1002));
+        QCOMPARE(bill.billNumber, qint64(1001));
+        QCOMPARE(m_bills->nextNumber, qint64(1002));   // one number taken for the one bill
         QCOMPARE(bill.id, m_bills->saves.first().bill.id);
         QTRY_COMPARE(stockOf("A"), qint64(8));
+
+        // The next sale takes a number of its own.
+        m_cart->addCartItem(line("B", 30, 1));
+        QCOMPARE(checkout(saleOfCart()).billNumber, qint64(1002));
+    }
+
+    void secondPressWhileOneRunsIsIgnored()
+    {
+        m_bills->slowNumbers = &m_store->clock();
+        m_cart->addCartItem(line("A", 50, 2));
+        TaskProbe<std::optional<BillModel>> first(
+            CheckoutService::completeBill(collaborators(), m_cart, products(), saleOfCart()));
+        const std::optional<BillModel> second =
+            awaitTask(CheckoutService::completeBill(collaborators(), m_cart, products(), saleOfCart()));
+        QVERIFY(!second);
+        QVERIFY(!first.isDone());
+        QTRY_VERIFY((m_store->clock().advance(std::chrono::seconds(1)), first.isDone()));
+        QVERIFY(!first.hasError());
+        QCOMPARE(m_bills->saves.size(), 1);
+        QCOMPARE(m_bills->nextNumber, qint64(1002));
+        QVERIFY(m_cart->value().items.isEmpty());
+
+        // Over, failed or not, the next press runs.
+        m_cart->addCartItem(line("A", 50, 1));
+        m_bills->slowNumbers = nullptr;
+        m_bills->failNextSave = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, checkout(saleOfCart()));
+        QCOMPARE(checkout(saleOfCart()).billNumber, qint64(1002));
     }
 
     void withoutTheBillingRightNothingIsSaved()
     {
-        signIn("member1");
+        m_store->signInToStore1("member1");
         m_store->seed("users/store1/members/member1", memberRecord(StoreRole::staff).toFirestore());
         m_cart->addCartItem(line("A", 50, 2));
         QVERIFY_THROWS_EXCEPTION(ModulePermissionDenied, checkout(saleOfCart()));
@@ -201,7 +230,7 @@ private slots:
 
     void refusedStockDecrementLeavesTheSale()
     {
-        signIn("member1");
+        m_store->signInToStore1("member1");
         m_store->seed("users/store1/members/member1", memberRecord(StoreRole::cashier).toFirestore());
         m_cart->addCartItem(line("A", 50, 2));
         m_cart->addCartItem(line("combo_1", 99, 1));

@@ -10,7 +10,7 @@ CartState CartNotifier::build(ProviderRef ref)
 {
     ref.demoGeneration();
     m_clock = &ref.context().clock();
-    m_checkoutId.reset();
+    m_checkout.reset();
     return CartState();
 }
 
@@ -96,7 +96,7 @@ void CartNotifier::decrementQuantity(const QString& productId)
 
 void CartNotifier::clearCart()
 {
-    m_checkoutId.reset();
+    m_checkout.reset();
     setValue(CartState());
 }
 
@@ -142,9 +142,28 @@ void CartNotifier::removePoints()
 
 QString CartNotifier::checkoutBillId()
 {
-    if (!m_checkoutId)
-        m_checkoutId = generateSafeId(QStringLiteral("bill"), m_clock ? *m_clock : Clock::system());
-    return *m_checkoutId;
+    if (!m_checkout)
+        m_checkout = PendingCheckout{generateSafeId(QStringLiteral("bill"), m_clock ? *m_clock : Clock::system()), {}};
+    return m_checkout->billId;
+}
+
+std::optional<qint64> CartNotifier::checkoutBillNumber() const
+{
+    return m_checkout ? m_checkout->billNumber : std::nullopt;
+}
+
+void CartNotifier::keepCheckoutBillNumber(const QString& billId, qint64 billNumber)
+{
+    if (m_checkout && m_checkout->billId == billId)
+        m_checkout->billNumber = billNumber;
+}
+
+bool CartNotifier::beginCheckout()
+{
+    if (m_checkoutRunning)
+        return false;
+    m_checkoutRunning = true;
+    return true;
 }
 
 void CartNotifier::completeCheckout(const CartState& soldState)
@@ -158,7 +177,7 @@ void CartNotifier::completeCheckout(const CartState& soldState)
         if (remaining >= 1)
             kept.append(line.copyWith(remaining));
     }
-    m_checkoutId.reset();
+    m_checkout.reset();
     CartState next;
     if (!kept.isEmpty()) {
         next.customerId = value().customerId;

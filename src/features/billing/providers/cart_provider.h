@@ -33,7 +33,14 @@ public:
     // The bill id of the sale in progress: made on first read, kept through failed checkouts
     // and every change, so a retry writes the same bill.
     QString checkoutBillId();
-    bool hasCheckoutBillId() const { return m_checkoutId.has_value(); }
+    bool hasCheckoutBillId() const { return m_checkout.has_value(); }
+    // The number taken for that bill, kept with its id so a retry never renumbers a bill an
+    // earlier attempt may already have written. Kept only while `billId` is still the sale's.
+    std::optional<qint64> checkoutBillNumber() const;
+    void keepCheckoutBillNumber(const QString& billId, qint64 billNumber);
+    // One checkout of the cart at a time, whichever surface started it: false while one runs.
+    bool beginCheckout();
+    void endCheckout() { m_checkoutRunning = false; }
     // Takes the sold quantities off the cart; lines added while the bill was saved stay.
     void completeCheckout(const CartState& soldState);
 
@@ -41,6 +48,13 @@ private:
     CartState build(ProviderRef ref) override;
     static qint64 clamp(qint64 quantity);
 
+    struct PendingCheckout
+    {
+        QString billId;
+        std::optional<qint64> billNumber;
+    };
+
     const Clock* m_clock = nullptr;
-    std::optional<QString> m_checkoutId;
+    std::optional<PendingCheckout> m_checkout;
+    bool m_checkoutRunning = false;
 };

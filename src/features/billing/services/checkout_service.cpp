@@ -6,6 +6,7 @@
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/products/services/products_service.h"
 
+#include <QScopeGuard>
 #include <stdexcept>
 
 namespace {
@@ -73,9 +74,13 @@ BillModel CheckoutService::buildBill(const Sale& sale, const QString& billId, qi
     return bill;
 }
 
-QCoro::Task<BillModel> CheckoutService::completeBill(Collaborators collaborators, CartNotifier* cart,
-                                                     std::shared_ptr<ProductsService> products, Sale sale)
+QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Collaborators collaborators, CartNotifier* cart,
+                                                                    std::shared_ptr<ProductsService> products,
+                                                                    Sale sale)
 {
+    if (!cart->beginCheckout())
+        co_return std::nullopt;
+    const auto running = qScopeGuard([cart] { cart->endCheckout(); });
     if (sale.sold.items.isEmpty())
         throw std::invalid_argument("Order is empty");
     if (const std::optional<QString> refusal = creditAmountError(sale))
@@ -83,8 +88,12 @@ QCoro::Task<BillModel> CheckoutService::completeBill(Collaborators collaborators
     co_await collaborators.guard->requireAction(QStringLiteral("/billing"), PermissionAction::create);
 
     const QString billId = cart->checkoutBillId();
-    const qint64 billNumber = co_await collaborators.bills->getNextBillNumber();
-    const BillModel bill = buildBill(sale, billId, billNumber, collaborators.clock->now());
+    std::optional<qint64> billNumber = cart->checkoutBillNumber();
+    if (!billNumber) {
+        billNumber = co_await collaborators.bills->getNextBillNumber();
+        cart->keepCheckoutBillNumber(billId, *billNumber);
+    }
+    const BillModel bill = buildBill(sale, billId, *billNumber, collaborators.clock->now());
     if (sale.method == PaymentMethod::udhar && sale.guestId)
         co_await collaborators.bills->saveBillWithUdharAtomic(bill, *sale.guestId, sale.creditAmount);
     else
@@ -104,5 +113,5 @@ QCoro::Task<BillModel> CheckoutService::completeBill(Collaborators collaborators
     }
     if (sale.autoPrint && collaborators.receipts)
         collaborators.receipts->printReceipt(bill);
-    co_return BillModel(bill);
+    co_return std::optional<BillModel>(bill);
 }

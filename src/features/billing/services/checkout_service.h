@@ -19,7 +19,8 @@ class ProductsService;
 // Turns the cart into a numbered, saved bill: the create right on "/billing", the bill under
 // the cart's checkout id, the save by the road its payment calls for, stock lowered, the sold
 // lines taken off the cart, low-stock alerts and the receipt. A failure before the save
-// completes leaves the cart and its checkout id as they were, so a retry writes the same bill.
+// completes leaves the cart, its checkout id and the bill number taken for it as they were, so
+// a retry writes the same bill under the same number.
 class CheckoutService
 {
 public:
@@ -59,8 +60,9 @@ public:
     static QString dateText(const Timestamp& moment);
     static BillModel buildBill(const Sale& sale, const QString& billId, qint64 billNumber, const Timestamp& now);
 
-    // The whole road; completes with the saved bill. `products` lowers the stock; a refused or
-    // failed decrement never affects the sale.
-    static QCoro::Task<BillModel> completeBill(Collaborators collaborators, CartNotifier* cart,
+    // The whole road; completes with the saved bill, or with none when a checkout of the cart
+    // was already running (the second press is ignored). `products` lowers the stock; a refused
+    // or failed decrement never affects the sale.
+    static QCoro::Task<std::optional<BillModel>> completeBill(Collaborators collaborators, CartNotifier* cart,
                                                std::shared_ptr<ProductsService> products, Sale sale);
 };

@@ -1,0 +1,366 @@
+#include "app/app_context.h"
+#include "core/data/db/database.h"
+#include "core/data/demo/local_demo_database.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/billing/services/offline_bill_book.h"
+#include "features/products/services/products_service.h"
+#include "support/cloud_test_setup.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_signed_in_user.h"
+#include "support/memory_key_value_store.h"
+#include "support/task_probe.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+enum class Engine { demo, cloud };
+// How the cloud engine's link behaves during the sale.
+enum class Link { up, cut, slow, losesAnswer };
+
+const QString store = QStringLiteral("users/store1/");
+constexpr qint64 counterBefore = 1200;
+
+CartItem line(const QString& id, double price, qint64 quantity)
+{
+    CartItem item;
+    item.productId = id;
+    item.name = QStringLiteral("Item ") + id;
+    item.price = price;
+    item.quantity = quantity;
+    return item;
+}
+
+// The first save of the book goes through and then fails, as a save whose answer never came:
+// the checkout sees a failure although the bill may be written.
+class AnswerLosingBook final : public BillBook
+{
+public:
+    explicit AnswerLosingBook(std::shared_ptr<BillBook> book) : m_book(std::move(book)) {}
+    int numbersTaken = 0;
+
+    QCoro::Task<qint64> getNextBillNumber() override
+    {
+        ++numbersTaken;
+        co_return co_await m_book->getNextBillNumber();
+    }
+    QCoro::Task<> saveBillLocally(BillModel bill) override
+    {
+        co_await m_book->saveBillLocally(bill);
+        loseFirstAnswer();
+    }
+    QCoro::Task<> saveBillWithUdharAtomic(BillModel bill, QString customerId, double creditAmount) override
+    {
+        co_await m_book->saveBillWithUdharAtomic(bill, customerId, creditAmount);
+        loseFirstAnswer();
+    }
+
+private:
+    void loseFirstAnswer()
+    {
+        if (m_lost)
+            return;
+        m_lost = true;
+        throw std::runtime_error("The answer of the save was lost.");
+    }
+
+    std::shared_ptr<BillBook> m_book;
+    bool m_lost = false;
+};
+
+// One till of "users/store1", signed in as its owner, on the chosen engine: the app's own
+// context, data layer and bill book; for the cloud engine a client with its cache and a test
+// link to the store of record.
+class Till
+{
+public:
+    FakeClock clock{Timestamp::fromMicroseconds(1797304564000000)};
+
+private:
+    QTemporaryDir m_folder;
+    MemoryKeyValueStore m_device;
+    std::unique_ptr<CloudTestSetup> m_cloud;
+    std::shared_ptr<DatabaseEngine> m_database;
+
+public:
+    explicit Till(Engine engine)
+    {
+        if (engine == Engine::cloud) {
+            m_cloud = std::make_unique<CloudTestSetup>(clock, m_folder.path());
+            m_database = m_cloud->database;
+        } else {
+            m_database = LocalDemoDatabase::create(clock);
+        }
+        context = std::make_unique<AppContext>(AppContext::Parts{clock, m_device, DeploymentSettings::load({}), m_database});
+        context->activeStore().setSignedInUserSource(&user);
+        awaitTask(context->offlineStorage().initialize());
+        awaitTask(context->connectivity().initialize(network));
+        user.uid = QStringLiteral("owner1");
+        context->activeStore().setChosenStoreId(QStringLiteral("store1"));
+        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+        seed(store + "counters/billing", {{"billNumber", counterBefore}});
+        seed(store + "products/A", {{"name", "Item A"}, {"price", 50.0}, {"stock", qint64(10)}});
+        seed(store + "products/B", {{"name", "Item B"}, {"price", 30.0}, {"stock", qint64(10)}});
+        seed(store + "customers/g1", {{"name", "Gita"}, {"phone", "9800000001"}, {"balance", 0.0}});
+    }
+
+    ~Till()
+    {
+        if (m_cloud)
+            setLink(Link::up);
+        settle();
+    }
+
+    FakeSignedInUser user;
+    FakeConnectivity network;
+    std::unique_ptr<AppContext> context;
+
+    Database db() const { return Database(m_database); }
+    CartNotifier& cart() { return context->cart(); }
+    std::shared_ptr<ProductsService> products()
+    {
+        return std::make_shared<ProductsService>(context->database(), context->mutationGuard(), context->clock(), false,
+                                                 QString("store1"));
+    }
+
+    void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }
+
+    void setLink(Link link)
+    {
+        if (!m_cloud)
+            return;
+        m_cloud->link->setDelay(link == Link::slow ? std::chrono::seconds(20) : std::chrono::seconds(0));
+        if (link == Link::losesAnswer)
+            m_cloud->link->dropAcknowledgements(1);
+        const bool cut = link == Link::cut;
+        if (cut) {
+            m_cloud->link->cut();
+        } else {
+            m_cloud->link->restore();
+            m_cloud->database->reconnect();
+        }
+        network.change({cut ? ConnectivityResult::none : ConnectivityResult::wifi});
+        QCoreApplication::processEvents();   // the status reaches the data layer
+    }
+
+    // Waits for the task's end, moving the fake clock a second at a time while it waits.
+    template <typename T>
+    void finish(const TaskProbe<T>& probe)
+    {
+        for (int second = 0; second < 600 && !probe.isDone(); ++second) {
+            if (!QTest::qWaitFor([&] { return probe.isDone(); }, 10))
+                clock.advance(std::chrono::seconds(1));
+        }
+        if (!probe.isDone())
+            qFatal("task did not finish");
+    }
+
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        TaskProbe<T> probe(std::move(task));
+        finish(probe);
+        if (probe.hasError())
+            throw std::runtime_error(probe.errorText().toStdString());
+        if constexpr (!std::is_void_v<T>)
+            return probe.value();
+    }
+
+    // Every write of the till has reached the store of record.
+    void settle() { run(db().waitForPendingWrites()); }
+
+    // A document as the store of record holds it.
+    std::optional<QVariantMap> stored(const QString& path)
+    {
+        if (!m_cloud)
+            return awaitTask(db().doc(path).get()).data();
+        const std::optional<StoredDocument> document = awaitTask(m_cloud->store->getDocument(path));
+        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+    }
+    QList<DocumentSnapshot> storedAll(const QString& collection) { return run(db().collection(collection).get()).docs(); }
+    qint64 storedStock(const QString& id) { return stored(store + "products/" + id).value_or(QVariantMap()).value("stock").toLongLong(); }
+
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Engine)
+Q_DECLARE_METATYPE(Link)
+
+// Cash, UPI and credit sales from the cart to the store of record through the till's own bill
+// book, on the demo engine and on the cloud client with its link up, cut, slow or losing an
+// answer.
+class TestCheckoutEngines : public QObject
+{
+    Q_OBJECT
+
+    static void rows(bool everyLink)
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<PaymentMethod>("method");
+        const QList<std::pair<const char*, PaymentMethod>> methods{
+            {"cash", PaymentMethod::cash}, {"upi", PaymentMethod::upi}, {"credit", PaymentMethod::udhar}};
+        const QList<std::tuple<const char*, Engine, Link>> engines{
+            {"demo engine", Engine::demo, Link::up},
+            {"cloud, online", Engine::cloud, Link::up},
+            {"cloud, offline", Engine::cloud, Link::cut},
+            {"cloud, slow link", Engine::cloud, Link::slow},
+            {"cloud, answer lost", Engine::cloud, Link::losesAnswer}};
+        for (const auto& [engineName, engine, link] : engines) {
+            if (!everyLink && (link == Link::slow || link == Link::losesAnswer))
+                continue;
+            for (const auto& [methodName, method] : methods) {
+                QTest::newRow(qPrintable(QString("%1, %2").arg(engineName, methodName))) << engine << link << method;
+            }
+        }
+    }
+
+    static CheckoutService::Sale saleOf(const CartState& cart, PaymentMethod method)
+    {
+        CheckoutService::Sale sale;
+        sale.sold = cart;
+        sale.method = method;
+        if (method == PaymentMethod::udhar) {
+            sale.guestId = "g1";
+            sale.guestName = "Gita";
+            sale.creditAmount = 100;
+        }
+        return sale;
+    }
+
+    // What the store of record holds after one sale of 2 × A and 1 × B, numbered after the counter.
+    static void checkStored(Till& till, const QString& billId, PaymentMethod method)
+    {
+        const QList<DocumentSnapshot> bills = till.storedAll(store + "bills");
+        QCOMPARE(bills.size(), 1);
+        QCOMPARE(bills.first().id(), billId);
+        const QVariantMap bill = till.stored(store + "bills/" + billId).value_or(QVariantMap());
+        QCOMPARE(bill.value("billNumber").toLongLong(), counterBefore + 1);
+        QCOMPARE(bill.value("total").toDouble(), 130.0);
+        QCOMPARE(bill.value("paymentMethod").toString(), enumName(method));
+        // Offline numbers reach the store's counter once the till is back.
+        QTRY_COMPARE((till.settle(), till.stored(store + "counters/billing")->value("billNumber").toLongLong()),
+                     counterBefore + 1);
+        QTRY_COMPARE((till.settle(), till.storedStock("A")), qint64(8));
+        QTRY_COMPARE((till.settle(), till.storedStock("B")), qint64(9));
+
+        const QList<DocumentSnapshot> entries = till.storedAll(store + "transactions");
+        const double balance = till.stored(store + "customers/g1")->value("balance").toDouble();
+        if (method != PaymentMethod::udhar) {
+            QVERIFY(entries.isEmpty());
+            QCOMPARE(balance, 0.0);
+            return;
+        }
+        QCOMPARE(bill.value("creditAmount").toDouble(), 100.0);
+        QCOMPARE(balance, 100.0);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().data()->value("billId").toString(), billId);
+        QCOMPARE(entries.first().data()->value("amount").toDouble(), 100.0);
+        QCOMPARE(entries.first().data()->value("type").toString(), QString("purchase"));
+    }
+
+private slots:
+    void sale_data() { rows(true); }
+    void sale()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(Link, link);
+        QFETCH(PaymentMethod, method);
+        Till till(engine);
+        till.setLink(link);
+        till.cart().addCartItem(line("A", 50, 2));
+        till.cart().addCartItem(line("B", 30, 1));
+        const QString billId = till.cart().checkoutBillId();
+        const CheckoutService::Collaborators collaborators = till.context->checkoutCollaborators();
+
+        const CheckoutService::Sale pressed = saleOf(till.cart().value(), method);
+        TaskProbe<std::optional<BillModel>> first(
+            CheckoutService::completeBill(collaborators, &till.cart(), till.products(), pressed));
+        // A second press while the sale runs does nothing (offline the sale may be over at once).
+        if (!first.isDone())
+            QCOMPARE(till.run(CheckoutService::completeBill(collaborators, &till.cart(), till.products(), pressed)),
+                     std::nullopt);
+        till.finish(first);
+        QVERIFY2(!first.hasError(), qPrintable(first.errorText()));
+        const std::optional<BillModel> bill = first.value();
+        QVERIFY(bill);
+        QCOMPARE(bill->id, billId);
+        QCOMPARE(bill->billNumber, counterBefore + 1);
+        QVERIFY(till.cart().value().items.isEmpty());
+        QVERIFY(!till.cart().hasCheckoutBillId());
+
+        if (link == Link::cut) {
+            // Queued: the till shows the bill, the store has nothing yet.
+            const DocumentSnapshot cached = awaitTask(till.db().doc(store + "bills/" + billId).get(Source::Cache));
+            QVERIFY(cached.exists());
+            QVERIFY(cached.metadata().hasPendingWrites);
+            QVERIFY(!till.stored(store + "bills/" + billId));
+            till.setLink(Link::up);
+        }
+        till.settle();
+        checkStored(till, billId, method);
+    }
+
+    // A save that went through but failed on the way back: the retry writes the same bill under
+    // the same number, and the credit sale books its balance and entry once.
+    void retryAfterALostAnswer_data() { rows(false); }
+    void retryAfterALostAnswer()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(Link, link);
+        QFETCH(PaymentMethod, method);
+        Till till(engine);
+        till.setLink(link);
+        CheckoutService::Collaborators collaborators = till.context->checkoutCollaborators();
+        auto book = std::make_shared<AnswerLosingBook>(collaborators.bills);
+        collaborators.bills = book;
+        till.cart().addCartItem(line("A", 50, 2));
+        till.cart().addCartItem(line("B", 30, 1));
+        const CartState before = till.cart().value();
+        const QString billId = till.cart().checkoutBillId();
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, till.run(CheckoutService::completeBill(
+                                                         collaborators, &till.cart(), till.products(), saleOf(before, method))));
+        QCOMPARE(till.cart().value(), before);
+        QCOMPARE(till.cart().checkoutBillId(), billId);
+
+        const std::optional<BillModel> bill = till.run(
+            CheckoutService::completeBill(collaborators, &till.cart(), till.products(), saleOf(before, method)));
+        QVERIFY(bill);
+        QCOMPARE(bill->id, billId);
+        QCOMPARE(bill->billNumber, counterBefore + 1);
+        QCOMPARE(book->numbersTaken, 1);
+        till.setLink(Link::up);
+        till.settle();
+        checkStored(till, billId, method);
+    }
+
+    void noActiveStoreIsNoSale()
+    {
+        Till till(Engine::demo);
+        till.cart().addCartItem(line("A", 50, 1));
+        const BillModel bill = CheckoutService::buildBill(saleOf(till.cart().value(), PaymentMethod::cash),
+                                                          till.cart().checkoutBillId(), 1, till.clock.now());
+        till.user.uid.reset();
+        till.context->activeStore().setChosenStoreId(std::nullopt);
+        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore());
+        for (auto save : {std::function<QCoro::Task<>()>([&] { return book.saveBillLocally(bill); }),
+                          std::function<QCoro::Task<>()>([&] { return book.saveBillWithUdharAtomic(bill, "g1", 1); })}) {
+            try {
+                till.run(save());
+                QFAIL("a save without a store looked saved");
+            } catch (const std::runtime_error& error) {
+                QCOMPARE(QString::fromUtf8(error.what()), OfflineBillBook::noActiveStore);
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, till.run(book.getNextBillNumber()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCheckoutEngines)
+#include "tst_checkout_engines.moc"
