@@ -1,3 +1,4 @@
+#include "cart_lines.h"
 #include "fake_bill_book.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
@@ -21,16 +22,6 @@ ProductModel product(const QString& id, double price, qint64 stock, std::optiona
     p.lowStockAlert = threshold;
     p.hsnCode = hsn;
     return p;
-}
-
-CartItem line(const QString& id, double price, qint64 quantity)
-{
-    CartItem item;
-    item.productId = id;
-    item.name = QStringLiteral("Item ") + id;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
 }
 
 }  // namespace
@@ -101,8 +92,8 @@ private slots:
 
     void couponSaleBill()
     {
-        m_cart->addCartItem(line("A", 50, 2));
-        m_cart->addCartItem(line("B", 30, 1));
+        m_cart->addCartItem(cartLine("A", 50, 2));
+        m_cart->addCartItem(cartLine("B", 30, 1));
         m_cart->applyCoupon("SAVE10", "coupon1", 10);
         const QString id = m_cart->checkoutBillId();
         const BillModel bill = checkout(saleOfCart());
@@ -146,7 +137,7 @@ private slots:
         QFETCH(QString, guest);
         QFETCH(double, amount);
         QFETCH(QString, refusal);
-        m_cart->addCartItem(line("A", 50, 10));
+        m_cart->addCartItem(cartLine("A", 50, 10));
         CheckoutService::Sale sale = saleOfCart(PaymentMethod::udhar);
         if (!guest.isEmpty())
             sale.guestId = guest;
@@ -156,7 +147,7 @@ private slots:
 
     void creditSaleGoesToTheLedgerSave()
     {
-        m_cart->addCartItem(line("A", 50, 10));
+        m_cart->addCartItem(cartLine("A", 50, 10));
         CheckoutService::Sale sale = saleOfCart(PaymentMethod::udhar);
         sale.guestId = "g1";
         sale.guestName = "Gita";
@@ -172,7 +163,7 @@ private slots:
 
     void failedSaveKeepsTheCartAndRetryReusesTheIdAndNumber()
     {
-        m_cart->addCartItem(line("A", 50, 2));
+        m_cart->addCartItem(cartLine("A", 50, 2));
         m_cart->setCustomer("c1", "Asha");
         m_cart->applyCoupon("SAVE10", "coupon1", 10);
         const CartState before = m_cart->value();
@@ -190,14 +181,14 @@ private slots:
         QTRY_COMPARE(stockOf("A"), qint64(8));
 
         // The next sale takes a number of its own.
-        m_cart->addCartItem(line("B", 30, 1));
+        m_cart->addCartItem(cartLine("B", 30, 1));
         QCOMPARE(checkout(saleOfCart()).billNumber, qint64(1002));
     }
 
     void secondPressWhileOneRunsIsIgnored()
     {
         m_bills->slowNumbers = &m_store->clock();
-        m_cart->addCartItem(line("A", 50, 2));
+        m_cart->addCartItem(cartLine("A", 50, 2));
         TaskProbe<std::optional<BillModel>> first(
             CheckoutService::completeBill(collaborators(), m_cart, products(), saleOfCart()));
         const std::optional<BillModel> second =
@@ -211,7 +202,7 @@ private slots:
         QVERIFY(m_cart->value().items.isEmpty());
 
         // Over, failed or not, the next press runs.
-        m_cart->addCartItem(line("A", 50, 1));
+        m_cart->addCartItem(cartLine("A", 50, 1));
         m_bills->slowNumbers = nullptr;
         m_bills->failNextSave = true;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, checkout(saleOfCart()));
@@ -222,7 +213,7 @@ private slots:
     {
         m_store->signInToStore1("member1");
         m_store->seed("users/store1/members/member1", memberRecord(StoreRole::staff).toFirestore());
-        m_cart->addCartItem(line("A", 50, 2));
+        m_cart->addCartItem(cartLine("A", 50, 2));
         QVERIFY_THROWS_EXCEPTION(ModulePermissionDenied, checkout(saleOfCart()));
         QVERIFY(m_bills->saves.isEmpty());
         QVERIFY(m_cart->value().isNotEmpty());
@@ -232,8 +223,8 @@ private slots:
     {
         m_store->signInToStore1("member1");
         m_store->seed("users/store1/members/member1", memberRecord(StoreRole::cashier).toFirestore());
-        m_cart->addCartItem(line("A", 50, 2));
-        m_cart->addCartItem(line("combo_1", 99, 1));
+        m_cart->addCartItem(cartLine("A", 50, 2));
+        m_cart->addCartItem(cartLine("combo_1", 99, 1));
         const BillModel bill = checkout(saleOfCart());
         QCOMPARE(m_bills->saves.size(), 1);
         QCOMPARE(bill.total, 199.0);
@@ -244,10 +235,10 @@ private slots:
 
     void itemsAddedMeanwhileStay()
     {
-        m_cart->addCartItem(line("A", 50, 2));
+        m_cart->addCartItem(cartLine("A", 50, 2));
         m_cart->setCustomer("c1", "Asha");
         const CheckoutService::Sale sale = saleOfCart();
-        m_cart->addCartItem(line("B", 30, 1));
+        m_cart->addCartItem(cartLine("B", 30, 1));
         checkout(sale);
         QCOMPARE(m_cart->value().items.size(), 1);
         QCOMPARE(m_cart->value().items.first().productId, QString("B"));
@@ -274,7 +265,7 @@ private slots:
         QFETCH(qint64, sold);
         QFETCH(qint64, remaining);
         const QList<LowStockAlert> alerts =
-            LowStockAlert::forSale({line("A", 50, sold), line("unknown", 1, 1)}, {product("A", 50, stock, threshold)});
+            LowStockAlert::forSale({cartLine("A", 50, sold), cartLine("unknown", 1, 1)}, {product("A", 50, stock, threshold)});
         if (remaining < 0) {
             QVERIFY(alerts.isEmpty());
             return;
@@ -286,7 +277,7 @@ private slots:
 
     void lowStockAlertReachesTheUser()
     {
-        m_cart->addCartItem(line("A", 50, 5));
+        m_cart->addCartItem(cartLine("A", 50, 5));
         CheckoutService::Sale sale = saleOfCart();
         sale.products = {product("A", 50, 10, 5)};
         sale.lowStockRecipient = "owner1";
@@ -302,10 +293,10 @@ private slots:
 
     void receiptOnlyWithAutomaticPrinting()
     {
-        m_cart->addCartItem(line("A", 50, 1));
+        m_cart->addCartItem(cartLine("A", 50, 1));
         checkout(saleOfCart());
         QVERIFY(m_receipts->printed.isEmpty());
-        m_cart->addCartItem(line("A", 50, 1));
+        m_cart->addCartItem(cartLine("A", 50, 1));
         CheckoutService::Sale sale = saleOfCart();
         sale.autoPrint = true;
         const BillModel bill = checkout(sale);
@@ -315,9 +306,9 @@ private slots:
 
     void taxWhenGstIsOn()
     {
-        m_cart->addCartItem(line("A", 50, 2));   // HSN 9963
-        m_cart->addCartItem(line("B", 30, 1));   // HSN 2106
-        m_cart->addCartItem(line("C", 20, 1));   // no HSN
+        m_cart->addCartItem(cartLine("A", 50, 2));   // HSN 9963
+        m_cart->addCartItem(cartLine("B", 30, 1));   // HSN 2106
+        m_cart->addCartItem(cartLine("C", 20, 1));   // no HSN
         m_cart->applyCoupon("SAVE20", "coupon1", 20);
         UserSettings settings;
         settings.gstEnabled = true;
@@ -355,7 +346,7 @@ private slots:
 
     void creditLimitIsTheTotalWithTax()
     {
-        m_cart->addCartItem(line("A", 100, 1));
+        m_cart->addCartItem(cartLine("A", 100, 1));
         UserSettings settings;
         settings.taxRate = 5;
         CheckoutService::Sale sale = saleOfCart(PaymentMethod::udhar);

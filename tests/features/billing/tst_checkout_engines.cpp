@@ -1,3 +1,4 @@
+#include "cart_lines.h"
 #include "app/app_context.h"
 #include "core/data/db/database.h"
 #include "core/data/demo/local_demo_database.h"
@@ -24,16 +25,6 @@ enum class Link { up, cut, slow, losesAnswer };
 
 const QString store = QStringLiteral("users/store1/");
 constexpr qint64 counterBefore = 1200;
-
-CartItem line(const QString& id, double price, qint64 quantity)
-{
-    CartItem item;
-    item.productId = id;
-    item.name = QStringLiteral("Item ") + id;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
-}
 
 // The first save of the book goes through and then fails, as a save whose answer never came:
 // the checkout sees a failure although the bill may be written.
@@ -273,8 +264,8 @@ private slots:
         QFETCH(PaymentMethod, method);
         Till till(engine);
         till.setLink(link);
-        till.cart().addCartItem(line("A", 50, 2));
-        till.cart().addCartItem(line("B", 30, 1));
+        till.cart().addCartItem(cartLine("A", 50, 2));
+        till.cart().addCartItem(cartLine("B", 30, 1));
         const QString billId = till.cart().checkoutBillId();
         const CheckoutService::Collaborators collaborators = till.context->checkoutCollaborators();
 
@@ -319,8 +310,8 @@ private slots:
         CheckoutService::Collaborators collaborators = till.context->checkoutCollaborators();
         auto book = std::make_shared<AnswerLosingBook>(collaborators.bills);
         collaborators.bills = book;
-        till.cart().addCartItem(line("A", 50, 2));
-        till.cart().addCartItem(line("B", 30, 1));
+        till.cart().addCartItem(cartLine("A", 50, 2));
+        till.cart().addCartItem(cartLine("B", 30, 1));
         const CartState before = till.cart().value();
         const QString billId = till.cart().checkoutBillId();
 
@@ -343,7 +334,7 @@ private slots:
     void noActiveStoreIsNoSale()
     {
         Till till(Engine::demo);
-        till.cart().addCartItem(line("A", 50, 1));
+        till.cart().addCartItem(cartLine("A", 50, 1));
         const BillModel bill = CheckoutService::buildBill(saleOf(till.cart().value(), PaymentMethod::cash),
                                                           till.cart().checkoutBillId(), 1, till.clock.now());
         till.user.uid.reset();
