@@ -1,0 +1,284 @@
+#include "features/billing/screens/payment_modal_model.h"
+
+#include "app/app_context.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/coupon_service.h"
+#include "features/billing/services/payment_link_service.h"
+#include "features/permissions/services/permission_center.h"
+
+#include <QCoroTask>
+#include <cmath>
+
+namespace {
+
+const QString billingRoute = QStringLiteral("/billing");
+
+struct CouponOutcome
+{
+    std::optional<CouponModel> coupon;
+    std::optional<QString> error;
+};
+
+QCoro::Task<CouponOutcome> lookUp(CouponService service, QString code, double amount)
+{
+    try {
+        co_return CouponOutcome{co_await service.validateCoupon(code, amount), std::nullopt};
+    } catch (...) {
+        co_return CouponOutcome{std::nullopt, errorText(std::current_exception())};
+    }
+}
+
+struct CheckoutOutcome
+{
+    std::optional<BillModel> bill;
+    QString error;
+};
+
+QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborators, CartNotifier* cart,
+                                      std::shared_ptr<ProductsService> products, CheckoutService::Sale sale)
+{
+    try {
+        co_return CheckoutOutcome{co_await CheckoutService::completeBill(collaborators, cart, products, sale), {}};
+    } catch (...) {
+        co_return CheckoutOutcome{std::nullopt, errorText(std::current_exception())};
+    }
+}
+
+}  // namespace
+
+PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent)
+    : QObject(parent), m_context(context), m_cart(context.cart()), m_collaborators(std::move(collaborators)),
+      m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
+      m_products(context.providers().watch<ProductsProvider>())
+{
+    connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
+    connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
+    connect(m_products.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
+}
+
+PaymentModalModel::~PaymentModalModel() = default;
+
+void PaymentModalModel::setProfile(std::optional<UserModel> profile)
+{
+    m_profile = std::move(profile);
+    emit changed();
+}
+
+QString PaymentModalModel::paymentMethodName() const
+{
+    return enumName(m_method);
+}
+
+double PaymentModalModel::creditAmount() const
+{
+    bool ok = false;
+    const double amount = m_creditAmountText.trimmed().toDouble(&ok);
+    return ok && std::isfinite(amount) ? amount : 0;
+}
+
+bool PaymentModalModel::canCreate() const
+{
+    return m_billingRights->value().canCreate;
+}
+
+bool PaymentModalModel::canComplete() const
+{
+    return canCreate() && !m_busy && !(m_method == PaymentMethod::udhar && !m_guest);
+}
+
+std::optional<SaleTax> PaymentModalModel::tax() const
+{
+    const UserSettings settings = m_profile ? m_profile->settings : UserSettings();
+    return SaleTax::of(m_cart.value(), m_products->value(), settings);
+}
+
+double PaymentModalModel::amountDue() const
+{
+    return SaleTax::amountDue(m_cart.value(), tax());
+}
+
+QString PaymentModalModel::creditSplitText() const
+{
+    const double amount = creditAmount();
+    const double due = amountDue();
+    if (m_method != PaymentMethod::udhar || !m_guest || amount <= 0 || amount >= due)
+        return {};
+    return Formatters::currency(due - amount) + QStringLiteral(" paid now, ") + Formatters::currency(amount) +
+           QStringLiteral(" on credit");
+}
+
+void PaymentModalModel::refillCreditAmount()
+{
+    if (m_method == PaymentMethod::udhar && m_guest)
+        m_creditAmountText = QString::number(qint64(std::trunc(amountDue())));
+}
+
+void PaymentModalModel::selectGuest(const CustomerModel& guest)
+{
+    m_cart.setCustomer(guest.id, guest.name);
+    m_guest = guest;
+    refillCreditAmount();
+    emit changed();
+}
+
+void PaymentModalModel::clearGuest()
+{
+    m_cart.clearCustomer();
+    m_guest.reset();
+    emit changed();
+}
+
+void PaymentModalModel::setPaymentMethod(const QString& name)
+{
+    const PaymentMethod method = enumFromString<PaymentMethod>(name);
+    if (method != PaymentMethod::unknown)
+        setPaymentMethod(method);
+}
+
+void PaymentModalModel::setPaymentMethod(PaymentMethod method)
+{
+    // Points cannot be redeemed on credit.
+    if (method == PaymentMethod::udhar)
+        m_cart.removePoints();
+    m_method = method;
+    refillCreditAmount();
+    emit changed();
+}
+
+void PaymentModalModel::setCreditAmountText(const QString& text)
+{
+    if (text == m_creditAmountText)
+        return;
+    m_creditAmountText = text;
+    emit changed();
+}
+
+void PaymentModalModel::fillFullAmount()
+{
+    setCreditAmountText(QString::number(qint64(std::trunc(amountDue()))));
+}
+
+void PaymentModalModel::setCouponCode(const QString& code)
+{
+    if (code == m_couponCode)
+        return;
+    m_couponCode = code;
+    emit changed();
+}
+
+void PaymentModalModel::applyCoupon()
+{
+    const QString code = m_couponCode.trimmed();
+    if (code.isEmpty() || m_applyingCoupon)
+        return;
+    m_couponError.clear();
+    m_applyingCoupon = true;
+    emit changed();
+    const quint64 generation = ++m_couponGeneration;
+    const double subtotal = m_cart.value().subtotal();
+    CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
+    QCoro::connect(lookUp(service, code, subtotal), this, [this, generation, subtotal](const CouponOutcome& outcome) {
+        if (generation != m_couponGeneration)
+            return;
+        m_applyingCoupon = false;
+        if (outcome.error)
+            m_couponError = QStringLiteral("Could not validate offer: ") + *outcome.error;
+        else if (!outcome.coupon)
+            m_couponError = invalidCoupon;
+        else
+            m_cart.applyCoupon(outcome.coupon->code, outcome.coupon->id, outcome.coupon->calculateDiscount(subtotal));
+        emit changed();
+    });
+}
+
+void PaymentModalModel::removeCoupon()
+{
+    m_cart.removeCoupon();
+    m_couponCode.clear();
+    m_couponError.clear();
+    emit changed();
+}
+
+void PaymentModalModel::sendPaymentLink()
+{
+    if (!m_guest) {
+        emit message(selectGuestFirst, Tone::plain, 4000);
+        return;
+    }
+    const QString upiId = m_context.deployment().merchantUpiId;
+    if (!PaymentLinkService::isValidUpiId(upiId)) {
+        emit message(setUpiIdFirst, Tone::plain, 4000);
+        return;
+    }
+    const QString payee = m_profile && !m_profile->shopName.isEmpty() ? m_profile->shopName : QStringLiteral("Store");
+    const double total = amountDue();
+    const QString link = PaymentLinkService::generatePaymentPageUrl(m_context.deployment().webAppHost, payee, upiId,
+                                                                    total, QStringLiteral("Payment to ") + payee);
+    const QString text = QStringLiteral("Hi ") + m_guest->name + QStringLiteral(",\n\nYour bill amount is *Rs ") +
+                         PaymentLinkService::wholeRupees(total) +
+                         QStringLiteral("*.\n\nPay via UPI:\nClick here to pay:\n") + link +
+                         QStringLiteral("\n\nThank you\n— ") + payee;
+    emit openExternally(PaymentLinkService::whatsAppChatUrl(QStringLiteral("91") + m_guest->phone, text));
+}
+
+void PaymentModalModel::completeBill()
+{
+    if (m_busy)
+        return;
+    if (!canCreate()) {
+        emit message(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), Tone::amber, 4000);
+        return;
+    }
+    const CartState sold = m_cart.value();
+    if (!sold.isNotEmpty()) {
+        emit message(emptyOrder, Tone::plain, 4000);
+        return;
+    }
+    CheckoutService::Sale sale;
+    sale.sold = sold;
+    sale.method = m_method;
+    if (m_guest) {
+        sale.guestId = m_guest->id;
+        sale.guestName = m_guest->name;
+    }
+    sale.creditAmount = creditAmount();
+    sale.tax = tax();
+    sale.products = m_products->value();
+    sale.autoPrint = m_autoPrint;
+    m_busy = true;
+    emit changed();
+    if (const std::optional<QString> refusal = CheckoutService::creditAmountError(sale)) {
+        m_busy = false;
+        emit changed();
+        emit message(*refusal, Tone::plain, 4000);
+        return;
+    }
+    const ProviderHandle<ProductsServiceProvider> productsService = m_context.providers().watch<ProductsServiceProvider>();
+    if (productsService->hasError()) {
+        finishCheckout(std::nullopt, productsService->errorText());
+        return;
+    }
+    QCoro::connect(checkOut(m_collaborators, &m_cart, productsService->value(), sale), this,
+                   [this](const CheckoutOutcome& outcome) { finishCheckout(outcome.bill, outcome.error); });
+}
+
+void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, const QString& error)
+{
+    m_busy = false;
+    if (!bill) {
+        emit changed();
+        emit message(QStringLiteral("Failed to create bill: ") + error, Tone::red, 5000);
+        return;
+    }
+    // The next sale starts afresh: the sheet's guest and amounts belong to this one.
+    m_guest.reset();
+    m_method = PaymentMethod::cash;
+    m_creditAmountText.clear();
+    m_couponCode.clear();
+    m_couponError.clear();
+    emit changed();
+    emit closeRequested();
+    emit billCompleted(*bill);
+}

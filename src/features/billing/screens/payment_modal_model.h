@@ -1,0 +1,105 @@
+#pragma once
+#include "core/providers/provider_base.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/billing/services/sale_tax.h"
+#include "features/permissions/providers/route_permission_provider.h"
+#include "features/products/providers/products_provider.h"
+#include "models/customer_model.h"
+#include "models/user_model.h"
+
+#include <QObject>
+#include <QUrl>
+#include <optional>
+
+class AppContext;
+class CartNotifier;
+
+// The payment sheet of phones and tablets: the amounts due, the guest, the payment method,
+// the credit amount, the coupon, the payment link and the sheet's checkout. It works on the
+// one cart; closing the sheet drops its own choices, not what it did to the cart.
+class PaymentModalModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString paymentMethod READ paymentMethodName NOTIFY changed)
+    Q_PROPERTY(QString selectedGuestId READ selectedGuestId NOTIFY changed)
+    Q_PROPERTY(QString creditAmountText READ creditAmountText WRITE setCreditAmountText NOTIFY changed)
+    Q_PROPERTY(QString couponCode READ couponCode WRITE setCouponCode NOTIFY changed)
+    Q_PROPERTY(QString couponError READ couponError NOTIFY changed)
+    Q_PROPERTY(bool applyingCoupon READ applyingCoupon NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool canComplete READ canComplete NOTIFY changed)
+    Q_PROPERTY(double amountDue READ amountDue NOTIFY changed)
+    Q_PROPERTY(QString creditSplitText READ creditSplitText NOTIFY changed)
+public:
+    static inline const QString emptyOrder = QStringLiteral("Order is empty");
+    static inline const QString invalidCoupon = QStringLiteral("Invalid or expired coupon");
+    static inline const QString selectGuestFirst = QStringLiteral("Please select a guest first");
+    static inline const QString setUpiIdFirst = QStringLiteral("Please set your UPI ID in Settings first");
+
+    enum class Tone { plain, amber, red };
+    Q_ENUM(Tone)
+
+    PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr);
+    ~PaymentModalModel() override;
+
+    // The signed-in store profile: the payee name, the tax settings and the printing choice.
+    void setProfile(std::optional<UserModel> profile);
+    void setAutoPrint(bool on) { m_autoPrint = on; }
+
+    PaymentMethod paymentMethod() const { return m_method; }
+    QString paymentMethodName() const;
+    const std::optional<CustomerModel>& selectedGuest() const { return m_guest; }
+    QString selectedGuestId() const { return m_guest ? m_guest->id : QString(); }
+    QString creditAmountText() const { return m_creditAmountText; }
+    double creditAmount() const;
+    QString couponCode() const { return m_couponCode; }
+    QString couponError() const { return m_couponError; }
+    bool applyingCoupon() const { return m_applyingCoupon; }
+    bool busy() const { return m_busy; }
+    bool canCreate() const;
+    bool canComplete() const;
+    // The cart's total, with the GST when the store charges it.
+    double amountDue() const;
+    std::optional<SaleTax> tax() const;
+    // "₹600 paid now, ₹400 on credit" while the credit amount is above 0 and below the total.
+    QString creditSplitText() const;
+
+    void selectGuest(const CustomerModel& guest);
+    Q_INVOKABLE void clearGuest();
+    Q_INVOKABLE void setPaymentMethod(const QString& name);
+    void setPaymentMethod(PaymentMethod method);
+    void setCreditAmountText(const QString& text);
+    Q_INVOKABLE void fillFullAmount();
+    void setCouponCode(const QString& code);
+    Q_INVOKABLE void applyCoupon();
+    Q_INVOKABLE void removeCoupon();
+    Q_INVOKABLE void sendPaymentLink();
+    Q_INVOKABLE void completeBill();
+
+signals:
+    void changed();
+    void message(const QString& text, PaymentModalModel::Tone tone, int durationMs);
+    void openExternally(const QUrl& url);
+    void closeRequested();
+    void billCompleted(const BillModel& bill);
+
+private:
+    void refillCreditAmount();
+    void finishCheckout(const std::optional<BillModel>& bill, const QString& error);
+
+    AppContext& m_context;
+    CartNotifier& m_cart;
+    CheckoutService::Collaborators m_collaborators;
+    ProviderHandle<RoutePermissionProvider> m_billingRights;
+    ProviderHandle<ProductsProvider> m_products;
+    std::optional<UserModel> m_profile;
+    bool m_autoPrint = false;
+    PaymentMethod m_method = PaymentMethod::cash;
+    std::optional<CustomerModel> m_guest;
+    QString m_creditAmountText;
+    QString m_couponCode;
+    QString m_couponError;
+    bool m_applyingCoupon = false;
+    bool m_busy = false;
+    quint64 m_couponGeneration = 0;
+};

@@ -1,0 +1,95 @@
+#include "features/billing/screens/pos_web_screen_model.h"
+
+#include "app/app_context.h"
+#include "features/billing/models/pos_grid_layout.h"
+#include "features/billing/models/pos_product_filter.h"
+#include "features/billing/providers/cart_provider.h"
+
+namespace {
+
+QVariantList toVariants(const QList<ProductModel>& products)
+{
+    QVariantList list;
+    list.reserve(products.size());
+    for (const ProductModel& product : products)
+        list.append(QVariant::fromValue(product));
+    return list;
+}
+
+}  // namespace
+
+PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
+    : QObject(parent), m_cart(context.cart()), m_products(context.providers().watch<ProductsProvider>()),
+      m_columns(PosGridLayout::initialColumns)
+{
+    connect(m_products.get(), &ProviderBase::changed, this, &PosWebScreenModel::changed);
+}
+
+QList<ProductModel> PosWebScreenModel::currentProducts() const
+{
+    return m_products->hasValue() && !m_products->hasError() ? m_products->value() : QList<ProductModel>();
+}
+
+PosWebScreenModel::Status PosWebScreenModel::status() const
+{
+    if (m_products->hasError())
+        return Status::error;
+    if (!m_products->hasValue())
+        return Status::loading;
+    return products().isEmpty() ? Status::empty : Status::ready;
+}
+
+void PosWebScreenModel::setSearchText(const QString& text)
+{
+    const QString lower = text.toLower();
+    if (lower == m_searchText)
+        return;
+    m_searchText = lower;
+    emit changed();
+}
+
+QList<ProductModel> PosWebScreenModel::products() const
+{
+    return filterPosProducts(currentProducts(), m_searchText);
+}
+
+QVariantList PosWebScreenModel::productsForQml() const
+{
+    return toVariants(products());
+}
+
+void PosWebScreenModel::cycleColumns()
+{
+    m_columns = PosGridLayout::nextColumnCount(m_columns);
+    emit changed();
+}
+
+QSizeF PosWebScreenModel::tileSize(double gridWidth, double textScale) const
+{
+    return PosGridLayout::tileSize(gridWidth, m_columns, textScale);
+}
+
+double PosWebScreenModel::spacing() const
+{
+    return PosGridLayout::spacing(m_columns);
+}
+
+bool PosWebScreenModel::isCompactTile(double tileWidth) const
+{
+    return PosGridLayout::isCompact(tileWidth);
+}
+
+QVariantList PosWebScreenModel::specials() const
+{
+    return toVariants(posSpecials(currentProducts()));
+}
+
+void PosWebScreenModel::addProduct(const QString& productId)
+{
+    for (const ProductModel& product : currentProducts()) {
+        if (product.id == productId) {
+            m_cart.addProduct(product);
+            return;
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include "core/providers/provider_base.h"
+#include "features/products/providers/products_provider.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QVariantList>
+
+class AppContext;
+class CartNotifier;
+
+// The desktop till's product side: the search, the column count, the products offered and
+// what a tile or a special adds to the one cart. Search and columns start afresh with every
+// screen; the cart does not.
+class PosWebScreenModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
+    Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)
+    Q_PROPERTY(QVariantList products READ productsForQml NOTIFY changed)
+public:
+    enum class Status { loading, error, empty, ready };
+    Q_ENUM(Status)
+
+    static inline const QString errorText = QStringLiteral("Error loading menu");
+    static inline const QString emptyText = QStringLiteral("No menu items found");
+    static inline const QString noSpecialsText = QStringLiteral("No specials available");
+
+    explicit PosWebScreenModel(AppContext& context, QObject* parent = nullptr);
+
+    Status status() const;
+    QString searchText() const { return m_searchText; }
+    // Kept in lower case, untrimmed.
+    void setSearchText(const QString& text);
+    int columnCount() const { return m_columns; }
+    QList<ProductModel> products() const;
+    QVariantList productsForQml() const;
+
+    Q_INVOKABLE void cycleColumns();
+    // The tile size for a grid region `gridWidth` wide at the user's text scale.
+    Q_INVOKABLE QSizeF tileSize(double gridWidth, double textScale = 1) const;
+    Q_INVOKABLE double spacing() const;
+    Q_INVOKABLE bool isCompactTile(double tileWidth) const;
+    // The specials of the list as it is now; the sheet keeps them while it is open.
+    Q_INVOKABLE QVariantList specials() const;
+    Q_INVOKABLE void addProduct(const QString& productId);
+
+signals:
+    void changed();
+
+private:
+    QList<ProductModel> currentProducts() const;
+
+    CartNotifier& m_cart;
+    ProviderHandle<ProductsProvider> m_products;
+    QString m_searchText;
+    int m_columns;
+};

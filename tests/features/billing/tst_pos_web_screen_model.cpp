@@ -1,0 +1,91 @@
+#include "features/billing/providers/cart_provider.h"
+#include "features/billing/screens/pos_web_screen_model.h"
+#include "features/permissions/permission_test_store.h"
+
+#include <QTest>
+
+// The desktop till's product side over a store's live product list.
+class TestPosWebScreenModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PermissionTestStore> m_store;
+
+    void product(const QString& id, const QString& name, bool available = true, bool special = false,
+                 qint64 stock = 10)
+    {
+        ProductModel p;
+        p.id = id;
+        p.name = name;
+        p.price = 120;
+        p.isAvailable = available;
+        p.isSpecial = special;
+        p.stock = stock;
+        m_store->seed("users/store1/products/" + id, p.toFirestore());
+    }
+
+    static QStringList names(const QVariantList& products)
+    {
+        QStringList list;
+        for (const QVariant& p : products)
+            list.append(p.value<ProductModel>().name);
+        return list;
+    }
+
+private slots:
+    void init()
+    {
+        m_store = std::make_unique<PermissionTestStore>();
+        m_store->user.uid = "owner1";
+        m_store->context().activeStore().setChosenStoreId("store1");
+        m_store->context().providers().setKeys({"store1", "owner1", 0});
+    }
+    void cleanup() { m_store.reset(); }
+
+    void listFollowsTheStoreAndTheSearch()
+    {
+        product("p1", "Butter Naan");
+        product("p2", "Garlic Naan", false);
+        product("p3", "Lassi", true, true, 0);
+        PosWebScreenModel model(m_store->context());
+        QCOMPARE(model.status(), PosWebScreenModel::Status::loading);
+        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        QCOMPARE(names(model.productsForQml()), (QStringList{"Butter Naan", "Lassi"}));
+        model.setSearchText("NAAN");
+        QCOMPARE(model.searchText(), QString("naan"));
+        QCOMPARE(names(model.productsForQml()), QStringList{"Butter Naan"});
+        model.setSearchText("biryani");
+        QCOMPARE(model.status(), PosWebScreenModel::Status::empty);
+        QCOMPARE(names(model.specials()), QStringList{"Lassi"});   // the search does not narrow them
+    }
+
+    void tilesAddOneEachAndIgnoreStock()
+    {
+        product("p3", "Lassi", true, true, 0);
+        PosWebScreenModel model(m_store->context());
+        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        model.addProduct("p3");
+        model.addProduct("p3");
+        const CartState cart = m_store->context().cart().value();
+        QCOMPARE(cart.items.size(), 1);
+        QCOMPARE(cart.items.first().quantity, qint64(2));
+    }
+
+    void columnsCycleAndSetTheGaps()
+    {
+        PosWebScreenModel model(m_store->context());
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.spacing(), 16.0);
+        for (int press = 0; press < 3; ++press)
+            model.cycleColumns();
+        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(model.spacing(), 8.0);
+        QCOMPARE(model.tileSize(880).width(), 140.0);
+        for (int press = 0; press < 3; ++press)
+            model.cycleColumns();
+        QCOMPARE(model.columnCount(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosWebScreenModel)
+#include "tst_pos_web_screen_model.moc"
