@@ -1,0 +1,190 @@
+#include "features/billing/screens/web_cart_section_model.h"
+
+#include "app/app_context.h"
+#include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/coupon_service.h"
+
+#include <QCoroTask>
+
+namespace {
+
+struct Validation
+{
+    std::optional<CouponModel> coupon;
+    std::optional<QString> error;
+};
+
+QCoro::Task<Validation> validate(CouponService service, QString code, double subtotal)
+{
+    try {
+        co_return Validation{co_await service.validateCoupon(code, subtotal), std::nullopt};
+    } catch (...) {
+        co_return Validation{std::nullopt, errorText(std::current_exception())};
+    }
+}
+
+}  // namespace
+
+WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
+                                         QObject* parent)
+    : QObject(parent), m_context(context), m_cart(context.cart()), m_sale(context, std::move(collaborators)),
+      m_billingRights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))),
+      m_activeCoupons(context.providers().watch<ActiveCouponsProvider>())
+{
+    connect(&m_cart, &ProviderBase::changed, this, &WebCartSectionModel::changed);
+    connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
+    connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
+    connect(m_activeCoupons.get(), &ProviderBase::changed, this, [this] {
+        if (m_waitingForCoupons && (m_activeCoupons->hasValue() || m_activeCoupons->hasError()))
+            offerCoupons();
+    });
+    connect(&m_sale, &PaymentModalModel::message, this,
+            [this](const QString& text, PaymentModalModel::Tone, int) { emit message(text); });
+    // The panel keeps its guest and method for the next sale: they are set again after the
+    // sale's own reset.
+    connect(&m_sale, &PaymentModalModel::billCompleted, this, [this](const BillModel& bill) {
+        if (m_guestOfSale)
+            m_sale.selectGuest(*m_guestOfSale);
+        m_sale.setPaymentMethod(m_methodOfSale);
+        emit billCompleted(bill);
+    });
+}
+
+void WebCartSectionModel::checkout()
+{
+    m_guestOfSale = m_sale.selectedGuest();
+    m_methodOfSale = m_sale.paymentMethod();
+    m_sale.completeBill();
+}
+
+QVariantList WebCartSectionModel::lines() const
+{
+    QVariantList list;
+    for (const CartItem& line : m_cart.value().items)
+        list.append(QVariant::fromValue(line));
+    return list;
+}
+
+QString WebCartSectionModel::itemCountText() const
+{
+    return QString::number(m_cart.value().itemCount()) + QStringLiteral(" Items");
+}
+
+bool WebCartSectionModel::canUpdate() const
+{
+    return m_billingRights->value().canUpdate;
+}
+
+bool WebCartSectionModel::canDelete() const
+{
+    return m_billingRights->value().canDelete;
+}
+
+QString WebCartSectionModel::subtotalText() const
+{
+    return Formatters::currency(m_cart.value().subtotal());
+}
+
+bool WebCartSectionModel::hasCoupon() const
+{
+    return m_cart.value().couponId.has_value();
+}
+
+QString WebCartSectionModel::couponLabel() const
+{
+    const CartState& cart = m_cart.value();
+    return cart.couponCode ? QStringLiteral("Coupon (") + *cart.couponCode + QLatin1Char(')')
+                           : QStringLiteral("Apply Coupon");
+}
+
+QString WebCartSectionModel::couponValueText() const
+{
+    return hasCoupon() ? QStringLiteral("-") + Formatters::currency(m_cart.value().couponDiscount) : QString();
+}
+
+QString WebCartSectionModel::totalText() const
+{
+    return Formatters::currency(m_sale.amountDue());
+}
+
+bool WebCartSectionModel::canCheckout() const
+{
+    return m_cart.value().isNotEmpty() && m_sale.canComplete();
+}
+
+void WebCartSectionModel::increment(const QString& productId)
+{
+    if (canUpdate())
+        m_cart.incrementQuantity(productId);
+}
+
+void WebCartSectionModel::decrement(const QString& productId)
+{
+    if (canUpdate())
+        m_cart.decrementQuantity(productId);
+}
+
+void WebCartSectionModel::remove(const QString& productId)
+{
+    if (canDelete())
+        m_cart.removeItem(productId);
+}
+
+void WebCartSectionModel::pressCouponButton()
+{
+    if (hasCoupon()) {
+        m_cart.removeCoupon();
+        return;
+    }
+    if (m_applyingCoupon)
+        return;
+    m_offeredSubtotal = m_cart.value().subtotal();
+    m_waitingForCoupons = true;
+    if (m_activeCoupons->hasValue() || m_activeCoupons->hasError())
+        offerCoupons();
+}
+
+void WebCartSectionModel::offerCoupons()
+{
+    m_waitingForCoupons = false;
+    if (m_activeCoupons->hasError()) {
+        emit message(QStringLiteral("Could not load offers: ") + m_activeCoupons->errorText());
+        return;
+    }
+    m_offered = m_activeCoupons->value();
+    if (m_offered.isEmpty()) {
+        emit message(noActiveCoupons);
+        return;
+    }
+    QVariantList coupons;
+    for (const CouponModel& coupon : m_offered)
+        coupons.append(QVariant::fromValue(coupon));
+    emit couponPickerRequested(coupons);
+}
+
+void WebCartSectionModel::chooseCoupon(const QString& couponId)
+{
+    const auto chosen = std::find_if(m_offered.cbegin(), m_offered.cend(),
+                                     [&](const CouponModel& coupon) { return coupon.id == couponId; });
+    if (chosen == m_offered.cend() || m_applyingCoupon)
+        return;
+    m_applyingCoupon = true;
+    emit changed();
+    const quint64 generation = ++m_couponGeneration;
+    const double subtotal = m_offeredSubtotal;
+    CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
+    QCoro::connect(validate(service, chosen->code, subtotal), this, [this, generation, subtotal](const Validation& result) {
+        if (generation != m_couponGeneration)
+            return;
+        m_applyingCoupon = false;
+        if (result.error)
+            emit message(QStringLiteral("Could not apply offer: ") + *result.error);
+        else if (!result.coupon)
+            emit message(couponRefused);
+        else
+            m_cart.applyCoupon(result.coupon->code, result.coupon->id, result.coupon->calculateDiscount(subtotal));
+        emit changed();
+    });
+}

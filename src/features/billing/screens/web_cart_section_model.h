@@ -1,0 +1,83 @@
+#pragma once
+#include "core/providers/provider_base.h"
+#include "features/billing/providers/active_coupons_provider.h"
+#include "features/billing/screens/payment_modal_model.h"
+
+#include <QObject>
+#include <QVariantList>
+
+class AppContext;
+class CartNotifier;
+
+// The desktop till's cart panel: the lines with their steppers as the member's rights allow,
+// the summary and the coupon button with its picker. The guest, the payment method, the credit
+// amount, the payment link and the checkout are the sale's (`sale`), the same the payment
+// sheet uses; unlike the sheet, the panel keeps its guest and method after a sale.
+class WebCartSectionModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(PaymentModalModel* sale READ sale CONSTANT)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY changed)
+    Q_PROPERTY(bool canUpdate READ canUpdate NOTIFY changed)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY changed)
+    Q_PROPERTY(QString couponLabel READ couponLabel NOTIFY changed)
+    Q_PROPERTY(QString couponValueText READ couponValueText NOTIFY changed)
+    Q_PROPERTY(bool hasCoupon READ hasCoupon NOTIFY changed)
+    Q_PROPERTY(bool applyingCoupon READ applyingCoupon NOTIFY changed)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+    Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY changed)
+public:
+    static inline const QString noActiveCoupons = QStringLiteral("No active coupons available");
+    static inline const QString couponRefused = QStringLiteral("Coupon is invalid or expired");
+
+    WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr);
+
+    PaymentModalModel* sale() { return &m_sale; }
+    QVariantList lines() const;
+    // "3 Items": the sum of the quantities.
+    QString itemCountText() const;
+    bool canUpdate() const;
+    bool canDelete() const;
+    QString subtotalText() const;
+    bool hasCoupon() const;
+    // "Apply Coupon", or "Coupon (SAVE10)" with "-₹10" beside it.
+    QString couponLabel() const;
+    QString couponValueText() const;
+    bool applyingCoupon() const { return m_applyingCoupon; }
+    QString totalText() const;
+    bool canCheckout() const;
+
+    Q_INVOKABLE void increment(const QString& productId);
+    Q_INVOKABLE void decrement(const QString& productId);
+    Q_INVOKABLE void remove(const QString& productId);
+    // With a coupon applied it removes it; otherwise it offers the active coupons through
+    // `couponPickerRequested`, or says why there are none.
+    Q_INVOKABLE void pressCouponButton();
+    // The picker's choice: validated again on the subtotal of the moment the button was pressed.
+    Q_INVOKABLE void chooseCoupon(const QString& couponId);
+    Q_INVOKABLE void checkout();
+
+signals:
+    void changed();
+    void couponPickerRequested(const QVariantList& coupons);
+    void message(const QString& text);
+    void billCompleted(const BillModel& bill);
+
+private:
+    void offerCoupons();
+
+    AppContext& m_context;
+    CartNotifier& m_cart;
+    PaymentModalModel m_sale;
+    ProviderHandle<RoutePermissionProvider> m_billingRights;
+    ProviderHandle<ActiveCouponsProvider> m_activeCoupons;
+    QList<CouponModel> m_offered;
+    double m_offeredSubtotal = 0;
+    std::optional<CustomerModel> m_guestOfSale;
+    PaymentMethod m_methodOfSale = PaymentMethod::cash;
+    bool m_waitingForCoupons = false;
+    bool m_applyingCoupon = false;
+    quint64 m_couponGeneration = 0;
+};

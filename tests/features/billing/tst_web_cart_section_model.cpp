@@ -1,0 +1,171 @@
+#include "fake_bill_book.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/billing/screens/web_cart_section_model.h"
+#include "features/permissions/permission_test_store.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+ProductModel item(const QString& id, double price)
+{
+    ProductModel p;
+    p.id = id;
+    p.name = "Item " + id;
+    p.price = price;
+    p.stock = 10;
+    return p;
+}
+
+}  // namespace
+
+// The desktop till's cart panel over the one cart, a store owned by the signed-in user and a
+// bill book that records the saves.
+class TestWebCartSectionModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PermissionTestStore> m_store;
+    std::shared_ptr<FakeBillBook> m_bills;
+    std::unique_ptr<WebCartSectionModel> m_panel;
+
+    CartNotifier& cart() { return m_store->context().cart(); }
+
+    void coupon(const QString& id, const QString& code, QVariantMap fields = {})
+    {
+        QVariantMap data{{"code", code}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
+                         {"usedCount", qint64(0)}, {"createdAt", QVariant::fromValue(m_store->clock().now())}};
+        for (auto [key, value] : fields.asKeyValueRange())
+            data.insert(key, value);
+        m_store->seed("users/store1/coupons/" + id, data);
+        // The panel reads the live list as it stands when the button is pressed.
+        auto all = m_store->context().providers().watch<ActiveCouponsProvider>();
+        QTRY_VERIFY(std::any_of(all->value().cbegin(), all->value().cend(),
+                                [&](const CouponModel& c) { return c.id == id; }) == data.value("isActive").toBool());
+    }
+
+    // What the coupon button leads to: the coupons offered, or the message instead.
+    QVariantList pressCouponButton(QString* said)
+    {
+        QSignalSpy offered(m_panel.get(), &WebCartSectionModel::couponPickerRequested);
+        QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
+        m_panel->pressCouponButton();
+        if (!QTest::qWaitFor([&] { return !offered.isEmpty() || !messages.isEmpty(); }))
+            return {};
+        if (!messages.isEmpty())
+            *said = messages.first().first().toString();
+        return offered.isEmpty() ? QVariantList() : offered.first().first().toList();
+    }
+
+private slots:
+    void init()
+    {
+        m_store = std::make_unique<PermissionTestStore>();
+        m_store->user.uid = "owner1";
+        m_store->context().activeStore().setChosenStoreId("store1");
+        m_store->context().providers().setKeys({"store1", "owner1", 0});
+        m_bills = std::make_shared<FakeBillBook>();
+        AppContext& context = m_store->context();
+        m_panel = std::make_unique<WebCartSectionModel>(
+            context, CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr, nullptr});
+        QTRY_VERIFY(m_panel->canUpdate());
+    }
+    void cleanup()
+    {
+        m_panel.reset();
+        m_store.reset();
+    }
+
+    void linesAndSteppers()
+    {
+        cart().addProduct(item("A", 50));
+        cart().addProduct(item("B", 30));
+        cart().updateQuantity("B", 3);
+        QCOMPARE(m_panel->itemCountText(), QString("4 Items"));
+        QCOMPARE(m_panel->subtotalText(), QString("₹140"));
+        m_panel->decrement("A");   // at 1: gone
+        QCOMPARE(m_panel->lines().size(), 1);
+        cart().updateQuantity("B", 9999);
+        m_panel->increment("B");
+        QCOMPARE(cart().value().items.first().quantity, qint64(9999));
+        m_panel->remove("B");
+        QCOMPARE(m_panel->lines().size(), 0);
+        QVERIFY(!m_panel->canCheckout());
+    }
+
+    void withoutActiveCouponsItSaysSo()
+    {
+        cart().addProduct(item("A", 50));
+        coupon("c1", "OFF", {{"isActive", false}});
+        QString said;
+        QVERIFY(pressCouponButton(&said).isEmpty());
+        QCOMPARE(said, QString("No active coupons available"));
+    }
+
+    void pickedCouponIsValidatedAppliedAndRemoved()
+    {
+        cart().addProduct(item("A", 50));
+        coupon("c1", "SAVE10");
+        QString said;
+        const QVariantList offered = pressCouponButton(&said);
+        QCOMPARE(offered.size(), 1);
+        m_panel->chooseCoupon(offered.first().value<CouponModel>().id);
+        QTRY_VERIFY(m_panel->hasCoupon());
+        QCOMPARE(m_panel->couponLabel(), QString("Coupon (SAVE10)"));
+        QCOMPARE(m_panel->couponValueText(), QString("-₹10"));
+        QCOMPARE(m_panel->totalText(), QString("₹40"));
+        m_panel->pressCouponButton();   // applied: removes at once
+        QVERIFY(!m_panel->hasCoupon());
+        QCOMPARE(m_panel->couponLabel(), QString("Apply Coupon"));
+    }
+
+    void couponBelowItsMinimumIsRefused()
+    {
+        cart().addProduct(item("A", 50));
+        coupon("c1", "BIG", {{"minOrderAmount", 500.0}});
+        QString said;
+        const QVariantList offered = pressCouponButton(&said);
+        QCOMPARE(offered.size(), 1);
+        QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
+        m_panel->chooseCoupon("c1");
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QString("Coupon is invalid or expired"));
+        QVERIFY(!m_panel->hasCoupon());
+        QVERIFY(!m_panel->applyingCoupon());
+    }
+
+    void checkoutSavesAndKeepsTheMethod()
+    {
+        m_store->seed("users/store1/products/A", item("A", 50).toFirestore());
+        cart().addProduct(item("A", 50));
+        cart().addProduct(item("A", 50));
+        m_panel->sale()->setPaymentMethod(PaymentMethod::upi);
+        QVERIFY(m_panel->canCheckout());
+        QSignalSpy completed(m_panel.get(), &WebCartSectionModel::billCompleted);
+        m_panel->checkout();
+        QTRY_COMPARE(completed.size(), 1);
+        QCOMPARE(m_bills->saves.size(), 1);
+        const BillModel bill = m_bills->saves.first().bill;
+        QCOMPARE(bill.billNumber, qint64(1001));
+        QCOMPARE(bill.items.first().quantity, qint64(2));
+        QCOMPARE(bill.paymentMethod, PaymentMethod::upi);
+        QVERIFY(cart().value().items.isEmpty());
+        QCOMPARE(m_panel->sale()->paymentMethod(), PaymentMethod::upi);
+    }
+
+    void failedSaveKeepsTheCart()
+    {
+        cart().addProduct(item("A", 50));
+        m_bills->failNextSave = true;
+        QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
+        m_panel->checkout();
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY(messages.first().first().toString().startsWith("Failed to create bill: "));
+        QCOMPARE(cart().value().items.size(), 1);
+        QVERIFY(m_bills->saves.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebCartSectionModel)
+#include "tst_web_cart_section_model.moc"
