@@ -94,6 +94,34 @@ private slots:
         QVERIFY(!m_panel->canCheckout());
     }
 
+    void taxRow_data()
+    {
+        QTest::addColumn<bool>("gst");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("5 %") << true << 5.0 << "Tax (GST 5%)" << "₹10" << "₹210";
+        QTest::newRow("2.5 % reads 3") << true << 2.5 << "Tax (GST 3%)" << "₹5" << "₹205";
+        QTest::newRow("GST off") << false << 5.0 << "" << "" << "₹200";
+    }
+
+    void taxRow()
+    {
+        QFETCH(bool, gst);
+        QFETCH(double, rate);
+        UserModel owner;
+        owner.settings.gstEnabled = gst;
+        owner.settings.taxRate = rate;
+        m_panel->sale()->setProfile(owner);
+        cart().addProduct(item("A", 100));
+        cart().addProduct(item("A", 100));
+        QCOMPARE(m_panel->showsTax(), gst);
+        QTEST(m_panel->taxLabel(), "label");
+        QTEST(m_panel->taxText(), "tax");
+        QTEST(m_panel->totalText(), "total");
+    }
+
     void withoutActiveCouponsItSaysSo()
     {
         cart().addProduct(item("A", 50));
@@ -114,7 +142,9 @@ private slots:
         QTRY_VERIFY(m_panel->hasCoupon());
         QCOMPARE(m_panel->couponLabel(), QString("Coupon (SAVE10)"));
         QCOMPARE(m_panel->couponValueText(), QString("-₹10"));
-        QCOMPARE(m_panel->totalText(), QString("₹40"));
+        // Nobody signed in: the GST at 5 % on the total after the coupon.
+        QCOMPARE(m_panel->taxText(), QString("₹2"));
+        QCOMPARE(m_panel->totalText(), QString("₹42"));
         m_panel->pressCouponButton();   // applied: removes at once
         QVERIFY(!m_panel->hasCoupon());
         QCOMPARE(m_panel->couponLabel(), QString("Apply Coupon"));
@@ -152,6 +182,12 @@ private slots:
         QCOMPARE(bill.paymentMethod, PaymentMethod::upi);
         QVERIFY(cart().value().items.isEmpty());
         QCOMPARE(m_panel->sale()->paymentMethod(), PaymentMethod::upi);
+        const auto stock = [this] {
+            const DocumentSnapshot product =
+                awaitTask(Database(m_store->context().database().database()).doc("users/store1/products/A").get());
+            return product.data().value_or(QVariantMap()).value("stock").toLongLong();
+        };
+        QTRY_COMPARE(stock(), qint64(8));
     }
 
     void failedSaveKeepsTheCart()

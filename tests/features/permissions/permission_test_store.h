@@ -9,6 +9,7 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
@@ -26,6 +27,14 @@ public:
         m_context.activeStore().setSignedInUserSource(&user);
         awaitTask(m_context.offlineStorage().initialize());
         seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+    }
+
+    // Writes the code under test left running (stock lowered after a sale) finish while this
+    // store's clock still exists.
+    ~PermissionTestStore()
+    {
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
     }
 
     AppContext& context() { return m_context; }

@@ -4,7 +4,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
-#include "features/billing/services/coupon_service.h"
+#include "features/billing/screens/coupon_check.h"
 #include "features/billing/services/payment_link_service.h"
 #include "features/permissions/services/permission_center.h"
 
@@ -15,21 +15,6 @@ namespace {
 
 const QString billingRoute = QStringLiteral("/billing");
 
-struct CouponOutcome
-{
-    std::optional<CouponModel> coupon;
-    std::optional<QString> error;
-};
-
-QCoro::Task<CouponOutcome> lookUp(CouponService service, QString code, double amount)
-{
-    try {
-        co_return CouponOutcome{co_await service.validateCoupon(code, amount), std::nullopt};
-    } catch (...) {
-        co_return CouponOutcome{std::nullopt, errorText(std::current_exception())};
-    }
-}
-
 struct CheckoutOutcome
 {
     std::optional<BillModel> bill;
@@ -39,11 +24,16 @@ struct CheckoutOutcome
 QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborators, CartNotifier* cart,
                                       std::shared_ptr<ProductsService> products, CheckoutService::Sale sale)
 {
+    // g++ 12 destroys an awaited temporary twice inside a braced initialiser, so the awaited
+    // value goes into a local first.
+    CheckoutOutcome outcome;
     try {
-        co_return CheckoutOutcome{co_await CheckoutService::completeBill(collaborators, cart, products, sale), {}};
+        BillModel bill = co_await CheckoutService::completeBill(collaborators, cart, products, sale);
+        outcome.bill = std::move(bill);
     } catch (...) {
-        co_return CheckoutOutcome{std::nullopt, errorText(std::current_exception())};
+        outcome.error = errorText(std::current_exception());
     }
+    co_return outcome;
 }
 
 }  // namespace
@@ -179,7 +169,7 @@ void PaymentModalModel::applyCoupon()
     const quint64 generation = ++m_couponGeneration;
     const double subtotal = m_cart.value().subtotal();
     CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
-    QCoro::connect(lookUp(service, code, subtotal), this, [this, generation, subtotal](const CouponOutcome& outcome) {
+    QCoro::connect(CouponCheck::run(service, code, subtotal), this, [this, generation, subtotal](const CouponCheck& outcome) {
         if (generation != m_couponGeneration)
             return;
         m_applyingCoupon = false;

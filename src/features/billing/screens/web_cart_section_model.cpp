@@ -1,31 +1,11 @@
 #include "features/billing/screens/web_cart_section_model.h"
 
 #include "app/app_context.h"
-#include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
-#include "features/billing/services/coupon_service.h"
+#include "features/billing/screens/coupon_check.h"
 
 #include <QCoroTask>
-
-namespace {
-
-struct Validation
-{
-    std::optional<CouponModel> coupon;
-    std::optional<QString> error;
-};
-
-QCoro::Task<Validation> validate(CouponService service, QString code, double subtotal)
-{
-    try {
-        co_return Validation{co_await service.validateCoupon(code, subtotal), std::nullopt};
-    } catch (...) {
-        co_return Validation{std::nullopt, errorText(std::current_exception())};
-    }
-}
-
-}  // namespace
 
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
                                          QObject* parent)
@@ -85,6 +65,23 @@ bool WebCartSectionModel::canDelete() const
 QString WebCartSectionModel::subtotalText() const
 {
     return Formatters::currency(m_cart.value().subtotal());
+}
+
+bool WebCartSectionModel::showsTax() const
+{
+    return m_sale.tax().has_value();
+}
+
+QString WebCartSectionModel::taxLabel() const
+{
+    const std::optional<SaleTax> tax = m_sale.tax();
+    return tax ? QStringLiteral("Tax (GST ") + QString::number(qRound(tax->rate)) + QStringLiteral("%)") : QString();
+}
+
+QString WebCartSectionModel::taxText() const
+{
+    const std::optional<SaleTax> tax = m_sale.tax();
+    return tax ? Formatters::currency(tax->totalTax) : QString();
 }
 
 bool WebCartSectionModel::hasCoupon() const
@@ -175,7 +172,7 @@ void WebCartSectionModel::chooseCoupon(const QString& couponId)
     const quint64 generation = ++m_couponGeneration;
     const double subtotal = m_offeredSubtotal;
     CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
-    QCoro::connect(validate(service, chosen->code, subtotal), this, [this, generation, subtotal](const Validation& result) {
+    QCoro::connect(CouponCheck::run(service, chosen->code, subtotal), this, [this, generation, subtotal](const CouponCheck& result) {
         if (generation != m_couponGeneration)
             return;
         m_applyingCoupon = false;

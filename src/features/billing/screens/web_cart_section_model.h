@@ -22,6 +22,9 @@ class WebCartSectionModel : public QObject
     Q_PROPERTY(bool canUpdate READ canUpdate NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY changed)
+    Q_PROPERTY(bool showsTax READ showsTax NOTIFY changed)
+    Q_PROPERTY(QString taxLabel READ taxLabel NOTIFY changed)
+    Q_PROPERTY(QString taxText READ taxText NOTIFY changed)
     Q_PROPERTY(QString couponLabel READ couponLabel NOTIFY changed)
     Q_PROPERTY(QString couponValueText READ couponValueText NOTIFY changed)
     Q_PROPERTY(bool hasCoupon READ hasCoupon NOTIFY changed)
@@ -41,6 +44,10 @@ public:
     bool canUpdate() const;
     bool canDelete() const;
     QString subtotalText() const;
+    // The GST row while the store charges it: "Tax (GST 3%)" for a rate of 2.5.
+    bool showsTax() const;
+    QString taxLabel() const;
+    QString taxText() const;
     bool hasCoupon() const;
     // "Apply Coupon", or "Coupon (SAVE10)" with "-₹10" beside it.
     QString couponLabel() const;
