@@ -4,19 +4,7 @@
 #include "features/billing/models/pos_grid_layout.h"
 #include "features/billing/models/pos_product_filter.h"
 #include "features/billing/providers/cart_provider.h"
-
-namespace {
-
-QVariantList toVariants(const QList<ProductModel>& products)
-{
-    QVariantList list;
-    list.reserve(products.size());
-    for (const ProductModel& product : products)
-        list.append(QVariant::fromValue(product));
-    return list;
-}
-
-}  // namespace
+#include "models/record_qml.h"
 
 PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
     : QObject(parent), m_cart(context.cart()), m_products(context.providers().watch<ProductsProvider>()),
@@ -55,7 +43,7 @@ QList<ProductModel> PosWebScreenModel::products() const
 
 QVariantList PosWebScreenModel::productsForQml() const
 {
-    return toVariants(products());
+    return qmlList(products());
 }
 
 void PosWebScreenModel::cycleColumns()
@@ -81,7 +69,7 @@ bool PosWebScreenModel::isCompactTile(double tileWidth) const
 
 QVariantList PosWebScreenModel::specials() const
 {
-    return toVariants(posSpecials(currentProducts()));
+    return qmlList(posSpecials(currentProducts()));
 }
 
 void PosWebScreenModel::addProduct(const QString& productId)

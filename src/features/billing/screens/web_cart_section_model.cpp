@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
+#include "models/record_qml.h"
 
 #include <QCoroTask>
 
@@ -41,10 +42,7 @@ void WebCartSectionModel::checkout()
 
 QVariantList WebCartSectionModel::lines() const
 {
-    QVariantList list;
-    for (const CartItem& line : m_cart.value().items)
-        list.append(QVariant::fromValue(line));
-    return list;
+    return qmlList(m_cart.value().items);
 }
 
 QString WebCartSectionModel::itemCountText() const
@@ -155,10 +153,7 @@ void WebCartSectionModel::offerCoupons()
         emit message(noActiveCoupons);
         return;
     }
-    QVariantList coupons;
-    for (const CouponModel& coupon : m_offered)
-        coupons.append(QVariant::fromValue(coupon));
-    emit couponPickerRequested(coupons);
+    emit couponPickerRequested(qmlList(m_offered));
 }
 
 void WebCartSectionModel::chooseCoupon(const QString& couponId)
