@@ -1,3 +1,4 @@
+#include "cart_lines.h"
 #include "fake_bill_book.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
@@ -7,16 +8,6 @@
 #include <QTest>
 
 namespace {
-
-CartItem line(const QString& id, double price, qint64 quantity)
-{
-    CartItem item;
-    item.productId = id;
-    item.name = QStringLiteral("Item ") + id;
-    item.price = price;
-    item.quantity = quantity;
-    return item;
-}
 
 CustomerModel guest(const QString& id = QStringLiteral("g1"))
 {
@@ -81,7 +72,7 @@ private slots:
 
     void creditAmountFollowsTheTotal()
     {
-        m_cart->addCartItem(line("A", 999.60, 1));
+        m_cart->addCartItem(cartLine("A", 999.60, 1));
         m_model->selectGuest(guest());
         m_model->setPaymentMethod("udhar");
         QCOMPARE(m_model->creditAmountText(), QString("999"));
@@ -99,7 +90,7 @@ private slots:
     void creditWithTaxFillsTheTotalWithTax()
     {
         m_model->setProfile(profile(true));
-        m_cart->addCartItem(line("A", 100, 2));
+        m_cart->addCartItem(cartLine("A", 100, 2));
         m_model->selectGuest(guest());
         m_model->setPaymentMethod("udhar");
         QCOMPARE(m_model->amountDue(), 210.0);
@@ -108,7 +99,7 @@ private slots:
 
     void creditDropsPointsAndGuestKeepsCoupon()
     {
-        m_cart->addCartItem(line("A", 100, 2));
+        m_cart->addCartItem(cartLine("A", 100, 2));
         m_cart->applyCoupon("SAVE10", "coupon1", 10);
         m_cart->applyPoints(50, 5);
         m_model->setPaymentMethod("udhar");
@@ -162,7 +153,7 @@ private slots:
         signIn("member1");
         makeModel();
         QSignalSpy denied(m_model.get(), &PaymentModalModel::message);
-        m_cart->addCartItem(line("A", 10, 1));
+        m_cart->addCartItem(cartLine("A", 10, 1));
         QTRY_VERIFY(m_store->context().providers().find<RoutePermissionProvider>("/billing")->value().resolved);
         m_model->completeBill();
         QCOMPARE(denied.size(), 1);
@@ -173,7 +164,7 @@ private slots:
 
     void creditAmountRefusedAboveTheTotal()
     {
-        m_cart->addCartItem(line("A", 999.60, 1));
+        m_cart->addCartItem(cartLine("A", 999.60, 1));
         m_model->selectGuest(guest());
         m_model->setPaymentMethod("udhar");
         m_model->setCreditAmountText("1000");
@@ -187,7 +178,7 @@ private slots:
 
     void secondPressWhileBusyDoesNothing()
     {
-        m_cart->addCartItem(line("A", 50, 1));
+        m_cart->addCartItem(cartLine("A", 50, 1));
         m_bills->slowNumbers = &m_store->clock();
         QStringList completed;
         connect(m_model.get(), &PaymentModalModel::billCompleted, this, [&](const BillModel& bill) { completed.append(bill.id); });
@@ -206,7 +197,7 @@ private slots:
 
     void failureKeepsTheSaleAndRetryReusesTheId()
     {
-        m_cart->addCartItem(line("A", 50, 1));
+        m_cart->addCartItem(cartLine("A", 50, 1));
         m_model->selectGuest(guest());
         m_bills->failNextSave = true;
         QSignalSpy messages(m_model.get(), &PaymentModalModel::message);
@@ -230,7 +221,7 @@ private slots:
 
     void nextSaleStartsWithoutThePreviousGuest()
     {
-        m_cart->addCartItem(line("A", 50, 2));
+        m_cart->addCartItem(cartLine("A", 50, 2));
         m_model->selectGuest(guest());
         m_model->setPaymentMethod("udhar");
         QStringList completed;
@@ -241,7 +232,7 @@ private slots:
         QCOMPARE(m_model->paymentMethod(), PaymentMethod::cash);
         QCOMPARE(m_model->creditAmountText(), QString());
 
-        m_cart->addCartItem(line("B", 10, 1));
+        m_cart->addCartItem(cartLine("B", 10, 1));
         m_model->completeBill();
         QTRY_COMPARE(completed.size(), 2);
         QVERIFY(!m_bills->saves.at(1).bill.customerId);
@@ -253,7 +244,7 @@ private slots:
         m_store->seed("users/store1/coupons/coupon1",
                       {{"code", "SAVE10"}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
                        {"createdAt", QVariant::fromValue(m_store->clock().now())}});
-        m_cart->addCartItem(line("A", 100, 1));
+        m_cart->addCartItem(cartLine("A", 100, 1));
         m_cart->applyPoints(10, 2);
         m_model->setCouponCode("  nope ");
         m_model->applyCoupon();
@@ -305,7 +296,7 @@ private slots:
         signIn("owner1");
         makeModel();
         QTRY_VERIFY(m_model->canCreate());
-        m_cart->addCartItem(line("A", 250.5, 1));
+        m_cart->addCartItem(cartLine("A", 250.5, 1));
         if (withGuest)
             m_model->selectGuest(guest());
         QSignalSpy messages(m_model.get(), &PaymentModalModel::message);

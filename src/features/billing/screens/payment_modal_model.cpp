@@ -17,7 +17,7 @@ const QString billingRoute = QStringLiteral("/billing");
 
 struct CheckoutOutcome
 {
-    std::optional<BillModel> bill;
+    std::optional<BillModel> bill;   // none and no error: another surface's checkout of the cart ran
     QString error;
 };
 
@@ -28,7 +28,7 @@ QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborato
     // value goes into a local first.
     CheckoutOutcome outcome;
     try {
-        BillModel bill = co_await CheckoutService::completeBill(collaborators, cart, products, sale);
+        std::optional<BillModel> bill = co_await CheckoutService::completeBill(collaborators, cart, products, sale);
         outcome.bill = std::move(bill);
     } catch (...) {
         outcome.error = errorText(std::current_exception());
@@ -257,6 +257,10 @@ void PaymentModalModel::completeBill()
 void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, const QString& error)
 {
     m_busy = false;
+    if (!bill && error.isEmpty()) {
+        emit changed();
+        return;
+    }
     if (!bill) {
         emit changed();
         emit message(QStringLiteral("Failed to create bill: ") + error, Tone::red, 5000);
