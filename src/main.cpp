@@ -5,7 +5,7 @@
 #include "app/engine_services.h"
 #include "app/error_sinks.h"
 #include "app/app_redirect_sources.h"
-#include "app/signed_out_shell_sources.h"
+#include "app/app_shell_sources.h"
 #include "app/startup_sequence.h"
 #include "core/config/build_info.h"
 #include "core/design/app_fonts.h"
@@ -49,7 +49,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     services->platform = &platform;
     services->redirectSources = new AppRedirectSources(*context, services);
     services->demoSession = &context->auth();
-    services->shellSources = new SignedOutShellSources(services);
+    services->shellSources = new AppShellSources(*context, services);
     services->preferences = &context->keyValueStore();
     services->operatorEmails = context->deployment().operatorEmails;
     services->primaryOperatorEmail = context->deployment().primaryOwnerEmail;

@@ -4,6 +4,7 @@
 #include "app/app_context.h"
 #include "app/app_router.h"
 #include "app_entry.h"
+#include "router/router.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 #include <QDir>
@@ -39,10 +40,57 @@ void savePicture(QQuickView* view, const QString& name)
     }
 }
 
+// The store shell the demo owner gets: at 1280 pixels the desktop shell with every panel, the
+// demo store's name and the owner's role; at 800 the tablet rail beside the page (Orders is
+// not offered there); at 400 the phone's app bar and bottom bar.
+void checkOwnerShell(QQuickView* view, Router& router)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "webShell") && findItem(view, "webShell")->isVisible(), 10000);
+    QObject* frame = findItem(view, "storeShell")->property("item").value<QObject*>();
+    QVERIFY(frame);
+    QObject* shellModel = frame->property("viewModel").value<QObject*>();
+    QTRY_COMPARE(shellModel->property("visibleIndices").toList(),
+                 QVariantList({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(shellModel->property("isDemo").toBool(), true);
+    QCOMPARE(shellModel->property("isOwner").toBool(), true);
+    QCOMPARE(findItem(view, "sidebarShopName")->property("text").toString(), QStringLiteral("Quelmo Demo Kitchen"));
+    QCOMPARE(findItem(view, "footerRoleLabel")->property("text").toString(), QStringLiteral("Owner"));
+    // Orders has no entry in the panel table.
+    for (int index : {0, 1, 2, 3, 4, 5, 7, 8, 9})
+        QVERIFY2(findItem(view, qPrintable(QStringLiteral("sidebarCore%1").arg(index))), qPrintable(QString::number(index)));
+    QVERIFY(!findItem(view, "sidebarCore6"));
+    QVERIFY(findItem(view, "sidebarAdmin"));
+
+    QMetaObject::invokeMethod(shellModel, "openPanel", Q_ARG(int, 5));
+    QTRY_COMPARE(router.location(), QStringLiteral("/tables"));
+    QTRY_COMPARE(findItem(view, "headerCrumb")->property("text").toString(), QStringLiteral("Tables"));
+    savePicture(view, "newcomer_tables_1280.png");
+
+    view->resize(800, 720);
+    QTRY_VERIFY(findItem(view, "sideRail")->isVisible());
+    QVERIFY(!findItem(view, "webShell")->isVisible());
+    QTRY_COMPARE(findItem(view, "sideRail")->width(), 72.0);
+    QCOMPARE(findItem(view, "pageSlot")->x(), 72.0);
+    for (int index : {0, 1, 2, 3, 4, 5, 7, 8, 9})
+        QVERIFY2(findItem(view, qPrintable(QStringLiteral("rail%1").arg(index))), qPrintable(QString::number(index)));
+    QVERIFY(!findItem(view, "rail6"));
+    savePicture(view, "newcomer_tables_800.png");
+
+    view->resize(400, 720);
+    QTRY_VERIFY(findItem(view, "phoneAppBar")->isVisible());
+    QVERIFY(findItem(view, "bottomBar")->isVisible());
+    QVERIFY(!findItem(view, "sideRail")->isVisible());
+    savePicture(view, "newcomer_tables_400.png");
+
+    view->resize(1280, 720);
+    QMetaObject::invokeMethod(shellModel, "openPanel", Q_ARG(int, 0));
+    QTRY_COMPARE(router.location(), QStringLiteral("/billing"));
+}
+
 }
 
 // A newcomer's first run of the program: the sign-in screen, the demo, the demo restaurant's
-// first page, and back out to the sign-in screen.
+// first page in the store shell at three widths, and back out to the sign-in screen.
 class TestNewcomerFlow : public QObject
 {
     Q_OBJECT
@@ -79,6 +127,7 @@ private slots:
         QCOMPARE(context->activeStore().storeId(), std::optional<QString>("demo_restaurant"));
         QVERIFY(context->demoData().isLoaded());
         savePicture(view, "newcomer_billing.png");
+        checkOwnerShell(view, router);
 
         // The demo bar's exit: the demo ends, then the sign-in page.
         bool exited = false;

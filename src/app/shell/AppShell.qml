@@ -161,17 +161,17 @@ Page {
         Column { id: banners; objectName: "bannerSlots"; Layout.fillWidth: true }
         OfflineBanner { Layout.fillWidth: true; status: shell.syncStatus }
 
-        RowLayout {
+        // Placed by hand: a row layout kept no room for the rail once it became visible.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             Rectangle {
                 id: rail
                 objectName: "sideRail"
                 visible: shell.tablet
-                Layout.fillHeight: true
-                Layout.preferredWidth: AppSizes.sidebarWidth(shell.windowWidth)
+                width: shell.tablet ? AppSizes.sidebarWidth(shell.windowWidth) : 0
+                height: parent.height
                 color: shellPalette.card
                 z: 1
                 Rectangle { anchors.right: parent.right; width: 1; height: parent.height; color: shellPalette.divider }
@@ -192,7 +192,7 @@ Page {
                         clip: true
                         Column {
                             id: railColumn
-                            width: parent.width
+                            width: rail.width
                             topPadding: 8
                             spacing: 4
                             Repeater {
@@ -240,8 +240,9 @@ Page {
             Item {
                 id: pageSlot
                 objectName: "pageSlot"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                x: rail.width
+                width: parent.width - rail.width
+                height: parent.height
                 clip: true
             }
         }

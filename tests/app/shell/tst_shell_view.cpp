@@ -73,7 +73,21 @@ class TestShellView : public QObject
         QQuickItem* find(const char* name) const
         {
             QObject* shell = frame();
-            return shell ? shell->findChild<QQuickItem*>(name) : nullptr;
+            if (!shell)
+                return nullptr;
+            if (auto* found = shell->findChild<QQuickItem*>(name))
+                return found;
+            // A repeater's items are in the visual tree only.
+            return findInTree(qobject_cast<QQuickItem*>(shell), QString::fromLatin1(name));
+        }
+        static QQuickItem* findInTree(QQuickItem* item, const QString& name)
+        {
+            if (!item || item->objectName() == name)
+                return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = findInTree(child, name))
+                    return found;
+            return nullptr;
         }
         QObject* page() const
         {
@@ -124,6 +138,29 @@ private slots:
             QCOMPARE(shell.find("sidebarShopName")->property("text").toString(), QStringLiteral("Tandoor House"));
             QCOMPARE(shell.find("webShell")->property("sidebarWidth").toReal(), width >= 1920 ? 280.0 : 240.0);
         }
+    }
+
+    // The tablet rail stands beside the page, one icon cell per visible panel but Orders.
+    void tabletRailBesideThePage()
+    {
+        Shell shell(800, "/tables");
+        shell.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.view));
+        QQuickItem* rail = shell.find("sideRail");
+        QVERIFY(rail && rail->isVisible());
+        QTRY_COMPARE(rail->width(), 72.0);
+        QQuickItem* slot = shell.find("pageSlot");
+        QCOMPARE(slot->x(), 72.0);
+        QCOMPARE(slot->width(), 800.0 - 72.0);
+        for (int index : {0, 1, 2, 3, 4, 5, 7, 8, 9}) {
+            QQuickItem* cell = shell.find(qPrintable(QStringLiteral("rail%1").arg(index)));
+            QVERIFY2(cell, qPrintable(QString::number(index)));
+            QCOMPARE(cell->width(), 72.0);
+            QCOMPARE(cell->height(), 48.0);
+        }
+        QVERIFY(!shell.find("rail6"));
+        QCOMPARE(shell.find("rail5")->property("selected").toBool(), true);
+        QCOMPARE(shell.find("rail0")->property("selected").toBool(), false);
     }
 
     void navigatingKeepsTheShell()

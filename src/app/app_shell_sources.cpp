@@ -1,0 +1,85 @@
+#include "app/app_shell_sources.h"
+
+#include "app/app_context.h"
+#include "core/platform/key_value_store.h"
+#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/hotels/providers/hotel_providers.h"
+#include "features/permissions/providers/current_member_provider.h"
+#include "features/permissions/services/staff_session.h"
+#include "features/staff/providers/logged_in_staff_provider.h"
+
+#include <QDebug>
+
+AppShellSources::AppShellSources(AppContext& context, QObject* parent)
+    : ShellSources(parent),
+      m_context(context),
+      m_chosen(context.providers().watch<CurrentHotelIdProvider>()),
+      m_entry(context.providers().watch<CurrentHotelProvider>()),
+      m_profile(context.providers().watch<CurrentUserProvider>()),
+      m_staff(context.providers().watch<LoggedInStaffProvider>()),
+      m_member(context.providers().watch<CurrentMemberProvider>()),
+      m_logo(context.providers().watch<SelectedShopLogoPathProvider>())
+{
+    connect(&context.auth(), &FirebaseAuthNotifier::stateChanged, this, &ShellSources::sessionChanged);
+    connect(&context.providers(), &ProviderScope::keysChanged, this, &ShellSources::sessionChanged);
+    for (ProviderBase* provider : std::initializer_list<ProviderBase*>{
+             m_chosen.get(), m_entry.get(), m_profile.get(), m_staff.get(), m_member.get(), m_logo.get()})
+        connect(provider, &ProviderBase::changed, this, &ShellSources::sessionChanged);
+}
+
+AppShellSources::~AppShellSources() = default;
+
+ShellSession AppShellSources::session() const
+{
+    ShellSession session;
+    if (const std::optional<HotelInfo>& entry = m_entry->value()) {
+        session.hasStoreEntry = true;
+        session.storeEntryName = entry->name;
+        session.storeEntryIsOwner = entry->isOwner();
+        session.storeEntryRoleLabel = entry->roleLabel();
+    }
+    session.profile = m_profile->value();
+    session.chosenStoreId = m_chosen->value();
+    session.uid = m_context.providers().userId();
+    session.staff = m_staff->value();
+    if (m_member->hasValue())
+        session.member = m_member->value();
+    else if (m_member->hasError())
+        session.memberState = ShellSession::MemberState::Failed;
+    else if (m_member->isLoading())
+        session.memberState = ShellSession::MemberState::Loading;
+    session.logoPath = m_logo->value();
+    // No unread-notification count is part of the build yet: the bell shows none.
+    session.unreadLoaded = false;
+    session.isDemo = m_context.auth().state().isDemoMode;
+    return session;
+}
+
+namespace {
+
+QCoro::Task<> forgetStaffSession(KeyValueStore& device)
+{
+    try {
+        co_await device.remove(QString::fromLatin1(StaffSession::key));
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("Could not remove the staff session: ") + QString::fromUtf8(error.what());
+    }
+}
+
+}  // namespace
+
+void AppShellSources::staffLogout()
+{
+    // The device store drops the key before it writes, so the staff provider reads none at once.
+    // During a demo nobody signs in with a PIN, and the demo keeps nothing on the device.
+    KeyValueStore* device = m_context.offlineStorage().preferences();
+    if (!m_context.database().isDemo() && device && device->isOpen())
+        forgetStaffSession(*device);
+    m_staff->refresh();
+}
+
+QCoro::Task<> AppShellSources::signOut()
+{
+    co_await m_context.auth().signOut();
+}

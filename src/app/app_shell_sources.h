@@ -1,0 +1,40 @@
+#pragma once
+#include "app/shell/shell_sources.h"
+#include "core/providers/provider_base.h"
+
+class AppContext;
+class CurrentHotelIdProvider;
+class CurrentHotelProvider;
+class CurrentMemberProvider;
+class CurrentUserProvider;
+class LoggedInStaffProvider;
+class SelectedShopLogoPathProvider;
+
+// The shells' view of the running application: the run's sign-in state, the chosen store and
+// its list entry, the signed-in profile, the PIN staff session, the member record and the
+// store's logo. Holding the providers keeps them alive for the whole run; any change of one
+// of them, or of the scope's keys, makes the shells read again.
+class AppShellSources final : public ShellSources
+{
+    Q_OBJECT
+public:
+    explicit AppShellSources(AppContext& context, QObject* parent = nullptr);
+    ~AppShellSources() override;
+
+    ShellSession session() const override;
+    void staffLogout() override;
+    QCoro::Task<> signOut() override;
+    // No write-retry queue is part of the build yet: nothing waits in it.
+    int retryQueueCount() const override { return 0; }
+    // The activity stamp's service is not part of the build yet.
+    void trackActivity() override {}
+
+private:
+    AppContext& m_context;
+    ProviderHandle<CurrentHotelIdProvider> m_chosen;
+    ProviderHandle<CurrentHotelProvider> m_entry;
+    ProviderHandle<CurrentUserProvider> m_profile;
+    ProviderHandle<LoggedInStaffProvider> m_staff;
+    ProviderHandle<CurrentMemberProvider> m_member;
+    ProviderHandle<SelectedShopLogoPathProvider> m_logo;
+};
