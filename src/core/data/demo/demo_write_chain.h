@@ -2,32 +2,44 @@
 #include <QObject>
 #include <coroutine>
 #include <deque>
+#include <optional>
 
 // The demo database's serial write chain: every write, batch commit and transaction waits
 // behind everything queued before it. A turn never starts inside the call that asks for it:
 // it begins on a later pass of the event loop, so reads made meanwhile do not see the write.
+// A waiter does not keep the database alive: when the chain goes first, each waiter is woken
+// on a later pass with no turn, and must fail without touching the database.
 class DemoWriteChain
 {
 public:
     class Turn;
 
     explicit DemoWriteChain(QObject* context) : m_context(context) {}
+    ~DemoWriteChain();
+    DemoWriteChain(const DemoWriteChain&) = delete;
+    DemoWriteChain& operator=(const DemoWriteChain&) = delete;
 
-    // co_await chain.next() gives a Turn; the next write starts when the Turn is destroyed.
+    // co_await chain.next() gives a Turn, or nothing when the chain was destroyed meanwhile;
+    // the next write starts when the Turn is destroyed.
     auto next()
     {
         struct Awaiter
         {
-            DemoWriteChain& chain;
+            DemoWriteChain* chain;
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<> waiter)
             {
-                chain.m_waiting.push_back(waiter);
-                chain.schedule();
+                chain->m_waiting.push_back({waiter, &chain});
+                chain->schedule();
             }
-            Turn await_resume() { return Turn(chain); }
+            std::optional<Turn> await_resume()
+            {
+                if (!chain)
+                    return std::nullopt;
+                return std::optional<Turn>(std::in_place, *chain);
+            }
         };
-        return Awaiter{*this};
+        return Awaiter{this};
     }
 
     class Turn
@@ -49,11 +61,17 @@ public:
     };
 
 private:
+    struct Waiter
+    {
+        std::coroutine_handle<> handle;
+        DemoWriteChain** chainSlot;   // the suspended awaiter's pointer back to this chain
+    };
+
     void schedule();
     void finish();
 
     QObject* m_context;
-    std::deque<std::coroutine_handle<>> m_waiting;
+    std::deque<Waiter> m_waiting;
     bool m_running = false;
     bool m_scheduled = false;
 };

@@ -255,8 +255,13 @@ void LocalDemoDatabase::commit(const QList<WriteOperation>& operations)
 
 QCoro::Task<> LocalDemoDatabase::commitQueued(QList<WriteOperation> operations)
 {
-    const auto keepAlive = self();
+    // Held from the turn's start, not while queued: a queued write must not keep a dropped
+    // database (and the clock it reads) alive.
+    std::shared_ptr<LocalDemoDatabase> keepAlive;
     const auto turn = co_await m_chain.next();
+    if (!turn)
+        throw closedError();
+    keepAlive = self();
     commit(operations);
 }
 
@@ -275,8 +280,11 @@ std::shared_ptr<WriteBatchBackend> LocalDemoDatabase::batch()
 
 QCoro::Task<> LocalDemoDatabase::runTransaction(TransactionHandler handler)
 {
-    const auto keepAlive = self();
+    std::shared_ptr<LocalDemoDatabase> keepAlive;
     const auto turn = co_await m_chain.next();
+    if (!turn)
+        throw closedError();
+    keepAlive = self();
     checkOpen();
     const auto backend = std::make_shared<LocalDemoTransaction>(keepAlive);
     auto run = std::make_shared<HandlerRun>(HandlerRun{std::move(handler), Transaction(backend)});
@@ -292,8 +300,9 @@ QCoro::Task<> LocalDemoDatabase::runTransaction(TransactionHandler handler)
 
 QCoro::Task<> LocalDemoDatabase::waitForPendingWrites()
 {
-    const auto keepAlive = self();
     const auto turn = co_await m_chain.next();
+    if (!turn)
+        throw closedError();
 }
 
 void LocalDemoDatabase::applySettings(const DatabaseSettings&)
