@@ -1,5 +1,6 @@
 #include "host_entry.h"
 #include "main_window.h"
+#include "quick_items.h"
 
 #include "app/app_context.h"
 #include "app/app_router.h"
@@ -16,20 +17,9 @@
 
 namespace {
 
-// By the visual tree: a repeater's items are not its QObject children.
-QQuickItem* findIn(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findIn(child, name))
-            return found;
-    return nullptr;
-}
-
 QQuickItem* findItem(QQuickView* view, const char* name)
 {
-    return findIn(view->contentItem(), QString::fromLatin1(name));
+    return findItem(view, QString::fromLatin1(name));
 }
 
 void savePicture(QQuickView* view, const QString& name)

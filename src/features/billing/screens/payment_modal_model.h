@@ -8,6 +8,7 @@
 #include "models/user_model.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <optional>
 
@@ -20,6 +21,8 @@ class CartNotifier;
 class PaymentModalModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till page.")
     Q_PROPERTY(QString paymentMethod READ paymentMethodName NOTIFY changed)
     Q_PROPERTY(QString selectedGuestId READ selectedGuestId NOTIFY changed)
     Q_PROPERTY(QString creditAmountText READ creditAmountText WRITE setCreditAmountText NOTIFY changed)

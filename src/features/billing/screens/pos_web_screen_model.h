@@ -3,6 +3,7 @@
 #include "features/products/providers/products_provider.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QSizeF>
 #include <QVariantList>
 
@@ -15,6 +16,8 @@ class CartNotifier;
 class PosWebScreenModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till page.")
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)

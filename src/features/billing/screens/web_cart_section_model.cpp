@@ -99,6 +99,11 @@ QString WebCartSectionModel::couponValueText() const
     return hasCoupon() ? QStringLiteral("-") + Formatters::currency(m_cart.value().couponDiscount) : QString();
 }
 
+QString WebCartSectionModel::currency(double amount)
+{
+    return Formatters::currency(amount);
+}
+
 QString WebCartSectionModel::totalText() const
 {
     return Formatters::currency(m_sale.amountDue());

@@ -4,6 +4,7 @@
 #include "features/billing/screens/payment_modal_model.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 class AppContext;
@@ -16,6 +17,8 @@ class CartNotifier;
 class WebCartSectionModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till page.")
     Q_PROPERTY(PaymentModalModel* sale READ sale CONSTANT)
     Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
     Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY changed)
@@ -55,6 +58,8 @@ public:
     bool applyingCoupon() const { return m_applyingCoupon; }
     QString totalText() const;
     bool canCheckout() const;
+    // An amount as the panel writes it, for the lines.
+    Q_INVOKABLE static QString currency(double amount);
 
     Q_INVOKABLE void increment(const QString& productId);
     Q_INVOKABLE void decrement(const QString& productId);

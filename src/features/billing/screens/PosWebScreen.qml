@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import core.design
+import features.billing.screens
+
+// "/billing" on desktop widths: the search, the product grid and the specials on the left, the
+// cart panel on the right.
+Page {
+    id: screen
+
+    font.family: AppTypography.family
+    font.capitalization: Font.MixedCase
+    readonly property TillScreenModel till: TillScreenModel {}
+    readonly property PosWebScreenModel viewModel: till.products
+
+    Connections {
+        target: screen.till
+        function onMessage(text) { toast.show(text) }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+
+        ColumnLayout {
+            id: productRegion
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 12
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TextField {
+                    id: search
+                    objectName: "productSearch"
+                    Layout.fillWidth: true
+                    placeholderText: "Search item by name or code..."
+                    leftPadding: 36
+                    onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 10
+                        text: "search"
+                        font.family: "Material Icons"
+                        font.pixelSize: 20
+                        opacity: 0.6
+                    }
+                }
+                ToolButton {
+                    objectName: "columnsButton"
+                    text: "grid_view"
+                    font.family: "Material Icons"
+                    font.pixelSize: 22
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Change grid layout"
+                    onClicked: screen.viewModel.cycleColumns()
+                }
+            }
+
+            Button {
+                objectName: "specialsButton"
+                Layout.fillWidth: true
+                text: "\u2b50  Specials"
+                onClicked: specialsSheet.openWith(screen.viewModel.specials())
+            }
+
+            Item {
+                id: gridRegion
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                // PosWebScreenModel's Status in its order: QML reaches no lower-case enum names.
+                readonly property var states: ({ loading: 0, error: 1, empty: 2, ready: 3 })
+                readonly property int status: screen.viewModel ? screen.viewModel.status : states.loading
+                readonly property real gap: screen.viewModel ? screen.viewModel.spacing() : 16
+                readonly property size tile: screen.viewModel
+                                             ? screen.viewModel.tileSize(width, 1) : Qt.size(0, 0)
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: gridRegion.status === gridRegion.states.loading
+                    visible: running
+                }
+                Label {
+                    anchors.centerIn: parent
+                    visible: gridRegion.status === gridRegion.states.error
+                             || gridRegion.status === gridRegion.states.empty
+                    textFormat: Text.PlainText
+                    text: gridRegion.status === gridRegion.states.error ? "Error loading menu" : "No menu items found"
+                    wrapMode: Text.NoWrap
+                }
+
+                GridView {
+                    id: grid
+                    objectName: "productGrid"
+                    anchors.fill: parent
+                    visible: gridRegion.status === gridRegion.states.ready
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    // The gap is part of each cell; the last column's overhang is clipped away.
+                    anchors.rightMargin: -gridRegion.gap
+                    cellWidth: gridRegion.tile.width + gridRegion.gap
+                    cellHeight: gridRegion.tile.height + gridRegion.gap
+                    model: visible ? screen.viewModel.products : []
+
+                    delegate: ItemDelegate {
+                        id: card
+                        objectName: "productCard_" + modelData.id
+                        width: gridRegion.tile.width
+                        height: gridRegion.tile.height
+                        padding: 0
+                        onClicked: screen.viewModel.addProduct(modelData.id)
+
+                        background: Rectangle {
+                            radius: 12
+                            color: card.down ? AppColors.primaryBg : "white"
+                            border.width: 1
+                            border.color: card.hovered ? AppColors.primary : "#E5E7EB"
+                        }
+                        contentItem: ColumnLayout {
+                            spacing: 4
+                            Rectangle {
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                Layout.margins: 8
+                                radius: 8
+                                color: AppColors.primaryBg
+                                Label {
+                                    anchors.centerIn: parent
+                                    text: "restaurant"
+                                    font.family: "Material Icons"
+                                    font.pixelSize: Math.min(parent.width, parent.height) * 0.4
+                                    color: AppColors.primary
+                                }
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 10
+                                Layout.rightMargin: 10
+                                textFormat: Text.PlainText
+                                text: modelData.name
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 10
+                                Layout.bottomMargin: 10
+                                textFormat: Text.PlainText
+                                text: screen.till.cart.currency(modelData.price)
+                                color: AppColors.primary
+                                font.weight: Font.Bold
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        WebCartSection {
+            id: cartPanel
+            objectName: "cartPanel"
+            Layout.fillHeight: true
+            Layout.preferredWidth: Math.max(340, Math.min(420, screen.width * 0.3))
+            viewModel: screen.till.cart
+        }
+    }
+
+    // Today's specials, fixed for as long as the sheet is open.
+    Drawer {
+        id: specialsSheet
+        edge: Qt.BottomEdge
+        width: screen.width
+        height: Math.min(screen.height * 0.6, 420)
+        property var specials: []
+        function openWith(list) { specials = list; open() }
+
+        Label {
+            anchors.centerIn: parent
+            visible: specialsSheet.specials.length === 0
+            text: "No specials available"
+        }
+        ListView {
+            anchors.fill: parent
+            anchors.margins: 12
+            model: specialsSheet.specials
+            delegate: ItemDelegate {
+                width: ListView.view.width
+                text: modelData.name + "  \u2014  \u20b9" + Math.round(modelData.price)
+                onClicked: { screen.viewModel.addProduct(modelData.id); specialsSheet.close() }
+            }
+        }
+    }
+
+    ToolTip {
+        id: toast
+        function show(text) { toast.text = text; toast.open() }
+        timeout: 3000
+        x: (screen.width - width) / 2
+        y: screen.height - height - 24
+    }
+}

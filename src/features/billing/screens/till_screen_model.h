@@ -1,0 +1,39 @@
+#pragma once
+#include "core/services/snack_bar_messenger.h"
+#include "features/billing/screens/pos_web_screen_model.h"
+#include "features/billing/screens/web_cart_section_model.h"
+
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+// The desktop till page: builds the product side and the cart panel on the store's context once
+// the page is complete, with the page's own receipt printing, and passes the messages of both,
+// the printing's among them, to the page.
+class TillScreenModel : public SnackBarMessenger, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(PosWebScreenModel* products READ products NOTIFY ready)
+    Q_PROPERTY(WebCartSectionModel* cart READ cart NOTIFY ready)
+public:
+    explicit TillScreenModel(QObject* parent = nullptr);
+    ~TillScreenModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    PosWebScreenModel* products() const { return m_products.get(); }
+    WebCartSectionModel* cart() const { return m_cart.get(); }
+
+    void showSnackBar(const SnackBarMessage& message) override;
+
+signals:
+    void ready();
+    void message(const QString& text);
+
+private:
+    std::unique_ptr<PosWebScreenModel> m_products;
+    std::unique_ptr<WebCartSectionModel> m_cart;
+};
