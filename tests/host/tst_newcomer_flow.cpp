@@ -1,10 +1,6 @@
-#include "host_entry.h"
-#include "main_window.h"
 #include "quick_items.h"
+#include "running_app.h"
 
-#include "app/app_context.h"
-#include "app/app_router.h"
-#include "app_entry.h"
 #include "router/router.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
@@ -89,14 +85,11 @@ private slots:
 
     void signInScreenThenDemoThenBack()
     {
-        MainWindow window({}, &AppEntry::start);
-        QVERIFY(window.create(HostEntry::windowTitle, {0, 0}, {1280, 720}));
-        QQuickView* view = window.view();
-        QQmlEngine* engine = view->engine();
-        AppContext* context = AppContext::of(engine);
-        QVERIFY(context);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter")), 10000);
-        Router& router = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"))->router();
+        RunningApp app;
+        QVERIFY(app.start());
+        QQuickView* view = app.view();
+        AppContext* context = app.context();
+        Router& router = app.router();
 
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "demoButton"), 5000);

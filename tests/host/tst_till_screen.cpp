@@ -1,10 +1,6 @@
-#include "host_entry.h"
-#include "main_window.h"
 #include "quick_items.h"
+#include "running_app.h"
 
-#include "app/app_context.h"
-#include "app/app_router.h"
-#include "app_entry.h"
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
@@ -35,14 +31,11 @@ private slots:
 
     void tappedProductLandsInTheCartPanel()
     {
-        MainWindow window({}, &AppEntry::start);
-        QVERIFY(window.create(HostEntry::windowTitle, {0, 0}, {1280, 720}));
-        QQuickView* view = window.view();
-        QQmlEngine* engine = view->engine();
-        AppContext* context = AppContext::of(engine);
-        QVERIFY(context);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter")), 10000);
-        Router& router = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"))->router();
+        RunningApp app;
+        QVERIFY(app.start());
+        QQuickView* view = app.view();
+        AppContext* context = app.context();
+        Router& router = app.router();
 
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "demoButton") && findItem(view, "demoButton")->isEnabled(), 10000);
         QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");

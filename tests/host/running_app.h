@@ -1,0 +1,37 @@
+#pragma once
+#include "host_entry.h"
+#include "main_window.h"
+
+#include "app/app_context.h"
+#include "app/app_router.h"
+#include "app_entry.h"
+
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+// The real program in its window, with the handles the host tests drive it by.
+class RunningApp
+{
+public:
+    RunningApp() : m_window({}, &AppEntry::start) {}
+
+    // Creates the window and waits until the root has made its router.
+    bool start(QSize size = {1280, 720})
+    {
+        return m_window.create(HostEntry::windowTitle, {0, 0}, size) && context()
+               && QTest::qWaitFor([this] { return appRouter() != nullptr; }, 10000);
+    }
+
+    QQuickView* view() const { return m_window.view(); }
+    AppContext* context() const { return AppContext::of(view()->engine()); }
+    Router& router() const { return appRouter()->router(); }
+
+private:
+    AppRouter* appRouter() const
+    {
+        return view()->engine()->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"));
+    }
+
+    MainWindow m_window;
+};
