@@ -8,6 +8,7 @@
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/staff/providers/logged_in_staff_provider.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -63,7 +64,7 @@ QCoro::Task<> forgetStaffSession(KeyValueStore& device)
     try {
         co_await device.remove(QString::fromLatin1(StaffSession::key));
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Could not remove the staff session: ") + QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("Could not remove the staff session: ") + errorText(std::current_exception());
     }
 }
 

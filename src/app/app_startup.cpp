@@ -14,7 +14,7 @@ QCoro::Task<StartupOutcome> guarded(AppStartup::Routine routine)
     try {
         co_return co_await routine();
     } catch (const std::exception& error) {
-        qCritical().noquote() << "app startup: initializing the application: " + QString::fromUtf8(error.what());
+        qCritical().noquote() << "app startup: initializing the application: " + errorText(std::current_exception());
         co_return StartupOutcome{StartupOutcome::Screen::Failed, {},
                                  QStringLiteral("Failed to start app: ") + errorFirstLine(std::current_exception())};
     }

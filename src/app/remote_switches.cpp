@@ -2,6 +2,7 @@
 #include "app/version_compare.h"
 
 #include "core/platform/remote_config.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -60,7 +61,7 @@ QCoro::Task<RemoteGate> runRemoteSwitches(RemoteConfig* service, RemoteConfigSta
         state.latestVersion = present()->getString(QStringLiteral("latest_version"));
         state.announcement = present()->getString(QStringLiteral("announcement"));
     } catch (const std::exception& error) {
-        qInfo().noquote() << "⚠️ Remote Config initialization failed: " + QString::fromUtf8(error.what());
+        qInfo().noquote() << "⚠️ Remote Config initialization failed: " + errorText(std::current_exception());
         if (logWarning)
             logWarning(error, QStringLiteral("Remote Config init"));
     }

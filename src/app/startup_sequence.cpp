@@ -75,7 +75,7 @@ QCoro::Task<StartupOutcome> StartupSequence::run()
 
         co_return StartupOutcome{StartupOutcome::Screen::Root, gate, {}};
     } catch (const std::exception& error) {
-        const QString text = QString::fromUtf8(error.what());
+        const QString text = errorText(std::current_exception());
         qInfo().noquote() << "❌ App initialization failed: " + text;
         qInfo().noquote() << "Stack: (no stack trace in this build)";
         if (m_cloudReady && m_steps.reportError)

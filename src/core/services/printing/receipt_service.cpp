@@ -4,6 +4,7 @@
 #include "core/config/build_info.h"
 #include "core/services/printing/printer_storage.h"
 #include "models/bill_model.h"
+#include "core/utils/error_text.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
@@ -394,7 +395,7 @@ QCoro::Task<std::optional<QImage>> ReceiptService::loadLogoImage(QString path)
         co_return image;
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("⚠️ Failed to load logo for receipt: ")
-                                  + QString::fromUtf8(error.what());
+                                  + errorText(std::current_exception());
         co_return std::nullopt;
     }
 }

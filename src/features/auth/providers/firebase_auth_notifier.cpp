@@ -11,6 +11,7 @@
 #include "core/platform/key_value_store.h"
 #include "core/services/cloud_function_helper.h"
 #include "features/hotels/providers/hotel_providers.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -257,7 +258,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::hasMembership(Database db, IdentityUser 
             if (!entries.isEmpty())
                 co_return true;
         } catch (const std::exception& error) {
-            qDebug().noquote() << "Store list lookup failed: " + QString::fromUtf8(error.what());
+            qDebug().noquote() << "Store list lookup failed: " + errorText(std::current_exception());
             failed = true;
         }
         if (!user.email.isEmpty()) {
@@ -268,7 +269,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::hasMembership(Database db, IdentityUser 
                 if (!invites.isEmpty())
                     co_return true;
             } catch (const std::exception& error) {
-                qDebug().noquote() << "Invitation lookup failed: " + QString::fromUtf8(error.what());
+                qDebug().noquote() << "Invitation lookup failed: " + errorText(std::current_exception());
                 failed = true;
             }
         }
@@ -410,7 +411,7 @@ QCoro::Task<> FirebaseAuthNotifier::syncLoginVerification()
         co_await withTimeout(m_context.cloudFunctions().call(QStringLiteral("syncAccountVerification")),
                              verificationSyncLimit, m_context.clock());
     } catch (const std::exception& error) {
-        qDebug().noquote() << "Could not sync login verification: " + QString::fromUtf8(error.what());
+        qDebug().noquote() << "Could not sync login verification: " + errorText(std::current_exception());
     }
 }
 
@@ -424,7 +425,7 @@ QCoro::Task<> FirebaseAuthNotifier::refreshCloudSettings(QString uid)
     try {
         co_await m_context.offlineStorage().loadAllSettingsFromCloud(current);
     } catch (const std::exception& error) {
-        qDebug().noquote() << "Could not load login cloud settings: " + QString::fromUtf8(error.what());
+        qDebug().noquote() << "Could not load login cloud settings: " + errorText(std::current_exception());
     }
 }
 
@@ -488,7 +489,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInThrough(std::function<QCoro::Task<
             throw IdentityError(QStringLiteral("Sign-in is not available: no identity service is set up."));
         user = co_await request();
     } catch (const std::exception& error) {
-        message = QString::fromUtf8(error.what());
+        message = errorText(std::current_exception());
     }
     if (!user) {
         setState(m_state.copyWith({.error = message, .isLoading = false}));
@@ -523,7 +524,7 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
                 throw std::runtime_error("Google sign-in has no handler on this desktop");
             co_await m_services.googleSignOut();
         } catch (const std::exception& error) {
-            qDebug().noquote() << "Google sign-out failed (non-fatal): " + QString::fromUtf8(error.what());
+            qDebug().noquote() << "Google sign-out failed (non-fatal): " + errorText(std::current_exception());
         }
         if (m_identity)
             co_await m_identity->signOut();
@@ -539,7 +540,7 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
         try {
             co_await withTimeout(m_services.removePushToken(*uid), pushTokenRemovalLimit, m_context.clock());
         } catch (const std::exception& error) {
-            qDebug().noquote() << "FCM cleanup skipped: " + QString::fromUtf8(error.what());
+            qDebug().noquote() << "FCM cleanup skipped: " + errorText(std::current_exception());
         }
     }
     if (m_services.stopNotifications)
@@ -547,7 +548,7 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
     try {
         co_await m_context.offlineStorage().clearUserLocalSettings();
     } catch (const std::exception& error) {
-        qDebug().noquote() << "Sign-out: clearUserLocalSettings failed: " + QString::fromUtf8(error.what());
+        qDebug().noquote() << "Sign-out: clearUserLocalSettings failed: " + errorText(std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 #include <QHash>
@@ -53,6 +54,6 @@ QCoro::Task<> LowStockNotifier::sendToUser(LowStockAlert alert, QString userId)
         co_await database.collection(QStringLiteral("users/") + userId + QStringLiteral("/notifications"))
             .add(alert.document(AppFieldValue::serverTimestamp(database)));
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Failed to send notification to user: ") + QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("Failed to send notification to user: ") + errorText(std::current_exception());
     }
 }

@@ -8,6 +8,7 @@
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/hotels/services/hotel_opener.h"
 #include "features/hotels/services/hotel_service.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -91,7 +92,7 @@ QCoro::Task<> runRepairs(const HotelService& hotels)
         co_await hotels.resolvePendingInvites();
         co_await hotels.pruneInvalidHotels();
     } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ ensureDefaultHotel error: " + QString::fromUtf8(error.what());
+        qWarning().noquote() << "⚠️ ensureDefaultHotel error: " + errorText(std::current_exception());
     }
 }
 

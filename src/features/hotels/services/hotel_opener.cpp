@@ -10,6 +10,7 @@
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/permission_center.h"
+#include "core/utils/error_text.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -63,7 +64,7 @@ QCoro::Task<bool> HotelOpener::ownsStore(AppContext& context, QString storeId)
         const DocumentSnapshot profile = co_await context.database().database().doc(QStringLiteral("users/") + storeId).get();
         co_return profile.exists() && profile.get(QStringLiteral("ownerUid")).toString() == user->uid;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "Store ownership lookup failed: " + QString::fromUtf8(error.what());
+        qDebug().noquote() << "Store ownership lookup failed: " + errorText(std::current_exception());
         co_return false;
     }
 }
@@ -97,7 +98,7 @@ QCoro::Task<HotelOpener::Outcome> HotelOpener::open(AppContext& context, HotelIn
             member = co_await withTimeout(firstMember(context.providers().watch<CurrentMemberProvider>()), memberWait,
                                           context.clock());
         } catch (const std::exception& error) {
-            qWarning().noquote() << "⚠️ _resolveMember failed: " + QString::fromUtf8(error.what());
+            qWarning().noquote() << "⚠️ _resolveMember failed: " + errorText(std::current_exception());
         }
         if (!member) {
             CurrentHotelIdProvider::set(context.providers(), QString());

@@ -5,6 +5,7 @@
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/permissions/services/store_access.h"
+#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -18,7 +19,7 @@ QCoro::Task<> forgetSession(KeyValueStore& device)
         co_await device.remove(QString::fromLatin1(StaffSession::key));
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Could not remove the inactive staff session: ")
-                                  + QString::fromUtf8(error.what());
+                                  + errorText(std::current_exception());
     }
 }
 
