@@ -106,57 +106,12 @@ Page {
                     cellHeight: gridRegion.tile.height + gridRegion.gap
                     model: visible ? screen.viewModel.products : []
 
-                    delegate: ItemDelegate {
-                        id: card
+                    delegate: WebProductCard {
                         objectName: "productCard_" + modelData.id
                         width: gridRegion.tile.width
                         height: gridRegion.tile.height
-                        padding: 0
-                        onClicked: screen.viewModel.addProduct(modelData.id)
-
-                        background: Rectangle {
-                            radius: 12
-                            color: card.down ? AppColors.primaryBg : "white"
-                            border.width: 1
-                            border.color: card.hovered ? AppColors.primary : "#E5E7EB"
-                        }
-                        contentItem: ColumnLayout {
-                            spacing: 4
-                            Rectangle {
-                                Layout.fillWidth: true
-                                Layout.fillHeight: true
-                                Layout.margins: 8
-                                radius: 8
-                                color: AppColors.primaryBg
-                                Label {
-                                    anchors.centerIn: parent
-                                    text: "restaurant"
-                                    font.family: "Material Icons"
-                                    font.pixelSize: Math.min(parent.width, parent.height) * 0.4
-                                    color: AppColors.primary
-                                }
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 10
-                                Layout.rightMargin: 10
-                                textFormat: Text.PlainText
-                                text: modelData.name
-                                font.weight: Font.DemiBold
-                                elide: Text.ElideRight
-                                maximumLineCount: 2
-                                wrapMode: Text.Wrap
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 10
-                                Layout.bottomMargin: 10
-                                textFormat: Text.PlainText
-                                text: screen.till.cart.currency(modelData.price)
-                                color: AppColors.primary
-                                font.weight: Font.Bold
-                            }
-                        }
+                        product: modelData
+                        tapAction: function() { screen.viewModel.addProduct(modelData.id) }
                     }
                 }
             }
