@@ -14,6 +14,22 @@ DatabaseError missingDocument(const QString& path)
     return {DatabaseError::Kind::NotFound, QStringLiteral("No document to update: ") + path};
 }
 
+// The document a whole set makes, encoded; nothing when the data holds field transforms or a
+// value the applier reports.
+std::optional<QByteArray> plainDocument(const QVariantMap& data)
+{
+    bool hasTransforms = false;
+    QByteArray bytes;
+    try {
+        bytes = DocumentCodec::encodeWriteData(data, &hasTransforms);
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+    if (hasTransforms)
+        return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clock)
@@ -199,44 +215,45 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
         QHash<QString, qsizetype> changeIndex;
         changeIndex.reserve(request.writes.size());
         for (const WriteOperation& operation : request.writes) {
-            // A whole set replaces the stored bytes unread, so it also mends a malformed row.
+            // A whole set replaces the stored bytes unread, so it also mends a malformed row;
+            // without transforms its data is the document as it is, encoded once.
             const bool wholeSet = operation.kind == WriteOperation::Kind::Set && !operation.merge;
+            std::optional<QByteArray> bytes = wholeSet ? plainDocument(operation.data) : std::nullopt;
             const std::optional<Row> current = wholeSet ? std::nullopt : readRow(operation.path);
-            std::optional<QVariantMap> next;
-            QByteArray bytes;
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();
                 if (m_index->covers(operation.path))
                     m_index->update(operation.path, std::nullopt);
+                if (!current)
+                    continue;
             } else {
-                const bool update = operation.kind == WriteOperation::Kind::Update;
-                if (update && !current)
-                    throw missingDocument(operation.path);
-                if (current)
-                    next = DocumentCodec::decode(current->data, operation.path);
-                m_applier.applyOperation(next, operation, now);
-                const QVariantMap& base = *next;
+                std::optional<QVariantMap> next;
+                if (!bytes) {
+                    if (operation.kind == WriteOperation::Kind::Update && !current)
+                        throw missingDocument(operation.path);
+                    if (current)
+                        next = DocumentCodec::decode(current->data, operation.path);
+                    m_applier.applyOperation(next, operation, now);
+                    bytes = DocumentCodec::encode(*next);
+                }
                 const QString parent = DemoPaths::parentOf(operation.path);
-                bytes = DocumentCodec::encode(base);
                 m_upsertDocument->bind(1, operation.path)
                     .bind(2, parent)
                     .bind(3, DemoPaths::idOf(parent))
-                    .bind(4, bytes)
+                    .bind(4, *bytes)
                     .bind(5, result.sequence)
                     .bind(6, now.microsecondsSinceEpoch())
                     .run();
                 if (m_index->covers(operation.path))
-                    m_index->update(operation.path, base);
+                    m_index->update(operation.path, next ? *next : DocumentCodec::decode(*bytes, operation.path));
             }
-            if (!current && !next)
-                continue;
-            const StoreChange change{operation.path, std::move(next), result.sequence, std::move(bytes)};
+            StoreChange change{operation.path, std::move(bytes), result.sequence};
             const auto at = changeIndex.constFind(operation.path);
             if (at != changeIndex.constEnd()) {
-                changes[*at] = change;
+                changes[*at] = std::move(change);
             } else {
                 changeIndex.insert(operation.path, changes.size());
-                changes.append(change);
+                changes.append(std::move(change));
             }
         }
         m_commit->run();

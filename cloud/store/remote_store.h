@@ -21,13 +21,13 @@ struct StoredDocument
     Timestamp updateTime;
 };
 
-// One document a commit changed; no data when it was deleted.
+// One document a commit changed: its data as the store encoded it (DocumentCodec), none when
+// it was deleted.
 struct StoreChange
 {
     QString path;
-    std::optional<QVariantMap> data;
+    std::optional<QByteArray> data;
     qint64 version = 0;
-    QByteArray bytes;   // the data as the store encoded it (DocumentCodec); empty when deleted
 };
 
 // What a transaction read: the commit fails with Aborted unless the document is still at this

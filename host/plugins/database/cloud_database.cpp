@@ -417,8 +417,9 @@ QCoro::Task<std::optional<T>> CloudDatabase::serverAnswer(QCoro::Task<T> read, S
 QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString path)
 {
     const std::optional<StoredDocument> document = co_await fromStore(m_remote->getDocument(path));
-    storeRemote({RemoteState{path, document ? std::optional<QVariantMap>(document->data) : std::nullopt,
-                             document ? document->version : 0, {}}});
+    storeRemote({RemoteState{path, document ? std::optional<QByteArray>(DocumentCodec::encode(document->data))
+                                            : std::nullopt,
+                             document ? document->version : 0}});
     co_return document;
 }
 
@@ -428,7 +429,7 @@ QCoro::Task<QList<StoredDocument>> CloudDatabase::fetchQuery(QuerySpec spec)
     QList<RemoteState> states;
     states.reserve(documents.size());
     for (const StoredDocument& document : documents)
-        states.append({document.path, document.data, document.version, {}});
+        states.append({document.path, DocumentCodec::encode(document.data), document.version});
     storeRemote(states);
     forgetMissingFrom(spec, documents);
     co_return documents;
@@ -514,9 +515,7 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
     bool began = false;
     try {
         for (const RemoteState& state : states) {
-            const QByteArray bytes = !state.data            ? QByteArray()
-                                     : state.bytes.isEmpty() ? DocumentCodec::encode(*state.data)
-                                                             : state.bytes;
+            const QByteArray bytes = state.data.value_or(QByteArray());
             if (onlySending(state.path)) {
                 // Shown by no read while the write is pending: kept with the write, so that
                 // the acknowledgement changes the row once.
@@ -591,7 +590,7 @@ void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredD
     try {
         for (const ViewDocument& cached : cachedQuery(spec)) {
             if (!cached.pending && !answered.contains(cached.path))
-                gone.append({cached.path, std::nullopt, 0, {}});
+                gone.append({cached.path, std::nullopt, 0});
         }
     } catch (const DatabaseError&) {
         return;   // the store answered the same query, so this cannot differ; nothing to mend
@@ -604,7 +603,7 @@ void CloudDatabase::onRemoteChanges(const QList<StoreChange>& changes)
     QList<RemoteState> states;
     states.reserve(changes.size());
     for (const StoreChange& change : changes)
-        states.append({change.path, change.data, change.version, change.bytes});
+        states.append({change.path, change.data, change.version});
     try {
         storeRemote(states);
     } catch (const DatabaseError& error) {

@@ -99,9 +99,8 @@ private:
     struct RemoteState
     {
         QString path;
-        std::optional<QVariantMap> data;
-        qint64 version = 0;   // 0 for a document the store does not hold
-        QByteArray bytes;     // the data encoded, when the store gave it so
+        std::optional<QByteArray> data;   // encoded; none when the store does not hold it
+        qint64 version = 0;               // 0 for a document the store does not hold
     };
 
     struct ViewDocument

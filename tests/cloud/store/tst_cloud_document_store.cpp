@@ -366,7 +366,7 @@ private slots:
                                       WriteOperation::remove("a/never")})));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.at(0).path, QStringLiteral("a/1"));
-        QCOMPARE(seen.at(0).data->value("n"), integer(2));
+        QCOMPARE(DocumentCodec::decode(*seen.at(0).data, seen.at(0).path).value("n"), integer(2));
         await(m_store->commit(writes({WriteOperation::remove("a/1")})));
         QCOMPARE(seen.size(), 2);
         QVERIFY(!seen.at(1).data);
