@@ -22,16 +22,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr auto readyLine = "first-frame";
 
-void reportReady()
+// The child's work ends with its first frame: it leaves at once, so a profile of it holds no
+// tear-down.
+[[noreturn]] void reportReady()
 {
     std::printf("%s\n", readyLine);
     std::fflush(stdout);
+    std::_Exit(0);
 }
 
 int runMinimalWindow(int argc, char** argv)
@@ -52,10 +56,7 @@ int runMinimalWindow(int argc, char** argv)
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
     if (!quickWindow)
         return 1;
-    QObject::connect(quickWindow, &QQuickWindow::frameSwapped, &application, [] {
-        reportReady();
-        QCoreApplication::exit(0);
-    });
+    QObject::connect(quickWindow, &QQuickWindow::frameSwapped, &application, [] { reportReady(); });
     return application.exec();
 }
 
@@ -82,10 +83,8 @@ int runApplication(int argc, char** argv)
         return 1;
     QQuickView& view = *window.view();
     QObject::connect(&view, &QQuickWindow::frameSwapped, &application, [&view] {
-        if (signInRouteShown(view)) {
+        if (signInRouteShown(view))
             reportReady();
-            QCoreApplication::exit(0);
-        }
     });
     return application.exec();
 }

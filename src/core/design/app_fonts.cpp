@@ -2,9 +2,16 @@
 
 #include <QDebug>
 #include <QDirIterator>
+#include <QFont>
 #include <QFontDatabase>
 
 namespace AppFonts {
+
+QStringList textFallbacks()
+{
+    return {QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
+            QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Noto Color Emoji")};
+}
 
 void load()
 {
@@ -18,6 +25,7 @@ void load()
         if (QFontDatabase::addApplicationFont(file) < 0)
             qWarning().noquote() << "⚠️ Font could not be loaded:" << file;
     }
+    QFont::insertSubstitutions(QString::fromUtf8(textFamily), textFallbacks());
 }
 
 }
