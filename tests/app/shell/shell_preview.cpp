@@ -1,10 +1,12 @@
 // Shows the store shell in the demo restaurant, for pictures:
 //   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync]
-//                 [--collapsed] [--width W --height H]
+//                 [--collapsed] [--width W --height H] [--cart N]
 // The seed is loaded straight into the demo database; the owner is signed in.
 #include "app/app_context.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/products/providers/products_provider.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
@@ -28,7 +30,8 @@ int main(int argc, char** argv)
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
-    parser.addOptions({theme, location, open, collapsed, width, height});
+    QCommandLineOption cart("cart", "put the first N products into the cart, the second twice", "n", "0");
+    parser.addOptions({theme, location, open, collapsed, width, height, cart});
     parser.process(app);
 
     qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", parser.value(theme) == "dark" ? "Dark" : "Light");
@@ -66,6 +69,16 @@ int main(int argc, char** argv)
     view.show();
 
     const QString what = parser.value(open);
+    const auto products = context.providers().watch<ProductsProvider>();
+    QTimer::singleShot(1000, &view, [&] {
+        QList<ProductModel> list = products->value();
+        list.removeIf([](const ProductModel& product) { return !product.isAvailable; });
+        for (int i = 0; i < std::min<int>(parser.value(cart).toInt(), list.size()); ++i) {
+            context.cart().addProduct(list.at(i));
+            if (i == 1)
+                context.cart().addProduct(list.at(i));
+        }
+    });
     QTimer::singleShot(1200, &view, [&] {
         QQuickItem* shell = view.rootObject()->findChild<QQuickItem*>("storeShell");
         QObject* frame = shell ? shell->property("item").value<QObject*>() : nullptr;

@@ -197,9 +197,83 @@ private slots:
         QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
         m_panel->checkout();
         QTRY_COMPARE(messages.size(), 1);
-        QVERIFY(messages.first().first().toString().startsWith("Failed to create bill: "));
+        QVERIFY(messages.first().first().toString().startsWith("Failed to complete bill: "));
         QCOMPARE(cart().value().items.size(), 1);
         QVERIFY(m_bills->saves.isEmpty());
+    }
+
+    void creditNeedsAGuestAndAnAmount()
+    {
+        cart().addProduct(item("A", 99.6));
+        m_panel->sale()->setPaymentMethod(PaymentMethod::udhar);
+        QVERIFY(m_panel->needsCreditGuest());
+        QCOMPARE(m_panel->creditLabel(), QString());
+        QVERIFY(!m_panel->canCheckout());
+
+        CustomerModel guest;
+        guest.id = "g1";
+        guest.name = "Ravi";
+        guest.phone = "9876543210";
+        m_panel->sale()->selectGuest(guest);
+        QVERIFY(!m_panel->needsCreditGuest());
+        QCOMPARE(m_panel->creditLabel(), QString("Amount to add to Ravi's khata"));
+        QVERIFY(m_panel->canCheckout());
+
+        // The panel refuses a bad amount on red before it turns busy.
+        m_panel->sale()->setCreditAmountText("0");
+        QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
+        QSignalSpy busy(m_panel->sale(), &PaymentModalModel::changed);
+        m_panel->checkout();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QString("Enter an amount to add to khata"));
+        QVERIFY(busy.isEmpty());
+        QVERIFY(m_bills->saves.isEmpty());
+    }
+
+    void emptyCartCheckoutSaysNothing()
+    {
+        QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
+        m_panel->checkout();
+        QVERIFY(messages.isEmpty());
+        QVERIFY(!m_panel->sale()->busy());
+    }
+
+    void linePicturesFollowTheProducts()
+    {
+        ProductModel pictured = item("A", 50);
+        pictured.imageUrl = "https://cdn.example.com/a.jpg";
+        ProductModel local = item("B", 30);
+        local.imageUrl = "/tmp/b.jpg";
+        // The product list is read afresh by a panel made after the products are in.
+        m_panel.reset();
+        m_store->seed("users/store1/products/A", pictured.toFirestore());
+        m_store->seed("users/store1/products/B", local.toFirestore());
+        AppContext& context = m_store->context();
+        m_panel = std::make_unique<WebCartSectionModel>(
+            context, CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr, nullptr});
+        QTRY_COMPARE(m_panel->linePictures().value("A").toString(), QString("https://cdn.example.com/a.jpg"));
+        // A picture no web-safe image shows, and a line of no product (a combo), get the logo.
+        QVERIFY(!m_panel->linePictures().contains("B"));
+        QVERIFY(!m_panel->linePictures().contains("combo1"));
+    }
+
+    void methodButtons_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("cash") << "cash" << "Cash" << QColor::fromRgba(0xFF22C55E);
+        QTest::newRow("upi") << "upi" << "UPI" << QColor::fromRgba(0xFF6366F1);
+        QTest::newRow("credit") << "udhar" << "Credit" << QColor::fromRgba(0xFFEF4444);
+        QTest::newRow("other") << "cheque" << "Unknown" << QColor::fromRgba(0xFF9E9E9E);
+    }
+
+    void methodButtons()
+    {
+        QFETCH(QString, method);
+        const PosPaymentButtonFace face = WebCartSectionModel::methodButton(method);
+        QTEST(face.label, "label");
+        QTEST(face.color, "color");
     }
 };
 

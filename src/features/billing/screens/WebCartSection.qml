@@ -2,26 +2,39 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import core.design
+import core.widgets
 import features.billing.screens
 
-// The till's cart panel: the lines with their steppers, the summary and the checkout.
+// The till's cart panel: the lines with their steppers, then a scrolling summary with the
+// coupon, the payment method, the payment link or the credit amount, and the checkout.
 Pane {
     id: panel
 
     property WebCartSectionModel viewModel: null
+    readonly property PaymentModalModel sale: viewModel ? viewModel.sale : null
     readonly property var lines: viewModel ? viewModel.lines : []
+    readonly property color muted: "#64748B"
+    readonly property color divider: "#E5E7EB"
 
     padding: 16
     background: Rectangle {
         radius: 16
         color: "white"
         border.width: 1
-        border.color: "#E5E7EB"
+        border.color: panel.divider
     }
 
     Connections {
         target: panel.viewModel
         function onCouponPickerRequested(coupons) { couponPicker.openWith(coupons) }
+    }
+    Connections {
+        target: panel.sale
+        function onOpenExternally(url) { Qt.openUrlExternally(url) }
+        function onChanged() {
+            if (creditField.text !== panel.sale.creditAmountText)
+                creditField.text = panel.sale.creditAmountText
+        }
     }
 
     ColumnLayout {
@@ -49,15 +62,15 @@ Pane {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.minimumHeight: 96
 
             ColumnLayout {
                 anchors.centerIn: parent
                 visible: panel.lines.length === 0
-                Label {
+                AppIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "receipt_long"
-                    font.family: "Material Icons"
-                    font.pixelSize: 48
+                    name: "receipt_long"
+                    size: 48
                     opacity: 0.35
                 }
                 Label {
@@ -72,189 +85,442 @@ Pane {
                 objectName: "cartLines"
                 anchors.fill: parent
                 clip: true
-                spacing: 8
+                spacing: 4
                 boundsBehavior: Flickable.StopAtBounds
                 model: panel.lines
-                delegate: RowLayout {
+                delegate: SwipeDelegate {
+                    id: line
                     objectName: "cartLine_" + modelData.productId
                     width: lineList.width
-                    spacing: 8
-                    Rectangle {
-                        Layout.preferredWidth: 40
-                        Layout.preferredHeight: 40
+                    padding: 4
+                    // Swiped from end to start, the line goes.
+                    swipe.enabled: panel.viewModel.canDelete
+                    swipe.right: Rectangle {
+                        objectName: "deleteBand"
+                        width: line.width
+                        height: line.height
                         radius: 8
-                        color: AppColors.primaryBg
-                        Label {
-                            anchors.centerIn: parent
-                            text: "restaurant"
-                            font.family: "Material Icons"
-                            font.pixelSize: 20
-                            color: AppColors.primary
+                        color: "#EF4444"
+                        AppIcon {
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "delete"
+                            color: "white"
                         }
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label {
-                            objectName: "lineName"
+                    swipe.onCompleted: panel.viewModel.remove(modelData.productId)
+                    background: Rectangle { color: "white" }
+
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Rectangle {
+                            Layout.preferredWidth: 40
+                            Layout.preferredHeight: 40
+                            radius: 8
+                            color: "#F8FAFC"
+                            clip: true
+                            readonly property string picture: panel.viewModel.linePictures[modelData.productId] || ""
+                            WebSafeImage {
+                                objectName: "linePicture"
+                                anchors.fill: parent
+                                visible: parent.picture.length > 0
+                                source: parent.picture
+                                loadingPlaceholder: lineLogo
+                                errorReplacement: lineLogo
+                            }
+                            Image {
+                                objectName: "lineLogo"
+                                anchors.fill: parent
+                                anchors.margins: 4
+                                visible: parent.picture.length === 0
+                                source: visible ? ImageSources.defaultLogo() : ""
+                                sourceSize.width: 64
+                                sourceSize.height: 64
+                                fillMode: Image.PreserveAspectFit
+                            }
+                        }
+                        ColumnLayout {
                             Layout.fillWidth: true
+                            spacing: 0
+                            Label {
+                                objectName: "lineName"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: modelData.name
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.weight: Font.DemiBold
+                            }
+                            Label {
+                                objectName: "lineDetail"
+                                textFormat: Text.PlainText
+                                text: panel.viewModel.currency(modelData.price) + " x " + modelData.quantity
+                                color: panel.muted
+                                font.pixelSize: 12
+                            }
+                        }
+                        Label {
+                            objectName: "lineTotal"
                             textFormat: Text.PlainText
-                            text: modelData.name
-                            elide: Text.ElideRight
+                            text: panel.viewModel.currency(modelData.price * modelData.quantity)
                             font.weight: Font.DemiBold
                         }
+                        RoundButton {
+                            objectName: "decrement"
+                            flat: true
+                            implicitWidth: 32
+                            implicitHeight: 32
+                            text: "\u2212"
+                            enabled: panel.viewModel.canUpdate
+                            onClicked: panel.viewModel.decrement(modelData.productId)
+                        }
                         Label {
-                            objectName: "lineDetail"
-                            textFormat: Text.PlainText
-                            text: panel.viewModel.currency(modelData.price) + " x " + modelData.quantity
-                            opacity: 0.6
-                            font.pixelSize: 12
+                            objectName: "lineQuantity"
+                            text: modelData.quantity
+                            font.weight: Font.DemiBold
+                        }
+                        RoundButton {
+                            objectName: "increment"
+                            flat: true
+                            implicitWidth: 32
+                            implicitHeight: 32
+                            text: "+"
+                            enabled: panel.viewModel.canUpdate
+                            onClicked: panel.viewModel.increment(modelData.productId)
+                        }
+                        ToolButton {
+                            objectName: "removeLine"
+                            visible: panel.viewModel.canDelete
+                            implicitWidth: 32
+                            implicitHeight: 32
+                            text: "close"
+                            font.family: "Material Icons"
+                            onClicked: panel.viewModel.remove(modelData.productId)
+                        }
+                    }
+                }
+            }
+            Component {
+                id: lineLogo
+                Image {
+                    source: ImageSources.defaultLogo()
+                    fillMode: Image.PreserveAspectFit
+                }
+            }
+        }
+
+        MenuSeparator { Layout.fillWidth: true; padding: 0 }
+
+        // The summary scrolls when the panel is short; the checkout ends it.
+        Flickable {
+            id: summary
+            objectName: "cartSummary"
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(summaryColumn.implicitHeight, panel.availableHeight * 0.62)
+            contentHeight: summaryColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: summaryColumn
+                width: summary.width
+                spacing: 8
+
+                SummaryRow {
+                    valueName: "subtotalText"
+                    label: "Subtotal"
+                    value: panel.viewModel ? panel.viewModel.subtotalText : ""
+                }
+                SummaryRow {
+                    valueName: "taxText"
+                    visible: panel.viewModel && panel.viewModel.showsTax
+                    label: panel.viewModel ? panel.viewModel.taxLabel : ""
+                    value: panel.viewModel ? panel.viewModel.taxText : ""
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    SummaryRow {
+                        valueName: "couponValue"
+                        Layout.fillWidth: true
+                        label: panel.viewModel ? panel.viewModel.couponLabel : ""
+                        value: panel.viewModel ? panel.viewModel.couponValueText : ""
+                        highlighted: panel.viewModel && panel.viewModel.hasCoupon
+                    }
+                    BusyIndicator {
+                        visible: running
+                        running: panel.viewModel && panel.viewModel.applyingCoupon
+                        Layout.preferredWidth: 32
+                        Layout.preferredHeight: 32
+                    }
+                    ToolButton {
+                        id: couponButton
+                        objectName: "couponButton"
+                        visible: !(panel.viewModel && panel.viewModel.applyingCoupon)
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        readonly property bool removes: panel.viewModel && panel.viewModel.hasCoupon
+                        contentItem: AppIcon {
+                            name: couponButton.removes ? "cancel" : "local_offer"
+                            size: 20
+                            color: couponButton.removes ? "#DC2626" : AppColors.primary
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: removes ? "Remove coupon" : "Apply coupon"
+                        onClicked: panel.viewModel.pressCouponButton()
+                    }
+                }
+
+                MenuSeparator { Layout.fillWidth: true; padding: 0 }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { text: "Total Amount"; Layout.fillWidth: true; font.weight: Font.DemiBold }
+                    Label {
+                        objectName: "totalText"
+                        text: panel.viewModel ? panel.viewModel.totalText : ""
+                        font.pixelSize: 24
+                        font.weight: Font.Bold
+                        color: AppColors.primary
+                    }
+                }
+
+                RowLayout {
+                    objectName: "methodRow"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: ["cash", "upi", "udhar"]
+                        delegate: PosPaymentButton {
+                            objectName: "method_" + modelData
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            method: modelData
+                            selected: panel.sale && panel.sale.paymentMethod === modelData
+                            onClicked: panel.sale.setPaymentMethod(modelData)
+                        }
+                    }
+                }
+
+                AppButton {
+                    objectName: "paymentLinkButton"
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    visible: panel.sale && panel.sale.paymentMethod === "upi"
+                    label: "Send Payment Link"
+                    backgroundColor: "#6366F1"
+                    tapAction: () => panel.sale.sendPaymentLink()
+                }
+
+                // Credit without a guest: the warning; with one, the amount for the ledger.
+                Label {
+                    objectName: "creditGuestWarning"
+                    Layout.fillWidth: true
+                    visible: panel.viewModel && panel.viewModel.needsCreditGuest
+                    text: "Please select a guest for Credit payment"
+                    color: "#DC2626"
+                    wrapMode: Text.Wrap
+                    padding: 10
+                    background: Rectangle { radius: 8; color: "#FEF2F2"; border.color: "#FCA5A5" }
+                }
+                ColumnLayout {
+                    objectName: "creditBlock"
+                    Layout.fillWidth: true
+                    visible: panel.viewModel && panel.viewModel.creditLabel.length > 0
+                    spacing: 4
+                    Label {
+                        objectName: "creditLabel"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: panel.viewModel ? panel.viewModel.creditLabel : ""
+                        font.pixelSize: 13
+                        color: panel.muted
+                        elide: Text.ElideRight
+                    }
+                    CurrencyTextField {
+                        id: creditField
+                        objectName: "creditAmountField"
+                        Layout.fillWidth: true
+                        field.rightPadding: fullButton.width + 12
+                        onTextChanged: if (panel.sale) panel.sale.creditAmountText = text
+                        AppButton {
+                            id: fullButton
+                            objectName: "fullButton"
+                            parent: creditField.field
+                            anchors.right: parent.right
+                            anchors.rightMargin: 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            implicitHeight: 40
+                            label: "Full"
+                            tapAction: () => panel.sale.fillFullAmount()
                         }
                     }
                     Label {
-                        objectName: "lineTotal"
+                        objectName: "creditSplit"
+                        Layout.fillWidth: true
+                        visible: text.length > 0
                         textFormat: Text.PlainText
-                        text: panel.viewModel.currency(modelData.price * modelData.quantity)
-                        font.weight: Font.DemiBold
-                    }
-                    RoundButton {
-                        objectName: "decrement"
-                        flat: true
-                        text: "\u2212"
-                        enabled: panel.viewModel.canUpdate
-                        onClicked: panel.viewModel.decrement(modelData.productId)
-                    }
-                    Label {
-                        objectName: "lineQuantity"
-                        text: modelData.quantity
-                    }
-                    RoundButton {
-                        objectName: "increment"
-                        flat: true
-                        text: "+"
-                        enabled: panel.viewModel.canUpdate
-                        onClicked: panel.viewModel.increment(modelData.productId)
-                    }
-                    ToolButton {
-                        objectName: "removeLine"
-                        visible: panel.viewModel.canDelete
-                        text: "close"
-                        font.family: "Material Icons"
-                        onClicked: panel.viewModel.remove(modelData.productId)
+                        text: panel.sale ? panel.sale.creditSplitText : ""
+                        color: "#16A34A"
+                        font.pixelSize: 13
+                        wrapMode: Text.Wrap
                     }
                 }
-            }
-        }
 
-        MenuSeparator { Layout.fillWidth: true }
-
-        GridLayout {
-            Layout.fillWidth: true
-            columns: 2
-            rowSpacing: 6
-            Label { text: "Subtotal"; Layout.fillWidth: true }
-            Label { objectName: "subtotalText"; text: panel.viewModel ? panel.viewModel.subtotalText : "" }
-
-            Label {
-                visible: panel.viewModel && panel.viewModel.showsTax
-                Layout.fillWidth: true
-                text: panel.viewModel ? panel.viewModel.taxLabel : ""
-            }
-            Label {
-                objectName: "taxText"
-                visible: panel.viewModel && panel.viewModel.showsTax
-                text: panel.viewModel ? panel.viewModel.taxText : ""
-            }
-
-            RowLayout {
-                Layout.columnSpan: 2
-                Layout.fillWidth: true
-                Label {
+                AppButton {
+                    id: checkoutButton
+                    objectName: "checkoutButton"
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: panel.viewModel ? panel.viewModel.couponLabel : ""
-                    color: panel.viewModel && panel.viewModel.hasCoupon ? AppColors.primary : palette.windowText
+                    Layout.topMargin: 4
+                    implicitHeight: 52
+                    label: "CHECKOUT"
+                    backgroundColor: "#16A34A"
+                    busy: panel.sale ? panel.sale.busy : false
+                    tapAction: panel.viewModel && panel.viewModel.canCheckout ? () => panel.viewModel.checkout() : null
+                    AppIcon {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !checkoutButton.busy
+                        name: "arrow_forward"
+                        size: 20
+                        color: "white"
+                        opacity: checkoutButton.enabled ? 1 : 0.5
+                    }
                 }
-                Label {
-                    visible: panel.viewModel && panel.viewModel.hasCoupon
-                    textFormat: Text.PlainText
-                    text: panel.viewModel ? panel.viewModel.couponValueText : ""
-                    color: AppColors.primary
-                }
-                BusyIndicator {
-                    visible: running
-                    running: panel.viewModel && panel.viewModel.applyingCoupon
-                    Layout.preferredWidth: 24
-                    Layout.preferredHeight: 24
-                }
-                ToolButton {
-                    objectName: "couponButton"
-                    visible: !(panel.viewModel && panel.viewModel.applyingCoupon)
-                    readonly property bool removes: panel.viewModel && panel.viewModel.hasCoupon
-                    text: removes ? "cancel" : "local_offer"
-                    font.family: "Material Icons"
-                    palette.buttonText: removes ? "#DC2626" : AppColors.primary
-                    ToolTip.visible: hovered
-                    ToolTip.text: removes ? "Remove coupon" : "Apply coupon"
-                    onClicked: panel.viewModel.pressCouponButton()
-                }
-            }
-        }
-
-        MenuSeparator { Layout.fillWidth: true }
-
-        RowLayout {
-            Layout.fillWidth: true
-            Label { text: "Total Amount"; Layout.fillWidth: true; font.weight: Font.DemiBold }
-            Label {
-                objectName: "totalText"
-                text: panel.viewModel ? panel.viewModel.totalText : ""
-                font.pixelSize: 24
-                font.weight: Font.Bold
-                color: AppColors.primary
-            }
-        }
-
-        Button {
-            id: checkoutButton
-            objectName: "checkoutButton"
-            Layout.fillWidth: true
-            Layout.preferredHeight: 52
-            enabled: panel.viewModel && panel.viewModel.canCheckout
-            onClicked: panel.viewModel.checkout()
-            contentItem: Label {
-                text: "CHECKOUT  \u2192"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                color: "white"
-                font.weight: Font.Bold
-                font.pixelSize: 16
-            }
-            background: Rectangle {
-                radius: 12
-                color: checkoutButton.enabled ? "#16A34A" : "#9CA3AF"
             }
         }
     }
 
-    // The active coupons to choose from.
+    // A label with its value: muted at the left, semi-bold at the right, in the primary colour
+    // when highlighted.
+    component SummaryRow: RowLayout {
+        property string label: ""
+        property string value: ""
+        property bool highlighted: false
+        property string valueName: ""
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: parent.label
+            font.pixelSize: 13
+            color: parent.highlighted ? AppColors.primary : panel.muted
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: parent.valueName
+            textFormat: Text.PlainText
+            text: parent.value
+            font.weight: Font.DemiBold
+            color: parent.highlighted ? AppColors.primary : palette.windowText
+        }
+    }
+
+    // One payment method: an icon over its label, tinted with its colour when chosen.
+    component PosPaymentButton: AbstractButton {
+        id: methodButton
+        property string method: ""
+        property bool selected: false
+        readonly property var face: panel.viewModel.methodButton(method)
+        implicitHeight: 60
+        hoverEnabled: true
+        background: Rectangle {
+            radius: 10
+            color: methodButton.selected ? Qt.rgba(methodButton.face.color.r, methodButton.face.color.g,
+                                                   methodButton.face.color.b, 0.1) : "transparent"
+            border.width: methodButton.selected ? 2 : 1
+            border.color: methodButton.selected ? methodButton.face.color : panel.divider
+        }
+        contentItem: ColumnLayout {
+            spacing: 2
+            AppIcon {
+                Layout.alignment: Qt.AlignHCenter
+                name: methodButton.face.icon
+                size: 22
+                color: methodButton.selected ? methodButton.face.color : panel.muted
+            }
+            Label {
+                objectName: "methodLabel"
+                Layout.alignment: Qt.AlignHCenter
+                text: methodButton.face.label
+                font.pixelSize: 12
+                font.weight: methodButton.selected ? Font.Bold : Font.Normal
+                color: methodButton.selected ? methodButton.face.color : palette.windowText
+            }
+        }
+    }
+
+    // The active coupons to choose from: a tap applies one, closing the sheet chooses none.
     Popup {
         id: couponPicker
+        objectName: "couponPicker"
         parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 360
-        height: Math.min(420, implicitHeight)
         modal: true
+        width: Math.min(parent ? parent.width : 480, 560)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        height: Math.min(pickerColumn.implicitHeight + topPadding + bottomPadding, parent ? parent.height * 0.7 : 480)
+        padding: 0
+        topPadding: 16
         property var coupons: []
         function openWith(list) { coupons = list; open() }
-        contentItem: ListView {
-            implicitHeight: contentHeight
-            clip: true
-            model: couponPicker.coupons
-            delegate: ItemDelegate {
-                width: ListView.view.width
-                text: modelData.code
-                onClicked: { couponPicker.close(); panel.viewModel.chooseCoupon(modelData.id) }
+        background: Rectangle { color: "white"; radius: 16 }
+
+        contentItem: ColumnLayout {
+            id: pickerColumn
+            spacing: 8
+            Label {
+                Layout.leftMargin: 16
+                text: "Select Coupon"
+                font.pixelSize: 18
+                font.weight: Font.Bold
+            }
+            MenuSeparator { Layout.fillWidth: true; padding: 0 }
+            ListView {
+                objectName: "couponList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: contentHeight
+                Layout.bottomMargin: 12
+                clip: true
+                model: couponPicker.coupons
+                delegate: ItemDelegate {
+                    objectName: "couponOption_" + modelData.id
+                    width: ListView.view.width
+                    onClicked: { couponPicker.close(); panel.viewModel.chooseCoupon(modelData.id) }
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Label {
+                            Layout.preferredWidth: 36
+                            Layout.preferredHeight: 36
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            text: panel.viewModel.couponBadge(modelData)
+                            color: AppColors.primary
+                            font.weight: Font.Bold
+                            background: Rectangle { radius: 18; color: AppColors.primaryBg }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                objectName: "couponCode"
+                                textFormat: Text.PlainText
+                                text: modelData.code
+                                font.weight: Font.Bold
+                            }
+                            Label {
+                                objectName: "couponDetail"
+                                textFormat: Text.PlainText
+                                text: panel.viewModel.couponDetail(modelData)
+                                color: panel.muted
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
             }
         }
     }

@@ -38,10 +38,11 @@ QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborato
 
 }  // namespace
 
-PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent)
+PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent,
+                                     Surface surface)
     : QObject(parent), m_context(context), m_cart(context.cart()), m_collaborators(std::move(collaborators)),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
-      m_products(context.providers().watch<ProductsProvider>())
+      m_products(context.providers().watch<ProductsProvider>()), m_surface(surface)
 {
     connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
@@ -215,15 +216,18 @@ void PaymentModalModel::sendPaymentLink()
 
 void PaymentModalModel::completeBill()
 {
+    const bool panel = m_surface == Surface::desktopPanel;
     if (m_busy)
         return;
     if (!canCreate()) {
-        emit message(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), Tone::amber, 4000);
+        emit message(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create),
+                     panel ? Tone::plain : Tone::amber, 4000);
         return;
     }
     const CartState sold = m_cart.value();
     if (!sold.isNotEmpty()) {
-        emit message(emptyOrder, Tone::plain, 4000);
+        if (!panel)
+            emit message(emptyOrder, Tone::plain, 4000);
         return;
     }
     CheckoutService::Sale sale;
@@ -237,9 +241,17 @@ void PaymentModalModel::completeBill()
     sale.tax = tax();
     sale.products = m_products->value();
     sale.autoPrint = m_autoPrint;
+    if (panel && m_profile)
+        sale.lowStockRecipient = m_profile->id;
+    // The panel refuses the amount before it turns busy; the sheet turns busy first.
+    const std::optional<QString> refusal = CheckoutService::creditAmountError(sale);
+    if (refusal && panel) {
+        emit message(*refusal, Tone::red, 4000);
+        return;
+    }
     m_busy = true;
     emit changed();
-    if (const std::optional<QString> refusal = CheckoutService::creditAmountError(sale)) {
+    if (refusal) {
         m_busy = false;
         emit changed();
         emit message(*refusal, Tone::plain, 4000);
@@ -263,7 +275,9 @@ void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, con
     }
     if (!bill) {
         emit changed();
-        emit message(QStringLiteral("Failed to create bill: ") + error, Tone::red, 5000);
+        const QString failure = m_surface == Surface::desktopPanel ? QStringLiteral("Failed to complete bill: ")
+                                                                   : QStringLiteral("Failed to create bill: ");
+        emit message(failure + error, Tone::red, 5000);
         return;
     }
     // The next sale starts afresh: the sheet's guest and amounts belong to this one.

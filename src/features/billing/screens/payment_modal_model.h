@@ -41,8 +41,12 @@ public:
 
     enum class Tone { plain, amber, red };
     Q_ENUM(Tone)
+    // Where the sale is made: the payment sheet, or the desktop cart panel, which words and
+    // colours its refusals its own way, stays quiet on an empty cart and sends low-stock alerts.
+    enum class Surface { sheet, desktopPanel };
 
-    PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr);
+    PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr,
+                      Surface surface = Surface::sheet);
     ~PaymentModalModel() override;
 
     // The signed-in store profile: the payee name, the tax settings and the printing choice.
@@ -95,6 +99,7 @@ private:
     CheckoutService::Collaborators m_collaborators;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_products;
+    Surface m_surface;
     std::optional<UserModel> m_profile;
     bool m_autoPrint = false;
     PaymentMethod m_method = PaymentMethod::cash;

@@ -4,6 +4,7 @@
 #include "core/services/printing/printing_services.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/billing/services/print_helper_receipts.h"
+#include "features/settings/providers/printer_provider.h"
 
 TillScreenModel::TillScreenModel(QObject* parent) : SnackBarMessenger(parent) {}
 
@@ -15,7 +16,8 @@ void TillScreenModel::componentComplete()
     if (!context)
         return;
     CheckoutService::Collaborators collaborators = context->checkoutCollaborators();
-    const std::optional<UserModel> profile = context->providers().watch<CurrentUserProvider>()->value();
+    m_profile = context->providers().watch<CurrentUserProvider>();
+    const std::optional<UserModel> profile = m_profile->value();
     try {
         collaborators.receipts = std::make_shared<PrintHelperReceipts>(context->printing().printHelper(),
                                                                        context->printer(), this, profile);
@@ -25,7 +27,18 @@ void TillScreenModel::componentComplete()
     m_products = std::make_unique<PosWebScreenModel>(*context);
     m_cart = std::make_unique<WebCartSectionModel>(*context, std::move(collaborators));
     connect(m_cart.get(), &WebCartSectionModel::message, this, &TillScreenModel::message);
+    followProfileAndPrinting(*context);
     emit ready();
+}
+
+void TillScreenModel::followProfileAndPrinting(AppContext& context)
+{
+    PaymentModalModel* sale = m_cart->sale();
+    sale->setProfile(m_profile->value());
+    connect(m_profile.get(), &ProviderBase::changed, sale, [this, sale] { sale->setProfile(m_profile->value()); });
+    PrinterProvider& printer = context.printer();
+    sale->setAutoPrint(printer.value().autoPrint);
+    connect(&printer, &ProviderBase::changed, sale, [sale, &printer] { sale->setAutoPrint(printer.value().autoPrint); });
 }
 
 void TillScreenModel::showSnackBar(const SnackBarMessage& message)

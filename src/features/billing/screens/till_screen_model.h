@@ -1,5 +1,7 @@
 #pragma once
+#include "core/providers/provider_base.h"
 #include "core/services/snack_bar_messenger.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/billing/screens/pos_web_screen_model.h"
 #include "features/billing/screens/web_cart_section_model.h"
 
@@ -10,6 +12,7 @@
 // The desktop till page: builds the product side and the cart panel on the store's context once
 // the page is complete, with the page's own receipt printing, and passes the messages of both,
 // the printing's among them, to the page.
+class AppContext;
 class TillScreenModel : public SnackBarMessenger, public QQmlParserStatus
 {
     Q_OBJECT
@@ -34,6 +37,11 @@ signals:
     void message(const QString& text);
 
 private:
+    // The panel follows the signed-in profile (tax, payee name, low-stock alerts) and the
+    // automatic-printing setting.
+    void followProfileAndPrinting(AppContext& context);
+
+    ProviderHandle<CurrentUserProvider> m_profile;
     std::unique_ptr<PosWebScreenModel> m_products;
     std::unique_ptr<WebCartSectionModel> m_cart;
 };

@@ -2,6 +2,8 @@
 
 #include "app/app_context.h"
 #include "core/utils/formatters.h"
+#include "core/widgets/image_sources.h"
+#include "features/billing/models/coupon_picker_texts.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
 #include "models/record_qml.h"
@@ -10,13 +12,15 @@
 
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
                                          QObject* parent)
-    : QObject(parent), m_context(context), m_cart(context.cart()), m_sale(context, std::move(collaborators)),
+    : QObject(parent), m_context(context), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))),
-      m_activeCoupons(context.providers().watch<ActiveCouponsProvider>())
+      m_activeCoupons(context.providers().watch<ActiveCouponsProvider>()),
+      m_products(context.providers().watch<ProductsProvider>())
 {
     connect(&m_cart, &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
+    connect(m_products.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_activeCoupons.get(), &ProviderBase::changed, this, [this] {
         if (m_waitingForCoupons && (m_activeCoupons->hasValue() || m_activeCoupons->hasError()))
             offerCoupons();
@@ -43,6 +47,18 @@ void WebCartSectionModel::checkout()
 QVariantList WebCartSectionModel::lines() const
 {
     return qmlList(m_cart.value().items);
+}
+
+QVariantMap WebCartSectionModel::linePictures() const
+{
+    QVariantMap pictures;
+    if (!m_products->hasValue())
+        return pictures;
+    for (const ProductModel& product : m_products->value()) {
+        if (product.imageUrl && ImageSources::supports(*product.imageUrl))
+            pictures.insert(product.id, *product.imageUrl);
+    }
+    return pictures;
 }
 
 QString WebCartSectionModel::itemCountText() const
@@ -112,6 +128,33 @@ QString WebCartSectionModel::totalText() const
 bool WebCartSectionModel::canCheckout() const
 {
     return m_cart.value().isNotEmpty() && m_sale.canComplete();
+}
+
+bool WebCartSectionModel::needsCreditGuest() const
+{
+    return m_sale.paymentMethod() == PaymentMethod::udhar && !m_sale.selectedGuest();
+}
+
+QString WebCartSectionModel::creditLabel() const
+{
+    if (m_sale.paymentMethod() != PaymentMethod::udhar || !m_sale.selectedGuest())
+        return {};
+    return QStringLiteral("Amount to add to ") + m_sale.selectedGuest()->name + QStringLiteral("'s khata");
+}
+
+PosPaymentButtonFace WebCartSectionModel::methodButton(const QString& method)
+{
+    return PosPaymentButtonFace::of(enumFromString<PaymentMethod>(method));
+}
+
+QString WebCartSectionModel::couponBadge(const QVariant& coupon)
+{
+    return CouponPickerTexts::badge(coupon.value<CouponModel>());
+}
+
+QString WebCartSectionModel::couponDetail(const QVariant& coupon)
+{
+    return CouponPickerTexts::detail(coupon.value<CouponModel>());
 }
 
 void WebCartSectionModel::increment(const QString& productId)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "features/billing/models/pos_payment_button_face.h"
 #include "features/billing/providers/active_coupons_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
 
@@ -21,6 +22,7 @@ class WebCartSectionModel : public QObject
     QML_UNCREATABLE("Made by the till page.")
     Q_PROPERTY(PaymentModalModel* sale READ sale CONSTANT)
     Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    Q_PROPERTY(QVariantMap linePictures READ linePictures NOTIFY changed)
     Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY changed)
     Q_PROPERTY(bool canUpdate READ canUpdate NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
@@ -34,6 +36,8 @@ class WebCartSectionModel : public QObject
     Q_PROPERTY(bool applyingCoupon READ applyingCoupon NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY changed)
+    Q_PROPERTY(bool needsCreditGuest READ needsCreditGuest NOTIFY changed)
+    Q_PROPERTY(QString creditLabel READ creditLabel NOTIFY changed)
 public:
     static inline const QString noActiveCoupons = QStringLiteral("No active coupons available");
     static inline const QString couponRefused = QStringLiteral("Coupon is invalid or expired");
@@ -42,6 +46,9 @@ public:
 
     PaymentModalModel* sale() { return &m_sale; }
     QVariantList lines() const;
+    // Product id → the picture of its lines: the product's image when a web-safe image shows
+    // it. Lines of other products (combos among them) are not listed and show the logo.
+    QVariantMap linePictures() const;
     // "3 Items": the sum of the quantities.
     QString itemCountText() const;
     bool canUpdate() const;
@@ -58,8 +65,17 @@ public:
     bool applyingCoupon() const { return m_applyingCoupon; }
     QString totalText() const;
     bool canCheckout() const;
+    // Credit chosen without a guest: the warning instead of the amount field.
+    bool needsCreditGuest() const;
+    // "Amount to add to Ravi's khata" with credit chosen and a guest selected; empty otherwise.
+    QString creditLabel() const;
     // An amount as the panel writes it, for the lines.
     Q_INVOKABLE static QString currency(double amount);
+    // The tile of the payment method of that name ("cash", "upi", "udhar").
+    Q_INVOKABLE static PosPaymentButtonFace methodButton(const QString& method);
+    // A coupon row of the picker: "%" or "₹", and "10% off • Used 3/100".
+    Q_INVOKABLE static QString couponBadge(const QVariant& coupon);
+    Q_INVOKABLE static QString couponDetail(const QVariant& coupon);
 
     Q_INVOKABLE void increment(const QString& productId);
     Q_INVOKABLE void decrement(const QString& productId);
@@ -85,6 +101,7 @@ private:
     PaymentModalModel m_sale;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ActiveCouponsProvider> m_activeCoupons;
+    ProviderHandle<ProductsProvider> m_products;
     QList<CouponModel> m_offered;
     double m_offeredSubtotal = 0;
     std::optional<CustomerModel> m_guestOfSale;
