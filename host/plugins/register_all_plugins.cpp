@@ -7,7 +7,10 @@
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
 #include "document_printing/cups_printing.h"
+#include "document_printing/system_print_dialog.h"
+#include "sharing/desktop_share_sheet.h"
 #include "sunmi_printing/desktop_sunmi_printing.h"
+#include "url_launcher/desktop_url_launcher.h"
 
 #include "core/config/deployment_settings.h"
 #include "core/platform/platform_registry.h"
@@ -35,6 +38,10 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
         return std::make_unique<CupsPrinting>();
     if (name == QLatin1String(PluginNames::connectivity))
         return std::make_unique<NetworkConnectivity>();
+    if (name == QLatin1String(PluginNames::sharing))
+        return std::make_unique<DesktopShareSheet>();
+    if (name == QLatin1String(PluginNames::urlLauncher))
+        return std::make_unique<DesktopUrlLauncher>();
     // A plugin whose feature has not filled it in yet holds its place by name.
     return std::make_unique<PlatformPlugin>(name);
 }
@@ -52,4 +59,5 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
     // Not one of the fifteen plugins: the built-in printer is asked for by its interface.
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
+    registry.provide<PrintDialog>(std::make_unique<SystemPrintDialog>());
 }

@@ -7,6 +7,9 @@
 #include "core/platform/key_value_store.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
+#include "core/platform/print_dialog.h"
+#include "core/platform/share_sheet.h"
+#include "core/platform/url_launcher.h"
 #include "core/platform/sunmi_printing.h"
 #include "core/platform/system_printing.h"
 #include "core/platform/bluetooth_printing.h"
@@ -44,7 +47,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_colors(std::make_unique<AppColors>()),
       m_cart(m_providers.watch<CartNotifier>()),
       m_billBook(std::make_shared<OfflineBillBook>(m_offlineStorage, m_activeStore)),
-      m_lowStock(std::make_shared<LowStockNotifier>(m_database))
+      m_lowStock(std::make_shared<LowStockNotifier>(m_database)),
+      m_billShare(parts.sharing)
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -97,6 +101,8 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     if (auto* source = platform.find<CloudDatabaseSource>(PluginNames::cloudDatabase))
         parts.cloudDatabase = source->database();
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
+    parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
+                     platform.service<PrintDialog>()};
     return std::make_unique<AppContext>(std::move(parts));
 }
 

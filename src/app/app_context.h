@@ -13,6 +13,7 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/hotels/services/hotel_service.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
@@ -56,6 +57,8 @@ public:
         CloudFunctionHelper::Transport cloudFunctions = {};
         // What a session starts and stops per user (push token, notification listener).
         FirebaseAuthNotifier::SessionServices session = {};
+        // The link opener, share sheet and print dialog bills are handed on through.
+        BillShareService::Platform sharing = {};
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -108,6 +111,8 @@ public:
     // over the data layer's bill saves and the low-stock alerts. Receipts are the surface's to
     // add, as they report to its page.
     CheckoutService::Collaborators checkoutCollaborators() const;
+    // Hands saved bills to guests: text, PDF, share sheet, print dialog.
+    BillShareService& billShare() { return m_billShare; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -145,4 +150,5 @@ private:
     ProviderHandle<CartNotifier> m_cart;
     std::shared_ptr<BillBook> m_billBook;
     std::shared_ptr<LowStockNotifier> m_lowStock;
+    BillShareService m_billShare;
 };

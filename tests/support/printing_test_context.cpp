@@ -6,7 +6,11 @@
 
 PrintingTestContext::PrintingTestContext(QVariantMap stored, SystemPrinting* spooler, bool open)
     : store(std::move(stored)),
-      context({clock, store, {}, nullptr, {spooler ? spooler : &system, &bluetooth, &sunmi}})
+      context([&] {
+          AppContext::Parts parts{clock, store, {}, nullptr, {spooler ? spooler : &system, &bluetooth, &sunmi}};
+          parts.sharing = {&urls, &shareSheet, &printDialog};
+          return parts;
+      }())
 {
     if (open)
         QCoro::waitFor(context.printing().storage().initialize());

@@ -6,14 +6,18 @@
 #include <functional>
 #include <optional>
 
-// One snack bar: its text, how long it stays (none: until the user uses or dismisses it) and
-// an optional action.
+// How a snack bar is coloured: errors red, warnings amber, successes green.
+enum class SnackBarTone { standard, success, warning, error };
+
+// One snack bar: its text, how long it stays (none: until the user uses or dismisses it), its
+// colour and an optional action.
 struct SnackBarMessage
 {
     static constexpr std::chrono::milliseconds standardDuration{4000};
 
     QString text;
     std::optional<std::chrono::milliseconds> duration = standardDuration;
+    SnackBarTone tone = SnackBarTone::standard;
     QString actionLabel;            // empty: no action
     std::function<void()> action;
 };

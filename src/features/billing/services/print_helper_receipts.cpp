@@ -6,10 +6,12 @@
 namespace {
 
 QCoro::Task<> printDetached(PrintHelper* helper, BillModel bill, PrinterState state,
-                            QPointer<SnackBarMessenger> messenger, std::optional<UserModel> profile)
+                            QPointer<SnackBarMessenger> messenger, std::optional<UserModel> profile,
+                            std::function<void()> onRetry)
 {
     try {
-        co_await helper->printReceipt(std::move(bill), std::move(state), std::move(messenger), std::move(profile));
+        co_await helper->printReceipt(std::move(bill), std::move(state), std::move(messenger), std::move(profile),
+                                      std::move(onRetry));
     } catch (...) {
         UncaughtErrors::report(std::current_exception());
     }
@@ -19,5 +21,19 @@ QCoro::Task<> printDetached(PrintHelper* helper, BillModel bill, PrinterState st
 
 void PrintHelperReceipts::printReceipt(const BillModel& bill)
 {
-    printDetached(&m_printHelper, bill, m_printer.value(), m_messenger, m_profile);
+    print(m_printHelper, bill, m_printer.value(), m_messenger, m_profile, m_retry);
+}
+
+void PrintHelperReceipts::print(PrintHelper& printHelper, const BillModel& bill, const PrinterState& state,
+                                QPointer<SnackBarMessenger> messenger, const std::optional<UserModel>& profile,
+                                Retry retry)
+{
+    std::function<void()> onRetry;
+    if (retry != Retry::none) {
+        const Retry next = retry == Retry::always ? Retry::always : Retry::none;
+        onRetry = [helper = &printHelper, bill, state, messenger, profile, next] {
+            print(*helper, bill, state, messenger, profile, next);
+        };
+    }
+    printDetached(&printHelper, bill, state, messenger, profile, std::move(onRetry));
 }

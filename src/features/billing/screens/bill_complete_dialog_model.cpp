@@ -1,0 +1,141 @@
+#include "features/billing/screens/bill_complete_dialog_model.h"
+
+#include "app/app_context.h"
+#include "core/services/printing/printing_services.h"
+#include "core/utils/formatters.h"
+#include "core/utils/uncaught_errors.h"
+#include "features/auth/providers/auth_providers.h"
+#include "features/billing/services/print_helper_receipts.h"
+#include "features/settings/providers/printer_provider.h"
+
+BillCompleteDialogModel::BillCompleteDialogModel(QObject* parent) : QObject(parent) {}
+
+BillCompleteDialogModel::BillCompleteDialogModel(AppContext& context, QObject* parent)
+    : QObject(parent), m_context(&context) {}
+
+void BillCompleteDialogModel::componentComplete()
+{
+    if (!m_context)
+        m_context = AppContext::of(this);
+}
+
+void BillCompleteDialogModel::setMessenger(SnackBarMessenger* messenger)
+{
+    if (m_messenger == messenger)
+        return;
+    m_messenger = messenger;
+    emit messengerChanged();
+}
+
+QString BillCompleteDialogModel::billNumberText() const
+{
+    return m_bill ? QStringLiteral("Bill No: #") + QString::number(m_bill->billNumber) : QString();
+}
+
+QString BillCompleteDialogModel::totalText() const
+{
+    return m_bill ? Formatters::currency(m_bill->total) : QString();
+}
+
+std::optional<PrinterState> BillCompleteDialogModel::printerState() const
+{
+    if (!m_context)
+        return std::nullopt;
+    return m_context->printer().value();
+}
+
+std::optional<UserModel> BillCompleteDialogModel::profile() const
+{
+    if (!m_context)
+        return std::nullopt;
+    return m_context->providers().watch<CurrentUserProvider>()->value();
+}
+
+void BillCompleteDialogModel::open(const BillModel& bill, const QString& guestPhone, Variant variant)
+{
+    m_bill = bill;
+    m_guestPhone = guestPhone;
+    m_variant = variant;
+    m_capturedPrinter.reset();
+    m_capturedProfile.reset();
+    if (variant == Sheet) {
+        m_capturedPrinter = printerState();
+        m_capturedProfile = profile();
+    }
+    emit changed();
+}
+
+std::optional<BillModel> BillCompleteDialogModel::close()
+{
+    std::optional<BillModel> bill = std::move(m_bill);
+    m_bill.reset();
+    emit changed();
+    return bill;
+}
+
+void BillCompleteDialogModel::noPhone()
+{
+    if (!m_messenger)
+        return;
+    SnackBarMessage message;
+    if (m_variant == Sheet) {
+        message.text = noGuestPhone;
+        message.tone = SnackBarTone::warning;
+    } else {
+        message.text = noPhoneNumber;
+    }
+    messenger()->showSnackBar(message);
+}
+
+void BillCompleteDialogModel::print()
+{
+    const bool sheet = m_variant == Sheet;
+    const std::optional<PrinterState> state = sheet ? m_capturedPrinter : printerState();
+    const std::optional<UserModel> store = sheet ? m_capturedProfile : profile();
+    const std::optional<BillModel> bill = close();
+    if (!bill || !state)
+        return;
+    try {
+        PrintHelperReceipts::print(m_context->printing().printHelper(), *bill, *state, m_messenger, store,
+                                   PrintHelperReceipts::Retry::once);
+    } catch (const std::logic_error&) {
+        // A context without the platform's printers has nothing to print on.
+        UncaughtErrors::report(std::current_exception());
+    }
+}
+
+void BillCompleteDialogModel::shareWhatsApp()
+{
+    const std::optional<BillModel> bill = close();
+    if (!bill || !m_context)
+        return;
+    if (m_guestPhone.isEmpty()) {
+        noPhone();
+        return;
+    }
+    m_context->billShare().shareViaWhatsApp(*bill, m_messenger);
+}
+
+void BillCompleteDialogModel::shareSms()
+{
+    const std::optional<BillModel> bill = close();
+    if (!bill || !m_context)
+        return;
+    if (m_guestPhone.isEmpty()) {
+        noPhone();
+        return;
+    }
+    m_context->billShare().shareViaSms(*bill, m_guestPhone, m_messenger);
+}
+
+void BillCompleteDialogModel::downloadPdf()
+{
+    const std::optional<BillModel> bill = close();
+    if (bill && m_context)
+        m_context->billShare().downloadPdf(*bill, m_messenger);
+}
+
+void BillCompleteDialogModel::newBill()
+{
+    close();
+}

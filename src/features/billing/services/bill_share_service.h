@@ -1,0 +1,57 @@
+#pragma once
+#include "core/services/snack_bar_messenger.h"
+#include "models/bill_model.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class PrintDialog;
+class ShareSheet;
+class UrlLauncher;
+
+// Hands a saved bill to the guest: as a text message, as a one-page A5 invoice PDF through the
+// system share sheet, or through the system print dialog. The operations never throw: a failure
+// is a red snack bar on the page that asked, while that page is still shown.
+class BillShareService
+{
+public:
+    // The platform's link opener, share sheet and print dialog; a missing one fails the
+    // operations that need it.
+    struct Platform
+    {
+        UrlLauncher* urls = nullptr;
+        ShareSheet* shareSheet = nullptr;
+        PrintDialog* printDialog = nullptr;
+    };
+
+    static inline const QString shopLine = QStringLiteral("My Restaurant");
+
+    explicit BillShareService(Platform platform) : m_platform(platform) {}
+
+    // The bill as a chat message, every line ending in a line feed.
+    static QString generateBillText(const BillModel& bill);
+    // The invoice; throws when its fonts cannot be loaded or the document cannot be written.
+    static QByteArray generateBillPdf(const BillModel& bill);
+    // "Invoice_7.pdf" and "Invoice #INV-7 - ₹420", as the PDF travels.
+    static QString pdfFileName(const BillModel& bill);
+    static QString pdfShareText(const BillModel& bill);
+    // "sms:" + the phone + "?body=" + the bill's text encoded.
+    static QUrl smsUrl(const BillModel& bill, const QString& phone);
+
+    // The PDF with its one-line text through the share sheet; the user picks WhatsApp there.
+    QCoro::Task<> shareViaWhatsApp(BillModel bill, QPointer<SnackBarMessenger> messenger);
+    // The same file and text, for the other programs of the share sheet.
+    QCoro::Task<> shareGeneral(BillModel bill, QPointer<SnackBarMessenger> messenger);
+    // The bill's text in the messaging program, or in the share sheet where none opens "sms:".
+    QCoro::Task<> shareViaSms(BillModel bill, QString phone, QPointer<SnackBarMessenger> messenger);
+    // The PDF in the print dialog under "Invoice_" + the bill number; writes nothing itself.
+    QCoro::Task<> downloadPdf(BillModel bill, QPointer<SnackBarMessenger> messenger);
+
+private:
+    QCoro::Task<> sharePdf(BillModel bill, QPointer<SnackBarMessenger> messenger);
+
+    Platform m_platform;
+};
