@@ -104,28 +104,30 @@ void BillCompleteDialogModel::print()
     }
 }
 
-void BillCompleteDialogModel::shareWhatsApp()
+void BillCompleteDialogModel::shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&,
+                                                           QPointer<SnackBarMessenger>))
 {
     const std::optional<BillModel> bill = close();
     if (!bill || !m_context)
         return;
-    if (m_guestPhone.isEmpty()) {
+    if (m_guestPhone.isEmpty())
         noPhone();
-        return;
-    }
-    m_context->billShare().shareViaWhatsApp(*bill, m_messenger);
+    else
+        share(*m_context, *bill, m_guestPhone, m_messenger);
+}
+
+void BillCompleteDialogModel::shareWhatsApp()
+{
+    shareToGuest([](AppContext& context, const BillModel& bill, const QString&, QPointer<SnackBarMessenger> page) {
+        context.billShare().shareViaWhatsApp(bill, page);
+    });
 }
 
 void BillCompleteDialogModel::shareSms()
 {
-    const std::optional<BillModel> bill = close();
-    if (!bill || !m_context)
-        return;
-    if (m_guestPhone.isEmpty()) {
-        noPhone();
-        return;
-    }
-    m_context->billShare().shareViaSms(*bill, m_guestPhone, m_messenger);
+    shareToGuest([](AppContext& context, const BillModel& bill, const QString& phone, QPointer<SnackBarMessenger> page) {
+        context.billShare().shareViaSms(bill, phone, page);
+    });
 }
 
 void BillCompleteDialogModel::downloadPdf()

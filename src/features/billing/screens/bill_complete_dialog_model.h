@@ -68,6 +68,8 @@ private:
     // Closes the dialog and hands back the bill it showed.
     std::optional<BillModel> close();
     void noPhone();
+    // Closes the dialog, then shares to the guest's phone, or says there is none.
+    void shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&, QPointer<SnackBarMessenger>));
     std::optional<PrinterState> printerState() const;
     std::optional<UserModel> profile() const;
 
