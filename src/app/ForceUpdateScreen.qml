@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 import app
 
 GateFrame {
@@ -33,7 +34,7 @@ GateFrame {
         color: "#D32F2F"
         text: screen.viewModel.errorText
     }
-    Button {
+    LabelButton {
         objectName: "updateNowButton"
         visible: !screen.viewModel.downloading
         anchors.horizontalCenter: parent.horizontalCenter
@@ -56,7 +57,7 @@ GateFrame {
             text: "The update has been downloaded. Please close and reopen the app to complete the update."
         }
         footer: DialogButtonBox {
-            Button {
+            LabelButton {
                 text: "Restart Now"
                 flat: true
                 onClicked: screen.viewModel.restart()

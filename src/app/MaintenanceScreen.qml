@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 
 GateFrame {
     id: screen
@@ -10,7 +11,7 @@ GateFrame {
     heading: "Under Maintenance"
     message: "We are improving your experience.\nPlease try again in a few minutes."
 
-    Button {
+    LabelButton {
         objectName: "tryAgainButton"
         text: "↻  Try Again"
         Accessible.name: "Try Again"

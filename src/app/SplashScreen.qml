@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 import QtQuick.Controls.Material
 
 // The page the start shows before the application exists: the brand, and on failure the error
@@ -45,7 +46,7 @@ Page {
 
             Item { width: 1; height: 16; visible: splash.error && splash.onRetry !== null }
 
-            Button {
+            LabelButton {
                 objectName: "retryButton"
                 visible: splash.error && splash.onRetry !== null
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import app.shell
+import features.auth
 
 // The frame around every signed-in page of a store. From the window's width it hands over to
 // the desktop shell, or shows the tablet's icon rail beside the page, or the phone's app bar,
@@ -157,9 +158,13 @@ Page {
         visible: !shell.desktop
         spacing: 0
 
-        // The demo and shop set-up banners and the staff clock card are laid into this column.
-        Column { id: banners; objectName: "bannerSlots"; Layout.fillWidth: true }
-        OfflineBanner { Layout.fillWidth: true; status: shell.syncStatus }
+        // The shop set-up reminder and the staff clock card belong below the offline strip.
+        Column {
+            objectName: "bannerSlots"
+            Layout.fillWidth: true
+            DemoModeBanner { objectName: "demoBanner"; width: parent.width }
+            OfflineBanner { width: parent.width; status: shell.syncStatus }
+        }
 
         // Placed by hand: a row layout kept no room for the rail once it became visible.
         Item {

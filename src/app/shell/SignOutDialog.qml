@@ -99,15 +99,15 @@ Dialog {
     footer: RowLayout {
         spacing: 4
         Item { Layout.fillWidth: true }
-        Button { flat: true; text: "Cancel"; onClicked: dialog.close() }
-        Button {
+        LabelButton { flat: true; text: "Cancel"; onClicked: dialog.close() }
+        LabelButton {
             objectName: "syncFirstButton"
             visible: signOutModel.pendingWrites
             flat: true
             text: "Sync First"
             onClicked: { signOutModel.syncFirst(); dialog.close() }
         }
-        Button {
+        LabelButton {
             objectName: "confirmSignOut"
             text: "Sign Out"
             Material.background: "#EF4444"

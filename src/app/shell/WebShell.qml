@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import app.shell
+import features.auth
 
 // The desktop layout: the status banners across the top, the collapsible sidebar, and beside
 // it the crumb header (on pages without a bar of their own) above the page's panel.
@@ -17,8 +18,6 @@ Item {
     property real windowWidth: width
     // Where the shell puts the routed page.
     readonly property alias contentSlot: content
-    // The banners owned elsewhere (demo, shop set-up) are laid into this column.
-    readonly property alias bannerSlot: banners
 
     readonly property bool collapsed: model && model.sidebarCollapsedChoice !== null && model.sidebarCollapsedChoice !== undefined
                                       ? model.sidebarCollapsedChoice : windowWidth < 800
@@ -29,14 +28,12 @@ Item {
         anchors.fill: parent
         spacing: 0
 
+        // The shop set-up reminder belongs below the offline strip.
         Column {
-            id: banners
             objectName: "webBannerSlots"
             Layout.fillWidth: true
-        }
-        OfflineBanner {
-            Layout.fillWidth: true
-            status: web.syncStatus
+            DemoModeBanner { objectName: "webDemoBanner"; width: parent.width }
+            OfflineBanner { width: parent.width; status: web.syncStatus }
         }
 
         RowLayout {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // The tall action button. Busy, it shows a white spinner and takes no tap, whatever its action.
-Button {
+LabelButton {
     id: button
 
     property string label: ""

@@ -63,7 +63,7 @@ Flickable {
                 color: "#64748B"
                 lineHeight: 1.5
             }
-            Button {
+            LabelButton {
                 objectName: "emptyStateAction"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: root.showsAction

@@ -28,7 +28,7 @@ Item {
             text: root.message
             font.pixelSize: 16
         }
-        Button {
+        LabelButton {
             objectName: "errorStateRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: typeof root.retry === "function"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import app
@@ -50,7 +51,7 @@ Item {
                     textFormat: Text.PlainText
                     text: viewModel.errorText
                 }
-                Button {
+                LabelButton {
                     objectName: "retryDemoButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     highlighted: true
@@ -82,7 +83,7 @@ Item {
                     textFormat: Text.PlainText
                     text: viewModel.resetAddress
                 }
-                Button {
+                LabelButton {
                     objectName: "closeResetButton"
                     text: "Close"
                     onClicked: viewModel.closeResetPage()
@@ -179,7 +180,7 @@ Item {
                     font.pixelSize: 12
                 }
 
-                Button {
+                LabelButton {
                     objectName: "forgotPasswordButton"
                     Layout.alignment: Qt.AlignRight
                     flat: true
@@ -188,7 +189,7 @@ Item {
                     onClicked: viewModel.showResetPage()
                 }
 
-                Button {
+                LabelButton {
                     objectName: "signInButton"
                     Layout.fillWidth: true
                     Layout.preferredHeight: screen.buttonHeight
@@ -205,7 +206,7 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 0
                     Label { text: "Don't have an account? "; color: "#64748B" }
-                    Button {
+                    LabelButton {
                         objectName: "registerButton"
                         flat: true
                         text: "Register"
@@ -214,7 +215,7 @@ Item {
                     }
                 }
 
-                Button {
+                LabelButton {
                     objectName: "demoButton"
                     Layout.fillWidth: true
                     Layout.minimumHeight: 48

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Shapes
@@ -8,9 +9,6 @@ import QtQuick.Shapes
 // header above it on narrow ones. The page's content is always drawn light, also in dark mode.
 Control {
     id: frame
-
-    // Labels read as written, never in capitals.
-    font.capitalization: Font.MixedCase
 
     property string title: ""
     property string subtitle: ""
@@ -186,7 +184,7 @@ Control {
                     y: Math.max(32, (formPane.height - implicitHeight) / 2)
                     spacing: 8
 
-                    Button {
+                    LabelButton {
                         objectName: "backButton"
                         visible: !!frame.backAction
                         flat: true

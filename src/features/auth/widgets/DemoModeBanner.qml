@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import features.auth
@@ -39,14 +40,14 @@ Rectangle {
             maximumLineCount: 1
             Layout.fillWidth: true
         }
-        Button {
+        LabelButton {
             text: "Reset"
             flat: true
             enabled: !banner.viewModel.busy
             Material.foreground: "white"
             onClicked: resetDialog.open()
         }
-        Button {
+        LabelButton {
             text: "Register"
             enabled: !banner.viewModel.busy
             Material.background: "white"
@@ -74,12 +75,12 @@ Rectangle {
             width: Math.min(implicitWidth, 420)
         }
         footer: DialogButtonBox {
-            Button {
+            LabelButton {
                 text: "Cancel"
                 flat: true
                 onClicked: exitDialog.close()
             }
-            Button {
+            LabelButton {
                 text: "Exit Demo"
                 Material.background: Material.color(Material.Red)
                 Material.foreground: "white"
@@ -103,7 +104,7 @@ Rectangle {
             width: 420
         }
         footer: DialogButtonBox {
-            Button {
+            LabelButton {
                 text: "Register"
                 onClicked: {
                     registerDialog.close()
@@ -125,12 +126,12 @@ Rectangle {
             width: 420
         }
         footer: DialogButtonBox {
-            Button {
+            LabelButton {
                 text: "Cancel"
                 flat: true
                 onClicked: resetDialog.close()
             }
-            Button {
+            LabelButton {
                 text: "Reset Demo"
                 onClicked: {
                     resetDialog.close()

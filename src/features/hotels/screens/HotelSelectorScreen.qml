@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import app
@@ -10,8 +11,6 @@ Page {
     id: screen
 
     property bool autoOpen: false
-    // Labels read as written, never in capitals.
-    font.capitalization: Font.MixedCase
     Material.accent: "#10B981"
     readonly property HotelSelectorScreenModel viewModel: HotelSelectorScreenModel { autoOpen: screen.autoOpen }
 
@@ -78,7 +77,7 @@ Page {
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
                     spacing: 8
-                    Button {
+                    LabelButton {
                         objectName: "createRestaurantButton"
                         visible: viewModel.showCreateButton
                         enabled: viewModel.creatingName.length === 0
@@ -86,7 +85,7 @@ Page {
                         text: "+  Create Restaurant"
                         onClicked: createDialog.openFresh()
                     }
-                    Button {
+                    LabelButton {
                         objectName: "logoutButton"
                         text: "Logout"
                         flat: true
@@ -140,7 +139,7 @@ Page {
                 spacing: 12
                 Label { Layout.alignment: Qt.AlignHCenter; text: "🍽"; font.pixelSize: 48 }
                 Label { Layout.alignment: Qt.AlignHCenter; text: "No restaurants yet"; font.pixelSize: 18 }
-                Button {
+                LabelButton {
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true
                     text: "Create Your First Restaurant"
@@ -236,7 +235,7 @@ Page {
                                 }
                             }
                         }
-                        Button {
+                        LabelButton {
                             objectName: "openButton"
                             visible: card.modelData.isActive
                             highlighted: true
@@ -250,13 +249,13 @@ Page {
                             }
                             onClicked: viewModel.openHotel(card.modelData.id)
                         }
-                        Button {
+                        LabelButton {
                             visible: !card.modelData.isActive && card.modelData.isOwner && viewModel.defaultStepDone
                             text: "⇄  Set Active"
                             Material.foreground: Material.color(Material.Orange)
                             onClicked: viewModel.setHotelActive(card.modelData.id)
                         }
-                        Button {
+                        LabelButton {
                             visible: !card.modelData.isActive && (!card.modelData.isOwner || !viewModel.defaultStepDone)
                             enabled: false
                             text: "Disabled"
@@ -292,8 +291,8 @@ Page {
             }
         }
         footer: DialogButtonBox {
-            Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { text: "Create"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            LabelButton { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            LabelButton { text: "Create"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: viewModel.createHotel(nameField.text)
     }
@@ -307,7 +306,7 @@ Page {
         width: Math.min(screen.width - 48, 420)
         Label { id: errorLabel; width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.PlainText }
         footer: DialogButtonBox {
-            Button { text: "Close"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            LabelButton { text: "Close"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
     }
 

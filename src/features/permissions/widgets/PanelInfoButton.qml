@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.widgets
 
 // What a panel covers: a tooltip, and on press a dialog with the same text.
 ToolButton {
@@ -33,10 +34,9 @@ ToolButton {
         }
 
         footer: DialogButtonBox {
-            Button {
+            LabelButton {
                 objectName: "permissionInfoClose"
                 text: "Close"
-                font.capitalization: Font.MixedCase
                 flat: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
