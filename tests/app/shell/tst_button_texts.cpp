@@ -1,0 +1,81 @@
+// Button texts read as written: the Material style prints a plain button's text in capitals,
+// so every screen's buttons go through the shared button that keeps the case.
+#include "app/app_context.h"
+#include "support/fake_clock.h"
+#include "support/memory_key_value_store.h"
+
+#include <QFont>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTest>
+
+class TestButtonTexts : public QObject
+{
+    Q_OBJECT
+
+    // The rendered button showing `text` under `root`, among items and popups alike.
+    static QObject* buttonWithText(QObject* root, const QString& text)
+    {
+        QList<QObject*> objects = root->findChildren<QObject*>();
+        objects.prepend(root);
+        for (QObject* object : objects) {
+            if (object->inherits("QQuickAbstractButton") && object->property("text").toString() == text)
+                return object;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle("Material");
+    }
+
+    void buttonsKeepTheirTextsCase_data()
+    {
+        QTest::addColumn<QString>("qml");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("capitalization");
+
+        const int asWritten = QFont::MixedCase;
+        QTest::newRow("plain Material button (what the shared one mends)")
+            << "import QtQuick.Controls.Material\nButton { text: \"Reset\" }" << "Reset" << int(QFont::AllUppercase);
+        QTest::newRow("AppButton") << "import core.widgets\nAppButton { label: \"Sign In\" }" << "Sign In" << asWritten;
+        QTest::newRow("EmptyState action")
+            << "import core.widgets\nEmptyState { title: \"No items\"; actionLabel: \"Add Item\"; action: () => {} }"
+            << "Add Item" << asWritten;
+        QTest::newRow("ErrorState retry") << "import core.widgets\nErrorState { message: \"Failed\"; retry: () => {} }"
+                                          << "Retry" << asWritten;
+        QTest::newRow("demo banner reset") << "import features.auth\nDemoModeBanner {}" << "Reset" << asWritten;
+        QTest::newRow("demo banner register") << "import features.auth\nDemoModeBanner {}" << "Register" << asWritten;
+        QTest::newRow("demo exit dialog") << "import features.auth\nDemoModeBanner {}" << "Exit Demo" << asWritten;
+        QTest::newRow("maintenance") << "import app\nMaintenanceScreen {}" << "↻  Try Again" << asWritten;
+        QTest::newRow("panel info close") << "import features.permissions\nPanelInfoButton {}" << "Close" << asWritten;
+    }
+    void buttonsKeepTheirTextsCase()
+    {
+        QFETCH(QString, qml);
+        QFETCH(QString, text);
+        QFETCH(int, capitalization);
+
+        FakeClock clock;
+        MemoryKeyValueStore device;
+        AppContext context({clock, device, {}});
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
+        context.attachTo(engine);
+        QQmlComponent component(&engine);
+        component.setData(("import QtQuick\n" + qml).toUtf8(), QUrl("qrc:/button_texts.qml"));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+
+        QObject* button = buttonWithText(root.get(), text);
+        QVERIFY2(button, qPrintable("no button reads " + text));
+        QCOMPARE(int(button->property("font").value<QFont>().capitalization()), capitalization);
+    }
+};
+
+QTEST_MAIN(TestButtonTexts)
+#include "tst_button_texts.moc"
