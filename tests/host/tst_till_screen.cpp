@@ -4,11 +4,16 @@
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/billing/providers/active_coupons_provider.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/screens/web_cart_section_model.h"
+#include "core/data/db/database.h"
+#include "support/database_test_support.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -17,6 +22,32 @@ namespace {
 QString textOf(QQuickItem* item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// From the sign-in page into the demo restaurant's till, its product grid filled.
+bool enterDemoTill(RunningApp& app)
+{
+    QQuickView* view = app.view();
+    const auto ready = [view](const char* name) {
+        return QTest::qWaitFor([&] { return findItem(view, name) && findItem(view, name)->isEnabled(); }, 10000);
+    };
+    if (!ready("demoButton"))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
+    if (!ready("openButton"))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
+    return QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000)
+           && QTest::qWaitFor([&] {
+                  QQuickItem* grid = findItem(view, "productGrid");
+                  return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();
+              }, 20000);
+}
+
+void click(QQuickItem* item)
+{
+    QVERIFY(item);
+    QMetaObject::invokeMethod(item, "clicked");
 }
 
 }
@@ -33,17 +64,10 @@ private slots:
     {
         RunningApp app;
         QVERIFY(app.start());
+        QVERIFY(enterDemoTill(app));
         QQuickView* view = app.view();
         AppContext* context = app.context();
-        Router& router = app.router();
 
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "demoButton") && findItem(view, "demoButton")->isEnabled(), 10000);
-        QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "openButton") && findItem(view, "openButton")->isEnabled(), 10000);
-        QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/billing"), 60000);
-
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "productGrid") && findItem(view, "productGrid")->isVisible(), 20000);
         QQuickItem* grid = findItem(view, "productGrid");
         QTRY_VERIFY(grid->property("count").toInt() > 0);
         QCOMPARE(textOf(findItem(view, "cartItemCount")), QStringLiteral("0 Items"));
@@ -73,6 +97,91 @@ private slots:
         QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")), QStringLiteral("2"));
         QCOMPARE(textOf(findItem(view, "cartItemCount")), QStringLiteral("2 Items"));
         QCOMPARE(textOf(findItem(view, "totalText")), Formatters::currency(2 * (item.price + tax)));
+    }
+
+    // One line raised by the stepper past a coupon's minimum, a coupon from the picker applied
+    // and taken off, a cash checkout: the bill is in the demo store under the next number.
+    void couponedCashSaleIsSavedWithTheNextNumber()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        QVERIFY(enterDemoTill(app));
+        QQuickView* view = app.view();
+        AppContext* context = app.context();
+        CartNotifier& cart = context->cart();
+
+        QQuickItem* card = findItem(view, "productGrid")->property("currentItem").value<QQuickItem*>();
+        const QString productId = card->objectName().mid(QStringLiteral("productCard_").size());
+        click(card);
+        click(card);
+        QTRY_VERIFY(findItem(view, "cartLine_" + productId));
+        QCOMPARE(cart.value().items.size(), 1);
+        QCOMPARE(cart.value().items.first().quantity, qint64(2));
+
+        // The demo coupons ask for ₹300: the stepper raises the line until the subtotal reaches it.
+        const double price = cart.value().items.first().price;
+        QVERIFY(price > 0);
+        while (cart.value().subtotal() < 300) {
+            const qint64 before = cart.value().items.first().quantity;
+            click(findIn(findItem(view, "cartLine_" + productId), "increment"));
+            QTRY_COMPARE(cart.value().items.first().quantity, before + 1);
+        }
+        const qint64 quantity = cart.value().items.first().quantity;
+        QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")), QString::number(quantity));
+
+        // A coupon valid at any hour, from the picker.
+        auto active = context->providers().watch<ActiveCouponsProvider>();
+        QTRY_VERIFY(active->hasValue() && !active->value().isEmpty());
+        const auto coupon = std::find_if(active->value().cbegin(), active->value().cend(),
+                                         [](const CouponModel& c) { return !c.isHappyHour; });
+        QVERIFY(coupon != active->value().cend());
+        const CouponModel chosen = *coupon;
+        click(findItem(view, "couponButton"));
+        QTRY_VERIFY(findItem(view, "couponOption_" + chosen.id));
+        click(findItem(view, "couponOption_" + chosen.id));
+        QTRY_COMPARE(cart.value().couponCode.value_or(QString()), chosen.code);
+        QTRY_COMPARE(textOf(findItem(view, "couponValue")),
+                     "-" + Formatters::currency(chosen.calculateDiscount(price * quantity)));
+        // The program has no reward-bill road yet (a bill with a coupon is refused at the save),
+        // so the same button takes the coupon off again before the sale.
+        click(findItem(view, "couponButton"));
+        QTRY_VERIFY(!cart.value().couponCode);
+        QCOMPARE(textOf(findItem(view, "couponValue")), QString());
+
+        // The highest bill number in the store before the sale.
+        Database database = context->database().database();
+        const QString bills = context->activeStore().basePath() + "/bills";
+        const QuerySnapshot last = awaitTask(database.collection(bills).orderBy(FieldPath("billNumber"), true).limit(1).get());
+        const qint64 lastNumber = last.isEmpty() ? 0 : last.docs().first().data()->value("billNumber").toLongLong();
+
+        auto* panel = findItem(view, "cartPanel")->property("viewModel").value<WebCartSectionModel*>();
+        QVERIFY(panel);
+        QCOMPARE(panel->sale()->paymentMethod(), PaymentMethod::cash);
+        QSignalSpy completed(panel, &WebCartSectionModel::billCompleted);
+        QSignalSpy messages(panel, &WebCartSectionModel::message);
+        QVERIFY(findItem(view, "checkoutButton")->isEnabled());
+        click(findItem(view, "checkoutButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty() || !messages.isEmpty(), 10000);
+        QCOMPARE(messages.isEmpty() ? QString() : messages.first().first().toString(), QString());
+        QCOMPARE(completed.size(), 1);
+        const BillModel bill = completed.first().first().value<BillModel>();
+        // The demo's counter runs above every seeded bill.
+        QVERIFY(bill.billNumber > lastNumber);
+        QVERIFY(cart.value().items.isEmpty());
+
+        QTRY_VERIFY(awaitTask(database.doc(bills + "/" + bill.id).get()).exists());
+        const QVariantMap stored = *awaitTask(database.doc(bills + "/" + bill.id).get()).data();
+        QCOMPARE(stored.value("billNumber").toLongLong(), bill.billNumber);
+        QCOMPARE(stored.value("paymentMethod").toString(), QStringLiteral("cash"));
+        QCOMPARE(stored.value("items").toList().size(), 1);
+        QCOMPARE(stored.value("items").toList().first().toMap().value("quantity").toLongLong(), quantity);
+
+        // The next sale takes the next number. The sale lowered the stock, so the grid has new tiles.
+        click(findItem(view, "productCard_" + productId));
+        QTRY_VERIFY(findItem(view, "checkoutButton")->isEnabled());
+        click(findItem(view, "checkoutButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 10000);
+        QCOMPARE(completed.last().first().value<BillModel>().billNumber, bill.billNumber + 1);
     }
 };
 

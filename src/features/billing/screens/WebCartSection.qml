@@ -41,6 +41,156 @@ Pane {
         anchors.fill: parent
         spacing: 12
 
+        // The guest: a search over the credit customers, and the chosen one below it.
+        ColumnLayout {
+            objectName: "guestBlock"
+            Layout.fillWidth: true
+            spacing: 6
+            readonly property int status: panel.viewModel ? panel.viewModel.guestListStatus : 0
+            Label {
+                text: "GUEST DETAILS"
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                font.letterSpacing: 0.8
+                color: panel.muted
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                AppIcon { name: "person"; size: 22; color: panel.muted }
+                Label {
+                    objectName: "guestListState"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 40
+                    verticalAlignment: Text.AlignVCenter
+                    // WebCartSectionModel's GuestListStatus: 0 loading, 1 error, 2 ready.
+                    visible: parent.parent.status !== 2
+                    text: parent.parent.status === 1 ? "Error loading customers" : "Loading..."
+                    color: parent.parent.status === 1 ? "#DC2626" : panel.muted
+                }
+                TextField {
+                    id: guestField
+                    objectName: "guestField"
+                    Layout.fillWidth: true
+                    visible: parent.parent.status === 2
+                    placeholderText: "Search by phone or name..."
+                    readOnly: panel.viewModel && panel.viewModel.hasGuest
+                    rightPadding: clearGuest.visible ? 36 : 12
+                    property var offers: []
+                    onTextEdited: {
+                        offers = panel.viewModel.guestOffers(text)
+                        offerList.currentIndex = 0
+                        if (offers.length > 0) offerPopup.open(); else offerPopup.close()
+                    }
+                    Keys.onDownPressed: offerList.incrementCurrentIndex()
+                    Keys.onUpPressed: offerList.decrementCurrentIndex()
+                    onAccepted: if (offerPopup.opened && offers.length > 0) guestField.pick(offers[offerList.currentIndex].id)
+                    function pick(id) {
+                        offerPopup.close()
+                        offers = []
+                        panel.viewModel.pickGuest(id)
+                        text = panel.viewModel.guestFieldText
+                    }
+                    ToolButton {
+                        id: clearGuest
+                        objectName: "clearGuest"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: panel.viewModel && panel.viewModel.hasGuest
+                        implicitWidth: 32
+                        implicitHeight: 32
+                        contentItem: AppIcon { name: "close"; size: 18; color: panel.muted }
+                        onClicked: { panel.viewModel.clearGuest(); guestField.text = "" }
+                    }
+                    Popup {
+                        id: offerPopup
+                        objectName: "guestOffers"
+                        y: guestField.height
+                        width: Math.min(280, guestField.width)
+                        height: Math.min(200, offerList.contentHeight + 2)
+                        padding: 1
+                        background: Rectangle { color: "white"; radius: 8; border.color: panel.divider }
+                        contentItem: ListView {
+                            id: offerList
+                            clip: true
+                            model: guestField.offers
+                            highlight: Rectangle { color: AppColors.primaryBg }
+                            delegate: ItemDelegate {
+                                objectName: "guestOffer_" + modelData.id
+                                width: ListView.view.width
+                                padding: 6
+                                onClicked: guestField.pick(modelData.id)
+                                contentItem: RowLayout {
+                                    spacing: 8
+                                    Label {
+                                        Layout.preferredWidth: 28
+                                        Layout.preferredHeight: 28
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        textFormat: Text.PlainText
+                                        text: modelData.badge
+                                        color: AppColors.primary
+                                        font.weight: Font.Bold
+                                        background: Rectangle { radius: 14; color: AppColors.primaryBg }
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 0
+                                        Label {
+                                            Layout.fillWidth: true
+                                            textFormat: Text.PlainText
+                                            text: modelData.name
+                                            elide: Text.ElideRight
+                                            font.weight: Font.DemiBold
+                                        }
+                                        Label {
+                                            textFormat: Text.PlainText
+                                            text: modelData.phone
+                                            color: panel.muted
+                                            font.pixelSize: 12
+                                        }
+                                    }
+                                    Label {
+                                        visible: text.length > 0
+                                        textFormat: Text.PlainText
+                                        text: modelData.due
+                                        color: "#DC2626"
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            RowLayout {
+                objectName: "guestBox"
+                Layout.fillWidth: true
+                visible: panel.viewModel && panel.viewModel.hasGuest
+                spacing: 6
+                AppIcon { name: "check_circle"; size: 18; color: AppColors.primary }
+                Label {
+                    objectName: "guestSummary"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: panel.viewModel ? panel.viewModel.guestSummary : ""
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                }
+                Label {
+                    objectName: "guestDue"
+                    visible: text.length > 0
+                    textFormat: Text.PlainText
+                    text: panel.viewModel ? panel.viewModel.guestDueText : ""
+                    color: "#DC2626"
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+
+        MenuSeparator { Layout.fillWidth: true; padding: 0 }
+
         RowLayout {
             Layout.fillWidth: true
             Label {

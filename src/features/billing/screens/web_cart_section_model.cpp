@@ -9,18 +9,21 @@
 #include "models/record_qml.h"
 
 #include <QCoroTask>
+#include <cmath>
 
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
                                          QObject* parent)
     : QObject(parent), m_context(context), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))),
       m_activeCoupons(context.providers().watch<ActiveCouponsProvider>()),
-      m_products(context.providers().watch<ProductsProvider>())
+      m_products(context.providers().watch<ProductsProvider>()),
+      m_customers(context.providers().watch<CustomersProvider>())
 {
     connect(&m_cart, &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
+    connect(m_customers.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_activeCoupons.get(), &ProviderBase::changed, this, [this] {
         if (m_waitingForCoupons && (m_activeCoupons->hasValue() || m_activeCoupons->hasError()))
             offerCoupons();
@@ -128,6 +131,72 @@ QString WebCartSectionModel::totalText() const
 bool WebCartSectionModel::canCheckout() const
 {
     return m_cart.value().isNotEmpty() && m_sale.canComplete();
+}
+
+WebCartSectionModel::GuestListStatus WebCartSectionModel::guestListStatus() const
+{
+    if (m_customers->hasError())
+        return GuestListStatus::error;
+    return m_customers->hasValue() ? GuestListStatus::ready : GuestListStatus::loading;
+}
+
+QString WebCartSectionModel::guestFieldText() const
+{
+    const std::optional<CustomerModel>& guest = m_sale.selectedGuest();
+    return guest ? guest->name + QStringLiteral(" (") + guest->phone + QLatin1Char(')') : QString();
+}
+
+QString WebCartSectionModel::guestSummary() const
+{
+    const std::optional<CustomerModel>& guest = m_sale.selectedGuest();
+    return guest ? guest->name + QStringLiteral(" • ") + guest->phone : QString();
+}
+
+QString WebCartSectionModel::guestDueText() const
+{
+    const std::optional<CustomerModel>& guest = m_sale.selectedGuest();
+    if (!guest || guest->balance <= 0)
+        return {};
+    return QStringLiteral("Due: ₹") + QString::number(qint64(std::round(guest->balance)));
+}
+
+QVariantList WebCartSectionModel::guestOffers(const QString& text) const
+{
+    QVariantList offers;
+    if (text.isEmpty() || !m_customers->hasValue())
+        return offers;
+    const QString lower = text.toLower();
+    for (const CustomerModel& customer : m_customers->value()) {
+        if (!customer.name.toLower().contains(lower) && !customer.phone.contains(lower))
+            continue;
+        offers.append(QVariantMap{
+            {QStringLiteral("id"), customer.id},
+            {QStringLiteral("name"), customer.name},
+            {QStringLiteral("phone"), customer.phone},
+            {QStringLiteral("badge"), customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper()},
+            {QStringLiteral("due"), customer.balance > 0
+                                        ? QStringLiteral("₹") + QString::number(qint64(std::round(customer.balance)))
+                                        : QString()},
+        });
+    }
+    return offers;
+}
+
+void WebCartSectionModel::pickGuest(const QString& customerId)
+{
+    if (!m_customers->hasValue())
+        return;
+    for (const CustomerModel& customer : m_customers->value()) {
+        if (customer.id == customerId) {
+            m_sale.selectGuest(customer);
+            return;
+        }
+    }
+}
+
+void WebCartSectionModel::clearGuest()
+{
+    m_sale.clearGuest();
 }
 
 bool WebCartSectionModel::needsCreditGuest() const

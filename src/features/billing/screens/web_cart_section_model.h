@@ -2,6 +2,7 @@
 #include "core/providers/provider_base.h"
 #include "features/billing/models/pos_payment_button_face.h"
 #include "features/billing/providers/active_coupons_provider.h"
+#include "features/khata/providers/customers_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
 
 #include <QObject>
@@ -36,11 +37,19 @@ class WebCartSectionModel : public QObject
     Q_PROPERTY(bool applyingCoupon READ applyingCoupon NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY changed)
+    Q_PROPERTY(GuestListStatus guestListStatus READ guestListStatus NOTIFY changed)
+    Q_PROPERTY(bool hasGuest READ hasGuest NOTIFY changed)
+    Q_PROPERTY(QString guestFieldText READ guestFieldText NOTIFY changed)
+    Q_PROPERTY(QString guestSummary READ guestSummary NOTIFY changed)
+    Q_PROPERTY(QString guestDueText READ guestDueText NOTIFY changed)
     Q_PROPERTY(bool needsCreditGuest READ needsCreditGuest NOTIFY changed)
     Q_PROPERTY(QString creditLabel READ creditLabel NOTIFY changed)
 public:
     static inline const QString noActiveCoupons = QStringLiteral("No active coupons available");
     static inline const QString couponRefused = QStringLiteral("Coupon is invalid or expired");
+
+    enum class GuestListStatus { loading, error, ready };
+    Q_ENUM(GuestListStatus)
 
     WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr);
 
@@ -65,6 +74,19 @@ public:
     bool applyingCoupon() const { return m_applyingCoupon; }
     QString totalText() const;
     bool canCheckout() const;
+    GuestListStatus guestListStatus() const;
+    bool hasGuest() const { return m_sale.selectedGuest().has_value(); }
+    // "Ravi (98765 43210)" in the field, "Ravi • 98765 43210" in the box below it.
+    QString guestFieldText() const;
+    QString guestSummary() const;
+    // "Due: ₹250" while the guest owes something.
+    QString guestDueText() const;
+    // The customers a typed text offers, in the list's order: the lower-cased text in the
+    // lower-cased name, or in the phone. Each row: id, name, phone, badge (the first letter in
+    // capitals, "?" without a name) and due ("₹250", empty when nothing is owed).
+    Q_INVOKABLE QVariantList guestOffers(const QString& text) const;
+    Q_INVOKABLE void pickGuest(const QString& customerId);
+    Q_INVOKABLE void clearGuest();
     // Credit chosen without a guest: the warning instead of the amount field.
     bool needsCreditGuest() const;
     // "Amount to add to Ravi's khata" with credit chosen and a guest selected; empty otherwise.
@@ -102,6 +124,7 @@ private:
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ActiveCouponsProvider> m_activeCoupons;
     ProviderHandle<ProductsProvider> m_products;
+    ProviderHandle<CustomersProvider> m_customers;
     QList<CouponModel> m_offered;
     double m_offeredSubtotal = 0;
     std::optional<CustomerModel> m_guestOfSale;
