@@ -15,6 +15,7 @@
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
 #include "features/billing/services/offline_bill_book.h"
+#include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
 
@@ -43,12 +44,14 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_syncStatus(m_clock),
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
       m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
+      m_loyalty(m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_clock),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
       m_colors(std::make_unique<AppColors>()),
       m_cart(m_providers.watch<CartNotifier>()),
       m_billBook(std::make_shared<OfflineBillBook>(m_offlineStorage, m_activeStore)),
       m_lowStock(std::make_shared<LowStockNotifier>(m_database)),
-      m_billShare(parts.sharing)
+      m_billShare(parts.sharing),
+      m_reloadAfterSale([this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); })
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -68,6 +71,9 @@ AppContext::AppContext(Parts parts, QObject* parent)
     collaborators.syncStatus = &m_syncStatus;
     collaborators.requireAction = [this](const QString& route, PermissionAction action) {
         return m_mutationGuard.requireAction(route, action);
+    };
+    collaborators.loyaltySaveBill = [this](const BillModel& bill, double creditAmount) {
+        return m_loyalty.saveBill(bill, creditAmount);
     };
     m_offlineStorage.setCollaborators(std::move(collaborators));
 }
@@ -108,7 +114,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
 
 CheckoutService::Collaborators AppContext::checkoutCollaborators() const
 {
-    return {&m_mutationGuard, &m_clock, m_billBook, nullptr, m_lowStock};
+    return {&m_mutationGuard, &m_clock, m_billBook, nullptr, m_lowStock, m_reloadAfterSale};
 }
 
 PrintingServices& AppContext::printing()

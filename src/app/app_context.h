@@ -15,6 +15,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/checkout_service.h"
+#include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
 
@@ -96,6 +97,8 @@ public:
     // The demo's staff and member pairs, which the member and staff writes go through in a demo.
     DemoStaffLinkService& demoStaffLinks() { return m_demoStaffLinks; }
     const CloudFunctionHelper& cloudFunctions() const { return m_cloudFunctions; }
+    // The saves of bills with offers or points, and their demo rules.
+    const LoyaltyService& loyalty() const { return m_loyalty; }
     // The sign-in state holder of the run, and the user's store list.
     FirebaseAuthNotifier& auth() { return *m_auth; }
     const HotelService& hotels() const { return m_hotels; }
@@ -144,6 +147,7 @@ private:
     // Released before the scope it lives in.
     ProviderHandle<PrinterProvider> m_printer;
     CloudFunctionHelper m_cloudFunctions;
+    LoyaltyService m_loyalty;
     HotelService m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;
@@ -151,4 +155,5 @@ private:
     std::shared_ptr<BillBook> m_billBook;
     std::shared_ptr<LowStockNotifier> m_lowStock;
     BillShareService m_billShare;
+    std::function<void(const BillModel&)> m_reloadAfterSale;
 };

@@ -106,6 +106,8 @@ QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Collaborator
         }
     }
     cart->completeCheckout(sale.sold);
+    if (collaborators.reloadAfterSale)
+        collaborators.reloadAfterSale(bill);
 
     if (collaborators.lowStock && sale.lowStockRecipient) {
         for (const LowStockAlert& alert : LowStockAlert::forSale(sale.sold.items, sale.products))

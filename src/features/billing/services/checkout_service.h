@@ -8,6 +8,7 @@
 #include "models/payment_method.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
         std::shared_ptr<BillBook> bills;
         std::shared_ptr<ReceiptHandOff> receipts;         // none: no printing
         std::shared_ptr<LowStockNotifier> lowStock;       // none: no alerts
+        // Tells what lists the sale's records to read again (ledger balances, bill lists).
+        std::function<void(const BillModel& bill)> reloadAfterSale;
     };
 
     // The surface's choices for one sale.

@@ -1,0 +1,11 @@
+#include "features/khata/providers/ledger_reloads.h"
+
+#include "features/khata/providers/customers_provider.h"
+
+void reloadLedgerAfterSale(ProviderScope& scope, const BillModel& bill)
+{
+    if (bill.customerId.value_or(QString()).isEmpty())
+        return;
+    if (CustomersProvider* customers = scope.find<CustomersProvider>())
+        customers->refresh();
+}

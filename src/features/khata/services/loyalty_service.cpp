@@ -1,0 +1,157 @@
+#include "features/khata/services/loyalty_service.h"
+
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/db/app_field_value.h"
+#include "core/data/db/database_error.h"
+#include "core/data/db/transaction.h"
+#include "core/services/cloud_function_helper.h"
+#include "features/khata/models/loyalty_customer.h"
+#include "features/khata/models/loyalty_settings.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "models/coupon_model.h"
+#include "models/transaction_model.h"
+
+#include <cmath>
+
+namespace {
+
+DatabaseError stateError(const QString& message)
+{
+    return DatabaseError::state(message);
+}
+
+}  // namespace
+
+QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) const
+{
+    co_await m_guard.requireAction(QStringLiteral("/billing"), PermissionAction::create);
+    if (creditAmount > 0)
+        co_await m_guard.requireAction(QStringLiteral("/khata"), PermissionAction::update);
+    if (m_database.isDemo()) {
+        co_await saveDemoBill(std::move(bill), creditAmount);
+        co_return;
+    }
+    QVariantMap data;
+    data.insert(QStringLiteral("bill"), bill.toMap());
+    data.insert(QStringLiteral("creditAmount"), creditAmount);
+    co_await request(QStringLiteral("saveRewardBill"), std::move(data));
+}
+
+QCoro::Task<QVariantMap> LoyaltyService::request(QString functionName, QVariantMap data) const
+{
+    const std::optional<QString> storeId = m_activeStore.storeId();
+    if (!storeId || storeId->isEmpty())
+        throw stateError(noStore);
+    data.insert(QStringLiteral("storeId"), *storeId);
+    const QVariantMap reply = co_await m_functions.call(std::move(functionName), std::move(data));
+    const QVariant success = reply.value(QStringLiteral("success"));
+    if (success.metaType() != QMetaType::fromType<bool>() || !success.toBool())
+        throw stateError(notConfirmed);
+    co_return reply;
+}
+
+QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) const
+{
+    const QString base = m_activeStore.basePath();
+    if (base.isEmpty())
+        throw stateError(noStore);
+    const Database db = m_database.database();
+    const Clock& clock = m_clock;
+    const auto doc = [db, base](const QString& path) { return db.doc(base + QLatin1Char('/') + path); };
+    const std::function<QCoro::Task<>(Transaction&)> rules = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
+        const DocumentReference billDocument = doc(QStringLiteral("bills/") + bill.id);
+        if ((co_await transaction.get(billDocument)).exists())
+            co_return;   // saved before: a retry books nothing more
+
+        const DocumentSnapshot settingsDocument = co_await transaction.get(doc(QStringLiteral("loyaltySettings/program")));
+        LoyaltySettings settings;
+        if (settingsDocument.exists()) {
+            ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*settingsDocument.data());
+            if (!read)
+                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+            settings = read.take();
+        }
+
+        const QString customerId = bill.customerId.value_or(QString());
+        std::optional<LoyaltyCustomer> enrolled;
+        const QString loyaltyPath = QStringLiteral("loyaltyCustomers/") + customerId;
+        if (!customerId.isEmpty()) {
+            const DocumentSnapshot snapshot = co_await transaction.get(doc(loyaltyPath));
+            if (snapshot.exists()) {
+                ReadResult<LoyaltyCustomer> read = LoyaltyCustomer::fromMap(customerId, *snapshot.data());
+                if (!read)
+                    throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+                enrolled = read.take();
+            }
+        }
+
+        const bool hasOffer = bill.couponId && !bill.couponId->isEmpty();
+        const QString couponPath = QStringLiteral("coupons/") + bill.couponId.value_or(QString());
+        if (hasOffer) {
+            const DocumentSnapshot snapshot = co_await transaction.get(doc(couponPath));
+            if (!snapshot.exists())
+                throw stateError(offerGone);
+            ReadResult<CouponModel> coupon = CouponModel::fromFirestore(snapshot.id(), *snapshot.data(), clock);
+            if (!coupon || !coupon.value().isValid(clock)
+                || (coupon.value().minOrderAmount && bill.subtotal < *coupon.value().minOrderAmount))
+                throw stateError(offerNotUsable);
+        }
+
+        if (bill.loyaltyPoints > 0) {
+            if (!settings.enabled || !enrolled || bill.loyaltyPoints < settings.minimumRedeemPoints
+                || bill.loyaltyPoints > enrolled->availablePointsAt(clock.now()) || creditAmount > 0
+                || (hasOffer && !settings.allowStacking))
+                throw stateError(notEligible);
+            const double value = settings.valueOf(bill.loyaltyPoints);
+            if (std::abs(value - bill.loyaltyDiscount) > 0.01
+                || value > bill.subtotal * settings.maximumRedeemPercent / 100 + 0.001)
+                throw stateError(overLimit);
+        }
+        if (creditAmount > 0 && customerId.isEmpty())
+            throw stateError(creditNeedsCustomer);
+
+        const double multiplier = enrolled ? settings.multiplier(enrolled->lifetimeSpend) : 1;
+        const qint64 earned = settings.enabled && enrolled && creditAmount == 0
+                                  ? settings.pointsEarned(bill.total, multiplier)
+                                  : 0;
+
+        QVariantMap billData = bill.toFirestore();
+        billData.insert(QStringLiteral("creditAmount"), creditAmount);
+        billData.insert(QStringLiteral("demoCreditCollected"), 0.0);
+        transaction.set(billDocument, billData);
+        if (hasOffer)
+            transaction.update(doc(couponPath), {{QStringLiteral("usedCount"), AppFieldValue::increment(db, qint64(1))}});
+        if (enrolled && creditAmount == 0) {
+            const qint64 change = earned - bill.loyaltyPoints;
+            transaction.update(doc(loyaltyPath),
+                               {{QStringLiteral("points"), AppFieldValue::increment(db, change)},
+                                {QStringLiteral("lifetimeSpend"), AppFieldValue::increment(db, bill.total)},
+                                {QStringLiteral("visits"), AppFieldValue::increment(db, qint64(1))},
+                                {QStringLiteral("lastVisitAt"), AppFieldValue::serverTimestamp(db)}});
+            transaction.set(doc(QStringLiteral("loyaltyLedger/reward_") + bill.id),
+                            {{QStringLiteral("customerId"), customerId},
+                             {QStringLiteral("billId"), bill.id},
+                             {QStringLiteral("kind"), QStringLiteral("bill")},
+                             {QStringLiteral("points"), change},
+                             {QStringLiteral("earned"), earned},
+                             {QStringLiteral("amount"), bill.loyaltyDiscount},
+                             {QStringLiteral("spend"), bill.total},
+                             {QStringLiteral("visit"), qint64(1)},
+                             {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}});
+        }
+        if (creditAmount > 0) {
+            transaction.update(doc(QStringLiteral("customers/") + customerId),
+                               {{QStringLiteral("balance"), AppFieldValue::increment(db, creditAmount)}});
+            TransactionModel entry;
+            entry.customerId = customerId;
+            entry.type = TransactionType::purchase;
+            entry.amount = creditAmount;
+            entry.billId = bill.id;
+            entry.createdAt = bill.createdAt;
+            transaction.set(doc(QStringLiteral("transactions/credit_") + bill.id), entry.toFirestore());
+        }
+    };
+    QCoro::Task<> run = db.runTransaction(rules);
+    co_await run;
+}

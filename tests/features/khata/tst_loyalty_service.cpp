@@ -1,0 +1,329 @@
+#include "core/data/db/database_error.h"
+#include "core/utils/error_text.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/khata/providers/customers_provider.h"
+#include "features/khata/services/loyalty_service.h"
+#include "features/billing/cart_lines.h"
+#include "features/permissions/permission_test_store.h"
+#include "ledger_store.h"
+
+#include <QTest>
+
+// Reward sales through checkout: live they go to the server's "saveRewardBill" and count only
+// when it confirms; during a demo the bill, the offer's use, the points and the credit are
+// booked in one transaction. A credit sale's guest shows the new balance at once.
+class TestLoyaltyService : public QObject
+{
+    Q_OBJECT
+
+    struct Call
+    {
+        QString name;
+        QVariantMap data;
+    };
+
+    std::unique_ptr<LedgerStore> m_store;
+    QList<Call> m_calls;
+    QVariantMap m_reply;
+
+    AppContext& context() { return *m_store->context; }
+    CartNotifier& cart() { return context().cart(); }
+
+    // Checkout of the cart as it stands; the failure's text, or empty.
+    QString checkout(PaymentMethod method = PaymentMethod::cash, double creditAmount = 0)
+    {
+        CheckoutService::Sale sale;
+        sale.sold = cart().value();
+        sale.method = method;
+        if (sale.sold.customerId) {
+            sale.guestId = sale.sold.customerId;
+            sale.guestName = sale.sold.customerName;
+        }
+        sale.creditAmount = creditAmount;
+        try {
+            awaitTask(CheckoutService::completeBill(context().checkoutCollaborators(), &cart(), nullptr, sale));
+        } catch (...) {
+            return errorText(std::current_exception());
+        }
+        return {};
+    }
+
+    QString saveFailure(const BillModel& bill, double credit = 0)
+    {
+        try {
+            awaitTask(context().loyalty().saveBill(bill, credit));
+        } catch (...) {
+            return errorText(std::current_exception());
+        }
+        return {};
+    }
+
+    Database demo() { return context().database().database(); }
+    void putDemo(const QString& path, const QVariantMap& data)
+    {
+        awaitTask(demo().doc("users/demo_restaurant/" + path).set(data));
+    }
+    QVariantMap demoDoc(const QString& path)
+    {
+        return awaitTask(demo().doc("users/demo_restaurant/" + path).get()).data().value_or(QVariantMap());
+    }
+
+    // An offer of 10 off from 100 and an enrolled guest with 100 points on the demo store,
+    // whose rules are 1 point per 100, 1 rupee a point, at least 5 points, at most 20 percent.
+    void startDemo()
+    {
+        m_store->startDemo();
+        putDemo("coupons/coupon_t", {{"code", "SAVE10"}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
+                                     {"usedCount", qint64(3)}, {"minOrderAmount", 100.0},
+                                     {"createdAt", QVariant::fromValue(m_store->clock.now())}});
+        putDemo("loyaltyCustomers/customers_0001", {{"customerId", "customers_0001"}, {"points", qint64(100)},
+                                                     {"lifetimeSpend", 0.0}, {"visits", qint64(0)}});
+    }
+
+    BillModel demoBill(const QString& id)
+    {
+        BillModel bill;
+        bill.id = id;
+        bill.billNumber = 3500;
+        bill.items = {cartLine("A", 100, 3)};
+        bill.subtotal = 300;
+        bill.total = 300;
+        bill.customerId = "customers_0001";
+        bill.createdAt = m_store->clock.now();
+        return bill;
+    }
+
+private slots:
+    void init()
+    {
+        m_calls.clear();
+        m_reply = {{"success", true}};
+        m_store = std::make_unique<LedgerStore>();
+        m_store->functions = [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+            m_calls.append({name, data});
+            co_return QVariantMap(m_reply);
+        };
+        m_store->start();
+        m_store->seed("users/store1/customers/g1", {{"name", "Guest One"}, {"phone", "9000000001"}, {"balance", 0.0},
+                                                    {"createdAt", QVariant::fromValue(m_store->clock.now())}});
+    }
+    void cleanup() { m_store.reset(); }
+
+    void rewardSalesGoToTheServer_data()
+    {
+        QTest::addColumn<bool>("coupon");
+        QTest::addColumn<qint64>("points");
+        QTest::newRow("coupon") << true << qint64(0);
+        QTest::newRow("points") << false << qint64(20);
+    }
+
+    void rewardSalesGoToTheServer()
+    {
+        QFETCH(bool, coupon);
+        QFETCH(qint64, points);
+        cart().addCartItem(cartLine("A", 50, 2));
+        cart().setCustomer("g1", "Guest One");
+        if (coupon)
+            cart().applyCoupon("SAVE10", "coupon1", 10);
+        if (points)
+            cart().applyPoints(points, double(points));
+        const QString billId = cart().checkoutBillId();
+        QCOMPARE(checkout(), QString());
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().name, QString("saveRewardBill"));
+        const QVariantMap data = m_calls.first().data;
+        QCOMPARE(data.value("storeId").toString(), QString("store1"));
+        QCOMPARE(data.value("creditAmount").toDouble(), 0.0);
+        const QVariantMap bill = data.value("bill").toMap();
+        QCOMPARE(bill.value("id").toString(), billId);
+        QCOMPARE(bill.value("total").toDouble(), coupon ? 90.0 : 80.0);
+        QCOMPARE(bill.value("createdAt").metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(bill.contains("couponId"), coupon);
+        QCOMPARE(bill.value("loyaltyPoints").toLongLong(), points);
+        // The server writes the bill; nothing is written past it.
+        QVERIFY(!m_store->stored("users/store1/bills/" + billId));
+        QVERIFY(!cart().value().isNotEmpty());
+    }
+
+    void creditRewardSaleCarriesTheCredit()
+    {
+        cart().addCartItem(cartLine("A", 100, 5));
+        cart().setCustomer("g1", "Guest One");
+        cart().applyCoupon("SAVE10", "coupon1", 10);
+        QCOMPARE(checkout(PaymentMethod::udhar, 200), QString());
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().data.value("creditAmount").toDouble(), 200.0);
+    }
+
+    void unconfirmedReplyFails_data()
+    {
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::newRow("false") << QVariantMap{{"success", false}};
+        QTest::newRow("missing") << QVariantMap{};
+        QTest::newRow("text") << QVariantMap{{"success", "true"}};
+        QTest::newRow("number") << QVariantMap{{"success", 1}};
+    }
+
+    void unconfirmedReplyFails()
+    {
+        QFETCH(QVariantMap, reply);
+        m_reply = reply;
+        cart().addCartItem(cartLine("A", 50, 2));
+        cart().applyCoupon("SAVE10", "coupon1", 10);
+        const CartState before = cart().value();
+        const QString billId = cart().checkoutBillId();
+        QCOMPARE(checkout(), LoyaltyService::notConfirmed);
+        QCOMPARE(cart().value(), before);
+        QCOMPARE(cart().checkoutBillId(), billId);
+    }
+
+    void withoutAStoreNothingIsSent()
+    {
+        context().activeStore().setChosenStoreId(std::nullopt);
+        m_store->user.uid.reset();
+        BillModel bill = demoBill("bill_x");
+        bill.couponId = "coupon1";
+        const QString failure = saveFailure(bill);
+        QVERIFY(failure == "No active store selected." || failure == LoyaltyService::noStore);
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    void refusedRightStopsTheSave()
+    {
+        StoreMember member = memberRecord(StoreRole::staff);
+        member.permissionMode = PermissionMode::customOnly;
+        member.permissions = PermissionMap{{"/billing", {"view"}}};
+        m_store->seed("users/store1/members/member1", member.toFirestore());
+        m_store->user.uid = "member1";
+        BillModel bill = demoBill("bill_x");
+        bill.couponId = "coupon1";
+        QVERIFY(saveFailure(bill).startsWith("You do not have permission"));
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    void demoCouponSaleIsBookedOnce()
+    {
+        startDemo();
+        cart().addCartItem(cartLine("A", 100, 3));
+        cart().setCustomer("customers_0001", "Demo Guest");
+        cart().applyCoupon("SAVE10", "coupon_t", 10);
+        const QString billId = cart().checkoutBillId();
+        QCOMPARE(checkout(), QString());
+        QVERIFY(m_calls.isEmpty());
+        const QVariantMap bill = demoDoc("bills/" + billId);
+        QCOMPARE(bill.value("total").toDouble(), 290.0);
+        QCOMPARE(bill.value("creditAmount").toDouble(), 0.0);
+        QCOMPARE(bill.value("couponId").toString(), QString("coupon_t"));
+        QCOMPARE(demoDoc("coupons/coupon_t").value("usedCount").toLongLong(), qint64(4));
+        const QVariantMap guest = demoDoc("loyaltyCustomers/customers_0001");
+        QCOMPARE(guest.value("points").toLongLong(), qint64(102));   // 290 / 100 earned
+        QCOMPARE(guest.value("visits").toLongLong(), qint64(1));
+        QCOMPARE(guest.value("lifetimeSpend").toDouble(), 290.0);
+        const QVariantMap entry = demoDoc("loyaltyLedger/reward_" + billId);
+        QCOMPARE(entry.value("kind").toString(), QString("bill"));
+        QCOMPARE(entry.value("earned").toLongLong(), qint64(2));
+
+        // The same bill again books nothing more.
+        BillModel again = demoBill(billId);
+        again.couponId = "coupon_t";
+        QCOMPARE(saveFailure(again), QString());
+        QCOMPARE(demoDoc("coupons/coupon_t").value("usedCount").toLongLong(), qint64(4));
+        QCOMPARE(demoDoc("loyaltyCustomers/customers_0001").value("points").toLongLong(), qint64(102));
+    }
+
+    void demoPointsSaleSpendsThePoints()
+    {
+        startDemo();
+        cart().addCartItem(cartLine("A", 100, 3));
+        cart().setCustomer("customers_0001", "Demo Guest");
+        cart().applyPoints(60, 60);
+        const QString billId = cart().checkoutBillId();
+        QCOMPARE(checkout(), QString());
+        QCOMPARE(demoDoc("bills/" + billId).value("loyaltyPoints").toLongLong(), qint64(60));
+        // 240 earns 2 points, 60 were spent.
+        QCOMPARE(demoDoc("loyaltyCustomers/customers_0001").value("points").toLongLong(), qint64(42));
+        QCOMPARE(demoDoc("loyaltyLedger/reward_" + billId).value("points").toLongLong(), qint64(-58));
+    }
+
+    void demoCreditSaleBooksTheCredit()
+    {
+        startDemo();
+        const double balance = demoDoc("customers/customers_0001").value("balance").toDouble();
+        cart().addCartItem(cartLine("A", 100, 3));
+        cart().setCustomer("customers_0001", "Demo Guest");
+        cart().applyCoupon("SAVE10", "coupon_t", 10);
+        const QString billId = cart().checkoutBillId();
+        QCOMPARE(checkout(PaymentMethod::udhar, 200), QString());
+        QCOMPARE(demoDoc("bills/" + billId).value("creditAmount").toDouble(), 200.0);
+        QCOMPARE(demoDoc("customers/customers_0001").value("balance").toDouble(), balance + 200);
+        const QVariantMap entry = demoDoc("transactions/credit_" + billId);
+        QCOMPARE(entry.value("amount").toDouble(), 200.0);
+        QCOMPARE(entry.value("billId").toString(), billId);
+        QCOMPARE(entry.value("type").toString(), QString("purchase"));
+        // A credit bill earns nothing when saved.
+        QCOMPARE(demoDoc("loyaltyCustomers/customers_0001").value("points").toLongLong(), qint64(100));
+        QVERIFY(demoDoc("loyaltyLedger/reward_" + billId).isEmpty());
+    }
+
+    void demoRulesRefuse_data()
+    {
+        QTest::addColumn<QString>("couponId");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<qint64>("points");
+        QTest::addColumn<double>("pointsDiscount");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("failure");
+        const QString guest = "customers_0001";
+        QTest::newRow("offer gone") << "coupon_gone" << 300.0 << qint64(0) << 0.0 << 0.0 << guest << LoyaltyService::offerGone;
+        QTest::newRow("offer minimum") << "coupon_t" << 99.99 << qint64(0) << 0.0 << 0.0 << guest << LoyaltyService::offerNotUsable;
+        QTest::newRow("offer at minimum") << "coupon_t" << 100.0 << qint64(0) << 0.0 << 0.0 << guest << QString();
+        QTest::newRow("below minimum points") << "" << 300.0 << qint64(4) << 4.0 << 0.0 << guest << LoyaltyService::notEligible;
+        QTest::newRow("more than held") << "" << 1000.0 << qint64(101) << 101.0 << 0.0 << guest << LoyaltyService::notEligible;
+        QTest::newRow("points on credit") << "" << 300.0 << qint64(10) << 10.0 << 50.0 << guest << LoyaltyService::notEligible;
+        QTest::newRow("not enrolled") << "" << 300.0 << qint64(10) << 10.0 << 0.0 << "customers_0199" << LoyaltyService::notEligible;
+        QTest::newRow("value off") << "" << 300.0 << qint64(60) << 59.98 << 0.0 << guest << LoyaltyService::overLimit;
+        QTest::newRow("value in tolerance") << "" << 300.0 << qint64(60) << 60.005 << 0.0 << guest << QString();
+        QTest::newRow("over the percent") << "" << 300.0 << qint64(61) << 61.0 << 0.0 << guest << LoyaltyService::overLimit;
+        QTest::newRow("credit without guest") << "coupon_t" << 300.0 << qint64(0) << 0.0 << 50.0 << "" << LoyaltyService::creditNeedsCustomer;
+    }
+
+    void demoRulesRefuse()
+    {
+        QFETCH(QString, couponId);
+        QFETCH(double, subtotal);
+        QFETCH(qint64, points);
+        QFETCH(double, pointsDiscount);
+        QFETCH(double, credit);
+        QFETCH(QString, customer);
+        QFETCH(QString, failure);
+        startDemo();
+        awaitTask(demo().doc("users/demo_restaurant/loyaltyCustomers/customers_0199").remove());
+        BillModel bill = demoBill("bill_rules");
+        bill.subtotal = subtotal;
+        bill.total = subtotal - pointsDiscount;
+        bill.customerId = customer;
+        if (!couponId.isEmpty())
+            bill.couponId = couponId;
+        bill.loyaltyPoints = points;
+        bill.loyaltyDiscount = pointsDiscount;
+        QCOMPARE(saveFailure(bill, credit), failure);
+        // A refused save writes nothing.
+        QCOMPARE(demoDoc("bills/bill_rules").isEmpty(), !failure.isEmpty());
+    }
+
+    void creditSaleShowsTheNewBalance()
+    {
+        auto customers = context().providers().watch<CustomersProvider>();
+        QTRY_VERIFY(customers->hasValue());
+        QCOMPARE(customers->value().first().balance, 0.0);
+        cart().addCartItem(cartLine("A", 100, 5));
+        cart().setCustomer("g1", "Guest One");
+        QCOMPARE(checkout(PaymentMethod::udhar, 200), QString());
+        // Read again at once, not at the next poll.
+        QTRY_COMPARE(customers->value().first().balance, 200.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoyaltyService)
+#include "tst_loyalty_service.moc"
