@@ -23,10 +23,14 @@ class TestLoyaltyService : public QObject
     };
 
     std::unique_ptr<LedgerStore> m_store;
+    // Seeding the demo restaurant is slow: one demo serves every demo case, each resetting
+    // the records it reads and using bill ids of its own.
+    std::unique_ptr<LedgerStore> m_demo;
+    LedgerStore* m_active = nullptr;
     QList<Call> m_calls;
     QVariantMap m_reply;
 
-    AppContext& context() { return *m_store->context; }
+    AppContext& context() { return *m_active->context; }
     CartNotifier& cart() { return context().cart(); }
 
     // Checkout of the cart as it stands; the failure's text, or empty.
@@ -72,10 +76,16 @@ class TestLoyaltyService : public QObject
     // whose rules are 1 point per 100, 1 rupee a point, at least 5 points, at most 20 percent.
     void startDemo()
     {
-        m_store->startDemo();
+        if (!m_demo) {
+            m_demo = std::make_unique<LedgerStore>();
+            m_demo->start();
+            m_demo->startDemo();
+        }
+        m_active = m_demo.get();
+        cart().clearCart();
         putDemo("coupons/coupon_t", {{"code", "SAVE10"}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
                                      {"usedCount", qint64(3)}, {"minOrderAmount", 100.0},
-                                     {"createdAt", QVariant::fromValue(m_store->clock.now())}});
+                                     {"createdAt", QVariant::fromValue(m_active->clock.now())}});
         putDemo("loyaltyCustomers/customers_0001", {{"customerId", "customers_0001"}, {"points", qint64(100)},
                                                      {"lifetimeSpend", 0.0}, {"visits", qint64(0)}});
     }
@@ -89,7 +99,7 @@ class TestLoyaltyService : public QObject
         bill.subtotal = 300;
         bill.total = 300;
         bill.customerId = "customers_0001";
-        bill.createdAt = m_store->clock.now();
+        bill.createdAt = m_active->clock.now();
         return bill;
     }
 
@@ -104,10 +114,12 @@ private slots:
             co_return QVariantMap(m_reply);
         };
         m_store->start();
+        m_active = m_store.get();
         m_store->seed("users/store1/customers/g1", {{"name", "Guest One"}, {"phone", "9000000001"}, {"balance", 0.0},
                                                     {"createdAt", QVariant::fromValue(m_store->clock.now())}});
     }
     void cleanup() { m_store.reset(); }
+    void cleanupTestCase() { m_demo.reset(); }
 
     void rewardSalesGoToTheServer_data()
     {
@@ -299,7 +311,8 @@ private slots:
         QFETCH(QString, failure);
         startDemo();
         awaitTask(demo().doc("users/demo_restaurant/loyaltyCustomers/customers_0199").remove());
-        BillModel bill = demoBill("bill_rules");
+        const QString billId = QStringLiteral("bill_rules_") + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_');
+        BillModel bill = demoBill(billId);
         bill.subtotal = subtotal;
         bill.total = subtotal - pointsDiscount;
         bill.customerId = customer;
@@ -309,7 +322,7 @@ private slots:
         bill.loyaltyDiscount = pointsDiscount;
         QCOMPARE(saveFailure(bill, credit), failure);
         // A refused save writes nothing.
-        QCOMPARE(demoDoc("bills/bill_rules").isEmpty(), !failure.isEmpty());
+        QCOMPARE(demoDoc("bills/" + billId).isEmpty(), !failure.isEmpty());
     }
 
     void creditSaleShowsTheNewBalance()
