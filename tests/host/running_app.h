@@ -9,12 +9,23 @@
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTest>
+#include <functional>
 
-// The real program in its window, with the handles the host tests drive it by.
+// The real program in its window, with the handles the host tests drive it by. `fakes` may
+// put test doubles in place of the host's plugins before the logic starts.
 class RunningApp
 {
 public:
-    RunningApp() : m_window({}, &AppEntry::start) {}
+    using Fakes = std::function<void(PlatformRegistry&)>;
+
+    explicit RunningApp(Fakes fakes = {})
+        : m_window({}, [fakes](QQmlEngine& engine, PlatformRegistry& platform, const QStringList& arguments) {
+              if (fakes)
+                  fakes(platform);
+              return AppEntry::start(engine, platform, arguments);
+          })
+    {
+    }
 
     // Creates the window and waits until the root has made its router.
     bool start(QSize size = {1280, 720})

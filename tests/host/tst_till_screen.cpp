@@ -7,12 +7,16 @@
 #include "features/billing/providers/active_coupons_provider.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
+#include "features/settings/providers/printer_provider.h"
 #include "core/data/db/database.h"
 #include "support/database_test_support.h"
+#include "support/fake_printing.h"
 
+#include <QColor>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -97,18 +101,41 @@ private slots:
         QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")), QStringLiteral("2"));
         QCOMPARE(textOf(findItem(view, "cartItemCount")), QStringLiteral("2 Items"));
         QCOMPARE(textOf(findItem(view, "totalText")), Formatters::currency(2 * (item.price + tax)));
+
+        // The panel's messages show on the page's snack bar, on the default colours.
+        click(findItem(view, "method_upi"));
+        QTRY_VERIFY(findItem(view, "paymentLinkButton") && findItem(view, "paymentLinkButton")->isVisible());
+        click(findItem(view, "paymentLinkButton"));
+        QQuickItem* snackBar = findItem(view, "tillSnackBar");
+        QTRY_VERIFY(snackBar->isVisible());
+        QCOMPARE(textOf(findIn(snackBar, "snackBarText")), QStringLiteral("Please select a guest first"));
+        QCOMPARE(snackBar->property("color").value<QColor>(), QColor(0x32, 0x32, 0x32));
     }
 
     // One line raised by the stepper past a coupon's minimum, a coupon from the picker applied
-    // and taken off, a cash checkout: the bill is in the demo store under the next number.
+    // and taken off, a cash checkout: the bill is in the demo store under the next number and the
+    // completion dialog shows it. The demo sends no receipt out: its "Print" reaches no printer.
     void couponedCashSaleIsSavedWithTheNextNumber()
     {
-        RunningApp app;
+        FakeSunmiPrinting* printer = nullptr;
+        RunningApp app([&printer](PlatformRegistry& platform) {
+            auto fake = std::make_unique<FakeSunmiPrinting>();
+            fake->available = true;
+            printer = fake.get();
+            platform.provide<SunmiPrinting>(std::move(fake));
+        });
         QVERIFY(app.start());
         QVERIFY(enterDemoTill(app));
         QQuickView* view = app.view();
         AppContext* context = app.context();
         CartNotifier& cart = context->cart();
+
+        // The device's printer settings outlive the test: the built-in printer only for it.
+        PrinterProvider& printerSettings = context->printer();
+        const PrinterTypeOption printerTypeBefore = printerSettings.value().printerType;
+        awaitTask(printerSettings.setPrinterType(PrinterTypeOption::sunmi));
+        const auto restorePrinter = qScopeGuard([&] { awaitTask(printerSettings.setPrinterType(printerTypeBefore)); });
+        QVERIFY(!printerSettings.value().autoPrint);
 
         QQuickItem* card = findItem(view, "productGrid")->property("currentItem").value<QQuickItem*>();
         const QString productId = card->objectName().mid(QStringLiteral("productCard_").size());
@@ -159,6 +186,7 @@ private slots:
         QCOMPARE(panel->sale()->paymentMethod(), PaymentMethod::cash);
         QSignalSpy completed(panel, &WebCartSectionModel::billCompleted);
         QSignalSpy messages(panel, &WebCartSectionModel::message);
+        QVERIFY(!findItem(view, "billCompleteTitle") || !findItem(view, "billCompleteTitle")->isVisible());
         QVERIFY(findItem(view, "checkoutButton")->isEnabled());
         click(findItem(view, "checkoutButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty() || !messages.isEmpty(), 10000);
@@ -176,12 +204,37 @@ private slots:
         QCOMPARE(stored.value("items").toList().size(), 1);
         QCOMPARE(stored.value("items").toList().first().toMap().value("quantity").toLongLong(), quantity);
 
+        // The completion dialog over the page; nothing printed until "Print" is pressed.
+        const auto dialogShown = [view] {
+            QQuickItem* title = findItem(view, "billCompleteTitle");
+            return title && title->isVisible();
+        };
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(textOf(findItem(view, "billCompleteTitle")), QStringLiteral("Bill Complete!"));
+        QCOMPARE(textOf(findItem(view, "billCompleteNumber")), "Bill No: #" + QString::number(bill.billNumber));
+        QCOMPARE(textOf(findItem(view, "billCompleteTotal")), Formatters::currency(bill.total));
+        QVERIFY(!findItem(view, "billCompleteSms")->isVisible());
+        QVERIFY(!findItem(view, "billCompletePdf")->isVisible());
+        QVERIFY(printer->printed.isEmpty());
+        click(findItem(view, "billCompletePrint"));
+        QTRY_VERIFY(!dialogShown());
+
         // The next sale takes the next number. The sale lowered the stock, so the grid has new tiles.
         click(findItem(view, "productCard_" + productId));
         QTRY_VERIFY(findItem(view, "checkoutButton")->isEnabled());
         click(findItem(view, "checkoutButton"));
         QTRY_COMPARE_WITH_TIMEOUT(completed.size(), 2, 10000);
-        QCOMPARE(completed.last().first().value<BillModel>().billNumber, bill.billNumber + 1);
+        const BillModel next = completed.last().first().value<BillModel>();
+        QCOMPARE(next.billNumber, bill.billNumber + 1);
+        QTRY_COMPARE(textOf(findItem(view, "billCompleteNumber")), "Bill No: #" + QString::number(next.billNumber));
+        QTRY_VERIFY(dialogShown());
+        // "NEW BILL" only closes the dialog.
+        click(findItem(view, "billCompleteNewBill"));
+        QTRY_VERIFY(!dialogShown());
+        QVERIFY(cart.value().items.isEmpty());
+        // The built-in printer was there and chosen, and the demo never woke it.
+        QCOMPARE(printer->binds, 0);
+        QVERIFY(printer->printed.isEmpty());
     }
 };
 

@@ -161,6 +161,8 @@ private slots:
         m_panel->chooseCoupon("c1");
         QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), QString("Coupon is invalid or expired"));
+        QCOMPARE(messages.first().at(1).value<SnackBarTone>(), SnackBarTone::standard);
+        QCOMPARE(messages.first().at(2).toInt(), 4000);
         QVERIFY(!m_panel->hasCoupon());
         QVERIFY(!m_panel->applyingCoupon());
     }
@@ -171,10 +173,17 @@ private slots:
         cart().addProduct(item("A", 50));
         cart().addProduct(item("A", 50));
         m_panel->sale()->setPaymentMethod(PaymentMethod::upi);
+        CustomerModel guest;
+        guest.id = "g1";
+        guest.name = "Ravi";
+        guest.phone = "9876543210";
+        m_panel->sale()->selectGuest(guest);
         QVERIFY(m_panel->canCheckout());
         QSignalSpy completed(m_panel.get(), &WebCartSectionModel::billCompleted);
         m_panel->checkout();
         QTRY_COMPARE(completed.size(), 1);
+        // The completion dialog gets the phone of the sale's guest.
+        QCOMPARE(completed.first().at(1).toString(), QString("9876543210"));
         QCOMPARE(m_bills->saves.size(), 1);
         const BillModel bill = m_bills->saves.first().bill;
         QCOMPARE(bill.billNumber, qint64(1001));
@@ -198,6 +207,8 @@ private slots:
         m_panel->checkout();
         QTRY_COMPARE(messages.size(), 1);
         QVERIFY(messages.first().first().toString().startsWith("Failed to complete bill: "));
+        QCOMPARE(messages.first().at(1).value<SnackBarTone>(), SnackBarTone::error);
+        QCOMPARE(messages.first().at(2).toInt(), 5000);
         QCOMPARE(cart().value().items.size(), 1);
         QVERIFY(m_bills->saves.isEmpty());
     }
@@ -226,6 +237,7 @@ private slots:
         m_panel->checkout();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), QString("Enter an amount to add to khata"));
+        QCOMPARE(messages.first().at(1).value<SnackBarTone>(), SnackBarTone::error);
         QVERIFY(busy.isEmpty());
         QVERIFY(m_bills->saves.isEmpty());
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import core.design
+import core.widgets
 import features.billing.screens
 
 // "/billing" on desktop widths: the search, the product grid and the specials on the left, the
@@ -15,8 +16,10 @@ Page {
     readonly property PosWebScreenModel viewModel: till.products
 
     Connections {
-        target: screen.till
-        function onMessage(text) { toast.show(text) }
+        target: screen.till.cart
+        function onBillCompleted(bill, guestPhone) {
+            completeDialog.show(bill, guestPhone, BillCompleteDialogModel.Desktop)
+        }
     }
 
     RowLayout {
@@ -152,11 +155,18 @@ Page {
         }
     }
 
-    ToolTip {
-        id: toast
-        function show(text) { toast.text = text; toast.open() }
-        timeout: 3000
-        x: (screen.width - width) / 2
-        y: screen.height - height - 24
+    BillCompleteDialog {
+        id: completeDialog
+        objectName: "billCompleteDialog"
+        messenger: screen.till.snackBar
+    }
+
+    SnackBar {
+        objectName: "tillSnackBar"
+        host: screen.till.snackBar
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(screen.width - 32, 560)
     }
 }

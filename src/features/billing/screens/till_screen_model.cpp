@@ -26,7 +26,14 @@ void TillScreenModel::componentComplete()
     }
     m_products = std::make_unique<PosWebScreenModel>(*context);
     m_cart = std::make_unique<WebCartSectionModel>(*context, std::move(collaborators));
-    connect(m_cart.get(), &WebCartSectionModel::message, this, &TillScreenModel::message);
+    connect(m_cart.get(), &WebCartSectionModel::message, this,
+            [this](const QString& text, SnackBarTone tone, int durationMs) {
+                SnackBarMessage shown;
+                shown.text = text;
+                shown.duration = std::chrono::milliseconds(durationMs);
+                shown.tone = tone;
+                m_snackBar.showSnackBar(shown);
+            });
     followProfileAndPrinting(*context);
     emit ready();
 }
@@ -43,5 +50,5 @@ void TillScreenModel::followProfileAndPrinting(AppContext& context)
 
 void TillScreenModel::showSnackBar(const SnackBarMessage& message)
 {
-    emit this->message(message.text);
+    m_snackBar.showSnackBar(message);
 }

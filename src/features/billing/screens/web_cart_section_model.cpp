@@ -11,6 +11,25 @@
 #include <QCoroTask>
 #include <cmath>
 
+namespace {
+
+SnackBarTone toneOf(PaymentModalModel::Tone tone)
+{
+    switch (tone) {
+    case PaymentModalModel::Tone::red:
+        return SnackBarTone::error;
+    case PaymentModalModel::Tone::amber:
+        return SnackBarTone::warning;
+    case PaymentModalModel::Tone::plain:
+        break;
+    }
+    return SnackBarTone::standard;
+}
+
+constexpr int panelMessageMs = 4000;
+
+}
+
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
                                          QObject* parent)
     : QObject(parent), m_context(context), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
@@ -29,14 +48,16 @@ WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::C
             offerCoupons();
     });
     connect(&m_sale, &PaymentModalModel::message, this,
-            [this](const QString& text, PaymentModalModel::Tone, int) { emit message(text); });
+            [this](const QString& text, PaymentModalModel::Tone tone, int durationMs) {
+                emit message(text, toneOf(tone), durationMs);
+            });
     // The panel keeps its guest and method for the next sale: they are set again after the
     // sale's own reset.
     connect(&m_sale, &PaymentModalModel::billCompleted, this, [this](const BillModel& bill) {
         if (m_guestOfSale)
             m_sale.selectGuest(*m_guestOfSale);
         m_sale.setPaymentMethod(m_methodOfSale);
-        emit billCompleted(bill);
+        emit billCompleted(bill, m_guestOfSale ? m_guestOfSale->phone : QString());
     });
 }
 
@@ -262,12 +283,12 @@ void WebCartSectionModel::offerCoupons()
 {
     m_waitingForCoupons = false;
     if (m_activeCoupons->hasError()) {
-        emit message(QStringLiteral("Could not load offers: ") + m_activeCoupons->errorText());
+        emit message(QStringLiteral("Could not load offers: ") + m_activeCoupons->errorText(), SnackBarTone::standard, panelMessageMs);
         return;
     }
     m_offered = m_activeCoupons->value();
     if (m_offered.isEmpty()) {
-        emit message(noActiveCoupons);
+        emit message(noActiveCoupons, SnackBarTone::standard, panelMessageMs);
         return;
     }
     emit couponPickerRequested(qmlList(m_offered));
@@ -289,9 +310,9 @@ void WebCartSectionModel::chooseCoupon(const QString& couponId)
             return;
         m_applyingCoupon = false;
         if (result.error)
-            emit message(QStringLiteral("Could not apply offer: ") + *result.error);
+            emit message(QStringLiteral("Could not apply offer: ") + *result.error, SnackBarTone::standard, panelMessageMs);
         else if (!result.coupon)
-            emit message(couponRefused);
+            emit message(couponRefused, SnackBarTone::standard, panelMessageMs);
         else
             m_cart.applyCoupon(result.coupon->code, result.coupon->id, result.coupon->calculateDiscount(subtotal));
         emit changed();

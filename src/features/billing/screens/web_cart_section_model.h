@@ -4,6 +4,7 @@
 #include "features/billing/providers/active_coupons_provider.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
+#include "core/services/snack_bar_messenger.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -112,8 +113,11 @@ public:
 signals:
     void changed();
     void couponPickerRequested(const QVariantList& coupons);
-    void message(const QString& text);
-    void billCompleted(const BillModel& bill);
+    // The panel's own messages stay 4 seconds on the default colours; the checkout's carry
+    // their tone and time.
+    void message(const QString& text, SnackBarTone tone, int durationMs);
+    // A saved sale, with the phone of the guest chosen for it (empty without one).
+    void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
     void offerCoupons();
