@@ -112,9 +112,9 @@ private slots:
         QCOMPARE(snackBar->property("color").value<QColor>(), QColor(0x32, 0x32, 0x32));
     }
 
-    // One line raised by the stepper past a coupon's minimum, a coupon from the picker applied
-    // and taken off, a cash checkout: the bill is in the demo store under the next number and the
-    // completion dialog shows it. The demo sends no receipt out: its "Print" reaches no printer.
+    // One line raised by the stepper past a coupon's minimum, a coupon from the picker applied,
+    // a cash checkout through the reward road: the bill is in the demo store under the next
+    // number with the coupon booked, and the completion dialog shows it. The demo sends no receipt out: its "Print" reaches no printer.
     void couponedCashSaleIsSavedWithTheNextNumber()
     {
         FakeSunmiPrinting* printer = nullptr;
@@ -145,10 +145,11 @@ private slots:
         QCOMPARE(cart.value().items.size(), 1);
         QCOMPARE(cart.value().items.first().quantity, qint64(2));
 
-        // The demo coupons ask for ₹300: the stepper raises the line until the subtotal reaches it.
+        // The demo coupons ask for ₹300: the stepper raises the line until what is left after
+        // the discount still reaches it.
         const double price = cart.value().items.first().price;
         QVERIFY(price > 0);
-        while (cart.value().subtotal() < 300) {
+        while (cart.value().subtotal() < 400) {
             const qint64 before = cart.value().items.first().quantity;
             click(findIn(findItem(view, "cartLine_" + productId), "increment"));
             QTRY_COMPARE(cart.value().items.first().quantity, before + 1);
@@ -169,17 +170,20 @@ private slots:
         QTRY_COMPARE(cart.value().couponCode.value_or(QString()), chosen.code);
         QTRY_COMPARE(textOf(findItem(view, "couponValue")),
                      "-" + Formatters::currency(chosen.calculateDiscount(price * quantity)));
-        // The program has no reward-bill road yet (a bill with a coupon is refused at the save),
-        // so the same button takes the coupon off again before the sale.
-        click(findItem(view, "couponButton"));
-        QTRY_VERIFY(!cart.value().couponCode);
-        QCOMPARE(textOf(findItem(view, "couponValue")), QString());
+        const double discount = chosen.calculateDiscount(price * quantity);
+        QVERIFY(discount > 0);
+        QVERIFY(price * quantity - discount >= 300);
 
         // The highest bill number in the store before the sale.
         Database database = context->database().database();
         const QString bills = context->activeStore().basePath() + "/bills";
         const QuerySnapshot last = awaitTask(database.collection(bills).orderBy(FieldPath("billNumber"), true).limit(1).get());
         const qint64 lastNumber = last.isEmpty() ? 0 : last.docs().first().data()->value("billNumber").toLongLong();
+        const QString couponPath = context->activeStore().basePath() + "/coupons/" + chosen.id;
+        const auto couponUses = [&] {
+            return awaitTask(database.doc(couponPath).get()).data().value_or(QVariantMap()).value("usedCount").toLongLong();
+        };
+        const qint64 usesBefore = couponUses();
 
         auto* panel = findItem(view, "cartPanel")->property("viewModel").value<WebCartSectionModel*>();
         QVERIFY(panel);
@@ -203,6 +207,12 @@ private slots:
         QCOMPARE(stored.value("paymentMethod").toString(), QStringLiteral("cash"));
         QCOMPARE(stored.value("items").toList().size(), 1);
         QCOMPARE(stored.value("items").toList().first().toMap().value("quantity").toLongLong(), quantity);
+        QCOMPARE(bill.couponCode.value_or(QString()), chosen.code);
+        QCOMPARE(stored.value("couponCode").toString(), chosen.code);
+        QCOMPARE(stored.value("couponId").toString(), chosen.id);
+        QCOMPARE(stored.value("discount").toDouble(), discount);
+        QTRY_COMPARE(couponUses(), usesBefore + 1);
+        QVERIFY(!cart.value().couponCode);
 
         // The completion dialog over the page; nothing printed until "Print" is pressed.
         const auto dialogShown = [view] {
