@@ -1,11 +1,12 @@
 // Shows the store shell in the demo restaurant, for pictures:
 //   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync]
-//                 [--collapsed] [--width W --height H] [--cart N]
+//                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in.
 #include "app/app_context.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/screens/bill_complete_dialog_model.h"
 #include "features/products/providers/products_provider.h"
 #include "router/app_routes.h"
 #include "router/router.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
     QCommandLineOption cart("cart", "put the first N products into the cart, the second twice", "n", "0");
-    parser.addOptions({theme, location, open, collapsed, width, height, cart});
+    QCommandLineOption complete("complete", "show the till's completion dialog on a sample bill");
+    parser.addOptions({theme, location, open, collapsed, width, height, cart, complete});
     parser.process(app);
 
     qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", parser.value(theme) == "dark" ? "Dark" : "Light");
@@ -97,6 +99,18 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(frame, "openProfile");
         else if (what == "signout")
             QMetaObject::invokeMethod(frame, "showLogoutDialog");
+        if (parser.isSet(complete)) {
+            QObject* dialog = view.rootObject()->findChild<QObject*>("billCompleteDialog");
+            if (!dialog)
+                return;
+            BillModel bill;
+            bill.id = "preview";
+            bill.billNumber = 1042;
+            bill.total = 420;
+            QMetaObject::invokeMethod(dialog, "show", Q_ARG(QVariant, QVariant::fromValue(bill)),
+                                      Q_ARG(QVariant, QString()),
+                                      Q_ARG(QVariant, int(BillCompleteDialogModel::Desktop)));
+        }
     });
     return app.exec();
 }
