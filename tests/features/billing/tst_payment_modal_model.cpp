@@ -229,6 +229,7 @@ private slots:
         m_model->completeBill();
         QTRY_COMPARE(completed.size(), 1);
         QVERIFY(m_model->selectedGuestId().isEmpty());
+        QCOMPARE(m_model->soldGuestPhone(), QString("9876543210"));
         QCOMPARE(m_model->paymentMethod(), PaymentMethod::cash);
         QCOMPARE(m_model->creditAmountText(), QString());
 
@@ -237,6 +238,26 @@ private slots:
         QTRY_COMPARE(completed.size(), 2);
         QVERIFY(!m_bills->saves.at(1).bill.customerId);
         QVERIFY(!m_bills->saves.at(1).customerId);
+    }
+
+    void creditLabelAndEmptyLedger()
+    {
+        m_cart->addCartItem(cartLine("A", 50, 2));
+        QTRY_COMPARE(m_model->guestList(), PaymentModalModel::NoGuests);
+        QVERIFY(m_model->guests().isEmpty());
+        m_model->setPaymentMethod("udhar");
+        QCOMPARE(m_model->creditLabel(), QString());
+        QVERIFY(!m_model->canComplete());
+
+        m_model->selectGuest(guest());
+        QCOMPARE(m_model->creditLabel(), QString("Amount to add to Gita's khata"));
+        // An id the ledger no longer lists leaves the guest as it was; an empty one is "No guest".
+        m_model->selectGuestById("gone");
+        QCOMPARE(m_model->selectedGuestId(), QString("g1"));
+        m_model->selectGuestById(QString());
+        QVERIFY(m_model->selectedGuestId().isEmpty());
+        QVERIFY(!m_cart->value().customerId);
+        QCOMPARE(m_model->totalText(), QString("₹100"));
     }
 
     void coupons()

@@ -42,8 +42,10 @@ PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Colla
                                      Surface surface)
     : QObject(parent), m_context(context), m_cart(context.cart()), m_collaborators(std::move(collaborators)),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
-      m_products(context.providers().watch<ProductsProvider>()), m_surface(surface)
+      m_products(context.providers().watch<ProductsProvider>()),
+      m_customers(context.providers().watch<CustomersProvider>()), m_surface(surface)
 {
+    connect(m_customers.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
@@ -98,6 +100,83 @@ QString PaymentModalModel::creditSplitText() const
         return {};
     return Formatters::currency(due - amount) + QStringLiteral(" paid now, ") + Formatters::currency(amount) +
            QStringLiteral(" on credit");
+}
+
+QString PaymentModalModel::creditLabel() const
+{
+    if (m_method != PaymentMethod::udhar || !m_guest)
+        return {};
+    return QStringLiteral("Amount to add to ") + m_guest->name + QStringLiteral("'s khata");
+}
+
+bool PaymentModalModel::hasCoupon() const
+{
+    return m_cart.value().couponId.has_value();
+}
+
+QString PaymentModalModel::appliedCouponCode() const
+{
+    return m_cart.value().couponCode.value_or(QString());
+}
+
+QString PaymentModalModel::couponDiscountText() const
+{
+    return Formatters::currency(m_cart.value().couponDiscount);
+}
+
+QString PaymentModalModel::subtotalText() const
+{
+    return Formatters::currency(m_cart.value().subtotal());
+}
+
+QString PaymentModalModel::totalText() const
+{
+    return Formatters::currency(amountDue());
+}
+
+PaymentModalModel::GuestList PaymentModalModel::guestList() const
+{
+    if (m_customers->hasError())
+        return GuestsFailed;
+    if (!m_customers->hasValue())
+        return GuestsLoading;
+    return m_customers->value().isEmpty() ? NoGuests : GuestsReady;
+}
+
+QVariantList PaymentModalModel::guests() const
+{
+    QVariantList list;
+    if (!m_customers->hasValue() || m_customers->hasError())
+        return list;
+    for (const CustomerModel& customer : m_customers->value()) {
+        const QString name = customer.name.trimmed();
+        list.append(QVariantMap{
+            {QStringLiteral("id"), customer.id},
+            {QStringLiteral("name"), customer.name},
+            {QStringLiteral("phone"), customer.phone},
+            {QStringLiteral("balance"), customer.balance},
+            {QStringLiteral("balanceText"), Formatters::currency(customer.balance)},
+            {QStringLiteral("badge"), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()},
+            {QStringLiteral("label"), customer.name + QStringLiteral(" \u2022 ") + customer.phone},
+        });
+    }
+    return list;
+}
+
+void PaymentModalModel::selectGuestById(const QString& id)
+{
+    if (id.isEmpty()) {
+        clearGuest();
+        return;
+    }
+    if (!m_customers->hasValue() || m_customers->hasError())
+        return;
+    for (const CustomerModel& customer : m_customers->value()) {
+        if (customer.id == id) {
+            selectGuest(customer);
+            return;
+        }
+    }
 }
 
 void PaymentModalModel::refillCreditAmount()
@@ -281,6 +360,7 @@ void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, con
         return;
     }
     // The next sale starts afresh: the sheet's guest and amounts belong to this one.
+    m_soldGuestPhone = guestPhone();
     m_guest.reset();
     m_method = PaymentMethod::cash;
     m_creditAmountText.clear();

@@ -2,6 +2,7 @@
 #include "core/providers/provider_base.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/sale_tax.h"
+#include "features/khata/providers/customers_provider.h"
 #include "features/permissions/providers/route_permission_provider.h"
 #include "features/products/providers/products_provider.h"
 #include "models/customer_model.h"
@@ -33,11 +34,25 @@ class PaymentModalModel : public QObject
     Q_PROPERTY(bool canComplete READ canComplete NOTIFY changed)
     Q_PROPERTY(double amountDue READ amountDue NOTIFY changed)
     Q_PROPERTY(QString creditSplitText READ creditSplitText NOTIFY changed)
+    Q_PROPERTY(QString creditLabel READ creditLabel NOTIFY changed)
+    Q_PROPERTY(QString guestPhone READ guestPhone NOTIFY changed)
+    Q_PROPERTY(QString soldGuestPhone READ soldGuestPhone NOTIFY changed)
+    Q_PROPERTY(bool hasCoupon READ hasCoupon NOTIFY changed)
+    Q_PROPERTY(QString appliedCouponCode READ appliedCouponCode NOTIFY changed)
+    Q_PROPERTY(QString couponDiscountText READ couponDiscountText NOTIFY changed)
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY changed)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+    Q_PROPERTY(GuestList guestList READ guestList NOTIFY changed)
+    Q_PROPERTY(QVariantList guests READ guests NOTIFY changed)
 public:
     static inline const QString emptyOrder = QStringLiteral("Order is empty");
     static inline const QString invalidCoupon = QStringLiteral("Invalid or expired coupon");
     static inline const QString selectGuestFirst = QStringLiteral("Please select a guest first");
     static inline const QString setUpiIdFirst = QStringLiteral("Please set your UPI ID in Settings first");
+
+    // What the guest selector shows: a spinner, the failure, the empty hint or the list.
+    enum GuestList { GuestsLoading, GuestsFailed, NoGuests, GuestsReady };
+    Q_ENUM(GuestList)
 
     enum class Tone { plain, amber, red };
     Q_ENUM(Tone)
@@ -71,7 +86,25 @@ public:
     // "₹600 paid now, ₹400 on credit" while the credit amount is above 0 and below the total.
     QString creditSplitText() const;
 
+    // "Amount to add to Ravi's khata" while credit is chosen for a guest; empty otherwise.
+    QString creditLabel() const;
+    QString guestPhone() const { return m_guest ? m_guest->phone : QString(); }
+    // The phone of the guest of the last completed sale, for the completion dialog's shares.
+    QString soldGuestPhone() const { return m_soldGuestPhone; }
+    bool hasCoupon() const;
+    QString appliedCouponCode() const;
+    QString couponDiscountText() const;
+    QString subtotalText() const;
+    QString totalText() const;
+    GuestList guestList() const;
+    // The ledger's customers for the selector: id, name, phone, balance, "badge" (the first
+    // letter in upper case, "?" for an empty name) and "label" (name " • " phone).
+    QVariantList guests() const;
+
     void selectGuest(const CustomerModel& guest);
+    // A customer of the ledger by id; an empty id is "No guest". An id no longer listed does
+    // nothing.
+    Q_INVOKABLE void selectGuestById(const QString& id);
     Q_INVOKABLE void clearGuest();
     Q_INVOKABLE void setPaymentMethod(const QString& name);
     void setPaymentMethod(PaymentMethod method);
@@ -99,11 +132,13 @@ private:
     CheckoutService::Collaborators m_collaborators;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_products;
+    ProviderHandle<CustomersProvider> m_customers;
     Surface m_surface;
     std::optional<UserModel> m_profile;
     bool m_autoPrint = false;
     PaymentMethod m_method = PaymentMethod::cash;
     std::optional<CustomerModel> m_guest;
+    QString m_soldGuestPhone;
     QString m_creditAmountText;
     QString m_couponCode;
     QString m_couponError;
