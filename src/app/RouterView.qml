@@ -18,7 +18,7 @@ Item {
         "ErrorPage": "ErrorPage.qml",
         "LoginScreen": "qrc:/qt/qml/features/auth/screens/LoginScreen.qml",
         "HotelSelectorScreen": "qrc:/qt/qml/features/hotels/screens/HotelSelectorScreen.qml",
-        "BillingScreen": "qrc:/qt/qml/features/billing/screens/PosWebScreen.qml",
+        "BillingScreen": "qrc:/qt/qml/features/billing/screens/BillingScreen.qml",
     })
 
     // The page the current location shows, and the key that changes with every navigation.
