@@ -1,5 +1,5 @@
 // Shows the store shell in the demo restaurant, for pictures:
-//   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync]
+//   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync|payment]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in.
 #include "app/app_context.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption location("location", "the page", "location", "/billing");
-    QCommandLineOption open("open", "drawer, profile, signout or sync", "what");
+    QCommandLineOption open("open", "drawer, profile, signout, sync or payment", "what");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -99,6 +99,9 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(frame, "openProfile");
         else if (what == "signout")
             QMetaObject::invokeMethod(frame, "showLogoutDialog");
+        else if (what == "payment")
+            if (QObject* pay = view.rootObject()->findChild<QObject*>("payButton"))
+                QMetaObject::invokeMethod(pay, "clicked");
         if (parser.isSet(complete)) {
             QObject* dialog = view.rootObject()->findChild<QObject*>("billCompleteDialog");
             if (!dialog)

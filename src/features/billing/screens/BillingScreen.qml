@@ -156,6 +156,7 @@ Page {
                 objectName: "payButton"
                 implicitHeight: 48
                 label: "PAY"
+                backgroundColor: AppColors.primary
                 tapAction: bar.payAction
             }
         }

@@ -61,9 +61,7 @@ Drawer {
                 }
                 ToolButton {
                     objectName: "paymentClose"
-                    text: "close"
-                    font.family: "Material Icons"
-                    font.pixelSize: 22
+                    contentItem: AppIcon { name: "close"; size: 22; color: "#334155" }
                     onClicked: sheet.close()
                 }
             }
@@ -316,7 +314,6 @@ Drawer {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     placeholderText: "Coupon code"
-                    font.capitalization: Font.AllUppercase
                     inputMethodHints: Qt.ImhUppercaseOnly
                     text: sheet.viewModel ? sheet.viewModel.couponCode : ""
                     onTextEdited: sheet.viewModel.couponCode = text.toUpperCase()
@@ -363,8 +360,7 @@ Drawer {
                     }
                     ToolButton {
                         objectName: "removeCoupon"
-                        text: "close"
-                        font.family: "Material Icons"
+                        contentItem: AppIcon { name: "close"; size: 18; color: "#15803D" }
                         onClicked: sheet.viewModel.removeCoupon()
                     }
                 }
