@@ -56,6 +56,7 @@ Item {
 
     SyncDetailsSheet {
         id: sheet
+        objectName: "syncDetailsSheet"
         status: root.status
     }
 }

@@ -99,9 +99,12 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(frame, "openProfile");
         else if (what == "signout")
             QMetaObject::invokeMethod(frame, "showLogoutDialog");
-        else if (what == "payment")
+        else if (what == "sync")
+            QMetaObject::invokeMethod(frame->findChild<QObject*>("syncDetailsSheet"), "open");
+        else if (what == "payment") {
             if (QObject* pay = view.rootObject()->findChild<QObject*>("payButton"))
                 QMetaObject::invokeMethod(pay, "clicked");
+        }
         if (parser.isSet(complete)) {
             QObject* dialog = view.rootObject()->findChild<QObject*>("billCompleteDialog");
             if (!dialog)
