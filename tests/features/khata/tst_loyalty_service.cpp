@@ -280,7 +280,7 @@ private slots:
     void demoRulesRefuse_data()
     {
         QTest::addColumn<QString>("couponId");
-        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<double>("linesTotal");
         QTest::addColumn<qint64>("points");
         QTest::addColumn<double>("pointsDiscount");
         QTest::addColumn<double>("credit");
@@ -300,10 +300,26 @@ private slots:
         QTest::newRow("credit without guest") << "coupon_t" << 300.0 << qint64(0) << 0.0 << 50.0 << "" << LoyaltyService::creditNeedsCustomer;
     }
 
+    // With GST on the bill's subtotal is the taxable amount after the discount; the offer's
+    // minimum is still reached by the lines, as the till's picker judged it.
+    void offerMinimumReadsTheLinesBeforeTheDiscount()
+    {
+        startDemo();
+        BillModel bill = demoBill("bill_rules_taxed");
+        bill.items = {cartLine("A", 120, 1)};
+        bill.couponId = "coupon_t";
+        bill.discount = 25;
+        bill.subtotal = 95;
+        bill.totalTax = 4.75;
+        bill.total = 99.75;
+        QCOMPARE(saveFailure(bill, 0), QString());
+        QVERIFY(!demoDoc("bills/bill_rules_taxed").isEmpty());
+    }
+
     void demoRulesRefuse()
     {
         QFETCH(QString, couponId);
-        QFETCH(double, subtotal);
+        QFETCH(double, linesTotal);
         QFETCH(qint64, points);
         QFETCH(double, pointsDiscount);
         QFETCH(double, credit);
@@ -313,8 +329,9 @@ private slots:
         awaitTask(demo().doc("users/demo_restaurant/loyaltyCustomers/customers_0199").remove());
         const QString billId = QStringLiteral("bill_rules_") + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_');
         BillModel bill = demoBill(billId);
-        bill.subtotal = subtotal;
-        bill.total = subtotal - pointsDiscount;
+        bill.items = {cartLine("A", linesTotal, 1)};
+        bill.subtotal = linesTotal;
+        bill.total = linesTotal - pointsDiscount;
         bill.customerId = customer;
         if (!couponId.isEmpty())
             bill.couponId = couponId;

@@ -21,6 +21,17 @@ DatabaseError stateError(const QString& message)
     return DatabaseError::state(message);
 }
 
+// What the sold lines come to before any offer or points. With GST on, the bill's subtotal is
+// the taxable amount after the discounts, so the offer minimum and the points limit read the
+// lines instead.
+double amountBeforeOffers(const BillModel& bill)
+{
+    double sum = 0;
+    for (const CartItem& line : bill.items)
+        sum += line.price * double(line.quantity);
+    return sum;
+}
+
 }  // namespace
 
 QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) const
@@ -94,7 +105,7 @@ QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) 
                 throw stateError(offerGone);
             ReadResult<CouponModel> coupon = CouponModel::fromFirestore(snapshot.id(), *snapshot.data(), clock);
             if (!coupon || !coupon.value().isValid(clock)
-                || (coupon.value().minOrderAmount && bill.subtotal < *coupon.value().minOrderAmount))
+                || (coupon.value().minOrderAmount && amountBeforeOffers(bill) < *coupon.value().minOrderAmount))
                 throw stateError(offerNotUsable);
         }
 
@@ -105,7 +116,7 @@ QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) 
                 throw stateError(notEligible);
             const double value = settings.valueOf(bill.loyaltyPoints);
             if (std::abs(value - bill.loyaltyDiscount) > 0.01
-                || value > bill.subtotal * settings.maximumRedeemPercent / 100 + 0.001)
+                || value > amountBeforeOffers(bill) * settings.maximumRedeemPercent / 100 + 0.001)
                 throw stateError(overLimit);
         }
         if (creditAmount > 0 && customerId.isEmpty())
