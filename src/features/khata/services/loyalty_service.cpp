@@ -6,6 +6,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/db/transaction.h"
 #include "core/services/cloud_function_helper.h"
+#include "features/billing/models/cart_state.h"
 #include "features/khata/models/loyalty_customer.h"
 #include "features/khata/models/loyalty_settings.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -26,10 +27,9 @@ DatabaseError stateError(const QString& message)
 // lines instead.
 double amountBeforeOffers(const BillModel& bill)
 {
-    double sum = 0;
-    for (const CartItem& line : bill.items)
-        sum += line.price * double(line.quantity);
-    return sum;
+    CartState lines;
+    lines.items = bill.items;
+    return lines.subtotal();
 }
 
 }  // namespace
