@@ -56,7 +56,8 @@ private slots:
         QCOMPARE(names(model.productsForQml()), QStringList{"Butter Naan"});
         model.setSearchText("biryani");
         QCOMPARE(model.status(), PosWebScreenModel::Status::empty);
-        QCOMPARE(names(model.specials()), QStringList{"Lassi"});   // the search does not narrow them
+        QCOMPARE(model.specials().size(), 1);   // the search does not narrow them
+        QCOMPARE(model.specials().first().name, QString("Lassi"));
     }
 
     void tilesAddOneEachAndIgnoreStock()

@@ -5,8 +5,8 @@ import core.design
 import core.widgets
 import features.billing.screens
 
-// "/billing" on desktop widths: the search, the product grid and the specials on the left, the
-// cart panel on the right.
+// "/billing" on desktop widths: the search, the specials and combos and the product grid on the
+// left, the cart panel on the right.
 Page {
     id: screen
 
@@ -63,11 +63,9 @@ Page {
                 }
             }
 
-            Button {
-                objectName: "specialsButton"
+            TillPickers {
                 Layout.fillWidth: true
-                text: "\u2b50  Specials"
-                onClicked: specialsSheet.openWith(screen.viewModel.specials())
+                viewModel: screen.viewModel
             }
 
             Item {
@@ -126,32 +124,6 @@ Page {
             Layout.fillHeight: true
             Layout.preferredWidth: Math.max(340, Math.min(420, screen.width * 0.3))
             viewModel: screen.till.cart
-        }
-    }
-
-    // Today's specials, fixed for as long as the sheet is open.
-    Drawer {
-        id: specialsSheet
-        edge: Qt.BottomEdge
-        width: screen.width
-        height: Math.min(screen.height * 0.6, 420)
-        property var specials: []
-        function openWith(list) { specials = list; open() }
-
-        Label {
-            anchors.centerIn: parent
-            visible: specialsSheet.specials.length === 0
-            text: "No specials available"
-        }
-        ListView {
-            anchors.fill: parent
-            anchors.margins: 12
-            model: specialsSheet.specials
-            delegate: ItemDelegate {
-                width: ListView.view.width
-                text: modelData.name + "  \u2014  \u20b9" + Math.round(modelData.price)
-                onClicked: { screen.viewModel.addProduct(modelData.id); specialsSheet.close() }
-            }
         }
     }
 

@@ -8,7 +8,7 @@
 
 PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
     : QObject(parent), m_cart(context.cart()), m_products(context.providers().watch<ProductsProvider>()),
-      m_columns(PosGridLayout::initialColumns)
+      m_columns(PosGridLayout::initialColumns), m_combos(context, this)
 {
     connect(m_products.get(), &ProviderBase::changed, this, &PosWebScreenModel::changed);
 }
@@ -67,9 +67,17 @@ bool PosWebScreenModel::isCompactTile(double tileWidth) const
     return PosGridLayout::isCompact(tileWidth);
 }
 
-QVariantList PosWebScreenModel::specials() const
+QList<TillSheetRow> PosWebScreenModel::specials() const
 {
-    return qmlList(posSpecials(currentProducts()));
+    QList<TillSheetRow> rows;
+    for (const ProductModel& product : posSpecials(currentProducts()))
+        rows.append(TillSheetRow::ofSpecial(product));
+    return rows;
+}
+
+QVariantList PosWebScreenModel::specialsForQml() const
+{
+    return qmlList(specials());
 }
 
 void PosWebScreenModel::addProduct(const QString& productId)

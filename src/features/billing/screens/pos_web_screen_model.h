@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "features/billing/screens/combos_sheet_model.h"
 #include "features/products/providers/products_provider.h"
 
 #include <QObject>
@@ -10,8 +11,8 @@
 class AppContext;
 class CartNotifier;
 
-// The desktop till's product side: the search, the column count, the products offered and
-// what a tile or a special adds to the one cart. Search and columns start afresh with every
+// The till's product side: the search, the column count, the products offered, the specials
+// and combos sheets, and what a tile, a special or a combo adds to the one cart. Search and columns start afresh with every
 // screen; the cart does not.
 class PosWebScreenModel : public QObject
 {
@@ -22,6 +23,7 @@ class PosWebScreenModel : public QObject
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)
     Q_PROPERTY(QVariantList products READ productsForQml NOTIFY changed)
+    Q_PROPERTY(CombosSheetModel* combos READ combos CONSTANT)
 public:
     enum class Status { loading, error, empty, ready };
     Q_ENUM(Status)
@@ -45,8 +47,11 @@ public:
     Q_INVOKABLE QSizeF tileSize(double gridWidth, double textScale = 1) const;
     Q_INVOKABLE double spacing() const;
     Q_INVOKABLE bool isCompactTile(double tileWidth) const;
-    // The specials of the list as it is now; the sheet keeps them while it is open.
-    Q_INVOKABLE QVariantList specials() const;
+    // The specials sheet's rows of the list as it is now (none while it loads or failed); the
+    // sheet keeps them while it is open.
+    QList<TillSheetRow> specials() const;
+    Q_INVOKABLE QVariantList specialsForQml() const;
+    CombosSheetModel* combos() { return &m_combos; }
     Q_INVOKABLE void addProduct(const QString& productId);
 
 signals:
@@ -59,4 +64,5 @@ private:
     ProviderHandle<ProductsProvider> m_products;
     QString m_searchText;
     int m_columns;
+    CombosSheetModel m_combos;
 };

@@ -1,0 +1,53 @@
+#pragma once
+#include "core/providers/provider_base.h"
+#include "features/billing/models/till_sheet_row.h"
+#include "features/products/providers/available_combos_provider.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+class CartNotifier;
+
+// The till's combos sheet: follows the available combos while it is open, and adds a picked
+// combo to the one cart as a line of its own (the combo's id, name and price, unit "combo").
+class CombosSheetModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the till's product side.")
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rowsForQml NOTIFY changed)
+public:
+    static inline const QString noCombosText = QStringLiteral("No combos available");
+    static inline const QString comboUnit = QStringLiteral("combo");
+
+    explicit CombosSheetModel(AppContext& context, QObject* parent = nullptr);
+
+    // Watches the combos until close(); nobody else holding them, they are let go then.
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+    bool isOpen() const { return bool(m_combos); }
+
+    // Open and waiting for the first list.
+    bool busy() const;
+    // "Error: " and the error, "No combos available", or empty while loading or listing.
+    QString message() const;
+    QList<TillSheetRow> rows() const;
+    QVariantList rowsForQml() const;
+
+    // One more of the listed combo in the cart; false when the list shows no such combo.
+    Q_INVOKABLE bool pick(const QString& comboId);
+
+signals:
+    void changed();
+
+private:
+    QList<ComboModel> shown() const;
+
+    AppContext& m_context;
+    CartNotifier& m_cart;
+    ProviderHandle<AvailableCombosProvider> m_combos;
+};
