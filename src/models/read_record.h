@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/db/database_error.h"
 #include "core/data/db/snapshots.h"
 #include "core/utils/clock.h"
 #include "models/read_result.h"
@@ -17,4 +18,20 @@ ReadResult<Record> readRecord(const DocumentSnapshot& snapshot, const Clock& clo
         return Record::fromFirestore(*data, clock);
     else
         return Record::fromFirestore(snapshot.id(), *data, clock);
+}
+
+// Every document of a query's answer as a record, in the answer's order; one that cannot be
+// read fails the whole list.
+template <typename Record>
+QList<Record> readRecords(const QuerySnapshot& snapshot, const Clock& clock = Clock::system())
+{
+    QList<Record> records;
+    records.reserve(snapshot.size());
+    for (const DocumentSnapshot& document : snapshot.docs()) {
+        ReadResult<Record> record = readRecord<Record>(document, clock);
+        if (!record)
+            throw DatabaseError(DatabaseError::Kind::Internal, record.error());
+        records.append(record.take());
+    }
+    return records;
 }

@@ -13,6 +13,7 @@
 #include "support/fake_printing.h"
 
 #include <QColor>
+#include <functional>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -46,6 +47,22 @@ bool enterDemoTill(RunningApp& app)
                   QQuickItem* grid = findItem(view, "productGrid");
                   return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();
               }, 20000);
+}
+
+// The first item of that name that is shown, an open sheet's among them.
+QQuickItem* visibleItem(QQuickView* view, const QString& name)
+{
+    const std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = search(child))
+                return found;
+        return nullptr;
+    };
+    return search(view->contentItem());
 }
 
 void click(QQuickItem* item)
@@ -101,6 +118,26 @@ private slots:
         QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")), QStringLiteral("2"));
         QCOMPARE(textOf(findItem(view, "cartItemCount")), QStringLiteral("2 Items"));
         QCOMPARE(textOf(findItem(view, "totalText")), Formatters::currency(2 * (item.price + tax)));
+
+        // A combo from its sheet is a line of its own, and a second pick raises that line.
+        QString comboId;
+        for (int pick = 1; pick <= 2; ++pick) {
+            click(findItem(view, "combosButton"));
+            QQuickItem* rows = nullptr;
+            QTRY_VERIFY((rows = visibleItem(view, "sheetRows"))
+                        && rows->property("currentItem").value<QQuickItem*>());
+            QQuickItem* row = rows->property("currentItem").value<QQuickItem*>();
+            QVERIFY(textOf(findIn(row, "rowSubtitle")).contains(QStringLiteral(" items • ₹")));
+            comboId = row->objectName().mid(QStringLiteral("sheetRow_").size());
+            click(row);
+            QTRY_VERIFY(findItem(view, "cartLine_" + comboId));
+            QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + comboId), "lineQuantity")), QString::number(pick));
+            QTRY_VERIFY(!visibleItem(view, "sheetRows"));
+        }
+        const CartItem combo = context->cart().value().items.constLast();
+        QCOMPARE(combo.productId, comboId);
+        QCOMPARE(combo.unit, QStringLiteral("combo"));
+        QCOMPARE(context->cart().value().items.size(), 2);
 
         // The panel's messages show on the page's snack bar, on the default colours.
         click(findItem(view, "method_upi"));

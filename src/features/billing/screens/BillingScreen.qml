@@ -5,8 +5,8 @@ import core.design
 import core.widgets
 import features.billing.screens
 
-// "/billing": the desktop till on desktop widths; below them the phone till, a product grid
-// with the cart bar at the bottom and the payment sheet.
+// "/billing": the desktop till on desktop widths; below them the phone till, the specials and
+// combos, a product grid with the cart bar at the bottom and the payment sheet.
 Page {
     id: screen
 
@@ -177,6 +177,14 @@ Page {
                 Layout.margins: 12
                 placeholderText: "Search item by name or code..."
                 onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
+            }
+
+            TillPickers {
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 8
+                viewModel: screen.viewModel
             }
 
             Item {

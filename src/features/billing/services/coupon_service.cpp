@@ -13,18 +13,6 @@
 
 namespace {
 
-QList<CouponModel> readCoupons(const QuerySnapshot& snapshot, const Clock& clock)
-{
-    QList<CouponModel> coupons;
-    for (const DocumentSnapshot& document : snapshot.docs()) {
-        ReadResult<CouponModel> coupon = readRecord<CouponModel>(document, clock);
-        if (!coupon)
-            throw DatabaseError(DatabaseError::Kind::Internal, coupon.error());
-        coupons.append(coupon.take());
-    }
-    return coupons;
-}
-
 const QString couponsRoute = QStringLiteral("/coupons");
 
 // The offer fields in the order the save sends them.
@@ -62,7 +50,7 @@ SnapshotStream<QList<CouponModel>> CouponService::couponsStream(const Query& que
 {
     const Clock& clock = m_clock;
     return mapStream<QList<CouponModel>>(query.snapshots(),
-                                         [&clock](const QuerySnapshot& snapshot) { return readCoupons(snapshot, clock); });
+                                         [&clock](const QuerySnapshot& snapshot) { return readRecords<CouponModel>(snapshot, clock); });
 }
 
 SnapshotStream<QList<CouponModel>> CouponService::activeCouponsStream() const

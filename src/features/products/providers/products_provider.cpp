@@ -6,23 +6,6 @@
 #include "core/providers/stream_values.h"
 #include "models/read_record.h"
 
-namespace {
-
-QList<ProductModel> readProducts(const QuerySnapshot& snapshot, const Clock& clock)
-{
-    QList<ProductModel> products;
-    products.reserve(snapshot.size());
-    for (const DocumentSnapshot& document : snapshot.docs()) {
-        ReadResult<ProductModel> product = readRecord<ProductModel>(document, clock);
-        if (!product)
-            throw DatabaseError(DatabaseError::Kind::Internal, product.error());
-        products.append(product.take());
-    }
-    return products;
-}
-
-}  // namespace
-
 std::optional<QString> ProductsProvider::storeOf(ProviderRef& ref)
 {
     const QString store = ref.activeStoreId();
@@ -38,7 +21,7 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
     AppContext& context = ref.context();
     const AppDatabase& database = context.database();
     const Clock& clock = context.clock();
-    const auto read = [&clock](const QuerySnapshot& snapshot) { return readProducts(snapshot, clock); };
+    const auto read = [&clock](const QuerySnapshot& snapshot) { return readRecords<ProductModel>(snapshot, clock); };
     if (database.isDemo()) {
         const Query query = database.database()
                                 .collection(ProductsService::productsPath(QString::fromLatin1(ActiveStoreManager::demoStoreId)))

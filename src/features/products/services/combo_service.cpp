@@ -6,23 +6,6 @@
 #include "core/providers/stream_values.h"
 #include "models/read_record.h"
 
-namespace {
-
-QList<ComboModel> readCombos(const QuerySnapshot& snapshot, const Clock& clock)
-{
-    QList<ComboModel> combos;
-    combos.reserve(snapshot.size());
-    for (const DocumentSnapshot& document : snapshot.docs()) {
-        ReadResult<ComboModel> combo = readRecord<ComboModel>(document, clock);
-        if (!combo)
-            throw DatabaseError(DatabaseError::Kind::Internal, combo.error());
-        combos.append(combo.take());
-    }
-    return combos;
-}
-
-}  // namespace
-
 CollectionReference ComboService::combos() const
 {
     const QString basePath = m_activeStore.basePath();
@@ -36,5 +19,5 @@ SnapshotStream<QList<ComboModel>> ComboService::availableCombosStream() const
     const Clock& clock = m_clock;
     const Query query = combos().where(FieldPath(QStringLiteral("isAvailable")), FilterOperator::IsEqualTo, true);
     return mapStream<QList<ComboModel>>(query.snapshots(),
-                                        [&clock](const QuerySnapshot& snapshot) { return readCombos(snapshot, clock); });
+                                        [&clock](const QuerySnapshot& snapshot) { return readRecords<ComboModel>(snapshot, clock); });
 }
