@@ -15,6 +15,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/checkout_service.h"
+#include "features/khata/services/khata_service.h"
 #include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
@@ -99,6 +100,8 @@ public:
     const CloudFunctionHelper& cloudFunctions() const { return m_cloudFunctions; }
     // The saves of bills with offers or points, and their demo rules.
     const LoyaltyService& loyalty() const { return m_loyalty; }
+    // The credit customers' adds and edits.
+    const KhataService& khata() const { return m_khata; }
     // The sign-in state holder of the run, and the user's store list.
     FirebaseAuthNotifier& auth() { return *m_auth; }
     const HotelService& hotels() const { return m_hotels; }
@@ -148,6 +151,7 @@ private:
     ProviderHandle<PrinterProvider> m_printer;
     CloudFunctionHelper m_cloudFunctions;
     LoyaltyService m_loyalty;
+    KhataService m_khata;
     HotelService m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;

@@ -1,0 +1,38 @@
+#include "features/khata/services/khata_service.h"
+
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/demo/demo_data_service.h"
+#include "core/utils/identifiers.h"
+#include "features/permissions/services/module_mutation_guard.h"
+
+namespace {
+const QString khataRoute = QStringLiteral("/khata");
+}
+
+QCoro::Task<QString> KhataService::addCustomer(CustomerModel customer) const
+{
+    co_await m_guard.requireAction(khataRoute, PermissionAction::create);
+    if (m_database.isDemo()) {
+        const QString id = co_await m_demoData.addCustomer(customer);
+        co_return id;
+    }
+    CustomerModel fresh;
+    fresh.id = generateSafeId(QStringLiteral("customer"), m_clock);
+    fresh.name = customer.name;
+    fresh.phone = customer.phone;
+    fresh.address = customer.address;
+    fresh.balance = customer.balance;
+    fresh.createdAt = m_clock.now();
+    co_await m_storage.saveCustomer(fresh);
+    co_return QString(fresh.id);
+}
+
+QCoro::Task<> KhataService::updateCustomer(CustomerModel customer) const
+{
+    co_await m_guard.requireAction(khataRoute, PermissionAction::update);
+    if (m_database.isDemo())
+        co_await m_demoData.updateCustomer(customer);
+    else
+        co_await m_storage.saveCustomer(customer);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "models/customer_model.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class AppDatabase;
+class Clock;
+class DemoDataService;
+class ModuleMutationGuard;
+class OfflineStorageService;
+
+// Adds and edits the store's credit customers. Each write is checked against the right on
+// "/khata" first; during a demo it goes to the demo database, otherwise through the device's
+// customer save, which waits online at most 8 seconds. Refusals and failures reach the caller.
+class KhataService
+{
+public:
+    KhataService(const AppDatabase& database, DemoDataService& demoData, OfflineStorageService& storage,
+                 const ModuleMutationGuard& guard, const Clock& clock)
+        : m_database(database), m_demoData(demoData), m_storage(storage), m_guard(guard), m_clock(clock) {}
+
+    // The new customer's id. The record's id, `createdAt`, `updatedAt` and last activity are
+    // not taken outside a demo: the customer is new as of now.
+    QCoro::Task<QString> addCustomer(CustomerModel customer) const;
+    // Writes the whole record, balance included, over the customer with its id.
+    QCoro::Task<> updateCustomer(CustomerModel customer) const;
+
+private:
+    const AppDatabase& m_database;
+    DemoDataService& m_demoData;
+    OfflineStorageService& m_storage;
+    const ModuleMutationGuard& m_guard;
+    const Clock& m_clock;
+};

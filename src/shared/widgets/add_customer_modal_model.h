@@ -1,0 +1,127 @@
+#pragma once
+#include "core/providers/provider_base.h"
+#include "core/services/snack_bar_messenger.h"
+#include "features/khata/providers/customers_provider.h"
+#include "features/permissions/providers/route_permission_provider.h"
+#include "models/customer_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class AppContext;
+
+// The add-or-edit sheet of a credit customer: the form, its name check, the right on "/khata"
+// (create when adding, update when editing) and the save through the ledger service. Results
+// are told on the page's snack-bar host; a success asks the sheet to close. Callers see the new
+// or changed customer through the customer list, which the save refreshes.
+class AddCustomerModalModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(SnackBarMessenger* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
+    // The customer to edit (a CustomerModel); unset or null: the sheet adds one.
+    Q_PROPERTY(QVariant customer READ customerValue WRITE setCustomerValue NOTIFY changed)
+    Q_PROPERTY(bool editMode READ editMode NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY changed)
+    Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY changed)
+    Q_PROPERTY(QString openingBalance READ openingBalance WRITE setOpeningBalance NOTIFY changed)
+    Q_PROPERTY(bool owes READ owes WRITE setOwes NOTIFY changed)
+    Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
+    Q_PROPERTY(bool hasRight READ hasRight NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+public:
+    // Editing: nothing sent yet, or stopped before sending; Failed keeps every entry as typed.
+    enum Status { Editing, Saving, Saved, Failed };
+    Q_ENUM(Status)
+
+    static inline const QString duplicatePhone = QStringLiteral("A guest with this phone number already exists");
+    static inline const QString added = QStringLiteral("Customer added successfully");
+    static inline const QString updated = QStringLiteral("Customer updated successfully");
+
+    explicit AddCustomerModalModel(QObject* parent = nullptr);
+    AddCustomerModalModel(AppContext& context, std::optional<CustomerModel> customer = std::nullopt,
+                          QObject* parent = nullptr);
+    ~AddCustomerModalModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    SnackBarMessenger* messenger() const { return m_messenger; }
+    void setMessenger(SnackBarMessenger* messenger);
+
+    const std::optional<CustomerModel>& customer() const { return m_customer; }
+    QVariant customerValue() const;
+    // Starts the fields again from the customer (or empty for a new one).
+    void setCustomer(std::optional<CustomerModel> customer);
+    void setCustomerValue(const QVariant& value);
+
+    bool editMode() const { return m_customer.has_value(); }
+    QString title() const;
+    QString saveLabel() const;
+    QString name() const { return m_name; }
+    void setName(const QString& text);
+    QString phone() const { return m_phone; }
+    void setPhone(const QString& text);
+    QString address() const { return m_address; }
+    void setAddress(const QString& text);
+    QString openingBalance() const { return m_openingBalance; }
+    void setOpeningBalance(const QString& text);
+    bool owes() const { return m_owes; }
+    void setOwes(bool owes);
+    // The name check's message since the last save press; empty when it passed.
+    QString nameError() const { return m_nameError; }
+    // The create right when adding, the update right when editing.
+    bool hasRight() const;
+    bool canSave() const { return hasRight() && !m_busy; }
+    bool busy() const { return m_busy; }
+    Status status() const { return m_status; }
+    // The failure of the last save as shown: "Failed to add customer: " and the error.
+    QString errorText() const { return m_errorText; }
+
+    // The balance the form stands for: the amount (0 when empty or unreadable), negative
+    // when the customer does not owe the shop.
+    double balance() const;
+    // The record a save would send now.
+    CustomerModel record() const;
+
+    // Checks the form and the right, then saves. A press while a save runs does nothing.
+    Q_INVOKABLE void submit();
+
+signals:
+    void changed();
+    void messengerChanged();
+    void closeRequested();
+
+private:
+    void attach(AppContext& context);
+    bool phoneTaken(const QString& phone) const;
+    void show(const QString& text, SnackBarTone tone) const;
+    void finish(const QString& error);
+    void setText(QString& field, const QString& text);
+
+    AppContext* m_context = nullptr;
+    QPointer<SnackBarMessenger> m_messenger;
+    ProviderHandle<RoutePermissionProvider> m_rights;
+    ProviderHandle<CustomersProvider> m_customers;
+    std::optional<CustomerModel> m_customer;
+    QString m_name;
+    QString m_phone;
+    QString m_address;
+    QString m_openingBalance = QStringLiteral("0");
+    bool m_owes = true;
+    QString m_nameError;
+    bool m_busy = false;
+    Status m_status = Editing;
+    QString m_errorText;
+};
