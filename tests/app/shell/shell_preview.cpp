@@ -1,5 +1,5 @@
 // Shows the store shell in the demo restaurant, for pictures:
-//   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync|payment|specials|combos]
+//   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync|payment|specials|combos|addguest]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in.
 #include "app/app_context.h"
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption location("location", "the page", "location", "/billing");
-    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, specials or combos", "what");
+    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, specials, combos or addguest", "what");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -104,6 +104,16 @@ int main(int argc, char** argv)
         else if (what == "payment") {
             if (QObject* pay = view.rootObject()->findChild<QObject*>("payButton"))
                 QMetaObject::invokeMethod(pay, "clicked");
+        }
+        else if (what == "addguest") {
+            // The phone till's add button sits in the payment sheet, so that opens first.
+            if (QObject* pay = view.rootObject()->findChild<QObject*>("payButton"))
+                QMetaObject::invokeMethod(pay, "clicked");
+            QTimer::singleShot(600, &view, [&view] {
+                for (QQuickItem* button : view.rootObject()->findChildren<QQuickItem*>("addGuest"))
+                    if (button->isVisible())
+                        QMetaObject::invokeMethod(button, "clicked");
+            });
         }
         else if (what == "specials" || what == "combos") {
             if (QObject* button = view.rootObject()->findChild<QObject*>(what + "Button"))

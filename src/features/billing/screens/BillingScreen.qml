@@ -248,6 +248,7 @@ Page {
         objectName: "paymentModal"
         parent: Overlay.overlay
         viewModel: screen.till.payment
+        messenger: snacks
         onClosed: screen.till.closePayment()
     }
 

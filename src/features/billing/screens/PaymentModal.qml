@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.billing.screens
+import shared.widgets
 
 // The payment sheet of phones and tablets, over the page's PaymentModalModel: the amounts, the
 // guest, the payment method, the credit amount, the coupon and COMPLETE BILL.
@@ -11,6 +12,8 @@ Drawer {
     id: sheet
 
     property PaymentModalModel viewModel: null
+    // The page's snack-bar host, for the add-customer sheet.
+    property SnackBarHost messenger: null
 
     edge: Qt.BottomEdge
     width: parent ? parent.width : 400
@@ -27,6 +30,11 @@ Drawer {
         { name: "upi", icon: "📱", label: "UPI", color: "#6366F1" },
         { name: "udhar", icon: "📒", label: "Credit", color: "#EF4444" }
     ]
+
+    Component {
+        id: addCustomerSheet
+        AddCustomerModal { objectName: "addCustomerModal"; onClosed: destroy() }
+    }
 
     Connections {
         target: sheet.viewModel
@@ -112,7 +120,23 @@ Drawer {
             }
 
             // The guest.
-            Label { textFormat: Text.PlainText; text: "Guest (Optional)"; font.weight: Font.DemiBold }
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: "Guest (Optional)"
+                    font.weight: Font.DemiBold
+                }
+                ToolButton {
+                    objectName: "addGuest"
+                    contentItem: AppIcon { name: "person_add"; size: 22; color: AppColors.primary }
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Add Guest"
+                    // Over this sheet; the new customer is not picked, it turns up in the selector.
+                    onClicked: addCustomerSheet.createObject(Overlay.overlay, { messenger: sheet.messenger }).open()
+                }
+            }
             Item {
                 Layout.fillWidth: true
                 implicitHeight: guests.visible ? guests.implicitHeight : 32

@@ -124,6 +124,7 @@ Page {
             Layout.fillHeight: true
             Layout.preferredWidth: Math.max(340, Math.min(420, screen.width * 0.3))
             viewModel: screen.till.cart
+            messenger: screen.till.snackBar
         }
     }
 

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.billing.screens
+import shared.widgets
 
 // The till's cart panel: the lines with their steppers, then a scrolling summary with the
 // coupon, the payment method, the payment link or the credit amount, and the checkout.
@@ -11,6 +12,8 @@ Pane {
     id: panel
 
     property WebCartSectionModel viewModel: null
+    // The page's snack-bar host, for the add-customer sheet.
+    property SnackBarHost messenger: null
     readonly property PaymentModalModel sale: viewModel ? viewModel.sale : null
     readonly property var lines: viewModel ? viewModel.lines : []
     readonly property color muted: "#64748B"
@@ -22,6 +25,15 @@ Pane {
         color: "white"
         border.width: 1
         border.color: panel.divider
+    }
+
+    // Over the whole window; the new customer is not picked, it turns up in the guest search.
+    function showAddCustomerModal() {
+        addCustomerSheet.createObject(Overlay.overlay, { messenger: panel.messenger }).open()
+    }
+    Component {
+        id: addCustomerSheet
+        AddCustomerModal { objectName: "addCustomerModal"; onClosed: destroy() }
     }
 
     Connections {
@@ -161,6 +173,11 @@ Pane {
                             }
                         }
                     }
+                }
+                ToolButton {
+                    objectName: "addGuest"
+                    contentItem: AppIcon { name: "add"; size: 22; color: AppColors.primary }
+                    onClicked: panel.showAddCustomerModal()
                 }
             }
             RowLayout {
