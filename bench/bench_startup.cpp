@@ -1,8 +1,11 @@
 // From process start to the first frame of the sign-in route, beside a minimal Qt Quick
-// window's process start to its first frame, both timed by this parent over fresh children.
+// window's process start to its first frame, both timed by this parent over fresh children. The
+// minimal window runs twice: in this program, which loads the app's libraries too, and as a
+// program linked to Qt alone.
 // Target: at most 1.5 times the minimal window.
 #include "host_entry.h"
 #include "main_window.h"
+#include "minimal_window.h"
 
 #include "app_entry.h"
 #include "app/app_router.h"
@@ -10,54 +13,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 
-#include <memory>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr auto readyLine = "first-frame";
-
-// The child's work ends with its first frame: it leaves at once, so a profile of it holds no
-// tear-down.
-[[noreturn]] void reportReady()
+QRect windowGeometry()
 {
-    std::printf("%s\n", readyLine);
-    std::fflush(stdout);
-    std::_Exit(0);
-}
-
-int runMinimalWindow(int argc, char** argv)
-{
-    QGuiApplication application(argc, argv);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\n"
-                                     "Window { x: %1; y: %2; width: %3; height: %4; visible: true\n"
-                                     "  Rectangle { anchors.fill: parent; color: \"white\" } }")
-                          .arg(HostEntry::windowX)
-                          .arg(HostEntry::windowY)
-                          .arg(HostEntry::windowWidth)
-                          .arg(HostEntry::windowHeight)
-                          .toUtf8(),
-                      QUrl());
-    std::unique_ptr<QObject> window(component.create());
-    auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
-    if (!quickWindow)
-        return 1;
-    QObject::connect(quickWindow, &QQuickWindow::frameSwapped, &application, [] { reportReady(); });
-    return application.exec();
+    return QRect(HostEntry::windowX, HostEntry::windowY, HostEntry::windowWidth, HostEntry::windowHeight);
 }
 
 // The sign-in route is on screen once the router stands on it and its page has loaded.
@@ -84,12 +54,12 @@ int runApplication(int argc, char** argv)
     QQuickView& view = *window.view();
     QObject::connect(&view, &QQuickWindow::frameSwapped, &application, [&view] {
         if (signInRouteShown(view))
-            reportReady();
+            MinimalWindow::reportReady();
     });
     return application.exec();
 }
 
-double millisToFirstFrame(const QString& mode)
+double millisToFirstFrame(const QString& program, const QStringList& arguments)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -102,9 +72,9 @@ double millisToFirstFrame(const QString& mode)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.start(program, arguments);
     while (child.waitForReadyRead(30000)) {
-        if (child.readAll().contains(readyLine)) {
+        if (child.readAll().contains(MinimalWindow::readyLine)) {
             const double millis = timer.nsecsElapsed() / 1e6;
             child.kill();
             child.waitForFinished();
@@ -128,26 +98,38 @@ int main(int argc, char** argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--minimal-window")
-        return runMinimalWindow(argc, argv);
+        return MinimalWindow::run(argc, argv, windowGeometry());
     if (mode == "--application")
         return runApplication(argc, argv);
 
     QCoreApplication parent(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    // The same window from a program linked to Qt alone, without this program's libraries.
+    const QString standalone = QCoreApplication::applicationDirPath() + QStringLiteral("/minimal_quick_window");
+    const QRect geometry = windowGeometry();
+    const QStringList standaloneArguments{QString::number(geometry.x()), QString::number(geometry.y()),
+                                          QString::number(geometry.width()), QString::number(geometry.height())};
     constexpr int runs = 9;
     std::vector<double> minimal;
+    std::vector<double> minimalStandalone;
     std::vector<double> application;
-    for (int i = 0; i < runs; ++i) {   // interleaved, so load on the machine hits both alike
-        minimal.push_back(millisToFirstFrame(QStringLiteral("--minimal-window")));
-        application.push_back(millisToFirstFrame(QStringLiteral("--application")));
-        if (minimal.back() < 0 || application.back() < 0) {
+    for (int i = 0; i < runs; ++i) {   // interleaved, so load on the machine hits all alike
+        minimal.push_back(millisToFirstFrame(self, {QStringLiteral("--minimal-window")}));
+        minimalStandalone.push_back(millisToFirstFrame(standalone, standaloneArguments));
+        application.push_back(millisToFirstFrame(self, {QStringLiteral("--application")}));
+        if (minimal.back() < 0 || minimalStandalone.back() < 0 || application.back() < 0) {
             std::printf("start-up: a child never showed its first frame\n");
             return 1;
         }
     }
     const double ours = median(application);
     const double peer = median(minimal);
+    const double standalonePeer = median(minimalStandalone);
     std::printf("start-up to the sign-in route's first frame: median %.0f ms   minimal Qt Quick window: median %.0f ms"
                 "   ratio %.2f (target: at most 1.50)\n",
                 ours, peer, ours / peer);
+    std::printf("start-up to the sign-in route's first frame: median %.0f ms   minimal Qt Quick window, own program: "
+                "median %.0f ms   ratio %.2f (target: at most 1.50)\n",
+                ours, standalonePeer, ours / standalonePeer);
     return 0;
 }

@@ -14,13 +14,21 @@ MainWindow::MainWindow(QStringList entryArguments, LogicEntry entry)
 
 MainWindow::~MainWindow()
 {
-    // The view owns the engine; both go before the plugins they may still call.
+    // The view goes before its engine, and both before the plugins they may still call.
     m_view.reset();
+    m_engine.reset();
 }
 
 bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
 {
-    m_view = std::make_unique<QQuickView>();
+    registerAllPlugins(m_platform);
+
+    // The logic starts before the window exists: fonts it adds to the application after a Qt
+    // Quick window is made make that window lay out all its text a second time at its first frame.
+    m_engine = std::make_unique<QQmlEngine>();
+    const QUrl root = m_entry(*m_engine, m_platform, m_entryArguments);
+
+    m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
     m_view->setTitle(title);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     // Qt places and sizes in logical pixels and applies the screen's scale factor itself.
@@ -28,9 +36,6 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
 
     m_theme = std::make_unique<SystemTheme>(m_view.get());
 
-    registerAllPlugins(m_platform);
-
-    const QUrl root = m_entry(*m_view->engine(), m_platform, m_entryArguments);
     m_view->setSource(root);
     if (m_view->status() != QQuickView::Ready || !m_view->rootObject()) {
         for (const QQmlError& error : m_view->errors())

@@ -24,9 +24,9 @@ public:
     MainWindow(QStringList entryArguments, LogicEntry entry);
     ~MainWindow() override;
 
-    // Creates the window hidden, starts the engine, registers the plugins and loads the root;
-    // the window shows with its first frame. False when the view or the root cannot be made,
-    // in which case nothing stays on screen.
+    // Registers the plugins, starts the engine and the logic, then creates the window hidden and
+    // loads the root; the window shows with its first frame. False when the view or the root
+    // cannot be made, in which case nothing stays on screen.
     bool create(const QString& title, QPoint origin, QSize logicalSize);
 
     // Restores and raises the window; when the window system refuses the focus, the taskbar
@@ -44,6 +44,7 @@ private:
     QStringList m_entryArguments;
     LogicEntry m_entry;
     PlatformRegistry m_platform;
+    std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<SystemTheme> m_theme;
 };
