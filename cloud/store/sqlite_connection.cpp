@@ -2,6 +2,10 @@
 
 #include "core/data/db/database_error.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <sqlite3.h>
 
 namespace {
@@ -10,6 +14,42 @@ DatabaseError sqliteError(sqlite3* db, const QString& what)
 {
     return {DatabaseError::Kind::Internal,
             what + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")};
+}
+
+void removeWithCompanions(const QString& filePath)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(filePath + QLatin1String(suffix));
+}
+
+// Switching a new file to WAL in place writes its first page through a rollback journal: four
+// disk syncs for a file that holds nothing yet. A new file is made in WAL mode under another
+// name without syncs and then written in place whole, with one sync; after a crash it is either
+// complete or not there.
+void createInWalMode(const QString& filePath)
+{
+    const QString draftPath = filePath + QStringLiteral(".draft");
+    removeWithCompanions(draftPath);
+    sqlite3* draft = nullptr;
+    int result = sqlite3_open_v2(draftPath.toUtf8().constData(), &draft, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(draft, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        const DatabaseError error = sqliteError(draft, QStringLiteral("Cannot make the store file ") + filePath);
+        sqlite3_close(draft);
+        removeWithCompanions(draftPath);
+        throw error;
+    }
+    sqlite3_close(draft);
+    QFile drafted(draftPath);
+    QSaveFile file(filePath);
+    const bool written = drafted.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly)
+                         && file.write(drafted.readAll()) >= 0 && file.commit();
+    drafted.close();
+    removeWithCompanions(draftPath);
+    if (!written)
+        throw DatabaseError(DatabaseError::Kind::Internal, QStringLiteral("Cannot write the store file ") + filePath);
 }
 
 }  // namespace
@@ -107,6 +147,8 @@ QByteArray SqliteStatement::blob(int column) const
 
 SqliteConnection::SqliteConnection(const QString& filePath)
 {
+    if (!QFileInfo::exists(filePath))
+        createInWalMode(filePath);
     if (sqlite3_open_v2(filePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
         const DatabaseError error = sqliteError(m_db, QStringLiteral("Cannot open the store file ") + filePath);
