@@ -2,7 +2,6 @@
 #include "running_app.h"
 
 #include "core/data/offline_storage_service.h"
-#include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
 
 #include <QCoroTask>
@@ -24,10 +23,36 @@ bool shown(QQuickView* view, const char* name)
     return item && item->isVisible();
 }
 
+// Into the demo restaurant's till, its product grid filled.
+bool openTill(RunningApp& app)
+{
+    QQuickView* view = app.view();
+    if (!QTest::qWaitFor([&] { return findItem(view, "demoButton") && findItem(view, "demoButton")->isEnabled(); }, 10000))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
+    if (!QTest::qWaitFor([&] { return findItem(view, "openButton") && findItem(view, "openButton")->isEnabled(); }, 10000))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
+    if (!QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000))
+        return false;
+    return QTest::qWaitFor([&] {
+        QQuickItem* grid = findItem(view, "billingProductGrid");
+        return grid && grid->isVisible() && grid->property("count").toInt() > 0
+               && grid->property("currentItem").value<QQuickItem*>();
+    }, 20000);
+}
+
+// The grid's first product card.
+QQuickItem* firstCard(QQuickView* view)
+{
+    return findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>();
+}
+
 }  // namespace
 
-// The phone till of the demo restaurant, driven through its page: a product into the cart,
-// PAY, a cash sale in the payment sheet and the completion dialog after it.
+// The phone and tablet till of the demo restaurant, driven through its page: products into the
+// cart, the cart bar or the tablet's panel, PAY, a cash sale in the payment sheet and the
+// completion dialog after it.
 class TestPhoneTill : public QObject
 {
     Q_OBJECT
@@ -40,35 +65,26 @@ private slots:
         QVERIFY(app.start({400, 800}));
         QQuickView* view = app.view();
         AppContext* context = app.context();
-
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "demoButton") && findItem(view, "demoButton")->isEnabled(), 10000);
-        QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "openButton") && findItem(view, "openButton")->isEnabled(), 10000);
-        QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
-        QTRY_COMPARE_WITH_TIMEOUT(app.router().location(), QStringLiteral("/billing"), 60000);
-
-        QTRY_VERIFY_WITH_TIMEOUT(shown(view, "phoneProductGrid"), 20000);
+        QVERIFY(openTill(app));
         QVERIFY(!findItem(view, "productGrid"));
-        QQuickItem* grid = findItem(view, "phoneProductGrid");
-        QTRY_VERIFY(grid->property("count").toInt() > 0);
+        QVERIFY(!shown(view, "tabletCartPanel"));
         QVERIFY(!shown(view, "mobileCartBar"));
         const qint64 billsBefore = QCoro::waitFor(context->offlineStorage().getBillsCount());
 
-        QTRY_VERIFY(grid->property("currentItem").value<QQuickItem*>());
-        QQuickItem* cell = grid->property("currentItem").value<QQuickItem*>();
-        QQuickItem* tile = cell->childItems().value(0);
-        QVERIFY(tile && tile->objectName().startsWith("mobileCard_"));
+        QQuickItem* tile = firstCard(view);
+        QVERIFY(tile && tile->objectName().startsWith("productCard_"));
         QMetaObject::invokeMethod(tile, "clicked");
         QTRY_VERIFY(shown(view, "mobileCartBar"));
+        QVERIFY(shown(view, "cartBarArrow"));
         QCOMPARE(textOf(findItem(view, "cartBarCount")), QStringLiteral("CART (1 items)"));
-        const CartState cart = context->cart().value();
-        QCOMPARE(textOf(findItem(view, "cartBarTotal")), Formatters::currency(cart.total()));
+        const QString barTotal = textOf(findItem(view, "cartBarTotal"));
 
         QMetaObject::invokeMethod(findItem(view, "payButton"), "clicked");
         QTRY_VERIFY(shown(view, "paymentTitle"));
         QCOMPARE(textOf(findItem(view, "paymentTitle")), QStringLiteral("Payment"));
         QTRY_VERIFY(!textOf(findItem(view, "paymentTotal")).isEmpty());
-        QVERIFY(textOf(findItem(view, "paymentTotal")).startsWith(QStringLiteral("₹")));
+        // The bar shows what the sheet charges.
+        QCOMPARE(textOf(findItem(view, "paymentTotal")), barTotal);
 
         QMetaObject::invokeMethod(findItem(view, "method_cash"), "clicked");
         QTRY_VERIFY(findItem(view, "completeBill")->isEnabled());
@@ -85,6 +101,47 @@ private slots:
         QMetaObject::invokeMethod(findItem(view, "billCompleteNewBill"), "clicked");
         QTRY_VERIFY(!shown(view, "billCompleteTitle"));
         QVERIFY(!shown(view, "mobileCartBar"));
+    }
+
+    // At 800 wide the tablet layout: the grid beside the cart panel, no cart bar.
+    void tabletPanelBesideTheGrid()
+    {
+        RunningApp app;
+        QVERIFY(app.start({800, 1280}));
+        QQuickView* view = app.view();
+        AppContext* context = app.context();
+        QVERIFY(openTill(app));
+        context->cart().clearCart();
+        QTRY_VERIFY(shown(view, "tabletCartPanel"));
+        QVERIFY(!findItem(view, "productGrid"));
+        QCOMPARE(textOf(findItem(view, "cartPanelEmpty")), QStringLiteral("Order is empty"));
+        QVERIFY(shown(view, "cartPanelEmpty"));
+        QVERIFY(!shown(view, "cartPanelClear"));
+        QVERIFY(!shown(view, "panelPayButton"));
+        QCOMPARE(findItem(view, "tabletCartPanel")->width(), 320.0);
+
+        QQuickItem* tile = firstCard(view);
+        QMetaObject::invokeMethod(tile, "clicked");
+        QMetaObject::invokeMethod(tile, "clicked");
+        QTRY_COMPARE(textOf(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (2)"));
+        QVERIFY(!shown(view, "mobileCartBar"));
+        QVERIFY(shown(view, "cartPanelClear"));
+        const QString productId = context->cart().value().items.first().productId;
+        QCOMPARE(textOf(findItem(view, "quantity_" + productId)), QStringLiteral("2"));
+        QMetaObject::invokeMethod(findItem(view, "decrease_" + productId), "clicked");
+        QTRY_COMPARE(textOf(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (1)"));
+
+        QVERIFY(shown(view, "panelPayButton"));
+        const QString panelTotal = textOf(findItem(view, "cartPanelTotal"));
+        QMetaObject::invokeMethod(findItem(view, "panelPayButton"), "clicked");
+        QTRY_VERIFY(shown(view, "paymentTitle"));
+        QTRY_COMPARE(textOf(findItem(view, "paymentTotal")), panelTotal);
+        QMetaObject::invokeMethod(findItem(view, "paymentClose"), "clicked");
+        QTRY_VERIFY(!shown(view, "paymentTitle"));
+
+        QMetaObject::invokeMethod(findItem(view, "cartPanelClear"), "clicked");
+        QTRY_VERIFY(shown(view, "cartPanelEmpty"));
+        QVERIFY(context->cart().value().items.isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 // Shows the store shell in the demo restaurant, for pictures:
-//   shell_preview [--theme light|dark] [--location /billing] [--open drawer|profile|signout|sync|payment|specials|combos|addguest]
+//   shell_preview [--theme light|dark] [--location /billing]
+//                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in.
 #include "app/app_context.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption location("location", "the page", "location", "/billing");
-    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, specials, combos or addguest", "what");
+    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos or addguest", "what");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -72,7 +73,12 @@ int main(int argc, char** argv)
 
     const QString what = parser.value(open);
     const auto products = context.providers().watch<ProductsProvider>();
-    QTimer::singleShot(1000, &view, [&] {
+    // The cart is filled once the products have loaded, however long that takes.
+    bool filled = false;
+    const auto fillCart = [&] {
+        if (filled || !products->hasValue())
+            return;
+        filled = true;
         QList<ProductModel> list = products->value();
         list.removeIf([](const ProductModel& product) { return !product.isAvailable; });
         for (int i = 0; i < std::min<int>(parser.value(cart).toInt(), list.size()); ++i) {
@@ -80,8 +86,10 @@ int main(int argc, char** argv)
             if (i == 1)
                 context.cart().addProduct(list.at(i));
         }
-    });
-    QTimer::singleShot(1200, &view, [&] {
+    };
+    QObject::connect(products.get(), &ProviderBase::changed, &view, fillCart);
+    fillCart();
+    const auto openWhat = [&] {
         QQuickItem* shell = view.rootObject()->findChild<QQuickItem*>("storeShell");
         QObject* frame = shell ? shell->property("item").value<QObject*>() : nullptr;
         if (qEnvironmentVariableIsSet("SHELL_PREVIEW_DEBUG"))
@@ -101,9 +109,16 @@ int main(int argc, char** argv)
             QMetaObject::invokeMethod(frame, "showLogoutDialog");
         else if (what == "sync")
             QMetaObject::invokeMethod(frame->findChild<QObject*>("syncDetailsSheet"), "open");
-        else if (what == "payment") {
-            if (QObject* pay = view.rootObject()->findChild<QObject*>("payButton"))
-                QMetaObject::invokeMethod(pay, "clicked");
+        else if (what == "payment" || what == "cart") {
+            // The first shown of the till's buttons of that kind.
+            const QStringList names = what == "payment" ? QStringList{"payButton", "panelPayButton"}
+                                                        : QStringList{"cartBarOpen"};
+            for (QQuickItem* item : view.rootObject()->findChildren<QQuickItem*>()) {
+                if (names.contains(item->objectName()) && item->isVisible()) {
+                    QMetaObject::invokeMethod(item, "clicked");
+                    break;
+                }
+            }
         }
         else if (what == "addguest") {
             // The phone till's add button sits in the payment sheet, so that opens first.
@@ -131,6 +146,14 @@ int main(int argc, char** argv)
                                       Q_ARG(QVariant, QString()),
                                       Q_ARG(QVariant, int(BillCompleteDialogModel::Desktop)));
         }
+    };
+    // What is opened waits for the page to settle on its filled cart.
+    QTimer::singleShot(1200, &view, [&] {
+        if (filled)
+            openWhat();
+        else
+            QObject::connect(products.get(), &ProviderBase::changed, &view,
+                             [&] { QTimer::singleShot(300, &view, openWhat); }, Qt::SingleShotConnection);
     });
     return app.exec();
 }

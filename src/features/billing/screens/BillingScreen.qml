@@ -5,16 +5,21 @@ import core.design
 import core.widgets
 import features.billing.screens
 
-// "/billing": the desktop till on desktop widths; below them the phone till, the specials and
-// combos, a product grid with the cart bar at the bottom and the payment sheet.
+// "/billing": the desktop till on desktop widths; tablet windows from 768 wide get the specials
+// and combos and the product grid beside a fixed cart panel; narrower windows the same over
+// the cart bar at the bottom, the cart sheet and the payment sheet. The choice reads the
+// window's width, not the page's.
 Page {
     id: screen
 
     font.family: AppTypography.family
     font.capitalization: Font.MixedCase
-    readonly property bool desktop: ResponsiveHelper.isDesktop(width)
     readonly property BillingScreenModel till: BillingScreenModel { messenger: snacks }
     readonly property PosWebScreenModel viewModel: till.products
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property int presentation: till.presentationFor(windowWidth)
+    readonly property bool desktop: presentation === BillingScreenModel.Desktop
+    readonly property bool tablet: presentation === BillingScreenModel.Tablet
 
     SnackBarHost { id: snacks }
 
@@ -25,14 +30,17 @@ Page {
         source: "PosWebScreen.qml"
     }
 
-    // One product of the phone grid: the picture over the name, the unit, the price and the
-    // add button. The whole card adds the product.
-    component MobileProductCard: AbstractButton {
+    // One product of either grid: the picture with its marks over the name and the price, with
+    // a plus badge on the phone. The whole card adds the product.
+    component TillProductCard: AbstractButton {
         id: card
         property var product: null
+        property bool tablet: false
         property var tapAction: null
-        readonly property var face: ProductCards.faceOf(product, width)
+        readonly property var face: screen.till.cardFace(product, tablet)
         padding: 0
+        Accessible.name: face.accessibleName
+        Accessible.description: face.accessibleHint
         onClicked: if (typeof tapAction === "function") tapAction()
         background: Rectangle {
             radius: 12
@@ -44,8 +52,7 @@ Page {
             spacing: 2
             Rectangle {
                 Layout.fillWidth: true
-                Layout.preferredHeight: card.height * 3 / 5
-                Layout.maximumHeight: card.height * 3 / 5
+                Layout.fillHeight: true
                 Layout.margins: 4
                 Layout.bottomMargin: 0
                 radius: 9
@@ -55,43 +62,65 @@ Page {
                     anchors.fill: parent
                     visible: card.face.imageSource.length > 0
                     source: card.face.imageSource
-                    loadingPlaceholder: fittedLogo
-                    errorReplacement: fittedLogo
+                    errorReplacement: brokenPicture
                 }
                 Component {
-                    id: fittedLogo
-                    Image {
-                        source: ImageSources.defaultLogo()
-                        fillMode: Image.PreserveAspectFit
+                    id: brokenPicture
+                    Item {
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "broken_image"
+                            size: 32
+                            color: "#94A3B8"
+                        }
                     }
                 }
-                Image {
+                AppIcon {
                     anchors.centerIn: parent
                     visible: card.face.imageSource.length === 0
-                    width: Math.min(parent.width, parent.height) * 0.6
-                    height: width
-                    source: visible ? ImageSources.defaultLogo() : ""
-                    sourceSize.width: width
-                    sourceSize.height: height
-                    fillMode: Image.PreserveAspectFit
+                    name: "inventory_2"
+                    size: 32
+                    color: "#94A3B8"
+                }
+                // The dietary mark: a white square with a dot.
+                Rectangle {
+                    objectName: "dietaryMark"
+                    visible: card.face.showsMark
+                    x: 6; y: 6
+                    width: 14; height: 14
+                    radius: 2
+                    color: "white"
+                    border.width: 1.5
+                    border.color: card.face.markColor
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 7; height: 7; radius: 3.5
+                        color: card.face.markColor
+                    }
+                }
+                Text {
+                    objectName: "specialStar"
+                    visible: card.face.special
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 6
+                    text: "⭐"
+                    font.family: "Noto Color Emoji"
+                    font.pixelSize: 13
                 }
             }
             Label {
+                objectName: "cardName"
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
                 Layout.rightMargin: 8
                 textFormat: Text.PlainText
                 text: card.product ? card.product.name : ""
-                font.pixelSize: 11
+                font.pixelSize: 12
                 font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                maximumLineCount: card.face.nameLines
                 elide: Text.ElideRight
-            }
-            Label {
-                Layout.leftMargin: 8
-                textFormat: Text.PlainText
-                text: card.face.unitLabel
-                font.pixelSize: 10
-                color: "#94A3B8"
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -99,27 +128,31 @@ Page {
                 Layout.rightMargin: 8
                 Layout.bottomMargin: 6
                 Label {
+                    objectName: "cardPrice"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: card.face.priceText
                     font.pixelSize: 14
                     font.weight: Font.Bold
+                    color: AppColors.primary
                     elide: Text.ElideRight
                 }
                 Rectangle {
-                    width: 22; height: 22; radius: 11
+                    visible: !card.tablet
+                    width: 20; height: 20; radius: 10
                     color: AppColors.primary
-                    AppIcon { anchors.centerIn: parent; name: "add"; size: 16; color: "white" }
+                    AppIcon { anchors.centerIn: parent; name: "add"; size: 14; color: "white" }
                 }
             }
         }
     }
 
-    // The phone's cart bar: the count and total, and PAY.
+    // The phone's cart bar: the count and total over the cart's tap target, and PAY.
     component MobileCartBar: Rectangle {
         id: bar
         property string countText: ""
         property string totalText: ""
+        property var openAction: null
         property var payAction: null
         implicitHeight: 72
         color: "white"
@@ -128,28 +161,43 @@ Page {
             anchors.fill: parent
             anchors.margins: 12
             spacing: 12
-            Rectangle {
-                width: 40; height: 40; radius: 10
-                color: AppColors.primaryBg
-                AppIcon { anchors.centerIn: parent; name: "receipt"; size: 22; color: AppColors.primary }
-            }
-            ColumnLayout {
+            AbstractButton {
+                objectName: "cartBarOpen"
                 Layout.fillWidth: true
-                spacing: 0
-                Label {
-                    objectName: "cartBarCount"
-                    textFormat: Text.PlainText
-                    text: bar.countText
-                    font.pixelSize: 11
-                    font.weight: Font.Bold
-                    color: "#64748B"
-                }
-                Label {
-                    objectName: "cartBarTotal"
-                    textFormat: Text.PlainText
-                    text: bar.totalText
-                    font.pixelSize: 18
-                    font.weight: Font.Bold
+                Layout.fillHeight: true
+                onClicked: if (typeof bar.openAction === "function") bar.openAction()
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        width: 40; height: 40; radius: 10
+                        color: AppColors.primaryBg
+                        AppIcon { anchors.centerIn: parent; name: "receipt"; size: 22; color: AppColors.primary }
+                    }
+                    ColumnLayout {
+                        spacing: 0
+                        Label {
+                            objectName: "cartBarCount"
+                            textFormat: Text.PlainText
+                            text: bar.countText
+                            font.pixelSize: 11
+                            font.weight: Font.Bold
+                            color: "#64748B"
+                        }
+                        Label {
+                            objectName: "cartBarTotal"
+                            textFormat: Text.PlainText
+                            text: bar.totalText
+                            font.pixelSize: 18
+                            font.weight: Font.Bold
+                        }
+                    }
+                    AppIcon {
+                        objectName: "cartBarArrow"
+                        name: "keyboard_arrow_up"
+                        size: 24
+                        color: "#64748B"
+                    }
+                    Item { Layout.fillWidth: true }
                 }
             }
             AppButton {
@@ -158,24 +206,203 @@ Page {
                 label: "PAY"
                 backgroundColor: AppColors.primary
                 tapAction: bar.payAction
+                leftPadding: 44
+                rightPadding: 20
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 16
+                    name: "payment"
+                    size: 20
+                    color: "white"
+                }
             }
         }
     }
 
-    Item {
+    // A minus, quantity and plus group of one cart line.
+    component QuantityStepper: RowLayout {
+        id: stepper
+        property var line: ({})
+        spacing: 0
+        ToolButton {
+            objectName: "decrease_" + stepper.line.productId
+            enabled: screen.till.canUpdate
+            Accessible.name: stepper.line.decreaseName
+            contentItem: AppIcon { name: "remove"; size: 18; color: parent.enabled ? "#334155" : "#CBD5E1" }
+            onClicked: screen.till.decrement(stepper.line.productId)
+        }
+        Label {
+            objectName: "quantity_" + stepper.line.productId
+            Layout.minimumWidth: 24
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            text: stepper.line.quantity
+            font.weight: Font.Bold
+            Accessible.name: stepper.line.quantityName
+        }
+        ToolButton {
+            objectName: "increase_" + stepper.line.productId
+            enabled: screen.till.canUpdate
+            Accessible.name: stepper.line.increaseName
+            contentItem: AppIcon { name: "add"; size: 18; color: parent.enabled ? "#334155" : "#CBD5E1" }
+            onClicked: screen.till.increment(stepper.line.productId)
+        }
+    }
+
+    // The tablet's fixed cart: the header with Clear, the lines and the total with PAY.
+    component TabletCartPanel: Rectangle {
+        id: panel
+        color: "white"
+        Rectangle { width: 1; height: parent.height; color: "#E5E7EB" }
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 1
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                spacing: 8
+                AppIcon { name: "receipt_long"; size: 22; color: AppColors.primary }
+                Label {
+                    objectName: "cartPanelTitle"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: screen.till.panelTitle
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                }
+                Button {
+                    objectName: "cartPanelClear"
+                    visible: screen.till.hasLines
+                    enabled: screen.till.canDelete
+                    flat: true
+                    text: "Clear"
+                    onClicked: screen.till.clearCart()
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    visible: !screen.till.hasLines
+                    spacing: 8
+                    AppIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        name: "receipt_long"
+                        size: 64
+                        color: "#CBD5E1"
+                    }
+                    Label {
+                        objectName: "cartPanelEmpty"
+                        Layout.alignment: Qt.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: "Order is empty"
+                        color: "#64748B"
+                    }
+                }
+                ListView {
+                    objectName: "cartPanelLines"
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    visible: screen.till.hasLines
+                    clip: true
+                    spacing: 8
+                    model: screen.till.lines
+                    delegate: Rectangle {
+                        width: ListView.view.width
+                        height: 64
+                        radius: 10
+                        color: "#F8FAFC"
+                        border.width: 1
+                        border.color: "#E5E7EB"
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 4
+                            spacing: 4
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label {
+                                    Layout.fillWidth: true
+                                    textFormat: Text.PlainText
+                                    text: modelData.name
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: modelData.priceText
+                                    color: "#64748B"
+                                    font.pixelSize: 12
+                                }
+                            }
+                            QuantityStepper { line: modelData }
+                            ToolButton {
+                                objectName: "remove_" + modelData.productId
+                                visible: screen.till.canDelete
+                                contentItem: AppIcon { name: "delete"; size: 20; color: "#EF4444" }
+                                onClicked: screen.till.remove(modelData.productId)
+                            }
+                        }
+                    }
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                visible: screen.till.hasLines
+                spacing: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: "Total"
+                        font.pixelSize: 16
+                        color: "#64748B"
+                    }
+                    Label {
+                        objectName: "cartPanelTotal"
+                        textFormat: Text.PlainText
+                        text: screen.till.cartTotalText
+                        font.pixelSize: 22
+                        font.weight: Font.Bold
+                    }
+                }
+                AppButton {
+                    objectName: "panelPayButton"
+                    Layout.fillWidth: true
+                    implicitHeight: ResponsiveHelper.buttonHeight(screen.windowWidth)
+                    label: "PAY"
+                    backgroundColor: AppColors.primary
+                    Accessible.name: screen.till.payAccessibleName
+                    tapAction: () => screen.till.openPayment()
+                }
+            }
+        }
+    }
+
+    RowLayout {
         objectName: "phoneTill"
         anchors.fill: parent
         visible: !screen.desktop
+        spacing: 0
 
         ColumnLayout {
-            anchors.fill: parent
+            id: productSide
+            Layout.fillWidth: true
+            Layout.fillHeight: true
             spacing: 0
 
             TextField {
                 objectName: "productSearch"
                 Layout.fillWidth: true
                 Layout.margins: 12
-                placeholderText: "Search item by name or code..."
+                placeholderText: "Search menu items..."
                 onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
             }
 
@@ -193,41 +420,53 @@ Page {
                 Layout.fillHeight: true
                 readonly property var states: ({ loading: 0, error: 1, empty: 2, ready: 3 })
                 readonly property int status: screen.viewModel ? screen.viewModel.status : states.loading
+                // The tablet grid's gaps and padding follow the window; the phone's are fixed.
+                readonly property real gap: screen.tablet ? ResponsiveHelper.spacing(screen.windowWidth) : 10
+                readonly property real side: screen.tablet ? ResponsiveHelper.pagePadding(screen.windowWidth) : 12
+                readonly property size tile: screen.tablet
+                                             ? screen.till.tabletTileSize(width, screen.windowWidth)
+                                             : screen.till.phoneTileSize(width, 1)
 
                 BusyIndicator {
                     anchors.centerIn: parent
                     running: gridRegion.status === gridRegion.states.loading
                     visible: running
                 }
+                ErrorState {
+                    objectName: "productsError"
+                    anchors.fill: parent
+                    visible: gridRegion.status === gridRegion.states.error
+                    message: "Something went wrong"
+                    retry: () => screen.till.reloadProducts()
+                }
                 Label {
                     anchors.centerIn: parent
-                    visible: gridRegion.status === gridRegion.states.error
-                             || gridRegion.status === gridRegion.states.empty
+                    visible: gridRegion.status === gridRegion.states.empty
                     textFormat: Text.PlainText
-                    text: gridRegion.status === gridRegion.states.error ? "Error loading menu" : "No menu items found"
+                    text: "No menu items found"
                 }
                 GridView {
                     id: grid
-                    objectName: "phoneProductGrid"
+                    objectName: "billingProductGrid"
                     anchors.fill: parent
-                    anchors.leftMargin: 12
+                    anchors.leftMargin: gridRegion.side
+                    // The gap is part of each cell; the last column's overhang is clipped away.
+                    anchors.rightMargin: gridRegion.side - gridRegion.gap
+                    anchors.topMargin: screen.tablet ? gridRegion.side : 0
+                    bottomMargin: screen.tablet ? gridRegion.side : 80
                     visible: gridRegion.status === gridRegion.states.ready
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
-                    cellWidth: (width - 12) / 2 + 0
-                    cellHeight: cellWidth * 1.25
+                    cellWidth: gridRegion.tile.width + gridRegion.gap
+                    cellHeight: gridRegion.tile.height + gridRegion.gap
                     model: visible && !screen.desktop ? screen.viewModel.products : []
-                    delegate: Item {
-                        width: grid.cellWidth
-                        height: grid.cellHeight
-                        MobileProductCard {
-                            objectName: "mobileCard_" + modelData.id
-                            anchors.fill: parent
-                            anchors.rightMargin: 12
-                            anchors.bottomMargin: 12
-                            product: modelData
-                            tapAction: function() { screen.viewModel.addProduct(modelData.id) }
-                        }
+                    delegate: TillProductCard {
+                        objectName: "productCard_" + modelData.id
+                        width: gridRegion.tile.width
+                        height: gridRegion.tile.height
+                        product: modelData
+                        tablet: screen.tablet
+                        tapAction: function() { screen.viewModel.addProduct(modelData.id) }
                     }
                 }
             }
@@ -235,11 +474,18 @@ Page {
             MobileCartBar {
                 objectName: "mobileCartBar"
                 Layout.fillWidth: true
-                visible: screen.till.hasLines
+                visible: !screen.tablet && screen.till.hasLines
                 countText: screen.till.cartCountText
                 totalText: screen.till.cartTotalText
                 payAction: () => screen.till.openPayment()
             }
+        }
+
+        TabletCartPanel {
+            objectName: "tabletCartPanel"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 320
+            visible: screen.tablet
         }
     }
 

@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "core/services/printing/printing_services.h"
 #include "core/utils/formatters.h"
+#include "features/billing/models/billing_grid_layout.h"
+#include "features/billing/models/coupon_picker_texts.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/permissions/services/permission_center.h"
@@ -14,19 +16,49 @@ const QString billingRoute = QStringLiteral("/billing");
 
 }  // namespace
 
-BillingScreenModel::BillingScreenModel(QObject* parent) : QObject(parent) {}
+BillingScreenModel::BillingScreenModel(QObject* parent)
+    : QObject(parent), m_columns(BillingGridLayout::initialPhoneColumns)
+{
+}
+
+BillingScreenModel::BillingScreenModel(AppContext& context, QObject* parent) : BillingScreenModel(parent)
+{
+    attach(context);
+}
 
 BillingScreenModel::~BillingScreenModel() = default;
 
 void BillingScreenModel::componentComplete()
 {
-    m_context = AppContext::of(this);
-    if (!m_context)
-        return;
-    m_profile = m_context->providers().watch<CurrentUserProvider>();
-    m_billingRights = m_context->providers().watch<RoutePermissionProvider>(billingRoute);
-    m_products = std::make_unique<PosWebScreenModel>(*m_context);
-    connect(&m_context->cart(), &ProviderBase::changed, this, &BillingScreenModel::changed);
+    if (AppContext* context = AppContext::of(this))
+        attach(*context);
+}
+
+void BillingScreenModel::attach(AppContext& context)
+{
+    m_context = &context;
+    m_profile = context.providers().watch<CurrentUserProvider>();
+    m_billingRights = context.providers().watch<RoutePermissionProvider>(billingRoute);
+    m_catalogue = context.providers().watch<ProductsProvider>();
+    m_products = std::make_unique<PosWebScreenModel>(context);
+    m_coupons = std::make_unique<TillCouponPicker>(context);
+    for (ProviderBase* source : std::initializer_list<ProviderBase*>{&context.cart(), m_profile.get(),
+                                                                     m_billingRights.get(), m_catalogue.get()})
+        connect(source, &ProviderBase::changed, this, &BillingScreenModel::changed);
+    connect(m_coupons.get(), &TillCouponPicker::changed, this, &BillingScreenModel::changed);
+    connect(m_coupons.get(), &TillCouponPicker::message, this,
+            [this](const QString& text) { say(text, SnackBarTone::warning, 4000); });
+    connect(m_coupons.get(), &TillCouponPicker::pickerRequested, this, [this](const QVariantList& coupons) {
+        QVariantList rows;
+        for (const QVariant& entry : coupons) {
+            const CouponModel coupon = entry.value<CouponModel>();
+            rows.append(QVariantMap{{QStringLiteral("id"), coupon.id},
+                                    {QStringLiteral("code"), coupon.code},
+                                    {QStringLiteral("badge"), CouponPickerTexts::badge(coupon)},
+                                    {QStringLiteral("detail"), CouponPickerTexts::detail(coupon)}});
+        }
+        emit couponPickerRequested(rows);
+    });
     emit ready();
     emit changed();
 }
@@ -52,7 +84,161 @@ QString BillingScreenModel::cartCountText() const
 
 QString BillingScreenModel::cartTotalText() const
 {
-    return Formatters::currency(m_context ? m_context->cart().value().total() : 0);
+    return Formatters::currency(amountDue());
+}
+
+double BillingScreenModel::amountDue() const
+{
+    if (!m_context)
+        return 0;
+    const CartState& cart = m_context->cart().value();
+    const std::optional<UserModel> profile = m_profile->value();
+    const QList<ProductModel> products =
+        m_catalogue->hasValue() && !m_catalogue->hasError() ? m_catalogue->value() : QList<ProductModel>();
+    return SaleTax::amountDue(cart, SaleTax::of(cart, products, profile ? profile->settings : UserSettings()));
+}
+
+BillingScreenModel::Presentation BillingScreenModel::presentationFor(double windowWidth)
+{
+    switch (BillingGridLayout::presentationFor(windowWidth)) {
+    case BillingGridLayout::Presentation::desktop:
+        return Desktop;
+    case BillingGridLayout::Presentation::tablet:
+        return Tablet;
+    case BillingGridLayout::Presentation::phone:
+        break;
+    }
+    return Phone;
+}
+
+void BillingScreenModel::cycleColumns()
+{
+    m_columns = BillingGridLayout::nextPhoneColumns(m_columns);
+    emit changed();
+}
+
+QSizeF BillingScreenModel::phoneTileSize(double gridWidth, double textScale) const
+{
+    return BillingGridLayout::phoneTileSize(gridWidth, m_columns, textScale);
+}
+
+QSizeF BillingScreenModel::tabletTileSize(double productAreaWidth, double windowWidth)
+{
+    return BillingGridLayout::tabletTileSize(productAreaWidth, windowWidth);
+}
+
+BillingCardFace BillingScreenModel::cardFace(const QVariant& product, bool tablet)
+{
+    return BillingCardFace::of(product.value<ProductModel>(), tablet);
+}
+
+void BillingScreenModel::reloadProducts()
+{
+    if (m_catalogue)
+        m_catalogue->refresh();
+}
+
+QVariantList BillingScreenModel::lines() const
+{
+    QVariantList rows;
+    if (!m_context)
+        return rows;
+    for (const CartItem& line : m_context->cart().value().items) {
+        const QString quantity = QString::number(line.quantity);
+        rows.append(QVariantMap{
+            {QStringLiteral("productId"), line.productId},
+            {QStringLiteral("name"), line.name},
+            {QStringLiteral("quantity"), line.quantity},
+            {QStringLiteral("priceText"), Formatters::currency(line.price)},
+            {QStringLiteral("priceTimesQuantity"), Formatters::currency(line.price) + QStringLiteral(" x ") + quantity},
+            {QStringLiteral("lineTotalText"), Formatters::currency(line.price * double(line.quantity))},
+            {QStringLiteral("decreaseName"), QStringLiteral("Decrease quantity of ") + line.name},
+            {QStringLiteral("quantityName"), QStringLiteral("Quantity: ") + quantity},
+            {QStringLiteral("increaseName"), QStringLiteral("Increase quantity of ") + line.name},
+        });
+    }
+    return rows;
+}
+
+QString BillingScreenModel::panelTitle() const
+{
+    const qint64 count = m_context ? m_context->cart().value().itemCount() : 0;
+    return QStringLiteral("Cart (") + QString::number(count) + QLatin1Char(')');
+}
+
+QString BillingScreenModel::sheetTitle() const
+{
+    const qint64 count = m_context ? m_context->cart().value().itemCount() : 0;
+    return QStringLiteral("Cart (") + QString::number(count) + QStringLiteral(" items)");
+}
+
+QString BillingScreenModel::payAccessibleName() const
+{
+    return QStringLiteral("Pay ") + cartTotalText();
+}
+
+bool BillingScreenModel::canUpdate() const
+{
+    return m_context && m_billingRights->value().canUpdate;
+}
+
+bool BillingScreenModel::canDelete() const
+{
+    return m_context && m_billingRights->value().canDelete;
+}
+
+bool BillingScreenModel::hasCoupon() const
+{
+    return m_context && m_context->cart().value().couponId.has_value();
+}
+
+QString BillingScreenModel::couponText() const
+{
+    if (!hasCoupon())
+        return QStringLiteral("Apply coupon");
+    const CartState& cart = m_context->cart().value();
+    return cart.couponCode.value_or(QString()) + QStringLiteral(" • -") + Formatters::currency(cart.couponDiscount);
+}
+
+QString BillingScreenModel::couponButtonText() const
+{
+    return hasCoupon() ? QStringLiteral("Remove") : QStringLiteral("Select");
+}
+
+void BillingScreenModel::increment(const QString& productId)
+{
+    if (canUpdate())
+        m_context->cart().incrementQuantity(productId);
+}
+
+void BillingScreenModel::decrement(const QString& productId)
+{
+    if (canUpdate())
+        m_context->cart().decrementQuantity(productId);
+}
+
+void BillingScreenModel::remove(const QString& productId)
+{
+    if (canDelete())
+        m_context->cart().removeItem(productId);
+}
+
+void BillingScreenModel::clearCart()
+{
+    if (canDelete())
+        m_context->cart().clearCart();
+}
+
+void BillingScreenModel::pressCouponButton()
+{
+    if (m_coupons)
+        m_coupons->press();
+}
+
+void BillingScreenModel::chooseCoupon(const QString& couponId)
+{
+    if (m_coupons)
+        m_coupons->choose(couponId);
 }
 
 void BillingScreenModel::openPayment()

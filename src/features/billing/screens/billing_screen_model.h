@@ -2,19 +2,24 @@
 #include "core/providers/provider_base.h"
 #include "core/services/snack_bar_messenger.h"
 #include "features/auth/providers/auth_providers.h"
+#include "features/billing/models/billing_card_face.h"
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/billing/screens/pos_web_screen_model.h"
+#include "features/billing/screens/till_coupon_picker.h"
 
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class AppContext;
 
-// The phone till page: the product side, the cart bar's figures and the payment sheet, made
-// afresh on every opening so that its choices end with it. Messages go to the page's
-// snack-bar host (`messenger`).
+// The phone and tablet till page: the presentation for the window's width, the product side
+// with the phone grid's column count, the cart as the tablet panel, the cart bar and the cart
+// sheet show it, and the payment sheet, made afresh on every opening so that its choices end
+// with it. Every total shown is the amount the payment sheet charges. Messages go to the
+// page's snack-bar host (`messenger`).
 class BillingScreenModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -26,8 +31,23 @@ class BillingScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasLines READ hasLines NOTIFY changed)
     Q_PROPERTY(QString cartCountText READ cartCountText NOTIFY changed)
     Q_PROPERTY(QString cartTotalText READ cartTotalText NOTIFY changed)
+    Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)
+    Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
+    Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
+    Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY changed)
+    Q_PROPERTY(QString payAccessibleName READ payAccessibleName NOTIFY changed)
+    Q_PROPERTY(bool canUpdate READ canUpdate NOTIFY changed)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
+    Q_PROPERTY(bool hasCoupon READ hasCoupon NOTIFY changed)
+    Q_PROPERTY(QString couponText READ couponText NOTIFY changed)
+    Q_PROPERTY(QString couponButtonText READ couponButtonText NOTIFY changed)
+    Q_PROPERTY(bool applyingCoupon READ applyingCoupon NOTIFY changed)
 public:
+    enum Presentation { Desktop, Tablet, Phone };
+    Q_ENUM(Presentation)
+
     explicit BillingScreenModel(QObject* parent = nullptr);
+    explicit BillingScreenModel(AppContext& context, QObject* parent = nullptr);
     ~BillingScreenModel() override;
 
     void classBegin() override {}
@@ -40,7 +60,45 @@ public:
     bool hasLines() const;
     // "CART (3 items)": the sum of the quantities.
     QString cartCountText() const;
+    // What the payment sheet charges: the cart's total, with the GST when the store charges it.
     QString cartTotalText() const;
+    double amountDue() const;
+
+    Q_INVOKABLE static Presentation presentationFor(double windowWidth);
+    // The phone grid's columns: 2, 3 or 4.
+    int columnCount() const { return m_columns; }
+    Q_INVOKABLE void cycleColumns();
+    Q_INVOKABLE QSizeF phoneTileSize(double gridWidth, double textScale = 1) const;
+    Q_INVOKABLE static QSizeF tabletTileSize(double productAreaWidth, double windowWidth);
+    // `product` is a ProductModel value.
+    Q_INVOKABLE static BillingCardFace cardFace(const QVariant& product, bool tablet);
+    // The retry of the product list's error view.
+    Q_INVOKABLE void reloadProducts();
+
+    // One map per cart line: productId, name, quantity, priceText ("₹50"), priceTimesQuantity
+    // ("₹50 x 2"), lineTotalText ("₹100") and the steppers' accessible names.
+    QVariantList lines() const;
+    // "Cart (3)" over the tablet panel, "Cart (3 items)" over the phone's sheet.
+    QString panelTitle() const;
+    QString sheetTitle() const;
+    QString payAccessibleName() const;
+    bool canUpdate() const;
+    bool canDelete() const;
+    bool hasCoupon() const;
+    // "Apply coupon" with "Select", or "SAVE10 • -₹10" with "Remove".
+    QString couponText() const;
+    QString couponButtonText() const;
+    bool applyingCoupon() const { return m_coupons && m_coupons->applying(); }
+
+    Q_INVOKABLE void increment(const QString& productId);
+    // A line at 1 goes.
+    Q_INVOKABLE void decrement(const QString& productId);
+    Q_INVOKABLE void remove(const QString& productId);
+    Q_INVOKABLE void clearCart();
+    // Removes an applied coupon at once; otherwise offers the store's active coupons through
+    // `couponPickerRequested`, or says why there are none.
+    Q_INVOKABLE void pressCouponButton();
+    Q_INVOKABLE void chooseCoupon(const QString& couponId);
 
     // Opens the payment sheet with the create right on the till, else says why not.
     Q_INVOKABLE void openPayment();
@@ -51,16 +109,22 @@ signals:
     void changed();
     void messengerChanged();
     void paymentChanged();
+    // The picker's rows: id, code, badge ("%" or "₹") and detail ("10% off • Used 3/100").
+    void couponPickerRequested(const QVariantList& coupons);
     // A sale of the sheet went through: its bill and the phone of its guest.
     void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
+    void attach(AppContext& context);
     void say(const QString& text, SnackBarTone tone, int durationMs);
 
     AppContext* m_context = nullptr;
     QPointer<SnackBarMessenger> m_messenger;
     ProviderHandle<CurrentUserProvider> m_profile;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
+    ProviderHandle<ProductsProvider> m_catalogue;
     std::unique_ptr<PosWebScreenModel> m_products;
+    std::unique_ptr<TillCouponPicker> m_coupons;
+    int m_columns;
     std::unique_ptr<PaymentModalModel> m_payment;
 };

@@ -5,10 +5,8 @@
 #include "core/widgets/image_sources.h"
 #include "features/billing/models/coupon_picker_texts.h"
 #include "features/billing/providers/cart_provider.h"
-#include "features/billing/screens/coupon_check.h"
 #include "models/record_qml.h"
 
-#include <QCoroTask>
 #include <cmath>
 
 namespace {
@@ -32,21 +30,20 @@ constexpr int panelMessageMs = 4000;
 
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
                                          QObject* parent)
-    : QObject(parent), m_context(context), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
+    : QObject(parent), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))),
-      m_activeCoupons(context.providers().watch<ActiveCouponsProvider>()),
       m_products(context.providers().watch<ProductsProvider>()),
-      m_customers(context.providers().watch<CustomersProvider>())
+      m_customers(context.providers().watch<CustomersProvider>()), m_coupons(context)
 {
     connect(&m_cart, &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_customers.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
-    connect(m_activeCoupons.get(), &ProviderBase::changed, this, [this] {
-        if (m_waitingForCoupons && (m_activeCoupons->hasValue() || m_activeCoupons->hasError()))
-            offerCoupons();
-    });
+    connect(&m_coupons, &TillCouponPicker::changed, this, &WebCartSectionModel::changed);
+    connect(&m_coupons, &TillCouponPicker::pickerRequested, this, &WebCartSectionModel::couponPickerRequested);
+    connect(&m_coupons, &TillCouponPicker::message, this,
+            [this](const QString& text) { emit message(text, SnackBarTone::standard, panelMessageMs); });
     connect(&m_sale, &PaymentModalModel::message, this,
             [this](const QString& text, PaymentModalModel::Tone tone, int durationMs) {
                 emit message(text, toneOf(tone), durationMs);
@@ -267,54 +264,10 @@ void WebCartSectionModel::remove(const QString& productId)
 
 void WebCartSectionModel::pressCouponButton()
 {
-    if (hasCoupon()) {
-        m_cart.removeCoupon();
-        return;
-    }
-    if (m_applyingCoupon)
-        return;
-    m_offeredSubtotal = m_cart.value().subtotal();
-    m_waitingForCoupons = true;
-    if (m_activeCoupons->hasValue() || m_activeCoupons->hasError())
-        offerCoupons();
-}
-
-void WebCartSectionModel::offerCoupons()
-{
-    m_waitingForCoupons = false;
-    if (m_activeCoupons->hasError()) {
-        emit message(QStringLiteral("Could not load offers: ") + m_activeCoupons->errorText(), SnackBarTone::standard, panelMessageMs);
-        return;
-    }
-    m_offered = m_activeCoupons->value();
-    if (m_offered.isEmpty()) {
-        emit message(noActiveCoupons, SnackBarTone::standard, panelMessageMs);
-        return;
-    }
-    emit couponPickerRequested(qmlList(m_offered));
+    m_coupons.press();
 }
 
 void WebCartSectionModel::chooseCoupon(const QString& couponId)
 {
-    const auto chosen = std::find_if(m_offered.cbegin(), m_offered.cend(),
-                                     [&](const CouponModel& coupon) { return coupon.id == couponId; });
-    if (chosen == m_offered.cend() || m_applyingCoupon)
-        return;
-    m_applyingCoupon = true;
-    emit changed();
-    const quint64 generation = ++m_couponGeneration;
-    const double subtotal = m_offeredSubtotal;
-    CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
-    QCoro::connect(CouponCheck::run(service, chosen->code, subtotal), this, [this, generation, subtotal](const CouponCheck& result) {
-        if (generation != m_couponGeneration)
-            return;
-        m_applyingCoupon = false;
-        if (result.error)
-            emit message(QStringLiteral("Could not apply offer: ") + *result.error, SnackBarTone::standard, panelMessageMs);
-        else if (!result.coupon)
-            emit message(couponRefused, SnackBarTone::standard, panelMessageMs);
-        else
-            m_cart.applyCoupon(result.coupon->code, result.coupon->id, result.coupon->calculateDiscount(subtotal));
-        emit changed();
-    });
+    m_coupons.choose(couponId);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/providers/provider_base.h"
 #include "features/billing/models/pos_payment_button_face.h"
-#include "features/billing/providers/active_coupons_provider.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
+#include "features/billing/screens/till_coupon_picker.h"
 #include "core/services/snack_bar_messenger.h"
 
 #include <QObject>
@@ -46,8 +46,8 @@ class WebCartSectionModel : public QObject
     Q_PROPERTY(bool needsCreditGuest READ needsCreditGuest NOTIFY changed)
     Q_PROPERTY(QString creditLabel READ creditLabel NOTIFY changed)
 public:
-    static inline const QString noActiveCoupons = QStringLiteral("No active coupons available");
-    static inline const QString couponRefused = QStringLiteral("Coupon is invalid or expired");
+    static inline const QString noActiveCoupons = TillCouponPicker::noActiveCoupons;
+    static inline const QString couponRefused = TillCouponPicker::couponRefused;
 
     enum class GuestListStatus { loading, error, ready };
     Q_ENUM(GuestListStatus)
@@ -72,7 +72,7 @@ public:
     // "Apply Coupon", or "Coupon (SAVE10)" with "-₹10" beside it.
     QString couponLabel() const;
     QString couponValueText() const;
-    bool applyingCoupon() const { return m_applyingCoupon; }
+    bool applyingCoupon() const { return m_coupons.applying(); }
     QString totalText() const;
     bool canCheckout() const;
     GuestListStatus guestListStatus() const;
@@ -120,20 +120,12 @@ signals:
     void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
-    void offerCoupons();
-
-    AppContext& m_context;
     CartNotifier& m_cart;
     PaymentModalModel m_sale;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
-    ProviderHandle<ActiveCouponsProvider> m_activeCoupons;
     ProviderHandle<ProductsProvider> m_products;
     ProviderHandle<CustomersProvider> m_customers;
-    QList<CouponModel> m_offered;
-    double m_offeredSubtotal = 0;
     std::optional<CustomerModel> m_guestOfSale;
     PaymentMethod m_methodOfSale = PaymentMethod::cash;
-    bool m_waitingForCoupons = false;
-    bool m_applyingCoupon = false;
-    quint64 m_couponGeneration = 0;
+    TillCouponPicker m_coupons;
 };
