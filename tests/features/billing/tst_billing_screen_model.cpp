@@ -1,23 +1,10 @@
+#include "cart_lines.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/billing_screen_model.h"
 #include "features/permissions/permission_test_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-ProductModel item(const QString& id, double price)
-{
-    ProductModel p;
-    p.id = id;
-    p.name = "Item " + id;
-    p.price = price;
-    p.stock = 10;
-    return p;
-}
-
-}  // namespace
 
 // The phone and tablet till's view-model over the one cart, in a store owned by the signed-in
 // user unless a row signs in a member.
@@ -102,8 +89,8 @@ private slots:
     {
         QVERIFY(!m_till->hasLines());
         QCOMPARE(m_till->panelTitle(), QString("Cart (0)"));
-        cart().addProduct(item("A", 50));
-        cart().addProduct(item("B", 30));
+        cart().addProduct(stockedProduct("A", 50));
+        cart().addProduct(stockedProduct("B", 30));
         cart().updateQuantity("A", 2);
         QCOMPARE(m_till->panelTitle(), QString("Cart (3)"));
         QCOMPARE(m_till->sheetTitle(), QString("Cart (3 items)"));
@@ -124,7 +111,7 @@ private slots:
         QCOMPARE(m_till->lines().size(), 1);
         m_till->remove("B");
         QVERIFY(!m_till->hasLines());
-        cart().addProduct(item("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         m_till->clearCart();
         QVERIFY(!m_till->hasLines());
     }
@@ -139,7 +126,7 @@ private slots:
         QTRY_VERIFY(m_store->context().providers().find<RoutePermissionProvider>("/billing")->value().canCreate);
         QVERIFY(!m_till->canUpdate());
         QVERIFY(!m_till->canDelete());
-        cart().addProduct(item("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         m_till->increment("A");
         m_till->decrement("A");
         m_till->remove("A");
@@ -151,8 +138,8 @@ private slots:
     // loaded, the cart's total with GST at 5 %.
     void totalsIncludeTheGstCharged()
     {
-        cart().addProduct(item("A", 100));
-        cart().addProduct(item("A", 100));
+        cart().addProduct(stockedProduct("A", 100));
+        cart().addProduct(stockedProduct("A", 100));
         QCOMPARE(m_till->cartTotalText(), QString("₹210"));
         QCOMPARE(m_till->payAccessibleName(), QString("Pay ₹210"));
         m_till->openPayment();
@@ -162,7 +149,7 @@ private slots:
 
     void couponRowAndButton()
     {
-        cart().addProduct(item("A", 100));
+        cart().addProduct(stockedProduct("A", 100));
         QCOMPARE(m_till->couponText(), QString("Apply coupon"));
         QCOMPARE(m_till->couponButtonText(), QString("Select"));
         cart().applyCoupon("SAVE10", "c1", 10);
@@ -174,7 +161,7 @@ private slots:
 
     void couponPickerOffersValidatesAndApplies()
     {
-        cart().addProduct(item("A", 100));
+        cart().addProduct(stockedProduct("A", 100));
         m_store->seed("users/store1/coupons/c1",
                       {{"code", "SAVE10"}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
                        {"usedCount", qint64(0)}, {"createdAt", QVariant::fromValue(m_store->clock().now())}});
@@ -208,7 +195,7 @@ private slots:
     {
         QFETCH(qint64, stock);
         QFETCH(QVariant, threshold);
-        ProductModel product = item("P", 220);
+        ProductModel product = stockedProduct("P", 220);
         product.name = "Paneer Tikka";
         product.stock = stock;
         if (threshold.isValid())
@@ -220,7 +207,7 @@ private slots:
 
     void cardPicturesAndNameLines()
     {
-        ProductModel product = item("P", 220);
+        ProductModel product = stockedProduct("P", 220);
         product.imageUrl = QStringLiteral("file:///photos/p.jpg");
         QCOMPARE(BillingCardFace::of(product, false).imageSource, QString("file:///photos/p.jpg"));
         QCOMPARE(BillingCardFace::of(product, true).imageSource, QString());

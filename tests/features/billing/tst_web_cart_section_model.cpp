@@ -1,24 +1,11 @@
 #include "fake_bill_book.h"
+#include "cart_lines.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 #include "features/permissions/permission_test_store.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-ProductModel item(const QString& id, double price)
-{
-    ProductModel p;
-    p.id = id;
-    p.name = "Item " + id;
-    p.price = price;
-    p.stock = 10;
-    return p;
-}
-
-}  // namespace
 
 // The desktop till's cart panel over the one cart, a store owned by the signed-in user and a
 // bill book that records the saves.
@@ -79,8 +66,8 @@ private slots:
 
     void linesAndSteppers()
     {
-        cart().addProduct(item("A", 50));
-        cart().addProduct(item("B", 30));
+        cart().addProduct(stockedProduct("A", 50));
+        cart().addProduct(stockedProduct("B", 30));
         cart().updateQuantity("B", 3);
         QCOMPARE(m_panel->itemCountText(), QString("4 Items"));
         QCOMPARE(m_panel->subtotalText(), QString("₹140"));
@@ -114,8 +101,8 @@ private slots:
         owner.settings.gstEnabled = gst;
         owner.settings.taxRate = rate;
         m_panel->sale()->setProfile(owner);
-        cart().addProduct(item("A", 100));
-        cart().addProduct(item("A", 100));
+        cart().addProduct(stockedProduct("A", 100));
+        cart().addProduct(stockedProduct("A", 100));
         QCOMPARE(m_panel->showsTax(), gst);
         QTEST(m_panel->taxLabel(), "label");
         QTEST(m_panel->taxText(), "tax");
@@ -124,7 +111,7 @@ private slots:
 
     void withoutActiveCouponsItSaysSo()
     {
-        cart().addProduct(item("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         coupon("c1", "OFF", {{"isActive", false}});
         QString said;
         QVERIFY(pressCouponButton(&said).isEmpty());
@@ -133,7 +120,7 @@ private slots:
 
     void pickedCouponIsValidatedAppliedAndRemoved()
     {
-        cart().addProduct(item("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         coupon("c1", "SAVE10");
         QString said;
         const QVariantList offered = pressCouponButton(&said);
@@ -152,7 +139,7 @@ private slots:
 
     void couponBelowItsMinimumIsRefused()
     {
-        cart().addProduct(item("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         coupon("c1", "BIG", {{"minOrderAmount", 500.0}});
         QString said;
         const QVariantList offered = pressCouponButton(&said);
@@ -169,9 +156,9 @@ private slots:
 
     void checkoutSavesAndKeepsTheMethod()
     {
-        m_store->seed("users/store1/products/A", item("A", 50).toFirestore());
-        cart().addProduct(item("A", 50));
-        cart().addProduct(item("A", 50));
+        m_store->seed("users/store1/products/A", stockedProduct("A", 50).toFirestore());
+        cart().addProduct(stockedProduct("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         m_panel->sale()->setPaymentMethod(PaymentMethod::upi);
         CustomerModel guest;
         guest.id = "g1";
@@ -201,7 +188,7 @@ private slots:
 
     void failedSaveKeepsTheCart()
     {
-        cart().addProduct(item("A", 50));
+        cart().addProduct(stockedProduct("A", 50));
         m_bills->failNextSave = true;
         QSignalSpy messages(m_panel.get(), &WebCartSectionModel::message);
         m_panel->checkout();
@@ -215,7 +202,7 @@ private slots:
 
     void creditNeedsAGuestAndAnAmount()
     {
-        cart().addProduct(item("A", 99.6));
+        cart().addProduct(stockedProduct("A", 99.6));
         m_panel->sale()->setPaymentMethod(PaymentMethod::udhar);
         QVERIFY(m_panel->needsCreditGuest());
         QCOMPARE(m_panel->creditLabel(), QString());
@@ -252,9 +239,9 @@ private slots:
 
     void linePicturesFollowTheProducts()
     {
-        ProductModel pictured = item("A", 50);
+        ProductModel pictured = stockedProduct("A", 50);
         pictured.imageUrl = "https://cdn.example.com/a.jpg";
-        ProductModel local = item("B", 30);
+        ProductModel local = stockedProduct("B", 30);
         local.imageUrl = "/tmp/b.jpg";
         // The product list is read afresh by a panel made after the products are in.
         m_panel.reset();
