@@ -62,10 +62,10 @@ private slots:
         QVERIFY(app.start({400, 800}));
         QQuickView* view = app.view();
         openDemoTill(app);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(view, "phoneProductGrid"), 20000);
-        QQuickItem* grid = findItem(view, "phoneProductGrid");
+        QTRY_VERIFY_WITH_TIMEOUT(shown(view, "billingProductGrid"), 20000);
+        QQuickItem* grid = findItem(view, "billingProductGrid");
         QTRY_VERIFY(grid->property("currentItem").value<QQuickItem*>());
-        QQuickItem* tile = grid->property("currentItem").value<QQuickItem*>()->childItems().value(0);
+        QQuickItem* tile = grid->property("currentItem").value<QQuickItem*>();
         QMetaObject::invokeMethod(tile, "clicked");
         QTRY_VERIFY(shown(view, "mobileCartBar"));
         QMetaObject::invokeMethod(findItem(view, "payButton"), "clicked");
