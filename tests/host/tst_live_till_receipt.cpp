@@ -1,8 +1,7 @@
 #include "live_store_app.h"
+#include "till_steps.h"
 
 #include "core/utils/formatters.h"
-#include "features/billing/providers/active_coupons_provider.h"
-#include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 
 #include <QQuickItem>
@@ -11,17 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-void click(QQuickItem* item)
-{
-    QVERIFY(item);
-    QMetaObject::invokeMethod(item, "clicked");
-}
 
 qint64 storedStock(LiveStoreApp& live, const QString& productId)
 {
@@ -92,6 +80,9 @@ void checkReceipt(const QByteArray& bytes, const BillModel& bill, const CartItem
 
 }
 
+using TillSteps::click;
+using TillSteps::textOf;
+
 // The till of a live store on the cloud engine, driven through its page: the sale reaches the
 // store of record and its receipt the printer.
 class TestLiveTillReceipt : public QObject
@@ -123,25 +114,11 @@ private slots:
 
         // The stepper raises the line past the demo coupons' ₹300 minimum.
         const CartItem item = cart.value().items.first();
-        while (cart.value().subtotal() < 400) {
-            const qint64 before = cart.value().items.first().quantity;
-            click(findIn(findItem(view, "cartLine_" + productId), "increment"));
-            QTRY_COMPARE(cart.value().items.first().quantity, before + 1);
-        }
+        CouponModel chosen;
+        TillSteps::raiseLineAndPickCoupon(view, *context, productId, 400, chosen);
+        if (QTest::currentTestFailed())
+            return;
         const qint64 quantity = cart.value().items.first().quantity;
-        QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")), QString::number(quantity));
-
-        // A coupon valid at any hour, from the picker.
-        auto active = context->providers().watch<ActiveCouponsProvider>();
-        QTRY_VERIFY(active->hasValue() && !active->value().isEmpty());
-        const auto coupon = std::find_if(active->value().cbegin(), active->value().cend(),
-                                         [](const CouponModel& c) { return !c.isHappyHour; });
-        QVERIFY(coupon != active->value().cend());
-        const CouponModel chosen = *coupon;
-        click(findItem(view, "couponButton"));
-        QTRY_VERIFY(findItem(view, "couponOption_" + chosen.id));
-        click(findItem(view, "couponOption_" + chosen.id));
-        QTRY_COMPARE(cart.value().couponCode.value_or(QString()), chosen.code);
         const double discount = chosen.calculateDiscount(item.price * quantity);
         QVERIFY(discount > 0);
         QTRY_COMPARE(textOf(findItem(view, "couponValue")), "-" + Formatters::currency(discount));

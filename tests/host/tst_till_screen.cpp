@@ -1,10 +1,9 @@
-#include "quick_items.h"
 #include "running_app.h"
+#include "till_steps.h"
 
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
-#include "features/billing/providers/active_coupons_provider.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 #include "features/settings/providers/printer_provider.h"
@@ -23,11 +22,6 @@
 #include <QTest>
 
 namespace {
-
-QString textOf(QQuickItem* item)
-{
-    return item ? item->property("text").toString() : QString();
-}
 
 // From the sign-in page into the demo restaurant's till, its product grid filled.
 bool enterDemoTill(RunningApp& app)
@@ -65,13 +59,10 @@ QQuickItem* visibleItem(QQuickView* view, const QString& name)
     return search(view->contentItem());
 }
 
-void click(QQuickItem* item)
-{
-    QVERIFY(item);
-    QMetaObject::invokeMethod(item, "clicked");
 }
 
-}
+using TillSteps::click;
+using TillSteps::textOf;
 
 // The desktop till of the demo restaurant, driven through its page: a tapped product becomes
 // a cart line, and the panel's total follows.
@@ -186,25 +177,11 @@ private slots:
         // the discount still reaches it.
         const double price = cart.value().items.first().price;
         QVERIFY(price > 0);
-        while (cart.value().subtotal() < 400) {
-            const qint64 before = cart.value().items.first().quantity;
-            click(findIn(findItem(view, "cartLine_" + productId), "increment"));
-            QTRY_COMPARE(cart.value().items.first().quantity, before + 1);
-        }
+        CouponModel chosen;
+        TillSteps::raiseLineAndPickCoupon(view, *context, productId, 400, chosen);
+        if (QTest::currentTestFailed())
+            return;
         const qint64 quantity = cart.value().items.first().quantity;
-        QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")), QString::number(quantity));
-
-        // A coupon valid at any hour, from the picker.
-        auto active = context->providers().watch<ActiveCouponsProvider>();
-        QTRY_VERIFY(active->hasValue() && !active->value().isEmpty());
-        const auto coupon = std::find_if(active->value().cbegin(), active->value().cend(),
-                                         [](const CouponModel& c) { return !c.isHappyHour; });
-        QVERIFY(coupon != active->value().cend());
-        const CouponModel chosen = *coupon;
-        click(findItem(view, "couponButton"));
-        QTRY_VERIFY(findItem(view, "couponOption_" + chosen.id));
-        click(findItem(view, "couponOption_" + chosen.id));
-        QTRY_COMPARE(cart.value().couponCode.value_or(QString()), chosen.code);
         QTRY_COMPARE(textOf(findItem(view, "couponValue")),
                      "-" + Formatters::currency(chosen.calculateDiscount(price * quantity)));
         const double discount = chosen.calculateDiscount(price * quantity);

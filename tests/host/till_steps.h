@@ -1,0 +1,55 @@
+#pragma once
+#include "quick_items.h"
+
+#include "app/app_context.h"
+#include "features/billing/providers/active_coupons_provider.h"
+#include "features/billing/providers/cart_provider.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <algorithm>
+
+// Steps on the desktop till's cart panel, shared by the till tests. A step that fails marks the
+// running test failed; the caller checks QTest::currentTestFailed() before going on.
+namespace TillSteps {
+
+inline QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+inline void click(QQuickItem* item)
+{
+    QVERIFY(item);
+    QMetaObject::invokeMethod(item, "clicked");
+}
+
+// The line's stepper raises its quantity until the cart's subtotal reaches `subtotal` (the line
+// shows the quantity reached); then a coupon valid at any hour is chosen from the picker and
+// applied to the cart.
+inline void raiseLineAndPickCoupon(QQuickView* view, AppContext& context, const QString& productId, double subtotal,
+                                   CouponModel& chosen)
+{
+    CartNotifier& cart = context.cart();
+    while (cart.value().subtotal() < subtotal) {
+        const qint64 before = cart.value().items.first().quantity;
+        click(findIn(findItem(view, "cartLine_" + productId), "increment"));
+        QTRY_COMPARE(cart.value().items.first().quantity, before + 1);
+    }
+    QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + productId), "lineQuantity")),
+                 QString::number(cart.value().items.first().quantity));
+
+    auto active = context.providers().watch<ActiveCouponsProvider>();
+    QTRY_VERIFY(active->hasValue() && !active->value().isEmpty());
+    const auto coupon = std::find_if(active->value().cbegin(), active->value().cend(),
+                                     [](const CouponModel& c) { return !c.isHappyHour; });
+    QVERIFY(coupon != active->value().cend());
+    chosen = *coupon;
+    click(findItem(view, "couponButton"));
+    QTRY_VERIFY(findItem(view, "couponOption_" + chosen.id));
+    click(findItem(view, "couponOption_" + chosen.id));
+    QTRY_COMPARE(cart.value().couponCode.value_or(QString()), chosen.code);
+}
+
+}
