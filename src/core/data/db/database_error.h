@@ -34,3 +34,7 @@ private:
     QString m_message;
     QByteArray m_what;
 };
+
+// A failure as the screens show it by its text: a state error reads "Bad state: " and its
+// message, an argument error "Invalid argument(s): " and its message, anything else its message.
+QString shownErrorText(const std::exception_ptr& error);

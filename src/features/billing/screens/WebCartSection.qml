@@ -7,7 +7,8 @@ import features.billing.screens
 import shared.widgets
 
 // The till's cart panel: the lines with their steppers, then a scrolling summary with the
-// coupon, the payment method, the payment link or the credit amount, and the checkout.
+// coupon, the loyalty points, the payment method, the payment link or the credit amount, and
+// the checkout.
 Pane {
     id: panel
 
@@ -451,6 +452,13 @@ Pane {
                         font.weight: Font.Bold
                         color: AppColors.primary
                     }
+                }
+
+                LoyaltyCheckout {
+                    objectName: "loyaltyCheckout"
+                    Layout.fillWidth: true
+                    redemptionAllowed: !(panel.sale && panel.sale.paymentMethod === "udhar")
+                    enabled: !(panel.sale && panel.sale.busy)
                 }
 
                 RowLayout {

@@ -5,6 +5,7 @@
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/transaction.h"
+#include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
 #include "features/billing/models/cart_state.h"
 #include "features/khata/models/loyalty_customer.h"
@@ -14,6 +15,7 @@
 #include "models/transaction_model.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -49,12 +51,137 @@ QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) cons
     co_await request(QStringLiteral("saveRewardBill"), std::move(data));
 }
 
+QString LoyaltyService::basePath() const
+{
+    const QString base = m_activeStore.basePath();
+    if (base.isEmpty())
+        throw stateError(noStore);
+    return base;
+}
+
+SnapshotStream<LoyaltySettings> LoyaltyService::settingsStream() const
+{
+    const DocumentReference document = m_database.database().doc(basePath() + QStringLiteral("/loyaltySettings/program"));
+    return mapStream<LoyaltySettings>(document.snapshots(), [](const DocumentSnapshot& snapshot) {
+        if (!snapshot.exists())
+            return LoyaltySettings();
+        ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*snapshot.data());
+        if (!read)
+            throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+        return read.take();
+    });
+}
+
+SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyService::customerStream(const QString& customerId) const
+{
+    const DocumentReference document = m_database.database().doc(basePath() + QStringLiteral("/loyaltyCustomers/") + customerId);
+    return mapStream<std::optional<LoyaltyCustomer>>(
+        document.snapshots(), [](const DocumentSnapshot& snapshot) -> std::optional<LoyaltyCustomer> {
+            if (!snapshot.exists())
+                return std::nullopt;
+            ReadResult<LoyaltyCustomer> read = LoyaltyCustomer::fromMap(snapshot.id(), *snapshot.data());
+            if (!read)
+                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+            return read.take();
+        });
+}
+
+// One listener's polling of the shared data: a load, then the next one 30 seconds after it
+// finished, until the listener goes.
+struct SharedCustomersPoll : std::enable_shared_from_this<SharedCustomersPoll>
+{
+    using Channel = StreamChannel<QList<LoyaltyCustomer>>;
+
+    const LoyaltyService* service = nullptr;
+    QString storeId;
+    std::optional<QString> customerId;
+    std::weak_ptr<Channel> channel;
+    std::unique_ptr<ClockAlarm> next;
+    bool first = true;
+    bool stopped = false;
+
+    static QCoro::Task<> load(std::shared_ptr<SharedCustomersPoll> self)
+    {
+        std::optional<QList<LoyaltyCustomer>> customers;
+        std::exception_ptr error;
+        try {
+            customers = co_await self->service->loadShared(self->storeId, self->customerId);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::shared_ptr<Channel> listener = self->channel.lock();
+        if (self->stopped || !listener)
+            co_return;
+        if (customers) {
+            listener->add(*customers);
+        } else {
+            listener->addError(error);
+            if (self->first) {
+                listener->close();
+                co_return;
+            }
+        }
+        self->first = false;
+        self->next = self->service->m_clock.callAfter(
+            LoyaltyService::sharedPollInterval, [weak = std::weak_ptr<SharedCustomersPoll>(self)] {
+                if (const std::shared_ptr<SharedCustomersPoll> poll = weak.lock())
+                    load(poll);
+            });
+    }
+};
+
+SnapshotStream<QList<LoyaltyCustomer>> LoyaltyService::sharedCustomers(std::optional<QString> customerId) const
+{
+    return SnapshotStream<QList<LoyaltyCustomer>>(
+        [this, customerId](const std::shared_ptr<SharedCustomersPoll::Channel>& channel) {
+            auto poll = std::make_shared<SharedCustomersPoll>();
+            poll->service = this;
+            poll->customerId = customerId;
+            poll->channel = channel;
+            channel->setOnCancel([poll] {
+                poll->stopped = true;
+                poll->next.reset();
+            });
+            // The store of the first listen serves every load of this stream.
+            const std::optional<QString> storeId = m_activeStore.storeId();
+            if (!storeId || storeId->isEmpty()) {
+                channel->addError(std::make_exception_ptr(stateError(noStore)));
+                channel->close();
+                return;
+            }
+            poll->storeId = *storeId;
+            SharedCustomersPoll::load(poll);
+        });
+}
+
+QCoro::Task<QList<LoyaltyCustomer>> LoyaltyService::loadShared(QString storeId, std::optional<QString> customerId) const
+{
+    QVariantMap data;
+    if (customerId)
+        data.insert(QStringLiteral("customerId"), *customerId);
+    const QVariantMap reply = co_await requestFor(std::move(storeId), QStringLiteral("getSharedLoyaltyData"), std::move(data));
+    QList<LoyaltyCustomer> customers;
+    for (const QVariant& entry : reply.value(QStringLiteral("customers")).toList()) {
+        const QVariantMap map = entry.toMap();
+        ReadResult<LoyaltyCustomer> read = LoyaltyCustomer::fromMap(map.value(QStringLiteral("id")).toString(), map);
+        if (!read)
+            throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+        customers.append(read.take());
+    }
+    co_return customers;
+}
+
 QCoro::Task<QVariantMap> LoyaltyService::request(QString functionName, QVariantMap data) const
 {
     const std::optional<QString> storeId = m_activeStore.storeId();
     if (!storeId || storeId->isEmpty())
         throw stateError(noStore);
-    data.insert(QStringLiteral("storeId"), *storeId);
+    co_return co_await requestFor(*storeId, std::move(functionName), std::move(data));
+}
+
+QCoro::Task<QVariantMap> LoyaltyService::requestFor(QString storeId, QString functionName, QVariantMap data) const
+{
+    data.insert(QStringLiteral("storeId"), storeId);
     const QVariantMap reply = co_await m_functions.call(std::move(functionName), std::move(data));
     const QVariant success = reply.value(QStringLiteral("success"));
     if (success.metaType() != QMetaType::fromType<bool>() || !success.toBool())
@@ -64,9 +191,7 @@ QCoro::Task<QVariantMap> LoyaltyService::request(QString functionName, QVariantM
 
 QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) const
 {
-    const QString base = m_activeStore.basePath();
-    if (base.isEmpty())
-        throw stateError(noStore);
+    const QString base = basePath();
     const Database db = m_database.database();
     const Clock& clock = m_clock;
     const auto doc = [db, base](const QString& path) { return db.doc(base + QLatin1Char('/') + path); };

@@ -1,0 +1,33 @@
+#include "features/khata/providers/loyalty_providers.h"
+
+#include "app/app_context.h"
+#include "core/data/db/database_error.h"
+#include "core/providers/stream_values.h"
+#include "features/khata/services/loyalty_service.h"
+
+SnapshotStream<LoyaltySettings> LoyaltySettingsProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.activeStoreId();
+    return ref.context().loyalty().settingsStream();
+}
+
+SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyCustomerProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.activeStoreId();
+    const QString customerId = ref.key().toString();
+    const LoyaltySettingsProvider& settings = ref.watch<LoyaltySettingsProvider>();
+    const LoyaltyService& loyalty = ref.context().loyalty();
+    const bool shared = settings.hasValue() && settings.value().sharedProgramStoreId.has_value();
+    if (!shared)
+        return loyalty.customerStream(customerId);
+    return mapStream<std::optional<LoyaltyCustomer>>(
+        loyalty.sharedCustomers(customerId), [](const QList<LoyaltyCustomer>& customers) -> std::optional<LoyaltyCustomer> {
+            if (customers.isEmpty())
+                return std::nullopt;
+            if (customers.size() > 1)
+                throw DatabaseError::state(ambiguousCustomer);
+            return customers.first();
+        });
+}

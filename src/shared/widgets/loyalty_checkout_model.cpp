@@ -1,0 +1,307 @@
+#include "shared/widgets/loyalty_checkout_model.h"
+
+#include "app/app_context.h"
+#include "core/data/db/database_error.h"
+#include "features/billing/providers/cart_provider.h"
+
+#include <QMetaMethod>
+
+namespace {
+
+std::optional<double> amountOf(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+QVariant given(const std::optional<double>& amount)
+{
+    return amount ? QVariant(*amount) : QVariant();
+}
+
+}  // namespace
+
+LoyaltyCheckoutModel::LoyaltyCheckoutModel(QObject* parent) : QObject(parent) {}
+
+LoyaltyCheckoutModel::LoyaltyCheckoutModel(AppContext& context, QObject* parent) : QObject(parent)
+{
+    attach(&context);
+}
+
+LoyaltyCheckoutModel::~LoyaltyCheckoutModel() = default;
+
+void LoyaltyCheckoutModel::componentComplete()
+{
+    attach(AppContext::of(this));
+}
+
+void LoyaltyCheckoutModel::attach(AppContext* context)
+{
+    if (!context || m_context)
+        return;
+    m_context = context;
+    m_cart = &context->cart();
+    m_settings = context->providers().watch<LoyaltySettingsProvider>();
+    connect(m_cart, &ProviderBase::changed, this, &LoyaltyCheckoutModel::update);
+    connect(m_settings.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::update);
+    // The demo flag decides the footnote.
+    connect(&context->providers(), &ProviderScope::keysChanged, this, &LoyaltyCheckoutModel::update);
+    update();
+}
+
+void LoyaltyCheckoutModel::connectNotify(const QMetaMethod& signal)
+{
+    // A host that takes over the actions may also bring its own customer.
+    if (signal == QMetaMethod::fromSignal(&LoyaltyCheckoutModel::applyPoints))
+        QMetaObject::invokeMethod(this, &LoyaltyCheckoutModel::update, Qt::QueuedConnection);
+}
+
+void LoyaltyCheckoutModel::update()
+{
+    const QString id = customerId();
+    if (m_context && (id != m_watchedCustomerId || (!id.isEmpty() && !m_customer))) {
+        m_watchedCustomerId = id;
+        disconnect(m_customerFollow);
+        m_customer = id.isEmpty() ? ProviderHandle<LoyaltyCustomerProvider>()
+                                  : m_context->providers().watch<LoyaltyCustomerProvider>(id);
+        if (m_customer)
+            m_customerFollow = connect(m_customer.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::changed);
+    }
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::setRedemptionAllowed(bool allowed)
+{
+    if (allowed == m_redemptionAllowed)
+        return;
+    m_redemptionAllowed = allowed;
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::setCustomerId(const QString& id)
+{
+    if (id == m_customerId)
+        return;
+    m_customerId = id;
+    update();
+}
+
+QVariant LoyaltyCheckoutModel::givenSubtotal() const { return given(m_subtotal); }
+QVariant LoyaltyCheckoutModel::givenOfferDiscount() const { return given(m_offerDiscount); }
+QVariant LoyaltyCheckoutModel::givenPointsDiscount() const { return given(m_pointsDiscount); }
+
+QVariant LoyaltyCheckoutModel::givenRedeemedPoints() const
+{
+    return m_redeemedPoints ? QVariant(*m_redeemedPoints) : QVariant();
+}
+
+void LoyaltyCheckoutModel::setSubtotal(const QVariant& amount)
+{
+    m_subtotal = amountOf(amount);
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::setOfferDiscount(const QVariant& amount)
+{
+    m_offerDiscount = amountOf(amount);
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::setRedeemedPoints(const QVariant& points)
+{
+    const std::optional<double> amount = amountOf(points);
+    m_redeemedPoints = amount ? std::optional<qint64>(qint64(*amount)) : std::nullopt;
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::setPointsDiscount(const QVariant& amount)
+{
+    m_pointsDiscount = amountOf(amount);
+    emit changed();
+}
+
+bool LoyaltyCheckoutModel::cartMode() const
+{
+    return !isSignalConnected(QMetaMethod::fromSignal(&LoyaltyCheckoutModel::applyPoints));
+}
+
+const CartState* LoyaltyCheckoutModel::cart() const
+{
+    return m_cart ? &m_cart->value() : nullptr;
+}
+
+QString LoyaltyCheckoutModel::customerId() const
+{
+    if (!cartMode())
+        return m_customerId;
+    const CartState* state = cart();
+    return state ? state->customerId.value_or(QString()) : QString();
+}
+
+double LoyaltyCheckoutModel::subtotal() const
+{
+    return m_subtotal ? *m_subtotal : cart() ? cart()->subtotal() : 0;
+}
+
+double LoyaltyCheckoutModel::offerDiscount() const
+{
+    return m_offerDiscount ? *m_offerDiscount : cart() ? cart()->couponDiscount : 0;
+}
+
+qint64 LoyaltyCheckoutModel::redeemed() const
+{
+    return m_redeemedPoints ? *m_redeemedPoints : cart() ? cart()->loyaltyPoints : 0;
+}
+
+double LoyaltyCheckoutModel::pointsDiscount() const
+{
+    return m_pointsDiscount ? *m_pointsDiscount : cart() ? cart()->loyaltyDiscount : 0;
+}
+
+const LoyaltySettings* LoyaltyCheckoutModel::settings() const
+{
+    return m_settings && m_settings->hasValue() && !m_settings->hasError() ? &m_settings->value() : nullptr;
+}
+
+const LoyaltyCustomer* LoyaltyCheckoutModel::enrolledCustomer() const
+{
+    if (!m_customer || !m_customer->hasValue() || m_customer->hasError() || !m_customer->value())
+        return nullptr;
+    return &*m_customer->value();
+}
+
+qint64 LoyaltyCheckoutModel::availablePoints() const
+{
+    const LoyaltyCustomer* customer = enrolledCustomer();
+    return customer && m_context ? customer->availablePointsAt(m_context->clock().now()) : 0;
+}
+
+LoyaltyCheckoutModel::Status LoyaltyCheckoutModel::status() const
+{
+    if (customerId().isEmpty())
+        return NoCustomer;
+    if (m_settings && m_settings->hasError())
+        return SettingsFailed;
+    if (!settings())
+        return SettingsLoading;
+    if (!settings()->enabled)
+        return ProgrammeOff;
+    if (!m_customer || m_watchedCustomerId != customerId())
+        return CustomerLoading;
+    if (m_customer->hasError())
+        return CustomerFailed;
+    if (!m_customer->hasValue())
+        return CustomerLoading;
+    return m_customer->value() ? Enrolled : NotEnrolled;
+}
+
+QString LoyaltyCheckoutModel::statusText() const
+{
+    switch (status()) {
+    case NoCustomer:
+        return selectCustomer;
+    case SettingsFailed:
+        return QStringLiteral("Rewards unavailable: ") + shownErrorText(m_settings->error());
+    case CustomerFailed:
+        return QStringLiteral("Could not load customer points: ") + shownErrorText(m_customer->error());
+    case NotEnrolled:
+        return notEnrolled;
+    default:
+        return {};
+    }
+}
+
+QString LoyaltyCheckoutModel::standingText() const
+{
+    if (status() != Enrolled)
+        return {};
+    return QString::number(availablePoints()) + QStringLiteral(" points | ")
+           + settings()->tierName(enrolledCustomer()->lifetimeSpend);
+}
+
+QString LoyaltyCheckoutModel::creditNoteText() const
+{
+    return status() == Enrolled && !m_redemptionAllowed ? creditNote : QString();
+}
+
+bool LoyaltyCheckoutModel::showsPointsField() const
+{
+    return status() == Enrolled && m_redemptionAllowed && redeemed() < 1;
+}
+
+bool LoyaltyCheckoutModel::showsApplied() const
+{
+    return status() == Enrolled && redeemed() >= 1;
+}
+
+QString LoyaltyCheckoutModel::appliedText() const
+{
+    if (!showsApplied())
+        return {};
+    return QString::number(redeemed()) + QStringLiteral(" points applied: -") + QString::number(pointsDiscount(), 'f', 2);
+}
+
+QString LoyaltyCheckoutModel::footnote() const
+{
+    if (status() != Enrolled)
+        return {};
+    return m_context && m_context->database().isDemo() ? demoNote : onlineNote;
+}
+
+void LoyaltyCheckoutModel::setPointsText(const QString& text)
+{
+    if (text == m_pointsText)
+        return;
+    m_pointsText = text;
+    emit changed();
+}
+
+void LoyaltyCheckoutModel::usePoints()
+{
+    if (!m_enabled || !showsPointsField())
+        return;
+    const LoyaltySettings& rules = *settings();
+    const qint64 available = availablePoints();
+    bool whole = false;
+    const qint64 points = m_pointsText.trimmed().toLongLong(&whole);
+    const double value = whole ? rules.valueOf(points) : 0;
+    const double bill = subtotal();
+    const double offer = offerDiscount();
+
+    QString refusal;
+    if (!whole || points < rules.minimumRedeemPoints || points > available)
+        refusal = QStringLiteral("Minimum %1; available %2.").arg(rules.minimumRedeemPoints).arg(available);
+    else if (offer > 0 && !rules.allowStacking)
+        refusal = removeOfferFirst;
+    else if (value > bill * rules.maximumRedeemPercent / 100 + 0.001 || value > bill - offer + 0.001)
+        refusal = overLimit;
+    m_errorText = refusal;
+    emit changed();
+    if (!refusal.isEmpty())
+        return;
+    if (cartMode())
+        m_cart->applyPoints(points, value);
+    else
+        emit applyPoints(points, value);
+}
+
+void LoyaltyCheckoutModel::removeRedemption()
+{
+    if (!m_enabled)
+        return;
+    if (cartMode()) {
+        if (m_cart)
+            m_cart->removePoints();
+    } else {
+        emit removePoints();
+    }
+}

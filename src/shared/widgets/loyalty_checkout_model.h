@@ -1,0 +1,152 @@
+#pragma once
+#include "core/providers/provider_base.h"
+#include "features/khata/providers/loyalty_providers.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class AppContext;
+class CartNotifier;
+struct CartState;
+
+// The points panel of a checkout: the chosen customer's loyalty standing and the redemption of
+// points against the bill, checked against the programme's rules before it is applied (the
+// bill's save checks again). In cart mode it reads and changes the one cart; in given mode,
+// when something listens to `applyPoints`, the host supplies the customer and applies and
+// removes the points itself. Amounts the host does not give come from the cart either way.
+class LoyaltyCheckoutModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(bool redemptionAllowed READ redemptionAllowed WRITE setRedemptionAllowed NOTIFY changed)
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
+    Q_PROPERTY(QString customerId READ givenCustomerId WRITE setCustomerId NOTIFY changed)
+    // Not given (undefined) means the cart's.
+    Q_PROPERTY(QVariant subtotal READ givenSubtotal WRITE setSubtotal NOTIFY changed)
+    Q_PROPERTY(QVariant offerDiscount READ givenOfferDiscount WRITE setOfferDiscount NOTIFY changed)
+    Q_PROPERTY(QVariant redeemedPoints READ givenRedeemedPoints WRITE setRedeemedPoints NOTIFY changed)
+    Q_PROPERTY(QVariant pointsDiscount READ givenPointsDiscount WRITE setPointsDiscount NOTIFY changed)
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString standingText READ standingText NOTIFY changed)
+    Q_PROPERTY(QString creditNoteText READ creditNoteText NOTIFY changed)
+    Q_PROPERTY(bool showsPointsField READ showsPointsField NOTIFY changed)
+    Q_PROPERTY(bool showsApplied READ showsApplied NOTIFY changed)
+    Q_PROPERTY(QString appliedText READ appliedText NOTIFY changed)
+    Q_PROPERTY(QString footnote READ footnote NOTIFY changed)
+    Q_PROPERTY(QString pointsText READ pointsText WRITE setPointsText NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+public:
+    static inline const QString selectCustomer = QStringLiteral("Select a customer to earn or use loyalty points.");
+    static inline const QString notEnrolled = QStringLiteral("Customer is not enrolled in loyalty.");
+    static inline const QString creditNote =
+        QStringLiteral("Credit earns after full bill collection; points cannot be redeemed on credit.");
+    static inline const QString removeOfferFirst = QStringLiteral("Remove the offer before using points.");
+    static inline const QString overLimit = QStringLiteral("Points exceed this bill's redemption limit.");
+    static inline const QString demoNote = QStringLiteral("Demo rewards are calculated locally; no payment is processed.");
+    static inline const QString onlineNote = QStringLiteral("Rewards checkout needs online confirmation.");
+
+    // What the panel shows, in the order it is decided.
+    enum Status {
+        NoCustomer,        // the hint to choose a customer
+        SettingsLoading,   // a thin progress bar
+        SettingsFailed,    // "Rewards unavailable: " and the error
+        ProgrammeOff,      // nothing at all
+        CustomerLoading,   // a thin progress bar
+        CustomerFailed,    // "Could not load customer points: " and the error
+        NotEnrolled,
+        Enrolled,          // the standing and the redemption
+    };
+    Q_ENUM(Status)
+
+    explicit LoyaltyCheckoutModel(QObject* parent = nullptr);
+    explicit LoyaltyCheckoutModel(AppContext& context, QObject* parent = nullptr);
+    ~LoyaltyCheckoutModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    bool redemptionAllowed() const { return m_redemptionAllowed; }
+    void setRedemptionAllowed(bool allowed);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    QString givenCustomerId() const { return m_customerId; }
+    void setCustomerId(const QString& id);
+    QVariant givenSubtotal() const;
+    void setSubtotal(const QVariant& amount);
+    QVariant givenOfferDiscount() const;
+    void setOfferDiscount(const QVariant& amount);
+    QVariant givenRedeemedPoints() const;
+    void setRedeemedPoints(const QVariant& points);
+    QVariant givenPointsDiscount() const;
+    void setPointsDiscount(const QVariant& amount);
+
+    // Given mode: the host listens to `applyPoints`.
+    bool cartMode() const;
+    // The customer, amounts and applied points the panel works with.
+    QString customerId() const;
+    double subtotal() const;
+    double offerDiscount() const;
+    qint64 redeemed() const;
+    double pointsDiscount() const;
+
+    Status status() const;
+    QString statusText() const;
+    // "120 points | Gold": the available points and the tier of the lifetime spend.
+    QString standingText() const;
+    // The note in place of the points field while redemption is not allowed; empty otherwise.
+    QString creditNoteText() const;
+    bool showsPointsField() const;
+    bool showsApplied() const;
+    // "50 points applied: -50.00".
+    QString appliedText() const;
+    QString footnote() const;
+
+    QString pointsText() const { return m_pointsText; }
+    void setPointsText(const QString& text);
+    QString errorText() const { return m_errorText; }
+
+    // "Use points": checks the typed points against the minimum and the bill's limits, then
+    // applies them; a refusal shows in the error text.
+    Q_INVOKABLE void usePoints();
+    Q_INVOKABLE void removeRedemption();
+
+signals:
+    void changed();
+    // Given mode's actions.
+    void applyPoints(qint64 points, double value);
+    void removePoints();
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
+private:
+    void attach(AppContext* context);
+    // Follows the customer of the moment, then tells the view.
+    void update();
+    const CartState* cart() const;
+    const LoyaltySettings* settings() const;
+    const LoyaltyCustomer* enrolledCustomer() const;
+    qint64 availablePoints() const;
+
+    AppContext* m_context = nullptr;
+    CartNotifier* m_cart = nullptr;
+    ProviderHandle<LoyaltySettingsProvider> m_settings;
+    ProviderHandle<LoyaltyCustomerProvider> m_customer;
+    QMetaObject::Connection m_customerFollow;
+    QString m_watchedCustomerId;
+    bool m_redemptionAllowed = true;
+    bool m_enabled = true;
+    QString m_customerId;
+    std::optional<double> m_subtotal;
+    std::optional<double> m_offerDiscount;
+    std::optional<qint64> m_redeemedPoints;
+    std::optional<double> m_pointsDiscount;
+    QString m_pointsText;
+    QString m_errorText;
+};
