@@ -7,7 +7,7 @@ import features.billing.screens
 import shared.widgets
 
 // The payment sheet of phones and tablets, over the page's PaymentModalModel: the amounts, the
-// guest, the payment method, the credit amount, the coupon and COMPLETE BILL.
+// guest, the payment method, the credit amount, the coupon, the loyalty points and COMPLETE BILL.
 Drawer {
     id: sheet
 
@@ -388,6 +388,13 @@ Drawer {
                         onClicked: sheet.viewModel.removeCoupon()
                     }
                 }
+            }
+
+            LoyaltyCheckout {
+                objectName: "loyaltyCheckout"
+                Layout.fillWidth: true
+                redemptionAllowed: !(sheet.viewModel && sheet.viewModel.paymentMethod === "udhar")
+                enabled: !(sheet.viewModel && sheet.viewModel.busy)
             }
 
             AppButton {
