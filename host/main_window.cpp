@@ -22,6 +22,7 @@ MainWindow::~MainWindow()
 bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
 {
     registerAllPlugins(m_platform);
+    m_platform.provide<SystemColorScheme>(std::make_unique<SystemTheme>());
 
     // The logic starts before the window exists: fonts it adds to the application after a Qt
     // Quick window is made make that window lay out all its text a second time at its first frame.
@@ -34,7 +35,9 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
     // Qt places and sizes in logical pixels and applies the screen's scale factor itself.
     m_view->setGeometry(QRect(origin, logicalSize));
 
-    m_theme = std::make_unique<SystemTheme>(m_view.get());
+    // The window follows the desktop's colour scheme behind the root until the root paints.
+    if (auto* theme = qobject_cast<SystemTheme*>(m_platform.findService<SystemColorScheme>()))
+        theme->setWindow(m_view.get());
 
     m_view->setSource(root);
     if (m_view->status() != QQuickView::Ready || !m_view->rootObject()) {

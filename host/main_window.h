@@ -11,7 +11,6 @@
 
 class QQmlEngine;
 class QQuickView;
-class SystemTheme;
 
 // The main window: a Qt Quick view filling the window, the platform plugins registered before
 // the logic starts, and the logic's root document inside it.
@@ -35,7 +34,6 @@ public:
 
     QQuickView* view() const { return m_view.get(); }
     PlatformRegistry& platform() { return m_platform; }
-    SystemTheme* systemTheme() const { return m_theme.get(); }
 
 signals:
     void firstFrameShown();
@@ -46,5 +44,4 @@ private:
     PlatformRegistry m_platform;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickView> m_view;
-    std::unique_ptr<SystemTheme> m_theme;
 };

@@ -5,7 +5,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QQuickWindow>
 
 namespace {
 constexpr auto portalService = "org.freedesktop.portal.Desktop";
@@ -23,8 +22,7 @@ QVariant unwrap(QVariant value)
 }
 }
 
-SystemTheme::SystemTheme(QQuickWindow* window, QObject* parent)
-    : QObject(parent), m_window(window)
+SystemTheme::SystemTheme(QObject* parent) : SystemColorScheme(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -70,7 +68,19 @@ void SystemTheme::apply(uint colorScheme)
         return;
     m_known = true;
     m_dark = dark;
-    if (m_window)
-        m_window->setColor(dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white));
+    paintWindow();
     emit changed();
+}
+
+void SystemTheme::setWindow(QQuickWindow* window)
+{
+    m_window = window;
+    if (m_known)
+        paintWindow();
+}
+
+void SystemTheme::paintWindow()
+{
+    if (m_window)
+        m_window->setColor(m_dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white));
 }

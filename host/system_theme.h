@@ -1,36 +1,39 @@
 #pragma once
-#include <QDBusVariant>
-#include <QObject>
+#include "core/platform/system_color_scheme.h"
 
-class QQuickWindow;
+#include <QDBusVariant>
+#include <QPointer>
+#include <QQuickWindow>
 
 // Follows the desktop's colour-scheme preference (freedesktop settings portal), read when the
 // window is made and whenever the desktop reports a change. When it cannot be read, nothing
 // changes.
-class SystemTheme : public QObject
+class SystemTheme : public SystemColorScheme
 {
     Q_OBJECT
     Q_PROPERTY(bool known READ known NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
 public:
-    explicit SystemTheme(QQuickWindow* window, QObject* parent = nullptr);
+    explicit SystemTheme(QObject* parent = nullptr);
+
+    // The window painted in the desktop's scheme, now and at every change.
+    void setWindow(QQuickWindow* window);
 
     bool known() const { return m_known; }
     bool dark() const { return m_dark; }
+    bool prefersDark() const override { return m_dark; }
 
     // The portal's values: 0 no preference, 1 dark, 2 light.
     void apply(uint colorScheme);
-
-signals:
-    void changed();
 
 private slots:
     void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 
 private:
     void read();
+    void paintWindow();
 
-    QQuickWindow* m_window;
+    QPointer<QQuickWindow> m_window;
     bool m_known = false;
     bool m_dark = false;
 };

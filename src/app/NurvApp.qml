@@ -1,24 +1,41 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import core.design
 import app
 
 // The root application once every start gate has passed: theme, language and text scale, the
 // banner slots above every routed page, and the router's page.
 Page {
     id: nurv
+    objectName: "nurvApp"
 
     // Set from the user's settings as they join the build.
     property string language: "en"
-    property real fontSizeScale: 1.0
-    readonly property var router: AppRouter.router
+    // The engine's router; the shell preview hands in its own.
+    property var router: AppRouter.router
+    readonly property alias viewModel: appModel
 
     title: "Quelmo Direvoridav"
-    Material.theme: Material.System
-    font.pixelSize: 14 * fontSizeScale
-    font.family: "Inter"
+    Material.theme: appModel.dark ? Material.Dark : Material.Light
+    Material.primary: appModel.primary
+    Material.accent: appModel.primary
+    Material.background: appModel.theme.surface
+    Material.foreground: appModel.theme.onSurface
+    font.family: appModel.fontFamily
+    // The theme's body text, then the text scale on top of it, as for every styled text.
+    font.pixelSize: AppTypography.scaled(appModel.theme.textTheme.bodyMedium)
+
+    background: Rectangle {
+        color: appModel.theme.background
+        Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.Linear } }
+    }
+
+    NurvAppModel { id: appModel }
 
     Binding { target: Localization; property: "language"; value: nurv.language }
+    Binding { target: AppTypography; property: "scale"; value: appModel.fontSizeScale }
+    Binding { target: AppTypography; property: "family"; value: appModel.fontFamily }
 
     // A tap that no control takes drops the keyboard focus.
     MouseArea {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.design
 
 // Stands in for a screen that is not part of this build yet: names it and what it was given.
 Page {
@@ -14,7 +15,7 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
             text: screenName
-            font.pixelSize: 22
+            font.pixelSize: AppTypography.scaled(22)
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -11,6 +11,7 @@
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
 #include "core/platform/sunmi_printing.h"
+#include "core/platform/system_color_scheme.h"
 #include "core/platform/system_printing.h"
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
@@ -48,6 +49,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_khata(m_database, m_demoData, m_offlineStorage, m_mutationGuard, m_clock),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
       m_colors(std::make_unique<AppColors>()),
+      m_systemColorScheme(parts.systemColorScheme),
       m_cart(m_providers.watch<CartNotifier>()),
       m_billBook(std::make_shared<OfflineBillBook>(m_offlineStorage, m_activeStore)),
       m_lowStock(std::make_shared<LowStockNotifier>(m_database)),
@@ -110,6 +112,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
     parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
                      platform.service<PrintDialog>()};
+    parts.systemColorScheme = platform.findService<SystemColorScheme>();
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -32,6 +32,7 @@ class PlatformRegistry;
 class PrinterProvider;
 class PrintingServices;
 class QQmlEngine;
+class SystemColorScheme;
 
 // The composition root: built once at start, it owns every service and outlives every screen.
 // A view-model finds it through its QML engine; the static-looking calls of the product
@@ -61,6 +62,8 @@ public:
         FirebaseAuthNotifier::SessionServices session = {};
         // The link opener, share sheet and print dialog bills are handed on through.
         BillShareService::Platform sharing = {};
+        // The desktop's light or dark preference; none: light.
+        SystemColorScheme* systemColorScheme = nullptr;
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -111,6 +114,8 @@ public:
     void syncScopeKeys();
     // The colour tokens; the theme settings holder moves them to the chosen primary colour.
     AppColors& colors() { return *m_colors; }
+    // What a theme that follows the system follows; nullptr when the platform has none.
+    SystemColorScheme* systemColorScheme() const { return m_systemColorScheme; }
     // The one cart of the application, held here so it outlives every till screen.
     CartNotifier& cart() { return *m_cart; }
     // What every till surface checks out through: the mutation guard, the clock, the bill book
@@ -155,6 +160,7 @@ private:
     HotelService m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;
+    SystemColorScheme* m_systemColorScheme;
     ProviderHandle<CartNotifier> m_cart;
     std::shared_ptr<BillBook> m_billBook;
     std::shared_ptr<LowStockNotifier> m_lowStock;

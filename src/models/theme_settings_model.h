@@ -29,11 +29,11 @@ public:
 
     struct Changes
     {
-        std::optional<QString> primaryColorHex;
-        std::optional<QString> fontFamily;
-        std::optional<double> fontSizeScale;
-        std::optional<bool> useDarkMode;
-        std::optional<bool> useSystemTheme;
+        std::optional<QString> primaryColorHex = std::nullopt;
+        std::optional<QString> fontFamily = std::nullopt;
+        std::optional<double> fontSizeScale = std::nullopt;
+        std::optional<bool> useDarkMode = std::nullopt;
+        std::optional<bool> useSystemTheme = std::nullopt;
     };
 
     QVariantMap toJson() const;

@@ -105,7 +105,7 @@ Page {
                         Layout.fillWidth: true
                         text: shellModel.shopName
                         textFormat: Text.PlainText
-                        font.pixelSize: 16
+                        font.pixelSize: AppTypography.scaled(16)
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         color: shellPalette.text
@@ -117,13 +117,13 @@ Page {
                         Label {
                             text: shellModel.staffName
                             textFormat: Text.PlainText
-                            font.pixelSize: 14
+                            font.pixelSize: AppTypography.scaled(14)
                             font.weight: Font.DemiBold
                             color: shellPalette.text
                         }
                         Label {
                             text: shellModel.staffEmoji + " " + shellModel.staffRoleLabel
-                            font.pixelSize: 11
+                            font.pixelSize: AppTypography.scaled(11)
                             color: shellPalette.secondaryText
                         }
                     }
@@ -234,7 +234,7 @@ Page {
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: shell.settingsLabel
-                                font.pixelSize: 10
+                                font.pixelSize: AppTypography.scaled(10)
                                 color: shellPalette.secondaryText
                             }
                         }
@@ -284,7 +284,7 @@ Page {
                             Layout.alignment: Qt.AlignHCenter
                             text: modelData.label
                             textFormat: Text.PlainText
-                            font.pixelSize: 12
+                            font.pixelSize: AppTypography.scaled(12)
                             font.weight: modelData.active ? Font.DemiBold : Font.Normal
                             color: modelData.active ? AppColors.primary : shellPalette.secondaryText
                         }
@@ -328,7 +328,7 @@ Page {
                             Layout.fillWidth: true
                             text: shellModel.shopName
                             textFormat: Text.PlainText
-                            font.pixelSize: 18
+                            font.pixelSize: AppTypography.scaled(18)
                             font.bold: true
                             elide: Text.ElideRight
                             color: shellPalette.text
@@ -452,7 +452,7 @@ Page {
                             Layout.fillWidth: true
                             text: shellModel.ownerName
                             textFormat: Text.PlainText
-                            font.pixelSize: 13
+                            font.pixelSize: AppTypography.scaled(13)
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                             color: shellPalette.text
@@ -460,7 +460,7 @@ Page {
                         Label {
                             text: shellModel.roleLabel
                             textFormat: Text.PlainText
-                            font.pixelSize: 11
+                            font.pixelSize: AppTypography.scaled(11)
                             color: shellPalette.secondaryText
                         }
                     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import core.widgets
+import core.design
 
 // The bell: outlined without unread notifications, an amber active bell with a red count
 // badge ("99+" from 100) otherwise; a tap opens the notifications.
@@ -38,7 +39,7 @@ ToolButton {
                 anchors.centerIn: parent
                 text: bell.unreadCount >= 100 ? "99+" : bell.unreadCount
                 color: "white"
-                font.pixelSize: 9
+                font.pixelSize: AppTypography.scaled(9)
                 font.bold: true
             }
         }

@@ -40,7 +40,7 @@ ItemDelegate {
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             text: "Notifications"
-            font.pixelSize: 14
+            font.pixelSize: AppTypography.scaled(14)
             font.weight: row.active ? Font.DemiBold : Font.Medium
             color: row.active ? AppColors.primary : row.shades.secondaryText
         }
@@ -59,7 +59,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 text: row.model.unreadPill
                 color: "white"
-                font.pixelSize: 11
+                font.pixelSize: AppTypography.scaled(11)
                 font.bold: true
             }
         }

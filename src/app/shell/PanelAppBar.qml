@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import core.design
 
 // A page's bar. Inside a panel whose header is shown it drops the title and keeps only its
 // leading button and actions (48 high), or collapses to nothing so that only `bottom` stays;
@@ -55,7 +56,7 @@ Column {
                 visible: !bar.headerShown
                 text: bar.title
                 textFormat: Text.PlainText
-                font.pixelSize: 18
+                font.pixelSize: AppTypography.scaled(18)
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
                 horizontalAlignment: bar.centerTitle ? Text.AlignHCenter : Text.AlignLeft

@@ -90,7 +90,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 text: sheet.shopName
                 textFormat: Text.PlainText
-                font.pixelSize: 16
+                font.pixelSize: AppTypography.scaled(16)
                 font.bold: true
                 color: sheet.shades.text
             }
@@ -98,7 +98,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 text: sheet.ownerName
                 textFormat: Text.PlainText
-                font.pixelSize: 13
+                font.pixelSize: AppTypography.scaled(13)
                 color: sheet.shades.secondaryText
             }
             Label {
@@ -106,7 +106,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 text: sheet.email
                 textFormat: Text.PlainText
-                font.pixelSize: 12
+                font.pixelSize: AppTypography.scaled(12)
                 color: sheet.shades.secondaryText
                 opacity: 0.7
             }
@@ -130,7 +130,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8
                 text: "Powered by Quelmo Direvoridav"
-                font.pixelSize: 11
+                font.pixelSize: AppTypography.scaled(11)
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.3
                 color: sheet.shades.text

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import core.design
 
 // A group's title in upper case: small, bold, letter-spaced, muted.
 Label {
@@ -8,7 +9,7 @@ Label {
 
     text: title.toUpperCase()
     textFormat: Text.PlainText
-    font.pixelSize: 11
+    font.pixelSize: AppTypography.scaled(11)
     font.bold: true
     font.letterSpacing: 0.8
     color: mutedColor

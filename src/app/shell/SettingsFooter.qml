@@ -74,7 +74,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: footer.model.desktopRoleLabel
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: AppTypography.scaled(11)
                 elide: Text.ElideRight
                 color: footer.shades.secondaryText
             }

@@ -57,7 +57,7 @@ ItemDelegate {
             text: item.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 14
+            font.pixelSize: AppTypography.scaled(14)
             font.weight: item.active ? Font.DemiBold : Font.Medium
             color: item.active ? AppColors.primary : (item.shades ? item.shades.secondaryText : "#64748B")
         }

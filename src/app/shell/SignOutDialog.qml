@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.widgets
 import app.shell
+import core.design
 
 // The sign-out dialog. request() probes for unsynced writes first and opens the dialog when
 // the probe has answered; "Sync First" reports through the snack signals.
@@ -47,7 +48,7 @@ Dialog {
         Label {
             Layout.topMargin: 20
             text: "Sign Out"
-            font.pixelSize: 20
+            font.pixelSize: AppTypography.scaled(20)
             font.bold: true
             color: dialog.shades ? dialog.shades.text : "black"
         }
@@ -74,7 +75,7 @@ Dialog {
                     text: signOutModel.warningText
                     wrapMode: Text.WordWrap
                     color: "#C2410C"
-                    font.pixelSize: 13
+                    font.pixelSize: AppTypography.scaled(13)
                     font.weight: Font.Medium
                 }
             }
@@ -83,7 +84,7 @@ Dialog {
             Layout.fillWidth: true
             text: signOutModel.consequenceText
             wrapMode: Text.WordWrap
-            font.pixelSize: 14
+            font.pixelSize: AppTypography.scaled(14)
             color: dialog.shades ? dialog.shades.text : "black"
         }
         Label {
@@ -91,7 +92,7 @@ Dialog {
             Layout.fillWidth: true
             text: signOutModel.reassuranceText
             wrapMode: Text.WordWrap
-            font.pixelSize: 13
+            font.pixelSize: AppTypography.scaled(13)
             color: "#64748B"
         }
     }

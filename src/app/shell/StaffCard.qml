@@ -34,7 +34,7 @@ Rectangle {
         anchors.leftMargin: 10
         anchors.rightMargin: 4
         spacing: 8
-        Label { text: card.model.staffEmoji; font.pixelSize: 18 }
+        Label { text: card.model.staffEmoji; font.pixelSize: AppTypography.scaled(18) }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
@@ -48,7 +48,7 @@ Rectangle {
             }
             Label {
                 text: card.model.staffRoleLabel
-                font.pixelSize: 11
+                font.pixelSize: AppTypography.scaled(11)
                 color: card.shades.secondaryText
             }
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import core.widgets
 import app.shell
+import core.design
 
 // The desktop page header: the crumb "Home / section", the sync indicator and the bell.
 Rectangle {
@@ -35,12 +36,12 @@ Rectangle {
                 else header.model.go("/billing")
             }
         }
-        Label { text: "Home"; font.pixelSize: 13; color: header.shades.outline }
-        Label { text: "/"; font.pixelSize: 13; color: header.shades.divider }
+        Label { text: "Home"; font.pixelSize: AppTypography.scaled(13); color: header.shades.outline }
+        Label { text: "/"; font.pixelSize: AppTypography.scaled(13); color: header.shades.divider }
         Label {
             objectName: "headerCrumb"
             text: header.model.crumb
-            font.pixelSize: 13
+            font.pixelSize: AppTypography.scaled(13)
             font.weight: Font.Medium
             color: header.shades.secondaryText
         }

@@ -83,7 +83,7 @@ Item {
                                 text: web.model.shopName
                                 textFormat: Text.PlainText
                                 font.bold: true
-                                font.pixelSize: 15
+                                font.pixelSize: AppTypography.scaled(15)
                                 elide: Text.ElideRight
                                 color: web.shades.text
                             }
@@ -219,7 +219,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.bottomMargin: 8
                         text: "Powered by Quelmo Direvoridav"
-                        font.pixelSize: 10
+                        font.pixelSize: AppTypography.scaled(10)
                         opacity: 0.5
                         color: web.shades.text
                     }

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
+#include <QSet>
 
 namespace AppFonts {
 
@@ -11,6 +12,15 @@ QStringList textFallbacks()
 {
     return {QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
             QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Noto Color Emoji")};
+}
+
+void addTextFallbacks(const QString& family)
+{
+    static QSet<QString> done;
+    if (done.contains(family))
+        return;
+    done.insert(family);
+    QFont::insertSubstitutions(family, textFallbacks());
 }
 
 void load()

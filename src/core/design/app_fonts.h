@@ -13,6 +13,10 @@ inline constexpr auto iconFamily = "Material Icons";
 // per installed family on the way to each missing glyph.
 QStringList textFallbacks();
 
+// Gives an installed family the same fallbacks, so Hindi text renders in whatever family the
+// user chose. Once per family.
+void addTextFallbacks(const QString& family);
+
 // Registers the bundled fonts and the text fallbacks with the application once; later calls
 // do nothing.
 void load();

@@ -61,10 +61,15 @@ void PlatformRegistry::provideService(const char* interfaceName, std::unique_ptr
     put(m_services, QString::fromLatin1(interfaceName), std::move(implementation));
 }
 
+QObject* PlatformRegistry::providedService(const char* interfaceName) const
+{
+    return entryNamed(m_services, QString::fromLatin1(interfaceName));
+}
+
 QObject* PlatformRegistry::serviceOf(const char* interfaceName) const
 {
-    const QString name = QString::fromLatin1(interfaceName);
-    if (QObject* found = entryNamed(m_services, name))
+    if (QObject* found = providedService(interfaceName))
         return found;
+    const QString name = QString::fromLatin1(interfaceName);
     throw MissingPlatformPlugin(QStringLiteral("Platform service \"%1\" is not provided").arg(name));
 }

@@ -76,10 +76,18 @@ public:
         return static_cast<Interface*>(serviceOf(Interface::staticMetaObject.className()));
     }
 
+    // The service, or nullptr when nothing provides it.
+    template <typename Interface>
+    Interface* findService() const
+    {
+        return static_cast<Interface*>(providedService(Interface::staticMetaObject.className()));
+    }
+
 private:
     QObject* registered(const QString& name) const;
     void provideService(const char* interfaceName, std::unique_ptr<QObject> implementation);
     QObject* serviceOf(const char* interfaceName) const;
+    QObject* providedService(const char* interfaceName) const;
 
     struct Entry
     {

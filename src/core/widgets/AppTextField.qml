@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import core.design
 
 // A text field under its label. The filter (text → kept text) runs on every edit; the
 // validator (text → message, empty when valid) shows its message under the field.
@@ -26,7 +27,7 @@ Column {
     Label {
         text: root.label
         textFormat: Text.PlainText
-        font.pixelSize: 16
+        font.pixelSize: AppTypography.scaled(16)
         font.weight: Font.Medium
         opacity: 0.7
         visible: text.length > 0
@@ -76,6 +77,6 @@ Column {
         textFormat: Text.PlainText
         visible: text.length > 0
         color: Material.color(Material.Red)
-        font.pixelSize: 12
+        font.pixelSize: AppTypography.scaled(12)
     }
 }

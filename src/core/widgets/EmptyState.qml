@@ -51,7 +51,7 @@ Flickable {
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
                 text: root.title
-                font.pixelSize: 22
+                font.pixelSize: AppTypography.scaled(22)
                 font.bold: true
             }
             Label {

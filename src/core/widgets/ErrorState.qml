@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import core.design
 
 // A failed read: an error sign, the message and, with a retry action, "Retry".
 Item {
@@ -26,7 +27,7 @@ Item {
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             text: root.message
-            font.pixelSize: 16
+            font.pixelSize: AppTypography.scaled(16)
         }
         LabelButton {
             objectName: "errorStateRetry"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import core.widgets
+import core.design
 
 // A cloud whose shape and colour say whether the device is online and everything shown is
 // confirmed, with the count of unconfirmed records; a tap opens the details.
@@ -43,7 +44,7 @@ Item {
             anchors.centerIn: parent
             text: SyncDisplay.badgeText(root.unsynced)
             color: "white"
-            font.pixelSize: 9
+            font.pixelSize: AppTypography.scaled(9)
             font.bold: true
         }
     }

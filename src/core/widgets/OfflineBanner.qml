@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import core.widgets
+import core.design
 
 // A deep orange strip while the device is offline; online it takes no space.
 Rectangle {
@@ -24,7 +25,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: SyncDisplay.offlineText(root.unsynced)
             color: "white"
-            font.pixelSize: 13
+            font.pixelSize: AppTypography.scaled(13)
         }
     }
 }

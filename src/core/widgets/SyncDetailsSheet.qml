@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.widgets
+import core.design
 
 // The sync state per collection, as a sheet from the bottom; it follows the status live.
 Popup {
@@ -43,7 +44,7 @@ Popup {
                 name: sheet.online ? "cloud_done" : "cloud_off"
                 color: sheet.online ? "#22C55E" : "#94A3B8"
             }
-            Label { text: "Sync Status"; font.pixelSize: 18; font.bold: true; Layout.fillWidth: true }
+            Label { text: "Sync Status"; font.pixelSize: AppTypography.scaled(18); font.bold: true; Layout.fillWidth: true }
             Rectangle {
                 radius: 12
                 color: sheet.online ? "#DCFCE7" : "#FFEDD5"
@@ -54,7 +55,7 @@ Popup {
                     anchors.centerIn: parent
                     text: sheet.online ? "Online" : "Offline"
                     color: sheet.online ? "#15803D" : "#C2410C"
-                    font.pixelSize: 12
+                    font.pixelSize: AppTypography.scaled(12)
                     font.bold: true
                 }
             }
@@ -97,7 +98,7 @@ Popup {
                     visible: modelData.unsyncedCount > 0
                     text: modelData.unsyncedCount
                     color: "#C2410C"
-                    font.pixelSize: 11
+                    font.pixelSize: AppTypography.scaled(11)
                     font.bold: true
                 }
             }

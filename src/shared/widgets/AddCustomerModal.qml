@@ -74,7 +74,7 @@ Drawer {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: sheet.viewModel.title
-                    font.pixelSize: 20
+                    font.pixelSize: AppTypography.scaled(20)
                     font.weight: Font.Bold
                 }
                 ToolButton {

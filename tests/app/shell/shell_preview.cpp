@@ -2,13 +2,15 @@
 //   shell_preview [--theme light|dark] [--location /billing]
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
-// The seed is loaded straight into the demo database; the owner is signed in.
+// The seed is loaded straight into the demo database; the owner is signed in. The page is shown
+// inside the root application, with the theme mode set through the theme settings.
 #include "app/app_context.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/bill_complete_dialog_model.h"
 #include "features/products/providers/products_provider.h"
+#include "features/settings/providers/theme_provider.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
@@ -37,7 +39,6 @@ int main(int argc, char** argv)
     parser.addOptions({theme, location, open, collapsed, width, height, cart, complete});
     parser.process(app);
 
-    qputenv("QT_QUICK_CONTROLS_MATERIAL_THEME", parser.value(theme) == "dark" ? "Dark" : "Light");
     QQuickStyle::setStyle("Material");
     AppFonts::load();
     QFont font("Inter");
@@ -49,6 +50,8 @@ int main(int argc, char** argv)
     AppContext::setCurrent(&context);
     auto demo = context.database().beginDemo();
     DemoShellSources sources(*demo, Clock::system().now());
+    const auto themeSettings = context.providers().watch<ThemeSettingsNotifier>();
+    themeSettings->setDarkMode(parser.value(theme) == "dark");
 
     Router router(AppRoutes::table(), nullptr);
     router.go(parser.value(location));
@@ -64,10 +67,9 @@ int main(int argc, char** argv)
 
     view.setInitialProperties({{"router", QVariant::fromValue<QObject*>(&router)}});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setSource(QUrl("qrc:/qt/qml/app/RouterView.qml"));
+    view.setSource(QUrl("qrc:/qt/qml/app/NurvApp.qml"));
     if (view.status() != QQuickView::Ready)
         return 1;
-    view.setColor(parser.value(theme) == "dark" ? QColor("#0F172A") : QColor("#F8FAFC"));
     view.setGeometry(0, 0, parser.value(width).toInt(), parser.value(height).toInt());
     view.show();
 

@@ -5,6 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import app
 import features.auth
+import core.design
 
 // "/login" and "/demo": the sign-in choices inside the sign-in frame, or (demo entry) the
 // demo restaurant starting by itself. It never navigates: the route decision moves on.
@@ -41,7 +42,7 @@ Item {
                 Label {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "🍽"
-                    font.pixelSize: 48
+                    font.pixelSize: AppTypography.scaled(48)
                 }
                 Label {
                     objectName: "demoErrorText"
@@ -73,7 +74,7 @@ Item {
                 Label {
                     width: parent.width
                     wrapMode: Text.WordWrap
-                    font.pixelSize: 18
+                    font.pixelSize: AppTypography.scaled(18)
                     text: "Reset your password in the browser"
                 }
                 Label {
@@ -117,7 +118,7 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 10
-                        Label { text: "⚠"; color: "#DC2626"; font.pixelSize: 18 }
+                        Label { text: "⚠"; color: "#DC2626"; font.pixelSize: AppTypography.scaled(18) }
                         Label {
                             objectName: "errorText"
                             Layout.fillWidth: true
@@ -135,7 +136,7 @@ Item {
                     onGoogle: () => viewModel.signInWithGoogle()
                 }
 
-                Label { text: "Email"; color: "#64748B"; font.pixelSize: 13 }
+                Label { text: "Email"; color: "#64748B"; font.pixelSize: AppTypography.scaled(13) }
                 TextField {
                     id: emailField
                     objectName: "emailField"
@@ -150,10 +151,10 @@ Item {
                     visible: viewModel.emailError.length > 0
                     text: viewModel.emailError
                     color: "#EF4444"
-                    font.pixelSize: 12
+                    font.pixelSize: AppTypography.scaled(12)
                 }
 
-                Label { text: "Password"; color: "#64748B"; font.pixelSize: 13 }
+                Label { text: "Password"; color: "#64748B"; font.pixelSize: AppTypography.scaled(13) }
                 TextField {
                     id: passwordField
                     objectName: "passwordField"
@@ -177,7 +178,7 @@ Item {
                     visible: viewModel.passwordError.length > 0
                     text: viewModel.passwordError
                     color: "#EF4444"
-                    font.pixelSize: 12
+                    font.pixelSize: AppTypography.scaled(12)
                 }
 
                 LabelButton {
@@ -196,7 +197,7 @@ Item {
                     highlighted: true
                     Material.accent: "#10B981"
                     text: "➜  Sign In"
-                    font.pixelSize: 14
+                    font.pixelSize: AppTypography.scaled(14)
                     font.weight: Font.DemiBold
                     font.family: "Inter"
                     onClicked: viewModel.signIn(emailField.text, passwordField.text)

@@ -4,6 +4,7 @@ import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Shapes
+import core.design
 
 // The frame of the sign-in pages: brand pane beside the form on wide windows, a short brand
 // header above it on narrow ones. The page's content is always drawn light, also in dark mode.
@@ -69,12 +70,12 @@ Control {
         Rectangle {
             width: 36; height: 36; radius: 8
             color: Qt.rgba(1, 1, 1, 0.15)
-            Label { anchors.centerIn: parent; text: parent.parent.icon; color: "white"; font.pixelSize: 18 }
+            Label { anchors.centerIn: parent; text: parent.parent.icon; color: "white"; font.pixelSize: AppTypography.scaled(18) }
         }
         Label {
             text: parent.text
             color: "white"
-            font.pixelSize: 15
+            font.pixelSize: AppTypography.scaled(15)
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
         }
@@ -126,7 +127,7 @@ Control {
                     Label {
                         text: frame.productName
                         color: "white"
-                        font.pixelSize: 26
+                        font.pixelSize: AppTypography.scaled(26)
                         font.bold: true
                         elide: Text.ElideRight
                         Layout.fillWidth: true
@@ -142,7 +143,7 @@ Control {
                         visible: !frame.showBrandLogo
                         text: "Welcome Back!"
                         color: "white"
-                        font.pixelSize: 34
+                        font.pixelSize: AppTypography.scaled(34)
                         font.bold: true
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
@@ -151,7 +152,7 @@ Control {
                         objectName: "tagline"
                         text: "भारत का सबसे स्मार्ट रेस्तरां मैनेजमेंट ऐप\nSmartest restaurant management for Indian businesses"
                         color: Qt.rgba(1, 1, 1, 0.9)
-                        font.pixelSize: 16
+                        font.pixelSize: AppTypography.scaled(16)
                         lineHeight: 1.3
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
@@ -196,7 +197,7 @@ Control {
                         width: parent.width
                         text: frame.title
                         color: frame.primary
-                        font.pixelSize: 30
+                        font.pixelSize: AppTypography.scaled(30)
                         font.bold: true
                         horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
                         wrapMode: Text.WordWrap
@@ -205,7 +206,7 @@ Control {
                         width: parent.width
                         text: frame.subtitle
                         color: "#64748B"
-                        font.pixelSize: 15
+                        font.pixelSize: AppTypography.scaled(15)
                         horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
                         wrapMode: Text.WordWrap
                     }
@@ -232,7 +233,7 @@ Control {
             objectName: "backIconButton"
             visible: !!frame.backAction
             text: "←"
-            font.pixelSize: 20
+            font.pixelSize: AppTypography.scaled(20)
             Material.foreground: "#1E293B"
             onClicked: frame.backAction()
         }
@@ -254,7 +255,7 @@ Control {
                     width: parent.width
                     text: frame.productName
                     color: frame.primary
-                    font.pixelSize: 24
+                    font.pixelSize: AppTypography.scaled(24)
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
                 }
@@ -266,7 +267,7 @@ Control {
                     width: parent.width
                     text: frame.title
                     color: "#475569"
-                    font.pixelSize: 22
+                    font.pixelSize: AppTypography.scaled(22)
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
                 }
@@ -274,7 +275,7 @@ Control {
                     width: parent.width
                     text: frame.subtitle
                     color: "#94A3B8"
-                    font.pixelSize: 14
+                    font.pixelSize: AppTypography.scaled(14)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                 }

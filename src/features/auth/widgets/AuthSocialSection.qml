@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import core.design
 
 // The Google part of the sign-in form: the button, then "OR" between two lines.
 ColumnLayout {
@@ -33,7 +34,7 @@ ColumnLayout {
             }
             Label {
                 text: "Continue with Google"
-                font.pixelSize: 14
+                font.pixelSize: AppTypography.scaled(14)
                 font.weight: Font.DemiBold
                 color: "#1E293B"
                 anchors.verticalCenter: parent.verticalCenter
@@ -52,7 +53,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 12
         Rectangle { Layout.fillWidth: true; height: 1; color: "#E2E8F0" }
-        Label { text: "OR"; color: "#94A3B8"; font.pixelSize: 13 }
+        Label { text: "OR"; color: "#94A3B8"; font.pixelSize: AppTypography.scaled(13) }
         Rectangle { Layout.fillWidth: true; height: 1; color: "#E2E8F0" }
     }
 }

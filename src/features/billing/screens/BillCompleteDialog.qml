@@ -52,7 +52,7 @@ Dialog {
             Layout.alignment: Qt.AlignHCenter
             textFormat: Text.PlainText
             text: "Bill Complete!"
-            font.pixelSize: 22
+            font.pixelSize: AppTypography.scaled(22)
             font.weight: Font.Bold
         }
         Label {
@@ -67,7 +67,7 @@ Dialog {
             Layout.alignment: Qt.AlignHCenter
             textFormat: Text.PlainText
             text: model.totalText
-            font.pixelSize: 28
+            font.pixelSize: AppTypography.scaled(28)
             font.weight: Font.Bold
             color: "#22C55E"
         }

@@ -106,7 +106,7 @@ Page {
                     anchors.margins: 6
                     text: "⭐"
                     font.family: "Noto Color Emoji"
-                    font.pixelSize: 13
+                    font.pixelSize: AppTypography.scaled(13)
                 }
             }
             Label {
@@ -116,7 +116,7 @@ Page {
                 Layout.rightMargin: 8
                 textFormat: Text.PlainText
                 text: card.product ? card.product.name : ""
-                font.pixelSize: 12
+                font.pixelSize: AppTypography.scaled(12)
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
                 maximumLineCount: card.face.nameLines
@@ -132,7 +132,7 @@ Page {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: card.face.priceText
-                    font.pixelSize: 14
+                    font.pixelSize: AppTypography.scaled(14)
                     font.weight: Font.Bold
                     color: AppColors.primary
                     elide: Text.ElideRight
@@ -179,7 +179,7 @@ Page {
                             objectName: "cartBarCount"
                             textFormat: Text.PlainText
                             text: bar.countText
-                            font.pixelSize: 11
+                            font.pixelSize: AppTypography.scaled(11)
                             font.weight: Font.Bold
                             color: "#64748B"
                         }
@@ -187,7 +187,7 @@ Page {
                             objectName: "cartBarTotal"
                             textFormat: Text.PlainText
                             text: bar.totalText
-                            font.pixelSize: 18
+                            font.pixelSize: AppTypography.scaled(18)
                             font.weight: Font.Bold
                         }
                     }
@@ -268,7 +268,7 @@ Page {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: screen.till.panelTitle
-                    font.pixelSize: 18
+                    font.pixelSize: AppTypography.scaled(18)
                     font.weight: Font.Bold
                 }
                 Button {
@@ -337,7 +337,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: modelData.priceText
                                     color: "#64748B"
-                                    font.pixelSize: 12
+                                    font.pixelSize: AppTypography.scaled(12)
                                 }
                             }
                             QuantityStepper { line: modelData }
@@ -362,14 +362,14 @@ Page {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: "Total"
-                        font.pixelSize: 16
+                        font.pixelSize: AppTypography.scaled(16)
                         color: "#64748B"
                     }
                     Label {
                         objectName: "cartPanelTotal"
                         textFormat: Text.PlainText
                         text: screen.till.cartTotalText
-                        font.pixelSize: 22
+                        font.pixelSize: AppTypography.scaled(22)
                         font.weight: Font.Bold
                     }
                 }

@@ -64,7 +64,7 @@ Drawer {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: "Payment"
-                    font.pixelSize: 20
+                    font.pixelSize: AppTypography.scaled(20)
                     font.weight: Font.Bold
                 }
                 ToolButton {
@@ -105,14 +105,14 @@ Drawer {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: "Total: "
-                        font.pixelSize: 18
+                        font.pixelSize: AppTypography.scaled(18)
                         font.weight: Font.Bold
                     }
                     Label {
                         objectName: "paymentTotal"
                         textFormat: Text.PlainText
                         text: sheet.viewModel ? sheet.viewModel.totalText : ""
-                        font.pixelSize: 22
+                        font.pixelSize: AppTypography.scaled(22)
                         font.weight: Font.Bold
                         color: AppColors.primary
                     }
@@ -249,7 +249,7 @@ Drawer {
                                 Layout.alignment: Qt.AlignHCenter
                                 textFormat: Text.PlainText
                                 text: modelData.icon
-                                font.pixelSize: 20
+                                font.pixelSize: AppTypography.scaled(20)
                             }
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
@@ -352,7 +352,7 @@ Drawer {
                         textFormat: Text.PlainText
                         text: sheet.viewModel ? sheet.viewModel.couponError : ""
                         color: "#EF4444"
-                        font.pixelSize: 12
+                        font.pixelSize: AppTypography.scaled(12)
                     }
                 }
                 AppButton {

@@ -48,7 +48,7 @@ Page {
                         x: 10
                         text: "search"
                         font.family: "Material Icons"
-                        font.pixelSize: 20
+                        font.pixelSize: AppTypography.scaled(20)
                         opacity: 0.6
                     }
                 }
@@ -56,7 +56,7 @@ Page {
                     objectName: "columnsButton"
                     text: "grid_view"
                     font.family: "Material Icons"
-                    font.pixelSize: 22
+                    font.pixelSize: AppTypography.scaled(22)
                     ToolTip.visible: hovered
                     ToolTip.text: "Change grid layout"
                     onClicked: screen.viewModel.cycleColumns()

@@ -62,7 +62,7 @@ Pane {
             readonly property int status: panel.viewModel ? panel.viewModel.guestListStatus : 0
             Label {
                 text: "GUEST DETAILS"
-                font.pixelSize: 11
+                font.pixelSize: AppTypography.scaled(11)
                 font.weight: Font.Bold
                 font.letterSpacing: 0.8
                 color: panel.muted
@@ -160,7 +160,7 @@ Pane {
                                             textFormat: Text.PlainText
                                             text: modelData.phone
                                             color: panel.muted
-                                            font.pixelSize: 12
+                                            font.pixelSize: AppTypography.scaled(12)
                                         }
                                     }
                                     Label {
@@ -193,7 +193,7 @@ Pane {
                     textFormat: Text.PlainText
                     text: panel.viewModel ? panel.viewModel.guestSummary : ""
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: AppTypography.scaled(13)
                 }
                 Label {
                     objectName: "guestDue"
@@ -201,7 +201,7 @@ Pane {
                     textFormat: Text.PlainText
                     text: panel.viewModel ? panel.viewModel.guestDueText : ""
                     color: "#DC2626"
-                    font.pixelSize: 13
+                    font.pixelSize: AppTypography.scaled(13)
                     font.weight: Font.DemiBold
                 }
             }
@@ -214,7 +214,7 @@ Pane {
             Label {
                 Layout.fillWidth: true
                 text: "Current Cart"
-                font.pixelSize: 18
+                font.pixelSize: AppTypography.scaled(18)
                 font.weight: Font.Bold
             }
             Label {
@@ -325,7 +325,7 @@ Pane {
                                 textFormat: Text.PlainText
                                 text: panel.viewModel.currency(modelData.price) + " x " + modelData.quantity
                                 color: panel.muted
-                                font.pixelSize: 12
+                                font.pixelSize: AppTypography.scaled(12)
                             }
                         }
                         Label {
@@ -448,7 +448,7 @@ Pane {
                     Label {
                         objectName: "totalText"
                         text: panel.viewModel ? panel.viewModel.totalText : ""
-                        font.pixelSize: 24
+                        font.pixelSize: AppTypography.scaled(24)
                         font.weight: Font.Bold
                         color: AppColors.primary
                     }
@@ -509,7 +509,7 @@ Pane {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: panel.viewModel ? panel.viewModel.creditLabel : ""
-                        font.pixelSize: 13
+                        font.pixelSize: AppTypography.scaled(13)
                         color: panel.muted
                         elide: Text.ElideRight
                     }
@@ -538,7 +538,7 @@ Pane {
                         textFormat: Text.PlainText
                         text: panel.sale ? panel.sale.creditSplitText : ""
                         color: "#16A34A"
-                        font.pixelSize: 13
+                        font.pixelSize: AppTypography.scaled(13)
                         wrapMode: Text.Wrap
                     }
                 }
@@ -580,7 +580,7 @@ Pane {
             Layout.fillWidth: true
             textFormat: Text.PlainText
             text: parent.label
-            font.pixelSize: 13
+            font.pixelSize: AppTypography.scaled(13)
             color: parent.highlighted ? AppColors.primary : panel.muted
             elide: Text.ElideRight
         }
@@ -620,7 +620,7 @@ Pane {
                 objectName: "methodLabel"
                 Layout.alignment: Qt.AlignHCenter
                 text: methodButton.face.label
-                font.pixelSize: 12
+                font.pixelSize: AppTypography.scaled(12)
                 font.weight: methodButton.selected ? Font.Bold : Font.Normal
                 color: methodButton.selected ? methodButton.face.color : palette.windowText
             }
@@ -649,7 +649,7 @@ Pane {
             Label {
                 Layout.leftMargin: 16
                 text: "Select Coupon"
-                font.pixelSize: 18
+                font.pixelSize: AppTypography.scaled(18)
                 font.weight: Font.Bold
             }
             MenuSeparator { Layout.fillWidth: true; padding: 0 }
@@ -691,7 +691,7 @@ Pane {
                                 textFormat: Text.PlainText
                                 text: panel.viewModel.couponDetail(modelData)
                                 color: panel.muted
-                                font.pixelSize: 12
+                                font.pixelSize: AppTypography.scaled(12)
                             }
                         }
                     }

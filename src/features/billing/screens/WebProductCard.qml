@@ -95,7 +95,7 @@ AbstractButton {
                 anchors.margins: card.face.markInset
                 text: "⭐"
                 font.family: "Noto Color Emoji"
-                font.pixelSize: 14
+                font.pixelSize: AppTypography.scaled(14)
             }
             Text {
                 visible: card.face.compact && card.face.spiceIcon.length > 0
@@ -104,7 +104,7 @@ AbstractButton {
                 anchors.margins: card.face.markInset
                 text: card.face.spiceIcon
                 font.family: "Noto Color Emoji"
-                font.pixelSize: 11
+                font.pixelSize: AppTypography.scaled(11)
             }
         }
 
@@ -122,7 +122,7 @@ AbstractButton {
                     Layout.maximumWidth: parent.width - (spice.visible ? spice.implicitWidth + 4 : 0)
                     textFormat: Text.PlainText
                     text: card.product ? card.product.name : ""
-                    font.pixelSize: card.face.nameSize
+                    font.pixelSize: AppTypography.scaled(card.face.nameSize)
                     font.weight: Font.Bold
                     wrapMode: Text.Wrap
                     maximumLineCount: card.face.nameLines
@@ -134,7 +134,7 @@ AbstractButton {
                     visible: !card.face.compact && card.face.spiceIcon.length > 0
                     text: card.face.spiceIcon
                     font.family: "Noto Color Emoji"
-                    font.pixelSize: card.face.nameSize
+                    font.pixelSize: AppTypography.scaled(card.face.nameSize)
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -144,7 +144,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 text: card.face.unitLabel
                 color: "#94A3B8"
-                font.pixelSize: 10
+                font.pixelSize: AppTypography.scaled(10)
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -159,7 +159,7 @@ AbstractButton {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: card.face.priceText
-                    font.pixelSize: card.face.priceSize
+                    font.pixelSize: AppTypography.scaled(card.face.priceSize)
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
@@ -174,7 +174,7 @@ AbstractButton {
                 Layout.preferredHeight: card.face.priceSize + 4
                 textFormat: Text.PlainText
                 text: card.face.priceText
-                font.pixelSize: card.face.priceSize
+                font.pixelSize: AppTypography.scaled(card.face.priceSize)
                 font.weight: Font.Bold
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 7
@@ -198,7 +198,7 @@ AbstractButton {
             anchors.centerIn: parent
             text: "add"
             font.family: "Material Icons"
-            font.pixelSize: 20
+            font.pixelSize: AppTypography.scaled(20)
             color: AppColors.primary
         }
     }

@@ -5,6 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import app
 import features.hotels
+import core.design
 
 // "/hotels": the stores the user may open; opening one leads to the user's home page.
 Page {
@@ -50,7 +51,7 @@ Page {
                             anchors.centerIn: parent
                             text: viewModel.avatarLetter
                             color: "white"
-                            font.pixelSize: 20
+                            font.pixelSize: AppTypography.scaled(20)
                             font.bold: true
                         }
                     }
@@ -61,7 +62,7 @@ Page {
                             objectName: "selectorTitle"
                             Layout.fillWidth: true
                             text: viewModel.title
-                            font.pixelSize: 24
+                            font.pixelSize: AppTypography.scaled(24)
                             font.bold: true
                             elide: Text.ElideRight
                         }
@@ -137,8 +138,8 @@ Page {
                 visible: viewModel.listState === HotelSelectorScreenModel.Empty && viewModel.defaultStepDone
                          && viewModel.creatingName.length === 0
                 spacing: 12
-                Label { Layout.alignment: Qt.AlignHCenter; text: "🍽"; font.pixelSize: 48 }
-                Label { Layout.alignment: Qt.AlignHCenter; text: "No restaurants yet"; font.pixelSize: 18 }
+                Label { Layout.alignment: Qt.AlignHCenter; text: "🍽"; font.pixelSize: AppTypography.scaled(48) }
+                Label { Layout.alignment: Qt.AlignHCenter; text: "No restaurants yet"; font.pixelSize: AppTypography.scaled(18) }
                 LabelButton {
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true
@@ -173,7 +174,7 @@ Page {
                             Label {
                                 anchors.centerIn: parent
                                 text: card.modelData.isOwner ? "🏪" : "🚪"
-                                font.pixelSize: 22
+                                font.pixelSize: AppTypography.scaled(22)
                             }
                         }
                         ColumnLayout {
@@ -183,7 +184,7 @@ Page {
                                 Layout.fillWidth: true
                                 text: card.modelData.name
                                 textFormat: Text.PlainText
-                                font.pixelSize: 17
+                                font.pixelSize: AppTypography.scaled(17)
                                 font.bold: true
                                 elide: Text.ElideRight
                             }
@@ -201,7 +202,7 @@ Page {
                                         text: (card.modelData.isOwner ? "🛡 " : "🪪 ") + card.modelData.roleLabel
                                         textFormat: Text.PlainText
                                         color: card.roleColor
-                                        font.pixelSize: 12
+                                        font.pixelSize: AppTypography.scaled(12)
                                         font.bold: true
                                     }
                                 }
@@ -218,7 +219,7 @@ Page {
                                         anchors.centerIn: parent
                                         text: card.modelData.isActive ? "✔ Active" : "⊖ Inactive"
                                         color: parent.tint
-                                        font.pixelSize: 12
+                                        font.pixelSize: AppTypography.scaled(12)
                                         font.bold: true
                                     }
                                     MouseArea {

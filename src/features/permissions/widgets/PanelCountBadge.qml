@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import features.permissions
+import core.design
 
 // How many panels the permission editors offer.
 Rectangle {
@@ -25,7 +26,7 @@ Rectangle {
         Label {
             objectName: "panelCountLabel"
             text: PermissionCatalog.panelCount + " panels"
-            font.pixelSize: 12
+            font.pixelSize: AppTypography.scaled(12)
         }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import core.design
 
 // Shown by a feature screen in place of its content when its route may not be viewed.
 Item {
@@ -32,7 +33,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "You have no permission"
-                font.pixelSize: 20
+                font.pixelSize: AppTypography.scaled(20)
                 font.bold: true
                 wrapMode: Text.Wrap
             }
@@ -43,7 +44,7 @@ Item {
                 text: root.message
                 textFormat: Text.PlainText
                 color: Material.secondaryTextColor
-                font.pixelSize: 14
+                font.pixelSize: AppTypography.scaled(14)
                 wrapMode: Text.Wrap
             }
         }

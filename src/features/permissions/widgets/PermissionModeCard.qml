@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
+import core.design
 
 // The permission editors' mode choice: a hint on the left, the caller's mode selector and the
 // panel count on the right; one column below 680 pixels.
@@ -36,7 +37,7 @@ Pane {
                 spacing: 4
                 Label {
                     text: "Permission Mode"
-                    font.pixelSize: 16
+                    font.pixelSize: AppTypography.scaled(16)
                     font.weight: Font.DemiBold
                 }
                 Label {
@@ -45,7 +46,7 @@ Pane {
                     text: root.description
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
+                    font.pixelSize: AppTypography.scaled(12)
                     color: Material.secondaryTextColor
                 }
             }

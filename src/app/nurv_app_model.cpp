@@ -1,0 +1,67 @@
+#include "app/nurv_app_model.h"
+
+#include "app/app_context.h"
+#include "core/design/app_fonts.h"
+#include "core/platform/system_color_scheme.h"
+#include "features/settings/providers/theme_provider.h"
+
+NurvAppModel::NurvAppModel(QObject* parent) : QObject(parent) {}
+
+NurvAppModel::NurvAppModel(AppContext& context, QObject* parent) : QObject(parent)
+{
+    attach(&context);
+}
+
+NurvAppModel::~NurvAppModel() = default;
+
+void NurvAppModel::componentComplete()
+{
+    attach(AppContext::of(this));
+}
+
+void NurvAppModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    ProviderScope& scope = context->providers();
+    m_settings = scope.watch<ThemeSettingsNotifier>();
+    m_mode = scope.watch<UserThemeModeProvider>();
+    m_light = scope.watch<AppThemeProvider>();
+    m_dark = scope.watch<AppDarkThemeProvider>();
+    for (ProviderBase* provider : std::initializer_list<ProviderBase*>{m_settings.get(), m_mode.get(), m_light.get(), m_dark.get()})
+        connect(provider, &ProviderBase::changed, this, &NurvAppModel::changed);
+    m_system = context->systemColorScheme();
+    if (m_system)
+        connect(m_system, &SystemColorScheme::changed, this, &NurvAppModel::changed);
+    emit changed();
+}
+
+bool NurvAppModel::dark() const
+{
+    if (!m_mode)
+        return false;
+    switch (m_mode->value()) {
+    case ThemeMode::dark: return true;
+    case ThemeMode::light: return false;
+    case ThemeMode::system: return m_system && m_system->prefersDark();
+    }
+    return false;
+}
+
+ThemeData NurvAppModel::theme() const
+{
+    if (!m_light || !m_dark)
+        return buildTheme(ThemeSettingsNotifier::defaultSettings(), false);
+    return dark() ? m_dark->value() : m_light->value();
+}
+
+QString NurvAppModel::fontFamily() const
+{
+    const QString family = theme().fontFamily;
+    return family.isEmpty() ? QString::fromLatin1(AppFonts::textFamily) : family;
+}
+
+double NurvAppModel::fontSizeScale() const
+{
+    return m_settings ? m_settings->value().fontSizeScale : ThemeSettingsNotifier::defaultSettings().fontSizeScale;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "core/providers/provider_scope.h"
+#include "features/settings/models/theme_data.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+class AppDarkThemeProvider;
+class AppThemeProvider;
+class SystemColorScheme;
+class ThemeSettingsNotifier;
+class UserThemeModeProvider;
+
+// What the root application applies to every page: the theme of the user's mode (the
+// desktop's light or dark preference when it follows the system), its font family and the
+// text scale. Watching the theme settings from here makes their holder live with the root.
+class NurvAppModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(ThemeData theme READ theme NOTIFY changed)
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
+    Q_PROPERTY(double fontSizeScale READ fontSizeScale NOTIFY changed)
+public:
+    explicit NurvAppModel(QObject* parent = nullptr);
+    explicit NurvAppModel(AppContext& context, QObject* parent = nullptr);
+    ~NurvAppModel() override;
+
+    bool dark() const;
+    ThemeData theme() const;
+    QColor primary() const { return theme().primary; }
+    QString fontFamily() const;
+    double fontSizeScale() const;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void changed();
+
+private:
+    void attach(AppContext* context);
+
+    ProviderHandle<ThemeSettingsNotifier> m_settings;
+    ProviderHandle<UserThemeModeProvider> m_mode;
+    ProviderHandle<AppThemeProvider> m_light;
+    ProviderHandle<AppDarkThemeProvider> m_dark;
+    QPointer<SystemColorScheme> m_system;
+};

@@ -1,0 +1,216 @@
+#include "features/settings/providers/theme_provider.h"
+
+#include "app/app_context.h"
+#include "core/async/delay.h"
+#include "core/design/app_colors.h"
+#include "core/design/app_fonts.h"
+#include "core/utils/error_text.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+const QString settingsKey = QStringLiteral("theme_settings");
+const QString isDarkKey = QStringLiteral("theme_is_dark");
+const QString useSystemKey = QStringLiteral("theme_use_system");
+}
+
+const ThemeSettingsModel& ThemeSettingsNotifier::defaultSettings()
+{
+    static const ThemeSettingsModel defaults;
+    return defaults;
+}
+
+ThemeSettingsModel ThemeSettingsNotifier::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.userId();
+    AppContext& context = ref.context();
+    m_storage = &context.offlineStorage();
+    m_colors = &context.colors();
+    m_clock = &context.clock();
+    const quint64 holder = ++m_holder;
+    const ThemeSettingsModel settings = loadLocalSync();
+    loadFromCloud(holder);
+    return settings;
+}
+
+ThemeSettingsModel ThemeSettingsNotifier::loadLocalSync() const
+{
+    const QVariantMap stored = m_storage->getSetting<QVariantMap>(settingsKey, {});
+    if (stored.isEmpty())
+        return defaultSettings();
+    const ReadResult<ThemeSettingsModel> read = ThemeSettingsModel::fromJson(stored);
+    if (!read) {
+        qDebug().noquote() << "Error loading theme from local cache: " + read.error();
+        return defaultSettings();
+    }
+    m_colors->updatePrimary(read->primaryColor());
+    qDebug().noquote() << "✅ Theme settings loaded instantly from local cache (JSON)";
+    return *read;
+}
+
+QCoro::Task<> ThemeSettingsNotifier::loadFromCloud(quint64 holder)
+{
+    QPointer<ThemeSettingsNotifier> self(this);
+    OfflineStorageService* storage = m_storage;
+    co_await delay(cloudLoadDelay, *m_clock);
+    if (!self || !self->holds(holder))
+        co_return;
+    try {
+        const std::optional<QVariantMap> cloud = co_await storage->getSettingFromCloud<QVariantMap>(settingsKey);
+        if (!cloud || !self || !self->holds(holder))
+            co_return;
+        const ReadResult<ThemeSettingsModel> read = ThemeSettingsModel::fromJson(*cloud);
+        if (!read)
+            throw std::runtime_error(read.error().toStdString());
+        if (*read == self->value())
+            co_return;
+        self->setValue(*read);
+        self->refreshPrimary();
+        self->saveSettings(holder);
+        qDebug().noquote() << "✅ Theme settings updated from cloud";
+    } catch (...) {
+        qDebug().noquote() << "Error loading theme from cloud: " + ::errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<> ThemeSettingsNotifier::saveSettings(quint64 holder)
+{
+    QPointer<ThemeSettingsNotifier> self(this);
+    OfflineStorageService* storage = m_storage;
+    const auto alive = [&] { return self && self->holds(holder); };
+    try {
+        // Each step writes the settings as they stand when it starts.
+        const QVariantMap json = value().toJson();
+        co_await storage->saveSetting(settingsKey, json);
+        if (!alive())
+            co_return;
+        const bool dark = self->value().useDarkMode;
+        co_await storage->saveSetting(isDarkKey, dark);
+        if (!alive())
+            co_return;
+        const bool system = self->value().useSystemTheme;
+        co_await storage->saveSetting(useSystemKey, system);
+    } catch (...) {
+        qDebug().noquote() << "Error saving theme settings: " + ::errorText(std::current_exception());
+    }
+}
+
+void ThemeSettingsNotifier::refreshPrimary() const
+{
+    m_colors->updatePrimary(value().primaryColor());
+}
+
+void ThemeSettingsNotifier::change(const ThemeSettingsModel::Changes& changes)
+{
+    setValue(value().copyWith(changes));
+    saveSettings(m_holder);
+}
+
+void ThemeSettingsNotifier::setPrimaryColor(const QString& hex)
+{
+    setValue(value().copyWith({.primaryColorHex = hex}));
+    refreshPrimary();
+    saveSettings(m_holder);
+}
+
+void ThemeSettingsNotifier::setFontFamily(const QString& name)
+{
+    change({.fontFamily = name});
+}
+
+void ThemeSettingsNotifier::setFontSizeScale(double scale)
+{
+    change({.fontSizeScale = std::clamp(scale, minFontSizeScale, maxFontSizeScale)});
+}
+
+void ThemeSettingsNotifier::setDarkMode(bool dark)
+{
+    change({.useDarkMode = dark, .useSystemTheme = false});
+}
+
+void ThemeSettingsNotifier::setUseSystemTheme(bool follow)
+{
+    change({.useSystemTheme = follow});
+}
+
+void ThemeSettingsNotifier::resetToDefaults()
+{
+    setValue(defaultSettings());
+    refreshPrimary();
+    saveSettings(m_holder);
+}
+
+void ThemeSettingsNotifier::resetToDefault()
+{
+    setValue(defaultSettings());
+    refreshPrimary();
+}
+
+ThemeMode UserThemeModeProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    const ThemeSettingsModel& settings = ref.watch<ThemeSettingsNotifier>().value();
+    if (settings.useSystemTheme)
+        return ThemeMode::system;
+    return settings.useDarkMode ? ThemeMode::dark : ThemeMode::light;
+}
+
+namespace {
+
+// The family when this device can draw it, else empty (the application's default).
+QString availableFamily(const QString& family)
+{
+    // The bundled family needs no look-up in the font database.
+    if (family == QLatin1String(AppFonts::textFamily))
+        return family;
+    if (!family.isEmpty() && QFontDatabase::hasFamily(family)) {
+        AppFonts::addTextFallbacks(family);
+        return family;
+    }
+    qWarning().noquote() << QStringLiteral("⚠️ Font family \"%1\" could not be applied: it is not installed on this device")
+                                .arg(family);
+    return {};
+}
+
+}
+
+ThemeData buildTheme(const ThemeSettingsModel& settings, bool dark)
+{
+    const QColor primary = settings.primaryColor();
+    const auto rgb = [](QRgb value) { return QColor::fromRgba(value); };
+    ThemeData t;
+    t.dark = dark;
+    t.primary = primary;
+    t.secondary = primary;
+    t.onPrimary = rgb(0xFFFFFFFF);
+    t.error = rgb(0xFFEF4444);
+    t.onError = rgb(0xFFFFFFFF);
+    t.surface = rgb(dark ? 0xFF1E293B : 0xFFFFFFFF);
+    t.onSurface = rgb(dark ? 0xFFF8FAFC : 0xFF1E293B);
+    t.muted = rgb(dark ? 0xFFCBD5E1 : 0xFF64748B);
+    t.border = rgb(dark ? 0xFF475569 : 0xFFE2E8F0);
+    t.background = rgb(dark ? 0xFF0F172A : 0xFFF8FAFC);
+    t.inputFill = rgb(dark ? 0xFF253248 : 0xFFF1F5F9);
+    t.snackBarBackground = rgb(dark ? 0xFF334155 : 0xFF1E293B);
+    t.cardShadow = QColor(0, 0, 0);
+    t.cardShadow.setAlphaF(dark ? 0.30f : 0.08f);
+    t.fontFamily = availableFamily(settings.fontFamily);
+    t.textTheme = TextTheme().scaled(settings.fontSizeScale);
+    return t;
+}
+
+ThemeData AppThemeProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    return buildTheme(ref.watch<ThemeSettingsNotifier>().value(), false);
+}
+
+ThemeData AppDarkThemeProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    return buildTheme(ref.watch<ThemeSettingsNotifier>().value(), true);
+}
