@@ -1,9 +1,9 @@
 // Shows the store shell in the demo restaurant, for pictures:
-//   shell_preview [--theme light|dark] [--location /billing]
+//   shell_preview [--theme light|dark] [--text-scale S] [--location /billing]
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
-// inside the root application, with the theme mode set through the theme settings.
+// inside the root application, with the theme mode and text scale set through the theme settings.
 #include "app/app_context.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
+    QCommandLineOption textScale("text-scale", "the theme's font size scale", "scale", "1.0");
     QCommandLineOption location("location", "the page", "location", "/billing");
     QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos or addguest", "what");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     QCommandLineOption height("height", "window height", "h", "800");
     QCommandLineOption cart("cart", "put the first N products into the cart, the second twice", "n", "0");
     QCommandLineOption complete("complete", "show the till's completion dialog on a sample bill");
-    parser.addOptions({theme, location, open, collapsed, width, height, cart, complete});
+    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete});
     parser.process(app);
 
     QQuickStyle::setStyle("Material");
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     DemoShellSources sources(*demo, Clock::system().now());
     const auto themeSettings = context.providers().watch<ThemeSettingsNotifier>();
     themeSettings->setDarkMode(parser.value(theme) == "dark");
+    themeSettings->setFontSizeScale(parser.value(textScale).toDouble());
 
     Router router(AppRoutes::table(), nullptr);
     router.go(parser.value(location));
