@@ -67,7 +67,7 @@ Drawer {
                         textFormat: Text.PlainText
                         text: modelData.badge
                         font.family: "Noto Color Emoji"
-                        font.pixelSize: 18
+                        font.pixelSize: AppTypography.scaled(18)
                     }
                 }
                 ColumnLayout {
@@ -78,7 +78,7 @@ Drawer {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: modelData.name
-                        font.pixelSize: 15
+                        font.pixelSize: AppTypography.scaled(15)
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                     }
@@ -87,7 +87,7 @@ Drawer {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: modelData.subtitle
-                        font.pixelSize: 13
+                        font.pixelSize: AppTypography.scaled(13)
                         color: "#64748B"
                     }
                 }
