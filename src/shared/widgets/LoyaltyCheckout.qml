@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import core.design
 import core.widgets
 import shared.widgets
 
@@ -65,7 +66,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             text: model.creditNoteText
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: AppTypography.scaled(12)
             opacity: 0.75
         }
 
@@ -80,7 +81,7 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 placeholderText: "Points to redeem"
                 inputMethodHints: Qt.ImhDigitsOnly
-                font.pixelSize: 14
+                font.pixelSize: AppTypography.scaled(14)
                 topPadding: 8
                 bottomPadding: pointsError.visible ? pointsError.height + 10 : 8
                 text: model.pointsText
@@ -96,7 +97,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     text: model.errorText
                     color: Material.color(Material.Red)
-                    font.pixelSize: 12
+                    font.pixelSize: AppTypography.scaled(12)
                 }
             }
             Button {
@@ -137,7 +138,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             text: model.footnote
             wrapMode: Text.Wrap
-            font.pixelSize: 11
+            font.pixelSize: AppTypography.scaled(11)
             opacity: 0.6
         }
     }
