@@ -2,6 +2,7 @@
 #include "running_app.h"
 
 #include "core/data/offline_storage_service.h"
+#include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
 
 #include <QCoroTask>
@@ -21,6 +22,12 @@ bool shown(QQuickView* view, const char* name)
 {
     QQuickItem* item = findItem(view, name);
     return item && item->isVisible();
+}
+
+// The cart sheet: a popup, outside the visual tree.
+QObject* sheetOf(QQuickView* view)
+{
+    return view->rootObject()->findChild<QObject*>(QStringLiteral("cartSheet"));
 }
 
 // Into the demo restaurant's till, its product grid filled.
@@ -101,6 +108,51 @@ private slots:
         QMetaObject::invokeMethod(findItem(view, "billCompleteNewBill"), "clicked");
         QTRY_VERIFY(!shown(view, "billCompleteTitle"));
         QVERIFY(!shown(view, "mobileCartBar"));
+    }
+
+    // The bar's left side opens the cart sheet; emptied there, the sheet stays open on its
+    // empty text; PAY in the sheet closes it and opens the payment sheet.
+    void cartSheetFromTheBar()
+    {
+        RunningApp app;
+        QVERIFY(app.start({400, 800}));
+        QQuickView* view = app.view();
+        AppContext* context = app.context();
+        QVERIFY(openTill(app));
+        context->cart().clearCart();
+        QQuickItem* tile = firstCard(view);
+        QMetaObject::invokeMethod(tile, "clicked");
+        QMetaObject::invokeMethod(tile, "clicked");
+        QTRY_VERIFY(shown(view, "mobileCartBar"));
+
+        QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
+        QTRY_VERIFY(sheetOf(view)->property("opened").toBool());
+        QCOMPARE(textOf(findItem(view, "cartSheetTitle")), QStringLiteral("Cart (2 items)"));
+        const CartItem line = context->cart().value().items.first();
+        QCOMPARE(textOf(findItem(view, "lineTotal_" + line.productId)), Formatters::currency(line.price * 2));
+        QCOMPARE(textOf(findItem(view, "cartSheetTotal")), textOf(findItem(view, "cartBarTotal")));
+        QCOMPARE(textOf(findItem(view, "cartSheetCoupon")), QStringLiteral("Apply coupon"));
+        QCOMPARE(textOf(findItem(view, "cartSheetCouponButton")), QStringLiteral("Select"));
+        const double sheetHeight = sheetOf(view)->property("height").toDouble();
+        QVERIFY(qAbs(sheetHeight - 0.6 * 800) < 1);
+
+        QMetaObject::invokeMethod(findItem(view, "sheetRemove_" + line.productId), "clicked");
+        QTRY_VERIFY(shown(view, "cartSheetEmpty"));
+        QCOMPARE(textOf(findItem(view, "cartSheetEmpty")), QStringLiteral("Order is empty"));
+        QVERIFY(sheetOf(view)->property("opened").toBool());
+        QVERIFY(!shown(view, "cartSheetPay"));
+        QVERIFY(!shown(view, "cartSheetClear"));
+        QMetaObject::invokeMethod(sheetOf(view), "close");
+        QTRY_VERIFY(!sheetOf(view)->property("visible").toBool());
+        QVERIFY(!shown(view, "mobileCartBar"));
+
+        QMetaObject::invokeMethod(tile, "clicked");
+        QTRY_VERIFY(shown(view, "mobileCartBar"));
+        QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
+        QTRY_VERIFY(shown(view, "cartSheetPay"));
+        QMetaObject::invokeMethod(findItem(view, "cartSheetPay"), "clicked");
+        QTRY_VERIFY(shown(view, "paymentTitle"));
+        QTRY_VERIFY(!sheetOf(view)->property("visible").toBool());
     }
 
     // At 800 wide the tablet layout: the grid beside the cart panel, no cart bar.

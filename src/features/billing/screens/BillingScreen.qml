@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -477,6 +478,7 @@ Page {
                 visible: !screen.tablet && screen.till.hasLines
                 countText: screen.till.cartCountText
                 totalText: screen.till.cartTotalText
+                openAction: () => cartSheet.open()
                 payAction: () => screen.till.openPayment()
             }
         }
@@ -486,6 +488,309 @@ Page {
             Layout.fillHeight: true
             Layout.preferredWidth: 320
             visible: screen.tablet
+        }
+    }
+
+    // The phone's cart: a sheet from the bottom, 60 % of the page high at first and dragged by
+    // its handle between 30 % and 90 %.
+    Drawer {
+        id: cartSheet
+        objectName: "cartSheet"
+        parent: Overlay.overlay
+        edge: Qt.BottomEdge
+        width: parent ? parent.width : screen.width
+        property real fraction: 0.6
+        height: (parent ? parent.height : screen.height) * fraction
+        modal: true
+        interactive: false
+        onAboutToShow: fraction = 0.6
+        // PAY opens the payment sheet once this sheet is gone, so two modal sheets never
+        // stand over each other.
+        property bool payAfterClose: false
+        onClosed: {
+            if (!payAfterClose)
+                return
+            payAfterClose = false
+            screen.till.openPayment()
+        }
+        background: Rectangle { color: "white"; radius: 20 }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            // The drag handle.
+            Item {
+                objectName: "cartSheetHandle"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 24
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 40; height: 4; radius: 2
+                    color: "#CBD5E1"
+                }
+                DragHandler {
+                    target: null
+                    yAxis.enabled: true
+                    xAxis.enabled: false
+                    property real startFraction: 0.6
+                    onActiveChanged: if (active) startFraction = cartSheet.fraction
+                    onTranslationChanged: {
+                        const total = cartSheet.parent ? cartSheet.parent.height : screen.height
+                        cartSheet.fraction = Math.max(0.3, Math.min(0.9, startFraction - translation.y / total))
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 8
+                spacing: 8
+                AppIcon { name: "receipt_long"; size: 22; color: AppColors.primary }
+                Label {
+                    objectName: "cartSheetTitle"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: screen.till.sheetTitle
+                    font.pixelSize: AppTypography.scaled(18)
+                    font.weight: Font.Bold
+                }
+                LabelButton {
+                    objectName: "cartSheetClear"
+                    visible: screen.till.hasLines
+                    enabled: screen.till.canDelete
+                    flat: true
+                    text: "Clear"
+                    Material.foreground: "#EF4444"
+                    onClicked: { screen.till.clearCart(); cartSheet.close() }
+                }
+            }
+            Rectangle { Layout.fillWidth: true; Layout.topMargin: 8; height: 1; color: "#E5E7EB" }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Label {
+                    objectName: "cartSheetEmpty"
+                    anchors.centerIn: parent
+                    visible: !screen.till.hasLines
+                    textFormat: Text.PlainText
+                    text: "Order is empty"
+                    color: "#64748B"
+                }
+                ListView {
+                    objectName: "cartSheetLines"
+                    anchors.fill: parent
+                    visible: screen.till.hasLines
+                    clip: true
+                    model: screen.till.lines
+                    delegate: SwipeDelegate {
+                        id: row
+                        objectName: "sheetLine_" + modelData.productId
+                        width: ListView.view.width
+                        padding: 0
+                        swipe.enabled: screen.till.canDelete
+                        swipe.right: Rectangle {
+                            width: parent.width
+                            height: parent.height
+                            color: "#EF4444"
+                            AppIcon {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 24
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "delete"
+                                size: 24
+                                color: "white"
+                            }
+                        }
+                        swipe.onCompleted: screen.till.remove(modelData.productId)
+                        background: Rectangle { color: "white" }
+                        contentItem: RowLayout {
+                            spacing: 8
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Layout.leftMargin: 16
+                                Layout.topMargin: 8
+                                Layout.bottomMargin: 8
+                                spacing: 2
+                                Label {
+                                    Layout.fillWidth: true
+                                    textFormat: Text.PlainText
+                                    text: modelData.name
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: modelData.priceTimesQuantity
+                                    color: "#64748B"
+                                    font.pixelSize: AppTypography.scaled(12)
+                                }
+                            }
+                            Label {
+                                objectName: "lineTotal_" + modelData.productId
+                                textFormat: Text.PlainText
+                                text: modelData.lineTotalText
+                                font.weight: Font.Bold
+                            }
+                            Rectangle {
+                                implicitWidth: stepper.implicitWidth
+                                implicitHeight: 36
+                                radius: 8
+                                border.width: 1
+                                border.color: "#E5E7EB"
+                                QuantityStepper {
+                                    id: stepper
+                                    anchors.centerIn: parent
+                                    line: modelData
+                                }
+                            }
+                            ToolButton {
+                                objectName: "sheetRemove_" + modelData.productId
+                                Layout.rightMargin: 4
+                                visible: screen.till.canDelete
+                                contentItem: AppIcon { name: "close"; size: 20; color: "#EF4444" }
+                                onClicked: screen.till.remove(modelData.productId)
+                            }
+                            Item { visible: !screen.till.canDelete; Layout.preferredWidth: 12 }
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: screen.till.hasLines
+                spacing: 0
+                Rectangle { Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 8
+                    spacing: 8
+                    AppIcon { name: "local_offer"; size: 20; color: AppColors.primary }
+                    Label {
+                        objectName: "cartSheetCoupon"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: screen.till.couponText
+                        elide: Text.ElideRight
+                    }
+                    LabelButton {
+                        objectName: "cartSheetCouponButton"
+                        flat: true
+                        enabled: !screen.till.applyingCoupon
+                        text: screen.till.couponButtonText
+                        Material.foreground: screen.till.hasCoupon ? "#EF4444" : AppColors.primary
+                        onClicked: screen.till.pressCouponButton()
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.margins: 16
+                    Layout.topMargin: 4
+                    spacing: 12
+                    ColumnLayout {
+                        spacing: 0
+                        Label {
+                            textFormat: Text.PlainText
+                            text: "Total"
+                            color: "#64748B"
+                        }
+                        Label {
+                            objectName: "cartSheetTotal"
+                            textFormat: Text.PlainText
+                            text: screen.till.cartTotalText
+                            font.pixelSize: AppTypography.scaled(22)
+                            font.weight: Font.Bold
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    AppButton {
+                        objectName: "cartSheetPay"
+                        implicitHeight: 48
+                        implicitWidth: 140
+                        label: "PAY"
+                        backgroundColor: AppColors.primary
+                        tapAction: () => { cartSheet.payAfterClose = true; cartSheet.close() }
+                    }
+                }
+            }
+        }
+    }
+
+    // The store's active coupons to choose from; a tap closes the sheet and applies the one
+    // chosen once it is checked again.
+    Drawer {
+        id: couponPicker
+        objectName: "couponPicker"
+        parent: Overlay.overlay
+        edge: Qt.BottomEdge
+        width: parent ? parent.width : screen.width
+        height: Math.min((parent ? parent.height : screen.height) * 0.7, pickerBody.implicitHeight + 32)
+        modal: true
+        interactive: false
+        property var coupons: []
+        background: Rectangle { color: "white"; radius: 20 }
+
+        ColumnLayout {
+            id: pickerBody
+            anchors.fill: parent
+            anchors.topMargin: 16
+            spacing: 8
+            Label {
+                objectName: "couponPickerTitle"
+                Layout.leftMargin: 16
+                textFormat: Text.PlainText
+                text: "Select Coupon"
+                font.pixelSize: AppTypography.scaled(18)
+                font.weight: Font.Bold
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+            ListView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitHeight: contentHeight
+                clip: true
+                model: couponPicker.coupons
+                delegate: ItemDelegate {
+                    objectName: "couponRow_" + modelData.id
+                    width: ListView.view.width
+                    onClicked: { couponPicker.close(); screen.till.chooseCoupon(modelData.id) }
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Rectangle {
+                            width: 36; height: 36; radius: 18
+                            color: AppColors.primaryBg
+                            Label {
+                                anchors.centerIn: parent
+                                textFormat: Text.PlainText
+                                text: modelData.badge
+                                font.weight: Font.Bold
+                                color: AppColors.primary
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                textFormat: Text.PlainText
+                                text: modelData.code
+                                font.weight: Font.Bold
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: modelData.detail
+                                color: "#64748B"
+                                font.pixelSize: AppTypography.scaled(12)
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 
@@ -501,6 +806,7 @@ Page {
     Connections {
         target: screen.till
         function onPaymentChanged() { if (screen.till.payment) payment.open() }
+        function onCouponPickerRequested(coupons) { couponPicker.coupons = coupons; couponPicker.open() }
         function onBillCompleted(bill, guestPhone) { completion.show(bill, guestPhone, BillCompleteDialogModel.Sheet) }
     }
 
