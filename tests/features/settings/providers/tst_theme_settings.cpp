@@ -2,9 +2,9 @@
 #include "core/data/demo/local_demo_database.h"
 #include "core/design/app_colors.h"
 #include "features/settings/providers/theme_provider.h"
+#include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_value_store.h"
-#include "support/task_probe.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,9 +37,9 @@ struct Device
     {
         context.activeStore().setChosenStoreId(QStringLiteral("s1"));
         context.offlineStorage().setUsageCounters({[this] { ++cloudReads; }, {}, {}});
-        run(context.offlineStorage().initialize());
+        awaitTask(context.offlineStorage().initialize());
         if (!cloudSettings.isEmpty())
-            run(settingsDocument().set(cloudSettings));
+            awaitTask(settingsDocument().set(cloudSettings));
     }
 
     // The saves a test started run on without being awaited; they finish before the
@@ -52,19 +52,7 @@ struct Device
     }
     QVariantMap cloudSettings()
     {
-        return run(settingsDocument().get()).data().value_or(QVariantMap());
-    }
-
-    template <typename T>
-    T run(QCoro::Task<T> task)
-    {
-        TaskProbe<T> probe(std::move(task));
-        if (!QTest::qWaitFor([&] { return probe.isDone(); }, 5000))
-            qFatal("task did not finish");
-        if (probe.hasError())
-            qFatal("%s", qPrintable(probe.errorText()));
-        if constexpr (!std::is_void_v<T>)
-            return probe.value();
+        return awaitTask(settingsDocument().get()).data().value_or(QVariantMap());
     }
 
     ProviderHandle<ThemeSettingsNotifier> theme() { return context.providers().watch<ThemeSettingsNotifier>(); }
@@ -317,7 +305,7 @@ private slots:
         Device device;
         const auto theme = device.theme();
         // Another device changed the theme on this one's store behind the holder's back.
-        device.run(device.store.setString("theme_settings", json(darkLarge)));
+        awaitTask(device.store.setString("theme_settings", json(darkLarge)));
         QCOMPARE(theme->value(), ThemeSettingsModel());
         device.context.providers().setUserId("owner-1");
         QCOMPARE(theme->value(), model(darkLarge));
