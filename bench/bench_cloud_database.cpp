@@ -1,11 +1,11 @@
-// The cloud database client over the embedded store of record, each figure beside the same
-// work on raw SQLite in the same run (the floor): 10,000 bill writes in batches of 1 and of 500
-// (target: batches of 500 at least half the floor's rate), a createdAt range query ordered and
-// limited to 100 on 100,000 bills (target: under 5 ms median), and opening a cache of 100,000
-// documents after a restart.
+// The cloud database client over the embedded store of record on its own thread, as the host
+// runs it, each figure beside the same work on raw SQLite in the same run (the floor): 10,000
+// bill writes in batches of 1 and of 500 (target: batches of 500 at least half the floor's
+// rate), a createdAt range query ordered and limited to 100 on 100,000 bills (target: under
+// 5 ms median), and opening a cache of 100,000 documents after a restart.
 #include "cloud_database.h"
 
-#include "store/cloud_document_store.h"
+#include "store/document_store_thread.h"
 #include "store/document_codec.h"
 
 #include "core/data/db/database.h"
@@ -128,11 +128,11 @@ private:
 struct Client
 {
     explicit Client(const QString& folder)
-        : store(std::make_shared<CloudDocumentStore>(folder + "/store.sqlite", Clock::system())),
+        : store(std::make_shared<DocumentStoreThread>(folder + "/store.sqlite", Clock::system())),
           database(CloudDatabase::open(folder + "/cache.sqlite", store, Clock::system()))
     {
     }
-    std::shared_ptr<CloudDocumentStore> store;
+    std::shared_ptr<DocumentStoreThread> store;
     Database database;
 };
 
@@ -224,7 +224,7 @@ void benchRangeAndOpen()
     std::vector<double> opens, rawOpens;
     for (int run = 0; run < 5; ++run) {
         client.reset();
-        auto store = std::make_shared<CloudDocumentStore>(folder.path() + "/store.sqlite", Clock::system());
+        auto store = std::make_shared<DocumentStoreThread>(folder.path() + "/store.sqlite", Clock::system());
         timer.restart();
         const auto reopened = CloudDatabase::open(folder.path() + "/cache.sqlite", store, Clock::system());
         opens.push_back(seconds(timer) * 1000);

@@ -13,8 +13,8 @@ class Clock;
 // The embedded store of record: documents in one SQLite file, each with its parent collection
 // path and collection id indexed, its data in CBOR. Commits apply in one SQLite transaction with
 // the clock's time as the server time; queries read the collection's rows and apply the same
-// query rules as the demo engine. Queries ordered by a number or time field go through a field index. It answers on the
-// calling thread.
+// query rules as the demo engine. Queries ordered by a number or time field go through a field
+// index. It answers on the calling thread; DocumentStoreThread runs it on a thread of its own.
 class CloudDocumentStore final : public RemoteStore
 {
 public:
@@ -35,6 +35,12 @@ public:
     quint64 addChangeListener(ChangeListener listener) override;
     void removeChangeListener(quint64 id) override;
 
+    // The same work answered at once, for a caller that runs the store on a thread of its own:
+    // a commit's changes come back in `changes` instead of going to the listeners.
+    std::optional<StoredDocument> read(const QString& path);
+    QList<StoredDocument> query(const QuerySpec& spec);
+    CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
+
 private:
     struct Row
     {
@@ -44,10 +50,7 @@ private:
     };
 
     std::optional<Row> readRow(const QString& path);
-    std::optional<StoredDocument> read(const QString& path);
-    QList<StoredDocument> query(const QuerySpec& spec);
     QList<DemoCandidate> scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions);
-    CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
     void notify(const QList<StoreChange>& changes);
 
     const Clock& m_clock;

@@ -22,6 +22,8 @@ constexpr std::chrono::milliseconds firstRetryDelay{1000};
 constexpr std::chrono::milliseconds longestRetryDelay{60000};
 constexpr int transactionAttempts = 5;
 constexpr qint64 smallestCacheBytes = 1024 * 1024;
+// Writes sent to the store and not yet answered, at most.
+constexpr std::size_t writesInFlight = 8;
 
 QCoro::Task<> failedWrite(std::exception_ptr failure)
 {
@@ -516,10 +518,10 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
     try {
         for (const RemoteState& state : states) {
             const QByteArray bytes = state.data.value_or(QByteArray());
-            if (onlySending(state.path)) {
+            if (QueuedWrite* sending = onlySending(state.path)) {
                 // Shown by no read while the write is pending: kept with the write, so that
                 // the acknowledgement changes the row once.
-                QHash<QString, ReceivedState>& received = m_queue.front().received;
+                QHash<QString, ReceivedState>& received = sending->received;
                 const auto it = received.constFind(state.path);
                 if (state.version > 0 && it != received.constEnd() && it->version > state.version)
                     continue;
@@ -532,8 +534,9 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
             }
             const std::optional<CacheRow> cached = m_cache.row(state.path);
             CacheRow row = cached.value_or(CacheRow{});
-            if (!m_queue.empty())
-                takeReceived(m_queue.front().received, state.path, row);
+            QueuedWrite* keeping = keepingReceived(state.path);
+            if (keeping)
+                takeReceived(keeping->received, state.path, row);
             // An older answer than the one the cache has already. A document the store does not
             // hold comes without a version and is always taken.
             if (state.version > 0 && row.remoteVersion > state.version)
@@ -551,8 +554,8 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
                 changed.insert(state.path);
             }
             m_cache.putRow(state.path, row);
-            if (!m_queue.empty())
-                m_queue.front().received.remove(state.path);
+            if (keeping)
+                keeping->received.remove(state.path);
         }
         if (began)
             m_cache.commit();
@@ -563,9 +566,27 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
     markChanged(changed);
 }
 
-bool CloudDatabase::onlySending(const QString& path) const
+CloudDatabase::QueuedWrite* CloudDatabase::onlySending(const QString& path)
 {
-    return m_pumping && !m_queue.empty() && m_pendingPaths.value(path) == 1 && m_queue.front().paths.contains(path);
+    if (m_pendingPaths.value(path) != 1)
+        return nullptr;
+    const std::size_t window = std::min(m_queue.size(), writesInFlight);
+    for (std::size_t i = 0; i < window && m_queue[i].sending; ++i) {
+        if (m_queue[i].paths.contains(path))
+            return &m_queue[i];
+    }
+    return nullptr;
+}
+
+CloudDatabase::QueuedWrite* CloudDatabase::keepingReceived(const QString& path)
+{
+    // Only a write being sent receives, and only the first writes of the queue are sent.
+    const std::size_t window = std::min(m_queue.size(), writesInFlight);
+    for (std::size_t i = 0; i < window; ++i) {
+        if (m_queue[i].received.contains(path))
+            return &m_queue[i];
+    }
+    return nullptr;
 }
 
 void CloudDatabase::takeReceived(const QHash<QString, ReceivedState>& received, const QString& path, CacheRow& row)
@@ -739,9 +760,48 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
     m_queue.push_back(std::move(write));
     emit m_events.pendingWritesChanged(int(m_queue.size()));
     markChanged(paths);
-    if (m_online)
+    if (m_online) {
+        sendAhead();
         schedulePump();
+    }
     return completion;
+}
+
+void CloudDatabase::sendAhead()
+{
+    const std::size_t window = std::min(m_queue.size(), writesInFlight);
+    for (std::size_t i = 0; i < window; ++i) {
+        QueuedWrite& write = m_queue[i];
+        if (write.sending)
+            continue;
+        // Behind an unanswered write only while the link is up, and only a write whose
+        // documents no other queued write names: a rejection rebuilds its documents' views
+        // over the store's versions, which must not hold a later write yet.
+        if (i > 0 && (!m_online || !std::all_of(write.paths.cbegin(), write.paths.cend(), [this](const QString& path) {
+                          return m_pendingPaths.value(path) == 1;
+                      })))
+            return;
+        write.sending = std::make_shared<Sending>();
+        send(m_remote, write.sending, CommitRequest{write.writeId, write.operations, {}});
+    }
+}
+
+QCoro::Task<> CloudDatabase::send(std::shared_ptr<RemoteStore> remote, std::shared_ptr<Sending> sending,
+                                  CommitRequest request)
+{
+    try {
+        sending->result = co_await remote->commit(std::move(request));
+    } catch (...) {
+        sending->failure = std::current_exception();
+    }
+    sending->answered.finish();
+}
+
+void CloudDatabase::forgetSends()
+{
+    // Answers still on their way are dropped; the writes go again, the store applying each once.
+    for (QueuedWrite& write : m_queue)
+        write.sending.reset();
 }
 
 void CloudDatabase::schedulePump()
@@ -768,16 +828,12 @@ QCoro::Task<> CloudDatabase::pump()
     const auto keepAlive = self();
     m_pumping = true;
     while (!m_queue.empty()) {
-        const QueuedWrite& front = m_queue.front();
-        const qint64 sequence = front.sequence;
-        CommitRequest request{front.writeId, front.operations, {}};
-        std::exception_ptr failure;
-        CommitResult result;
-        try {
-            result = co_await m_remote->commit(std::move(request));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        sendAhead();
+        const qint64 sequence = m_queue.front().sequence;
+        const std::shared_ptr<Sending> sending = m_queue.front().sending;
+        // Only this loop takes writes out of the queue or forgets their sends.
+        co_await sending->answered.wait();
+        const std::exception_ptr failure = sending->failure;
         if (failure) {
             const std::optional<DatabaseError> error = databaseErrorOf(failure);
             if (!error) {
@@ -789,6 +845,7 @@ QCoro::Task<> CloudDatabase::pump()
                 continue;
             }
             if (isLinkFailure(*error)) {
+                forgetSends();
                 linkDown();
                 break;
             }
@@ -796,8 +853,11 @@ QCoro::Task<> CloudDatabase::pump()
             continue;
         }
         linkUp();
-        if (!co_await acknowledge(sequence, result))
+        const CommitResult result = *sending->result;
+        if (!co_await acknowledge(sequence, result)) {
+            forgetSends();
             break;
+        }
     }
     m_pumping = false;
 }

@@ -81,6 +81,14 @@ private:
         qint64 version = 0;
     };
 
+    // The store's answer to a write that was sent, once it has come.
+    struct Sending
+    {
+        Completion answered;
+        std::optional<CommitResult> result;
+        std::exception_ptr failure;
+    };
+
     struct QueuedWrite
     {
         qint64 sequence = 0;
@@ -93,6 +101,9 @@ private:
         // write's acknowledgement or rejection, in one change of each row; a restart loses
         // them, and the acknowledgement of the write sent again reads them anew.
         QHash<QString, ReceivedState> received;
+        // Set from the moment the write is sent until it leaves the queue, or until the link
+        // goes down (it is then sent again, under the same id).
+        std::shared_ptr<Sending> sending;
     };
 
     // The store's version of a document as a read or a change brought it.
@@ -155,11 +166,19 @@ private:
     void onRemoteChanges(const QList<StoreChange>& changes);
     // The document as the store's version with every queued write but `skipped` on top.
     void rebuildView(const QString& path, CacheRow& row, qint64 skipped) const;
-    // Whether the write being sent is the only queued write of the document.
-    bool onlySending(const QString& path) const;
+    // The write being sent when it is the only queued write of the document.
+    QueuedWrite* onlySending(const QString& path);
+    // The write that keeps a store's version of the document it received while being sent.
+    QueuedWrite* keepingReceived(const QString& path);
     // The store's version a queued write holds for the row, put into it unless the row's own is newer.
     static void takeReceived(const QHash<QString, ReceivedState>& received, const QString& path, CacheRow& row);
 
+    // Sends the first queued writes that are not sent yet, so that the store applies the next
+    // ones while the client takes the answers to the first.
+    void sendAhead();
+    static QCoro::Task<> send(std::shared_ptr<RemoteStore> remote, std::shared_ptr<Sending> sending,
+                              CommitRequest request);
+    void forgetSends();
     QCoro::Task<> pump();
     QCoro::Task<bool> acknowledge(qint64 sequence, CommitResult result);
     QCoro::Task<> reject(qint64 sequence, DatabaseError error);

@@ -4,13 +4,13 @@
 #include <QString>
 
 class CloudDatabase;
-class CloudDocumentStore;
+class DocumentStoreThread;
 class Clock;
 
-// The database plugin with the local cloud: the embedded store of record in the data folder and
-// the client of the deployment's project, its cache one file per project beside it. A
-// deployment without the local cloud has no client here: the hosted store of record is not
-// reachable from this host.
+// The database plugin with the local cloud: the embedded store of record in the data folder, on a
+// thread of its own, and the client of the deployment's project, its cache one file per project
+// beside it. A deployment without the local cloud has no client here: the hosted store of record
+// is not reachable from this host.
 class EmbeddedCloudDatabase : public CloudDatabaseSource
 {
     Q_OBJECT
@@ -29,6 +29,6 @@ private:
     QString m_projectId;
     bool m_useLocalCloud;
     Clock& m_clock;
-    std::shared_ptr<CloudDocumentStore> m_store;
+    std::shared_ptr<DocumentStoreThread> m_store;
     std::shared_ptr<CloudDatabase> m_client;
 };

@@ -1,6 +1,6 @@
 #include "cloud_database.h"
 
-#include "store/cloud_document_store.h"
+#include "store/document_store_thread.h"
 
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString folder = app.arguments().value(1);
-    auto store = std::make_shared<CloudDocumentStore>(folder + "/store.sqlite", Clock::system());
+    auto store = std::make_shared<DocumentStoreThread>(folder + "/store.sqlite", Clock::system());
     const Database database(CloudDatabase::open(folder + "/cache.sqlite", store, Clock::system()));
     int next = 0;
     QTimer writer;
