@@ -41,6 +41,8 @@ private slots:
     void malformedStoredDocumentFailsOnlyItsRead();
     void changeWhileSendingThenAcknowledgement();
     void deleteWhileSendingThenRejection();
+    void slowLinkCarriesSeveralWritesAtOnce();
+    void lostAcknowledgementAmongWritesInFlight();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -433,6 +435,69 @@ void CloudDatabaseOfflineTest::deleteWhileSendingThenRejection()
     const DocumentSnapshot restored = awaitTask(customer.get(Source::Cache));
     QVERIFY(!restored.exists());
     QVERIFY(!restored.metadata().hasPendingWrites);
+}
+
+namespace {
+
+// Notes `n` in `order` once the write's task has completed.
+QCoro::Task<> noteDone(QCoro::Task<> write, int n, QList<int>* order)
+{
+    co_await std::move(write);
+    order->append(n);
+}
+
+}  // namespace
+
+void CloudDatabaseOfflineTest::slowLinkCarriesSeveralWritesAtOnce()
+{
+    m_setup->link->setDelay(2s);
+    QList<int> order;
+    noteDone(m_db.doc("bills/b1").set({{"total", 1}}), 1, &order);
+    noteDone(m_db.doc("bills/b2").set({{"total", 2}}), 2, &order);
+    noteDone(m_db.doc("bills/b3").set({{"total", 3}}), 3, &order);
+    // Names a document of a write still unanswered: it goes once that one is answered.
+    noteDone(m_db.doc("bills/b1").update({{"total", 4}}), 4, &order);
+    QTest::qWait(0);
+    m_clock.advance(2s);
+    QVERIFY(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
+    QCOMPARE(order, (QList<int>{1, 2, 3}));
+    QCOMPARE(m_setup->link->commitsDelivered(), 3);
+    QVERIFY(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).metadata().hasPendingWrites);
+    QVERIFY(!awaitTask(m_db.doc("bills/b2").get(Source::Cache)).metadata().hasPendingWrites);
+
+    m_clock.advance(2s);
+    QVERIFY(QTest::qWaitFor([&] { return order.size() == 4; }, 5000));
+    QCOMPARE(m_setup->link->commitsDelivered(), 4);
+    QCOMPARE(Values::toText(stored("bills/b1")->data.value("total")), QString("4"));
+    const DocumentSnapshot b1 = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QCOMPARE(Values::toText(b1.get("total")), QString("4"));
+    QVERIFY(!b1.metadata().hasPendingWrites);
+}
+
+void CloudDatabaseOfflineTest::lostAcknowledgementAmongWritesInFlight()
+{
+    QSignalSpy acknowledged(m_db.syncEvents(), &DatabaseSyncEvents::writeAcknowledged);
+    m_setup->link->dropAcknowledgements(1);
+    QList<int> order;
+    const QStringList counters{"counters/a", "counters/b", "counters/c"};
+    for (int i = 0; i < counters.size(); ++i)
+        noteDone(m_db.doc(counters.at(i)).set({{"n", AppFieldValue::increment(m_db, 1)}}, SetOptions::merged()), i,
+                 &order);
+    // The first answer is lost; the two behind it were applied already.
+    QVERIFY(QTest::qWaitFor([this] { return !m_setup->database->isOnline(); }, 5000));
+    QCOMPARE(m_setup->link->commitsDelivered(), 3);
+    QVERIFY(order.isEmpty());
+
+    reconnect();
+    QCOMPARE(order, (QList<int>{0, 1, 2}));
+    QCOMPARE(acknowledged.size(), 3);
+    QCOMPARE(m_setup->link->commitsDelivered(), 6);   // each sent again, applied once
+    for (const QString& path : counters) {
+        QCOMPARE(Values::toText(stored(path)->data.value("n")), QString("1"));
+        const DocumentSnapshot cached = awaitTask(m_db.doc(path).get(Source::Cache));
+        QCOMPARE(Values::toText(cached.get("n")), QString("1"));
+        QVERIFY(!cached.metadata().hasPendingWrites);
+    }
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
