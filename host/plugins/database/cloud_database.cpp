@@ -289,6 +289,10 @@ void CloudDatabase::scheduleReconnect()
 void CloudDatabase::reconnect()
 {
     m_reconnectAlarm.reset();
+    // Answers nobody has taken yet came over the link as it was (a failure from before it came
+    // back, say): the writes go again, and the store applies each once.
+    if (!m_pumping)
+        forgetSends();
     if (!m_queue.empty())
         schedulePump();
     bool anyListener = false;
