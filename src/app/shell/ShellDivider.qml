@@ -1,4 +1,5 @@
 import QtQuick
+import core.design
 
 // A horizontal rule between groups of entries.
 Item {

@@ -18,6 +18,7 @@ Drawer {
         customer: sheet.customer
         messenger: sheet.messenger
     }
+    readonly property ShellPalette shades: ShellPalette { dark: sheet.Material.theme === Material.Dark }
     readonly property real pad: ResponsiveHelper.modalPadding(width)
     readonly property real keyboard: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
 
@@ -38,7 +39,7 @@ Drawer {
             width: parent.width
             height: parent.height + radius
             radius: 20
-            color: "white"
+            color: sheet.shades.card
         }
     }
 
@@ -79,7 +80,7 @@ Drawer {
                 }
                 ToolButton {
                     objectName: "addCustomerClose"
-                    contentItem: AppIcon { name: "close"; size: 22; color: "#334155" }
+                    contentItem: AppIcon { name: "close"; size: 22; color: sheet.shades.text }
                     onClicked: sheet.close()
                 }
             }

@@ -15,6 +15,7 @@ ColumnLayout {
     property bool redemptionAllowed: true
     readonly property LoyaltyCheckoutModel viewModel: model
     readonly property int status: model.status
+    readonly property ShellPalette shades: ShellPalette { dark: panel.Material.theme === Material.Dark }
 
     visible: status !== LoyaltyCheckoutModel.ProgrammeOff
     spacing: 6
@@ -41,7 +42,7 @@ ColumnLayout {
         text: model.statusText
         wrapMode: Text.Wrap
         font.pixelSize: panel.status === LoyaltyCheckoutModel.SettingsFailed ? 14 : 12
-        color: panel.status === LoyaltyCheckoutModel.SettingsFailed ? Material.color(Material.Red) : palette.windowText
+        color: panel.status === LoyaltyCheckoutModel.SettingsFailed ? Material.color(Material.Red) : panel.shades.text
         opacity: panel.status === LoyaltyCheckoutModel.SettingsFailed ? 1 : 0.75
     }
 
@@ -125,7 +126,7 @@ ColumnLayout {
                 objectName: "removePoints"
                 implicitWidth: 32
                 implicitHeight: 32
-                contentItem: AppIcon { name: "close"; size: 18; color: "#64748B" }
+                contentItem: AppIcon { name: "close"; size: 18; color: panel.shades.secondaryText }
                 ToolTip.visible: hovered
                 ToolTip.text: "Remove points"
                 onClicked: model.removeRedemption()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -12,6 +13,7 @@ Dialog {
 
     property alias messenger: model.messenger
     readonly property BillCompleteDialogModel viewModel: BillCompleteDialogModel { id: model }
+    readonly property ShellPalette shades: ShellPalette { dark: dialog.Material.theme === Material.Dark }
 
     function show(bill, guestPhone, variant) {
         model.open(bill, guestPhone, variant)
@@ -31,7 +33,7 @@ Dialog {
         function onChanged() { if (!model.isOpen && dialog.visible) dialog.close() }
     }
 
-    background: Rectangle { radius: 20; color: "white" }
+    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     contentItem: ColumnLayout {
         spacing: 12

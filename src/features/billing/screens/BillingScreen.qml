@@ -17,6 +17,7 @@ Page {
     font.capitalization: Font.MixedCase
     readonly property BillingScreenModel till: BillingScreenModel { messenger: snacks }
     readonly property PosWebScreenModel viewModel: till.products
+    readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property int presentation: till.presentationFor(windowWidth)
     readonly property bool desktop: presentation === BillingScreenModel.Desktop
@@ -45,9 +46,9 @@ Page {
         onClicked: if (typeof tapAction === "function") tapAction()
         background: Rectangle {
             radius: 12
-            color: card.down ? AppColors.primaryBg : "white"
+            color: card.down ? AppColors.primaryBg : screen.shades.card
             border.width: 1
-            border.color: "#E5E7EB"
+            border.color: screen.shades.divider
         }
         contentItem: ColumnLayout {
             spacing: 2
@@ -57,7 +58,7 @@ Page {
                 Layout.margins: 4
                 Layout.bottomMargin: 0
                 radius: 9
-                color: "#F8FAFC"
+                color: screen.shades.scaffold
                 clip: true
                 WebSafeImage {
                     anchors.fill: parent
@@ -156,8 +157,8 @@ Page {
         property var openAction: null
         property var payAction: null
         implicitHeight: 72
-        color: "white"
-        Rectangle { width: parent.width; height: 1; color: "#E5E7EB" }
+        color: screen.shades.card
+        Rectangle { width: parent.width; height: 1; color: screen.shades.divider }
         RowLayout {
             anchors.fill: parent
             anchors.margins: 12
@@ -182,7 +183,7 @@ Page {
                             text: bar.countText
                             font.pixelSize: AppTypography.scaled(11)
                             font.weight: Font.Bold
-                            color: "#64748B"
+                            color: screen.shades.secondaryText
                         }
                         Label {
                             objectName: "cartBarTotal"
@@ -196,7 +197,7 @@ Page {
                         objectName: "cartBarArrow"
                         name: "keyboard_arrow_up"
                         size: 24
-                        color: "#64748B"
+                        color: screen.shades.secondaryText
                     }
                     Item { Layout.fillWidth: true }
                 }
@@ -229,7 +230,7 @@ Page {
             objectName: "decrease_" + stepper.line.productId
             enabled: screen.till.canUpdate
             Accessible.name: stepper.line.decreaseName
-            contentItem: AppIcon { name: "remove"; size: 18; color: parent.enabled ? "#334155" : "#CBD5E1" }
+            contentItem: AppIcon { name: "remove"; size: 18; color: screen.shades.text; opacity: parent.enabled ? 1 : 0.3 }
             onClicked: screen.till.decrement(stepper.line.productId)
         }
         Label {
@@ -245,7 +246,7 @@ Page {
             objectName: "increase_" + stepper.line.productId
             enabled: screen.till.canUpdate
             Accessible.name: stepper.line.increaseName
-            contentItem: AppIcon { name: "add"; size: 18; color: parent.enabled ? "#334155" : "#CBD5E1" }
+            contentItem: AppIcon { name: "add"; size: 18; color: screen.shades.text; opacity: parent.enabled ? 1 : 0.3 }
             onClicked: screen.till.increment(stepper.line.productId)
         }
     }
@@ -253,8 +254,8 @@ Page {
     // The tablet's fixed cart: the header with Clear, the lines and the total with PAY.
     component TabletCartPanel: Rectangle {
         id: panel
-        color: "white"
-        Rectangle { width: 1; height: parent.height; color: "#E5E7EB" }
+        color: screen.shades.card
+        Rectangle { width: 1; height: parent.height; color: screen.shades.divider }
         ColumnLayout {
             anchors.fill: parent
             anchors.leftMargin: 1
@@ -281,7 +282,7 @@ Page {
                     onClicked: screen.till.clearCart()
                 }
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+            Rectangle { Layout.fillWidth: true; height: 1; color: screen.shades.divider }
             Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -300,7 +301,7 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
                         text: "Order is empty"
-                        color: "#64748B"
+                        color: screen.shades.secondaryText
                     }
                 }
                 ListView {
@@ -315,9 +316,9 @@ Page {
                         width: ListView.view.width
                         height: 64
                         radius: 10
-                        color: "#F8FAFC"
+                        color: screen.shades.scaffold
                         border.width: 1
-                        border.color: "#E5E7EB"
+                        border.color: screen.shades.divider
                         RowLayout {
                             anchors.fill: parent
                             anchors.leftMargin: 12
@@ -337,7 +338,7 @@ Page {
                                 Label {
                                     textFormat: Text.PlainText
                                     text: modelData.priceText
-                                    color: "#64748B"
+                                    color: screen.shades.secondaryText
                                     font.pixelSize: AppTypography.scaled(12)
                                 }
                             }
@@ -364,7 +365,7 @@ Page {
                         textFormat: Text.PlainText
                         text: "Total"
                         font.pixelSize: AppTypography.scaled(16)
-                        color: "#64748B"
+                        color: screen.shades.secondaryText
                     }
                     Label {
                         objectName: "cartPanelTotal"
@@ -497,6 +498,7 @@ Page {
         id: cartSheet
         objectName: "cartSheet"
         parent: Overlay.overlay
+        Material.theme: screen.Material.theme
         edge: Qt.BottomEdge
         width: parent ? parent.width : screen.width
         property real fraction: 0.6
@@ -513,7 +515,7 @@ Page {
             payAfterClose = false
             screen.till.openPayment()
         }
-        background: Rectangle { color: "white"; radius: 20 }
+        background: Rectangle { color: screen.shades.card; radius: 20 }
 
         ColumnLayout {
             anchors.fill: parent
@@ -565,7 +567,7 @@ Page {
                     onClicked: { screen.till.clearCart(); cartSheet.close() }
                 }
             }
-            Rectangle { Layout.fillWidth: true; Layout.topMargin: 8; height: 1; color: "#E5E7EB" }
+            Rectangle { Layout.fillWidth: true; Layout.topMargin: 8; height: 1; color: screen.shades.divider }
 
             Item {
                 Layout.fillWidth: true
@@ -576,7 +578,7 @@ Page {
                     visible: !screen.till.hasLines
                     textFormat: Text.PlainText
                     text: "Order is empty"
-                    color: "#64748B"
+                    color: screen.shades.secondaryText
                 }
                 ListView {
                     objectName: "cartSheetLines"
@@ -604,7 +606,7 @@ Page {
                             }
                         }
                         swipe.onCompleted: screen.till.remove(modelData.productId)
-                        background: Rectangle { color: "white" }
+                        background: Rectangle { color: screen.shades.card }
                         contentItem: RowLayout {
                             spacing: 8
                             ColumnLayout {
@@ -624,7 +626,7 @@ Page {
                                 Label {
                                     textFormat: Text.PlainText
                                     text: modelData.priceTimesQuantity
-                                    color: "#64748B"
+                                    color: screen.shades.secondaryText
                                     font.pixelSize: AppTypography.scaled(12)
                                 }
                             }
@@ -638,8 +640,9 @@ Page {
                                 implicitWidth: stepper.implicitWidth
                                 implicitHeight: 36
                                 radius: 8
+                                color: "transparent"
                                 border.width: 1
-                                border.color: "#E5E7EB"
+                                border.color: screen.shades.divider
                                 QuantityStepper {
                                     id: stepper
                                     anchors.centerIn: parent
@@ -663,7 +666,7 @@ Page {
                 Layout.fillWidth: true
                 visible: screen.till.hasLines
                 spacing: 0
-                Rectangle { Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+                Rectangle { Layout.fillWidth: true; height: 1; color: screen.shades.divider }
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
@@ -696,7 +699,7 @@ Page {
                         Label {
                             textFormat: Text.PlainText
                             text: "Total"
-                            color: "#64748B"
+                            color: screen.shades.secondaryText
                         }
                         Label {
                             objectName: "cartSheetTotal"
@@ -726,13 +729,14 @@ Page {
         id: couponPicker
         objectName: "couponPicker"
         parent: Overlay.overlay
+        Material.theme: screen.Material.theme
         edge: Qt.BottomEdge
         width: parent ? parent.width : screen.width
         height: Math.min((parent ? parent.height : screen.height) * 0.7, pickerBody.implicitHeight + 32)
         modal: true
         interactive: false
         property var coupons: []
-        background: Rectangle { color: "white"; radius: 20 }
+        background: Rectangle { color: screen.shades.card; radius: 20 }
 
         ColumnLayout {
             id: pickerBody
@@ -747,7 +751,7 @@ Page {
                 font.pixelSize: AppTypography.scaled(18)
                 font.weight: Font.Bold
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+            Rectangle { Layout.fillWidth: true; height: 1; color: screen.shades.divider }
             ListView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -783,7 +787,7 @@ Page {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
                                 text: modelData.detail
-                                color: "#64748B"
+                                color: screen.shades.secondaryText
                                 font.pixelSize: AppTypography.scaled(12)
                                 elide: Text.ElideRight
                             }
@@ -798,6 +802,7 @@ Page {
         id: payment
         objectName: "paymentModal"
         parent: Overlay.overlay
+        Material.theme: screen.Material.theme
         viewModel: screen.till.payment
         messenger: snacks
         onClosed: screen.till.closePayment()
@@ -813,6 +818,7 @@ Page {
     BillCompleteDialog {
         id: completion
         objectName: "billCompleteDialog"
+        Material.theme: screen.Material.theme
         messenger: snacks
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -14,6 +15,7 @@ Drawer {
     property PaymentModalModel viewModel: null
     // The page's snack-bar host, for the add-customer sheet.
     property SnackBarHost messenger: null
+    readonly property ShellPalette shades: ShellPalette { dark: sheet.Material.theme === Material.Dark }
 
     edge: Qt.BottomEdge
     width: parent ? parent.width : 400
@@ -22,7 +24,7 @@ Drawer {
     interactive: false
     closePolicy: Popup.CloseOnEscape
 
-    background: Rectangle { color: "white"; radius: 20 }
+    background: Rectangle { color: sheet.shades.card; radius: 20 }
 
     // Method name → face: icon text, label and colour.
     readonly property var methods: [
@@ -33,7 +35,7 @@ Drawer {
 
     Component {
         id: addCustomerSheet
-        AddCustomerModal { objectName: "addCustomerModal"; onClosed: destroy() }
+        AddCustomerModal { objectName: "addCustomerModal"; Material.theme: sheet.Material.theme; onClosed: destroy() }
     }
 
     Connections {
@@ -69,7 +71,7 @@ Drawer {
                 }
                 ToolButton {
                     objectName: "paymentClose"
-                    contentItem: AppIcon { name: "close"; size: 22; color: "#334155" }
+                    contentItem: AppIcon { name: "close"; size: 22; color: sheet.shades.text }
                     onClicked: sheet.close()
                 }
             }
@@ -99,7 +101,7 @@ Drawer {
                         color: "#16A34A"
                     }
                 }
-                Rectangle { visible: parent.coupon; Layout.fillWidth: true; height: 1; color: "#E5E7EB" }
+                Rectangle { visible: parent.coupon; Layout.fillWidth: true; height: 1; color: sheet.shades.divider }
                 RowLayout {
                     Label {
                         Layout.fillWidth: true
@@ -159,7 +161,7 @@ Drawer {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     visible: parent.list === PaymentModalModel.NoGuests
-                    AppIcon { name: "info"; size: 18; color: "#64748B" }
+                    AppIcon { name: "info"; size: 18; color: sheet.shades.secondaryText }
                     Label {
                         objectName: "noGuestsHint"
                         Layout.fillWidth: true
@@ -241,7 +243,7 @@ Drawer {
                             radius: 12
                             color: method.selected ? Qt.alpha(modelData.color, 0.1) : "transparent"
                             border.width: method.selected ? 2 : 1
-                            border.color: method.selected ? modelData.color : "#E5E7EB"
+                            border.color: method.selected ? modelData.color : sheet.shades.divider
                         }
                         contentItem: ColumnLayout {
                             spacing: 2
@@ -256,7 +258,7 @@ Drawer {
                                 textFormat: Text.PlainText
                                 text: modelData.label
                                 font.weight: method.selected ? Font.Bold : Font.Normal
-                                color: method.selected ? modelData.color : "#334155"
+                                color: method.selected ? modelData.color : sheet.shades.text
                             }
                         }
                     }

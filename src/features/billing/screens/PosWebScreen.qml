@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -131,6 +132,7 @@ Page {
     BillCompleteDialog {
         id: completeDialog
         objectName: "billCompleteDialog"
+        Material.theme: screen.Material.theme
         messenger: screen.till.snackBar
     }
 

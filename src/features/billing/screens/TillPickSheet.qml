@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -15,12 +16,14 @@ Drawer {
     signal picked(string id)
 
     readonly property bool listing: !busy && message.length === 0
+    readonly property ShellPalette shades: ShellPalette { dark: sheet.Material.theme === Material.Dark }
 
     edge: Qt.BottomEdge
     parent: Overlay.overlay
     // Only the buttons open it; a swipe up from the window's edge does not.
     dragMargin: 0
     width: parent ? parent.width : 0
+    background: Rectangle { color: sheet.shades.card }
     height: Math.min(parent ? parent.height * 0.7 : 0,
                      listing ? Math.max(200, rows.length * 64 + 32) : 200)
 
@@ -88,7 +91,7 @@ Drawer {
                         textFormat: Text.PlainText
                         text: modelData.subtitle
                         font.pixelSize: AppTypography.scaled(13)
-                        color: "#64748B"
+                        color: sheet.shades.secondaryText
                     }
                 }
                 AppIcon {

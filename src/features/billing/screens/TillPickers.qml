@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -59,6 +60,7 @@ RowLayout {
     TillPickSheet {
         id: specialsSheet
         objectName: "specialsSheet"
+        Material.theme: pickers.Material.theme
         message: rows.length === 0 ? "No specials available" : ""
         onPicked: function(rowId) {
             pickers.viewModel.addProduct(rowId)
@@ -68,6 +70,7 @@ RowLayout {
     TillPickSheet {
         id: combosSheet
         objectName: "combosSheet"
+        Material.theme: pickers.Material.theme
         readonly property CombosSheetModel combos: pickers.viewModel ? pickers.viewModel.combos : null
         rows: combos ? combos.rows : []
         busy: combos ? combos.busy : false

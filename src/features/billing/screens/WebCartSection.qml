@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -17,13 +18,14 @@ Pane {
     property SnackBarHost messenger: null
     readonly property PaymentModalModel sale: viewModel ? viewModel.sale : null
     readonly property var lines: viewModel ? viewModel.lines : []
-    readonly property color muted: "#64748B"
-    readonly property color divider: "#E5E7EB"
+    readonly property ShellPalette shades: ShellPalette { dark: panel.Material.theme === Material.Dark }
+    readonly property color muted: shades.secondaryText
+    readonly property color divider: shades.divider
 
     padding: 16
     background: Rectangle {
         radius: 16
-        color: "white"
+        color: panel.shades.card
         border.width: 1
         border.color: panel.divider
     }
@@ -34,7 +36,7 @@ Pane {
     }
     Component {
         id: addCustomerSheet
-        AddCustomerModal { objectName: "addCustomerModal"; onClosed: destroy() }
+        AddCustomerModal { objectName: "addCustomerModal"; Material.theme: panel.Material.theme; onClosed: destroy() }
     }
 
     Connections {
@@ -122,7 +124,7 @@ Pane {
                         width: Math.min(280, guestField.width)
                         height: Math.min(200, offerList.contentHeight + 2)
                         padding: 1
-                        background: Rectangle { color: "white"; radius: 8; border.color: panel.divider }
+                        background: Rectangle { color: panel.shades.card; radius: 8; border.color: panel.divider }
                         contentItem: ListView {
                             id: offerList
                             clip: true
@@ -278,7 +280,7 @@ Pane {
                         }
                     }
                     swipe.onCompleted: panel.viewModel.remove(modelData.productId)
-                    background: Rectangle { color: "white" }
+                    background: Rectangle { color: panel.shades.card }
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -286,7 +288,7 @@ Pane {
                             Layout.preferredWidth: 40
                             Layout.preferredHeight: 40
                             radius: 8
-                            color: "#F8FAFC"
+                            color: panel.shades.scaffold
                             clip: true
                             readonly property string picture: panel.viewModel.linePictures[modelData.productId] || ""
                             WebSafeImage {
@@ -589,7 +591,7 @@ Pane {
             textFormat: Text.PlainText
             text: parent.value
             font.weight: Font.DemiBold
-            color: parent.highlighted ? AppColors.primary : palette.windowText
+            color: parent.highlighted ? AppColors.primary : panel.shades.text
         }
     }
 
@@ -622,7 +624,7 @@ Pane {
                 text: methodButton.face.label
                 font.pixelSize: AppTypography.scaled(12)
                 font.weight: methodButton.selected ? Font.Bold : Font.Normal
-                color: methodButton.selected ? methodButton.face.color : palette.windowText
+                color: methodButton.selected ? methodButton.face.color : panel.shades.text
             }
         }
     }
@@ -632,6 +634,7 @@ Pane {
         id: couponPicker
         objectName: "couponPicker"
         parent: Overlay.overlay
+        Material.theme: panel.Material.theme
         modal: true
         width: Math.min(parent ? parent.width : 480, 560)
         x: parent ? (parent.width - width) / 2 : 0
@@ -641,7 +644,7 @@ Pane {
         topPadding: 16
         property var coupons: []
         function openWith(list) { coupons = list; open() }
-        background: Rectangle { color: "white"; radius: 16 }
+        background: Rectangle { color: panel.shades.card; radius: 16 }
 
         contentItem: ColumnLayout {
             id: pickerColumn

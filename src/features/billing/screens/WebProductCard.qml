@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -13,6 +14,7 @@ AbstractButton {
     property var product: null
     property var tapAction: null
     readonly property var face: ProductCards.faceOf(product, width)
+    readonly property ShellPalette shades: ShellPalette { dark: card.Material.theme === Material.Dark }
 
     padding: 0
     opacity: face.opacity
@@ -21,9 +23,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: 12
-        color: card.down ? AppColors.primaryBg : "white"
+        color: card.down ? AppColors.primaryBg : card.shades.card
         border.width: 1
-        border.color: card.hovered ? AppColors.primary : "#E5E7EB"
+        border.color: card.hovered ? AppColors.primary : card.shades.divider
     }
 
     contentItem: ColumnLayout {
@@ -37,7 +39,7 @@ AbstractButton {
             Layout.margins: 4
             Layout.bottomMargin: 0
             radius: 9
-            color: "#F8FAFC"
+            color: card.shades.scaffold
             clip: true
 
             WebSafeImage {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Material
 
-// The neutral colours of the shells for the theme in force: card, page background, text,
-// muted text and dividers.
+// The neutral colours of the shells and of the screens in them for the theme in force: card,
+// page background, text, muted text and dividers.
 QtObject {
     property bool dark: false
     readonly property color card: dark ? "#1E293B" : "#FFFFFF"

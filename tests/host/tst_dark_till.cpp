@@ -1,0 +1,188 @@
+#include "quick_items.h"
+#include "running_app.h"
+
+#include "features/billing/providers/cart_provider.h"
+#include "features/settings/providers/theme_provider.h"
+
+#include <QColor>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The least contrast a text keeps against what it is drawn on (the large-text minimum).
+constexpr double minimumContrast = 3.0;
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool opaqueRectangle(QQuickItem* item)
+{
+    return item && item->inherits("QQuickRectangle") && item->isVisible() && item->opacity() > 0.99
+           && item->property("color").value<QColor>().alphaF() > 0.99;
+}
+
+// The colour of the nearest opaque surface under the item: an ancestor rectangle or an
+// ancestor control's background.
+QColor backdropOf(QQuickItem* item)
+{
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (opaqueRectangle(up))
+            return up->property("color").value<QColor>();
+        const auto background = up->property("background").value<QQuickItem*>();
+        if (opaqueRectangle(background))
+            return background->property("color").value<QColor>();
+    }
+    return {};
+}
+
+// The text's colour as drawn over its backdrop.
+QColor inkOf(QQuickItem* text, const QColor& backdrop)
+{
+    const QColor c = text->property("color").value<QColor>();
+    const double a = c.alphaF() * text->opacity();
+    return QColor::fromRgbF(c.redF() * a + backdrop.redF() * (1 - a), c.greenF() * a + backdrop.greenF() * (1 - a),
+                            c.blueF() * a + backdrop.blueF() * (1 - a));
+}
+
+void checkContrast(QQuickItem* text, const QString& name)
+{
+    QVERIFY2(text && text->isVisible(), qPrintable(name + " is not shown"));
+    QVERIFY2(!text->property("text").toString().isEmpty(), qPrintable(name + " is empty"));
+    const QColor backdrop = backdropOf(text);
+    QVERIFY2(backdrop.isValid(), qPrintable(name + " sits on no surface"));
+    const QColor ink = inkOf(text, backdrop);
+    const double ratio = contrast(ink, backdrop);
+    QVERIFY2(ratio >= minimumContrast, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4")
+                                                      .arg(name, ink.name(), backdrop.name())
+                                                      .arg(ratio, 0, 'f', 2)));
+}
+
+bool shown(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = findItem(view, name);
+    return item && item->isVisible();
+}
+
+// The real program in the demo restaurant's till at that size, switched to the dark theme there.
+bool openDarkTill(RunningApp& app, QSize size, const QString& gridName)
+{
+    if (!app.start(size))
+        return false;
+    QQuickView* view = app.view();
+    const auto ready = [view](const char* name) {
+        return QTest::qWaitFor([&] { return findItem(view, name) && findItem(view, name)->isEnabled(); }, 10000);
+    };
+    if (!ready("demoButton"))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
+    if (!ready("openButton"))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
+    if (!QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000)
+        || !QTest::qWaitFor([&] {
+               QQuickItem* grid = findItem(view, gridName);
+               return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();
+           }, 20000))
+        return false;
+    app.context()->providers().watch<ThemeSettingsNotifier>()->setDarkMode(true);
+    QQuickItem* root = findItem(view, "nurvApp");
+    const auto dark = [root] {
+        return QQmlExpression(qmlContext(root), root, QStringLiteral("Material.theme === Material.Dark"))
+            .evaluate()
+            .toBool();
+    };
+    // The page colours fade over 200 ms.
+    return root && QTest::qWaitFor(dark, 5000) && (QTest::qWait(400), dark());
+}
+
+}  // namespace
+
+// In the dark theme the till's texts stand out from the surfaces they are drawn on: product
+// cards, the cart panel, the cart bar and the sheets.
+class TestDarkTill : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void tillTextsStandOut_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("desktop") << QSize(1280, 800) << "productGrid"
+                                 << QStringList{"cartItemCount", "lineName", "lineTotal", "totalText"};
+        QTest::newRow("tablet") << QSize(800, 1280) << "billingProductGrid"
+                                << QStringList{"cartPanelTitle", "cartPanelTotal"};
+        QTest::newRow("phone") << QSize(400, 800) << "billingProductGrid"
+                               << QStringList{"cartBarCount", "cartBarTotal"};
+    }
+
+    // The first product's name and price, and with it in the cart, the cart's texts.
+    void tillTextsStandOut()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, grid);
+        QFETCH(QStringList, texts);
+        RunningApp app;
+        QVERIFY(openDarkTill(app, size, grid));
+        QQuickView* view = app.view();
+        app.context()->cart().clearCart();
+        QQuickItem* card = findItem(view, grid)->property("currentItem").value<QQuickItem*>();
+        QMetaObject::invokeMethod(card, "clicked");
+        QTRY_VERIFY(shown(view, texts.first()));
+
+        checkContrast(findIn(card, "cardName"), "cardName");
+        checkContrast(findIn(card, "cardPrice"), "cardPrice");
+        for (const QString& name : texts)
+            checkContrast(findItem(view, name), name);
+    }
+
+    // The phone's cart sheet and payment sheet.
+    void phoneSheetsStandOut()
+    {
+        RunningApp app;
+        QVERIFY(openDarkTill(app, {400, 800}, "billingProductGrid"));
+        QQuickView* view = app.view();
+        app.context()->cart().clearCart();
+        QMetaObject::invokeMethod(findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>(),
+                                  "clicked");
+        QTRY_VERIFY(shown(view, "mobileCartBar"));
+
+        QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
+        QTRY_VERIFY(shown(view, "cartSheetPay"));
+        for (const char* name : {"cartSheetTitle", "cartSheetTotal"})
+            checkContrast(findItem(view, name), name);
+        const QString productId = app.context()->cart().value().items.first().productId;
+        checkContrast(findItem(view, "lineTotal_" + productId), "lineTotal");
+
+        QMetaObject::invokeMethod(findItem(view, "cartSheetPay"), "clicked");
+        QTRY_VERIFY(shown(view, "paymentTitle"));
+        QTRY_VERIFY(!findItem(view, "paymentTotal")->property("text").toString().isEmpty());
+        for (const char* name : {"paymentTitle", "paymentTotal"})
+            checkContrast(findItem(view, name), name);
+    }
+};
+
+QTEST_MAIN(TestDarkTill)
+#include "tst_dark_till.moc"
