@@ -1,5 +1,6 @@
 #pragma once
 #include "quick_items.h"
+#include "running_app.h"
 
 #include "app/app_context.h"
 #include "features/billing/providers/active_coupons_provider.h"
@@ -17,6 +18,26 @@ namespace TillSteps {
 inline QString textOf(QQuickItem* item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// From the sign-in page into the demo restaurant's till, the named product grid filled.
+inline bool enterDemoTill(RunningApp& app, const QString& gridName)
+{
+    QQuickView* view = app.view();
+    const auto ready = [view](const char* name) {
+        return QTest::qWaitFor([&] { return findItem(view, name) && findItem(view, name)->isEnabled(); }, 10000);
+    };
+    if (!ready("demoButton"))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
+    if (!ready("openButton"))
+        return false;
+    QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
+    return QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000)
+           && QTest::qWaitFor([&] {
+                  QQuickItem* grid = findItem(view, gridName);
+                  return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();
+              }, 20000);
 }
 
 inline void click(QQuickItem* item)

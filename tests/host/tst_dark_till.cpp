@@ -1,5 +1,6 @@
 #include "quick_items.h"
 #include "running_app.h"
+#include "till_steps.h"
 
 #include "features/billing/providers/cart_provider.h"
 #include "features/settings/providers/theme_provider.h"
@@ -88,31 +89,16 @@ bool openDarkTill(RunningApp& app, QSize size, const QString& gridName)
 {
     if (!app.start(size))
         return false;
-    QQuickView* view = app.view();
-    const auto ready = [view](const char* name) {
-        return QTest::qWaitFor([&] { return findItem(view, name) && findItem(view, name)->isEnabled(); }, 10000);
-    };
-    if (!ready("demoButton"))
-        return false;
-    QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
-    if (!ready("openButton"))
-        return false;
-    QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
-    if (!QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000)
-        || !QTest::qWaitFor([&] {
-               QQuickItem* grid = findItem(view, gridName);
-               return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();
-           }, 20000))
+    if (!TillSteps::enterDemoTill(app, gridName))
         return false;
     app.context()->providers().watch<ThemeSettingsNotifier>()->setDarkMode(true);
-    QQuickItem* root = findItem(view, "nurvApp");
+    QQuickItem* root = findItem(app.view(), "nurvApp");
     const auto dark = [root] {
         return QQmlExpression(qmlContext(root), root, QStringLiteral("Material.theme === Material.Dark"))
             .evaluate()
             .toBool();
     };
-    // The page colours fade over 200 ms.
-    return root && QTest::qWaitFor(dark, 5000) && (QTest::qWait(400), dark());
+    return root && QTest::qWaitFor(dark, 5000);
 }
 
 }  // namespace

@@ -23,26 +23,6 @@
 
 namespace {
 
-// From the sign-in page into the demo restaurant's till, its product grid filled.
-bool enterDemoTill(RunningApp& app)
-{
-    QQuickView* view = app.view();
-    const auto ready = [view](const char* name) {
-        return QTest::qWaitFor([&] { return findItem(view, name) && findItem(view, name)->isEnabled(); }, 10000);
-    };
-    if (!ready("demoButton"))
-        return false;
-    QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
-    if (!ready("openButton"))
-        return false;
-    QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
-    return QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000)
-           && QTest::qWaitFor([&] {
-                  QQuickItem* grid = findItem(view, "productGrid");
-                  return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();
-              }, 20000);
-}
-
 // The first item of that name that is shown, an open sheet's among them.
 QQuickItem* visibleItem(QQuickView* view, const QString& name)
 {
@@ -76,7 +56,7 @@ private slots:
     {
         RunningApp app;
         QVERIFY(app.start());
-        QVERIFY(enterDemoTill(app));
+        QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
         QQuickView* view = app.view();
         AppContext* context = app.context();
 
@@ -153,7 +133,7 @@ private slots:
             platform.provide<SunmiPrinting>(std::move(fake));
         });
         QVERIFY(app.start());
-        QVERIFY(enterDemoTill(app));
+        QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
         QQuickView* view = app.view();
         AppContext* context = app.context();
         CartNotifier& cart = context->cart();
