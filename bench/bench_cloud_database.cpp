@@ -2,7 +2,9 @@
 // runs it, each figure beside the same work on raw SQLite in the same run (the floor): 10,000
 // bill writes in batches of 1 and of 500 (target: batches of 500 at least half the floor's
 // rate), a createdAt range query ordered and limited to 100 on 100,000 bills (target: under
-// 5 ms median), and opening a cache of 100,000 documents after a restart.
+// 5 ms median), and opening a cache of 100,000 documents after a restart. With an argument,
+// only that part: `writes` (both batch sizes), `batches` (batches of 500 alone, as a profile
+// takes them) or `reads`.
 #include "cloud_database.h"
 
 #include "store/document_store_thread.h"
@@ -248,8 +250,16 @@ void benchRangeAndOpen()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchWrites(1);
-    benchWrites(500);
-    benchRangeAndOpen();
+    const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!part.isEmpty() && part != "writes" && part != "batches" && part != "reads") {
+        std::fprintf(stderr, "usage: %s [writes|batches|reads]\n", argv[0]);
+        return 2;
+    }
+    if (part.isEmpty() || part == "writes")
+        benchWrites(1);
+    if (part.isEmpty() || part == "writes" || part == "batches")
+        benchWrites(500);
+    if (part.isEmpty() || part == "reads")
+        benchRangeAndOpen();
     return 0;
 }

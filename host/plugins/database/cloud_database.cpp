@@ -90,7 +90,7 @@ QString CloudDatabase::cacheFilePath(const QString& dataFolder, const QString& p
 CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote, Clock& clock)
     : m_clock(clock),
       m_remote(std::move(remote)),
-      m_cache(cacheFilePath),
+      m_cache(cacheFilePath, m_pendingPaths),
       m_applier(FieldValueForm::Cloud),
       m_retryDelay(firstRetryDelay)
 {
@@ -109,6 +109,7 @@ std::shared_ptr<CloudDatabase> CloudDatabase::self()
 void CloudDatabase::loadQueue()
 {
     QList<WriteRejection> unreadable;
+    QList<qint64> dropped;
     for (const StoredQueuedWrite& stored : m_cache.queuedWrites()) {
         QueuedWrite write;
         write.sequence = stored.sequence;
@@ -117,6 +118,7 @@ void CloudDatabase::loadQueue()
             write.operations = QueuedWriteCodec::decode(stored.operations);
         } catch (const DatabaseError& error) {
             m_cache.removeQueuedWrite(stored.sequence);
+            dropped.append(stored.sequence);
             unreadable.append({stored.writeId, {}, error.kind(), error.message()});
             continue;
         }
@@ -126,23 +128,27 @@ void CloudDatabase::loadQueue()
             ++m_pendingPaths[path];
         m_queue.push_back(std::move(write));
     }
-    // A document whose count disagrees with the queue (a write dropped above) shows the
-    // store's version with the writes that remain.
-    const QList<std::pair<QString, int>> counts = m_cache.pendingCounts();
-    bool repaired = false;
-    for (const auto& [path, count] : counts) {
-        if (m_pendingPaths.value(path) == count)
-            continue;
-        if (!repaired)
-            m_cache.begin();
-        repaired = true;
-        std::optional<CacheRow> row = m_cache.row(path);
-        row->pending = m_pendingPaths.value(path);
-        rebuildView(path, *row, 0);
-        m_cache.putRow(path, *row);
+    // Documents holding writes dropped above (or counted by a file of the earlier layout) show
+    // the store's version again, with the writes that remain on top.
+    qint64 restoreFrom = m_cache.migrated() ? 1 : 0;
+    for (const qint64 sequence : dropped)
+        restoreFrom = restoreFrom > 0 ? std::min(restoreFrom, sequence) : sequence;
+    if (restoreFrom > 0) {
+        m_cache.begin();
+        try {
+            for (const QString& path : m_cache.restoreWrittenSince(restoreFrom)) {
+                std::optional<CacheRow> row = m_cache.row(path);
+                if (!row)
+                    continue;
+                rebuildView(path, *row, 0);
+                m_cache.putRow(path, *row);
+            }
+            m_cache.commit();
+        } catch (...) {
+            m_cache.rollback();
+            throw;
+        }
     }
-    if (repaired)
-        m_cache.commit();
     if (!unreadable.isEmpty()) {
         std::weak_ptr<CloudDatabase> weak = self();
         QMetaObject::invokeMethod(
@@ -641,6 +647,7 @@ void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipp
     std::optional<QVariantMap> view;
     if (row.remoteExists)
         view = DocumentCodec::decode(row.remote, path);
+    row.writtenBy = 0;
     for (const QueuedWrite& write : m_queue) {
         if (write.sequence == skipped || !write.paths.contains(path))
             continue;
@@ -648,6 +655,7 @@ void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipp
             if (operation.path == path)
                 m_applier.applyOperation(view, operation, std::nullopt);
         }
+        row.writtenBy = write.sequence;
     }
     row.exists = view.has_value();
     row.local = view ? DocumentCodec::encode(*view) : QByteArray();
@@ -745,6 +753,7 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
             Staged& entry = staged[path];
             CacheRow& row = entry.row;
             row.pending += 1;
+            row.writtenBy = write.sequence;
             row.exists = entry.wholeSet >= 0 || entry.view.has_value();
             row.local = entry.wholeSet >= 0 ? data.at(entry.wholeSet)
                         : entry.view      ? DocumentCodec::encode(*entry.view)
@@ -902,7 +911,7 @@ QCoro::Task<bool> CloudDatabase::acknowledge(qint64 sequence, CommitResult resul
     // Sent again later under the same id, which the store answers without applying it twice.
     if (!co_await refreshStale(paths, result.sequence))
         co_return false;
-    finishQueued(sequence, std::nullopt);
+    finishQueued(sequence, result.sequence, std::nullopt);
     co_return true;
 }
 
@@ -912,23 +921,19 @@ QCoro::Task<> CloudDatabase::reject(qint64 sequence, DatabaseError error)
     // this client has not seen. Documents it cannot give now leave the cache.
     const QSet<QString> paths = m_queue.front().paths;
     co_await refreshStale(paths, 0);
-    finishQueued(sequence, error);
+    finishQueued(sequence, 0, error);
 }
 
-void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseError>& error)
+void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::optional<DatabaseError>& error)
 {
     if (m_queue.empty() || m_queue.front().sequence != sequence)
         return;
     QueuedWrite write = std::move(m_queue.front());
     m_queue.pop_front();
-    for (const QString& path : write.paths) {
-        auto it = m_pendingPaths.find(path);
-        if (it != m_pendingPaths.end() && --*it <= 0)
-            m_pendingPaths.erase(it);
-    }
     m_cache.begin();
     try {
         m_cache.removeQueuedWrite(sequence);
+        // Read while the write still counts, so that the rows keep the store's versions apart.
         for (const QString& path : write.paths) {
             std::optional<CacheRow> row = m_cache.row(path);
             if (!row)
@@ -939,10 +944,11 @@ void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseEr
                 m_cache.removeRow(path);
                 continue;
             }
-            if (row->pending == 0 && row->exists == row->remoteExists && row->local == row->remote) {
-                // The store holds what the cache shows (the write's own echo): only the
-                // pending mark and the version change.
-                m_cache.settleRow(path, *row);
+            const bool echoed = row->pending == 0 && row->exists == row->remoteExists && row->local == row->remote;
+            if (echoed && !error && row->writtenBy == sequence && row->remoteVersion == version) {
+                // The store holds what the cache shows, as this write made it (its own echo):
+                // nothing in the row changes.
+                m_cache.keepAsAcknowledged(path, sequence, version);
                 continue;
             }
             if (row->pending == 0) {
@@ -959,6 +965,11 @@ void CloudDatabase::finishQueued(qint64 sequence, const std::optional<DatabaseEr
     } catch (const DatabaseError& cacheError) {
         m_cache.rollback();
         qWarning("Cloud database: the cache could not take the store's answer: %s", qPrintable(cacheError.message()));
+    }
+    for (const QString& path : write.paths) {
+        auto it = m_pendingPaths.find(path);
+        if (it != m_pendingPaths.end() && --*it <= 0)
+            m_pendingPaths.erase(it);
     }
     markChanged(write.paths);
     emit m_events.pendingWritesChanged(int(m_queue.size()));

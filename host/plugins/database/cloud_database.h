@@ -183,7 +183,8 @@ private:
     QCoro::Task<bool> acknowledge(qint64 sequence, CommitResult result);
     QCoro::Task<> reject(qint64 sequence, DatabaseError error);
     QCoro::Task<bool> refreshStale(QSet<QString> paths, qint64 sequence);
-    void finishQueued(qint64 sequence, const std::optional<DatabaseError>& error);
+    // `version`: the store's version of an acknowledged write; with `error`, a rejection.
+    void finishQueued(qint64 sequence, qint64 version, const std::optional<DatabaseError>& error);
     void settleDrainWaiters();
     void schedulePump();
 
@@ -213,6 +214,7 @@ private:
 
     Clock& m_clock;
     std::shared_ptr<RemoteStore> m_remote;
+    QHash<QString, int> m_pendingPaths;   // queued writes per document; before m_cache, which reads it
     LocalCache m_cache;
     DemoWriteApplier m_applier;
     DatabaseSyncEvents m_events;
@@ -220,7 +222,6 @@ private:
     quint64 m_remoteListener = 0;
 
     std::deque<QueuedWrite> m_queue;
-    QHash<QString, int> m_pendingPaths;   // queued writes per document
     std::vector<std::pair<qint64, Completion>> m_drainWaiters;
     bool m_pumping = false;
     bool m_pumpScheduled = false;

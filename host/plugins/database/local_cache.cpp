@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <limits>
+
 namespace {
 
 // The file's own name with a time stamp, beside it; never an existing file.
@@ -24,7 +26,8 @@ QString asideName(const QString& filePath)
 
 }  // namespace
 
-LocalCache::LocalCache(const QString& filePath)
+LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath)
+    : m_queuedWritesPerPath(queuedWritesPerPath)
 {
     try {
         open(filePath);
@@ -32,14 +35,13 @@ LocalCache::LocalCache(const QString& filePath)
         m_fieldIndex.reset();
         m_selectRow.reset();
         m_upsertRow.reset();
-        m_settleRow.reset();
         m_deleteRow.reset();
         m_selectCollection.reset();
         m_selectGroup.reset();
         m_touchRow.reset();
         m_selectEvictable.reset();
         m_selectQueue.reset();
-        m_selectPending.reset();
+        m_selectWrittenSince.reset();
         m_insertQueued.reset();
         m_deleteQueued.reset();
         m_begin.reset();
@@ -74,7 +76,9 @@ void LocalCache::open(const QString& filePath)
 {
     m_connection = std::make_unique<SqliteConnection>(filePath);
     // While writes are queued for a document, `remote` holds the store's version; otherwise
-    // `local` is the store's version and `remote` is empty.
+    // `local` is the store's version and the `remote` columns mean nothing. `written_by` is the
+    // last queued write in `local` (0: none), so that rows holding writes that were dropped
+    // unread can be found again.
     m_connection->run("CREATE TABLE IF NOT EXISTS documents ("
                       " path TEXT PRIMARY KEY,"
                       " collection TEXT NOT NULL,"
@@ -84,42 +88,41 @@ void LocalCache::open(const QString& filePath)
                       " remote_present INTEGER NOT NULL,"
                       " remote BLOB,"
                       " remote_version INTEGER NOT NULL,"
-                      " pending INTEGER NOT NULL,"
+                      " written_by INTEGER NOT NULL,"
                       " access INTEGER NOT NULL,"
                       " size INTEGER NOT NULL)");
-    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection)");
-    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection_id ON documents (collection_id)");
-    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_access ON documents (access) WHERE pending = 0");
-    m_connection->run("CREATE INDEX IF NOT EXISTS documents_pending ON documents (pending) WHERE pending > 0");
-    // The running totals, kept with every change so that opening a large cache reads no rows.
-    m_connection->run("CREATE TABLE IF NOT EXISTS totals ("
-                      " id INTEGER PRIMARY KEY CHECK (id = 1), bytes INTEGER NOT NULL, last_access INTEGER NOT NULL)");
     m_connection->run("CREATE TABLE IF NOT EXISTS queue ("
                       " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
                       " write_id TEXT NOT NULL UNIQUE,"
                       " operations BLOB NOT NULL)");
+    migrate();
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection)");
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection_id ON documents (collection_id)");
+    // Eviction order; documents with queued writes are skipped as the queue names them.
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_use ON documents (access)");
+    // The running totals, kept with every change so that opening a large cache reads no rows.
+    m_connection->run("CREATE TABLE IF NOT EXISTS totals ("
+                      " id INTEGER PRIMARY KEY CHECK (id = 1), bytes INTEGER NOT NULL, last_access INTEGER NOT NULL)");
     m_selectRow = m_connection->prepare(
-        "SELECT present, local, remote_present, remote, remote_version, pending, size FROM documents WHERE path = ?1");
+        "SELECT present, local, remote_present, remote, remote_version, written_by, size FROM documents WHERE path = ?1");
     m_upsertRow = m_connection->prepare(
         "INSERT INTO documents (path, collection, collection_id, present, local, remote_present, remote,"
-        " remote_version, pending, access, size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
+        " remote_version, written_by, access, size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
         " ON CONFLICT (path) DO UPDATE SET present = excluded.present, local = excluded.local,"
         " remote_present = excluded.remote_present, remote = excluded.remote,"
-        " remote_version = excluded.remote_version, pending = excluded.pending, access = excluded.access,"
+        " remote_version = excluded.remote_version, written_by = excluded.written_by, access = excluded.access,"
         " size = excluded.size");
-    m_settleRow = m_connection->prepare(
-        "UPDATE documents SET remote_present = 0, remote = NULL, remote_version = ?2, pending = 0, access = ?3,"
-        " size = ?4 WHERE path = ?1");
     m_deleteRow = m_connection->prepare("DELETE FROM documents WHERE path = ?1");
     m_selectCollection =
-        m_connection->prepare("SELECT path, local, pending FROM documents WHERE collection = ?1 AND present = 1");
+        m_connection->prepare("SELECT path, local FROM documents WHERE collection = ?1 AND present = 1");
     m_selectGroup =
-        m_connection->prepare("SELECT path, local, pending FROM documents WHERE collection_id = ?1 AND present = 1");
+        m_connection->prepare("SELECT path, local FROM documents WHERE collection_id = ?1 AND present = 1");
     m_touchRow = m_connection->prepare("UPDATE documents SET access = ?2 WHERE path = ?1");
-    m_selectEvictable =
-        m_connection->prepare("SELECT path, size FROM documents WHERE pending = 0 ORDER BY access LIMIT 256");
+    m_selectEvictable = m_connection->prepare(
+        "SELECT path, size, access FROM documents WHERE access > ?1 ORDER BY access LIMIT 256");
     m_selectQueue = m_connection->prepare("SELECT sequence, write_id, operations FROM queue ORDER BY sequence");
-    m_selectPending = m_connection->prepare("SELECT path, pending FROM documents WHERE pending > 0");
+    m_selectWrittenSince = m_connection->prepare(
+        "SELECT path, remote_present, remote, remote_version, size FROM documents WHERE written_by >= ?1");
     m_insertQueued = m_connection->prepare("INSERT INTO queue (write_id, operations) VALUES (?1, ?2)");
     m_deleteQueued = m_connection->prepare("DELETE FROM queue WHERE sequence = ?1");
     m_begin = m_connection->prepare("BEGIN IMMEDIATE");
@@ -160,29 +163,66 @@ void LocalCache::open(const QString& filePath)
     totals->reset();
 }
 
+void LocalCache::migrate()
+{
+    // The earlier layout counted each document's queued writes in a `pending` column, which
+    // every acknowledgement rewrote. Its rows that counted writes are marked as written by the
+    // newest queued write, so that opening the cache rebuilds them as after dropped writes.
+    bool counted = false;
+    auto columns = m_connection->prepare("SELECT name FROM pragma_table_info('documents')");
+    while (columns->step())
+        counted = counted || columns->text(0) == QLatin1String("pending");
+    columns->reset();
+    if (!counted)
+        return;
+    m_connection->run("BEGIN IMMEDIATE");
+    try {
+        m_connection->run("DROP INDEX IF EXISTS documents_pending");
+        m_connection->run("DROP INDEX IF EXISTS documents_by_access");
+        m_connection->run("ALTER TABLE documents ADD COLUMN written_by INTEGER NOT NULL DEFAULT 0");
+        m_connection->run("UPDATE documents SET written_by = (SELECT coalesce(max(sequence), 1) FROM queue)"
+                          " WHERE pending > 0");
+        m_connection->run("ALTER TABLE documents DROP COLUMN pending");
+        m_connection->run("COMMIT");
+    } catch (const DatabaseError&) {
+        m_connection->run("ROLLBACK");
+        throw;
+    }
+    m_migrated = true;
+}
+
 std::optional<CacheRow> LocalCache::row(const QString& path)
 {
-    const auto written = m_written.constFind(path);
-    if (written != m_written.constEnd())
-        return *written;
-    SqliteStatement& select = *m_selectRow;
-    select.bind(1, path);
-    if (!select.step()) {
-        select.reset();
-        return std::nullopt;
-    }
     CacheRow row;
-    row.exists = select.integer(0) != 0;
-    row.local = select.blob(1);
-    row.remoteExists = select.integer(2) != 0;
-    row.remote = select.blob(3);
-    row.remoteVersion = select.integer(4);
-    row.pending = int(select.integer(5));
-    row.storedSize = select.integer(6);
-    select.reset();
+    qint64 storedVersion = -1;
+    const auto written = m_written.constFind(path);
+    if (written != m_written.constEnd()) {
+        row = *written;
+        storedVersion = row.remoteVersion;
+    } else {
+        SqliteStatement& select = *m_selectRow;
+        select.bind(1, path);
+        if (!select.step()) {
+            select.reset();
+            return std::nullopt;
+        }
+        row.exists = select.integer(0) != 0;
+        row.local = select.blob(1);
+        row.remoteExists = select.integer(2) != 0;
+        row.remote = select.blob(3);
+        row.remoteVersion = select.integer(4);
+        row.writtenBy = select.integer(5);
+        row.storedSize = select.integer(6);
+        select.reset();
+        storedVersion = row.remoteVersion;
+    }
+    row.pending = m_queuedWritesPerPath.value(path);
     if (row.pending == 0) {
         row.remoteExists = row.exists;
         row.remote = row.local;
+        const auto acknowledged = m_acknowledged.constFind(row.writtenBy);
+        row.remoteVersion = acknowledged != m_acknowledged.constEnd() ? std::max(storedVersion, *acknowledged)
+                                                                        : storedVersion;
     }
     return row;
 }
@@ -205,19 +245,16 @@ void LocalCache::putRow(const QString& path, const CacheRow& row)
         upsert.bind(7, remote);
     else
         upsert.bindNull(7);
-    upsert.bind(8, row.remoteVersion).bind(9, qint64(row.pending)).bind(10, ++m_lastAccess).bind(11, size).run();
+    upsert.bind(8, row.remoteVersion).bind(9, mirror ? 0 : row.writtenBy).bind(10, ++m_lastAccess).bind(11, size).run();
     reindex(path, row);
     m_touched.remove(path);
     m_documentBytes += size - row.storedSize;
     remember(path, row, size);
 }
 
-void LocalCache::settleRow(const QString& path, const CacheRow& row)
+void LocalCache::keepAsAcknowledged(const QString& path, qint64 writeSequence, qint64 version)
 {
-    const qint64 size = (row.exists ? row.local.size() : 0) + path.size();
-    m_settleRow->bind(1, path).bind(2, row.remoteVersion).bind(3, ++m_lastAccess).bind(4, size).run();
-    m_touched.remove(path);
-    m_documentBytes += size - row.storedSize;
+    m_acknowledged.insert(writeSequence, version);
     m_written.remove(path);
 }
 
@@ -236,6 +273,8 @@ void LocalCache::remember(const QString& path, CacheRow row, qint64 size)
     if (!row.remoteExists)
         row.remote.clear();
     row.storedSize = size;
+    if (row.pending == 0)
+        row.writtenBy = 0;
     m_written.insert(path, std::move(row));
 }
 
@@ -256,8 +295,10 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
     SqliteStatement& select = group ? *m_selectGroup : *m_selectCollection;
     select.bind(1, collection);
     QList<CachedDocument> documents;
-    while (select.step())
-        documents.append({select.text(0), select.blob(1), select.integer(2) > 0, {}});
+    while (select.step()) {
+        const QString path = select.text(0);
+        documents.append({path, select.blob(1), m_queuedWritesPerPath.value(path) > 0, {}});
+    }
     select.reset();
     return documents;
 }
@@ -289,14 +330,42 @@ void LocalCache::touch(const QString& path)
     m_touched.insert(path, ++m_lastAccess);
 }
 
-QList<std::pair<QString, int>> LocalCache::pendingCounts()
+QStringList LocalCache::restoreWrittenSince(qint64 sequence)
 {
-    SqliteStatement& select = *m_selectPending;
-    QList<std::pair<QString, int>> counts;
-    while (select.step())
-        counts.append({select.text(0), int(select.integer(1))});
+    // Rare (a damaged queue, a file of the earlier layout): a full read of the rows is fine.
+    struct Written
+    {
+        QString path;
+        CacheRow row;
+    };
+    QList<Written> found;
+    SqliteStatement& select = *m_selectWrittenSince;
+    select.bind(1, sequence);
+    while (select.step()) {
+        Written written{select.text(0), {}};
+        written.row.remoteExists = select.integer(1) != 0;
+        written.row.remote = select.blob(2);
+        written.row.remoteVersion = select.integer(3);
+        written.row.storedSize = select.integer(4);
+        found.append(std::move(written));
+    }
     select.reset();
-    return counts;
+    QStringList stillQueued;
+    for (Written& written : found) {
+        if (m_queuedWritesPerPath.value(written.path) > 0) {
+            stillQueued.append(written.path);
+            continue;
+        }
+        if (written.row.remoteVersion < 0) {
+            removeRow(written.path);
+            continue;
+        }
+        CacheRow& row = written.row;
+        row.exists = row.remoteExists;
+        row.local = row.remote;
+        putRow(written.path, row);
+    }
+    return stillQueued;
 }
 
 QList<StoredQueuedWrite> LocalCache::queuedWrites()
@@ -370,13 +439,21 @@ void LocalCache::evict()
     const qint64 target = m_sizeLimit / 10 * 9;
     begin();
     try {
+        qint64 after = std::numeric_limits<qint64>::min();
         while (m_documentBytes > target) {
             QList<std::pair<QString, qint64>> oldest;
             SqliteStatement& select = *m_selectEvictable;
-            while (select.step())
-                oldest.append({select.text(0), select.integer(1)});
+            select.bind(1, after);
+            bool any = false;
+            while (select.step()) {
+                any = true;
+                after = select.integer(2);
+                const QString path = select.text(0);
+                if (m_queuedWritesPerPath.value(path) == 0)
+                    oldest.append({path, select.integer(1)});
+            }
             select.reset();
-            if (oldest.isEmpty())
+            if (!any)
                 break;
             for (const auto& [path, size] : oldest) {
                 if (m_documentBytes <= target)

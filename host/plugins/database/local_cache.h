@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -22,7 +23,8 @@ struct CacheRow
     bool remoteExists = false;
     QByteArray remote;
     qint64 remoteVersion = -1;   // -1: the store's version is not known
-    int pending = 0;             // queued writes touching the document
+    int pending = 0;             // queued writes touching the document, as the queue names them
+    qint64 writtenBy = 0;        // the last queued write in `local`; 0 when none
     qint64 storedSize = 0;       // bytes on disk, as last written
 };
 
@@ -47,22 +49,30 @@ struct StoredQueuedWrite
 // documents and the durable queue of writes. Documents without queued writes are evicted,
 // least recently used first, once the file's documents pass the size limit. A file that cannot
 // be opened is renamed aside and a new one made in its place.
+//
+// Whether a document has queued writes comes from the queue itself (`queuedWritesPerPath`, kept
+// by the owner of the queue), not from the row: an acknowledgement that leaves the cached
+// document as it was changes no row.
 class LocalCache
 {
 public:
-    // Throws DatabaseError when not even a new file can be made.
-    explicit LocalCache(const QString& filePath);
+    // Throws DatabaseError when not even a new file can be made. Files of the earlier layout,
+    // which counted queued writes in each row, are brought to this one in place.
+    LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath);
     ~LocalCache();
 
     // Where an unreadable file was moved; empty when the file opened.
     const QString& setAsidePath() const { return m_setAsidePath; }
+    // Whether the file was of the earlier layout: its rows with queued writes are then marked
+    // as written by the newest queued write, to be restored with restoreWrittenSince(1).
+    bool migrated() const { return m_migrated; }
 
     // Throws DatabaseError when the row cannot be read.
     std::optional<CacheRow> row(const QString& path);
     void putRow(const QString& path, const CacheRow& row);
-    // A row whose writes are all acknowledged and whose data the store holds as cached: only
-    // its pending mark and the store's version change.
-    void settleRow(const QString& path, const CacheRow& row);
+    // The store acknowledged the queued write `writeSequence`, the last in the row, as its
+    // version `version`, and holds the document as the cache shows it: the row stays as written.
+    void keepAsAcknowledged(const QString& path, qint64 writeSequence, qint64 version);
     void removeRow(const QString& path);
     // The existing documents of a collection, or of every collection with the id.
     QList<CachedDocument> documents(const QString& collection, bool group);
@@ -72,8 +82,10 @@ public:
     // Marks documents as used by a read, for eviction; written with the next change.
     void touch(const QString& path);
 
-    // Documents that count queued writes, with their count.
-    QList<std::pair<QString, int>> pendingCounts();
+    // After queued writes from `sequence` on were dropped unread: documents without queued
+    // writes left show the store's version again (or leave the cache when it is not known);
+    // returns those that still have queued writes, to be rebuilt over the store's version.
+    QStringList restoreWrittenSince(qint64 sequence);
     QList<StoredQueuedWrite> queuedWrites();
     qint64 addQueuedWrite(const QString& writeId, const QByteArray& operations);
     void removeQueuedWrite(qint64 sequence);
@@ -87,6 +99,7 @@ public:
 
 private:
     void open(const QString& filePath);
+    void migrate();
     void flushTouches();
     void reindex(const QString& path, const CacheRow& row);
     void remember(const QString& path, CacheRow row, qint64 size);
@@ -96,14 +109,13 @@ private:
     std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<SqliteStatement> m_selectRow;
     std::unique_ptr<SqliteStatement> m_upsertRow;
-    std::unique_ptr<SqliteStatement> m_settleRow;
     std::unique_ptr<SqliteStatement> m_deleteRow;
     std::unique_ptr<SqliteStatement> m_selectCollection;
     std::unique_ptr<SqliteStatement> m_selectGroup;
     std::unique_ptr<SqliteStatement> m_touchRow;
     std::unique_ptr<SqliteStatement> m_selectEvictable;
     std::unique_ptr<SqliteStatement> m_selectQueue;
-    std::unique_ptr<SqliteStatement> m_selectPending;
+    std::unique_ptr<SqliteStatement> m_selectWrittenSince;
     std::unique_ptr<SqliteStatement> m_insertQueued;
     std::unique_ptr<SqliteStatement> m_deleteQueued;
     std::unique_ptr<SqliteStatement> m_begin;
@@ -116,8 +128,14 @@ private:
     // Rows with queued writes as this cache last wrote them, so that reading one back (the
     // acknowledgement after the write) costs no query; emptied on rollback.
     QHash<QString, CacheRow> m_written;
+    const QHash<QString, int>& m_queuedWritesPerPath;
+    // The store's version of each write acknowledged since the file opened, for the rows it
+    // left as written: their own version column is the one from before the write. After a
+    // restart that older version is enough, since no answer from before the restart can come.
+    QHash<qint64, qint64> m_acknowledged;
     qint64 m_lastAccess = 0;
     qint64 m_documentBytes = 0;
     qint64 m_sizeLimit = 100 * 1024 * 1024;
     bool m_inTransaction = false;
+    bool m_migrated = false;
 };

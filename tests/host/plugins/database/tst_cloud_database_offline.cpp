@@ -1,5 +1,8 @@
 #include "support/cloud_test_setup.h"
 
+#include "queued_write_codec.h"
+
+#include "store/document_codec.h"
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/app_field_value.h"
@@ -43,6 +46,7 @@ private slots:
     void deleteWhileSendingThenRejection();
     void slowLinkCarriesSeveralWritesAtOnce();
     void lostAcknowledgementAmongWritesInFlight();
+    void earlierCacheLayoutKeepsItsQueue();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -498,6 +502,70 @@ void CloudDatabaseOfflineTest::lostAcknowledgementAmongWritesInFlight()
         QCOMPARE(Values::toText(cached.get("n")), QString("1"));
         QVERIFY(!cached.metadata().hasPendingWrites);
     }
+}
+
+
+void CloudDatabaseOfflineTest::earlierCacheLayoutKeepsItsQueue()
+{
+    m_db = Database();
+    m_setup->database.reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(cachePath() + suffix);
+    {
+        // The layout that counted each document's queued writes in its row.
+        SqliteConnection old(cachePath());
+        old.run("CREATE TABLE documents (path TEXT PRIMARY KEY, collection TEXT NOT NULL,"
+                " collection_id TEXT NOT NULL, present INTEGER NOT NULL, local BLOB, remote_present INTEGER NOT NULL,"
+                " remote BLOB, remote_version INTEGER NOT NULL, pending INTEGER NOT NULL, access INTEGER NOT NULL,"
+                " size INTEGER NOT NULL)");
+        old.run("CREATE INDEX documents_by_collection ON documents (collection)");
+        old.run("CREATE INDEX documents_by_collection_id ON documents (collection_id)");
+        old.run("CREATE INDEX documents_by_access ON documents (access) WHERE pending = 0");
+        old.run("CREATE INDEX documents_pending ON documents (pending) WHERE pending > 0");
+        old.run("CREATE TABLE queue (sequence INTEGER PRIMARY KEY AUTOINCREMENT, write_id TEXT NOT NULL UNIQUE,"
+                " operations BLOB NOT NULL)");
+        const QVariantMap queued{{"total", 7}};
+        const auto queue = old.prepare("INSERT INTO queue (write_id, operations) VALUES ('old-write', ?1)");
+        queue->bind(1, QueuedWriteCodec::encode({WriteOperation::set("bills/b1", queued, {})},
+                                                {DocumentCodec::encodeWriteData(queued)}))
+            .run();
+        const auto row = old.prepare("INSERT INTO documents VALUES (?1, 'bills', 'bills', 1, ?2, ?3, ?4, ?5, ?6, ?7, 64)");
+        // Queued; acknowledged; counted as queued by a write the queue no longer holds.
+        row->bind(1, QStringLiteral("bills/b1")).bind(2, DocumentCodec::encode(queued)).bind(3, qint64(0)).bindNull(4);
+        row->bind(5, qint64(-1)).bind(6, qint64(1)).bind(7, qint64(1)).run();
+        row->bind(1, QStringLiteral("bills/b0")).bind(2, DocumentCodec::encode({{"total", 5}})).bind(3, qint64(0)).bindNull(4);
+        row->bind(5, qint64(2)).bind(6, qint64(0)).bind(7, qint64(2)).run();
+        row->bind(1, QStringLiteral("bills/b2")).bind(2, DocumentCodec::encode({{"total", 99}})).bind(3, qint64(1));
+        row->bind(4, DocumentCodec::encode({{"total", 1}})).bind(5, qint64(3)).bind(6, qint64(1)).bind(7, qint64(3)).run();
+    }
+
+    m_setup->link->cut();
+    m_setup->database = CloudDatabase::open(cachePath(), m_setup->link, m_clock);
+    m_db = Database(m_setup->database);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 1);
+    const DocumentSnapshot queued = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QVERIFY(queued.metadata().hasPendingWrites);
+    QCOMPARE(queued.get("total").toInt(), 7);
+    const DocumentSnapshot acknowledged = awaitTask(m_db.doc("bills/b0").get(Source::Cache));
+    QVERIFY(!acknowledged.metadata().hasPendingWrites);
+    QCOMPARE(acknowledged.get("total").toInt(), 5);
+    const DocumentSnapshot restored = awaitTask(m_db.doc("bills/b2").get(Source::Cache));
+    QVERIFY(!restored.metadata().hasPendingWrites);
+    QCOMPARE(restored.get("total").toInt(), 1);
+
+    reconnect();
+    QCOMPARE(stored("bills/b1")->data.value("total").toInt(), 7);
+    QCOMPARE(m_setup->link->commitsDelivered(), 1);
+    reopen();
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
+    const DocumentSnapshot sent = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QVERIFY(!sent.metadata().hasPendingWrites);
+    QCOMPARE(sent.get("total").toInt(), 7);
+    SqliteConnection migrated(cachePath());
+    const auto columns = migrated.prepare("SELECT group_concat(name) FROM pragma_table_info('documents')");
+    QVERIFY(columns->step());
+    QVERIFY(columns->text(0).contains("written_by"));
+    QVERIFY(!columns->text(0).contains("pending"));
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
