@@ -214,11 +214,15 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
 
         QHash<QString, qsizetype> changeIndex;
         changeIndex.reserve(request.writes.size());
-        for (const WriteOperation& operation : request.writes) {
+        for (qsizetype i = 0; i < request.writes.size(); ++i) {
+            const WriteOperation& operation = request.writes.at(i);
             // A whole set replaces the stored bytes unread, so it also mends a malformed row;
             // without transforms its data is the document as it is, encoded once.
             const bool wholeSet = operation.kind == WriteOperation::Kind::Set && !operation.merge;
-            std::optional<QByteArray> bytes = wholeSet ? plainDocument(operation.data) : std::nullopt;
+            const QByteArray given = i < request.documents.size() ? request.documents.at(i) : QByteArray();
+            std::optional<QByteArray> bytes = !wholeSet        ? std::nullopt
+                                              : given.isEmpty() ? plainDocument(operation.data)
+                                                                : std::optional<QByteArray>(given);
             const std::optional<Row> current = wholeSet ? std::nullopt : readRow(operation.path);
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();

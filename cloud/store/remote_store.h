@@ -45,6 +45,10 @@ struct CommitRequest
     QString id;
     QList<WriteOperation> writes;
     QList<CommitPrecondition> preconditions;
+    // For each write, when not empty: the document a whole set without field transforms makes,
+    // as DocumentCodec encodes it, so that the store stores it without encoding it again; that
+    // write's data may then be left empty.
+    QList<QByteArray> documents = {};
 };
 
 struct CommitResult

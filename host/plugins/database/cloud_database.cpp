@@ -651,8 +651,13 @@ void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipp
     for (const QueuedWrite& write : m_queue) {
         if (write.sequence == skipped || !write.paths.contains(path))
             continue;
-        for (const WriteOperation& operation : write.operations) {
-            if (operation.path == path)
+        for (qsizetype i = 0; i < write.operations.size(); ++i) {
+            const WriteOperation& operation = write.operations.at(i);
+            if (operation.path != path)
+                continue;
+            if (i < write.documents.size() && !write.documents.at(i).isEmpty())
+                view = DocumentCodec::decode(write.documents.at(i), path);
+            else
                 m_applier.applyOperation(view, operation, std::nullopt);
         }
         row.writtenBy = write.sequence;
@@ -766,6 +771,13 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
         throw;
     }
     write.operations = std::move(operations);
+    write.documents.resize(write.operations.size());
+    for (qsizetype i = 0; i < write.operations.size(); ++i) {
+        if (wholeSets.at(i)) {
+            write.documents[i] = data.at(i);
+            write.operations[i].data = QVariantMap();
+        }
+    }
     for (const QString& path : write.paths)
         ++m_pendingPaths[path];
     const Completion completion = write.completion;
@@ -795,7 +807,7 @@ void CloudDatabase::sendAhead()
                       })))
             return;
         write.sending = std::make_shared<Sending>();
-        send(m_remote, write.sending, CommitRequest{write.writeId, write.operations, {}});
+        send(m_remote, write.sending, CommitRequest{write.writeId, write.operations, {}, write.documents});
     }
 }
 

@@ -94,6 +94,9 @@ private:
         qint64 sequence = 0;
         QString writeId;
         QList<WriteOperation> operations;
+        // For each operation, when not empty: the document its whole set makes, encoded, with
+        // the operation's own data dropped, so that a long queue holds each document once.
+        QList<QByteArray> documents;
         QSet<QString> paths;
         Completion completion;
         // The store's versions of the documents only this write keeps pending, as they came

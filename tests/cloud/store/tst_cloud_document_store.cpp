@@ -98,6 +98,31 @@ private slots:
         QFile::remove(filePath() + QStringLiteral("-shm"));
     }
 
+    void givenDocumentIsStoredAsGiven()
+    {
+        // The client hands over a whole set already encoded; the write's own data is left empty.
+        const QByteArray given = DocumentCodec::encode({{"total", integer(1512)}, {"status", "paid"}});
+        QList<StoreChange> seen;
+        const quint64 id = m_store->addChangeListener([&seen](const QList<StoreChange>& changes) { seen += changes; });
+        CommitRequest request{{},
+                              {WriteOperation::set("bills/b1", {}, {}), WriteOperation::set("bills/b2", {{"n", 2}}, {})},
+                              {},
+                              {given, QByteArray()}};
+        await(m_store->commit(request));
+        m_store->removeChangeListener(id);
+        const auto first = await(m_store->getDocument(QStringLiteral("bills/b1")));
+        QVERIFY(first);
+        QCOMPARE(first->data.value("total").toLongLong(), 1512);
+        QCOMPARE(first->data.value("status").toString(), QString("paid"));
+        QCOMPARE(await(m_store->getDocument(QStringLiteral("bills/b2")))->data.value("n").toInt(), 2);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).data.value_or(QByteArray()), given);
+        SqliteConnection file(filePath());
+        const auto stored = file.prepare("SELECT data FROM documents WHERE path = 'bills/b1'");
+        QVERIFY(stored->step());
+        QCOMPARE(stored->blob(0), given);
+    }
+
     void valuesSurviveReopeningExactly_data()
     {
         QTest::addColumn<QVariant>("value");

@@ -47,6 +47,7 @@ private slots:
     void slowLinkCarriesSeveralWritesAtOnce();
     void lostAcknowledgementAmongWritesInFlight();
     void earlierCacheLayoutKeepsItsQueue();
+    void rejectionRebuildsOverALaterWholeSet();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -566,6 +567,44 @@ void CloudDatabaseOfflineTest::earlierCacheLayoutKeepsItsQueue()
     QVERIFY(columns->step());
     QVERIFY(columns->text(0).contains("written_by"));
     QVERIFY(!columns->text(0).contains("pending"));
+}
+
+void CloudDatabaseOfflineTest::rejectionRebuildsOverALaterWholeSet()
+{
+    const DocumentReference customer = m_db.doc("customers/c1");
+    awaitTask(customer.set({{"name", "Asha"}}));
+    m_setup->link->cut();
+    awaitTask(m_setup->store->commit(CommitRequest{"other-till", {WriteOperation::remove("customers/c1")}, {}}));
+    TaskProbe<void> update(customer.update({{"name", "Asha K"}}));
+    // Queued as its encoded document only.
+    TaskProbe<void> replace(customer.set({{"name", "Asha R"}, {"visits", 2}}));
+    QTest::qWait(0);
+
+    m_setup->link->setDelay(1s);
+    m_setup->link->restore();
+    m_clock.advance(60s);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_clock.advance(1s);
+            return update.isDone();
+        },
+        5000));
+    QVERIFY(update.failedWith<DatabaseError>());
+    QVERIFY(!replace.isDone());
+    // Over the store's version (gone), the set that remains queued.
+    const DocumentSnapshot rebuilt = awaitTask(customer.get(Source::Cache));
+    QVERIFY(rebuilt.metadata().hasPendingWrites);
+    QCOMPARE(rebuilt.data(), std::optional<QVariantMap>(QVariantMap{{"name", "Asha R"}, {"visits", 2}}));
+
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_clock.advance(1s);
+            return replace.isDone();
+        },
+        5000));
+    QVERIFY(replace.hasValue());
+    QCOMPARE(stored("customers/c1")->data.value("name").toString(), QString("Asha R"));
+    QVERIFY(!awaitTask(customer.get(Source::Cache)).metadata().hasPendingWrites);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
