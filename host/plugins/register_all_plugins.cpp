@@ -6,8 +6,7 @@
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
-#include "document_printing/cups_printing.h"
-#include "document_printing/system_print_dialog.h"
+#include "document_printing/deferred_printing.h"
 #include "sharing/desktop_share_sheet.h"
 #include "sunmi_printing/desktop_sunmi_printing.h"
 #include "url_launcher/desktop_url_launcher.h"
@@ -35,7 +34,7 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
     if (name == QLatin1String(PluginNames::bluetoothPrinting))
         return std::make_unique<DesktopBluetoothPrinting>();
     if (name == QLatin1String(PluginNames::documentPrinting))
-        return std::make_unique<CupsPrinting>();
+        return std::make_unique<DeferredSystemPrinting>();
     if (name == QLatin1String(PluginNames::connectivity))
         return std::make_unique<NetworkConnectivity>();
     if (name == QLatin1String(PluginNames::sharing))
@@ -59,5 +58,5 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(FileKeyValueStore::defaultPath()));
     // Not one of the fifteen plugins: the built-in printer is asked for by its interface.
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
-    registry.provide<PrintDialog>(std::make_unique<SystemPrintDialog>());
+    registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
 }

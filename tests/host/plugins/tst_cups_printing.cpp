@@ -1,4 +1,5 @@
 #include "plugins/document_printing/cups_printing.h"
+#include "plugins/document_printing/deferred_printing.h"
 #include "support/cups_test_server.h"
 
 #include <QCoroTask>
@@ -44,6 +45,20 @@ private slots:
             QVERIFY2(printer.url.endsWith(QStringLiteral("/printers/") + printer.name),
                      qPrintable(printer.url));
         }
+    }
+
+    // What the host registers hands each call to the printing library's own printing.
+    void deferredPrintingHandsCallsOn()
+    {
+        DeferredSystemPrinting deferred;
+        QCOMPARE(QCoro::waitFor(deferred.printers()), QCoro::waitFor(m_printing.printers()));
+        const QByteArray bytes("\x1b@Order 12\n", 12);
+        const int before = m_server.completedJobs(kitchenQueue);
+        const SystemPrintResult result =
+            QCoro::waitFor(deferred.printRaw(kitchenQueue, bytes, QStringLiteral("ESC/POS Receipt")));
+        QVERIFY2(result.printed, qPrintable(result.message));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
+        QCOMPARE(m_server.output(kitchenQueue), bytes);
     }
 
     void rawJobReachesTheDeviceUnchanged_data()

@@ -5,9 +5,12 @@
 #include "core/platform/plugin_names.h"
 #include "core/platform/sunmi_printing.h"
 #include "core/platform/system_printing.h"
+#include "support/database_test_support.h"
 
 #include <QCoroTask>
 #include <QtTest>
+
+#include <dlfcn.h>
 
 class TestPrintingPlugins : public QObject
 {
@@ -21,6 +24,24 @@ private slots:
         QVERIFY(registry.get<BluetoothPrinting>(PluginNames::bluetoothPrinting));
         QCOMPARE(registry.plugin(PluginNames::documentPrinting)->objectName(),
                  QStringLiteral("document_printing"));
+    }
+
+    // The system printing library stays closed until the first call, which opens it.
+    void printingLibraryOpensAtTheFirstCall()
+    {
+        constexpr auto library = "libquelmohotels_printing.so";
+        qputenv("CUPS_SERVER", QByteArray("/nonexistent/cups.sock"));
+        PlatformRegistry registry;
+        registerAllPlugins(registry);
+        QVERIFY(!dlopen(library, RTLD_NOW | RTLD_NOLOAD));
+        QString failure;
+        try {
+            awaitTask(registry.get<SystemPrinting>(PluginNames::documentPrinting)->printers());
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(failure, QStringLiteral("Cannot reach the print system at /nonexistent/cups.sock"));
+        QVERIFY(dlopen(library, RTLD_NOW | RTLD_NOLOAD));
     }
 
     // The desktop offers the Bluetooth printer and reports it unavailable.

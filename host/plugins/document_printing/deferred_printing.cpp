@@ -1,0 +1,63 @@
+#include "deferred_printing.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr auto libraryName = "libquelmohotels_printing.so";
+
+// Opened from the program's own code, so the program's run path finds it beside the logic.
+void* openLibrary()
+{
+    static void* handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw std::runtime_error(std::string("The printing library cannot be opened: ") + dlerror());
+    return handle;
+}
+
+template <typename T>
+std::unique_ptr<T> create(const char* entry)
+{
+    using Factory = T* (*)();
+    auto factory = reinterpret_cast<Factory>(dlsym(openLibrary(), entry));
+    if (!factory)
+        throw std::runtime_error(std::string("The printing library lacks ") + entry);
+    return std::unique_ptr<T>(factory());
+}
+
+}
+
+SystemPrinting& DeferredSystemPrinting::loaded()
+{
+    if (!m_printing)
+        m_printing = create<SystemPrinting>("quelmohotels_create_system_printing");
+    return *m_printing;
+}
+
+QCoro::Task<QList<SystemPrinter>> DeferredSystemPrinting::printers()
+{
+    co_return co_await loaded().printers();
+}
+
+QCoro::Task<SystemPrintResult> DeferredSystemPrinting::printRaw(QString queueName, QByteArray bytes,
+                                                                QString documentName)
+{
+    co_return co_await loaded().printRaw(std::move(queueName), std::move(bytes), std::move(documentName));
+}
+
+QCoro::Task<SystemPrintResult> DeferredSystemPrinting::printPdf(QString printerUrl, QByteArray pdf,
+                                                                QString jobName, QPageSize media)
+{
+    co_return co_await loaded().printPdf(std::move(printerUrl), std::move(pdf), std::move(jobName),
+                                         std::move(media));
+}
+
+QCoro::Task<> DeferredPrintDialog::layoutPdf(QByteArray pdf, QString documentName)
+{
+    if (!m_dialog)
+        m_dialog = create<PrintDialog>("quelmohotels_create_print_dialog");
+    co_await m_dialog->layoutPdf(std::move(pdf), std::move(documentName));
+}
