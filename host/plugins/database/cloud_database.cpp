@@ -942,11 +942,31 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
         return;
     QueuedWrite write = std::move(m_queue.front());
     m_queue.pop_front();
+    // The last operation of each document in the write: when it is a whole set kept encoded and
+    // no later write names the document, that encoded document is what its row shows.
+    QHash<QString, qsizetype> lastOperation;
+    if (!error) {
+        lastOperation.reserve(write.paths.size());
+        for (qsizetype i = 0; i < write.operations.size(); ++i)
+            lastOperation.insert(write.operations.at(i).path, i);
+    }
     m_cache.begin();
     try {
         m_cache.removeQueuedWrite(sequence);
-        // Read while the write still counts, so that the rows keep the store's versions apart.
         for (const QString& path : write.paths) {
+            if (!error && m_pendingPaths.value(path) == 1) {
+                const qsizetype last = lastOperation.value(path);
+                const auto received = write.received.constFind(path);
+                if (last < write.documents.size() && !write.documents.at(last).isEmpty() &&
+                    received != write.received.constEnd() && received->exists && received->version == version &&
+                    received->bytes == write.documents.at(last)) {
+                    // The store holds the document as this write made it (its own echo), which
+                    // is what the row shows: nothing in the row changes, and it is not read.
+                    m_cache.keepAsAcknowledged(path, sequence, version);
+                    continue;
+                }
+            }
+            // Read while the write still counts, so that the row keeps the store's version apart.
             std::optional<CacheRow> row = m_cache.row(path);
             if (!row)
                 continue;

@@ -96,8 +96,11 @@ void LocalCache::open(const QString& filePath)
                       " write_id TEXT NOT NULL UNIQUE,"
                       " operations BLOB NOT NULL)");
     migrate();
-    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection)");
-    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_collection_id ON documents (collection_id)");
+    // One index serves both reads of a collection: its id, which a group read names, then its
+    // path. The earlier layout kept one index for each.
+    m_connection->run("DROP INDEX IF EXISTS documents_by_collection");
+    m_connection->run("DROP INDEX IF EXISTS documents_by_collection_id");
+    m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_parent ON documents (collection_id, collection)");
     // Eviction order; documents with queued writes are skipped as the queue names them.
     m_connection->run("CREATE INDEX IF NOT EXISTS documents_by_use ON documents (access)");
     // The running totals, kept with every change so that opening a large cache reads no rows.
@@ -114,7 +117,7 @@ void LocalCache::open(const QString& filePath)
         " size = excluded.size");
     m_deleteRow = m_connection->prepare("DELETE FROM documents WHERE path = ?1");
     m_selectCollection =
-        m_connection->prepare("SELECT path, local FROM documents WHERE collection = ?1 AND present = 1");
+        m_connection->prepare("SELECT path, local FROM documents WHERE collection_id = ?2 AND collection = ?1 AND present = 1");
     m_selectGroup =
         m_connection->prepare("SELECT path, local FROM documents WHERE collection_id = ?1 AND present = 1");
     m_touchRow = m_connection->prepare("UPDATE documents SET access = ?2 WHERE path = ?1");
@@ -294,6 +297,8 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
 {
     SqliteStatement& select = group ? *m_selectGroup : *m_selectCollection;
     select.bind(1, collection);
+    if (!group)
+        select.bind(2, DemoPaths::idOf(collection));
     QList<CachedDocument> documents;
     while (select.step()) {
         const QString path = select.text(0);

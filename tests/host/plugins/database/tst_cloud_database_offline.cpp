@@ -131,6 +131,13 @@ void CloudDatabaseOfflineTest::offlineWritesShowAtOnceAndDrainOnce()
     const DocumentSnapshot acknowledged = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
     QVERIFY(!acknowledged.metadata().hasPendingWrites);
     QCOMPARE(acknowledged.get("createdAt").value<Timestamp>(), m_clock.now());
+
+    // The entry's acknowledgement left its row as written; after a restart it reads the same.
+    reopen();
+    const DocumentSnapshot entry = awaitTask(m_db.doc("customers/c1/transactions/t1").get(Source::Cache));
+    QVERIFY(!entry.metadata().hasPendingWrites);
+    QCOMPARE(entry.get("amount").toInt(), 5);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
 }
 
 void CloudDatabaseOfflineTest::readSourcesOffline_data()
@@ -567,6 +574,11 @@ void CloudDatabaseOfflineTest::earlierCacheLayoutKeepsItsQueue()
     QVERIFY(columns->step());
     QVERIFY(columns->text(0).contains("written_by"));
     QVERIFY(!columns->text(0).contains("pending"));
+    const auto indexes = migrated.prepare(
+        "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'documents'"
+        " AND sql IS NOT NULL ORDER BY name)");
+    QVERIFY(indexes->step());
+    QCOMPARE(indexes->text(0), QString("documents_by_parent,documents_by_use"));
 }
 
 void CloudDatabaseOfflineTest::rejectionRebuildsOverALaterWholeSet()
