@@ -52,6 +52,7 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
     connect(m_view.get(), &QQuickWindow::frameSwapped, this, [this] {
         m_view->setOpacity(1.0);
         emit firstFrameShown();
+        startPluginsAfterFirstFrame(m_platform);
     }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_view->show();
     return true;

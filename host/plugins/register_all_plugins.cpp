@@ -60,3 +60,9 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
 }
+
+void startPluginsAfterFirstFrame(PlatformRegistry& registry)
+{
+    if (auto* connectivity = registry.find<NetworkConnectivity>(PluginNames::connectivity))
+        connectivity->start();
+}

@@ -7,19 +7,46 @@ import app
 Item {
     id: main
 
+    // Only the screen shown is compiled: the root application and the gate screens load when
+    // the start reaches them, not while the splash is up.
     Loader {
         id: screen
         objectName: "startupScreen"
         anchors.fill: parent
-        sourceComponent: {
+
+        property int shown: -1
+
+        function show() {
+            if (shown === AppStartup.screen)
+                return
+            shown = AppStartup.screen
             switch (AppStartup.screen) {
-            case AppStartup.Root: return nurvApp
-            case AppStartup.Maintenance: return maintenance
-            case AppStartup.ForceUpdate: return forceUpdate
-            case AppStartup.Failed: return failed
-            default: return splash
+            case AppStartup.Root:
+                setSource("NurvApp.qml")
+                break
+            case AppStartup.Maintenance:
+                setSource("MaintenanceScreen.qml", { onRetry: () => AppStartup.retry() })
+                break
+            case AppStartup.ForceUpdate:
+                setSource("ForceUpdateScreen.qml", {
+                    currentVersion: Qt.binding(() => AppStartup.installedVersion),
+                    minimumVersion: Qt.binding(() => AppStartup.minimumVersion)
+                })
+                break
+            case AppStartup.Failed:
+                sourceComponent = failed
+                break
+            default:
+                sourceComponent = splash
             }
         }
+
+        Component.onCompleted: show()
+    }
+
+    Connections {
+        target: AppStartup
+        function onChanged() { screen.show() }
     }
 
     Component { id: splash; SplashScreen { message: AppStartup.message } }
@@ -31,13 +58,4 @@ Item {
             onRetry: () => AppStartup.retry()
         }
     }
-    Component { id: maintenance; MaintenanceScreen { onRetry: () => AppStartup.retry() } }
-    Component {
-        id: forceUpdate
-        ForceUpdateScreen {
-            currentVersion: AppStartup.installedVersion
-            minimumVersion: AppStartup.minimumVersion
-        }
-    }
-    Component { id: nurvApp; NurvApp {} }
 }

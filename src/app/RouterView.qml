@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import app
-import app.shell
 
 // Shows the router's current page, inside its shell's frame when it has one. A screen not in
 // `screens` yet shows a page naming it.
@@ -50,24 +49,33 @@ Item {
     }
 
     onCurrentChanged: if ((current.key || 0) !== shownKey) show()
-    Component.onCompleted: show()
+    Component.onCompleted: {
+        show()
+        storeShell.update()
+    }
 
     // The store's shell holds its page itself and stays while the location moves among its
-    // routes.
+    // routes. It is compiled on the first store route, not with the sign-in pages.
     Loader {
         id: storeShell
         objectName: "storeShell"
         anchors.fill: parent
-        active: view.inStoreShell
-        sourceComponent: AppShell {
-            router: view.router
-            pageUrl: view.pageUrl
-            pageArgs: view.pageArgs
-            routeKey: view.shownKey
-            productsLabel: Localization.l10n.products
-            settingsLabel: Localization.l10n.settings
+
+        function update() {
+            if (!view.inStoreShell)
+                source = ""
+            else if (!item)
+                setSource("shell/AppShell.qml", {
+                    router: Qt.binding(() => view.router),
+                    pageUrl: Qt.binding(() => view.pageUrl),
+                    pageArgs: Qt.binding(() => view.pageArgs),
+                    routeKey: Qt.binding(() => view.shownKey),
+                    productsLabel: Qt.binding(() => Localization.l10n.products),
+                    settingsLabel: Qt.binding(() => Localization.l10n.settings)
+                })
         }
     }
+    onInStoreShellChanged: storeShell.update()
 
     // The frame of a shell without a screen of its own yet.
     ToolBar {

@@ -39,12 +39,14 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 20
 
+        // Decoded at its own size (240 px, twice the drawn size) and fitted like the sign-in
+        // frame's logo, so the two share one decoded picture.
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 120
             height: 120
             source: "qrc:/qt/qml/app/assets/images/splash_logo.png"
-            sourceSize: Qt.size(240, 240)
+            fillMode: Image.PreserveAspectFit
             Accessible.ignored: true
         }
 

@@ -2,7 +2,10 @@
 #include "host_entry.h"
 #include "main_window.h"
 
+#include "app/app_context.h"
 #include "app_entry.h"
+#include "core/platform/connectivity.h"
+#include "core/services/connectivity/connectivity_service.h"
 #include "core/platform/plugin_names.h"
 #include "core/platform/platform_registry.h"
 
@@ -33,6 +36,22 @@ private slots:
         for (QWindow* w : QGuiApplication::topLevelWindows())
             visible += w->isVisible() ? 1 : 0;
         QCOMPARE(visible, 1);
+    }
+
+    // The system's connections are first asked for after the first frame; from then on the
+    // connectivity service follows them.
+    void connectivityArrivesAfterTheFirstFrame()
+    {
+        MainWindow window({}, &AppEntry::start);
+        QSignalSpy shown(&window, &MainWindow::firstFrameShown);
+        QVERIFY(window.create(HostEntry::windowTitle, {10, 10}, {1280, 720}));
+        auto* system = window.platform().get<Connectivity>(PluginNames::connectivity);
+        ConnectivityService& service = AppContext::of(window.view()->engine())->connectivity();
+        QVERIFY(shown.wait(5000));
+
+        QTRY_VERIFY((emit system->connectivityChanged({ConnectivityResult::none}), service.isOffline()));
+        emit system->connectivityChanged({ConnectivityResult::wifi});
+        QVERIFY(service.isOnline());
     }
 
     void pluginsRegisteredInOrder()

@@ -1,18 +1,28 @@
 #include "network_connectivity.h"
 
-NetworkConnectivity::NetworkConnectivity(QObject* parent) : Connectivity(parent)
+#include <QCoroSignal>
+
+NetworkConnectivity::NetworkConnectivity(QObject* parent) : Connectivity(parent) {}
+
+void NetworkConnectivity::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         m_information = QNetworkInformation::instance();
-    if (!m_information)
-        return;
-    auto report = [this] { emit connectivityChanged(current()); };
-    connect(m_information, &QNetworkInformation::reachabilityChanged, this, report);
-    connect(m_information, &QNetworkInformation::transportMediumChanged, this, report);
+    if (m_information) {
+        auto report = [this] { emit connectivityChanged(current()); };
+        connect(m_information, &QNetworkInformation::reachabilityChanged, this, report);
+        connect(m_information, &QNetworkInformation::transportMediumChanged, this, report);
+    }
+    emit started();
 }
 
 QCoro::Task<QList<ConnectivityResult>> NetworkConnectivity::checkConnectivity()
 {
+    if (!m_started)
+        co_await qCoro(this, &NetworkConnectivity::started);
     co_return current();
 }
 

@@ -12,6 +12,11 @@ class NetworkConnectivity final : public Connectivity
 public:
     explicit NetworkConnectivity(QObject* parent = nullptr);
 
+    // Loads the system's backend (which brings in glib) and follows its reports. The host calls
+    // it once its window has shown its first frame, which thus does not wait for it; checks made
+    // before it wait for it.
+    void start();
+
     QCoro::Task<QList<ConnectivityResult>> checkConnectivity() override;
 
     // What a report means: no connection when the system says disconnected, otherwise the
@@ -19,8 +24,12 @@ public:
     static QList<ConnectivityResult> resultsOf(QNetworkInformation::Reachability reachability,
                                                QNetworkInformation::TransportMedium medium);
 
+signals:
+    void started();
+
 private:
     QList<ConnectivityResult> current() const;
 
+    bool m_started = false;
     QNetworkInformation* m_information = nullptr;
 };

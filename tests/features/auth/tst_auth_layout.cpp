@@ -24,6 +24,12 @@ struct ShownLogin
     }
     template <typename T = QQuickItem>
     T* find(const char* name) const { return view.rootObject()->findChild<T*>(QString::fromLatin1(name)); }
+    // Built and on screen; parts that do not show are not built at all.
+    bool shows(const char* name) const
+    {
+        const QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
 
     QQuickView view;
 };
@@ -62,14 +68,22 @@ private slots:
         QQuickItem* frame = shown.find("authLayout");
         QTRY_COMPARE(frame->width(), qreal(width));
         QCOMPARE(frame->property("layoutName").toString(), layout);
-        QCOMPARE(shown.find("narrowLayout")->isVisible(), layout == "narrow");
-        QCOMPARE(shown.find("wideLayout")->isVisible(), layout != "narrow");
+        // Only the layout that shows is built.
+        QCOMPARE(shown.shows("narrowLayout"), layout == "narrow");
+        QCOMPARE(shown.shows("wideLayout"), layout != "narrow");
+        QCOMPARE(!!shown.find("narrowLayout"), layout == "narrow");
+        QCOMPARE(!!shown.find("wideLayout"), layout != "narrow");
         if (layout != "narrow") {
             QCOMPARE(int(shown.find("brandPane")->width()), brandWidth);
-            // The sign-in screen sets the logo flag: the logo shows, "Welcome Back!" does not.
-            QVERIFY(shown.find("brandLogo")->isVisible());
-            QVERIFY(!shown.find("welcomeBack")->isVisible());
+            // The sign-in screen sets the logo flag: the logo shows, "Welcome Back!" is not built.
+            QVERIFY(shown.shows("brandLogo"));
+            QVERIFY(!shown.find("welcomeBack"));
         }
+        // No back action: no back control in either layout.
+        QVERIFY(!shown.find("backButton"));
+        QVERIFY(!shown.find("backIconButton"));
+        // The content sits in the layout that shows.
+        QVERIFY(shown.shows("emailField"));
         // The content stays light whatever the app's theme.
         const QColor text = shown.find("emailField")->property("color").value<QColor>();
         QVERIFY2(text.lightness() < 100, qPrintable(text.name()));

@@ -45,6 +45,13 @@ private slots:
         auto* connectivity = registry.get<Connectivity>(PluginNames::connectivity);
         QVERIFY(connectivity);
         QCOMPARE(connectivity->objectName(), QStringLiteral("connectivity"));
+
+        // A check made before the host starts the plugins waits for that start, then answers.
+        QCoro::Task<Results> early = connectivity->checkConnectivity();
+        QCoreApplication::processEvents();
+        QVERIFY(!early.isReady());
+        startPluginsAfterFirstFrame(registry);
+        QVERIFY(!awaitTask(std::move(early)).isEmpty());
         QVERIFY(!awaitTask(connectivity->checkConnectivity()).isEmpty());
     }
 };

@@ -27,11 +27,14 @@ Control {
     readonly property string productName: "Quelmo Direvoridav"
     readonly property url logoSource: "qrc:/qt/qml/app/assets/images/splash_logo.png"
 
+    // Where the content goes: the slot of the layout that is showing.
+    property Item contentSlot: null
+
     // The content, in the fixed light theme; placed into whichever layout is showing.
     Item {
         id: contentHolder
         objectName: "authContent"
-        parent: frame.isMobile ? narrowSlot : wideSlot
+        parent: frame.contentSlot
         width: parent ? parent.width : 0
         height: childrenRect.height
         Material.theme: Material.Light
@@ -63,6 +66,13 @@ Control {
         }
     }
 
+    // The slot the content is placed in, in either layout.
+    component ContentSlot: Item {
+        height: contentHolder.height
+        Component.onCompleted: frame.contentSlot = this
+        Component.onDestruction: if (frame.contentSlot === this) frame.contentSlot = null
+    }
+
     component FeatureItem: RowLayout {
         property string icon: ""
         property string text: ""
@@ -81,140 +91,154 @@ Control {
         }
     }
 
-    // ---- wide layout ----
-    Row {
-        id: wide
-        objectName: "wideLayout"
-        visible: !frame.isMobile
+    // Only the layout that shows is built.
+    Loader {
         anchors.fill: parent
+        active: !frame.isMobile
+        sourceComponent: wideLayout
+    }
+    Loader {
+        anchors.fill: parent
+        active: frame.isMobile
+        sourceComponent: narrowLayout
+    }
 
-        Item {
-            id: brandPane
-            objectName: "brandPane"
-            width: Math.round(frame.width * frame.brandShare)
-            height: parent.height
+    // ---- wide layout ----
+    Component {
+        id: wideLayout
+        Row {
+            objectName: "wideLayout"
 
-            Shape {
-                anchors.fill: parent
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: LinearGradient {
-                        x1: 0; y1: 0; x2: brandPane.width; y2: brandPane.height
-                        GradientStop { position: 0.0; color: frame.primaryDark }
-                        GradientStop { position: 0.5; color: "#047857" }
-                        GradientStop { position: 1.0; color: "#065F46" }
+            Item {
+                id: brandPane
+                objectName: "brandPane"
+                width: Math.round(frame.width * frame.brandShare)
+                height: parent.height
+
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeWidth: -1
+                        fillGradient: LinearGradient {
+                            x1: 0; y1: 0; x2: brandPane.width; y2: brandPane.height
+                            GradientStop { position: 0.0; color: frame.primaryDark }
+                            GradientStop { position: 0.5; color: "#047857" }
+                            GradientStop { position: 1.0; color: "#065F46" }
+                        }
+                        PathLine { x: brandPane.width; y: 0 }
+                        PathLine { x: brandPane.width; y: brandPane.height }
+                        PathLine { x: 0; y: brandPane.height }
+                        PathLine { x: 0; y: 0 }
                     }
-                    PathLine { x: brandPane.width; y: 0 }
-                    PathLine { x: brandPane.width; y: brandPane.height }
-                    PathLine { x: 0; y: brandPane.height }
-                    PathLine { x: 0; y: 0 }
+                }
+
+                Flickable {
+                    anchors.fill: parent
+                    contentHeight: Math.max(height, brandColumn.implicitHeight + 96)
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+
+                    ColumnLayout {
+                        id: brandColumn
+                        x: 48; y: 48
+                        width: brandPane.width - 96
+                        height: Math.max(implicitHeight, brandPane.height - 96)
+                        spacing: 16
+
+                        Label {
+                            text: frame.productName
+                            color: "white"
+                            font.pixelSize: AppTypography.scaled(26)
+                            font.bold: true
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                        }
+                        BrandLogo {
+                            objectName: "brandLogo"
+                            visible: frame.showBrandLogo
+                            onDarkBackground: true
+                        }
+                        Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
+                        Loader {
+                            active: !frame.showBrandLogo
+                            visible: active
+                            Layout.fillWidth: true
+                            sourceComponent: Label {
+                                objectName: "welcomeBack"
+                                text: "Welcome Back!"
+                                color: "white"
+                                font.pixelSize: AppTypography.scaled(34)
+                                font.bold: true
+                                wrapMode: Text.WordWrap
+                            }
+                        }
+                        Label {
+                            objectName: "tagline"
+                            text: "भारत का सबसे स्मार्ट रेस्तरां मैनेजमेंट ऐप\nSmartest restaurant management for Indian businesses"
+                            color: Qt.rgba(1, 1, 1, 0.9)
+                            font.pixelSize: AppTypography.scaled(16)
+                            lineHeight: 1.3
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                        }
+                        Item { height: 8 }
+                        FeatureItem { icon: "⚡"; text: "Lightning Fast Billing"; Layout.fillWidth: true }
+                        FeatureItem { icon: "☁"; text: "Cloud Sync & Backup"; Layout.fillWidth: true }
+                        FeatureItem { icon: "🍽"; text: "Table & Order Management"; Layout.fillWidth: true }
+                    }
                 }
             }
 
-            Flickable {
-                anchors.fill: parent
-                contentHeight: Math.max(height, brandColumn.implicitHeight + 96)
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
+            Rectangle {
+                id: formPane
+                objectName: "formPane"
+                width: frame.width - brandPane.width
+                height: parent.height
+                color: "#F8FAFC"
 
-                ColumnLayout {
-                    id: brandColumn
-                    x: 48; y: 48
-                    width: brandPane.width - 96
-                    height: Math.max(implicitHeight, brandPane.height - 96)
-                    spacing: 16
+                Flickable {
+                    anchors.fill: parent
+                    contentHeight: Math.max(height, formColumn.implicitHeight + 64)
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
 
-                    Label {
-                        text: frame.productName
-                        color: "white"
-                        font.pixelSize: AppTypography.scaled(26)
-                        font.bold: true
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                    BrandLogo {
-                        objectName: "brandLogo"
-                        visible: frame.showBrandLogo
-                        onDarkBackground: true
-                    }
-                    Item { Layout.fillHeight: true; Layout.minimumHeight: 24 }
-                    Label {
-                        objectName: "welcomeBack"
-                        visible: !frame.showBrandLogo
-                        text: "Welcome Back!"
-                        color: "white"
-                        font.pixelSize: AppTypography.scaled(34)
-                        font.bold: true
-                        Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
-                    }
-                    Label {
-                        objectName: "tagline"
-                        text: "भारत का सबसे स्मार्ट रेस्तरां मैनेजमेंट ऐप\nSmartest restaurant management for Indian businesses"
-                        color: Qt.rgba(1, 1, 1, 0.9)
-                        font.pixelSize: AppTypography.scaled(16)
-                        lineHeight: 1.3
-                        Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
-                    }
-                    Item { height: 8 }
-                    FeatureItem { icon: "⚡"; text: "Lightning Fast Billing"; Layout.fillWidth: true }
-                    FeatureItem { icon: "☁"; text: "Cloud Sync & Backup"; Layout.fillWidth: true }
-                    FeatureItem { icon: "🍽"; text: "Table & Order Management"; Layout.fillWidth: true }
-                }
-            }
-        }
+                    Column {
+                        id: formColumn
+                        width: Math.min(420, formPane.width - 48)
+                        x: (formPane.width - width) / 2
+                        y: Math.max(32, (formPane.height - implicitHeight) / 2)
+                        spacing: 8
 
-        Rectangle {
-            id: formPane
-            objectName: "formPane"
-            width: frame.width - brandPane.width
-            height: parent.height
-            color: "#F8FAFC"
-
-            Flickable {
-                anchors.fill: parent
-                contentHeight: Math.max(height, formColumn.implicitHeight + 64)
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-
-                Column {
-                    id: formColumn
-                    width: Math.min(420, formPane.width - 48)
-                    x: (formPane.width - width) / 2
-                    y: Math.max(32, (formPane.height - implicitHeight) / 2)
-                    spacing: 8
-
-                    LabelButton {
-                        objectName: "backButton"
-                        visible: !!frame.backAction
-                        flat: true
-                        text: "← Back"
-                        Material.foreground: frame.primary
-                        onClicked: frame.backAction()
-                    }
-                    Label {
-                        width: parent.width
-                        text: frame.title
-                        color: frame.primary
-                        font.pixelSize: AppTypography.scaled(30)
-                        font.bold: true
-                        horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
-                        wrapMode: Text.WordWrap
-                    }
-                    Label {
-                        width: parent.width
-                        text: frame.subtitle
-                        color: "#64748B"
-                        font.pixelSize: AppTypography.scaled(15)
-                        horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
-                        wrapMode: Text.WordWrap
-                    }
-                    Item { width: 1; height: 16 }
-                    Item {
-                        id: wideSlot
-                        width: parent.width
-                        height: contentHolder.height
+                        Loader {
+                            active: !!frame.backAction
+                            visible: active
+                            sourceComponent: LabelButton {
+                                objectName: "backButton"
+                                flat: true
+                                text: "← Back"
+                                Material.foreground: frame.primary
+                                onClicked: frame.backAction()
+                            }
+                        }
+                        Label {
+                            width: parent.width
+                            text: frame.title
+                            color: frame.primary
+                            font.pixelSize: AppTypography.scaled(30)
+                            font.bold: true
+                            horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
+                            wrapMode: Text.WordWrap
+                        }
+                        Label {
+                            width: parent.width
+                            text: frame.subtitle
+                            color: "#64748B"
+                            font.pixelSize: AppTypography.scaled(15)
+                            horizontalAlignment: frame.showBrandLogo ? Text.AlignHCenter : Text.AlignLeft
+                            wrapMode: Text.WordWrap
+                        }
+                        Item { width: 1; height: 16 }
+                        ContentSlot { width: parent.width }
                     }
                 }
             }
@@ -222,68 +246,66 @@ Control {
     }
 
     // ---- narrow layout ----
-    Rectangle {
-        id: narrow
-        objectName: "narrowLayout"
-        visible: frame.isMobile
-        anchors.fill: parent
-        color: "white"
+    Component {
+        id: narrowLayout
+        Rectangle {
+            objectName: "narrowLayout"
+            color: "white"
 
-        ToolButton {
-            objectName: "backIconButton"
-            visible: !!frame.backAction
-            text: "←"
-            font.pixelSize: AppTypography.scaled(20)
-            Material.foreground: "#1E293B"
-            onClicked: frame.backAction()
-        }
+            Loader {
+                active: !!frame.backAction
+                sourceComponent: ToolButton {
+                    objectName: "backIconButton"
+                    text: "←"
+                    font.pixelSize: AppTypography.scaled(20)
+                    Material.foreground: "#1E293B"
+                    onClicked: frame.backAction()
+                }
+            }
 
-        Flickable {
-            anchors.fill: parent
-            anchors.topMargin: frame.backAction ? 48 : 0
-            contentHeight: narrowColumn.implicitHeight + 48
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
+            Flickable {
+                anchors.fill: parent
+                anchors.topMargin: frame.backAction ? 48 : 0
+                contentHeight: narrowColumn.implicitHeight + 48
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
 
-            Column {
-                id: narrowColumn
-                width: parent.width - 48
-                x: 24; y: 24
-                spacing: 8
+                Column {
+                    id: narrowColumn
+                    width: parent.width - 48
+                    x: 24; y: 24
+                    spacing: 8
 
-                Label {
-                    width: parent.width
-                    text: frame.productName
-                    color: frame.primary
-                    font.pixelSize: AppTypography.scaled(24)
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                BrandLogo {
-                    visible: frame.showBrandLogo
-                    anchors.horizontalCenter: parent.horizontalCenter
-                }
-                Label {
-                    width: parent.width
-                    text: frame.title
-                    color: "#475569"
-                    font.pixelSize: AppTypography.scaled(22)
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                Label {
-                    width: parent.width
-                    text: frame.subtitle
-                    color: "#94A3B8"
-                    font.pixelSize: AppTypography.scaled(14)
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                }
-                Item { width: 1; height: 16 }
-                Item {
-                    id: narrowSlot
-                    width: parent.width
-                    height: contentHolder.height
+                    Label {
+                        width: parent.width
+                        text: frame.productName
+                        color: frame.primary
+                        font.pixelSize: AppTypography.scaled(24)
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    BrandLogo {
+                        visible: frame.showBrandLogo
+                        anchors.horizontalCenter: parent.horizontalCenter
+                    }
+                    Label {
+                        width: parent.width
+                        text: frame.title
+                        color: "#475569"
+                        font.pixelSize: AppTypography.scaled(22)
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                    Label {
+                        width: parent.width
+                        text: frame.subtitle
+                        color: "#94A3B8"
+                        font.pixelSize: AppTypography.scaled(14)
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                    }
+                    Item { width: 1; height: 16 }
+                    ContentSlot { width: parent.width }
                 }
             }
         }
