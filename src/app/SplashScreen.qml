@@ -31,29 +31,36 @@ Page {
                 label: splash.message
             }
 
+            // The failure's parts are built only on the failure screen.
             Item { width: 1; height: 32; visible: splash.error }
 
-            Label {
-                objectName: "splashError"
-                visible: splash.error
+            Loader {
+                active: splash.error
+                visible: active
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                color: Material.color(Material.Red)
-                text: splash.errorText.length > 0 ? splash.errorText : "Failed to load app"
+                sourceComponent: Label {
+                    objectName: "splashError"
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    color: Material.color(Material.Red)
+                    text: splash.errorText.length > 0 ? splash.errorText : "Failed to load app"
+                }
             }
 
             Item { width: 1; height: 16; visible: splash.error && splash.onRetry !== null }
 
-            LabelButton {
-                objectName: "retryButton"
-                visible: splash.error && splash.onRetry !== null
+            Loader {
+                active: splash.error && splash.onRetry !== null
+                visible: active
                 anchors.horizontalCenter: parent.horizontalCenter
-                flat: true
-                text: "↻  Retry"
-                Accessible.name: "Retry"
-                onClicked: splash.onRetry()
+                sourceComponent: LabelButton {
+                    objectName: "retryButton"
+                    flat: true
+                    text: "↻  Retry"
+                    Accessible.name: "Retry"
+                    onClicked: splash.onRetry()
+                }
             }
         }
     }
