@@ -1,5 +1,7 @@
 #include "store/sqlite_connection.h"
 
+#include "store/wal_checkpointer.h"
+
 #include "core/data/db/database_error.h"
 
 #include <QFile>
@@ -50,6 +52,20 @@ void createInWalMode(const QString& filePath)
     removeWithCompanions(draftPath);
     if (!written)
         throw DatabaseError(DatabaseError::Kind::Internal, QStringLiteral("Cannot write the store file ") + filePath);
+}
+
+// SQLite's own checkpoint size, in log pages; past the second figure the writer checkpoints
+// itself, so the log stays bounded when the background copy falls behind.
+constexpr int backgroundCheckpointPages = 1000;
+constexpr int writerCheckpointPages = 16000;
+
+int onLogCommitted(void* checkpointer, sqlite3* db, const char*, int pages)
+{
+    if (pages < backgroundCheckpointPages)
+        return SQLITE_OK;
+    if (pages >= writerCheckpointPages || !static_cast<WalCheckpointer*>(checkpointer)->request())
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 }  // namespace
@@ -165,10 +181,15 @@ SqliteConnection::SqliteConnection(const QString& filePath)
         sqlite3_close(m_db);
         throw;
     }
+    // Takes the place of SQLite's own checkpoint after commits.
+    m_checkpointer = std::make_unique<WalCheckpointer>(filePath);
+    sqlite3_wal_hook(m_db, &onLogCommitted, m_checkpointer.get());
 }
 
 SqliteConnection::~SqliteConnection()
 {
+    sqlite3_wal_hook(m_db, nullptr, nullptr);
+    m_checkpointer.reset();
     sqlite3_close(m_db);
 }
 

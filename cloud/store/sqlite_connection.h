@@ -6,6 +6,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class WalCheckpointer;
 
 // One prepared SQLite statement. Values are bound by position (from 1) and never spliced into
 // the text, so no stored or outside value can change the SQL.
@@ -42,7 +43,7 @@ private:
 };
 
 // An open SQLite file in WAL mode with foreign keys on; throws DatabaseError when it cannot be
-// opened.
+// opened. Its log is checkpointed in the background.
 class SqliteConnection
 {
 public:
@@ -58,4 +59,5 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

@@ -1,11 +1,12 @@
 // Store files: a new one starts in WAL mode and is made whole, an existing one is opened as it
-// is, and a file that cannot be made reports why.
+// is, a file that cannot be made reports why, and the log is copied back without the writer.
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/database_error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,27 @@ private slots:
         SqliteConnection connection(path);
         connection.run("CREATE TABLE items (name TEXT)");
         QVERIFY(!QFile::exists(path + QStringLiteral(".draft")));
+    }
+
+    // The writer no longer checkpoints after its commits: if the background copy did not run,
+    // every row would stay in the log and the database file would not grow.
+    void logIsCopiedBackWhileTheWriterWaits()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("store.sqlite"));
+        const QByteArray page(8192, 'x');
+        constexpr int rows = 600;
+        SqliteConnection connection(path);
+        connection.run("CREATE TABLE items (body BLOB)");
+        auto insert = connection.prepare("INSERT INTO items VALUES (?)");
+        for (int i = 0; i < rows; ++i) {
+            insert->bind(1, page).run();
+            insert->reset();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= qint64(rows) * page.size(), 10000);
+        auto count = connection.prepare("SELECT count(*) FROM items");
+        QVERIFY(count->step());
+        QCOMPARE(count->integer(0), qint64(rows));
     }
 
     void missingFolderIsReported()

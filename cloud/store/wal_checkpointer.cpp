@@ -1,0 +1,55 @@
+#include "store/wal_checkpointer.h"
+
+#include <sqlite3.h>
+
+WalCheckpointer::WalCheckpointer(QString filePath) : m_filePath(std::move(filePath)) {}
+
+WalCheckpointer::~WalCheckpointer()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool WalCheckpointer::request()
+{
+    if (m_failed)
+        return false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requested = true;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void WalCheckpointer::run()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(m_filePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        m_failed = true;
+        return;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_requested || m_stopping; });
+        if (m_stopping)
+            break;
+        m_requested = false;
+        lock.unlock();
+        // Passive: never blocks the writer; whatever it could not copy goes with the next one.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close(db);
+}
