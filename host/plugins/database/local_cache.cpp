@@ -276,8 +276,6 @@ void LocalCache::remember(const QString& path, CacheRow row, qint64 size)
     if (!row.remoteExists)
         row.remote.clear();
     row.storedSize = size;
-    if (row.pending == 0)
-        row.writtenBy = 0;
     m_written.insert(path, std::move(row));
 }
 
