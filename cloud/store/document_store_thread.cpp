@@ -10,7 +10,6 @@ template <typename T>
 struct Answer
 {
     std::optional<T> value;
-    std::exception_ptr failure;
     Completion done;
 };
 
@@ -41,26 +40,29 @@ QCoro::Task<T> DocumentStoreThread::call(std::function<T(CloudDocumentStore&, QL
             if (m_closing)
                 return;
             auto changes = std::make_shared<QList<StoreChange>>();
+            std::exception_ptr failure;
             try {
                 answer->value.emplace(work(*m_store, *changes));
             } catch (...) {
-                answer->failure = std::current_exception();
+                failure = std::current_exception();
                 changes->clear();
             }
             // Dropped with m_home when this object has gone.
             QMetaObject::invokeMethod(
                 &m_home,
-                [this, answer, changes] {
+                [this, answer, changes, failure] {
                     if (!changes->isEmpty())
                         m_listeners.notify(*changes);
-                    answer->done.finish();
+                    if (failure)
+                        answer->done.fail(failure);
+                    else
+                        answer->done.finish();
                 },
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+    // Rethrows the store's failure.
     co_await answer->done.wait();
-    if (answer->failure)
-        std::rethrow_exception(answer->failure);
     T value = std::move(*answer->value);
     co_return value;
 }
