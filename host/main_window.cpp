@@ -22,7 +22,9 @@ MainWindow::~MainWindow()
 bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
 {
     registerAllPlugins(m_platform);
-    m_platform.provide<SystemColorScheme>(std::make_unique<SystemTheme>());
+    auto theme = std::make_unique<SystemTheme>();
+    SystemTheme* systemTheme = theme.get();
+    m_platform.provide<SystemColorScheme>(std::move(theme));
 
     // The logic starts before the window exists: fonts it adds to the application after a Qt
     // Quick window is made make that window lay out all its text a second time at its first frame.
@@ -36,8 +38,7 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
     m_view->setGeometry(QRect(origin, logicalSize));
 
     // The window follows the desktop's colour scheme behind the root until the root paints.
-    if (auto* theme = qobject_cast<SystemTheme*>(m_platform.findService<SystemColorScheme>()))
-        theme->setWindow(m_view.get());
+    systemTheme->setWindow(m_view.get());
 
     m_view->setSource(root);
     if (m_view->status() != QQuickView::Ready || !m_view->rootObject()) {
