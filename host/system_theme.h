@@ -11,16 +11,12 @@
 class SystemTheme : public SystemColorScheme
 {
     Q_OBJECT
-    Q_PROPERTY(bool known READ known NOTIFY changed)
-    Q_PROPERTY(bool dark READ dark NOTIFY changed)
 public:
     explicit SystemTheme(QObject* parent = nullptr);
 
     // The window painted in the desktop's scheme, now and at every change.
     void setWindow(QQuickWindow* window);
 
-    bool known() const { return m_known; }
-    bool dark() const { return m_dark; }
     bool prefersDark() const override { return m_dark; }
 
     // The portal's values: 0 no preference, 1 dark, 2 light.
