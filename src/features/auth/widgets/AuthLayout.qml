@@ -94,13 +94,7 @@ Control {
     // Only the layout that shows is built.
     Loader {
         anchors.fill: parent
-        active: !frame.isMobile
-        sourceComponent: wideLayout
-    }
-    Loader {
-        anchors.fill: parent
-        active: frame.isMobile
-        sourceComponent: narrowLayout
+        sourceComponent: frame.isMobile ? narrowLayout : wideLayout
     }
 
     // ---- wide layout ----
