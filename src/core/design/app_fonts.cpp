@@ -35,7 +35,7 @@ void load()
         if (QFontDatabase::addApplicationFont(file) < 0)
             qWarning().noquote() << "⚠️ Font could not be loaded:" << file;
     }
-    QFont::insertSubstitutions(QString::fromUtf8(textFamily), textFallbacks());
+    addTextFallbacks(QString::fromUtf8(textFamily));
 }
 
 }
