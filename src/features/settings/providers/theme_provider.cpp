@@ -112,9 +112,8 @@ void ThemeSettingsNotifier::change(const ThemeSettingsModel::Changes& changes)
 
 void ThemeSettingsNotifier::setPrimaryColor(const QString& hex)
 {
-    setValue(value().copyWith({.primaryColorHex = hex}));
+    change({.primaryColorHex = hex});
     refreshPrimary();
-    saveSettings(m_holder);
 }
 
 void ThemeSettingsNotifier::setFontFamily(const QString& name)
@@ -139,8 +138,7 @@ void ThemeSettingsNotifier::setUseSystemTheme(bool follow)
 
 void ThemeSettingsNotifier::resetToDefaults()
 {
-    setValue(defaultSettings());
-    refreshPrimary();
+    resetToDefault();
     saveSettings(m_holder);
 }
 
