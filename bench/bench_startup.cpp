@@ -109,15 +109,19 @@ int main(int argc, char** argv)
     const QRect geometry = windowGeometry();
     const QStringList standaloneArguments{QString::number(geometry.x()), QString::number(geometry.y()),
                                           QString::number(geometry.width()), QString::number(geometry.height())};
+    QStringList contentArguments = standaloneArguments;
+    contentArguments << QString::fromLatin1(MinimalWindow::signInContentArgument);
     constexpr int runs = 9;
     std::vector<double> minimal;
     std::vector<double> minimalStandalone;
+    std::vector<double> content;
     std::vector<double> application;
     for (int i = 0; i < runs; ++i) {   // interleaved, so load on the machine hits all alike
         minimal.push_back(millisToFirstFrame(self, {QStringLiteral("--minimal-window")}));
         minimalStandalone.push_back(millisToFirstFrame(standalone, standaloneArguments));
+        content.push_back(millisToFirstFrame(standalone, contentArguments));
         application.push_back(millisToFirstFrame(self, {QStringLiteral("--application")}));
-        if (minimal.back() < 0 || minimalStandalone.back() < 0 || application.back() < 0) {
+        if (minimal.back() < 0 || minimalStandalone.back() < 0 || content.back() < 0 || application.back() < 0) {
             std::printf("start-up: a child never showed its first frame\n");
             return 1;
         }
@@ -131,5 +135,11 @@ int main(int argc, char** argv)
     std::printf("start-up to the sign-in route's first frame: median %.0f ms   minimal Qt Quick window, own program: "
                 "median %.0f ms   ratio %.2f (target: at most 1.50)\n",
                 ours, standalonePeer, ours / standalonePeer);
+    // What no program can skip when it shows this page on this machine: the minimal window's
+    // own program drawing only the page's texts, logo and controls.
+    const double contentPeer = median(content);
+    std::printf("the sign-in page's content alone (texts, logo and controls), own program: median %.0f ms   "
+                "%.2f times the minimal window, own program   start-up to the sign-in route: %.2f times it\n",
+                contentPeer, contentPeer / standalonePeer, ours / contentPeer);
     return 0;
 }

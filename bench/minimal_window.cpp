@@ -18,25 +18,27 @@ void reportReady()
     std::_Exit(0);
 }
 
-int run(int argc, char** argv, QRect geometry)
+int run(int argc, char** argv, QRect geometry, const QUrl& content)
 {
     QGuiApplication application(argc, argv);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\n"
-                                     "Window { x: %1; y: %2; width: %3; height: %4; visible: true\n"
-                                     "  Rectangle { anchors.fill: parent; color: \"white\" } }")
-                          .arg(geometry.x())
-                          .arg(geometry.y())
-                          .arg(geometry.width())
-                          .arg(geometry.height())
-                          .toUtf8(),
-                      QUrl());
+    if (content.isEmpty())
+        component.setData("import QtQuick\n"
+                          "Window { Rectangle { anchors.fill: parent; color: \"white\" } }",
+                          QUrl());
+    else
+        component.loadUrl(content);
     std::unique_ptr<QObject> window(component.create());
     auto* quickWindow = qobject_cast<QQuickWindow*>(window.get());
-    if (!quickWindow)
+    if (!quickWindow) {
+        for (const QQmlError& error : component.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
         return 1;
+    }
     QObject::connect(quickWindow, &QQuickWindow::frameSwapped, &application, [] { reportReady(); });
+    quickWindow->setGeometry(geometry);
+    quickWindow->show();
     return application.exec();
 }
 
