@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -48,6 +49,7 @@ LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queue
         m_commit.reset();
         m_rollback.reset();
         m_saveTotals.reset();
+        m_foldAcknowledged.reset();
         m_connection.reset();
         // Kept, not deleted: the writes it still queued may be recovered by hand.
         m_setAsidePath = asideName(filePath);
@@ -131,6 +133,10 @@ void LocalCache::open(const QString& filePath)
     m_begin = m_connection->prepare("BEGIN IMMEDIATE");
     m_commit = m_connection->prepare("COMMIT");
     m_rollback = m_connection->prepare("ROLLBACK");
+    // By the row's key; a row rewritten since names another write, or none, and keeps its own.
+    m_foldAcknowledged = m_connection->prepare(
+        "UPDATE documents SET remote_version = max(remote_version, ?3), written_by = 0"
+        " WHERE path = ?1 AND written_by = ?2");
 
     m_fieldIndex = std::make_unique<FieldIndex>(
         *m_connection,
@@ -223,9 +229,12 @@ std::optional<CacheRow> LocalCache::row(const QString& path)
     if (row.pending == 0) {
         row.remoteExists = row.exists;
         row.remote = row.local;
-        const auto acknowledged = m_acknowledged.constFind(row.writtenBy);
-        row.remoteVersion = acknowledged != m_acknowledged.constEnd() ? std::max(storedVersion, *acknowledged)
-                                                                        : storedVersion;
+        row.remoteVersion = storedVersion;
+        if (row.writtenBy != 0) {
+            const auto acknowledged = m_acknowledged.constFind(path);
+            if (acknowledged != m_acknowledged.constEnd() && acknowledged->sequence == row.writtenBy)
+                row.remoteVersion = std::max(storedVersion, acknowledged->version);
+        }
     }
     return row;
 }
@@ -251,14 +260,48 @@ void LocalCache::putRow(const QString& path, const CacheRow& row)
     upsert.bind(8, row.remoteVersion).bind(9, mirror ? 0 : row.writtenBy).bind(10, ++m_lastAccess).bind(11, size).run();
     reindex(path, row);
     m_touched.remove(path);
+    forgetAcknowledged(path);
     m_documentBytes += size - row.storedSize;
     remember(path, row, size);
 }
 
 void LocalCache::keepAsAcknowledged(const QString& path, qint64 writeSequence, qint64 version)
 {
-    m_acknowledged.insert(writeSequence, version);
+    m_acknowledged.insert(path, {writeSequence, version});
     m_written.remove(path);
+}
+
+void LocalCache::forgetAcknowledged(const QString& path)
+{
+    const auto acknowledged = m_acknowledged.constFind(path);
+    if (acknowledged == m_acknowledged.constEnd())
+        return;
+    if (m_inTransaction)
+        m_acknowledgedDropped.insert(path, *acknowledged);
+    m_acknowledged.erase(acknowledged);
+}
+
+void LocalCache::foldAcknowledged()
+{
+    // One transaction for all of them, far apart; kept in memory when it fails, to try again.
+    // In key order, so that neighbouring rows share their pages.
+    QStringList paths = m_acknowledged.keys();
+    std::sort(paths.begin(), paths.end());
+    try {
+        begin();
+        SqliteStatement& fold = *m_foldAcknowledged;
+        for (const QString& path : paths) {
+            const Acknowledged acknowledged = m_acknowledged.value(path);
+            fold.bind(1, path).bind(2, acknowledged.sequence).bind(3, acknowledged.version).run();
+        }
+        m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
+        m_commit->run();
+        m_inTransaction = false;
+    } catch (const DatabaseError&) {
+        rollback();
+        return;
+    }
+    m_acknowledged.clear();
 }
 
 void LocalCache::remember(const QString& path, CacheRow row, qint64 size)
@@ -287,6 +330,7 @@ void LocalCache::removeRow(const QString& path)
     m_deleteRow->bind(1, path).run();
     m_touched.remove(path);
     m_written.remove(path);
+    forgetAcknowledged(path);
     m_documentBytes -= existing->storedSize;
     reindex(path, CacheRow{});
 }
@@ -404,6 +448,11 @@ void LocalCache::commit()
     m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
     m_commit->run();
     m_inTransaction = false;
+    m_acknowledgedDropped.clear();
+    // Acknowledgements that wait in memory at most (as many as the rows of `m_written`).
+    constexpr qsizetype acknowledgedBound = 4096;
+    if (m_acknowledged.size() > acknowledgedBound)
+        foldAcknowledged();
     if (m_documentBytes > m_sizeLimit)
         evict();
 }
@@ -414,6 +463,12 @@ void LocalCache::rollback()
         return;
     m_inTransaction = false;
     m_written.clear();
+    // Their rows are back as the acknowledgements left them.
+    for (auto it = m_acknowledgedDropped.constBegin(); it != m_acknowledgedDropped.constEnd(); ++it) {
+        if (!m_acknowledged.contains(it.key()))
+            m_acknowledged.insert(it.key(), it.value());
+    }
+    m_acknowledgedDropped.clear();
     m_rollback->run();
     // The running totals may be off by what was rolled back; recount them.
     auto totals = m_connection->prepare("SELECT coalesce(sum(size), 0) FROM documents");
@@ -463,12 +518,14 @@ void LocalCache::evict()
                     break;
                 m_deleteRow->bind(1, path).run();
                 m_documentBytes -= size;
+                forgetAcknowledged(path);
                 reindex(path, CacheRow{});
             }
         }
         m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
         m_commit->run();
         m_inTransaction = false;
+        m_acknowledgedDropped.clear();
     } catch (...) {
         rollback();
         throw;

@@ -71,7 +71,8 @@ public:
     std::optional<CacheRow> row(const QString& path);
     void putRow(const QString& path, const CacheRow& row);
     // The store acknowledged the queued write `writeSequence`, the last in the row, as its
-    // version `version`, and holds the document as the cache shows it: the row stays as written.
+    // version `version`, and holds the document as the cache shows it: the row stays as written,
+    // and the version waits in memory until many have gathered.
     void keepAsAcknowledged(const QString& path, qint64 writeSequence, qint64 version);
     void removeRow(const QString& path);
     // The existing documents of a collection, or of every collection with the id.
@@ -103,7 +104,16 @@ private:
     void flushTouches();
     void reindex(const QString& path, const CacheRow& row);
     void remember(const QString& path, CacheRow row, qint64 size);
+    void forgetAcknowledged(const QString& path);
+    void foldAcknowledged();
     void evict();
+
+    // A write the store acknowledged as the row shows it, and the store's version it made.
+    struct Acknowledged
+    {
+        qint64 sequence = 0;
+        qint64 version = 0;
+    };
 
     QString m_setAsidePath;
     std::unique_ptr<SqliteConnection> m_connection;
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;
     std::unique_ptr<SqliteStatement> m_saveTotals;
+    std::unique_ptr<SqliteStatement> m_foldAcknowledged;
     std::unique_ptr<FieldIndex> m_fieldIndex;
     QHash<QString, CachedDocument> m_indexLoads;   // the rows an indexed read loaded
     QHash<QString, qint64> m_touched;
@@ -129,10 +140,14 @@ private:
     // acknowledgement after the write) costs no query; emptied on rollback.
     QHash<QString, CacheRow> m_written;
     const QHash<QString, int>& m_queuedWritesPerPath;
-    // The store's version of each write acknowledged since the file opened, for the rows it
-    // left as written: their own version column is the one from before the write. After a
-    // restart that older version is enough, since no answer from before the restart can come.
-    QHash<qint64, qint64> m_acknowledged;
+    // By path, the store's version for each row an acknowledgement left as written, while the
+    // row still names that write: its own version column is the one from before the write.
+    // Rewriting the row drops the entry; past a bound, all go into their rows in one transaction.
+    // After a crash before that, the older version is enough, since no answer from before the
+    // restart can come.
+    QHash<QString, Acknowledged> m_acknowledged;
+    // Entries dropped in the open transaction, back if it rolls back with the rows it changed.
+    QHash<QString, Acknowledged> m_acknowledgedDropped;
     qint64 m_lastAccess = 0;
     qint64 m_documentBytes = 0;
     qint64 m_sizeLimit = 100 * 1024 * 1024;

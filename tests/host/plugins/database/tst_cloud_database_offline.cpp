@@ -48,6 +48,8 @@ private slots:
     void lostAcknowledgementAmongWritesInFlight();
     void earlierCacheLayoutKeepsItsQueue();
     void rejectionRebuildsOverALaterWholeSet();
+    void acknowledgedVersionsGoIntoTheirRows_data();
+    void acknowledgedVersionsGoIntoTheirRows();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -56,6 +58,11 @@ private:
     void reopen();
     QString cachePath() const { return m_folder->path() + "/cache.sqlite"; }
     std::optional<StoredDocument> stored(const QString& path);
+    // The cached rows of `collection` other than `except` whose store's version and last
+    // queued write are as given, as the cache file holds them.
+    qint64 cachedRows(const QString& collection, const QString& except, qint64 version, qint64 writtenBy);
+    // The store's version and the last queued write of a cached row, as the file holds them.
+    std::pair<qint64, qint64> cachedRow(const QString& path);
 
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -96,6 +103,30 @@ void CloudDatabaseOfflineTest::reopen()
 std::optional<StoredDocument> CloudDatabaseOfflineTest::stored(const QString& path)
 {
     return awaitTask(m_setup->store->getDocument(path));
+}
+
+qint64 CloudDatabaseOfflineTest::cachedRows(const QString& collection, const QString& except, qint64 version,
+                                           qint64 writtenBy)
+{
+    SqliteConnection cache(cachePath());
+    const auto select = cache.prepare("SELECT count(*) FROM documents WHERE collection = ?1 AND path <> ?2"
+                                      " AND remote_version = ?3 AND written_by = ?4");
+    select->bind(1, collection).bind(2, except).bind(3, version).bind(4, writtenBy);
+    const qint64 count = select->step() ? select->integer(0) : -1;
+    select->reset();
+    return count;
+}
+
+std::pair<qint64, qint64> CloudDatabaseOfflineTest::cachedRow(const QString& path)
+{
+    SqliteConnection cache(cachePath());
+    const auto select = cache.prepare("SELECT remote_version, written_by FROM documents WHERE path = ?1");
+    select->bind(1, path);
+    std::pair<qint64, qint64> found{0, 0};
+    if (select->step())
+        found = {select->integer(0), select->integer(1)};
+    select->reset();
+    return found;
 }
 
 void CloudDatabaseOfflineTest::offlineWritesShowAtOnceAndDrainOnce()
@@ -617,6 +648,94 @@ void CloudDatabaseOfflineTest::rejectionRebuildsOverALaterWholeSet()
     QVERIFY(replace.hasValue());
     QCOMPARE(stored("customers/c1")->data.value("name").toString(), QString("Asha R"));
     QVERIFY(!awaitTask(customer.get(Source::Cache)).metadata().hasPendingWrites);
+}
+
+void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows_data()
+{
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<bool>("restart");
+    // The cache keeps 4096 acknowledgements in memory before it writes them into their rows.
+    QTest::newRow("kept in memory") << 5 << false;
+    QTest::newRow("kept in memory, then a restart") << 5 << true;
+    QTest::newRow("written into the rows") << 4200 << false;
+    QTest::newRow("written into the rows, then a restart") << 4200 << true;
+}
+
+void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows()
+{
+    QFETCH(int, documents);
+    QFETCH(bool, restart);
+    const bool folded = documents > 4096;
+    const DocumentReference table = m_db.doc("tables/t1");
+    awaitTask(table.set({{"seats", 2}}));
+    const qint64 tableVersion = stored("tables/t1")->version;
+
+    // Each bill is acknowledged as this till wrote it; the table's next write waits behind them,
+    // as it names one of them too.
+    m_setup->link->setDelay(1s);
+    WriteBatch bills = m_db.batch();
+    for (int i = 0; i < documents; ++i)
+        bills.set(m_db.doc(QStringLiteral("bills/b%1").arg(i)), {{"n", i}});
+    TaskProbe<void> acknowledged(bills.commit());
+    WriteBatch later = m_db.batch();
+    later.update(table, {{"seats", 4}});
+    later.update(m_db.doc("bills/b0"), {{"n", -1}});
+    TaskProbe<void> queued(later.commit());
+    QTest::qWait(0);
+    m_clock.advance(1s);
+    QVERIFY(QTest::qWaitFor([&] { return acknowledged.isDone(); }, 10000));
+    QVERIFY(acknowledged.hasValue());
+    QVERIFY(!queued.isDone());
+
+    // Below the bound the rows stay as written (unknown to the store before the write, and
+    // naming it); past it they hold the store's version. The table keeps its queued write.
+    const qint64 version = stored("bills/b1")->version;
+    const std::pair<qint64, qint64> bill = cachedRow("bills/b1");
+    QCOMPARE(bill.first, folded ? version : qint64(-1));
+    QCOMPARE(bill.second > 0, !folded);
+    QCOMPARE(cachedRows("bills", "bills/b0", bill.first, bill.second), qint64(documents - 1));
+    const std::pair<qint64, qint64> tableRow = cachedRow("tables/t1");
+    QCOMPARE(tableRow.first, tableVersion);
+    QVERIFY(tableRow.second > version);
+    QVERIFY(awaitTask(table.get(Source::Cache)).metadata().hasPendingWrites);
+
+    m_clock.advance(1s);
+    QVERIFY(QTest::qWaitFor([&] { return queued.isDone(); }, 5000));
+    QVERIFY(queued.hasValue());
+    m_setup->link->setDelay(0ms);
+    if (restart)
+        reopen();
+    const DocumentSnapshot seated = awaitTask(table.get(Source::Cache));
+    QCOMPARE(seated.get("seats").toInt(), 4);
+    QVERIFY(!seated.metadata().hasPendingWrites);
+    const DocumentReference lastBill = m_db.doc(QStringLiteral("bills/b%1").arg(documents - 1));
+    const DocumentSnapshot last = awaitTask(lastBill.get(Source::Cache));
+    QCOMPARE(last.get("n").toInt(), documents - 1);
+    QVERIFY(!last.metadata().hasPendingWrites);
+
+    // Another till's change, a later write acknowledged and one rejected all still land.
+    awaitTask(m_setup->store->commit(
+        CommitRequest{"other-till-change", {WriteOperation::set("bills/b1", {{"n", 100}}, {})}, {}}));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return awaitTask(m_db.doc("bills/b1").get(Source::Cache)).get("n").toInt() == 100; }, 5000));
+    awaitTask(m_db.doc("bills/b2").update({{"n", 22}}));
+    const DocumentSnapshot updated = awaitTask(m_db.doc("bills/b2").get(Source::Cache));
+    QCOMPARE(updated.get("n").toInt(), 22);
+    QVERIFY(!updated.metadata().hasPendingWrites);
+    QCOMPARE(stored("bills/b2")->data.value("n").toInt(), 22);
+    m_setup->link->cut();
+    awaitTask(m_setup->store->commit(CommitRequest{"other-till-delete", {WriteOperation::remove("bills/b3")}, {}}));
+    TaskProbe<void> rejected(m_db.doc("bills/b3").update({{"n", 33}}));
+    QTest::qWait(0);
+    reconnect();
+    QVERIFY(rejected.failedWith<DatabaseError>());
+    QVERIFY(!awaitTask(m_db.doc("bills/b3").get(Source::Cache)).exists());
+
+    reopen();
+    QCOMPARE(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).get("n").toInt(), 100);
+    QCOMPARE(awaitTask(m_db.doc("bills/b2").get(Source::Cache)).get("n").toInt(), 22);
+    QVERIFY(!awaitTask(m_db.doc("bills/b3").get(Source::Cache)).exists());
+    QCOMPARE(awaitTask(m_db.doc("bills/b4").get(Source::Cache)).get("n").toInt(), 4);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
