@@ -90,7 +90,7 @@ QString CloudDatabase::cacheFilePath(const QString& dataFolder, const QString& p
 CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote, Clock& clock)
     : m_clock(clock),
       m_remote(std::move(remote)),
-      m_cache(cacheFilePath, m_pendingPaths),
+      m_cache(cacheFilePath, m_pendingPaths, clock),
       m_applier(FieldValueForm::Cloud),
       m_retryDelay(firstRetryDelay)
 {

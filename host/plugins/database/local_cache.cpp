@@ -6,6 +6,7 @@
 
 #include "core/data/db/database_error.h"
 #include "core/data/demo/demo_paths.h"
+#include "core/utils/clock.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -25,10 +26,16 @@ QString asideName(const QString& filePath)
     return candidate;
 }
 
+// Acknowledged versions wait in memory at most, and how long the cache must be without commits
+// before they go into their rows, in parts of at most `foldPart`.
+constexpr qsizetype acknowledgedBound = 32768;
+constexpr std::chrono::milliseconds idleBeforeFold(1000);
+constexpr qsizetype foldPart = 512;
+
 }  // namespace
 
-LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath)
-    : m_queuedWritesPerPath(queuedWritesPerPath)
+LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath, Clock& clock)
+    : m_queuedWritesPerPath(queuedWritesPerPath), m_clock(clock)
 {
     try {
         open(filePath);
@@ -281,11 +288,13 @@ void LocalCache::forgetAcknowledged(const QString& path)
     m_acknowledged.erase(acknowledged);
 }
 
-void LocalCache::foldAcknowledged()
+void LocalCache::foldAcknowledged(qsizetype most)
 {
-    // One transaction for all of them, far apart; kept in memory when it fails, to try again.
-    // In key order, so that neighbouring rows share their pages.
-    QStringList paths = m_acknowledged.keys();
+    // In key order, so that neighbouring rows share their pages; kept in memory when it fails.
+    QStringList paths;
+    paths.reserve(std::min(most, m_acknowledged.size()));
+    for (auto it = m_acknowledged.constBegin(); it != m_acknowledged.constEnd() && paths.size() < most; ++it)
+        paths.append(it.key());
     std::sort(paths.begin(), paths.end());
     try {
         begin();
@@ -301,7 +310,29 @@ void LocalCache::foldAcknowledged()
         rollback();
         return;
     }
-    m_acknowledged.clear();
+    for (const QString& path : paths)
+        m_acknowledged.remove(path);
+}
+
+void LocalCache::foldWhenIdle()
+{
+    // Destroying the alarm inside its own call is fine.
+    m_foldAlarm.reset();
+    if (m_acknowledged.isEmpty())
+        return;
+    using namespace std::chrono;
+    const milliseconds sinceCommit(
+        (m_clock.now().microsecondsSinceEpoch() - m_lastCommit.microsecondsSinceEpoch()) / 1000);
+    if (m_inTransaction || sinceCommit < idleBeforeFold) {
+        m_foldAlarm = m_clock.callAfter(std::max(idleBeforeFold - sinceCommit, milliseconds(1)),
+                                        [this] { foldWhenIdle(); });
+        return;
+    }
+    // A few milliseconds at a time, so a write that comes meanwhile waits for one part only.
+    const qsizetype before = m_acknowledged.size();
+    foldAcknowledged(foldPart);
+    if (!m_acknowledged.isEmpty() && m_acknowledged.size() < before)
+        m_foldAlarm = m_clock.callAfter(milliseconds(0), [this] { foldWhenIdle(); });
 }
 
 void LocalCache::remember(const QString& path, CacheRow row, qint64 size)
@@ -449,10 +480,13 @@ void LocalCache::commit()
     m_commit->run();
     m_inTransaction = false;
     m_acknowledgedDropped.clear();
-    // Acknowledgements that wait in memory at most (as many as the rows of `m_written`).
-    constexpr qsizetype acknowledgedBound = 4096;
+    m_lastCommit = m_clock.now();
+    // Writing them into their rows costs about a fifth of a write each: while writes keep coming
+    // they wait, up to a bound of a few megabytes, past which each commit writes its own share.
     if (m_acknowledged.size() > acknowledgedBound)
-        foldAcknowledged();
+        foldAcknowledged(m_acknowledged.size() - acknowledgedBound + foldPart);
+    else if (!m_acknowledged.isEmpty() && !m_foldAlarm)
+        m_foldAlarm = m_clock.callAfter(idleBeforeFold, [this] { foldWhenIdle(); });
     if (m_documentBytes > m_sizeLimit)
         evict();
 }

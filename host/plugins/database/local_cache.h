@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include "core/data/db/timestamp.h"
+
 #include <memory>
 #include <optional>
 
+class Clock;
+class ClockAlarm;
 class FieldIndex;
 class SqliteConnection;
 class SqliteStatement;
@@ -58,7 +62,8 @@ class LocalCache
 public:
     // Throws DatabaseError when not even a new file can be made. Files of the earlier layout,
     // which counted queued writes in each row, are brought to this one in place.
-    LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath);
+    // `clock` times the idle moments in which acknowledged versions go into their rows.
+    LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath, Clock& clock);
     ~LocalCache();
 
     // Where an unreadable file was moved; empty when the file opened.
@@ -72,7 +77,7 @@ public:
     void putRow(const QString& path, const CacheRow& row);
     // The store acknowledged the queued write `writeSequence`, the last in the row, as its
     // version `version`, and holds the document as the cache shows it: the row stays as written,
-    // and the version waits in memory until many have gathered.
+    // and the version waits in memory until the cache is idle.
     void keepAsAcknowledged(const QString& path, qint64 writeSequence, qint64 version);
     void removeRow(const QString& path);
     // The existing documents of a collection, or of every collection with the id.
@@ -105,7 +110,9 @@ private:
     void reindex(const QString& path, const CacheRow& row);
     void remember(const QString& path, CacheRow row, qint64 size);
     void forgetAcknowledged(const QString& path);
-    void foldAcknowledged();
+    // Writes up to `most` acknowledged versions into their rows, in one transaction.
+    void foldAcknowledged(qsizetype most);
+    void foldWhenIdle();
     void evict();
 
     // A write the store acknowledged as the row shows it, and the store's version it made.
@@ -142,9 +149,9 @@ private:
     const QHash<QString, int>& m_queuedWritesPerPath;
     // By path, the store's version for each row an acknowledgement left as written, while the
     // row still names that write: its own version column is the one from before the write.
-    // Rewriting the row drops the entry; past a bound, all go into their rows in one transaction.
-    // After a crash before that, the older version is enough, since no answer from before the
-    // restart can come.
+    // Rewriting the row drops the entry; once no commit has come for a while they go into their
+    // rows a few hundred at a time, and past a bound at once. After a crash before that, the
+    // older version is enough, since no answer from before the restart can come.
     QHash<QString, Acknowledged> m_acknowledged;
     // Entries dropped in the open transaction, back if it rolls back with the rows it changed.
     QHash<QString, Acknowledged> m_acknowledgedDropped;
@@ -153,4 +160,8 @@ private:
     qint64 m_sizeLimit = 100 * 1024 * 1024;
     bool m_inTransaction = false;
     bool m_migrated = false;
+    Clock& m_clock;
+    Timestamp m_lastCommit;
+    // Last, so that it goes first: its call reaches into everything above.
+    std::unique_ptr<ClockAlarm> m_foldAlarm;
 };

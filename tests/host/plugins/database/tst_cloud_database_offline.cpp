@@ -653,19 +653,18 @@ void CloudDatabaseOfflineTest::rejectionRebuildsOverALaterWholeSet()
 void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows_data()
 {
     QTest::addColumn<int>("documents");
-    QTest::addColumn<bool>("restart");
-    // The cache keeps 4096 acknowledgements in memory before it writes them into their rows.
-    QTest::newRow("kept in memory") << 5 << false;
-    QTest::newRow("kept in memory, then a restart") << 5 << true;
-    QTest::newRow("written into the rows") << 4200 << false;
-    QTest::newRow("written into the rows, then a restart") << 4200 << true;
+    QTest::addColumn<bool>("idle");
+    // Acknowledged versions wait in memory while commits come, and go into their rows once the
+    // cache has been idle for a second, 512 at a time.
+    QTest::newRow("restart with the versions in memory") << 5 << false;
+    QTest::newRow("restart after they went into the rows") << 5 << true;
+    QTest::newRow("into the rows in several parts") << 1100 << true;
 }
 
 void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows()
 {
     QFETCH(int, documents);
-    QFETCH(bool, restart);
-    const bool folded = documents > 4096;
+    QFETCH(bool, idle);
     const DocumentReference table = m_db.doc("tables/t1");
     awaitTask(table.set({{"seats", 2}}));
     const qint64 tableVersion = stored("tables/t1")->version;
@@ -687,24 +686,34 @@ void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows()
     QVERIFY(acknowledged.hasValue());
     QVERIFY(!queued.isDone());
 
-    // Below the bound the rows stay as written (unknown to the store before the write, and
-    // naming it); past it they hold the store's version. The table keeps its queued write.
+    // Right after the acknowledgements the rows stay as written: unknown to the store before the
+    // write, and naming it.
     const qint64 version = stored("bills/b1")->version;
     const std::pair<qint64, qint64> bill = cachedRow("bills/b1");
-    QCOMPARE(bill.first, folded ? version : qint64(-1));
-    QCOMPARE(bill.second > 0, !folded);
-    QCOMPARE(cachedRows("bills", "bills/b0", bill.first, bill.second), qint64(documents - 1));
-    const std::pair<qint64, qint64> tableRow = cachedRow("tables/t1");
-    QCOMPARE(tableRow.first, tableVersion);
-    QVERIFY(tableRow.second > version);
-    QVERIFY(awaitTask(table.get(Source::Cache)).metadata().hasPendingWrites);
+    QCOMPARE(bill.first, qint64(-1));
+    QVERIFY(bill.second > 0);
+    QCOMPARE(cachedRows("bills", "bills/b0", -1, bill.second), qint64(documents - 1));
 
-    m_clock.advance(1s);
+    if (idle) {
+        // With the link down nothing commits: after a quiet second they hold the store's version
+        // and name no write. The table keeps its queued write and its own version.
+        m_setup->link->cut();
+        for (int second = 0; second < 5 && cachedRows("bills", "bills/b0", version, 0) != documents - 1; ++second)
+            m_clock.advance(1s);
+        QCOMPARE(cachedRows("bills", "bills/b0", version, 0), qint64(documents - 1));
+        const std::pair<qint64, qint64> tableRow = cachedRow("tables/t1");
+        QCOMPARE(tableRow.first, tableVersion);
+        QVERIFY(tableRow.second > bill.second);
+        QVERIFY(awaitTask(table.get(Source::Cache)).metadata().hasPendingWrites);
+        m_setup->link->setDelay(0ms);
+        reconnect();
+    } else {
+        m_clock.advance(1s);
+    }
     QVERIFY(QTest::qWaitFor([&] { return queued.isDone(); }, 5000));
     QVERIFY(queued.hasValue());
     m_setup->link->setDelay(0ms);
-    if (restart)
-        reopen();
+    reopen();
     const DocumentSnapshot seated = awaitTask(table.get(Source::Cache));
     QCOMPARE(seated.get("seats").toInt(), 4);
     QVERIFY(!seated.metadata().hasPendingWrites);
