@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 
 #include <algorithm>
@@ -487,8 +488,15 @@ void LocalCache::commit()
         foldAcknowledged(m_acknowledged.size() - acknowledgedBound + foldPart);
     else if (!m_acknowledged.isEmpty() && !m_foldAlarm)
         m_foldAlarm = m_clock.callAfter(idleBeforeFold, [this] { foldWhenIdle(); });
-    if (m_documentBytes > m_sizeLimit)
-        evict();
+    if (m_documentBytes > m_sizeLimit) {
+        // The changes are in, and their callers must hear so: a failed eviction leaves the file
+        // larger until a later commit tries again.
+        try {
+            evict();
+        } catch (const DatabaseError& error) {
+            qWarning().noquote() << "⚠️ Cache eviction failed:" << error.message();
+        }
+    }
 }
 
 void LocalCache::rollback()
@@ -514,8 +522,15 @@ void LocalCache::rollback()
 void LocalCache::setSizeLimit(qint64 bytes)
 {
     m_sizeLimit = bytes;
-    if (m_documentBytes > m_sizeLimit)
-        evict();
+    if (m_documentBytes > m_sizeLimit) {
+        // The changes are in, and their callers must hear so: a failed eviction leaves the file
+        // larger until a later commit tries again.
+        try {
+            evict();
+        } catch (const DatabaseError& error) {
+            qWarning().noquote() << "⚠️ Cache eviction failed:" << error.message();
+        }
+    }
 }
 
 void LocalCache::flushTouches()

@@ -41,6 +41,7 @@ private slots:
     void queueSurvivesReopen();
     void unreadableCacheIsSetAside();
     void evictsOnlyAcknowledgedDocuments();
+    void failedEvictionKeepsTheWriteDone();
     void malformedStoredDocumentFailsOnlyItsRead();
     void changeWhileSendingThenAcknowledgement();
     void deleteWhileSendingThenRejection();
@@ -402,6 +403,34 @@ void CloudDatabaseOfflineTest::evictsOnlyAcknowledgedDocuments()
     QVERIFY(awaitTask(m_db.doc("old/d29").get(Source::Cache)).exists());
     reconnect();
     QVERIFY(stored("queued/d29"));
+}
+
+void CloudDatabaseOfflineTest::failedEvictionKeepsTheWriteDone()
+{
+    m_db.setSettings({true, 1024 * 1024});
+    {
+        SqliteConnection cache(cachePath());
+        cache.prepare("CREATE TRIGGER refuse_eviction BEFORE DELETE ON documents"
+                      " BEGIN SELECT RAISE(ABORT, 'eviction refused'); END")->run();
+    }
+    // Past the limit every commit tries to evict and fails; the writes themselves are in.
+    const QString filler(20000, QLatin1Char('x'));   // about 20 KB a document
+    for (int i = 0; i < 60; ++i)
+        awaitTask(m_db.doc(QStringLiteral("old/d%1").arg(i)).set({{"text", filler}}));
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
+    QVERIFY(stored("old/d59"));
+    QVERIFY(awaitTask(m_db.doc("old/d0").get(Source::Cache)).exists());
+
+    // Once it can, the next commit evicts, the least recently used first.
+    {
+        SqliteConnection cache(cachePath());
+        cache.prepare("DROP TRIGGER refuse_eviction")->run();
+    }
+    awaitTask(m_db.doc("old/d60").set({{"text", filler}}));
+    QVERIFY(errorOf([&] { return m_db.doc("old/d1").get(Source::Cache); }));
+    reopen();
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
+    QVERIFY(awaitTask(m_db.doc("old/d60").get(Source::Cache)).exists());
 }
 
 void CloudDatabaseOfflineTest::malformedStoredDocumentFailsOnlyItsRead()
