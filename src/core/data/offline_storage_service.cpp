@@ -175,6 +175,8 @@ QCoro::Task<> OfflineStorageService::initialize()
 
 QCoro::Task<> OfflineStorageService::saveSetting(const QString& key, const QVariant& value)
 {
+    // The context that owns the service may go while a write is still under way.
+    const QPointer<OfflineStorageService> self(this);
     if (demoActive()) {
         m_demoSettings.insert(key, value);
     } else {
@@ -190,6 +192,8 @@ QCoro::Task<> OfflineStorageService::saveSetting(const QString& key, const QVari
         default:
             break;   // reals, lists and the rest are mirrored to the cloud only
         }
+        if (!self)
+            co_return;
     }
     co_await saveSettingToCloud(key, value);
 }
@@ -201,9 +205,11 @@ QCoro::Task<> OfflineStorageService::saveSettingToCloud(const QString& key, cons
         co_return;
     QVariantMap field;   // (a braced map inside co_await trips g++ 12)
     field.insert(key, value);
+    const QPointer<OfflineStorageService> self(this);
     try {
         co_await withTimeout(settingsDocument(path).set(field, SetOptions::merged()), cloudLimit, m_clock);
-        count(m_counters.countWrite);
+        if (self)
+            count(m_counters.countWrite);
     } catch (const std::exception&) {
         qDebug().noquote() << "Error saving setting to cloud: " + errorText(std::current_exception());
     }
@@ -235,9 +241,11 @@ QCoro::Task<std::optional<QVariant>> OfflineStorageService::settingFromCloud(con
     const QString path = basePath();
     if (path.isEmpty())
         co_return std::nullopt;
+    const QPointer<OfflineStorageService> self(this);
     try {
         const DocumentSnapshot snapshot = co_await withTimeout(settingsDocument(path).get(), cloudLimit, m_clock);
-        count(m_counters.countRead);
+        if (self)
+            count(m_counters.countRead);
         if (!snapshot.exists())
             co_return std::nullopt;
         const QVariant field = snapshot.data()->value(key);
@@ -260,14 +268,16 @@ QCoro::Task<QVariantMap> OfflineStorageService::loadAllSettingsFromCloud(std::fu
     const QString path = basePath();
     const bool demo = demoActive();
     // A load started for one store (or sign-in) must not write into the next one's settings.
-    const auto canApply = [this, path, demo, shouldApply] {
-        return basePath() == path && demoActive() == demo && (!shouldApply || shouldApply());
+    const QPointer<OfflineStorageService> self(this);
+    const auto canApply = [self, path, demo, shouldApply] {
+        return self && self->basePath() == path && self->demoActive() == demo && (!shouldApply || shouldApply());
     };
     if (path.isEmpty())
         co_return QVariantMap();
     try {
         const DocumentSnapshot snapshot = co_await withTimeout(settingsDocument(path).get(), cloudLimit, m_clock);
-        count(m_counters.countRead);
+        if (self)
+            count(m_counters.countRead);
         if (!snapshot.exists())
             co_return QVariantMap();
         const QVariantMap data = snapshot.data().value_or(QVariantMap());

@@ -260,6 +260,21 @@ private slots:
         QVERIFY(h.device.stored().isEmpty());
     }
 
+    void aServiceGoneMidMirrorLeavesTheMirrorToFinish()
+    {
+        // The context that owns the service can be torn down while a setting is on its way.
+        Harness h;
+        auto service = std::make_unique<OfflineStorageService>(h.device, h.clock, h.database, h.activeStore);
+        service->setUsageCounters({[&h] { ++h.reads; }, [&h] { ++h.writes; }, {}});
+        TaskProbe<void> saved(service->saveSetting("language", "hi"));
+        QVERIFY(!saved.isDone());
+        service.reset();
+        QVERIFY(QTest::qWaitFor([&] { return saved.isDone(); }, 5000));
+        QVERIFY(!saved.hasError());
+        QCOMPARE(h.cloudSettings(h.cloud).value("language"), QVariant("hi"));
+        QCOMPARE(h.writes, 0);   // counted by the service only while it is there
+    }
+
     void demoSettingsLiveInMemory()
     {
         Harness h;
