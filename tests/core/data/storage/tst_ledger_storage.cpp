@@ -213,7 +213,8 @@ private slots:
         m_till->run(m_till->service.saveExpense(expense("exp_1", local(10), 70)));
         QCOMPARE(firstValue(m_till->service.expensesStream()).value(0).size(), 1);
         QStringList reported;
-        for (const CollectionSyncStatus& figure : m_till->syncStatus.status().collections())
+        const GlobalSyncStatus status = m_till->syncStatus.status();   // the loop reads into it
+        for (const CollectionSyncStatus& figure : status.collections())
             reported << QString("%1 %2/%3").arg(figure.collection).arg(figure.unsyncedCount).arg(figure.totalCount);
         // The entries' figures are those of the last customer shown.
         QCOMPARE(reported, (QStringList{"customers 0/2", "transactions 0/0", "expenses 0/1"}));
