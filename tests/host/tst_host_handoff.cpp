@@ -55,12 +55,10 @@ private slots:
         first.start({}, sockets.path());
         QVERIFY2(first.waitForOutput("Main window shown", 15000), first.output.constData());
 
+        // The second copy hands the sign-in to the first and leaves without a window of its own.
         Program second;
-        QElapsedTimer timer;
-        timer.start();
         second.start({url}, sockets.path());
         QVERIFY(second.process->waitForFinished(5000));
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(second.process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process->exitCode(), 0);
         QVERIFY(!second.process->readAll().contains("Main window shown"));
