@@ -211,11 +211,9 @@ void LocalCache::migrate()
 std::optional<CacheRow> LocalCache::row(const QString& path)
 {
     CacheRow row;
-    qint64 storedVersion = -1;
     const auto written = m_written.constFind(path);
     if (written != m_written.constEnd()) {
         row = *written;
-        storedVersion = row.remoteVersion;
     } else {
         SqliteStatement& select = *m_selectRow;
         select.bind(1, path);
@@ -231,17 +229,15 @@ std::optional<CacheRow> LocalCache::row(const QString& path)
         row.writtenBy = select.integer(5);
         row.storedSize = select.integer(6);
         select.reset();
-        storedVersion = row.remoteVersion;
     }
     row.pending = m_queuedWritesPerPath.value(path);
     if (row.pending == 0) {
         row.remoteExists = row.exists;
         row.remote = row.local;
-        row.remoteVersion = storedVersion;
         if (row.writtenBy != 0) {
             const auto acknowledged = m_acknowledged.constFind(path);
             if (acknowledged != m_acknowledged.constEnd() && acknowledged->sequence == row.writtenBy)
-                row.remoteVersion = std::max(storedVersion, acknowledged->version);
+                row.remoteVersion = std::max(row.remoteVersion, acknowledged->version);
         }
     }
     return row;
@@ -292,27 +288,23 @@ void LocalCache::forgetAcknowledged(const QString& path)
 void LocalCache::foldAcknowledged(qsizetype most)
 {
     // In key order, so that neighbouring rows share their pages; kept in memory when it fails.
-    QStringList paths;
-    paths.reserve(std::min(most, m_acknowledged.size()));
-    for (auto it = m_acknowledged.constBegin(); it != m_acknowledged.constEnd() && paths.size() < most; ++it)
-        paths.append(it.key());
-    std::sort(paths.begin(), paths.end());
+    QList<std::pair<QString, Acknowledged>> entries;
+    entries.reserve(std::min(most, m_acknowledged.size()));
+    for (auto it = m_acknowledged.constBegin(); it != m_acknowledged.constEnd() && entries.size() < most; ++it)
+        entries.append({it.key(), it.value()});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     try {
         begin();
         SqliteStatement& fold = *m_foldAcknowledged;
-        for (const QString& path : paths) {
-            const Acknowledged acknowledged = m_acknowledged.value(path);
+        for (const auto& [path, acknowledged] : entries)
             fold.bind(1, path).bind(2, acknowledged.sequence).bind(3, acknowledged.version).run();
-        }
-        m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
-        m_commit->run();
-        m_inTransaction = false;
+        endTransaction();
     } catch (const DatabaseError&) {
         rollback();
         return;
     }
-    for (const QString& path : paths)
-        m_acknowledged.remove(path);
+    for (const auto& entry : entries)
+        m_acknowledged.remove(entry.first);
 }
 
 void LocalCache::foldWhenIdle()
@@ -477,10 +469,7 @@ void LocalCache::begin()
 
 void LocalCache::commit()
 {
-    m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
-    m_commit->run();
-    m_inTransaction = false;
-    m_acknowledgedDropped.clear();
+    endTransaction();
     m_lastCommit = m_clock.now();
     // Writing them into their rows costs about a fifth of a write each: while writes keep coming
     // they wait, up to a bound of a few megabytes, past which each commit writes its own share.
@@ -488,15 +477,7 @@ void LocalCache::commit()
         foldAcknowledged(m_acknowledged.size() - acknowledgedBound + foldPart);
     else if (!m_acknowledged.isEmpty() && !m_foldAlarm)
         m_foldAlarm = m_clock.callAfter(idleBeforeFold, [this] { foldWhenIdle(); });
-    if (m_documentBytes > m_sizeLimit) {
-        // The changes are in, and their callers must hear so: a failed eviction leaves the file
-        // larger until a later commit tries again.
-        try {
-            evict();
-        } catch (const DatabaseError& error) {
-            qWarning().noquote() << "⚠️ Cache eviction failed:" << error.message();
-        }
-    }
+    evictOverLimit();
 }
 
 void LocalCache::rollback()
@@ -522,15 +503,7 @@ void LocalCache::rollback()
 void LocalCache::setSizeLimit(qint64 bytes)
 {
     m_sizeLimit = bytes;
-    if (m_documentBytes > m_sizeLimit) {
-        // The changes are in, and their callers must hear so: a failed eviction leaves the file
-        // larger until a later commit tries again.
-        try {
-            evict();
-        } catch (const DatabaseError& error) {
-            qWarning().noquote() << "⚠️ Cache eviction failed:" << error.message();
-        }
-    }
+    evictOverLimit();
 }
 
 void LocalCache::flushTouches()
@@ -538,6 +511,27 @@ void LocalCache::flushTouches()
     for (auto it = m_touched.constBegin(); it != m_touched.constEnd(); ++it)
         m_touchRow->bind(1, it.key()).bind(2, it.value()).run();
     m_touched.clear();
+}
+
+void LocalCache::endTransaction()
+{
+    m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
+    m_commit->run();
+    m_inTransaction = false;
+    m_acknowledgedDropped.clear();
+}
+
+void LocalCache::evictOverLimit()
+{
+    if (m_documentBytes <= m_sizeLimit)
+        return;
+    // Eviction only makes room: the changes before it stand, and their callers must hear so. A
+    // failed eviction leaves the file larger until a later commit tries again.
+    try {
+        evict();
+    } catch (const DatabaseError& error) {
+        qWarning().noquote() << "⚠️ Cache eviction failed:" << error.message();
+    }
 }
 
 void LocalCache::evict()
@@ -571,10 +565,7 @@ void LocalCache::evict()
                 reindex(path, CacheRow{});
             }
         }
-        m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
-        m_commit->run();
-        m_inTransaction = false;
-        m_acknowledgedDropped.clear();
+        endTransaction();
     } catch (...) {
         rollback();
         throw;

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include "core/data/db/timestamp.h"
-
 #include <memory>
 #include <optional>
+
+#include "core/data/db/timestamp.h"
 
 class Clock;
 class ClockAlarm;
@@ -113,6 +113,10 @@ private:
     // Writes up to `most` acknowledged versions into their rows, in one transaction.
     void foldAcknowledged(qsizetype most);
     void foldWhenIdle();
+    // Saves the running totals and commits the open transaction.
+    void endTransaction();
+    // Evicts when the documents pass the size limit; a failure is logged, not thrown.
+    void evictOverLimit();
     void evict();
 
     // A write the store acknowledged as the row shows it, and the store's version it made.
