@@ -1,6 +1,7 @@
 #include "quick_items.h"
 #include "running_app.h"
 
+#include <QAbstractItemModel>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
@@ -14,10 +15,14 @@ bool shown(QQuickView* view, const char* name)
     return item && item->isVisible();
 }
 
-bool listsLabel(const QVariantList& rows, const QString& key, const QString& text)
+// Whether a row of the list a view shows has `text` as its `role`.
+bool listsLabel(const QAbstractItemModel* rows, const QByteArray& role, const QString& text)
 {
-    for (const QVariant& row : rows)
-        if (row.toMap().value(key).toString() == text)
+    if (!rows)
+        return false;
+    const int key = rows->roleNames().key(role, -1);
+    for (int row = 0; row < rows->rowCount(); ++row)
+        if (rows->index(row, 0).data(key).toString() == text)
             return true;
     return false;
 }
@@ -76,7 +81,7 @@ private slots:
         addGuest(view, QStringLiteral("Aarav Newguest"), QStringLiteral("9123456780"));
         QVERIFY(shown(view, "paymentTitle"));
         QQuickItem* selector = findItem(view, "guestSelector");
-        QTRY_VERIFY(listsLabel(selector->property("model").toList(), "label",
+        QTRY_VERIFY(listsLabel(selector->property("model").value<QAbstractItemModel*>(), "label",
                                QStringLiteral("Aarav Newguest • 9123456780")));
         QCOMPARE(selector->property("displayText").toString(), QStringLiteral("Select guest"));
     }
@@ -96,12 +101,9 @@ private slots:
         addGuest(view, QStringLiteral("Zubin Newguest"), QStringLiteral("9123456781"));
         QObject* panel = findItem(view, "cartPanel")->property("viewModel").value<QObject*>();
         QVERIFY(panel);
-        QVariantList offers;
-        QTRY_VERIFY([&] {
-            QMetaObject::invokeMethod(panel, "guestOffers", Q_RETURN_ARG(QVariantList, offers),
-                                      Q_ARG(QString, QStringLiteral("zubin new")));
-            return listsLabel(offers, "phone", QStringLiteral("9123456781"));
-        }());
+        QMetaObject::invokeMethod(panel, "searchGuests", Q_ARG(QString, QStringLiteral("zubin new")));
+        QTRY_VERIFY(listsLabel(panel->property("guestOffers").value<QAbstractItemModel*>(), "phone",
+                               QStringLiteral("9123456781")));
         QVERIFY(!panel->property("hasGuest").toBool());
     }
 };

@@ -244,7 +244,7 @@ private slots:
     {
         m_cart->addCartItem(cartLine("A", 50, 2));
         QTRY_COMPARE(m_model->guestList(), PaymentModalModel::NoGuests);
-        QVERIFY(m_model->guests().isEmpty());
+        QCOMPARE(m_model->guestRows()->rowCount(), 0);
         m_model->setPaymentMethod("udhar");
         QCOMPARE(m_model->creditLabel(), QString());
         QVERIFY(!m_model->canComplete());

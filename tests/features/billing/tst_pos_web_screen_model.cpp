@@ -1,7 +1,9 @@
+#include "core/data/safe_snapshots.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/pos_web_screen_model.h"
 #include "features/permissions/permission_test_store.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 // The desktop till's product side over a store's live product list.
@@ -24,11 +26,12 @@ class TestPosWebScreenModel : public QObject
         m_store->seed("users/store1/products/" + id, p.toFirestore());
     }
 
-    static QStringList names(const QVariantList& products)
+    // The names the grid's tiles read, row by row.
+    static QStringList names(const RecordListModel* products)
     {
         QStringList list;
-        for (const QVariant& p : products)
-            list.append(p.value<ProductModel>().name);
+        for (int row = 0; row < products->rowCount(); ++row)
+            list.append(products->index(row).data(products->roleOf("name")).toString());
         return list;
     }
 
@@ -50,14 +53,36 @@ private slots:
         PosWebScreenModel model(m_store->context());
         QCOMPARE(model.status(), PosWebScreenModel::Status::loading);
         QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
-        QCOMPARE(names(model.productsForQml()), (QStringList{"Butter Naan", "Lassi"}));
+        QCOMPARE(names(model.productRows()), (QStringList{"Butter Naan", "Lassi"}));
         model.setSearchText("NAAN");
         QCOMPARE(model.searchText(), QString("naan"));
-        QCOMPARE(names(model.productsForQml()), QStringList{"Butter Naan"});
+        QCOMPARE(names(model.productRows()), QStringList{"Butter Naan"});
         model.setSearchText("biryani");
         QCOMPARE(model.status(), PosWebScreenModel::Status::empty);
         QCOMPARE(model.specials().size(), 1);   // the search does not narrow them
         QCOMPARE(model.specials().first().name, QString("Lassi"));
+    }
+
+    // A sale lowering one product's stock reaches the grid as that one row, not a new list.
+    void aStockChangeReachesTheGridAsOneRow()
+    {
+        product("p1", "Butter Naan");
+        product("p2", "Lassi");
+        PosWebScreenModel model(m_store->context());
+        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        RecordListModel* rows = model.productRows();
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+
+        product("p2", "Lassi", true, false, 9);
+        m_store->clock().advance(pollInterval);   // the list's next read
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QVERIFY(changed.first().at(2).value<QList<int>>().contains(rows->roleOf("stock")));
+        QCOMPARE(rows->index(1).data(rows->roleOf("stock")).toLongLong(), 9);
+        QCOMPARE(reset.size() + inserted.size() + removed.size(), 0);
     }
 
     void tilesAddOneEachAndIgnoreStock()

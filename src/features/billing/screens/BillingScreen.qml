@@ -463,12 +463,12 @@ Page {
                     cellHeight: gridRegion.tile.height + gridRegion.gap
                     model: visible && !screen.desktop ? screen.viewModel.products : []
                     delegate: TillProductCard {
-                        objectName: "productCard_" + modelData.id
+                        objectName: "productCard_" + model.id
                         width: gridRegion.tile.width
                         height: gridRegion.tile.height
-                        product: modelData
+                        product: model.record
                         tablet: screen.tablet
-                        tapAction: function() { screen.viewModel.addProduct(modelData.id) }
+                        tapAction: function() { screen.viewModel.addProduct(model.id) }
                     }
                 }
             }

@@ -177,32 +177,24 @@ Drawer {
                     width: parent.width
                     visible: parent.list === PaymentModalModel.GuestsReady
                     // "No guest" first, then the ledger.
-                    model: sheet.viewModel ? [{ id: "", label: "No guest", badge: "", balance: 0 }]
-                                             .concat(sheet.viewModel.guests) : []
+                    model: sheet.viewModel ? sheet.viewModel.guests : null
                     textRole: "label"
-                    currentIndex: {
-                        const id = sheet.viewModel ? sheet.viewModel.selectedGuestId : ""
-                        if (!id)
-                            return -1
-                        for (let i = 1; i < model.length; ++i)
-                            if (model[i].id === id)
-                                return i
-                        return -1
-                    }
-                    displayText: currentIndex < 0 ? "Select guest" : model[currentIndex].label
-                    onActivated: index => sheet.viewModel.selectGuestById(model[index].id)
+                    valueRole: "id"
+                    currentIndex: sheet.viewModel ? sheet.viewModel.selectedGuestRow : -1
+                    displayText: currentIndex < 0 ? "Select guest" : currentText
+                    onActivated: index => sheet.viewModel.selectGuestById(valueAt(index))
                     delegate: ItemDelegate {
                         width: ListView.view.width
                         contentItem: RowLayout {
                             spacing: 8
                             Rectangle {
-                                visible: modelData.id !== ""
+                                visible: model.id !== ""
                                 width: 28; height: 28; radius: 14
                                 color: AppColors.primaryBg
                                 Label {
                                     anchors.centerIn: parent
                                     textFormat: Text.PlainText
-                                    text: modelData.badge
+                                    text: model.badge
                                     font.weight: Font.Bold
                                     color: AppColors.primary
                                 }
@@ -210,13 +202,13 @@ Drawer {
                             Label {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
-                                text: modelData.label
+                                text: model.label
                                 elide: Text.ElideRight
                             }
                             Label {
-                                visible: modelData.balance > 0
+                                visible: model.balance > 0
                                 textFormat: Text.PlainText
-                                text: modelData.balanceText || ""
+                                text: model.balanceText
                                 color: "#EF4444"
                             }
                         }

@@ -109,11 +109,11 @@ Page {
                     model: visible ? screen.viewModel.products : []
 
                     delegate: WebProductCard {
-                        objectName: "productCard_" + modelData.id
+                        objectName: "productCard_" + model.id
                         width: gridRegion.tile.width
                         height: gridRegion.tile.height
-                        product: modelData
-                        tapAction: function() { screen.viewModel.addProduct(modelData.id) }
+                        product: model.record
+                        tapAction: function() { screen.viewModel.addProduct(model.id) }
                     }
                 }
             }

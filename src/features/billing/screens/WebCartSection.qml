@@ -91,18 +91,17 @@ Pane {
                     placeholderText: "Search by phone or name..."
                     readOnly: panel.viewModel && panel.viewModel.hasGuest
                     rightPadding: clearGuest.visible ? 36 : 12
-                    property var offers: []
                     onTextEdited: {
-                        offers = panel.viewModel.guestOffers(text)
+                        panel.viewModel.searchGuests(text)
                         offerList.currentIndex = 0
-                        if (offers.length > 0) offerPopup.open(); else offerPopup.close()
+                        if (offerList.count > 0) offerPopup.open(); else offerPopup.close()
                     }
                     Keys.onDownPressed: offerList.incrementCurrentIndex()
                     Keys.onUpPressed: offerList.decrementCurrentIndex()
-                    onAccepted: if (offerPopup.opened && offers.length > 0) guestField.pick(offers[offerList.currentIndex].id)
+                    onAccepted: if (offerPopup.opened && offerList.currentItem) offerList.currentItem.clicked()
                     function pick(id) {
                         offerPopup.close()
-                        offers = []
+                        panel.viewModel.searchGuests("")
                         panel.viewModel.pickGuest(id)
                         text = panel.viewModel.guestFieldText
                     }
@@ -128,13 +127,13 @@ Pane {
                         contentItem: ListView {
                             id: offerList
                             clip: true
-                            model: guestField.offers
+                            model: panel.viewModel ? panel.viewModel.guestOffers : null
                             highlight: Rectangle { color: AppColors.primaryBg }
                             delegate: ItemDelegate {
-                                objectName: "guestOffer_" + modelData.id
+                                objectName: "guestOffer_" + model.id
                                 width: ListView.view.width
                                 padding: 6
-                                onClicked: guestField.pick(modelData.id)
+                                onClicked: guestField.pick(model.id)
                                 contentItem: RowLayout {
                                     spacing: 8
                                     Label {
@@ -143,7 +142,7 @@ Pane {
                                         horizontalAlignment: Text.AlignHCenter
                                         verticalAlignment: Text.AlignVCenter
                                         textFormat: Text.PlainText
-                                        text: modelData.badge
+                                        text: model.badge
                                         color: AppColors.primary
                                         font.weight: Font.Bold
                                         background: Rectangle { radius: 14; color: AppColors.primaryBg }
@@ -154,13 +153,13 @@ Pane {
                                         Label {
                                             Layout.fillWidth: true
                                             textFormat: Text.PlainText
-                                            text: modelData.name
+                                            text: model.name
                                             elide: Text.ElideRight
                                             font.weight: Font.DemiBold
                                         }
                                         Label {
                                             textFormat: Text.PlainText
-                                            text: modelData.phone
+                                            text: model.phone
                                             color: panel.muted
                                             font.pixelSize: AppTypography.scaled(12)
                                         }
@@ -168,7 +167,7 @@ Pane {
                                     Label {
                                         visible: text.length > 0
                                         textFormat: Text.PlainText
-                                        text: modelData.due
+                                        text: model.due
                                         color: "#DC2626"
                                         font.weight: Font.DemiBold
                                     }

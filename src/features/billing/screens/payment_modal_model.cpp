@@ -45,13 +45,28 @@ PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Colla
       m_products(context.providers().watch<ProductsProvider>()),
       m_customers(context.providers().watch<CustomersProvider>()), m_surface(surface)
 {
-    connect(m_customers.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
+    connect(m_customers.get(), &ProviderBase::changed, this, [this] {
+        showGuests();
+        emit changed();
+    });
     connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
+    showGuests();
 }
 
 PaymentModalModel::~PaymentModalModel() = default;
+
+void PaymentModalModel::showGuests()
+{
+    QList<GuestRow> rows;
+    if (guestList() == GuestsReady) {
+        rows.append(GuestRow::noGuest());
+        for (const CustomerModel& customer : m_customers->value())
+            rows.append(GuestRow::of(customer));
+    }
+    m_guestRows.setRecords(rows);
+}
 
 void PaymentModalModel::setProfile(std::optional<UserModel> profile)
 {
@@ -143,24 +158,16 @@ PaymentModalModel::GuestList PaymentModalModel::guestList() const
     return m_customers->value().isEmpty() ? NoGuests : GuestsReady;
 }
 
-QVariantList PaymentModalModel::guests() const
+int PaymentModalModel::selectedGuestRow() const
 {
-    QVariantList list;
-    if (!m_customers->hasValue() || m_customers->hasError())
-        return list;
-    for (const CustomerModel& customer : m_customers->value()) {
-        const QString name = customer.name.trimmed();
-        list.append(QVariantMap{
-            {QStringLiteral("id"), customer.id},
-            {QStringLiteral("name"), customer.name},
-            {QStringLiteral("phone"), customer.phone},
-            {QStringLiteral("balance"), customer.balance},
-            {QStringLiteral("balanceText"), Formatters::currency(customer.balance)},
-            {QStringLiteral("badge"), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()},
-            {QStringLiteral("label"), customer.name + QStringLiteral(" \u2022 ") + customer.phone},
-        });
+    if (!m_guest)
+        return -1;
+    const QList<GuestRow>& rows = m_guestRows.records();
+    for (qsizetype row = 1; row < rows.size(); ++row) {
+        if (rows.at(row).id == m_guest->id)
+            return int(row);
     }
-    return list;
+    return -1;
 }
 
 void PaymentModalModel::selectGuestById(const QString& id)

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "core/providers/record_list_model.h"
+#include "features/billing/models/guest_row.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/sale_tax.h"
 #include "features/khata/providers/customers_provider.h"
@@ -43,7 +45,8 @@ class PaymentModalModel : public QObject
     Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(GuestList guestList READ guestList NOTIFY changed)
-    Q_PROPERTY(QVariantList guests READ guests NOTIFY changed)
+    Q_PROPERTY(RecordListModel* guests READ guestRows CONSTANT)
+    Q_PROPERTY(int selectedGuestRow READ selectedGuestRow NOTIFY changed)
 public:
     static inline const QString emptyOrder = QStringLiteral("Order is empty");
     static inline const QString invalidCoupon = QStringLiteral("Invalid or expired coupon");
@@ -97,9 +100,11 @@ public:
     QString subtotalText() const;
     QString totalText() const;
     GuestList guestList() const;
-    // The ledger's customers for the selector: id, name, phone, balance, "badge" (the first
-    // letter in upper case, "?" for an empty name) and "label" (name " • " phone).
-    QVariantList guests() const;
+    // The selector's rows: "No guest", then the ledger's customers; none while the ledger is
+    // loading, failed or empty.
+    RecordListModel* guestRows() { return &m_guestRows; }
+    // The chosen guest's row, -1 without one or when the ledger no longer lists it.
+    int selectedGuestRow() const;
 
     void selectGuest(const CustomerModel& guest);
     // A customer of the ledger by id; an empty id is "No guest". An id no longer listed does
@@ -125,6 +130,7 @@ signals:
 
 private:
     void refillCreditAmount();
+    void showGuests();
     void finishCheckout(const std::optional<BillModel>& bill, const QString& error);
 
     AppContext& m_context;
@@ -138,6 +144,7 @@ private:
     bool m_autoPrint = false;
     PaymentMethod m_method = PaymentMethod::cash;
     std::optional<CustomerModel> m_guest;
+    RecordList<GuestRow> m_guestRows;
     QString m_soldGuestPhone;
     QString m_creditAmountText;
     QString m_couponCode;

@@ -10,7 +10,16 @@ PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
     : QObject(parent), m_cart(context.cart()), m_products(context.providers().watch<ProductsProvider>()),
       m_columns(PosGridLayout::initialColumns), m_combos(context, this)
 {
-    connect(m_products.get(), &ProviderBase::changed, this, &PosWebScreenModel::changed);
+    connect(m_products.get(), &ProviderBase::changed, this, [this] {
+        showProducts();
+        emit changed();
+    });
+    showProducts();
+}
+
+void PosWebScreenModel::showProducts()
+{
+    m_productRows.setRecords(products());
 }
 
 QList<ProductModel> PosWebScreenModel::currentProducts() const
@@ -33,17 +42,13 @@ void PosWebScreenModel::setSearchText(const QString& text)
     if (lower == m_searchText)
         return;
     m_searchText = lower;
+    showProducts();
     emit changed();
 }
 
 QList<ProductModel> PosWebScreenModel::products() const
 {
     return filterPosProducts(currentProducts(), m_searchText);
-}
-
-QVariantList PosWebScreenModel::productsForQml() const
-{
-    return qmlList(products());
 }
 
 void PosWebScreenModel::cycleColumns()

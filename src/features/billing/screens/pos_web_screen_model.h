@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "core/providers/record_list_model.h"
 #include "features/billing/screens/combos_sheet_model.h"
 #include "features/products/providers/products_provider.h"
 
@@ -22,7 +23,7 @@ class PosWebScreenModel : public QObject
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)
-    Q_PROPERTY(QVariantList products READ productsForQml NOTIFY changed)
+    Q_PROPERTY(RecordListModel* products READ productRows CONSTANT)
     Q_PROPERTY(CombosSheetModel* combos READ combos CONSTANT)
 public:
     enum class Status { loading, error, empty, ready };
@@ -40,7 +41,8 @@ public:
     void setSearchText(const QString& text);
     int columnCount() const { return m_columns; }
     QList<ProductModel> products() const;
-    QVariantList productsForQml() const;
+    // The products offered, row by row as the list and the search change.
+    RecordListModel* productRows() { return &m_productRows; }
 
     Q_INVOKABLE void cycleColumns();
     // The tile size for a grid region `gridWidth` wide at the user's text scale.
@@ -59,10 +61,12 @@ signals:
 
 private:
     QList<ProductModel> currentProducts() const;
+    void showProducts();
 
     CartNotifier& m_cart;
     ProviderHandle<ProductsProvider> m_products;
     QString m_searchText;
     int m_columns;
     CombosSheetModel m_combos;
+    RecordList<ProductModel> m_productRows;
 };

@@ -39,7 +39,10 @@ WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::C
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
-    connect(m_customers.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
+    connect(m_customers.get(), &ProviderBase::changed, this, [this] {
+        showGuestOffers();
+        emit changed();
+    });
     connect(&m_coupons, &TillCouponPicker::changed, this, &WebCartSectionModel::changed);
     connect(&m_coupons, &TillCouponPicker::pickerRequested, this, &WebCartSectionModel::couponPickerRequested);
     connect(&m_coupons, &TillCouponPicker::message, this,
@@ -178,26 +181,22 @@ QString WebCartSectionModel::guestDueText() const
     return QStringLiteral("Due: ₹") + QString::number(qint64(std::round(guest->balance)));
 }
 
-QVariantList WebCartSectionModel::guestOffers(const QString& text) const
+void WebCartSectionModel::searchGuests(const QString& text)
 {
-    QVariantList offers;
-    if (text.isEmpty() || !m_customers->hasValue())
-        return offers;
-    const QString lower = text.toLower();
-    for (const CustomerModel& customer : m_customers->value()) {
-        if (!customer.name.toLower().contains(lower) && !customer.phone.contains(lower))
-            continue;
-        offers.append(QVariantMap{
-            {QStringLiteral("id"), customer.id},
-            {QStringLiteral("name"), customer.name},
-            {QStringLiteral("phone"), customer.phone},
-            {QStringLiteral("badge"), customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper()},
-            {QStringLiteral("due"), customer.balance > 0
-                                        ? QStringLiteral("₹") + QString::number(qint64(std::round(customer.balance)))
-                                        : QString()},
-        });
+    m_guestSearch = text.toLower();
+    showGuestOffers();
+}
+
+void WebCartSectionModel::showGuestOffers()
+{
+    QList<GuestRow> offers;
+    if (!m_guestSearch.isEmpty() && m_customers->hasValue()) {
+        for (const CustomerModel& customer : m_customers->value()) {
+            if (customer.name.toLower().contains(m_guestSearch) || customer.phone.contains(m_guestSearch))
+                offers.append(GuestRow::of(customer));
+        }
     }
-    return offers;
+    m_guestOffers.setRecords(offers);
 }
 
 void WebCartSectionModel::pickGuest(const QString& customerId)

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "core/providers/record_list_model.h"
+#include "features/billing/models/guest_row.h"
 #include "features/billing/models/pos_payment_button_face.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
@@ -39,6 +41,7 @@ class WebCartSectionModel : public QObject
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY changed)
     Q_PROPERTY(GuestListStatus guestListStatus READ guestListStatus NOTIFY changed)
+    Q_PROPERTY(RecordListModel* guestOffers READ guestOfferRows CONSTANT)
     Q_PROPERTY(bool hasGuest READ hasGuest NOTIFY changed)
     Q_PROPERTY(QString guestFieldText READ guestFieldText NOTIFY changed)
     Q_PROPERTY(QString guestSummary READ guestSummary NOTIFY changed)
@@ -82,10 +85,10 @@ public:
     QString guestSummary() const;
     // "Due: ₹250" while the guest owes something.
     QString guestDueText() const;
-    // The customers a typed text offers, in the list's order: the lower-cased text in the
-    // lower-cased name, or in the phone. Each row: id, name, phone, badge (the first letter in
-    // capitals, "?" without a name) and due ("₹250", empty when nothing is owed).
-    Q_INVOKABLE QVariantList guestOffers(const QString& text) const;
+    // The customers the typed search offers, in the list's order: the lower-cased text in the
+    // lower-cased name, or in the phone; none for an empty search. They follow the ledger.
+    RecordListModel* guestOfferRows() { return &m_guestOffers; }
+    Q_INVOKABLE void searchGuests(const QString& text);
     Q_INVOKABLE void pickGuest(const QString& customerId);
     Q_INVOKABLE void clearGuest();
     // Credit chosen without a guest: the warning instead of the amount field.
@@ -125,7 +128,11 @@ private:
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_products;
     ProviderHandle<CustomersProvider> m_customers;
+    void showGuestOffers();
+
     std::optional<CustomerModel> m_guestOfSale;
+    QString m_guestSearch;
+    RecordList<GuestRow> m_guestOffers;
     PaymentMethod m_methodOfSale = PaymentMethod::cash;
     TillCouponPicker m_coupons;
 };
