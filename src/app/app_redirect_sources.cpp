@@ -2,7 +2,8 @@
 
 #include "app/app_context.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
-#include "features/hotels/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 
 AppRedirectSources::AppRedirectSources(AppContext& context, QObject* parent)

@@ -4,10 +4,11 @@
 #include "core/platform/key_value_store.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/staff_session.h"
-#include "features/staff/providers/logged_in_staff_provider.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>

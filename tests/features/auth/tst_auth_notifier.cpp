@@ -1,6 +1,7 @@
 #include "auth_session.h"
 
 #include "core/async/delay.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "support/task_probe.h"
 

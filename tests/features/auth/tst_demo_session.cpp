@@ -1,5 +1,6 @@
 #include "auth_session.h"
 
+#include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/hotels/services/hotel_opener.h"
 #include "support/task_probe.h"

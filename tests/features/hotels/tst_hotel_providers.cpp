@@ -1,5 +1,6 @@
 #include "features/auth/auth_session.h"
-#include "features/hotels/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "core/async/delay.h"
 #include "support/task_probe.h"

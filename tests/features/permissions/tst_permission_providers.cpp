@@ -1,7 +1,7 @@
-#include "features/hotels/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/providers/route_permission_provider.h"
-#include "features/staff/providers/logged_in_staff_provider.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
 #include "permission_test_store.h"
 
 #include <QTest>

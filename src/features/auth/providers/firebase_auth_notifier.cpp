@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/async/delay.h"
 #include "core/async/with_timeout.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/document_reference.h"
 #include "core/data/db/query.h"
@@ -10,7 +11,6 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/platform/key_value_store.h"
 #include "core/services/cloud_function_helper.h"
-#include "features/hotels/providers/hotel_providers.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>

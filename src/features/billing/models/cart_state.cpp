@@ -1,13 +1,12 @@
 #include "features/billing/models/cart_state.h"
 
+#include "models/sale_lines.h"
+
 #include <algorithm>
 
 double CartState::subtotal() const
 {
-    double sum = 0;
-    for (const CartItem& line : items)
-        sum += line.price * double(line.quantity);
-    return sum;
+    return linesSubtotal(items);
 }
 
 double CartState::total() const

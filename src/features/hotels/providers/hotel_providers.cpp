@@ -1,6 +1,7 @@
 #include "features/hotels/providers/hotel_providers.h"
 
 #include "app/app_context.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "core/data/db/document_reference.h"
 #include "core/data/db/snapshots.h"
 #include "core/platform/key_value_store.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr auto lastHotelKey = "last_hotel_id";
 constexpr auto demoStoreId = "demo_restaurant";
 
 template <typename T>
@@ -38,30 +38,6 @@ QString textField(const DocumentSnapshot& snapshot, const QString& key)
     return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
 }
 
-}
-
-// ---- the chosen store id ------------------------------------------------------------------
-
-void CurrentHotelIdProvider::set(ProviderScope& scope, const QString& storeId)
-{
-    if (CurrentHotelIdProvider* live = scope.find<CurrentHotelIdProvider>())
-        live->choose(storeId);
-}
-
-QString CurrentHotelIdProvider::build(ProviderRef ref)
-{
-    ref.demoGeneration();
-    AppContext& context = ref.context();
-    if (context.database().isDemo())
-        return QString::fromLatin1(demoStoreId);
-    const KeyValueStore* preferences = context.offlineStorage().preferences();
-    const QString stored = preferences ? preferences->string(QString::fromLatin1(lastHotelKey)).value_or(QString()) : QString();
-    if (stored.isEmpty())
-        return {};
-    context.activeStore().setChosenStoreId(stored);
-    // The scope's keys change after this build, not inside it.
-    QTimer::singleShot(0, &context, [&context] { context.syncScopeKeys(); });
-    return stored;
 }
 
 // ---- the signed-in uid --------------------------------------------------------------------
@@ -194,7 +170,7 @@ std::optional<HotelInfo> CurrentHotelProvider::build(ProviderRef ref)
         context.activeStore().setChosenStoreId(std::nullopt);
         context.syncScopeKeys();
         if (KeyValueStore* preferences = context.offlineStorage().preferences())
-            preferences->remove(QString::fromLatin1(lastHotelKey));
+            preferences->remove(QString::fromLatin1(CurrentHotelIdProvider::lastHotelKey));
     });
     return std::nullopt;
 }

@@ -6,20 +6,6 @@
 #include <QString>
 #include <optional>
 
-// The chosen store as the screens see it; empty for none. Starts as the demo store during a
-// demo, else as "last_hotel_id" (which it also hands to the active store), and afterwards
-// changes only through choose().
-class CurrentHotelIdProvider : public Provider<QString>
-{
-public:
-    void choose(const QString& storeId) { setValue(storeId); }
-    // Sets the live provider; when none is held, its next build works the value out afresh.
-    static void set(ProviderScope& scope, const QString& storeId);
-
-protected:
-    QString build(ProviderRef ref) override;
-};
-
 // The identity service's user id, or empty.
 class AuthUidProvider : public StreamProvider<QString>
 {

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/async/with_timeout.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "core/platform/key_value_store.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/async/with_timeout.h"
+#include "core/data/current_hotel_id_provider.h"
 #include "core/data/db/document_reference.h"
 #include "core/data/db/query.h"
 #include "core/data/db/snapshots.h"

@@ -7,11 +7,11 @@
 #include "core/data/db/transaction.h"
 #include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
-#include "features/billing/models/cart_state.h"
 #include "features/khata/models/loyalty_customer.h"
 #include "features/khata/models/loyalty_settings.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "models/coupon_model.h"
+#include "models/sale_lines.h"
 #include "models/transaction_model.h"
 
 #include <cmath>
@@ -29,9 +29,7 @@ DatabaseError stateError(const QString& message)
 // lines instead.
 double amountBeforeOffers(const BillModel& bill)
 {
-    CartState lines;
-    lines.items = bill.items;
-    return lines.subtotal();
+    return linesSubtotal(bill.items);
 }
 
 }  // namespace

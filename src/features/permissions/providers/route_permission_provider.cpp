@@ -1,11 +1,11 @@
 #include "features/permissions/providers/route_permission_provider.h"
 
 #include "app/app_context.h"
-#include "features/hotels/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/permission_center.h"
-#include "features/staff/providers/logged_in_staff_provider.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "features/hotels/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
 
 #include "app/app_context.h"
 #include "core/providers/stream_values.h"

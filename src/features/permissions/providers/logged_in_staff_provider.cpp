@@ -1,4 +1,4 @@
-#include "features/staff/providers/logged_in_staff_provider.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
 
 #include "app/app_context.h"
 #include "core/platform/key_value_store.h"
