@@ -70,3 +70,37 @@ function(app_add_test name)
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material;${ARG_ENVIRONMENT}")
 endfunction()
+
+# app_layer(<name> [PATHS ...] DEPENDS ...)
+#   Declares the layer the calling folder holds (or the PATHS under it) and the layers it may
+#   include from: core, models, features.<feature>, shared, app, host or cloud. The layers test
+#   reads the declarations from layers.txt in the build folder and holds every include of the
+#   tree to them and them to the order core <- models <- features <- app <- host, cloud beside core.
+set_property(GLOBAL PROPERTY APP_LAYERS "")
+
+function(app_layer name)
+  cmake_parse_arguments(ARG "" "" "PATHS;DEPENDS" ${ARGN})
+  if(NOT ARG_PATHS)
+    set(ARG_PATHS ".")
+  endif()
+  set(paths "")
+  foreach(path IN LISTS ARG_PATHS)
+    get_filename_component(absolute "${path}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${absolute}")
+    list(APPEND paths "${relative}")
+  endforeach()
+  list(JOIN paths "," paths_text)
+  list(JOIN ARG_DEPENDS "," depends_text)
+  set_property(GLOBAL APPEND PROPERTY APP_LAYERS "${name}|${paths_text}|${depends_text}")
+endfunction()
+
+function(app_write_layers)
+  get_property(layers GLOBAL PROPERTY APP_LAYERS)
+  set(text "")
+  foreach(layer IN LISTS layers)
+    string(REPLACE "|" "\t" line "${layer}")
+    string(REPLACE "," ";" line "${line}")
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/layers.txt" CONTENT "${text}")
+endfunction()
