@@ -3,72 +3,25 @@
 // minimal window runs twice: in this program, which loads the app's libraries too, and as a
 // program linked to Qt alone.
 // Target: at most 1.5 times the minimal window.
-#include "host_entry.h"
-#include "main_window.h"
+#include "app_window.h"
 #include "minimal_window.h"
 
-#include "app_entry.h"
-#include "app/app_router.h"
-#include "core/config/build_info.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-QRect windowGeometry()
-{
-    return QRect(HostEntry::windowX, HostEntry::windowY, HostEntry::windowWidth, HostEntry::windowHeight);
-}
-
-// The sign-in route is on screen once the router stands on it and its page has loaded.
-bool signInRouteShown(QQuickView& view)
-{
-    QObject* root = view.rootObject();
-    QObject* page = root ? root->findChild<QObject*>(QStringLiteral("routedPage")) : nullptr;
-    if (!page || !page->property("item").value<QObject*>())
-        return false;
-    const int type = qmlTypeId("app", 1, 0, "AppRouter");
-    auto* appRouter = view.engine()->singletonInstance<AppRouter*>(type);
-    return appRouter && appRouter->router().location().startsWith(QStringLiteral("/login"));
-}
-
-int runApplication(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(BuildInfo::productName));
-    QApplication::setOrganizationName(QString::fromUtf8(BuildInfo::internalName));
-    MainWindow window({}, &AppEntry::start);
-    if (!window.create(QString::fromUtf8(HostEntry::windowTitle), QPoint(HostEntry::windowX, HostEntry::windowY),
-                       QSize(HostEntry::windowWidth, HostEntry::windowHeight)))
-        return 1;
-    QQuickView& view = *window.view();
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &application, [&view] {
-        if (signInRouteShown(view))
-            MinimalWindow::reportReady();
-    });
-    return application.exec();
-}
-
 double millisToFirstFrame(const QString& program, const QStringList& arguments)
 {
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // A first start each time: no stored route, settings or remote values.
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QTemporaryDir home;
     QProcess child;
-    child.setProcessEnvironment(environment);
+    child.setProcessEnvironment(AppWindow::firstStart(home));
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -86,27 +39,25 @@ double millisToFirstFrame(const QString& program, const QStringList& arguments)
     return -1;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }
 
 int main(int argc, char** argv)
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--minimal-window")
-        return MinimalWindow::run(argc, argv, windowGeometry());
-    if (mode == "--application")
-        return runApplication(argc, argv);
+        return MinimalWindow::run(argc, argv, AppWindow::geometry());
+    if (mode == "--application") {
+        return AppWindow::run(argc, argv, [](QQuickView& view) {
+            if (AppWindow::routeShown(view, QStringLiteral("/login")))
+                MinimalWindow::reportReady();
+        });
+    }
 
     QCoreApplication parent(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     // The same window from a program linked to Qt alone, without this program's libraries.
     const QString standalone = QCoreApplication::applicationDirPath() + QStringLiteral("/minimal_quick_window");
-    const QRect geometry = windowGeometry();
+    const QRect geometry = AppWindow::geometry();
     const QStringList standaloneArguments{QString::number(geometry.x()), QString::number(geometry.y()),
                                           QString::number(geometry.width()), QString::number(geometry.height())};
     QStringList contentArguments = standaloneArguments;
@@ -126,9 +77,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const double ours = median(application);
-    const double peer = median(minimal);
-    const double standalonePeer = median(minimalStandalone);
+    const double ours = AppWindow::median(application);
+    const double peer = AppWindow::median(minimal);
+    const double standalonePeer = AppWindow::median(minimalStandalone);
     std::printf("start-up to the sign-in route's first frame: median %.0f ms   minimal Qt Quick window: median %.0f ms"
                 "   ratio %.2f (target: at most 1.50)\n",
                 ours, peer, ours / peer);
@@ -137,7 +88,7 @@ int main(int argc, char** argv)
                 ours, standalonePeer, ours / standalonePeer);
     // What no program can skip when it shows this page on this machine: the minimal window's
     // own program drawing only the page's texts, logo and controls.
-    const double contentPeer = median(content);
+    const double contentPeer = AppWindow::median(content);
     std::printf("the sign-in page's content alone (texts, logo and controls), own program: median %.0f ms   "
                 "%.2f times the minimal window, own program   start-up to the sign-in route: %.2f times it\n",
                 contentPeer, contentPeer / standalonePeer, ours / contentPeer);
