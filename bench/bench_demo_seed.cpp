@@ -2,6 +2,7 @@
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/clock.h"
+#include "core/utils/pin_hash.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,9 +15,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList hashes;
-    for (int j = 0; j < 30; ++j)
-        hashes.append(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$bench$%1").arg(j));
+    const QStringList hashes = RestaurantDemoSeed::staffPinHashes();
 
     constexpr int runs = 15;
     std::vector<double> millis;
@@ -32,10 +31,13 @@ int main(int argc, char** argv)
     std::sort(millis.begin(), millis.end());
     QElapsedTimer pinTimer;
     pinTimer.start();
-    RestaurantDemoSeed::staffPinHashes();
+    for (int j = 0; j < hashes.size(); ++j)
+        PinHash::hash(QString::number(RestaurantDemoSeed::kFirstStaffPin + j));
     const double pinMillis = pinTimer.nsecsElapsed() / 1e6;
     std::printf("demo seed: %lld documents, generate and load median %.1f ms (best %.1f ms)   target: under 300 ms\n",
                 static_cast<long long>(documents), millis[runs / 2], millis.front());
-    std::printf("demo seed: hashing the 30 staff PINs once %.0f ms (kept across resets)\n", pinMillis);
+    std::printf("demo seed: hashing the 30 staff PINs %.0f ms, done when the program is built (no demo start waits"
+                " for it)\n",
+                pinMillis);
     return 0;
 }

@@ -70,15 +70,19 @@ QCoro::Task<> DemoDataService::loadDemoData()
 
 QCoro::Task<> DemoDataService::load()
 {
-    // Made before the database is taken, so nothing can end the session between seeding and
-    // the first read of the mirror but that read itself.
-    const QStringList hashes = co_await staffPinHashes();
     std::shared_ptr<LocalDemoDatabase> database = m_database.demoDatabase();
     if (!database)
         database = m_database.beginDemo();
     std::exception_ptr error;
     try {
-        RestaurantDemoSeed::seed(*database, m_clock.now(), m_zone, hashes);
+        // Built off the UI thread; a session ended meanwhile is not seeded.
+        const Timestamp now = m_clock.now();
+        QFuture<SeedDocuments> building = runInBackground([now, zone = m_zone] {
+            return RestaurantDemoSeed::documents(now, zone, RestaurantDemoSeed::staffPinHashes());
+        });
+        const SeedDocuments documents = co_await building;
+        failIfEnded(database);
+        database->loadSeedData(documents);
         co_await mirrorTransactions(Database(database));
         failIfEnded(database);
         m_loaded = true;
@@ -97,17 +101,6 @@ void DemoDataService::failIfEnded(const std::shared_ptr<LocalDemoDatabase>& data
 {
     if (m_database.demoDatabase() != database || database->isClosed())
         throw sessionEnded();
-}
-
-QCoro::Task<QStringList> DemoDataService::staffPinHashes()
-{
-    if (!m_staffPinHashes) {
-        QFuture<QStringList> hashing = runInBackground(&RestaurantDemoSeed::staffPinHashes);
-        const QStringList made = co_await hashing;
-        if (!m_staffPinHashes)
-            m_staffPinHashes = made;
-    }
-    co_return QStringList(*m_staffPinHashes);
 }
 
 QCoro::Task<> DemoDataService::mirrorTransactions(Database database)

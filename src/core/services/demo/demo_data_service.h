@@ -8,11 +8,9 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QTimeZone>
 
 #include <memory>
-#include <optional>
 
 class AppDatabase;
 class Clock;
@@ -64,8 +62,6 @@ public:
 
 private:
     QCoro::Task<> load();
-    // The staff PIN hashes are slow to make: made once, off the UI thread, then kept.
-    QCoro::Task<QStringList> staffPinHashes();
     // Follows the ledger; completes with its first snapshot, or fails when the session ends
     // before it.
     QCoro::Task<> mirrorTransactions(Database database);
@@ -79,7 +75,6 @@ private:
     AppDatabase& m_database;
     Clock& m_clock;
     QTimeZone m_zone;
-    std::optional<QStringList> m_staffPinHashes;
 
     bool m_loaded = false;
     SingleFlight<void> m_load;

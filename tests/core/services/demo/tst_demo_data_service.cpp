@@ -5,10 +5,12 @@
 #include "models/customer_model.h"
 #include "models/expense_model.h"
 #include "models/product_model.h"
+#include "models/staff_model.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/task_probe.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -84,6 +86,48 @@ private slots:
         settleEvents(Database(demo));
         QCOMPARE(products.values().size(), 2);
         QCOMPARE(products.values().constLast().size(), 150);
+    }
+
+    // The PINs are hashed when the program is built: a demo load waits for no hashing, and each
+    // seeded member still signs in with their own PIN only.
+    void seededStaffSignInWithTheirOwnPins_data()
+    {
+        QTest::addColumn<QString>("staffId");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("otherPin");
+        QTest::newRow("first") << "staff_0001" << "4101" << "4102";
+        QTest::newRow("middle") << "staff_0016" << "4116" << "4101";
+        QTest::newRow("last") << "staff_0030" << "4130" << "4129";
+    }
+
+    void seededStaffSignInWithTheirOwnPins()
+    {
+        QFETCH(QString, staffId);
+        QFETCH(QString, pin);
+        QFETCH(QString, otherPin);
+        awaitTask(m_service.loadDemoData());
+        const DocumentSnapshot stored = awaitTask(m_service.collection(QStringLiteral("staff")).doc(staffId).get());
+        const ReadResult<StaffModel> staff = StaffModel::fromFirestore(stored.id(), *stored.data(), m_clock);
+        QVERIFY(staff.ok());
+        QVERIFY(staff->pinHash && staff->pinHash->startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(staff->verifyPin(pin));
+        QVERIFY(!staff->verifyPin(otherPin));
+    }
+
+    void seededPinHashesAreSaltedEachTheirOwn()
+    {
+        awaitTask(m_service.loadDemoData());
+        const QuerySnapshot staff = awaitTask(m_service.collection(QStringLiteral("staff")).get());
+        QSet<QString> hashes;
+        QSet<QString> salts;
+        for (const DocumentSnapshot& member : staff.docs()) {
+            const QString hash = member.get(QStringLiteral("pinHash")).toString();
+            hashes.insert(hash);
+            salts.insert(hash.section(QLatin1Char('$'), 4, 4));
+        }
+        QCOMPARE(staff.size(), 30);
+        QCOMPARE(hashes.size(), 30);
+        QCOMPARE(salts.size(), 30);
     }
 
     void loadBeginsADemoWhenNoneIsCurrent()

@@ -3,7 +3,12 @@
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/seed_steps.h"
 #include "core/data/demo/seed/seed_volumes.h"
-#include "core/utils/pin_hash.h"
+
+#include <iterator>
+
+namespace {
+#include "demo_staff_pin_hashes.inc"
+}  // namespace
 
 using namespace DemoSeed;
 
@@ -80,8 +85,10 @@ void RestaurantDemoSeed::seed(LocalDemoDatabase& database, Timestamp now, const 
 
 QStringList RestaurantDemoSeed::staffPinHashes()
 {
+    static_assert(hashedFirstPin == kFirstStaffPin && std::size(hashedPins) == kStaff,
+                  "the build hashes the seed's staff PINs");
     QStringList hashes;
-    for (int j = 0; j < kStaff; ++j)
-        hashes.append(PinHash::hash(QString::number(kFirstStaffPin + j)));
+    for (const char* hash : hashedPins)
+        hashes.append(QString::fromLatin1(hash));
     return hashes;
 }

@@ -28,8 +28,8 @@ public:
     static void seed(LocalDemoDatabase& database, Timestamp now, const QTimeZone& zone,
                      const QStringList& staffPinHashes);
 
-    // Fresh salted hashes of the thirty staff PINs, in staff order. Slow by design: a caller
-    // that seeds more than once keeps them.
+    // The salted hashes of the thirty staff PINs, in staff order, made when the program was
+    // built: hashing them takes seconds by design, and no demo start waits for that.
     static QStringList staffPinHashes();
 
     // The demo owner's store profile as of `now`.
