@@ -5,6 +5,7 @@
 // 5 ms median), and opening a cache of 100,000 documents after a restart. With an argument,
 // only that part: `writes` (both batch sizes), `batches` (batches of 500 alone, as a profile
 // takes them) or `reads`.
+#include "bench_bill.h"
 #include "cloud_database.h"
 
 #include "store/document_store_thread.h"
@@ -25,30 +26,9 @@
 
 namespace {
 
-constexpr qint64 startMicros = 1767225600000000;   // 2026-01-01
-constexpr qint64 minuteMicros = 60000000;
-
-QVariantMap bill(int n)
-{
-    QVariantList items;
-    for (int i = 0; i < 3; ++i)
-        items.append(QVariantMap{{"productId", QStringLiteral("p%1").arg(i)}, {"name", "Paneer Tikka"},
-                                 {"price", 240.0}, {"quantity", qint64(i + 1)}, {"unit", "pcs"}});
-    return {{"billNumber", qint64(1000 + n)},
-            {"createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(startMicros + n * minuteMicros))},
-            {"items", items},
-            {"subtotal", 1440.0},
-            {"tax", 72.0},
-            {"discount", 0.0},
-            {"total", 1512.0},
-            {"paymentMode", "upi"},
-            {"status", "paid"},
-            {"customerName", "Asha Kumar"},
-            {"customerPhone", "9876543210"},
-            {"tableNumber", "T4"},
-            {"staffId", "s1"},
-            {"notes", ""}};
-}
+using BenchBill::bill;
+using BenchBill::minuteMicros;
+using BenchBill::startMicros;
 
 QString billPath(int n)
 {

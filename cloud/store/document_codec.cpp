@@ -5,12 +5,11 @@
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
 
-#include <QCborArray>
-#include <QCborMap>
-#include <QCborValue>
+#include <QCborStreamReader>
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -167,80 +166,242 @@ private:
     bool m_wroteTransform = false;
 };
 
-QVariantMap decodeMap(const QCborMap& map, bool transforms);
-QVariant decodeValue(const QCborValue& value, bool transforms);
-
-QVariant decodeTransform(const QCborValue& tagged)
+// Reads a stored document straight into values, without a QCborValue tree in between; what it
+// accepts and what it gives are those of QCborValue::fromCbor() and the tree's conversion.
+class Decoder
 {
-    const QCborArray parts = tagged.toArray();
-    const qint64 kind = parts.at(0).toInteger(-1);
-    if (!tagged.isArray() || parts.size() != 2 || kind < qint64(CloudFieldValue::Kind::ServerTimestamp) ||
-        kind > qint64(CloudFieldValue::Kind::ArrayRemove))
-        throw Malformed{QStringLiteral("unknown field transform")};
-    return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind(kind), decodeValue(parts.at(1), false)});
-}
+public:
+    Decoder(const QByteArray& bytes, bool transforms) : m_reader(bytes), m_transforms(transforms) {}
 
-QVariant decodeValue(const QCborValue& value, bool transforms)
-{
-    switch (value.type()) {
-    case QCborValue::Null:
-        return {};
-    case QCborValue::False:
-        return false;
-    case QCborValue::True:
-        return true;
-    case QCborValue::Integer:
-        return QVariant::fromValue(value.toInteger());
-    case QCborValue::Double:
-        return QVariant::fromValue(value.toDouble());
-    case QCborValue::String:
-        return value.toString();
-    case QCborValue::ByteArray:
-        return value.toByteArray();
-    case QCborValue::Array: {
-        QVariantList list;
-        for (const QCborValue& element : value.toArray())
-            list.append(decodeValue(element, transforms));
-        return list;
+    QVariantMap document()
+    {
+        if (!m_reader.isMap()) {
+            failIfUnreadable();
+            throw Malformed{QStringLiteral("not a map")};
+        }
+        return map();
     }
-    case QCborValue::Map:
-        return decodeMap(value.toMap(), transforms);
-    case QCborValue::Tag:
-        if (value.tag() == timestampTag && value.taggedValue().isInteger())
-            return QVariant::fromValue(Timestamp::fromMicroseconds(value.taggedValue().toInteger()));
-        if (transforms && value.tag() == transformTag)
-            return decodeTransform(value.taggedValue());
+
+    // The value at the field path, or null; the other fields are skipped unread.
+    QVariant field(const QStringList& names, qsizetype depth = 0)
+    {
+        QVariant found;
+        if (depth == 0 && !m_reader.isMap()) {
+            failIfUnreadable();
+            throw Malformed{QStringLiteral("not a map")};
+        }
+        enter();
+        while (m_reader.hasNext()) {
+            if (!m_reader.isString()) {
+                failIfUnreadable();
+                throw Malformed{QStringLiteral("a field name is not text")};
+            }
+            if (text() != names.at(depth)) {
+                skip();
+            } else if (depth + 1 == names.size()) {
+                found = value();
+            } else {
+                // A later key of the same name replaces an earlier one, as in the decoded map.
+                found = m_reader.isMap() ? field(names, depth + 1) : (skip(), QVariant());
+            }
+        }
+        leave();
+        return found;
+    }
+
+    void failIfUnreadable()
+    {
+        if (m_reader.lastError() != QCborError::NoError)
+            throw Malformed{m_reader.lastError().toString()};
+    }
+
+private:
+    QVariantMap map()
+    {
+        QVariantMap result;
+        enter();
+        while (m_reader.hasNext()) {
+            if (!m_reader.isString()) {
+                failIfUnreadable();
+                throw Malformed{QStringLiteral("a field name is not text")};
+            }
+            QString key = text();
+            result.insert(std::move(key), value());
+        }
+        leave();
+        return result;
+    }
+
+    QVariant value()
+    {
+        switch (m_reader.type()) {
+        case QCborStreamReader::UnsignedInteger: {
+            const quint64 value = m_reader.toUnsignedInteger();
+            m_reader.next();
+            // Beyond a qint64 the tree keeps a real, as QCborValue does.
+            if (value > quint64(std::numeric_limits<qint64>::max()))
+                return QVariant::fromValue(double(value));
+            return QVariant::fromValue(qint64(value));
+        }
+        case QCborStreamReader::NegativeInteger: {
+            const quint64 magnitude = quint64(m_reader.toNegativeInteger());   // -1 - value, plus one
+            m_reader.next();
+            if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1)
+                return QVariant::fromValue(-double(magnitude));
+            return QVariant::fromValue(qint64(0 - magnitude));
+        }
+        case QCborStreamReader::Float16: {
+            const double value = double(m_reader.toFloat16());
+            m_reader.next();
+            return QVariant::fromValue(value);
+        }
+        case QCborStreamReader::Float: {
+            const double value = double(m_reader.toFloat());
+            m_reader.next();
+            return QVariant::fromValue(value);
+        }
+        case QCborStreamReader::Double: {
+            const double value = m_reader.toDouble();
+            m_reader.next();
+            return QVariant::fromValue(value);
+        }
+        case QCborStreamReader::String:
+            return text();
+        case QCborStreamReader::ByteArray:
+            return bytes();
+        case QCborStreamReader::Array: {
+            QVariantList list;
+            if (m_reader.isLengthKnown())
+                list.reserve(qsizetype(m_reader.length()));
+            enter();
+            while (m_reader.hasNext())
+                list.append(value());
+            leave();
+            return list;
+        }
+        case QCborStreamReader::Map:
+            return map();
+        case QCborStreamReader::Tag:
+            return tagged();
+        case QCborStreamReader::SimpleType:
+            if (m_reader.isNull() || m_reader.isBool()) {
+                const QVariant value = m_reader.isNull() ? QVariant() : QVariant(m_reader.toBool());
+                m_reader.next();
+                return value;
+            }
+            break;
+        case QCborStreamReader::Invalid:
+            failIfUnreadable();
+            break;
+        }
+        throw Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(m_reader.type()))};
+    }
+
+    QVariant tagged()
+    {
+        const QCborTag tag = m_reader.toTag();
+        m_reader.next();
+        if (tag == timestampTag && m_reader.isInteger()) {
+            const QVariant micros = value();
+            if (micros.metaType() == QMetaType::fromType<qint64>())
+                return QVariant::fromValue(Timestamp::fromMicroseconds(micros.toLongLong()));
+        } else if (m_transforms && tag == transformTag) {
+            return transform();
+        }
+        failIfUnreadable();
         throw Malformed{QStringLiteral("unknown tagged value")};
-    default:
-        break;
     }
-    throw Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(value.type()))};
-}
 
-QVariantMap decodeMap(const QCborMap& map, bool transforms)
-{
-    QVariantMap result;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (!it.key().isString())
-            throw Malformed{QStringLiteral("a field name is not text")};
-        result.insert(it.key().toString(), decodeValue(it.value(), transforms));
+    QVariant transform()
+    {
+        qint64 kind = -1;
+        QVariant operand;
+        qsizetype parts = 0;
+        if (m_reader.isArray()) {
+            enter();
+            while (m_reader.hasNext()) {
+                const bool transforms = std::exchange(m_transforms, false);
+                QVariant part = value();
+                m_transforms = transforms;
+                // A kind written as a real counts as its whole part, as QCborValue::toInteger() has it.
+                if (parts == 0 && (part.metaType() == QMetaType::fromType<qint64>() ||
+                                   part.metaType() == QMetaType::fromType<double>()))
+                    kind = part.toLongLong();
+                else if (parts == 1)
+                    operand = std::move(part);
+                ++parts;
+            }
+            leave();
+        }
+        if (parts != 2 || kind < qint64(CloudFieldValue::Kind::ServerTimestamp) ||
+            kind > qint64(CloudFieldValue::Kind::ArrayRemove))
+            throw Malformed{QStringLiteral("unknown field transform")};
+        return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind(kind), std::move(operand)});
     }
-    return result;
+
+    QString text()
+    {
+        return chunks<QString>([this] { return m_reader.readString(); });
+    }
+
+    QByteArray bytes()
+    {
+        return chunks<QByteArray>([this] { return m_reader.readByteArray(); });
+    }
+
+    // A string's chunks joined (a definite-length string has one).
+    template <typename Value, typename Read>
+    Value chunks(Read read)
+    {
+        Value result;
+        auto chunk = read();
+        while (chunk.status == QCborStreamReader::Ok) {
+            result += chunk.data;
+            chunk = read();
+        }
+        if (chunk.status == QCborStreamReader::Error)
+            failIfUnreadable();
+        return result;
+    }
+
+    // A tag is an element of its own before the value it tags: both go.
+    void skip()
+    {
+        while (m_reader.isTag() && m_reader.next()) {
+        }
+        if (!m_reader.next())
+            failIfUnreadable();
+    }
+
+    void enter()
+    {
+        if (!m_reader.enterContainer())
+            failIfUnreadable();
+    }
+
+    void leave()
+    {
+        failIfUnreadable();
+        if (!m_reader.leaveContainer())
+            failIfUnreadable();
+    }
+
+    QCborStreamReader m_reader;
+    bool m_transforms;
+};
+
+DatabaseError malformedDocument(const QString& path, const Malformed& malformed)
+{
+    return DatabaseError(DatabaseError::Kind::Internal,
+                         QStringLiteral("Stored document %1 is malformed: %2.").arg(path, malformed.reason));
 }
 
 QVariantMap decodeBytes(const QByteArray& bytes, const QString& path, bool transforms)
 {
-    QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(bytes, &error);
     try {
-        if (error.error != QCborError::NoError)
-            throw Malformed{error.errorString()};
-        if (!value.isMap())
-            throw Malformed{QStringLiteral("not a map")};
-        return decodeMap(value.toMap(), transforms);
+        return Decoder(bytes, transforms).document();
     } catch (const Malformed& malformed) {
-        throw DatabaseError(DatabaseError::Kind::Internal,
-                            QStringLiteral("Stored document %1 is malformed: %2.").arg(path, malformed.reason));
+        throw malformedDocument(path, malformed);
     }
 }
 
@@ -256,6 +417,17 @@ QByteArray DocumentCodec::encode(const QVariantMap& document)
 QVariantMap DocumentCodec::decode(const QByteArray& bytes, const QString& path)
 {
     return decodeBytes(bytes, path, false);
+}
+
+QVariant DocumentCodec::field(const QByteArray& bytes, const QStringList& names, const QString& path)
+{
+    if (names.isEmpty())
+        return {};
+    try {
+        return Decoder(bytes, false).field(names);
+    } catch (const Malformed& malformed) {
+        throw malformedDocument(path, malformed);
+    }
 }
 
 QByteArray DocumentCodec::encodeWriteData(const QVariantMap& data, bool* hasTransforms)

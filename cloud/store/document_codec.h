@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // Documents as the store keeps them on disk: CBOR, so integers and reals, texts and bytes stay
@@ -11,6 +12,8 @@ namespace DocumentCodec {
 QByteArray encode(const QVariantMap& document);
 // Throws DatabaseError naming the path when the stored bytes are not a well-formed document.
 QVariantMap decode(const QByteArray& bytes, const QString& path);
+// What Values::lookup() finds in the decoded document, without decoding the other fields.
+QVariant field(const QByteArray& bytes, const QStringList& names, const QString& path);
 
 // Write data as a queue of writes keeps it: a document that may also hold cloud field
 // transforms (CloudFieldValue), at any depth. Data without transforms comes out as encode()

@@ -1,0 +1,228 @@
+#include "store/document_codec.h"
+
+#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/database_error.h"
+#include "core/data/db/timestamp.h"
+#include "core/data/db/values.h"
+
+#include <QCborStreamWriter>
+#include <QTest>
+
+#include <functional>
+#include <limits>
+
+namespace {
+
+using Write = std::function<void(QCborStreamWriter&)>;
+
+// A stored document as another CBOR writer may have written it.
+QByteArray written(const Write& write)
+{
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    write(writer);
+    return bytes;
+}
+
+QVariant integer(qint64 value)
+{
+    return QVariant::fromValue(value);
+}
+
+QVariant real(double value)
+{
+    return QVariant::fromValue(value);
+}
+
+QVariant moment(qint64 micros)
+{
+    return QVariant::fromValue(Timestamp::fromMicroseconds(micros));
+}
+
+constexpr QCborTag timestampTag{90001};
+
+// One field "v" holding what `value` writes.
+QByteArray oneField(const Write& value)
+{
+    return written([&](QCborStreamWriter& w) {
+        w.startMap(1);
+        w.append(QLatin1StringView("v"));
+        value(w);
+        w.endMap();
+    });
+}
+
+QString malformedReason(const QByteArray& bytes)
+{
+    try {
+        DocumentCodec::decode(bytes, QStringLiteral("bills/b1"));
+    } catch (const DatabaseError& error) {
+        if (error.kind() == DatabaseError::Kind::Internal && error.message().startsWith("Stored document bills/b1 is malformed: "))
+            return error.message();
+        return QStringLiteral("another error: ") + error.message();
+    }
+    return {};
+}
+
+}  // namespace
+
+// Stored documents read straight into values: every form a CBOR writer may give reads as the
+// tree it stands for, a field can be read alone, and what is not a document is refused.
+class TestDocumentCodec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsWhatOtherWritersWrite_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char* name, const Write& value, const QVariant& expected) {
+            QTest::newRow(name) << oneField(value) << expected;
+        };
+        row("small integer", [](auto& w) { w.append(qint64(7)); }, integer(7));
+        row("negative integer", [](auto& w) { w.append(qint64(-1000000)); }, integer(-1000000));
+        row("largest integer", [](auto& w) { w.append(std::numeric_limits<qint64>::max()); },
+            integer(std::numeric_limits<qint64>::max()));
+        row("smallest integer", [](auto& w) { w.append(std::numeric_limits<qint64>::min()); },
+            integer(std::numeric_limits<qint64>::min()));
+        row("unsigned beyond a qint64 is a real", [](auto& w) { w.append(quint64(1) << 63); }, real(9223372036854775808.0));
+        row("negative beyond a qint64 is a real",
+            [](auto& w) { w.append(QCborNegativeInteger((quint64(1) << 63) + 2)); }, real(-9223372036854775810.0));
+        row("half-precision real", [](auto& w) { w.append(qfloat16(1.5f)); }, real(1.5));
+        row("single-precision real", [](auto& w) { w.append(0.25f); }, real(0.25));
+        row("double real", [](auto& w) { w.append(240.5); }, real(240.5));
+        row("text", [](auto& w) { w.append(QStringLiteral("पनीर ₹240")); }, QStringLiteral("पनीर ₹240"));
+        row("bytes", [](auto& w) { w.appendByteString("\x01\x02", 2); }, QByteArray("\x01\x02", 2));
+        row("null", [](auto& w) { w.appendNull(); }, QVariant());
+        row("true", [](auto& w) { w.append(true); }, true);
+        row("moment", [](auto& w) {
+            w.append(timestampTag);
+            w.append(qint64(1767225600000001));
+        }, moment(1767225600000001));
+        row("list of unknown length", [](auto& w) {
+            w.startArray();
+            w.append(qint64(1));
+            w.append(QLatin1StringView("two"));
+            w.endArray();
+        }, QVariantList{integer(1), QStringLiteral("two")});
+        row("map of unknown length", [](auto& w) {
+            w.startMap();
+            w.append(QLatin1StringView("b"));
+            w.append(2.0);
+            w.append(QLatin1StringView("a"));
+            w.startMap(1);
+            w.append(QLatin1StringView("x"));
+            w.appendNull();
+            w.endMap();
+            w.endMap();
+        }, QVariantMap{{"a", QVariantMap{{"x", QVariant()}}}, {"b", real(2.0)}});
+        row("the later of two equal keys", [](auto& w) {
+            w.startMap(2);
+            w.append(QLatin1StringView("k"));
+            w.append(qint64(1));
+            w.append(QLatin1StringView("k"));
+            w.append(qint64(2));
+            w.endMap();
+        }, QVariantMap{{"k", integer(2)}});
+        // {"v": (_ "Paneer", " Tikka")}
+        QTest::newRow("text in chunks") << QByteArray::fromHex("a16176" "7f" "6650616e656572" "662054696b6b61" "ff")
+                                        << QVariant(QStringLiteral("Paneer Tikka"));
+    }
+
+    void readsWhatOtherWritersWrite()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVariant, expected);
+        const QVariantMap decoded = DocumentCodec::decode(bytes, QStringLiteral("bills/b1"));
+        QCOMPARE(decoded.keys(), QStringList{"v"});
+        QCOMPARE(decoded.value("v").metaType(), expected.metaType());
+        QVERIFY(Values::equal(decoded.value("v"), expected));
+        QVERIFY(Values::equal(DocumentCodec::field(bytes, {"v"}, QStringLiteral("bills/b1")), expected));
+    }
+
+    void storedFormIsUnchanged()
+    {
+        const QVariantMap document{{"billNumber", integer(1001)},
+                                   {"createdAt", moment(1767225600000000)},
+                                   {"items", QVariantList{QVariantMap{{"name", "Paneer Tikka"}, {"price", real(240.0)}}}},
+                                   {"notes", ""},
+                                   {"total", real(1512.0)}};
+        const QByteArray bytes = DocumentCodec::encode(document);
+        // As the files written so far hold it.
+        QCOMPARE(bytes.toHex(), QByteArray("a56a62696c6c4e756d6265721903e969637265617465644174da00015f911b0006474846204000"
+                                           "656974656d7381a2646e616d656c50616e6565722054696b6b61657072696365fb406e000000000000"
+                                           "656e6f7465736065746f74616cfb4097a00000000000"));
+        QVERIFY(Values::equal(DocumentCodec::decode(bytes, QStringLiteral("bills/b1")), document));
+    }
+
+    void fieldIsWhatTheDocumentHolds_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("top level") << QStringList{"total"};
+        QTest::newRow("nested") << QStringList{"customer", "phone"};
+        QTest::newRow("deeper") << QStringList{"customer", "address", "city"};
+        QTest::newRow("missing") << QStringList{"discount"};
+        QTest::newRow("missing below") << QStringList{"customer", "email"};
+        QTest::newRow("below a value that is not a map") << QStringList{"total", "value"};
+        QTest::newRow("below a list") << QStringList{"items", "name"};
+        QTest::newRow("a whole map") << QStringList{"customer"};
+        QTest::newRow("none") << QStringList{};
+    }
+
+    void fieldIsWhatTheDocumentHolds()
+    {
+        QFETCH(QStringList, names);
+        const QVariantMap document{
+            {"total", real(1512.0)},
+            {"items", QVariantList{QVariantMap{{"name", "Paneer Tikka"}}}},
+            {"customer", QVariantMap{{"phone", "9876543210"}, {"address", QVariantMap{{"city", "Pune"}}}}},
+            {"createdAt", moment(5)}};
+        const QByteArray bytes = DocumentCodec::encode(document);
+        const QVariant expected = Values::lookup(document, names);
+        const QVariant found = DocumentCodec::field(bytes, names, QStringLiteral("bills/b1"));
+        QCOMPARE(found.metaType(), expected.metaType());
+        QVERIFY(Values::equal(found, expected));
+    }
+
+    void refusesWhatIsNotADocument_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << DocumentCodec::encode({{"name", "Paneer Tikka"}}).chopped(3);
+        QTest::newRow("not a map") << QByteArray::fromHex("83010203");
+        QTest::newRow("a key that is not text") << QByteArray::fromHex("a10102");
+        QTest::newRow("an unknown tag") << QByteArray::fromHex("a16176" "c074323032362d30312d30315430303a30303a30305a");
+        QTest::newRow("a moment that is not a whole number") << QByteArray::fromHex("a16176" "da00015f91" "f93e00");
+        QTest::newRow("text that is not UTF-8") << QByteArray::fromHex("a16176" "62c328");
+        QTest::newRow("undefined") << QByteArray::fromHex("a16176" "f7");
+        QTest::newRow("a transform in a stored document") << QByteArray::fromHex("a16176" "da00015f92" "820100");
+    }
+
+    void refusesWhatIsNotADocument()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString reason = malformedReason(bytes);
+        QVERIFY2(reason.startsWith("Stored document bills/b1 is malformed: "), qPrintable(reason));
+    }
+
+    void writeDataReadsItsTransforms()
+    {
+        const QVariantMap data{{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, integer(-2)})},
+                               {"at", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}})}};
+        const QVariantMap decoded =
+            DocumentCodec::decodeWriteData(DocumentCodec::encodeWriteData(data), QStringLiteral("bills/b1"));
+        QCOMPARE(decoded.value("n").value<CloudFieldValue>(), data.value("n").value<CloudFieldValue>());
+        QCOMPARE(decoded.value("at").value<CloudFieldValue>(), data.value("at").value<CloudFieldValue>());
+        // The kind of an unknown transform is refused.
+        bool refused = false;
+        try {
+            DocumentCodec::decodeWriteData(QByteArray::fromHex("a16176" "da00015f92" "820900"), QStringLiteral("bills/b1"));
+        } catch (const DatabaseError& error) {
+            refused = error.message().contains("unknown field transform");
+        }
+        QVERIFY(refused);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentCodec)
+#include "tst_document_codec.moc"
