@@ -78,11 +78,10 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
             m_indexLoads.insert(path, {document->version, document->updateTime});
             return std::optional<QVariantMap>(std::move(document->data));
         },
-        [this](const QString& collection) {
-            QHash<QString, std::pair<qint64, qint64>> versions;
-            QuerySpec spec;
-            spec.path = collection;
-            return scan(spec, versions);
+        [this](const QString& collection, const FieldIndex::RowVisitor& visit) {
+            SqliteStatement& select = *m_selectCollection;
+            select.bind(1, collection);
+            FieldIndex::visitRows(select, visit);
         });
 }
 
@@ -249,7 +248,7 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                     .bind(6, now.microsecondsSinceEpoch())
                     .run();
                 if (m_index->covers(operation.path))
-                    m_index->update(operation.path, next ? *next : DocumentCodec::decode(*bytes, operation.path));
+                    m_index->update(operation.path, bytes);
             }
             StoreChange change{operation.path, std::move(bytes), result.sequence};
             const auto at = changeIndex.constFind(operation.path);

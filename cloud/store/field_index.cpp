@@ -1,5 +1,6 @@
 #include "store/field_index.h"
 
+#include "store/document_codec.h"
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/database_error.h"
@@ -121,10 +122,13 @@ FieldIndex::Kind FieldIndex::kindOf(const QVariant& value)
     }
 }
 
-void FieldIndex::insertEntry(Index& index, const QString& path, const QVariant& value)
+void FieldIndex::insertEntry(Index& index, const QString& key, const QString& path, const QByteArray& bytes)
 {
+    const QVariant value = DocumentCodec::field(bytes, index.field.components(), path);
+    if (Values::isNull(value))
+        return;
     const Kind kind = kindOf(value);
-    m_insertEntry->bind(1, index.collection).bind(2, keyOf(index.field)).bind(3, qint64(kind));
+    m_insertEntry->bind(1, index.collection).bind(2, key).bind(3, qint64(kind));
     if (kind == Unindexed)
         m_insertEntry->bindNull(4);
     else
@@ -142,15 +146,12 @@ FieldIndex::Index& FieldIndex::indexFor(const QString& collection, const FieldPa
     auto index = std::make_shared<Index>();
     index->collection = collection;
     index->field = field;
-    const QList<DemoCandidate> documents = m_scan(collection);
+    const QString key = keyOf(field);
+    // One pass over the stored rows, reading only the field from each.
     m_connection.run("BEGIN IMMEDIATE");
     try {
-        m_insertIndex->bind(1, collection).bind(2, keyOf(field)).run();
-        for (const DemoCandidate& document : documents) {
-            const QVariant value = Values::lookup(document.data, field.components());
-            if (!Values::isNull(value))
-                insertEntry(*index, document.path, value);
-        }
+        m_insertIndex->bind(1, collection).bind(2, key).run();
+        m_scan(collection, [&](const QString& path, const QByteArray& bytes) { insertEntry(*index, key, path, bytes); });
         m_connection.run("COMMIT");
     } catch (...) {
         m_connection.run("ROLLBACK");
@@ -160,12 +161,24 @@ FieldIndex::Index& FieldIndex::indexFor(const QString& collection, const FieldPa
     return *m_indexes[collection].last();
 }
 
+void FieldIndex::visitRows(SqliteStatement& select, const RowVisitor& visit)
+{
+    try {
+        while (select.step())
+            visit(select.text(0), select.blob(1));
+    } catch (...) {
+        select.reset();
+        throw;
+    }
+    select.reset();
+}
+
 bool FieldIndex::covers(const QString& documentPath) const
 {
     return m_indexes.contains(DemoPaths::parentOf(documentPath));
 }
 
-void FieldIndex::update(const QString& path, const std::optional<QVariantMap>& data)
+void FieldIndex::update(const QString& path, const std::optional<QByteArray>& bytes)
 {
     const auto indexes = m_indexes.constFind(DemoPaths::parentOf(path));
     if (indexes == m_indexes.constEnd())
@@ -182,13 +195,10 @@ void FieldIndex::update(const QString& path, const std::optional<QVariantMap>& d
     }
     entries.reset();
     m_deleteEntriesOf->bind(1, path).run();
-    if (!data)
+    if (!bytes)
         return;
-    for (const auto& index : *indexes) {
-        const QVariant value = Values::lookup(*data, index->field.components());
-        if (!Values::isNull(value))
-            insertEntry(*index, path, value);
-    }
+    for (const auto& index : *indexes)
+        insertEntry(*index, keyOf(index->field), path, *bytes);
 }
 
 std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)

@@ -24,7 +24,9 @@ class FieldIndex
 {
 public:
     using Loader = std::function<std::optional<QVariantMap>(const QString& path)>;
-    using Scanner = std::function<QList<DemoCandidate>(const QString& collection)>;
+    // Hands each stored document of the collection to the visitor, in its stored form.
+    using RowVisitor = std::function<void(const QString& path, const QByteArray& bytes)>;
+    using Scanner = std::function<void(const QString& collection, const RowVisitor& visit)>;
 
     // Throws DatabaseError when its tables cannot be made.
     FieldIndex(SqliteConnection& connection, Loader load, Scanner scan);
@@ -33,11 +35,14 @@ public:
     // The query's result through an index, in the query's order; nothing when the full read
     // must answer. Throws DatabaseError as the full read would.
     std::optional<QList<DemoCandidate>> read(const QuerySpec& spec);
+    // Steps the bound statement, handing its rows' path (column 0) and stored form (column 1) to
+    // the visitor, and resets it, also when the visitor throws.
+    static void visitRows(SqliteStatement& select, const RowVisitor& visit);
     // Whether a document of this path's collection has entries to keep.
     bool covers(const QString& documentPath) const;
-    // Keeps the entries of a changed document (no data: deleted); inside the caller's SQLite
-    // transaction.
-    void update(const QString& path, const std::optional<QVariantMap>& data);
+    // Keeps the entries of a changed document, given in its stored form (none: deleted); inside
+    // the caller's SQLite transaction.
+    void update(const QString& path, const std::optional<QByteArray>& bytes);
 
 private:
     enum Kind { Number, Time, Unindexed };
@@ -52,7 +57,8 @@ private:
     Index& indexFor(const QString& collection, const FieldPath& field);
     static Kind kindOf(const QVariant& value);
     static QString keyOf(const FieldPath& field);
-    void insertEntry(Index& index, const QString& path, const QVariant& value);
+    // The document's entry in the index, when it holds the field.
+    void insertEntry(Index& index, const QString& key, const QString& path, const QByteArray& bytes);
 
     SqliteConnection& m_connection;
     Loader m_load;

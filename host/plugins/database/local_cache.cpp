@@ -156,11 +156,10 @@ void LocalCache::open(const QString& filePath)
             m_indexLoads.insert(path, {path, cached->local, cached->pending > 0, data});
             return data;
         },
-        [this](const QString& collection) {
-            QList<DemoCandidate> candidates;
-            for (const CachedDocument& document : documents(collection, false))
-                candidates.append({document.path, DocumentCodec::decode(document.data, document.path)});
-            return candidates;
+        [this](const QString& collection, const FieldIndex::RowVisitor& visit) {
+            SqliteStatement& select = *m_selectCollection;
+            select.bind(1, collection).bind(2, DemoPaths::idOf(collection));
+            FieldIndex::visitRows(select, visit);
         });
 
     m_saveTotals = m_connection->prepare("INSERT OR REPLACE INTO totals (id, bytes, last_access) VALUES (1, ?1, ?2)");
@@ -378,8 +377,7 @@ void LocalCache::reindex(const QString& path, const CacheRow& row)
 {
     if (!m_fieldIndex->covers(path))
         return;
-    m_fieldIndex->update(path, row.exists ? std::optional<QVariantMap>(DocumentCodec::decode(row.local, path))
-                                          : std::nullopt);
+    m_fieldIndex->update(path, row.exists ? std::optional<QByteArray>(row.local) : std::nullopt);
 }
 
 std::optional<QList<CachedDocument>> LocalCache::indexedDocuments(const QuerySpec& spec)
