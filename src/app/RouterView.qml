@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import app
 
-// Shows the router's current page, inside its shell's frame when it has one. A screen not in
-// `screens` yet shows a page naming it.
+// Shows the router's current page, inside its shell's frame when it has one. A screen declared
+// without a component yet shows a page naming it.
 Item {
     id: view
 
@@ -11,14 +11,8 @@ Item {
     readonly property var current: router ? router.current : ({})
     readonly property bool inStoreShell: current.frame === "AppShell"
 
-    // Screen name → QML file, as each screen joins the build.
-    readonly property var screens: ({
-        "LoadingGuard": "LoadingGuard.qml",
-        "ErrorPage": "ErrorPage.qml",
-        "LoginScreen": "qrc:/qt/qml/features/auth/screens/LoginScreen.qml",
-        "HotelSelectorScreen": "qrc:/qt/qml/features/hotels/screens/HotelSelectorScreen.qml",
-        "BillingScreen": "qrc:/qt/qml/features/billing/screens/BillingScreen.qml",
-    })
+    // Screen name → QML file, for every screen the catalogue declares with one.
+    readonly property var screens: ScreenComponents.byScreen
 
     // The page the current location shows, and the key that changes with every navigation.
     property url pageUrl
@@ -32,7 +26,7 @@ Item {
         const args = current.arguments || {}
         const file = screens[screen]
         if (screen === "ErrorPage") {
-            pageUrl = Qt.resolvedUrl(file)
+            pageUrl = Qt.resolvedUrl("ErrorPage.qml")
             pageArgs = { text: args.text }
         } else if (file) {
             pageUrl = Qt.resolvedUrl(file)
@@ -65,7 +59,7 @@ Item {
             if (!view.inStoreShell)
                 source = ""
             else if (!item)
-                setSource("shell/AppShell.qml", {
+                setSource(view.screens["AppShell"], {
                     router: Qt.binding(() => view.router),
                     pageUrl: Qt.binding(() => view.pageUrl),
                     pageArgs: Qt.binding(() => view.pageArgs),

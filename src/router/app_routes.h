@@ -1,12 +1,13 @@
 #pragma once
-#include "router/route_table.h"
+#include "core/modules/screen_descriptor.h"
 
-// The application's route table, in matching order: the top-level pages, the store shell and
-// the operator shell. Screens are named by their type; the view finds each one by name.
+// The application's route table, in matching order, as the screen catalogue declares it: the
+// top-level pages, the store shell and the operator shell. Screens are named by their type;
+// the view finds each one's component in the catalogue.
 namespace AppRoutes {
 
-inline constexpr auto storeShell = "AppShell";
-inline constexpr auto operatorShell = "AdminShellScreen";
+inline constexpr auto storeShell = Shells::store;
+inline constexpr auto operatorShell = Shells::operatorConsole;
 
 const QList<RouteEntry>& table();
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "router/redirect_decision.h"
-#include "router/route_table.h"
+#include "core/routing/route_table.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "router/route_table.h"
+#include "core/routing/route_table.h"
 
 #include <QObject>
 #include <QVariantMap>

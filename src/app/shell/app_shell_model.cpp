@@ -7,7 +7,7 @@
 #include "app/shell/shell_sources.h"
 #include "app/shell/web_header.h"
 #include "core/async/clock_timer.h"
-#include "router/route_location.h"
+#include "core/routing/route_location.h"
 #include "router/router.h"
 
 #include <QHash>

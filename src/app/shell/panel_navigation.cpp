@@ -1,20 +1,38 @@
 #include "app/shell/panel_navigation.h"
 
-#include <utility>
+#include "core/modules/screen_catalog.h"
+
+#include <algorithm>
+
+namespace {
+
+// The catalogue's navigation entries of one group, in their order, with their screens.
+QList<const ScreenDescriptor*> listedIn(NavEntry::Group group)
+{
+    QList<const ScreenDescriptor*> listed;
+    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+        if (screen.nav && screen.nav->group == group)
+            listed.append(&screen);
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const ScreenDescriptor* a, const ScreenDescriptor* b) { return a->nav->order < b->nav->order; });
+    return listed;
+}
+
+PanelNavItem itemFor(const ScreenDescriptor& screen)
+{
+    return {screen.nav->icon, screen.nav->label, screen.paths().value(0), screen.nav->ownerOnly};
+}
+
+}
 
 const QList<PanelEntry>& PanelNavigation::panels()
 {
-    static const QList<PanelEntry> table{
-        {0, QStringLiteral("Walk-in"), QStringLiteral("point_of_sale")},
-        {2, QStringLiteral("Menu"), QStringLiteral("restaurant_menu")},
-        {3, QStringLiteral("Dashboard"), QStringLiteral("dashboard")},
-        {4, QStringLiteral("Bills"), QStringLiteral("receipt")},
-        {5, QStringLiteral("Tables"), QStringLiteral("table_restaurant")},
-        {7, QStringLiteral("Kitchen"), QStringLiteral("kitchen")},
-        {8, QStringLiteral("Staff"), QStringLiteral("badge")},
-        {9, QStringLiteral("My Profile"), QStringLiteral("schedule")},
-        {1, QStringLiteral("Khata Ledger"), QStringLiteral("account_balance_wallet")},
-    };
+    static const QList<PanelEntry> table = [] {
+        QList<PanelEntry> entries;
+        for (const ScreenDescriptor* screen : listedIn(NavEntry::Group::Panels))
+            entries.append({screen->panel->index, screen->nav->label, screen->nav->icon});
+        return entries;
+    }();
     return table;
 }
 
@@ -37,50 +55,45 @@ QList<int> PanelNavigation::orderedCoreIndices(const QList<int>& visible)
 
 int PanelNavigation::selectedCoreIndex(const QString& location)
 {
-    if (location == QLatin1String("/cash-register") || location.startsWith(QLatin1String("/cash-register/")))
-        return cashRegisterIndex;
-    // Plain prefix tests in this order: "/billing" before "/bills", "/staff-login" is staff.
-    static const QList<std::pair<QString, int>> prefixes{
-        {QStringLiteral("/billing"), 0},   {QStringLiteral("/khata"), 1},
-        {QStringLiteral("/products"), 2},  {QStringLiteral("/dashboard"), 3},
-        {QStringLiteral("/bills"), 4},     {QStringLiteral("/tables"), 5},
-        {QStringLiteral("/orders"), 6},    {QStringLiteral("/kitchen"), 7},
-        {QStringLiteral("/staff"), 8},     {QStringLiteral("/shifts"), 8},
-        {QStringLiteral("/my-profile"), 9}, {QStringLiteral("/attendance"), 9},
-        {QStringLiteral("/my-attendance"), 9}, {QStringLiteral("/settings"), settingsIndex},
-    };
-    for (const auto& [prefix, index] : prefixes)
-        if (location.startsWith(prefix))
-            return index;
+    // The cash register by its path or below it; every other panel by plain prefix, so
+    // "/staff-login" is staff.
+    for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+        if (!screen.panel)
+            continue;
+        for (const QString& path : screen.paths()) {
+            const bool matches = screen.panel->index == cashRegisterIndex
+                ? location == path || location.startsWith(path + QLatin1Char('/'))
+                : location.startsWith(path);
+            if (matches)
+                return screen.panel->index;
+        }
+    }
     return 0;
 }
 
 const QList<PanelNavGroup>& PanelNavigation::featureGroups()
 {
-    static const QList<PanelNavGroup> groups{
-        {QString(), {
-            {QStringLiteral("point_of_sale"), QStringLiteral("Cash Register"), QStringLiteral("/cash-register"), true},
-            {QStringLiteral("qr_code_2"), QStringLiteral("QR Menu"), QStringLiteral("/qr-menu"), false},
-        }},
-        {QStringLiteral("Inventory"), {
-            {QStringLiteral("local_shipping"), QStringLiteral("Vendors"), QStringLiteral("/vendors"), false},
-            {QStringLiteral("delete_sweep"), QStringLiteral("Wastage"), QStringLiteral("/wastage"), false},
-        }},
-        {QStringLiteral("Hospitality"), {
-            {QStringLiteral("cleaning_services"), QStringLiteral("Cleanliness Check"), QStringLiteral("/cleanliness"), false},
-            {QStringLiteral("local_offer"), QStringLiteral("Offers & Loyalty"), QStringLiteral("/offers"), false},
-            {QStringLiteral("event"), QStringLiteral("Reservation & Events"), QStringLiteral("/events"), false},
-            {QStringLiteral("rate_review"), QStringLiteral("QR Feedback"), QStringLiteral("/feedback-dashboard"), false},
-        }},
-        {QStringLiteral("Reports"), {
-            {QStringLiteral("analytics"), QStringLiteral("Advanced Reports"), QStringLiteral("/reports"), false},
-        }},
-    };
+    static const QList<PanelNavGroup> groups = [] {
+        const QList<std::pair<NavEntry::Group, QString>> titled{
+            {NavEntry::Group::Till, QString()},
+            {NavEntry::Group::Inventory, QStringLiteral("Inventory")},
+            {NavEntry::Group::Hospitality, QStringLiteral("Hospitality")},
+            {NavEntry::Group::Reports, QStringLiteral("Reports")},
+        };
+        QList<PanelNavGroup> list;
+        for (const auto& [group, title] : titled) {
+            PanelNavGroup shown{title, {}};
+            for (const ScreenDescriptor* screen : listedIn(group))
+                shown.items.append(itemFor(*screen));
+            list.append(shown);
+        }
+        return list;
+    }();
     return groups;
 }
 
 const PanelNavItem& PanelNavigation::adminItem()
 {
-    static const PanelNavItem item{QStringLiteral("group"), QStringLiteral("Staff & Permissions"), QStringLiteral("/members"), false};
+    static const PanelNavItem item = itemFor(*listedIn(NavEntry::Group::Admin).constFirst());
     return item;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/modules/screen_descriptor.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,13 +29,13 @@ struct PanelNavGroup
 };
 
 // The core panels, the order the shells list them in, the panel of a location, and the
-// feature link groups.
+// feature link groups, as the screen catalogue declares them.
 class PanelNavigation
 {
 public:
-    static constexpr int cashRegisterIndex = -1;
-    static constexpr int ordersIndex = 6;
-    static constexpr int settingsIndex = 10;
+    static constexpr int cashRegisterIndex = PanelLink::cashRegister;
+    static constexpr int ordersIndex = PanelLink::orders;
+    static constexpr int settingsIndex = PanelLink::settings;
 
     // The nine panels with an entry, in listing order.
     static const QList<PanelEntry>& panels();

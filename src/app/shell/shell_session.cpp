@@ -1,5 +1,6 @@
 #include "app/shell/shell_session.h"
 
+#include "core/modules/screen_catalog.h"
 #include "features/permissions/services/permission_center.h"
 
 namespace ShellRules {
@@ -91,12 +92,17 @@ QList<int> visibleIndices(const ShellSession& session)
 
 QStringList coreRoutes(bool isStaff, bool isOwner)
 {
-    return {
-        QStringLiteral("/billing"), QStringLiteral("/khata"), QStringLiteral("/products"),
-        QStringLiteral("/dashboard"), QStringLiteral("/bills"), QStringLiteral("/tables"),
-        QStringLiteral("/orders"), QStringLiteral("/kitchen"), QStringLiteral("/staff"),
-        isOwner && !isStaff ? QStringLiteral("/attendance") : QStringLiteral("/my-attendance"),
-    };
+    const bool ownerOnDevice = isOwner && !isStaff;
+    QStringList routes(10);
+    for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+        if (!screen.panel || screen.panel->index < 0 || screen.panel->index >= routes.size())
+            continue;
+        const PanelLink::Opens opens = screen.panel->opens;
+        if (opens == PanelLink::Opens::Everyone || (opens == PanelLink::Opens::Owner && ownerOnDevice)
+            || (opens == PanelLink::Opens::NotOwner && !ownerOnDevice))
+            routes[screen.panel->index] = screen.paths().value(0);
+    }
+    return routes;
 }
 
 QString settingsPath(bool isOwner)

@@ -1,5 +1,7 @@
 #include "features/permissions/models/permission_config.h"
 
+#include "core/modules/screen_catalog.h"
+
 namespace {
 
 using A = PermissionAction;
@@ -53,27 +55,12 @@ const QList<ScreenDef>& PermissionConfig::screens()
 
 const QList<PermissionConfig::RouteGroup>& PermissionConfig::routeGroups()
 {
-    static const QList<RouteGroup> groups{
-        {"/billing", {"/orders/:id/bill"}},
-        {"/products", {"/product/:id", "/combos", "/daily-specials", "/ingredients"}},
-        {"/khata", {"/customer/:id"}},
-        {"/staff", {"/shifts", "/staff/attendance-detail"}},
-        {"/tables",
-         {"/orders", "/orders/:id", "/orders/new", "/menu/:hotelId/order/:orderId/status",
-          "/table-layout"}},
-        {"/reports",
-         {"/reports/menu-performance", "/reports/weekly", "/reports/pnl", "/reports/peak-hours",
-          "/reports/item-sales", "/reports/comparative", "/reports/feedback", "/gst-export"}},
-        {"/feedback", {"/feedback-dashboard"}},
-        {"/events", {"/licenses", "/equipment", "/complaints"}},
-    };
+    static const QList<RouteGroup> groups = ScreenCatalog::permissionGroups(ScreenCatalog::all());
     return groups;
 }
 
 QString PermissionConfig::resolvePermissionRoute(const QString& route)
 {
-    if (route == QLatin1String("/offers"))
-        return QStringLiteral("/coupons");
     if (route == QLatin1String("/settings/hardware"))
         return route;
     if (isSettingsSubRoute(route))

@@ -28,7 +28,8 @@ public:
 
     // The 20 permission screens, in the order editors and role defaults walk them.
     static const QList<ScreenDef>& screens();
-    // Group route → member routes and ":param" templates, tried in this order.
+    // Group route → member routes and ":param" templates, tried in this order: the permission
+    // modules the screen catalogue declares.
     static const QList<RouteGroup>& routeGroups();
 
     static QString resolvePermissionRoute(const QString& route);

@@ -1,10 +1,14 @@
 #include "features/permissions/services/permission_center.h"
 
+#include "core/modules/screen_catalog.h"
+
 #include "features/permissions/models/permission_config.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/models/permission_policy.h"
 #include "features/permissions/models/store_member.h"
 #include "models/staff_model.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,11 +24,14 @@ bool isActiveMember(const StoreMember* member)
 
 const QList<PermissionCenter::NavRoute>& PermissionCenter::navRoutes()
 {
-    static const QList<NavRoute> routes{
-        {"/billing", 0}, {"/khata", 1},  {"/products", 2}, {"/dashboard", 3},
-        {"/bills", 4},   {"/tables", 5}, {"/orders", 6},   {"/kitchen", 7},
-        {"/staff", 8},   {"/attendance", 9}, {"/my-attendance", 9},
-    };
+    static const QList<NavRoute> routes = [] {
+        QList<NavRoute> list;
+        for (const ScreenDescriptor& screen : ScreenCatalog::all())
+            if (screen.panel && screen.panel->opens != PanelLink::Opens::No)
+                list.append({screen.paths().value(0), screen.panel->index});
+        std::stable_sort(list.begin(), list.end(), [](const NavRoute& a, const NavRoute& b) { return a.second < b.second; });
+        return list;
+    }();
     return routes;
 }
 

@@ -21,7 +21,8 @@ class PermissionCenter
 public:
     using NavRoute = std::pair<QString, int>;
 
-    // Routes of the shell's ten core navigation entries, by entry index.
+    // Routes of the shell's ten core navigation entries, by entry index, as the screen catalogue
+    // declares them.
     static const QList<NavRoute>& navRoutes();
 
     static bool hasAction(PermissionAction action, bool isOwner, const QString& route,

@@ -1,4 +1,4 @@
-#include "router/route_location.h"
+#include "core/routing/route_location.h"
 
 RouteLocation RouteLocation::parse(const QString& location)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "router/route_location.h"
+#include "core/routing/route_location.h"
 
 #include <QHash>
 #include <QList>

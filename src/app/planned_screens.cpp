@@ -1,0 +1,220 @@
+#include "app/planned_screens.h"
+
+#include "core/routing/route_builders.h"
+
+namespace PlannedScreens {
+namespace {
+
+using namespace RouteBuilders;
+using R = RouteEntry;
+using Group = NavEntry::Group;
+
+ScreenDescriptor inStore(int order, const QString& path, const QString& screen)
+{
+    return {.screen = screen, .routes = {R::quiet(path, screen)}, .shell = Shells::store, .order = order};
+}
+
+ScreenDescriptor withCrumb(ScreenDescriptor descriptor, const QString& crumb, Crumb::Match match = Crumb::Match::Prefix)
+{
+    descriptor.crumb = Crumb{crumb, match};
+    return descriptor;
+}
+
+ScreenDescriptor inModule(ScreenDescriptor descriptor, const QString& permissionModule)
+{
+    descriptor.permissionModule = permissionModule;
+    return descriptor;
+}
+
+ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
+{
+    descriptor.nav = std::move(entry);
+    return descriptor;
+}
+
+QList<ScreenDescriptor> storeScreens()
+{
+    const QString tables = QStringLiteral("/tables");
+    const QString reports = QStringLiteral("/reports");
+    const QString events = QStringLiteral("/events");
+    const auto report = [&](int order, const QString& path, const QString& screen, const QString& crumb) {
+        return inModule(withCrumb(inStore(order, path, screen), crumb, Crumb::Match::Below), reports);
+    };
+    ScreenDescriptor dashboard = inStore(40, "/dashboard", "DashboardWebScreen");
+    dashboard.panel = PanelLink{3, PanelLink::Opens::Everyone};
+    dashboard.nav = NavEntry{Group::Panels, "dashboard", "Dashboard", 2};
+    dashboard.ownTitleBar = true;
+    ScreenDescriptor tablesScreen = withCrumb(inStore(70, tables, "TablesScreen"), "Tables");
+    tablesScreen.panel = PanelLink{5, PanelLink::Opens::Everyone};
+    tablesScreen.nav = NavEntry{Group::Panels, "table_restaurant", "Tables", 4};
+    ScreenDescriptor orders = inModule(withCrumb(inStore(80, "/orders", "OrdersScreen"), "Orders"), tables);
+    orders.panel = PanelLink{PanelLink::orders, PanelLink::Opens::Everyone};
+
+    return {
+        dashboard,
+        listed(withCrumb(inStore(60, "/qr-menu", "QrMenuScreen"), "QR Menu", Crumb::Match::Below),
+               {Group::Till, "qr_code_2", "QR Menu", 1}),
+        tablesScreen,
+        orders,
+        {.screen = "NewOrderScreen",
+         .routes = {R::plain("/orders/new", "NewOrderScreen",
+                             [](const RouteState& s) {
+                                 QVariantMap args;
+                                 for (const char* key : {"tableId", "tableName", "orderId", "orderNumber"})
+                                     putQuery(args, s, QString::fromLatin1(key));
+                                 return RouteScreen{"NewOrderScreen", args};
+                             })},
+         .shell = Shells::store,
+         .order = 90,
+         .permissionModule = tables},
+        listed(withCrumb(inStore(150, "/cleanliness", "CleanlinessScreen"), "Cleanliness Check", Crumb::Match::Below),
+               {Group::Hospitality, "cleaning_services", "Cleanliness Check", 0}),
+        listed(withCrumb(inStore(220, "/vendors", "VendorsScreen"), "Vendors"),
+               {Group::Inventory, "local_shipping", "Vendors", 0}),
+        listed(withCrumb(inStore(230, "/wastage", "WastageScreen"), "Wastage"),
+               {Group::Inventory, "delete_sweep", "Wastage", 1}),
+        {.routes = {R::redirect("/coupons", QStringLiteral("/offers"))},
+         .shell = Shells::store,
+         .order = 240,
+         .crumb = Crumb{"Offers & Loyalty"}},
+        listed(inModule(withCrumb(inStore(250, "/offers", "OffersLoyaltyScreen"), "Offers & Loyalty"), "/coupons"),
+               {Group::Hospitality, "local_offer", "Offers & Loyalty", 1}),
+        listed(withCrumb(inStore(260, events, "EventsScreen"), "Reservation & Events"),
+               {Group::Hospitality, "event", "Reservation & Events", 2}),
+        withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
+        listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), "/feedback"),
+               {Group::Hospitality, "rate_review", "QR Feedback", 3}),
+        listed(withCrumb(inStore(290, reports, "AdvancedReportsScreen"), "Reports"),
+               {Group::Reports, "analytics", "Advanced Reports", 0}),
+        inModule(withCrumb({.screen = "GstExportScreen",
+                            .routes = {R::quiet("/gst-export", "GstExportScreen",
+                                                with("GstExportScreen", {{"embedded", false}}))},
+                            .shell = Shells::store,
+                            .order = 300},
+                           "GST Report", Crumb::Match::Below),
+                 reports),
+        report(310, "/reports/menu-performance", "MenuPerformanceScreen", "Menu Performance"),
+        report(320, "/reports/weekly", "WeeklyReportScreen", "Weekly Revenue"),
+        report(330, "/reports/pnl", "PnlReportScreen", "Profit & Loss"),
+        report(340, "/reports/peak-hours", "PeakHoursScreen", "Peak Hours"),
+        report(350, "/reports/item-sales", "ItemSalesScreen", "Item Sales"),
+        report(360, "/reports/comparative", "ComparativeScreen", "Week Comparison"),
+        report(370, "/reports/feedback", "FeedbackReportScreen", "Feedback Report"),
+        inModule(withCrumb(inStore(380, "/licenses", "LicensesScreen"), "Licenses & Permits", Crumb::Match::Below), events),
+        inModule(withCrumb(inStore(390, "/equipment", "EquipmentScreen"), "Equipment", Crumb::Match::Below), events),
+        inModule(withCrumb(inStore(400, "/complaints", "ComplaintsScreen"), "Complaints", Crumb::Match::Below), events),
+        {.screen = "OrderDetailScreen",
+         .routes = {R::plain("/orders/:id", "OrderDetailScreen",
+                             [](const RouteState& s) {
+                                 QVariantMap args{{"orderId", s.parameter("id")}};
+                                 putQuery(args, s, QStringLiteral("tableId"));
+                                 return RouteScreen{"OrderDetailScreen", args};
+                             })},
+         .shell = Shells::store,
+         .order = 410,
+         .permissionModule = tables},
+        {.screen = "NotificationsScreen",
+         .routes = {R::plain("/notifications", "NotificationsScreen")},
+         .shell = Shells::store,
+         .order = 430,
+         .crumb = Crumb{"Notifications"}},
+        {.screen = "MyTicketsScreen",
+         .routes = {R::plain("/support", "MyTicketsScreen")},
+         .shell = Shells::store,
+         .order = 440,
+         .crumb = Crumb{"Help & Support"}},
+        {.screen = "TicketChatScreen",
+         .routes = {R::plain("/support/:id", "TicketChatScreen",
+                             [](const RouteState& s) {
+                                 return RouteScreen{"TicketChatScreen", {{"ticketId", s.parameter("id")}}};
+                             })},
+         .shell = Shells::store,
+         .order = 450},
+    };
+}
+
+// The guest pages, open to anyone with the link.
+QList<ScreenDescriptor> guestScreens()
+{
+    return {
+        {.screen = "CustomerMenuScreen",
+         .routes = {R::plain("/menu/:hotelId", "CustomerMenuScreen",
+                             [](const RouteState& s) {
+                                 const QString hotelId = s.parameter("hotelId");
+                                 // The demo restaurant's public link, as the demo's menu links write it.
+                                 if (hotelId == QStringLiteral("demo_restaurant")
+                                     && s.queryValue("demo") == QStringLiteral("true"))
+                                     return RouteScreen{"DemoCustomerMenuScreen", {{"template", s.queryValue("template")}}};
+                                 QVariantMap args{{"hotelId", hotelId}, {"preview", false}};
+                                 putQuery(args, s, QStringLiteral("restaurant"));
+                                 return RouteScreen{"CustomerMenuScreen", args};
+                             })},
+         .order = 110},
+        {.screen = "CustomerOrderScreen",
+         .routes = {R::plain("/order/:hotelId", "CustomerOrderScreen",
+                             withParameter("CustomerOrderScreen", "hotelId", "hotelId"))},
+         .order = 120},
+        {.screen = "CustomerFeedbackScreen",
+         .routes = {R::plain("/rate/:hotelId", "CustomerFeedbackScreen",
+                             [](const RouteState& s) {
+                                 QVariantMap args{{"hotelId", s.parameter("hotelId")}};
+                                 putQuery(args, s, QStringLiteral("restaurant"));
+                                 return RouteScreen{"CustomerFeedbackScreen", args};
+                             })},
+         .order = 130},
+        {.screen = "CustomerReservationScreen",
+         .routes = {R::plain("/reserve/:hotelId", "CustomerReservationScreen",
+                             withParameter("CustomerReservationScreen", "hotelId", "hotelId"))},
+         .order = 140},
+        {.screen = "OrderStatusScreen",
+         .routes = {R::plain("/menu/:hotelId/order/:orderId/status", "OrderStatusScreen",
+                             [](const RouteState& s) {
+                                 return RouteScreen{"OrderStatusScreen",
+                                                    {{"hotelId", s.parameter("hotelId")}, {"orderId", s.parameter("orderId")}}};
+                             })},
+         .order = 150,
+         .permissionModule = "/tables"},
+        {.screen = "TableLayoutEditor", .routes = {R::plain("/table-layout", "TableLayoutEditor")}, .order = 100,
+         .permissionModule = "/tables"},
+    };
+}
+
+// The operator console and its pages.
+QList<ScreenDescriptor> operatorScreens()
+{
+    const auto page = [](int order, const QString& path, const QString& screen, R::Builder build = {}) {
+        return ScreenDescriptor{.screen = screen,
+                                .routes = {R::quiet(path, screen, std::move(build))},
+                                .shell = Shells::operatorConsole,
+                                .order = order};
+    };
+    return {
+        {.screen = Shells::operatorConsole, .routes = {R::shell(Shells::operatorConsole, {})}, .order = 210},
+        {.routes = {R::redirect("/super-admin/login", QStringLiteral("/login"))}, .order = 200},
+        {.screen = "AdminChatScreen",
+         .routes = {R::plain("/super-admin/support/:id", "AdminChatScreen",
+                             withParameter("AdminChatScreen", "id", "ticketId"))},
+         .order = 220},
+        page(10, "/super-admin", "SuperAdminDashboardScreen"),
+        page(20, "/super-admin/users", "UsersListScreen"),
+        page(30, "/super-admin/users/:id", "UserDetailScreen", withParameter("UserDetailScreen", "id", "accountId")),
+        page(40, "/super-admin/analytics", "AnalyticsScreen"),
+        page(50, "/super-admin/errors", "ErrorsScreen"),
+        page(60, "/super-admin/performance", "PerformanceScreen"),
+        page(70, "/super-admin/user-costs", "UserCostsScreen"),
+        page(80, "/super-admin/manage-admins", "ManageAdminsScreen"),
+        page(90, "/super-admin/notifications", "NotificationsAdminScreen"),
+        page(100, "/super-admin/support", "SupportAdminScreen"),
+        page(110, "/super-admin/nps", "NpsScreen"),
+        page(120, "/super-admin/image-library", "ImageLibraryScreen"),
+    };
+}
+
+}
+
+QList<ScreenDescriptor> screens()
+{
+    return storeScreens() + guestScreens() + operatorScreens();
+}
+
+}

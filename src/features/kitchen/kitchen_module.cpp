@@ -1,0 +1,14 @@
+#include "features/kitchen/kitchen_module.h"
+
+QList<ScreenDescriptor> KitchenModule::screens()
+{
+    return {
+        {.screen = "KitchenDisplayScreen",
+         .routes = {RouteEntry::quiet("/kitchen", "KitchenDisplayScreen")},
+         .shell = Shells::store,
+         .order = 100,
+         .panel = PanelLink{7, PanelLink::Opens::Everyone},
+         .nav = NavEntry{NavEntry::Group::Panels, "kitchen", "Kitchen", 5},
+         .crumb = Crumb{"Kitchen"}},
+    };
+}

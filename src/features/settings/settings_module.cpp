@@ -1,0 +1,25 @@
+#include "features/settings/settings_module.h"
+
+#include "core/routing/route_builders.h"
+
+using R = RouteEntry;
+
+QList<ScreenDescriptor> SettingsModule::screens()
+{
+    return {
+        {.screen = "SettingsWebScreen",
+         .routes = {R::quiet("/settings/attendance", "SettingsWebScreen",
+                             RouteBuilders::with("SettingsWebScreen", {{"tab", "attendance"}})),
+                    R::quiet("/settings/:tab", "SettingsWebScreen",
+                             [](const RouteState& s) {
+                                 const QString tab = s.parameter("tab");
+                                 return RouteScreen{"SettingsWebScreen",
+                                                    {{"tab", tab.isEmpty() ? QStringLiteral("general") : tab}}};
+                             })},
+         .order = 160},
+        {.routes = {R::redirect("/settings", QStringLiteral("/settings/general"))},
+         .order = 190,
+         .panel = PanelLink{PanelLink::settings},
+         .crumb = Crumb{"Settings"}},
+    };
+}

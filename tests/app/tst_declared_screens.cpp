@@ -1,0 +1,133 @@
+// Every screen the catalogue declares, shown through the route table in the demo restaurant:
+// a screen with a component loads it without a QML warning or error, and a screen without one
+// still shows the placeholder page naming it. The rows come from the descriptors, so a screen
+// declared later is covered as it is added.
+#include "app/app_context.h"
+#include "app/engine_services.h"
+#include "app/screen_components.h"
+#include "core/design/app_fonts.h"
+#include "core/modules/screen_catalog.h"
+#include "router/app_routes.h"
+#include "router/router.h"
+#include "support/demo_shell_sources.h"
+#include "support/memory_key_value_store.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QStringList warnings;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << message;
+}
+
+// A location standing on the route: each parameter given a sample value.
+QString sampleLocation(const QString& pattern)
+{
+    QString location = pattern;
+    location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("sample1"));
+    return location;
+}
+
+}
+
+class TestDeclaredScreens : public QObject
+{
+    Q_OBJECT
+
+    MemoryKeyValueStore m_device;
+    std::unique_ptr<AppContext> m_context;
+    std::shared_ptr<LocalDemoDatabase> m_demo;
+    std::unique_ptr<DemoShellSources> m_sources;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<QQuickView> m_view;
+
+    // The loader holding the routed page: the store shell's own, or the view's.
+    QObject* routedPage() const
+    {
+        for (QObject* loader : m_view->rootObject()->findChildren<QObject*>(QStringLiteral("routedPage")))
+            if (!loader->property("source").toUrl().isEmpty())
+                return loader;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::load();
+        qInstallMessageHandler(collect);
+        m_context = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
+        AppContext::setCurrent(m_context.get());
+        m_demo = m_context->database().beginDemo();
+        m_sources = std::make_unique<DemoShellSources>(*m_demo, Clock::system().now());
+        m_router = std::make_unique<Router>(AppRoutes::table(), nullptr);
+        m_router->go(QStringLiteral("/billing"));
+
+        m_view = std::make_unique<QQuickView>();
+        QQmlEngine& engine = *m_view->engine();
+        engine.addImportPath("qrc:/qt/qml");
+        m_context->attachTo(engine);
+        auto* services = new EngineServices(engine, Clock::system());
+        services->shellSources = m_sources.get();
+        m_view->setInitialProperties({{"router", QVariant::fromValue<QObject*>(m_router.get())}});
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 720);
+        m_view->setSource(QUrl("qrc:/qt/qml/app/RouterView.qml"));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+    }
+    void init() { warnings.clear(); }
+    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+    void cleanupTestCase()
+    {
+        m_view.reset();
+        m_router.reset();
+    }
+
+    void everyDeclaredRoute_data()
+    {
+        QTest::addColumn<QString>("location");
+        int routes = 0;
+        for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+            for (const RouteEntry& route : screen.routes) {
+                if (route.kind == RouteKind::Redirect || route.kind == RouteKind::Shell)
+                    continue;
+                const QString location = sampleLocation(route.path);
+                QTest::newRow(qPrintable(location)) << location;
+                ++routes;
+            }
+        }
+        QVERIFY(routes > 0);
+    }
+    void everyDeclaredRoute()
+    {
+        QFETCH(QString, location);
+        m_router->go(location);
+        QCOMPARE(m_router->location(), location);
+        const QString screen = m_router->currentPage()->screen.screen;
+        const QString component = ScreenComponents::byScreen().value(screen).toString();
+
+        QObject* loader = nullptr;
+        QTRY_VERIFY((loader = routedPage()) && loader->property("status").toInt() == 1 // Loader.Ready
+                    && loader->property("item").value<QObject*>());
+        QObject* page = loader->property("item").value<QObject*>();
+        if (component.isEmpty()) {
+            QCOMPARE(loader->property("source").toUrl(), QUrl("qrc:/qt/qml/app/PlaceholderScreen.qml"));
+            auto* name = page->findChild<QObject*>(QStringLiteral("placeholderName"));
+            QVERIFY(name);
+            QCOMPARE(name->property("text").toString(), screen);
+        } else {
+            QCOMPARE(loader->property("source").toUrl(), QUrl(component));
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestDeclaredScreens)
+#include "tst_declared_screens.moc"
