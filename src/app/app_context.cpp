@@ -19,6 +19,7 @@
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
+#include "core/widgets/screen_model.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -155,6 +156,11 @@ void AppContext::setCurrent(AppContext* context)
 void AppContext::attachTo(QQmlEngine& engine)
 {
     engine.setProperty(engineProperty, QVariant::fromValue(QPointer<QObject>(this)));
+}
+
+AppContext* screenContextOf(const QObject* qmlObject)
+{
+    return AppContext::of(qmlObject);
 }
 
 AppContext* AppContext::of(const QObject* qmlObject)

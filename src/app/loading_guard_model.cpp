@@ -9,19 +9,19 @@
 #include <QQmlEngine>
 #include <QTimer>
 
-LoadingGuardModel::LoadingGuardModel(QObject* parent) : QObject(parent)
+LoadingGuardModel::LoadingGuardModel(QObject* parent) : ScreenModel(parent)
 {
 }
 
 LoadingGuardModel::LoadingGuardModel(RedirectSources& sources, Router& router, Clock& clock, QObject* parent)
-    : QObject(parent)
+    : ScreenModel(parent)
 {
-    attach(sources, router, clock);
+    follow(sources, router, clock);
 }
 
 LoadingGuardModel::~LoadingGuardModel() = default;
 
-void LoadingGuardModel::componentComplete()
+void LoadingGuardModel::attach(AppContext*)
 {
     QQmlEngine* engine = qmlEngine(this);
     EngineServices* services = EngineServices::of(engine);
@@ -29,10 +29,10 @@ void LoadingGuardModel::componentComplete()
         return;
     AppRouter* appRouter = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"));
     if (appRouter)
-        attach(*services->redirectSources, appRouter->router(), services->clock);
+        follow(*services->redirectSources, appRouter->router(), services->clock);
 }
 
-void LoadingGuardModel::attach(RedirectSources& sources, Router& router, Clock& clock)
+void LoadingGuardModel::follow(RedirectSources& sources, Router& router, Clock& clock)
 {
     m_sources = &sources;
     m_router = &router;

@@ -1,6 +1,7 @@
 #pragma once
+#include "core/widgets/screen_model.h"
+
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
@@ -11,21 +12,18 @@ class Router;
 
 // The waiting page's logic: once the sign-in state has loaded, ask the router to decide again
 // (which leads on from "/loading"); also checks every 500 ms while the page is shown.
-class LoadingGuardModel : public QObject, public QQmlParserStatus
+class LoadingGuardModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 public:
     explicit LoadingGuardModel(QObject* parent = nullptr);
     LoadingGuardModel(RedirectSources& sources, Router& router, Clock& clock, QObject* parent = nullptr);
     ~LoadingGuardModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 private:
-    void attach(RedirectSources& sources, Router& router, Clock& clock);
+    void attach(AppContext* context) override;
+    void follow(RedirectSources& sources, Router& router, Clock& clock);
     void onSignInChanged();
     void poll();
 

@@ -5,19 +5,14 @@
 #include "core/platform/system_color_scheme.h"
 #include "features/settings/providers/theme_provider.h"
 
-NurvAppModel::NurvAppModel(QObject* parent) : QObject(parent) {}
+NurvAppModel::NurvAppModel(QObject* parent) : ScreenModel(parent) {}
 
-NurvAppModel::NurvAppModel(AppContext& context, QObject* parent) : QObject(parent)
+NurvAppModel::NurvAppModel(AppContext& context, QObject* parent) : ScreenModel(parent)
 {
-    attach(&context);
+    attachTo(&context);
 }
 
 NurvAppModel::~NurvAppModel() = default;
-
-void NurvAppModel::componentComplete()
-{
-    attach(AppContext::of(this));
-}
 
 void NurvAppModel::attach(AppContext* context)
 {

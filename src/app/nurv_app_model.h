@@ -4,7 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
+#include "core/widgets/screen_model.h"
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
@@ -17,11 +17,10 @@ class UserThemeModeProvider;
 // What the root application applies to every page: the theme of the user's mode (the
 // desktop's light or dark preference when it follows the system), its font family and the
 // text scale. Watching the theme settings from here makes their holder live with the root.
-class NurvAppModel : public QObject, public QQmlParserStatus
+class NurvAppModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(ThemeData theme READ theme NOTIFY changed)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
@@ -38,14 +37,11 @@ public:
     QString fontFamily() const;
     double fontSizeScale() const;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
     void changed();
 
 private:
-    void attach(AppContext* context);
+    void attach(AppContext* context) override;
 
     ProviderHandle<ThemeSettingsNotifier> m_settings;
     ProviderHandle<UserThemeModeProvider> m_mode;

@@ -38,24 +38,24 @@ QString kindName(BottomBarItem::Kind kind)
 
 }
 
-AppShellModel::AppShellModel(QObject* parent) : QObject(parent) {}
+AppShellModel::AppShellModel(QObject* parent) : ScreenModel(parent) {}
 
 AppShellModel::AppShellModel(AppContext& context, ShellSources& sources, Router* router, QObject* parent)
-    : QObject(parent)
+    : ScreenModel(parent)
 {
     setRouterObject(router);
-    attach(&context, &sources);
+    follow(&context, &sources);
 }
 
 AppShellModel::~AppShellModel() = default;
 
-void AppShellModel::componentComplete()
+void AppShellModel::attach(AppContext* context)
 {
     m_services = EngineServices::of(this);
-    attach(AppContext::of(this), m_services ? m_services->shellSources : nullptr);
+    follow(context, m_services ? m_services->shellSources : nullptr);
 }
 
-void AppShellModel::attach(AppContext* context, ShellSources* sources)
+void AppShellModel::follow(AppContext* context, ShellSources* sources)
 {
     m_context = context;
     m_sources = sources;

@@ -1,7 +1,8 @@
 #pragma once
+#include "core/widgets/screen_model.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -19,11 +20,10 @@ class ShellSources;
 // selected and what a tap opens; the names, role and avatar shown; the feature links, header
 // crumb and notification count. It follows the sources, the router's location and the demo
 // generation, and stamps the store's activity every 300 seconds while it lives.
-class AppShellModel : public QObject, public QQmlParserStatus
+class AppShellModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QObject* router READ routerObject WRITE setRouterObject NOTIFY routerChanged)
     Q_PROPERTY(QString productsLabel READ productsLabel WRITE setProductsLabel NOTIFY changed)
     Q_PROPERTY(QString location READ location NOTIFY changed)
@@ -63,9 +63,6 @@ public:
     explicit AppShellModel(QObject* parent = nullptr);
     AppShellModel(AppContext& context, ShellSources& sources, Router* router, QObject* parent = nullptr);
     ~AppShellModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     QObject* routerObject() const;
     void setRouterObject(QObject* router);
@@ -124,7 +121,8 @@ signals:
     void panelOpening();
 
 private:
-    void attach(AppContext* context, ShellSources* sources);
+    void attach(AppContext* context) override;
+    void follow(AppContext* context, ShellSources* sources);
     void reload();
 
     QPointer<AppContext> m_context;

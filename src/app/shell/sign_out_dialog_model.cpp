@@ -37,16 +37,16 @@ QCoro::Task<ProbeResult> probeFor(quint64 generation, Database database, Clock& 
 
 }
 
-SignOutDialogModel::SignOutDialogModel(QObject* parent) : QObject(parent) {}
+SignOutDialogModel::SignOutDialogModel(QObject* parent) : ScreenModel(parent) {}
 
 SignOutDialogModel::SignOutDialogModel(AppContext& context, ShellSources& sources, QObject* parent)
-    : QObject(parent), m_context(&context), m_sources(&sources)
+    : ScreenModel(parent), m_context(&context), m_sources(&sources)
 {
 }
 
-void SignOutDialogModel::componentComplete()
+void SignOutDialogModel::attach(AppContext* context)
 {
-    m_context = AppContext::of(this);
+    m_context = context;
     if (EngineServices* services = EngineServices::of(this))
         m_sources = services->shellSources;
 }

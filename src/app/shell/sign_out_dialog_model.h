@@ -1,8 +1,9 @@
 #pragma once
+#include "core/widgets/screen_model.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 
@@ -13,11 +14,10 @@ class ShellSources;
 // gives the database 200 ms to confirm its pending writes; a queue with entries, a wait that
 // fails or one that runs out warns. "Sync First" waits up to 30 s for the pending writes and
 // reports the result without signing out; "Sign Out" signs out.
-class SignOutDialogModel : public QObject, public QQmlParserStatus
+class SignOutDialogModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(bool pendingWrites READ pendingWrites NOTIFY changed)
     Q_PROPERTY(int queueCount READ queueCount NOTIFY changed)
@@ -39,9 +39,6 @@ public:
 
     explicit SignOutDialogModel(QObject* parent = nullptr);
     SignOutDialogModel(AppContext& context, ShellSources& sources, QObject* parent = nullptr);
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     Stage stage() const { return m_stage; }
     bool pendingWrites() const { return m_pending; }
@@ -70,6 +67,7 @@ signals:
     void syncFinished(bool synced, const QString& text);
 
 private:
+    void attach(AppContext* context) override;
     void setStage(Stage stage);
 
     QPointer<AppContext> m_context;

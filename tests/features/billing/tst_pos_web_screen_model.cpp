@@ -51,14 +51,14 @@ private slots:
         product("p2", "Garlic Naan", false);
         product("p3", "Lassi", true, true, 0);
         PosWebScreenModel model(m_store->context());
-        QCOMPARE(model.status(), PosWebScreenModel::Status::loading);
-        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        QCOMPARE(model.status(), ScreenModel::Status::Loading);
+        QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         QCOMPARE(names(model.productRows()), (QStringList{"Butter Naan", "Lassi"}));
         model.setSearchText("NAAN");
         QCOMPARE(model.searchText(), QString("naan"));
         QCOMPARE(names(model.productRows()), QStringList{"Butter Naan"});
         model.setSearchText("biryani");
-        QCOMPARE(model.status(), PosWebScreenModel::Status::empty);
+        QCOMPARE(model.status(), ScreenModel::Status::Empty);
         QCOMPARE(model.specials().size(), 1);   // the search does not narrow them
         QCOMPARE(model.specials().first().name, QString("Lassi"));
     }
@@ -89,7 +89,7 @@ private slots:
     {
         product("p3", "Lassi", true, true, 0);
         PosWebScreenModel model(m_store->context());
-        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         model.addProduct("p3");
         model.addProduct("p3");
         const CartState cart = m_store->context().cart().value();

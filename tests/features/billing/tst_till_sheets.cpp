@@ -160,7 +160,7 @@ private slots:
         p.isSpecial = true;
         m_store->seed("users/store1/products/p1", p.toFirestore());
         PosWebScreenModel model(m_store->context());
-        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         model.addProduct("p1");   // the tile
         QCOMPARE(model.specials(), (QList<TillSheetRow>{{"p1", "⭐", "Lassi", "₹60"}}));
         model.addProduct(model.specials().first().id);   // the specials sheet's row

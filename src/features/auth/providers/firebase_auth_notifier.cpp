@@ -19,19 +19,6 @@ namespace {
 
 constexpr auto demoStoreId = "demo_restaurant";
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-    return {};
-}
-
 QString textOf(const QVariantMap& data, const QString& key)
 {
     const QVariant value = data.value(key);
@@ -167,7 +154,7 @@ QCoro::Task<> FirebaseAuthNotifier::handleUser(IdentityUser user)
 
 void FirebaseAuthNotifier::onIdentityError(std::exception_ptr error)
 {
-    qDebug().noquote() << "authStateChanges stream error: " + describe(error);
+    qDebug().noquote() << "authStateChanges stream error: " + errorText(error);
     if (!m_state.isDemoMode && !demoActive() && m_state.isLoading) {
         m_authResolved = true;
         setState(AuthState::signedOut());
@@ -191,7 +178,7 @@ QCoro::Task<> FirebaseAuthNotifier::runFirstCheck()
         failure = std::current_exception();
     }
     if (failure) {
-        qDebug().noquote() << "Auth timeout handler error: " + describe(failure);
+        qDebug().noquote() << "Auth timeout handler error: " + errorText(failure);
         setState(AuthState::signedOut());
     }
 }
@@ -400,7 +387,7 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
         failure = std::current_exception();
     }
     if (failure) {
-        qDebug().noquote() << "Error loading user profile: " + describe(failure);
+        qDebug().noquote() << "Error loading user profile: " + errorText(failure);
         setState(errorState(user));
     }
 }
@@ -532,7 +519,7 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
         failure = std::current_exception();
     }
     if (failure) {
-        qDebug().noquote() << "Error signing out: " + describe(failure);
+        qDebug().noquote() << "Error signing out: " + errorText(failure);
         setState(AuthState::signedOut());
         co_return;
     }
@@ -587,10 +574,10 @@ QCoro::Task<> FirebaseAuthNotifier::startDemoModeForHotelSelection()
     }
     if (!failure)
         co_return;
-    qDebug().noquote() << "Demo initialization failed: " + describe(failure);
+    qDebug().noquote() << "Demo initialization failed: " + errorText(failure);
     if (demoActive())
         co_await m_context.demoData().clearDemoData();
-    setState(m_state.copyWith({.error = QStringLiteral("Could not load the demo: ") + describe(failure),
+    setState(m_state.copyWith({.error = QStringLiteral("Could not load the demo: ") + errorText(failure),
                                .isLoading = false}));
 }
 
@@ -651,12 +638,12 @@ QCoro::Task<> FirebaseAuthNotifier::resetDemoMode()
     }
     if (!failure)
         co_return;
-    qDebug().noquote() << "Demo reset failed: " + describe(failure);
+    qDebug().noquote() << "Demo reset failed: " + errorText(failure);
     co_await m_context.demoData().clearDemoData();
     setChosenStore(std::nullopt);
     setCurrentHotelId(QString());
     AuthState state = AuthState::signedOut();
-    state.error = QStringLiteral("Could not reset demo: ") + describe(failure);
+    state.error = QStringLiteral("Could not reset demo: ") + errorText(failure);
     setState(std::move(state));
     m_context.providers().advanceDemoGeneration();
     std::rethrow_exception(failure);

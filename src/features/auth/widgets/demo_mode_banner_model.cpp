@@ -30,24 +30,24 @@ QCoro::Task<Outcome> outcomeOf(QCoro::Task<> task)
 
 }  // namespace
 
-DemoModeBannerModel::DemoModeBannerModel(QObject* parent) : QObject(parent)
+DemoModeBannerModel::DemoModeBannerModel(QObject* parent) : ScreenModel(parent)
 {
 }
 
-DemoModeBannerModel::DemoModeBannerModel(DemoSession* session, Clock& clock, QObject* parent) : QObject(parent)
+DemoModeBannerModel::DemoModeBannerModel(DemoSession* session, Clock& clock, QObject* parent) : ScreenModel(parent)
 {
-    attach(session, clock);
+    follow(session, clock);
 }
 
 DemoModeBannerModel::~DemoModeBannerModel() = default;
 
-void DemoModeBannerModel::componentComplete()
+void DemoModeBannerModel::attach(AppContext*)
 {
     if (EngineServices* services = EngineServices::of(this))
-        attach(services->demoSession, services->clock);
+        follow(services->demoSession, services->clock);
 }
 
-void DemoModeBannerModel::attach(DemoSession* session, Clock& clock)
+void DemoModeBannerModel::follow(DemoSession* session, Clock& clock)
 {
     m_session = session;
     m_snackTimer = std::make_unique<ClockTimer>(clock, SnackBarMessage::standardDuration, ClockTimer::Mode::SingleShot);
@@ -97,7 +97,7 @@ void DemoModeBannerModel::resetDemo()
         // The error's first line, as a snack bar shows it.
         showSnack(!outcome.error ? QStringLiteral("Sample demo data restored.")
                                  : QStringLiteral("Demo reset failed: ")
-                                       + errorText(outcome.error).section(QLatin1Char('\n'), 0, 0));
+                                       + errorFirstLine(outcome.error));
     });
 }
 

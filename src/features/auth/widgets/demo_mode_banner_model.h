@@ -1,7 +1,8 @@
 #pragma once
+#include "core/widgets/screen_model.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,10 +14,9 @@ class DemoSession;
 
 // The demo bar's logic: shown only while a demo runs; exit, register and reset go to the
 // sign-in state, and a reset reports back in a snack bar for four seconds.
-class DemoModeBannerModel : public QObject, public QQmlParserStatus
+class DemoModeBannerModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -25,9 +25,6 @@ public:
     explicit DemoModeBannerModel(QObject* parent = nullptr);
     DemoModeBannerModel(DemoSession* session, Clock& clock, QObject* parent = nullptr);
     ~DemoModeBannerModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     bool shown() const;
     bool busy() const { return m_busy; }
@@ -48,7 +45,8 @@ signals:
     void leftForLogin();
 
 private:
-    void attach(DemoSession* session, Clock& clock);
+    void attach(AppContext* context) override;
+    void follow(DemoSession* session, Clock& clock);
     void endDemo(bool thenLogin);
     void setBusy(bool busy);
     void showSnack(const QString& text);

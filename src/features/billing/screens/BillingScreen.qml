@@ -420,8 +420,7 @@ Page {
                 id: gridRegion
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                readonly property var states: ({ loading: 0, error: 1, empty: 2, ready: 3 })
-                readonly property int status: screen.viewModel ? screen.viewModel.status : states.loading
+                readonly property int status: screen.viewModel ? screen.viewModel.status : ScreenModel.Loading
                 // The tablet grid's gaps and padding follow the window; the phone's are fixed.
                 readonly property real gap: screen.tablet ? ResponsiveHelper.spacing(screen.windowWidth) : 10
                 readonly property real side: screen.tablet ? ResponsiveHelper.pagePadding(screen.windowWidth) : 12
@@ -431,19 +430,19 @@ Page {
 
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: gridRegion.status === gridRegion.states.loading
+                    running: gridRegion.status === ScreenModel.Loading
                     visible: running
                 }
                 ErrorState {
                     objectName: "productsError"
                     anchors.fill: parent
-                    visible: gridRegion.status === gridRegion.states.error
+                    visible: gridRegion.status === ScreenModel.Failed
                     message: "Something went wrong"
                     retry: () => screen.till.reloadProducts()
                 }
                 Label {
                     anchors.centerIn: parent
-                    visible: gridRegion.status === gridRegion.states.empty
+                    visible: gridRegion.status === ScreenModel.Empty
                     textFormat: Text.PlainText
                     text: "No menu items found"
                 }
@@ -456,7 +455,7 @@ Page {
                     anchors.rightMargin: gridRegion.side - gridRegion.gap
                     anchors.topMargin: screen.tablet ? gridRegion.side : 0
                     bottomMargin: screen.tablet ? gridRegion.side : 80
-                    visible: gridRegion.status === gridRegion.states.ready
+                    visible: gridRegion.status === ScreenModel.Ready
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     cellWidth: gridRegion.tile.width + gridRegion.gap

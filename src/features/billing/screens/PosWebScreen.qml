@@ -74,24 +74,21 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                // PosWebScreenModel's Status in its order: QML reaches no lower-case enum names.
-                readonly property var states: ({ loading: 0, error: 1, empty: 2, ready: 3 })
-                readonly property int status: screen.viewModel ? screen.viewModel.status : states.loading
+                readonly property int status: screen.viewModel ? screen.viewModel.status : ScreenModel.Loading
                 readonly property real gap: screen.viewModel ? screen.viewModel.spacing() : 16
                 readonly property size tile: screen.viewModel
                                              ? screen.viewModel.tileSize(width, 1) : Qt.size(0, 0)
 
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: gridRegion.status === gridRegion.states.loading
+                    running: gridRegion.status === ScreenModel.Loading
                     visible: running
                 }
                 Label {
                     anchors.centerIn: parent
-                    visible: gridRegion.status === gridRegion.states.error
-                             || gridRegion.status === gridRegion.states.empty
+                    visible: gridRegion.status === ScreenModel.Failed || gridRegion.status === ScreenModel.Empty
                     textFormat: Text.PlainText
-                    text: gridRegion.status === gridRegion.states.error ? "Error loading menu" : "No menu items found"
+                    text: gridRegion.status === ScreenModel.Failed ? screen.viewModel.errorText : "No menu items found"
                     wrapMode: Text.NoWrap
                 }
 
@@ -99,7 +96,7 @@ Page {
                     id: grid
                     objectName: "productGrid"
                     anchors.fill: parent
-                    visible: gridRegion.status === gridRegion.states.ready
+                    visible: gridRegion.status === ScreenModel.Ready
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     // The gap is part of each cell; the last column's overhang is clipped away.

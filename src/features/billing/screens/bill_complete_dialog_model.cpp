@@ -8,15 +8,17 @@
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/settings/providers/printer_provider.h"
 
-BillCompleteDialogModel::BillCompleteDialogModel(QObject* parent) : QObject(parent) {}
+BillCompleteDialogModel::BillCompleteDialogModel(QObject* parent) : ScreenModel(parent) {}
 
 BillCompleteDialogModel::BillCompleteDialogModel(AppContext& context, QObject* parent)
-    : QObject(parent), m_context(&context) {}
-
-void BillCompleteDialogModel::componentComplete()
+    : ScreenModel(parent)
 {
-    if (!m_context)
-        m_context = AppContext::of(this);
+    attachTo(&context);
+}
+
+void BillCompleteDialogModel::attach(AppContext* context)
+{
+    m_context = context;
 }
 
 void BillCompleteDialogModel::setMessenger(SnackBarMessenger* messenger)

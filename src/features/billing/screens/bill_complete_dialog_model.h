@@ -6,7 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
+#include "core/widgets/screen_model.h"
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -15,10 +15,9 @@ class AppContext;
 // The dialog after a completed sale: the bill's number and total, and printing, sharing and a
 // new bill. Every action first closes the dialog; what follows runs on the page's snack-bar
 // host, never on the dialog or the sheet that opened it.
-class BillCompleteDialogModel : public QObject, public QQmlParserStatus
+class BillCompleteDialogModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(SnackBarMessenger* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
@@ -36,9 +35,6 @@ public:
 
     explicit BillCompleteDialogModel(QObject* parent = nullptr);
     explicit BillCompleteDialogModel(AppContext& context, QObject* parent = nullptr);
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     SnackBarMessenger* messenger() const { return m_messenger; }
     void setMessenger(SnackBarMessenger* messenger);
@@ -65,6 +61,7 @@ signals:
     void messengerChanged();
 
 private:
+    void attach(AppContext* context) override;
     // Closes the dialog and hands back the bill it showed.
     std::optional<BillModel> close();
     void noPhone();

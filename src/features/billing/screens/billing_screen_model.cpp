@@ -17,25 +17,22 @@ const QString billingRoute = QStringLiteral("/billing");
 }  // namespace
 
 BillingScreenModel::BillingScreenModel(QObject* parent)
-    : QObject(parent), m_columns(BillingGridLayout::initialPhoneColumns)
+    : ScreenModel(parent), m_columns(BillingGridLayout::initialPhoneColumns)
 {
 }
 
 BillingScreenModel::BillingScreenModel(AppContext& context, QObject* parent) : BillingScreenModel(parent)
 {
-    attach(context);
+    attachTo(&context);
 }
 
 BillingScreenModel::~BillingScreenModel() = default;
 
-void BillingScreenModel::componentComplete()
+void BillingScreenModel::attach(AppContext* found)
 {
-    if (AppContext* context = AppContext::of(this))
-        attach(*context);
-}
-
-void BillingScreenModel::attach(AppContext& context)
-{
+    if (!found)
+        return;
+    AppContext& context = *found;
     m_context = &context;
     m_profile = context.providers().watch<CurrentUserProvider>();
     m_billingRights = context.providers().watch<RoutePermissionProvider>(billingRoute);

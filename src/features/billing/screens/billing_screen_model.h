@@ -8,7 +8,7 @@
 #include "features/billing/screens/till_coupon_picker.h"
 
 #include <QPointer>
-#include <QQmlParserStatus>
+#include "core/widgets/screen_model.h"
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -20,10 +20,9 @@ class AppContext;
 // sheet show it, and the payment sheet, made afresh on every opening so that its choices end
 // with it. Every total shown is the amount the payment sheet charges. Messages go to the
 // page's snack-bar host (`messenger`).
-class BillingScreenModel : public QObject, public QQmlParserStatus
+class BillingScreenModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(SnackBarMessenger* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
     Q_PROPERTY(PosWebScreenModel* products READ products NOTIFY ready)
@@ -49,9 +48,6 @@ public:
     explicit BillingScreenModel(QObject* parent = nullptr);
     explicit BillingScreenModel(AppContext& context, QObject* parent = nullptr);
     ~BillingScreenModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     SnackBarMessenger* messenger() const { return m_messenger; }
     void setMessenger(SnackBarMessenger* messenger);
@@ -115,7 +111,7 @@ signals:
     void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
-    void attach(AppContext& context);
+    void attach(AppContext* context) override;
     void say(const QString& text, SnackBarTone tone, int durationMs);
 
     AppContext* m_context = nullptr;

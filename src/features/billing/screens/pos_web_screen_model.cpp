@@ -7,9 +7,14 @@
 #include "models/record_qml.h"
 
 PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
-    : QObject(parent), m_cart(context.cart()), m_products(context.providers().watch<ProductsProvider>()),
-      m_columns(PosGridLayout::initialColumns), m_combos(context, this)
+    : ScreenModel(parent), m_cart(context.cart()), m_columns(PosGridLayout::initialColumns), m_combos(context, this)
 {
+    attachTo(&context);
+}
+
+void PosWebScreenModel::attach(AppContext* context)
+{
+    m_products = context->providers().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, [this] {
         showProducts();
         emit changed();
@@ -20,6 +25,7 @@ PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
 void PosWebScreenModel::showProducts()
 {
     m_productRows.setRecords(products());
+    updateStatus();
 }
 
 QList<ProductModel> PosWebScreenModel::currentProducts() const
@@ -27,13 +33,14 @@ QList<ProductModel> PosWebScreenModel::currentProducts() const
     return m_products->hasValue() && !m_products->hasError() ? m_products->value() : QList<ProductModel>();
 }
 
-PosWebScreenModel::Status PosWebScreenModel::status() const
+void PosWebScreenModel::updateStatus()
 {
     if (m_products->hasError())
-        return Status::error;
-    if (!m_products->hasValue())
-        return Status::loading;
-    return products().isEmpty() ? Status::empty : Status::ready;
+        setStatus(Status::Failed, loadErrorText);
+    else if (!m_products->hasValue())
+        setStatus(Status::Loading);
+    else
+        setStatus(products().isEmpty() ? Status::Empty : Status::Ready);
 }
 
 void PosWebScreenModel::setSearchText(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
 #include "core/providers/record_list_model.h"
+#include "core/widgets/screen_model.h"
 #include "features/billing/screens/combos_sheet_model.h"
 #include "features/products/providers/products_provider.h"
 
@@ -15,27 +16,22 @@ class CartNotifier;
 // The till's product side: the search, the column count, the products offered, the specials
 // and combos sheets, and what a tile, a special or a combo adds to the one cart. Search and columns start afresh with every
 // screen; the cart does not.
-class PosWebScreenModel : public QObject
+class PosWebScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the till page.")
-    Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(int columnCount READ columnCount NOTIFY changed)
     Q_PROPERTY(RecordListModel* products READ productRows CONSTANT)
     Q_PROPERTY(CombosSheetModel* combos READ combos CONSTANT)
 public:
-    enum class Status { loading, error, empty, ready };
-    Q_ENUM(Status)
-
-    static inline const QString errorText = QStringLiteral("Error loading menu");
+    static inline const QString loadErrorText = QStringLiteral("Error loading menu");
     static inline const QString emptyText = QStringLiteral("No menu items found");
     static inline const QString noSpecialsText = QStringLiteral("No specials available");
 
     explicit PosWebScreenModel(AppContext& context, QObject* parent = nullptr);
 
-    Status status() const;
     QString searchText() const { return m_searchText; }
     // Kept in lower case, untrimmed.
     void setSearchText(const QString& text);
@@ -60,6 +56,9 @@ signals:
     void changed();
 
 private:
+    void attach(AppContext* context) override;
+    // Failed with the menu's error, loading, empty when nothing matches, or ready.
+    void updateStatus();
     QList<ProductModel> currentProducts() const;
     void showProducts();
 

@@ -18,7 +18,7 @@ Page {
     Connections {
         target: screen.viewModel
         function onNavigate(location) { AppRouter.router.go(location) }
-        function onMessage(text, durationMs) { snack.show(text, durationMs) }
+        function onMessage(text, tone, durationMs) { snack.show(text, durationMs) }
         function onCreateFailed(text) { errorDialog.text = text; errorDialog.open() }
     }
 
@@ -118,24 +118,24 @@ Page {
 
             BusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
-                running: viewModel.listState === HotelSelectorScreenModel.Loading
-                         || (viewModel.listState === HotelSelectorScreenModel.Empty && !viewModel.defaultStepDone)
+                running: viewModel.status === ScreenModel.Loading
+                         || (viewModel.status === ScreenModel.Empty && !viewModel.defaultStepDone)
                 visible: running
             }
 
             Label {
                 Layout.fillWidth: true
-                visible: viewModel.listState === HotelSelectorScreenModel.Failed
+                visible: viewModel.status === ScreenModel.Failed
                 horizontalAlignment: Text.AlignHCenter
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                text: viewModel.listError
+                text: viewModel.errorText
             }
 
             ColumnLayout {
                 objectName: "emptyState"
                 Layout.alignment: Qt.AlignHCenter
-                visible: viewModel.listState === HotelSelectorScreenModel.Empty && viewModel.defaultStepDone
+                visible: viewModel.status === ScreenModel.Empty && viewModel.defaultStepDone
                          && viewModel.creatingName.length === 0
                 spacing: 12
                 Label { Layout.alignment: Qt.AlignHCenter; text: "🍽"; font.pixelSize: AppTypography.scaled(48) }
@@ -149,7 +149,7 @@ Page {
             }
 
             Repeater {
-                model: viewModel.listState === HotelSelectorScreenModel.Listed ? viewModel.hotels : []
+                model: viewModel.status === ScreenModel.Ready ? viewModel.hotels : []
                 delegate: Pane {
                     id: card
                     objectName: "hotelCard"

@@ -19,17 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // The first list a stream delivers.
 class FirstList
 {
@@ -113,37 +102,6 @@ QCoro::Task<std::optional<HotelInfo>> onlyActiveStore(const HotelService& hotels
     co_return std::nullopt;
 }
 
-// A failure's text, or empty on success.
-QCoro::Task<QString> failureOf(QCoro::Task<> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-        co_return describe(std::current_exception());
-    }
-    co_return QString();
-}
-
-QCoro::Task<std::pair<std::optional<HotelInfo>, QString>> creationOf(QCoro::Task<HotelInfo> task)
-{
-    try {
-        HotelInfo created = co_await task;
-        co_return std::pair<std::optional<HotelInfo>, QString>(created, QString());
-    } catch (...) {
-        co_return std::pair<std::optional<HotelInfo>, QString>(std::nullopt, describe(std::current_exception()));
-    }
-}
-
-QCoro::Task<std::pair<HotelOpener::Outcome, QString>> openingOf(QCoro::Task<HotelOpener::Outcome> task)
-{
-    try {
-        HotelOpener::Outcome outcome = co_await task;
-        co_return std::pair<HotelOpener::Outcome, QString>(outcome, QString());
-    } catch (...) {
-        co_return std::pair<HotelOpener::Outcome, QString>(HotelOpener::Outcome{}, describe(std::current_exception()));
-    }
-}
-
 QCoro::Task<> logoutFlow(AppContext& context)
 {
     CurrentHotelIdProvider::set(context.providers(), QString());
@@ -156,21 +114,15 @@ QCoro::Task<> logoutFlow(AppContext& context)
 
 }
 
-HotelSelectorScreenModel::HotelSelectorScreenModel(QObject* parent) : QObject(parent) {}
+HotelSelectorScreenModel::HotelSelectorScreenModel(QObject* parent) : ScreenModel(parent) {}
 
 HotelSelectorScreenModel::HotelSelectorScreenModel(AppContext& context, bool autoOpen, QObject* parent)
-    : QObject(parent), m_autoOpen(autoOpen)
+    : ScreenModel(parent), m_autoOpen(autoOpen)
 {
-    attach(context);
+    attachTo(&context);
 }
 
 HotelSelectorScreenModel::~HotelSelectorScreenModel() = default;
-
-void HotelSelectorScreenModel::componentComplete()
-{
-    if (AppContext* context = AppContext::of(this))
-        attach(*context);
-}
 
 void HotelSelectorScreenModel::setAutoOpen(bool autoOpen)
 {
@@ -180,19 +132,25 @@ void HotelSelectorScreenModel::setAutoOpen(bool autoOpen)
     emit changed();
 }
 
-void HotelSelectorScreenModel::attach(AppContext& context)
+void HotelSelectorScreenModel::attach(AppContext* context)
 {
-    m_context = &context;
-    m_visible = context.providers().watch<VisibleHotelsProvider>();
-    m_creation = context.providers().watch<RestaurantCreationProvider>();
-    m_auth = context.providers().watch<AuthNotifierProvider>();
-    connect(m_visible.get(), &ProviderBase::changed, this, &HotelSelectorScreenModel::changed);
+    if (!context)
+        return;
+    m_context = context;
+    m_visible = context->providers().watch<VisibleHotelsProvider>();
+    m_creation = context->providers().watch<RestaurantCreationProvider>();
+    m_auth = context->providers().watch<AuthNotifierProvider>();
+    connect(m_visible.get(), &ProviderBase::changed, this, [this] {
+        updateStatus();
+        emit changed();
+    });
     connect(m_creation.get(), &ProviderBase::changed, this, &HotelSelectorScreenModel::changed);
     connect(m_auth.get(), &ProviderBase::changed, this, [this] {
         emit changed();
         checkSignInRedirect();
     });
     runStartSteps();
+    updateStatus();
     checkSignInRedirect();
 }
 
@@ -205,11 +163,13 @@ void HotelSelectorScreenModel::runStartSteps()
     const IdentityService* identity = context.auth().identity();
     if (isDemo() || !identity || !identity->currentUser()) {
         m_defaultStepDone = true;
+        updateStatus();
         emit changed();
         return;
     }
     QCoro::connect(runRepairs(context.hotels()), this, [this] {
         m_defaultStepDone = true;
+        updateStatus();
         emit changed();
         if (!m_autoOpen || !m_context)
             return;
@@ -233,20 +193,16 @@ void HotelSelectorScreenModel::checkSignInRedirect()
     QTimer::singleShot(0, this, [this] { emit navigate(QStringLiteral("/login")); });
 }
 
-HotelSelectorScreenModel::ListState HotelSelectorScreenModel::listState() const
+void HotelSelectorScreenModel::updateStatus()
 {
     if (!m_visible || (!m_defaultStepDone && !m_visible->hasValue()) || m_visible->isLoading())
-        return ListState::Loading;
-    if (m_visible->hasError())
-        return ListState::Failed;
-    if (!m_visible->hasValue())
-        return ListState::Loading;
-    return m_visible->value().isEmpty() ? ListState::Empty : ListState::Listed;
-}
-
-QString HotelSelectorScreenModel::listError() const
-{
-    return m_visible && m_visible->hasError() ? QStringLiteral("Error: ") + m_visible->errorText() : QString();
+        setStatus(Status::Loading);
+    else if (m_visible->hasError())
+        setStatus(Status::Failed, QStringLiteral("Error: ") + m_visible->errorText());
+    else if (!m_visible->hasValue())
+        setStatus(Status::Loading);
+    else
+        setStatus(m_visible->value().isEmpty() ? Status::Empty : Status::Ready);
 }
 
 QVariantList HotelSelectorScreenModel::hotels() const
@@ -347,18 +303,23 @@ void HotelSelectorScreenModel::openStore(const HotelInfo& store)
         return;
     m_opening = store.id;
     emit changed();
-    QCoro::connect(openingOf(HotelOpener::open(*m_context, store)), this,
-                   [this](const std::pair<HotelOpener::Outcome, QString>& result) {
-                       m_opening.clear();
-                       emit changed();
-                       const HotelOpener::Outcome& outcome = result.first;
-                       if (!result.second.isEmpty())
-                           qWarning().noquote() << "Opening the store failed: " + result.second;
-                       else if (!outcome.route.isEmpty())
-                           emit navigate(outcome.route);
-                       else if (!outcome.message.isEmpty())
-                           emit message(outcome.message, outcome.messageMs);
-                   });
+    const auto opened = [this] {
+        m_opening.clear();
+        emit changed();
+    };
+    run(
+        HotelOpener::open(*m_context, store),
+        [this, opened](const HotelOpener::Outcome& outcome) {
+            opened();
+            if (!outcome.route.isEmpty())
+                emit navigate(outcome.route);
+            else if (!outcome.message.isEmpty())
+                say(outcome.message, SnackBarTone::standard, outcome.messageMs);
+        },
+        [opened](const QString& error) {
+            opened();
+            qWarning().noquote() << "Opening the store failed: " + error;
+        });
 }
 
 void HotelSelectorScreenModel::toggleHotelStatus(const QString& storeId)
@@ -367,21 +328,21 @@ void HotelSelectorScreenModel::toggleHotelStatus(const QString& storeId)
     if (!entry || !m_context)
         return;
     const QString next = entry->isActive() ? QStringLiteral("suspended") : QStringLiteral("active");
-    QCoro::connect(failureOf(m_context->hotels().setHotelStatus(storeId, next)), this, [this](const QString& failure) {
-        if (!failure.isEmpty())
-            emit message(QStringLiteral("Failed to update status: ") + failure, 0);
-    });
+    setStatusOf(storeId, next);
 }
 
 void HotelSelectorScreenModel::setHotelActive(const QString& storeId)
 {
     if (!m_context)
         return;
-    QCoro::connect(failureOf(m_context->hotels().setHotelStatus(storeId, QStringLiteral("active"))), this,
-                   [this](const QString& failure) {
-                       if (!failure.isEmpty())
-                           emit message(QStringLiteral("Failed to update status: ") + failure, 0);
-                   });
+    setStatusOf(storeId, QStringLiteral("active"));
+}
+
+void HotelSelectorScreenModel::setStatusOf(const QString& storeId, const QString& status)
+{
+    run(m_context->hotels().setHotelStatus(storeId, status), [] {}, [this](const QString& failure) {
+        say(QStringLiteral("Failed to update status: ") + failure, SnackBarTone::standard, 0);
+    });
 }
 
 void HotelSelectorScreenModel::createHotel(const QString& name)
@@ -389,20 +350,21 @@ void HotelSelectorScreenModel::createHotel(const QString& name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || !m_creation || !m_creation->value().isEmpty())
         return;
-    QCoro::connect(creationOf(m_creation->create(trimmed)), this,
-                   [this](const std::pair<std::optional<HotelInfo>, QString>& result) {
-                       if (result.first) {
-                           emit message(QStringLiteral("Restaurant \"%1\" created").arg(result.first->name), 0);
-                           return;
-                       }
-                       const QString readable = readableError(result.second);
-                       emit createFailed(readable.isEmpty() ? QStringLiteral("Something went wrong. Please try again.")
-                                                            : readable);
-                   });
+    run(
+        m_creation->create(trimmed),
+        [this](const HotelInfo& created) {
+            say(QStringLiteral("Restaurant \"%1\" created").arg(created.name), SnackBarTone::standard, 0);
+        },
+        [this](const QString& error) {
+            const QString readable = readableError(error);
+            emit createFailed(readable.isEmpty() ? QStringLiteral("Something went wrong. Please try again.") : readable);
+        });
 }
 
 void HotelSelectorScreenModel::logout()
 {
+    // Nothing begun for the user leaving navigates or reports after this.
+    resetRuns();
     if (m_context)
         QCoro::connect(logoutFlow(*m_context), this, [] {});
 }

@@ -4,7 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
+#include "core/widgets/screen_model.h"
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,18 +13,14 @@ class AuthNotifierProvider;
 class RestaurantCreationProvider;
 class VisibleHotelsProvider;
 
-
 // The store list: runs the list's repair steps once when it opens, opens the only active
 // store by itself under "auto", and opens, creates, switches on or off and logs out on the
-// user's word. Navigation and messages go to the screen as signals.
-class HotelSelectorScreenModel : public QObject, public QQmlParserStatus
+// user's word. Navigation goes to the screen as a signal.
+class HotelSelectorScreenModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool autoOpen READ autoOpen WRITE setAutoOpen NOTIFY changed)
-    Q_PROPERTY(ListState listState READ listState NOTIFY changed)
-    Q_PROPERTY(QString listError READ listError NOTIFY changed)
     Q_PROPERTY(QVariantList hotels READ hotels NOTIFY changed)
     Q_PROPERTY(bool ownsStore READ ownsStore NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -38,20 +34,12 @@ class HotelSelectorScreenModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool defaultStepDone READ defaultStepDone NOTIFY changed)
     Q_PROPERTY(QString openingStoreId READ openingStoreId NOTIFY changed)
 public:
-    enum class ListState { Loading, Failed, Empty, Listed };
-    Q_ENUM(ListState)
-
     explicit HotelSelectorScreenModel(QObject* parent = nullptr);
     HotelSelectorScreenModel(AppContext& context, bool autoOpen, QObject* parent = nullptr);
     ~HotelSelectorScreenModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
     bool autoOpen() const { return m_autoOpen; }
     void setAutoOpen(bool autoOpen);
-    ListState listState() const;
-    QString listError() const;
     QVariantList hotels() const;
     bool ownsStore() const;
     QString title() const;
@@ -81,15 +69,18 @@ public:
 signals:
     void changed();
     void navigate(const QString& location);
-    void message(const QString& text, int durationMs);
     void createFailed(const QString& text);
 
 private:
-    void attach(AppContext& context);
+    void attach(AppContext* context) override;
+    // The list's status: loading until the first list (or the default step) is in, then
+    // failed with "Error: " and the error, empty, or ready.
+    void updateStatus();
     void runStartSteps();
     void checkSignInRedirect();
     std::optional<HotelInfo> listed(const QString& storeId) const;
     void openStore(const HotelInfo& store);
+    void setStatusOf(const QString& storeId, const QString& status);
 
     QPointer<AppContext> m_context;
     ProviderHandle<VisibleHotelsProvider> m_visible;

@@ -18,17 +18,6 @@
 
 namespace {
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // Starts a read whose result nobody uses; a failure is dropped.
 template <typename Read>
 QCoro::Task<> warm(Read read)
@@ -80,8 +69,8 @@ QCoro::Task<HotelOpener::Outcome> HotelOpener::open(AppContext& context, HotelIn
             failure = std::current_exception();
         }
         if (failure) {
-            qDebug().noquote() << "Demo restaurant data failed to load: " + describe(failure);
-            co_return Outcome{{}, QStringLiteral("Could not load the demo: ") + describe(failure)};
+            qDebug().noquote() << "Demo restaurant data failed to load: " + errorText(failure);
+            co_return Outcome{{}, QStringLiteral("Could not load the demo: ") + errorText(failure)};
         }
     }
 

@@ -1,0 +1,43 @@
+#include "core/widgets/screen_model.h"
+
+ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
+
+void ScreenModel::componentComplete()
+{
+    attachTo(screenContextOf(this));
+}
+
+void ScreenModel::attachTo(AppContext* context)
+{
+    if (m_attached)
+        return;
+    m_attached = true;
+    attach(context);
+}
+
+void ScreenModel::setStatus(Status status, const QString& errorText)
+{
+    const QString text = status == Status::Failed ? errorText : QString();
+    if (m_status == status && m_errorText == text)
+        return;
+    m_status = status;
+    m_errorText = text;
+    emit statusChanged();
+}
+
+void ScreenModel::say(const QString& text, SnackBarTone tone, int durationMs)
+{
+    emit message(text, tone, durationMs);
+}
+
+QCoro::Task<ScreenModel::TaskEnd> ScreenModel::settle(QCoro::Task<> task)
+{
+    TaskEnd settled;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        settled.failed = true;
+        settled.error = ::errorText(std::current_exception());
+    }
+    co_return settled;
+}

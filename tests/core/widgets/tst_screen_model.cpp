@@ -1,0 +1,120 @@
+// The base every view-model stands on: one attach, one status with its error text, and tasks
+// whose results arrive only while the model lives and no reset came after them.
+#include "core/widgets/screen_model.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <stdexcept>
+
+namespace {
+
+// A task that ends when `gate` fires: with `value`, or throwing `error` when one is given.
+QCoro::Task<int> gated(QObject* gate, int value, QString error)
+{
+    co_await qCoro(gate, &QObject::objectNameChanged);
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    co_return value;
+}
+
+class ProbeModel : public ScreenModel
+{
+public:
+    using ScreenModel::ScreenModel;
+    using ScreenModel::attachTo;
+    using ScreenModel::resetRuns;
+    using ScreenModel::run;
+    using ScreenModel::setStatus;
+
+    int attaches = 0;
+    QList<int> results;
+
+protected:
+    void attach(AppContext*) override { ++attaches; }
+};
+
+}
+
+class TestScreenModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void attachesOnce()
+    {
+        ProbeModel model;
+        model.attachTo(nullptr);
+        model.componentComplete();
+        model.attachTo(nullptr);
+        QCOMPARE(model.attaches, 1);
+    }
+
+    void statusCarriesTheErrorOnlyWhenFailed()
+    {
+        ProbeModel model;
+        QCOMPARE(model.status(), ScreenModel::Status::Loading);
+        QSignalSpy changes(&model, &ScreenModel::statusChanged);
+        model.setStatus(ScreenModel::Status::Failed, "Error: offline");
+        QCOMPARE(model.errorText(), QString("Error: offline"));
+        model.setStatus(ScreenModel::Status::Failed, "Error: offline");
+        QCOMPARE(changes.size(), 1);
+        model.setStatus(ScreenModel::Status::Ready, "ignored");
+        QCOMPARE(model.status(), ScreenModel::Status::Ready);
+        QCOMPARE(model.errorText(), QString());
+        QCOMPARE(changes.size(), 2);
+    }
+
+    void runDeliversTheResult()
+    {
+        ProbeModel model;
+        QObject gate;
+        model.run(gated(&gate, 7, {}), [&](int value) { model.results << value; });
+        gate.setObjectName("go");
+        QTRY_COMPARE(model.results, QList<int>{7});
+        QCOMPARE(model.status(), ScreenModel::Status::Loading);
+    }
+
+    void aFailureFailsTheScreenWithItsText()
+    {
+        ProbeModel model;
+        QObject gate;
+        model.run(gated(&gate, 7, "The link to the server is cut."), [&](int value) { model.results << value; });
+        gate.setObjectName("go");
+        QTRY_COMPARE(model.status(), ScreenModel::Status::Failed);
+        QCOMPARE(model.errorText(), QString("The link to the server is cut."));
+        QVERIFY(model.results.isEmpty());
+    }
+
+    void aResetDropsWhatWasRunning()
+    {
+        ProbeModel model;
+        QObject gate;
+        QStringList failures;
+        model.run(gated(&gate, 1, {}), [&](int value) { model.results << value; });
+        model.run(gated(&gate, 2, "late"), [&](int value) { model.results << value; },
+                  [&](const QString& error) { failures << error; });
+        model.resetRuns();
+        model.run(gated(&gate, 3, {}), [&](int value) { model.results << value; });
+        gate.setObjectName("go");
+        QTRY_COMPARE(model.results, QList<int>{3});
+        QVERIFY(failures.isEmpty());
+        QCOMPARE(model.status(), ScreenModel::Status::Loading);
+    }
+
+    void aGoneModelTakesNothing()
+    {
+        QObject gate;
+        int delivered = 0;
+        {
+            ProbeModel model;
+            model.run(gated(&gate, 1, {}), [&](int) { ++delivered; });
+        }
+        gate.setObjectName("go");
+        QCoreApplication::processEvents();
+        QCOMPARE(delivered, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreenModel)
+#include "tst_screen_model.moc"
