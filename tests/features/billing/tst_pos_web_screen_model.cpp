@@ -69,7 +69,7 @@ private slots:
         product("p1", "Butter Naan");
         product("p2", "Lassi");
         PosWebScreenModel model(m_store->context());
-        QTRY_COMPARE(model.status(), PosWebScreenModel::Status::ready);
+        QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         RecordListModel* rows = model.productRows();
         QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
