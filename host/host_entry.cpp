@@ -1,6 +1,7 @@
 #include "host_entry.h"
 #include "command_line.h"
 #include "main_window.h"
+#include "quit_signals.h"
 #include "single_instance.h"
 
 #include "app_entry.h"
@@ -25,6 +26,7 @@ int run(int argc, char* argv[])
     if (CommandLine::isSignInHandOff(arguments) && SingleInstance::requestActivation())
         return 0;
 
+    QuitSignals::install();
     MainWindow window(arguments, &AppEntry::start);
     if (!window.create(QString::fromUtf8(windowTitle), QPoint(windowX, windowY),
                        QSize(windowWidth, windowHeight)))

@@ -44,6 +44,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_offlineStorage(m_keyValueStore, m_clock, m_database, m_activeStore),
       m_syncSettings(m_keyValueStore, m_database, m_clock),
       m_syncStatus(m_clock),
+      m_diagnostics(m_database, m_activeStore, m_offlineStorage, m_connectivity, m_clock, m_deployment),
+      m_writeRetryQueue(m_keyValueStore, m_database, m_connectivity, m_diagnostics.errorLog, m_clock),
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
       m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
       m_loyalty(m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_clock),
@@ -65,9 +67,16 @@ AppContext::AppContext(Parts parts, QObject* parent)
                                                         m_database, m_clock, assets);
     }
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid()) {
-        if (DatabaseSyncEvents* events = cloud.syncEvents())
+        if (DatabaseSyncEvents* events = cloud.syncEvents()) {
             m_syncStatus.followRejections(*events);
+            connect(events, &DatabaseSyncEvents::writeRejected, this, [this](const WriteRejection& rejection) {
+                const QVariantMap context{{QStringLiteral("context"), QStringLiteral("write rejected")},
+                                          {QStringLiteral("paths"), rejection.paths}};
+                m_diagnostics.errorLog.logError(QStringLiteral("Write rejected: ") + rejection.message, context);
+            });
+        }
     }
+    m_diagnostics.setIdentity(parts.identity);
     m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, std::move(parts.session));
     m_activeStore.setSignedInUserSource(m_auth.get());
     OfflineStorageService::Collaborators collaborators;
@@ -80,6 +89,9 @@ AppContext::AppContext(Parts parts, QObject* parent)
         return m_loyalty.saveBill(bill, creditAmount);
     };
     m_offlineStorage.setCollaborators(std::move(collaborators));
+    UserUsageService& usage = m_diagnostics.usage;
+    m_offlineStorage.setUsageCounters({[&usage] { usage.trackRead(); }, [&usage] { usage.trackWrite(); },
+                                       [&usage] { usage.trackDelete(); }});
 }
 
 void AppContext::syncScopeKeys()

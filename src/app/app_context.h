@@ -8,6 +8,8 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/sync/sync_settings_service.h"
 #include "core/services/sync/sync_status_service.h"
+#include "core/services/sync/write_retry_queue.h"
+#include "core/services/diagnostics/diagnostics_services.h"
 #include "core/services/demo/demo_data_service.h"
 #include "core/services/demo/demo_staff_link_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
@@ -90,6 +92,12 @@ public:
     ConnectivityService& connectivity() { return m_connectivity; }
     SyncSettingsService& syncSettings() { return m_syncSettings; }
     SyncStatusService& syncStatus() { return m_syncStatus; }
+    // The error log and handler, health, usage and activity records; the failed writes kept
+    // for another try.
+    DiagnosticsServices& diagnostics() { return m_diagnostics; }
+    ErrorLoggingService& errorLog() { return m_diagnostics.errorLog; }
+    ErrorHandler& errorHandler() { return m_diagnostics.errorHandler; }
+    WriteRetryQueue& writeRetryQueue() { return m_writeRetryQueue; }
     // Receipts, test pages, kitchen tickets and the printer settings. Throws std::logic_error
     // when the context was built without the platform's printers.
     PrintingServices& printing();
@@ -150,6 +158,8 @@ private:
     ConnectivityService m_connectivity;
     SyncSettingsService m_syncSettings;
     SyncStatusService m_syncStatus;
+    DiagnosticsServices m_diagnostics;
+    WriteRetryQueue m_writeRetryQueue;
     ModuleMutationGuard m_mutationGuard;
     std::unique_ptr<PrintingServices> m_printing;
     // Released before the scope it lives in.

@@ -81,6 +81,16 @@ void AppShellSources::staffLogout()
     m_staff->refresh();
 }
 
+int AppShellSources::retryQueueCount() const
+{
+    return m_context.writeRetryQueue().pendingCount();
+}
+
+void AppShellSources::trackActivity()
+{
+    m_context.diagnostics().metrics.trackActivity();
+}
+
 QCoro::Task<> AppShellSources::signOut()
 {
     co_await m_context.auth().signOut();

@@ -24,10 +24,8 @@ public:
     ShellSession session() const override;
     void staffLogout() override;
     QCoro::Task<> signOut() override;
-    // No write-retry queue is part of the build yet: nothing waits in it.
-    int retryQueueCount() const override { return 0; }
-    // The activity stamp's service is not part of the build yet.
-    void trackActivity() override {}
+    int retryQueueCount() const override;
+    void trackActivity() override;
 
 private:
     AppContext& m_context;

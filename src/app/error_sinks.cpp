@@ -58,8 +58,8 @@ bool isOwnLine(const QString& message)
 
 void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !inPlatformSink
-        && !isOwnLine(message)) {
+    // Warnings only print: the QML engine's reach the error handler on their own.
+    if ((type == QtCriticalMsg || type == QtFatalMsg) && !inPlatformSink && !isOwnLine(message)) {
         inPlatformSink = true;
         const QString line = reportPlatformError(message);
         inPlatformSink = false;

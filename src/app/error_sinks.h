@@ -4,8 +4,8 @@
 #include <functional>
 
 // The two places errors go that nobody caught: the zone sink (errors escaping a coroutine or a
-// stream) prints "🔴 runZonedGuarded caught: …"; the platform sink (Qt's warnings, critical and
-// fatal messages, and exceptions that end the process) prints "🟡 PlatformDispatcher.onError: …".
+// stream) prints "🔴 runZonedGuarded caught: …"; the platform sink (Qt's critical and fatal
+// messages, and exceptions that end the process) prints "🟡 PlatformDispatcher.onError: …".
 // Before the cloud is ready the zone sink hands the error to the pre-start crash keeper; after,
 // both hand it to the error handler. Installed once per process.
 namespace ErrorSinks {

@@ -31,7 +31,7 @@ public:
         return m_inner->querySnapshots(spec, metadata);
     }
     QCoro::Task<> write(WriteOperation operation) override { return m_inner->write(std::move(operation)); }
-    std::shared_ptr<WriteBatchBackend> batch() override { return m_inner->batch(); }
+    std::shared_ptr<WriteBatchBackend> batch() override { return std::make_shared<Batch>(m_inner); }
     QCoro::Task<> runTransaction(TransactionHandler handler) override { return m_inner->runTransaction(handler); }
     QCoro::Task<> waitForPendingWrites() override { return m_inner->waitForPendingWrites(); }
     void applySettings(const DatabaseSettings& settings) override { m_inner->applySettings(settings); }
@@ -42,5 +42,28 @@ public:
     }
 
 private:
+    // The inner database's batch, taking references made on this engine.
+    class Batch final : public WriteBatchBackend
+    {
+    public:
+        explicit Batch(std::shared_ptr<LocalDemoDatabase> inner) : m_inner(inner), m_batch(inner->batch()) {}
+        void set(const DocumentReference& reference, const QVariantMap& data, SetOptions options) override
+        {
+            m_batch->set(onInner(reference), data, options);
+        }
+        void update(const DocumentReference& reference, const QVariantMap& data) override
+        {
+            m_batch->update(onInner(reference), data);
+        }
+        void remove(const DocumentReference& reference) override { m_batch->remove(onInner(reference)); }
+        QCoro::Task<> commit() override { return m_batch->commit(); }
+
+    private:
+        DocumentReference onInner(const DocumentReference& reference) const { return {m_inner, reference.path()}; }
+
+        std::shared_ptr<LocalDemoDatabase> m_inner;
+        std::shared_ptr<WriteBatchBackend> m_batch;
+    };
+
     std::shared_ptr<LocalDemoDatabase> m_inner;
 };

@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 #include "core/utils/identifiers.h"
+#include "core/utils/string_hash.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -82,20 +83,7 @@ QCoro::Task<bool> raiseCounter(Transaction& transaction, DocumentReference count
 
 QString OfflineStorageService::billCounterMirrorKey(const QString& basePath)
 {
-    // The one-at-a-time hash over the UTF-16 code units, kept to 30 bits.
-    quint32 hash = 0;
-    for (const QChar unit : basePath) {
-        hash += unit.unicode();
-        hash += hash << 10;
-        hash ^= hash >> 6;
-    }
-    hash += hash << 3;
-    hash ^= hash >> 11;
-    hash += hash << 15;
-    hash &= 0x3fffffff;
-    if (hash == 0)
-        hash = 1;
-    return QStringLiteral("local_bill_counter_") + QString::number(hash);
+    return QStringLiteral("local_bill_counter_") + QString::number(stringHash30(basePath));
 }
 
 QCoro::Task<qint64> OfflineStorageService::mirrorValue(const QString& key)

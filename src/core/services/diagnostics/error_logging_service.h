@@ -1,0 +1,122 @@
+#pragma once
+#include "core/async/async_mutex.h"
+#include "core/data/db/timestamp.h"
+#include "core/services/diagnostics/error_log_entry.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class AppDatabase;
+class ConnectivityService;
+class IdentityService;
+class KeyValueStore;
+class OfflineStorageService;
+
+// Entries of one fingerprint, as the console groups them.
+struct GroupedError
+{
+    ErrorLogEntry latestEntry;
+    QString latestId;
+    int count = 0;
+    Timestamp firstSeen;
+    Timestamp lastSeen;
+    int affectedUsers = 0;
+};
+
+// Errors of one local calendar day.
+struct DailyErrorCount
+{
+    QDateTime day;   // local midnight
+    qint64 count = 0;
+
+    friend bool operator==(const DailyErrorCount&, const DailyErrorCount&) = default;
+};
+
+// The app's own error report store: each logged error becomes one `error_logs` document of the
+// active database, counted in `error_logs_meta/counts`; offline it waits on the device under
+// "pending_error_logs" (200 at most, oldest dropped). It also keeps errors that came before the
+// cloud was ready, notices a run that did not end cleanly, and gives the operator console its
+// readers. Nothing here lets a failure of its own reach the caller. Secrets are scrubbed before
+// an entry is written or queued, and one fingerprint is written at most once a second, repeats
+// counted into its next entry.
+class ErrorLoggingService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int offlineQueueLimit = 200;
+    static constexpr auto pendingKey = "pending_error_logs";
+    static constexpr auto preStartCrashKey = "pre_firebase_crash";
+    static constexpr auto cleanExitKey = "app_clean_exit";
+    static constexpr auto cleanExitTimeKey = "app_clean_exit_ts";
+
+    // The device keys are read through the settings store's handle, never opened here.
+    ErrorLoggingService(const AppDatabase& database, const OfflineStorageService& settingsStore,
+                        const ConnectivityService& connectivity, Clock& clock, QObject* parent = nullptr);
+
+    // The current context's log, for the product's static-looking calls.
+    static ErrorLoggingService& current();
+
+    // Who is signed in; none: entries carry no user.
+    void setIdentity(IdentityService* identity) { m_identity = identity; }
+    // The installed version entries carry; the build's version until told otherwise.
+    void setAppVersion(const QString& version) { m_appVersion = version; }
+    void setSessionId(const QString& sessionId) { m_sessionId = sessionId; }
+    std::optional<QString> sessionId() const { return m_sessionId; }
+    // The name of the route shown; an empty name keeps the last one.
+    void setCurrentScreenName(const QString& name);
+
+    // Completes once the entry is written (online) or queued (offline); never fails.
+    QCoro::Task<> logError(QString error, QVariantMap context, std::optional<QString> stackTrace = std::nullopt,
+                           ErrorSeverity severity = ErrorSeverity::error);
+    // Writes the queued entries in one batch and takes them off the queue; one flush at a time.
+    QCoro::Task<> flushOfflineQueue();
+
+    // Errors from before the cloud was ready, kept on the device and logged once it is.
+    QCoro::Task<> savePreFirebaseCrash(QString error, QString stackTrace);
+    QCoro::Task<> flushPreFirebaseCrashes();
+    // The start check: a run that left "app_clean_exit" false ended without a clean exit.
+    QCoro::Task<> markAppStarted();
+    QCoro::Task<> markCleanExit();
+
+    // The operator console's readers.
+    QCoro::Task<QList<GroupedError>> getGroupedErrors();
+    QCoro::Task<QList<DailyErrorCount>> getDailyErrorCounts();
+    QCoro::Task<int> deleteOldLogs();
+    QCoro::Task<> markResolved(QString documentId);
+    QCoro::Task<int> markAllResolvedByHash(QString errorHash);
+
+    // The entry logError would write now, or nothing when a context value has the wrong kind.
+    std::optional<ErrorLogEntry> buildEntry(const QString& message, const QVariantMap& context,
+                                            const std::optional<QString>& stackTrace, ErrorSeverity severity) const;
+
+private:
+    struct Recent
+    {
+        Timestamp written;
+        int repeats = 0;
+    };
+
+    KeyValueStore* device() const;
+    // False when the fingerprint was written less than a second ago (the repeat is counted).
+    bool admit(const QString& fingerprint, QVariantMap& metadata);
+    void queueOffline(const ErrorLogEntry& entry);
+    QCoro::Task<> writeOnline(ErrorLogEntry entry);
+
+    const AppDatabase& m_database;
+    const OfflineStorageService& m_settingsStore;
+    const ConnectivityService& m_connectivity;
+    Clock& m_clock;
+    IdentityService* m_identity = nullptr;
+    QString m_appVersion;
+    std::optional<QString> m_sessionId;
+    QString m_screenName;
+    QHash<QString, Recent> m_recent;
+    // Shared with the flushes under way, which may end after the service.
+    std::shared_ptr<AsyncMutex> m_flushing = std::make_shared<AsyncMutex>();
+};
