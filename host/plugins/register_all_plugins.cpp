@@ -1,13 +1,15 @@
 #include "register_all_plugins.h"
 #include "key_value_store/file_key_value_store.h"
-#include "remote_config/file_remote_config.h"
+#include "remote_config/cloud_remote_config.h"
 
-#include "authentication/embedded_identity.h"
+#include "authentication/cloud_identity_client.h"
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
 #include "document_printing/deferred_printing.h"
+#include "http/network_http_client.h"
 #include "sharing/desktop_share_sheet.h"
+#include "storage/cloud_storage_client.h"
 #include "sunmi_printing/desktop_sunmi_printing.h"
 #include "url_launcher/desktop_url_launcher.h"
 
@@ -15,22 +17,35 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/utils/clock.h"
+#include "server/local_cloud.h"
+
+#include <QDebug>
 
 namespace {
-std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment)
+std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment, HttpClient& http,
+                                    LocalCloud* cloud, const PlatformRegistry& registry)
 {
-    if (name == QLatin1String(PluginNames::cloudDatabase))
-        return std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
-                                                       deployment.cloud.projectId,
-                                                       deployment.cloud.useLocalCloud, Clock::system());
+    if (name == QLatin1String(PluginNames::cloudDatabase)) {
+        auto database = std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
+                                                                deployment.cloud.projectId,
+                                                                deployment.cloud.useLocalCloud, Clock::system());
+        // The client shares the store of record the cloud's handlers write to.
+        if (cloud && cloud->isRunning())
+            database->useStore([cloud] { return cloud->store(); });
+        return database;
+    }
     if (name == QLatin1String(PluginNames::remoteConfig)) {
-        const QString templatePath = deployment.remoteConfigTemplatePath;
-        return std::make_unique<FileRemoteConfig>(
-            FileRemoteConfig::defaultStatePath(),
-            templatePath.isEmpty() ? FileRemoteConfig::defaultTemplatePath() : templatePath, Clock::system());
+        const QUrl fetchUrl = cloud && cloud->isRunning() ? QUrl(cloud->remoteConfigFetchUrl()) : QUrl();
+        return std::make_unique<CloudRemoteConfig>(CloudRemoteConfig::defaultStatePath(), fetchUrl, http, Clock::system());
     }
     if (name == QLatin1String(PluginNames::authentication))
-        return std::make_unique<EmbeddedIdentity>();
+        return std::make_unique<CloudIdentityClient>(
+            CloudIdentityClient::Settings{deployment.cloud.identityHost, deployment.cloud.webApiKey,
+                                          CloudIdentityClient::defaultSessionFile()},
+            http, Clock::system());
+    if (name == QLatin1String(PluginNames::storage))
+        return std::make_unique<CloudStorageClient>(deployment.cloud.storageHost, deployment.cloud.storageBucket, http,
+                                                    registry.find<IdentityService>(PluginNames::authentication));
     if (name == QLatin1String(PluginNames::bluetoothPrinting))
         return std::make_unique<DesktopBluetoothPrinting>();
     if (name == QLatin1String(PluginNames::documentPrinting))
@@ -44,13 +59,46 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
     // A plugin whose feature has not filled it in yet holds its place by name.
     return std::make_unique<PlatformPlugin>(name);
 }
+
+// Started before any client is made, so each client whose host setting is empty gets its address.
+// Taking the port and starting the thread is all that happens here; the cloud does the rest on
+// its own thread.
+LocalCloud* startLocalCloud(PlatformRegistry& registry)
+{
+    const DeploymentSettings::Cloud& settings = DeploymentSettings::standard().cloud;
+    if (!settings.useLocalCloud)
+        return nullptr;
+    if (settings.localPort < 0 || settings.localPort > 65535) {
+        qCritical().noquote() << "❌ The local cloud did not start: cloud.localPort" << settings.localPort
+                              << "is not a port number";
+        return nullptr;
+    }
+    auto cloud = std::make_unique<LocalCloud>(
+        LocalCloud::Options{EmbeddedCloudDatabase::defaultDataFolder(), quint16(settings.localPort),
+                            settings.functionsRegion, settings.projectId, settings.webApiKey, settings.storageBucket,
+                            DeploymentSettings::standard().remoteConfigTemplatePath},
+        Clock::system());
+    try {
+        cloud->start();
+        DeploymentSettings::adoptLocalCloud(cloud->origin(), cloud->webApiKey(), cloud->storageBucket());
+    } catch (const LocalCloudStartError& error) {
+        qCritical().noquote() << "❌ The local cloud did not start:" << error.what();
+    }
+    LocalCloud* started = cloud.get();
+    registry.provide<LocalCloud>(std::move(cloud));
+    return started;
+}
 }
 
 void registerAllPlugins(PlatformRegistry& registry)
 {
+    LocalCloud* cloud = startLocalCloud(registry);
     const DeploymentSettings& deployment = DeploymentSettings::standard();
+    auto http = std::make_unique<NetworkHttpClient>();
+    HttpClient& client = *http;
+    registry.provide<HttpClient>(std::move(http));
     for (const QString& name : PluginNames::inRegistrationOrder()) {
-        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment);
+        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment, client, cloud, registry);
         plugin->setObjectName(name);
         registry.registerPlugin(name, std::move(plugin));
     }

@@ -3,6 +3,7 @@
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
 #include "core/platform/cloud_database_source.h"
+#include "core/platform/http_client.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
 #include "core/platform/platform_registry.h"
@@ -47,7 +48,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_diagnostics(m_database, m_activeStore, m_offlineStorage, m_connectivity, m_clock, m_deployment),
       m_writeRetryQueue(m_keyValueStore, m_database, m_connectivity, m_diagnostics.errorLog, m_clock),
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
-      m_cloudFunctions(m_database, std::move(parts.cloudFunctions)),
+      m_cloudFunctions(m_database, std::move(parts.cloudFunctions), m_clock),
       m_loyalty(m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_clock),
       m_khata(m_database, m_demoData, m_offlineStorage, m_mutationGuard, m_clock),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
@@ -123,6 +124,8 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     if (auto* source = platform.find<CloudDatabaseSource>(PluginNames::cloudDatabase))
         parts.cloudDatabase = source->database();
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
+    if (auto* http = platform.findService<HttpClient>())
+        parts.cloudFunctions = CloudFunctionHelper::overHttp(*http, parts.identity, parts.deployment.functionsBaseUrl());
     parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
                      platform.service<PrintDialog>()};
     parts.systemColorScheme = platform.findService<SystemColorScheme>();

@@ -35,6 +35,7 @@ public:
     }
 
     QQuickView* view() const { return m_window.view(); }
+    PlatformRegistry& platform() { return m_window.platform(); }
     AppContext* context() const { return AppContext::of(view()->engine()); }
     Router& router() const { return appRouter()->router(); }
 

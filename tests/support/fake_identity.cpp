@@ -88,3 +88,52 @@ QCoro::Task<QString> FakeIdentity::idToken(bool)
         throw IdentityError(QStringLiteral("Please sign in again"));
     co_return QStringLiteral("token-") + m_user->uid;
 }
+
+QCoro::Task<IdentityUser> FakeIdentity::createUserWithEmailAndPassword(QString email, QString password)
+{
+    co_return co_await signInWithEmailAndPassword(std::move(email), std::move(password));
+}
+
+QCoro::Task<IdentityUser> FakeIdentity::signInWithCustomToken(QString)
+{
+    if (!passwordUser)
+        throw IdentityError(signInError);
+    m_user = passwordUser;
+    co_return IdentityUser(*passwordUser);
+}
+
+QCoro::Task<> FakeIdentity::sendEmailVerification()
+{
+    if (!m_user)
+        throw IdentityError(QStringLiteral("Please sign in again"));
+    co_return;
+}
+
+QCoro::Task<> FakeIdentity::sendPasswordResetEmail(QString)
+{
+    co_return;
+}
+
+QCoro::Task<IdentityUser> FakeIdentity::updateProfile(QString displayName, QString photoUrl)
+{
+    if (!m_user)
+        throw IdentityError(QStringLiteral("Please sign in again"));
+    m_user->displayName = displayName;
+    m_user->photoUrl = photoUrl;
+    co_return IdentityUser(*m_user);
+}
+
+QCoro::Task<> FakeIdentity::updatePassword(QString)
+{
+    if (!m_user)
+        throw IdentityError(QStringLiteral("Please sign in again"));
+    co_return;
+}
+
+QCoro::Task<> FakeIdentity::deleteUser()
+{
+    if (!m_user)
+        throw IdentityError(QStringLiteral("Please sign in again"));
+    signOutNow();
+    co_return;
+}

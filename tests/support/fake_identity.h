@@ -33,6 +33,13 @@ public:
     QCoro::Task<> signOut() override;
     QCoro::Task<IdentityUser> reload() override;
     QCoro::Task<QString> idToken(bool forceRefresh) override;
+    QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString email, QString password) override;
+    QCoro::Task<IdentityUser> signInWithCustomToken(QString token) override;
+    QCoro::Task<> sendEmailVerification() override;
+    QCoro::Task<> sendPasswordResetEmail(QString email) override;
+    QCoro::Task<IdentityUser> updateProfile(QString displayName, QString photoUrl) override;
+    QCoro::Task<> updatePassword(QString newPassword) override;
+    QCoro::Task<> deleteUser() override;
 
     // The user a password sign-in yields; none makes it fail with `signInError`.
     MaybeUser passwordUser;

@@ -2,6 +2,8 @@
 #include "core/platform/cloud_database_source.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 class CloudDatabase;
 class DocumentStoreThread;
@@ -20,6 +22,8 @@ public:
     ~EmbeddedCloudDatabase() override;
 
     std::shared_ptr<DatabaseEngine> database() override;
+    // The store of record to open the client over, instead of one of its own.
+    void useStore(std::function<std::shared_ptr<DocumentStoreThread>()> store) { m_sharedStore = std::move(store); }
 
     // The application's data folder.
     static QString defaultDataFolder();
@@ -29,6 +33,7 @@ private:
     QString m_projectId;
     bool m_useLocalCloud;
     Clock& m_clock;
+    std::function<std::shared_ptr<DocumentStoreThread>()> m_sharedStore;
     std::shared_ptr<DocumentStoreThread> m_store;
     std::shared_ptr<CloudDatabase> m_client;
 };

@@ -81,9 +81,39 @@ QStringList DeploymentSettings::standardOverridePaths()
                 .filePath(QStringLiteral("deployment.json"))};
 }
 
+namespace {
+DeploymentSettings& processSettings()
+{
+    static DeploymentSettings settings = DeploymentSettings::load(DeploymentSettings::standardOverridePaths());
+    return settings;
+}
+}
+
 const DeploymentSettings& DeploymentSettings::standard()
 {
-    static const DeploymentSettings settings = load(standardOverridePaths());
+    return processSettings();
+}
+
+void DeploymentSettings::adoptLocalCloud(const QString& origin, const QString& webApiKey,
+                                         const QString& storageBucket)
+{
+    processSettings() = processSettings().withLocalCloud(origin, webApiKey, storageBucket);
+}
+
+DeploymentSettings DeploymentSettings::withLocalCloud(const QString& origin, const QString& webApiKey,
+                                                      const QString& storageBucket) const
+{
+    DeploymentSettings settings = *this;
+    if (settings.cloud.webApiKey.isEmpty())
+        settings.cloud.webApiKey = webApiKey;
+    if (settings.cloud.storageBucket.isEmpty())
+        settings.cloud.storageBucket = storageBucket;
+    if (settings.cloud.identityHost.isEmpty())
+        settings.cloud.identityHost = origin;
+    if (settings.cloud.functionsHost.isEmpty())
+        settings.cloud.functionsHost = origin + QStringLiteral("/functions/") + settings.cloud.functionsRegion;
+    if (settings.cloud.storageHost.isEmpty())
+        settings.cloud.storageHost = origin;
     return settings;
 }
 
@@ -99,6 +129,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QJsonObject& json)
     settings.cloud.functionsHost = cloud.value("functionsHost").toString();
     settings.cloud.storageHost = cloud.value("storageHost").toString();
     settings.cloud.storageBucket = cloud.value("storageBucket").toString();
+    settings.cloud.localPort = cloud.value("localPort").toInt(0);
     settings.webAppHost = json.value("webAppHost").toString();
     settings.websiteUrl = json.value("websiteUrl").toString();
     settings.merchantUpiId = json.value("merchantUpiId").toString();

@@ -19,6 +19,7 @@ struct DeploymentSettings
         QString functionsHost;    // empty: formed from the region and the project
         QString storageHost;
         QString storageBucket;
+        int localPort = 0;        // the local cloud's port; 0: the one it keeps
     };
 
     Cloud cloud;
@@ -39,6 +40,11 @@ struct DeploymentSettings
     bool isOperator(const QString& email) const;
     bool isPrimaryOwner(const QString& email) const;
 
+    // These settings with every empty service host pointing at the local cloud at `origin`
+    // ("http://127.0.0.1:<port>"), and its web API key and bucket where none is set.
+    DeploymentSettings withLocalCloud(const QString& origin, const QString& webApiKey,
+                                      const QString& storageBucket) const;
+
     // The built-in defaults.
     static QJsonObject defaultsJson();
     // Defaults overlaid with each readable override file in turn; a missing file is skipped,
@@ -49,5 +55,8 @@ struct DeploymentSettings
     // This process's settings: loaded from the standard paths the first time it is asked for,
     // so the host and the logic share one reading of the files.
     static const DeploymentSettings& standard();
+    // Points this process's settings at the local cloud the host started, before the logic
+    // reads them.
+    static void adoptLocalCloud(const QString& origin, const QString& webApiKey, const QString& storageBucket);
     static DeploymentSettings fromJson(const QJsonObject& json);
 };

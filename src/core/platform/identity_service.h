@@ -23,11 +23,20 @@ struct IdentityUser
     friend bool operator==(const IdentityUser&, const IdentityUser&) = default;
 };
 
-// A refusal of the identity service; the text is meant for the user.
+// A refusal of the identity service; the text is meant for the user. The code, when there is
+// one, is the identity client's ("invalid-credential", "too-many-requests", "user-disabled",
+// "email-already-in-use", "weak-password", "invalid-email", "network-request-failed", ...).
 class IdentityError : public std::runtime_error
 {
 public:
-    explicit IdentityError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit IdentityError(const QString& message, QString code = {})
+        : std::runtime_error(message.toStdString()), m_code(std::move(code))
+    {
+    }
+    const QString& code() const { return m_code; }
+
+private:
+    QString m_code;
 };
 
 // The account service of the cloud: who is signed in, and the ways in and out. The host
@@ -46,10 +55,21 @@ public:
 
     // Fails with IdentityError carrying a message for the sign-in screen.
     virtual QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString email, QString password) = 0;
+    // Makes the account and signs it in.
+    virtual QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString email, QString password) = 0;
+    // A token a cloud function minted for this sign-in; good once.
+    virtual QCoro::Task<IdentityUser> signInWithCustomToken(QString token) = 0;
     // Signing in (or registering) through the system browser.
     virtual QCoro::Task<IdentityUser> signInWithBrowser(bool registration) = 0;
     virtual QCoro::Task<> signOut() = 0;
     // The current user read again from the service; fails when nobody is signed in.
     virtual QCoro::Task<IdentityUser> reload() = 0;
     virtual QCoro::Task<QString> idToken(bool forceRefresh) = 0;
+    // The signed-in user's e-mail gets a verification link.
+    virtual QCoro::Task<> sendEmailVerification() = 0;
+    virtual QCoro::Task<> sendPasswordResetEmail(QString email) = 0;
+    virtual QCoro::Task<IdentityUser> updateProfile(QString displayName, QString photoUrl) = 0;
+    virtual QCoro::Task<> updatePassword(QString newPassword) = 0;
+    // Deletes the signed-in user's account and signs out.
+    virtual QCoro::Task<> deleteUser() = 0;
 };

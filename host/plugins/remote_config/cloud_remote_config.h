@@ -3,21 +3,24 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 class Clock;
+class HttpClient;
 
-// Remote switches kept on this machine: the values last fetched and the active values live in
-// one JSON file in the app's data folder (the defaults are given again at every start); a fetch
-// reads the operator's template (the remote configuration template's JSON form) from a file.
-// Fetched values count from the next activation, as with the hosted service.
-class FileRemoteConfig final : public RemoteConfig
+// Remote switches: the values last fetched and the active values live in one JSON file in the
+// app's data folder (the defaults are given again at every start); a fetch asks the cloud's
+// remote configuration service over HTTP, within the fetch time-out and no more often than the
+// minimum interval. Fetched values count from the next activation, as with the hosted service.
+class CloudRemoteConfig final : public RemoteConfig
 {
     Q_OBJECT
 public:
-    FileRemoteConfig(QString statePath, QString templatePath, Clock& clock, QObject* parent = nullptr);
+    // `fetchUrl` is the service's fetch address with its key; empty: no service is set up, so
+    // a fetch fails and the defaults stand.
+    CloudRemoteConfig(QString statePath, QUrl fetchUrl, HttpClient& http, Clock& clock, QObject* parent = nullptr);
 
     static QString defaultStatePath();
-    static QString defaultTemplatePath();
 
     QCoro::Task<> setConfigSettings(Settings settings) override;
     QCoro::Task<> setDefaults(Defaults defaults) override;
@@ -31,11 +34,12 @@ private:
     void load();
     void save() const;
     // Neither writes the state file; their callers save once.
-    bool fetch();
+    QCoro::Task<bool> fetch();
     bool activateFetched();
 
     QString m_statePath;
-    QString m_templatePath;
+    QUrl m_fetchUrl;
+    HttpClient& m_http;
     Clock& m_clock;
     Settings m_settings;
     QJsonObject m_defaults;

@@ -1,6 +1,7 @@
-#include "file_remote_config.h"
+#include "cloud_remote_config.h"
 
-#include "core/async/delay.h"
+#include "core/async/with_timeout.h"
+#include "core/platform/http_client.h"
 #include "core/utils/clock.h"
 
 #include <QDir>
@@ -20,38 +21,20 @@ QString asText(const QVariant& value)
     return value.toString();
 }
 
-// The template's parameters: {"parameters": {"key": {"defaultValue": {"value": "…"}}}}.
-QJsonObject parametersOf(const QJsonDocument& document)
-{
-    QJsonObject values;
-    const QJsonObject parameters = document.object().value(QStringLiteral("parameters")).toObject();
-    for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-        const QJsonValue value = it.value().toObject().value(QStringLiteral("defaultValue")).toObject().value(QStringLiteral("value"));
-        if (value.isString())
-            values.insert(it.key(), value.toString());
-    }
-    return values;
 }
 
-}
-
-FileRemoteConfig::FileRemoteConfig(QString statePath, QString templatePath, Clock& clock, QObject* parent)
-    : RemoteConfig(parent), m_statePath(std::move(statePath)), m_templatePath(std::move(templatePath)), m_clock(clock)
+CloudRemoteConfig::CloudRemoteConfig(QString statePath, QUrl fetchUrl, HttpClient& http, Clock& clock, QObject* parent)
+    : RemoteConfig(parent), m_statePath(std::move(statePath)), m_fetchUrl(std::move(fetchUrl)), m_http(http), m_clock(clock)
 {
     load();
 }
 
-QString FileRemoteConfig::defaultStatePath()
+QString CloudRemoteConfig::defaultStatePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/remote_config.json");
 }
 
-QString FileRemoteConfig::defaultTemplatePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/remote_config_template.json");
-}
-
-void FileRemoteConfig::load()
+void CloudRemoteConfig::load()
 {
     QFile file(m_statePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -63,7 +46,7 @@ void FileRemoteConfig::load()
     m_fetchedPending = state.value(QStringLiteral("fetchedPending")).toBool();
 }
 
-void FileRemoteConfig::save() const
+void CloudRemoteConfig::save() const
 {
     QDir().mkpath(QFileInfo(m_statePath).absolutePath());
     QSaveFile file(m_statePath);
@@ -78,13 +61,13 @@ void FileRemoteConfig::save() const
         throw std::runtime_error("cannot write the remote configuration state");
 }
 
-QCoro::Task<> FileRemoteConfig::setConfigSettings(Settings settings)
+QCoro::Task<> CloudRemoteConfig::setConfigSettings(Settings settings)
 {
     m_settings = settings;
     co_return;
 }
 
-QCoro::Task<> FileRemoteConfig::setDefaults(Defaults defaults)
+QCoro::Task<> CloudRemoteConfig::setDefaults(Defaults defaults)
 {
     m_defaults = {};
     for (const auto& [key, value] : defaults)
@@ -92,7 +75,7 @@ QCoro::Task<> FileRemoteConfig::setDefaults(Defaults defaults)
     co_return;
 }
 
-QCoro::Task<bool> FileRemoteConfig::activate()
+QCoro::Task<bool> CloudRemoteConfig::activate()
 {
     if (!activateFetched())
         co_return false;
@@ -100,7 +83,7 @@ QCoro::Task<bool> FileRemoteConfig::activate()
     co_return true;
 }
 
-bool FileRemoteConfig::activateFetched()
+bool CloudRemoteConfig::activateFetched()
 {
     if (!m_fetchedPending)
         return false;
@@ -109,46 +92,49 @@ bool FileRemoteConfig::activateFetched()
     return true;
 }
 
-bool FileRemoteConfig::fetch()
+QCoro::Task<bool> CloudRemoteConfig::fetch()
 {
     const qint64 now = m_clock.nowMilliseconds();
     const qint64 interval = std::chrono::duration_cast<std::chrono::milliseconds>(m_settings.minimumFetchInterval).count();
     if (m_fetchedAtMs > 0 && now - m_fetchedAtMs < interval)
-        return false;
-    QFile file(m_templatePath);
-    if (!file.exists())
-        return false; // nothing published: the defaults stand
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the remote configuration template");
+        co_return false;
+    if (m_fetchUrl.isEmpty())
+        throw std::runtime_error("no remote configuration service is set up");
+    const HttpRequest request{m_fetchUrl};
+    const QJsonObject body{{"appInstanceId", QStringLiteral("desktop")}};
+    const HttpResponse response = co_await withTimeout(m_http.postJson(request, body), m_settings.fetchTimeout, m_clock);
+    if (response.status != 200)
+        throw std::runtime_error("the remote configuration fetch failed with status " + std::to_string(response.status));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw std::runtime_error("remote configuration template is not JSON: " + error.errorString().toStdString());
-    m_fetched = parametersOf(document);
-    m_fetchedAtMs = now;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw std::runtime_error("the remote configuration reply is not a JSON object");
+    // Nothing published: the defaults stand.
+    if (document.object().value(QStringLiteral("state")).toString() == QLatin1String("NO_TEMPLATE"))
+        co_return false;
+    m_fetched = document.object().value(QStringLiteral("entries")).toObject();
+    m_fetchedAtMs = m_clock.nowMilliseconds();
     m_fetchedPending = true;
-    return true;
+    co_return true;
 }
 
-QCoro::Task<bool> FileRemoteConfig::fetchAndActivate()
+QCoro::Task<bool> CloudRemoteConfig::fetchAndActivate()
 {
-    // A fetch is never instant: the caller reads its values before this one lands.
-    co_await delay(std::chrono::milliseconds(0), m_clock);
-    const bool fetched = fetch();
+    const bool fetched = co_await fetch();
     const bool activated = activateFetched();
     if (fetched || activated)
         save();
     co_return activated;
 }
 
-QString FileRemoteConfig::getString(const QString& key) const
+QString CloudRemoteConfig::getString(const QString& key) const
 {
     if (m_active.contains(key))
         return m_active.value(key).toString();
     return m_defaults.value(key).toString();
 }
 
-bool FileRemoteConfig::getBool(const QString& key) const
+bool CloudRemoteConfig::getBool(const QString& key) const
 {
     static const QStringList truthy{"true", "1", "yes", "y", "on", "t"};
     return truthy.contains(getString(key).trimmed().toLower());

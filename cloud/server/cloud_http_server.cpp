@@ -1,0 +1,76 @@
+#include "server/cloud_http_server.h"
+
+#include <QDebug>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <memory>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    return QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method))).toUpper();
+}
+
+CloudRequest detached(const QHttpServerRequest& request)
+{
+    CloudRequest detached;
+    detached.method = methodName(request.method());
+    detached.path = request.url().path(QUrl::FullyEncoded);
+    detached.query = request.query();
+    for (const auto& [key, value] : request.headers())
+        detached.headers.append({key, value});
+    detached.body = request.body();
+    return detached;
+}
+
+void write(QHttpServerResponder& responder, const CloudReply& reply)
+{
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto& [key, value] : reply.headers)
+        responder.writeHeader(key, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeHeader("X-Content-Type-Options", "nosniff");
+    responder.writeBody(reply.body);
+}
+
+}
+
+CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, QObject* parent)
+    : QAbstractHttpServer(parent), m_host(std::move(host)), m_endpoints(std::move(endpoints))
+{
+}
+
+bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    QCoro::connect(reply(detached(request)), this, [responder](CloudReply answer) { write(*responder, answer); });
+    return true;
+}
+
+void CloudHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    write(responder, CloudReply::error(404, QStringLiteral("Not found")));
+}
+
+QCoro::Task<CloudReply> CloudHttpServer::reply(CloudRequest request)
+{
+    if (request.header("Host") != m_host)
+        co_return CloudReply::error(421, QStringLiteral("This server answers only as %1").arg(QString::fromLatin1(m_host)));
+    for (CloudEndpoint* endpoint : m_endpoints) {
+        if (!endpoint->serves(request))
+            continue;
+        try {
+            co_return co_await endpoint->handle(std::move(request));
+        } catch (const std::exception& error) {
+            // The reason stays in this machine's log; the caller learns only that it failed.
+            qWarning().noquote() << "☁️ Local cloud request failed:" << error.what();
+        }
+        co_return CloudReply::error(500, QStringLiteral("Internal error"));
+    }
+    co_return CloudReply::error(404, QStringLiteral("Not found"));
+}

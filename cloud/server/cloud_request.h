@@ -1,0 +1,48 @@
+#pragma once
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+#include <utility>
+
+using CloudHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// One request as the local cloud's services see it: read in full, detached from the socket.
+struct CloudRequest
+{
+    QByteArray method;     // "GET", "POST", ...
+    QString path;          // as sent, percent-encoding kept
+    QUrlQuery query;
+    CloudHeaders headers;
+    QByteArray body;
+
+    // The first header of that name, whatever its case; empty when there is none.
+    QByteArray header(const QByteArray& name) const;
+    // The bearer token of the "Authorization" header: none without the header, empty when the
+    // header is there but is not a bearer token.
+    std::optional<QString> bearerToken() const;
+};
+
+struct CloudReply
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    CloudHeaders headers = {};
+
+    static CloudReply json(int status, const QJsonObject& body);
+    // {"error": {"code": status, "message": message}}.
+    static CloudReply error(int status, const QString& message);
+};
+
+// A service of the local cloud that serves part of its addresses. handle() runs on the server's
+// thread; what it throws becomes a 500 with a generic message.
+class CloudEndpoint
+{
+public:
+    virtual ~CloudEndpoint() = default;
+    virtual bool serves(const CloudRequest& request) const = 0;
+    virtual QCoro::Task<CloudReply> handle(CloudRequest request) = 0;
+};

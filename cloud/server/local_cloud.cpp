@@ -1,0 +1,198 @@
+#include "server/local_cloud.h"
+#include "server/cloud_http_server.h"
+#include "server/store_bridge.h"
+
+#include "config/remote_config_endpoint.h"
+#include "functions/functions_host.h"
+#include "identity/identity_endpoint.h"
+#include "identity/local_identity.h"
+#include "outbox/outbox.h"
+#include "storage/object_storage.h"
+#include "storage/storage_endpoint.h"
+#include "store/document_store_thread.h"
+
+#include "core/data/db/database_error.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QUrl>
+
+// What runs on the server's thread, made there in this order and destroyed there in reverse.
+struct LocalCloud::Services
+{
+    std::unique_ptr<StoreBridge> store;
+    std::unique_ptr<Outbox> outbox;
+    std::unique_ptr<LocalIdentity> identity;
+    std::unique_ptr<ObjectStorage> storage;
+    std::unique_ptr<IdentityEndpoint> identityEndpoint;
+    std::unique_ptr<StorageEndpoint> storageEndpoint;
+    std::unique_ptr<RemoteConfigEndpoint> remoteConfigEndpoint;
+    std::unique_ptr<FunctionsHost> functionsHost;
+    std::unique_ptr<CloudHttpServer> server;
+};
+
+LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_clock(clock)
+{
+    m_thread.setObjectName(QStringLiteral("local cloud"));
+}
+
+LocalCloud::~LocalCloud()
+{
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(m_anchor.get(), [this] { m_services.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+QString LocalCloud::folder() const
+{
+    return QDir(m_options.dataFolder).filePath(QStringLiteral("local_cloud"));
+}
+
+QString LocalCloud::outboxFolder() const
+{
+    return QDir(folder()).filePath(QStringLiteral("outbox"));
+}
+
+QString LocalCloud::storageBucket() const
+{
+    return m_options.storageBucket.isEmpty() ? m_options.projectId + QStringLiteral(".appspot.com")
+                                             : m_options.storageBucket;
+}
+
+QString LocalCloud::remoteConfigTemplatePath() const
+{
+    return m_options.remoteConfigTemplate.isEmpty()
+               ? QDir(folder()).filePath(QStringLiteral("remote_config_template.json"))
+               : m_options.remoteConfigTemplate;
+}
+
+QString LocalCloud::remoteConfigFetchUrl() const
+{
+    return QStringLiteral("%1/v1/projects/%2/namespaces/firebase:fetch?key=%3")
+        .arg(origin(), m_options.projectId, QString::fromLatin1(QUrl::toPercentEncoding(m_webApiKey)));
+}
+
+QString LocalCloud::portFilePath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("port"));
+}
+
+QString LocalCloud::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+std::shared_ptr<DocumentStoreThread> LocalCloud::store()
+{
+    if (!m_store) {
+        if (!QDir().mkpath(folder()))
+            throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("Cannot make the folder ") + folder());
+        m_store = std::make_shared<DocumentStoreThread>(QDir(folder()).filePath(QStringLiteral("store.sqlite")), m_clock);
+    }
+    return m_store;
+}
+
+std::unique_ptr<QTcpServer> LocalCloud::listen()
+{
+    const QString portFile = portFilePath(folder());
+    quint16 port = m_options.localPort;
+    QString chosenBy = QStringLiteral("set in cloud.localPort");
+    if (port == 0) {
+        QFile kept(portFile);
+        if (kept.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const uint number = kept.readAll().trimmed().toUInt(&ok);
+            if (!ok || number == 0 || number > 65535)
+                throw LocalCloudStartError(QStringLiteral("The local cloud's kept port in %1 is not a port number; "
+                                                          "set cloud.localPort or remove the file").arg(portFile));
+            port = quint16(number);
+            chosenBy = QStringLiteral("kept in %1; set cloud.localPort to use another").arg(portFile);
+        }
+    }
+
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        if (port == 0)
+            throw LocalCloudStartError(QStringLiteral("The local cloud found no free port on 127.0.0.1: %1")
+                                           .arg(server->errorString()));
+        throw LocalCloudStartError(QStringLiteral("The local cloud cannot listen on 127.0.0.1 port %1 (%2): %3")
+                                       .arg(port).arg(chosenBy, server->errorString()));
+    }
+    if (port == 0) {
+        QSaveFile file(portFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(server->serverPort())) < 0 ||
+            !file.commit())
+            throw LocalCloudStartError(QStringLiteral("The local cloud cannot keep its port in %1").arg(portFile));
+    }
+    return server;
+}
+
+void LocalCloud::start()
+{
+    if (isRunning())
+        return;
+    if (!QDir().mkpath(folder()))
+        throw LocalCloudStartError(QStringLiteral("The local cloud cannot make its folder %1").arg(folder()));
+    try {
+        m_webApiKey = m_options.webApiKey.isEmpty() ? LocalIdentity::keptWebApiKey(folder()) : m_options.webApiKey;
+    } catch (const std::exception& error) {
+        throw LocalCloudStartError(QString::fromUtf8(error.what()));
+    }
+    std::unique_ptr<QTcpServer> socket = listen();
+    m_port = socket->serverPort();
+
+    m_anchor = std::make_unique<QObject>();
+    m_anchor->moveToThread(&m_thread);
+    socket->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_anchor.get(), [this, socket = socket.release()] { serve(socket); }, Qt::QueuedConnection);
+    qInfo().noquote() << "☁️ Local cloud listening on" << origin();
+}
+
+void LocalCloud::serve(QTcpServer* socket)
+{
+    auto services = std::make_unique<Services>();
+    try {
+        services->store = std::make_unique<StoreBridge>(this, [this] { return std::shared_ptr<RemoteStore>(store()); });
+        services->outbox = std::make_unique<Outbox>(outboxFolder(), m_clock);
+        services->identity = std::make_unique<LocalIdentity>(
+            LocalIdentity::Options{folder(), m_options.projectId, m_webApiKey, origin()}, m_clock, *services->outbox);
+        services->storage =
+            std::make_unique<ObjectStorage>(QDir(folder()).filePath(QStringLiteral("storage")), m_clock);
+    } catch (const std::exception& error) {
+        // Closing the socket makes every client fail at once instead of waiting.
+        delete socket;
+        qCritical().noquote() << "❌ The local cloud did not start:" << error.what();
+        return;
+    }
+    services->identityEndpoint = std::make_unique<IdentityEndpoint>(*services->identity);
+    LocalIdentity* identity = services->identity.get();
+    const auto checkToken = [identity](const QString& token) -> std::optional<FunctionCaller> {
+        const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(token);
+        if (!verified)
+            return std::nullopt;
+        return FunctionCaller{verified->uid, verified->claims.toVariantMap()};
+    };
+    services->functionsHost = std::make_unique<FunctionsHost>(
+        m_options.functionsRegion, m_functions, checkToken,
+        FunctionAuthority{m_clock, *services->identity, *services->outbox, *services->store, *services->storage});
+    services->storageEndpoint = std::make_unique<StorageEndpoint>(
+        storageBucket(), *services->storage, [identity](const QString& token) -> std::optional<QString> {
+            const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(token);
+            return verified ? std::optional<QString>(verified->uid) : std::nullopt;
+        });
+    services->remoteConfigEndpoint =
+        std::make_unique<RemoteConfigEndpoint>(m_options.projectId, m_webApiKey, remoteConfigTemplatePath());
+    const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
+    services->server = std::make_unique<CloudHttpServer>(
+        host, std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
+                                          services->storageEndpoint.get(), services->remoteConfigEndpoint.get()});
+    services->server->bind(socket);
+    m_services = std::move(services);
+}

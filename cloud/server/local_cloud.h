@@ -1,0 +1,94 @@
+#pragma once
+#include "functions/function_registry.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <memory>
+#include <stdexcept>
+
+class Clock;
+class CloudHttpServer;
+class DocumentStoreThread;
+class FunctionsHost;
+class IdentityEndpoint;
+class LocalIdentity;
+class Outbox;
+class QTcpServer;
+class RemoteConfigEndpoint;
+class ObjectStorage;
+class StorageEndpoint;
+class StoreBridge;
+
+// The cloud could not start; the text names the port and the setting that chose it.
+class LocalCloudStartError : public std::runtime_error
+{
+public:
+    explicit LocalCloudStartError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The embedded stand-in for the hosted cloud: it owns "local_cloud/" in the data folder (the
+// store of record, identity, storage, remote configuration template, outbox) and serves its HTTP-shaped services on 127.0.0.1 only, from
+// a thread of its own. The port is the setting when there is one, else the one kept in the
+// folder, else a free one chosen at the first start and kept, so addresses handed out (download
+// links, QR codes) stay valid.
+class LocalCloud final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString dataFolder;
+        quint16 localPort = 0;     // "cloud.localPort"; 0: kept, else chosen
+        QString functionsRegion;
+        QString projectId = QStringLiteral("quelmo-local");
+        QString webApiKey = {};    // empty: the one kept in the folder, made at the first start
+        QString storageBucket = {};  // empty: "<project>.appspot.com"
+        QString remoteConfigTemplate = {};   // empty: the folder's "remote_config_template.json"
+    };
+
+    LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);
+    ~LocalCloud() override;
+
+    // Filled before start(); read from the server's thread afterwards.
+    FunctionRegistry& functions() { return m_functions; }
+
+    // Takes the port at once (throws LocalCloudStartError when it is taken or the folder cannot
+    // be made) and starts answering on the server's thread, without waiting for it.
+    void start();
+    bool isRunning() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>".
+    QString origin() const;
+    QString folder() const;
+    QString outboxFolder() const;
+    // The key the identity calls carry; known once started.
+    const QString& webApiKey() const { return m_webApiKey; }
+    const QString& projectId() const { return m_options.projectId; }
+    QString storageBucket() const;
+    QString remoteConfigTemplatePath() const;
+    // Where the app fetches the remote configuration, with the key.
+    QString remoteConfigFetchUrl() const;
+
+    // The store of record, opened at the first call; shared with the database plugin's client,
+    // used from the thread that made this object. Throws DatabaseError when it cannot be opened.
+    std::shared_ptr<DocumentStoreThread> store();
+
+    static QString portFilePath(const QString& folder);
+
+private:
+    std::unique_ptr<QTcpServer> listen();
+    void serve(QTcpServer* socket);
+
+    Options m_options;
+    Clock& m_clock;
+    FunctionRegistry m_functions;
+    quint16 m_port = 0;
+    QString m_webApiKey;
+    std::shared_ptr<DocumentStoreThread> m_store;
+    QThread m_thread;
+    // Made, used and destroyed on m_thread.
+    std::unique_ptr<QObject> m_anchor;
+    struct Services;
+    std::unique_ptr<Services> m_services;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include "core/platform/http_client.h"
+#include "network_http_client.h"
+#include "server/local_cloud.h"
+
+#include <QTemporaryDir>
+
+// The HTTP client the host runs, counting what it sends, so a test can see that nothing went out.
+class CountingHttpClient final : public HttpClient
+{
+public:
+    QCoro::Task<HttpResponse> send(QByteArray method, HttpRequest request, HttpCallOptions options) override
+    {
+        ++sent;
+        lastRequest = request;
+        return m_client.send(std::move(method), std::move(request), std::move(options));
+    }
+
+    int sent = 0;
+    HttpRequest lastRequest;
+
+private:
+    NetworkHttpClient m_client;
+};
+
+// A local cloud in a fresh data folder with the functions region "asia-south1"; a test adds
+// its handlers before start().
+struct LocalCloudFixture
+{
+    explicit LocalCloudFixture(Clock& clock, quint16 port = 0)
+        : cloud(LocalCloud::Options{dataFolder.path(), port, QStringLiteral("asia-south1")}, clock)
+    {
+    }
+
+    QString functionsBaseUrl() const { return cloud.origin() + QStringLiteral("/functions/asia-south1"); }
+
+    QTemporaryDir dataFolder;
+    LocalCloud cloud;
+};
