@@ -59,6 +59,11 @@ QString LocalCloud::outboxFolder() const
     return QDir(folder()).filePath(QStringLiteral("outbox"));
 }
 
+void LocalCloud::watchUploads(QString prefix, UploadWatcher watcher)
+{
+    m_uploadWatchers.emplace_back(std::move(prefix), std::move(watcher));
+}
+
 QString LocalCloud::storageBucket() const
 {
     return m_options.storageBucket.isEmpty() ? m_options.projectId + QStringLiteral(".appspot.com")
@@ -179,9 +184,14 @@ void LocalCloud::serve(QTcpServer* socket)
             return std::nullopt;
         return FunctionCaller{verified->uid, verified->claims.toVariantMap()};
     };
-    services->functionsHost = std::make_unique<FunctionsHost>(
-        m_options.functionsRegion, m_functions, checkToken,
-        FunctionAuthority{m_clock, *services->identity, *services->outbox, *services->store, *services->storage});
+    FunctionAuthority authority{m_clock, *services->identity, *services->outbox, *services->store,
+                                      *services->storage};
+    services->functionsHost = std::make_unique<FunctionsHost>(m_options.functionsRegion, m_functions, checkToken, authority);
+    for (const auto& [prefix, watcher] : m_uploadWatchers) {
+        services->storage->watch(prefix, [watcher, authority](const StoredObject& object) mutable {
+            watcher(object, authority);
+        });
+    }
     services->storageEndpoint = std::make_unique<StorageEndpoint>(
         storageBucket(), *services->storage, [identity](const QString& token) -> std::optional<QString> {
             const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(token);

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class Clock;
 class CloudHttpServer;
@@ -19,6 +20,7 @@ class RemoteConfigEndpoint;
 class ObjectStorage;
 class StorageEndpoint;
 class StoreBridge;
+struct StoredObject;
 
 // The cloud could not start; the text names the port and the setting that chose it.
 class LocalCloudStartError : public std::runtime_error
@@ -52,6 +54,10 @@ public:
 
     // Filled before start(); read from the server's thread afterwards.
     FunctionRegistry& functions() { return m_functions; }
+    // Called on the server's thread, with server authority, for every finished upload whose name
+    // starts with the prefix. Added before start().
+    using UploadWatcher = std::function<void(const StoredObject& object, FunctionAuthority& authority)>;
+    void watchUploads(QString prefix, UploadWatcher watcher);
 
     // Takes the port at once (throws LocalCloudStartError when it is taken or the folder cannot
     // be made) and starts answering on the server's thread, without waiting for it.
@@ -83,6 +89,7 @@ private:
     Options m_options;
     Clock& m_clock;
     FunctionRegistry m_functions;
+    std::vector<std::pair<QString, UploadWatcher>> m_uploadWatchers;
     quint16 m_port = 0;
     QString m_webApiKey;
     std::shared_ptr<DocumentStoreThread> m_store;

@@ -131,11 +131,15 @@ private slots:
         QVERIFY(!awaitTask(live.store().getDocument(live.storePath() + "/counters/billing")));
 
         // A live sale with an offer is booked by the server's reward-bill function, which this
-        // build's cloud does not have: the till says so and nothing counts as sold.
+        // build's local cloud refuses (it has no such handler, and the test's user holds no token
+        // it issued): the till says so and nothing counts as sold.
         click(findItem(view, "checkoutButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 15000);
         QVERIFY(completed.isEmpty());
-        QVERIFY(messages.first().first().toString().contains(QStringLiteral("\"saveRewardBill\" is not available")));
+        QVERIFY2(messages.first().first().toString().startsWith(
+                     QStringLiteral("Failed to complete bill: FirebaseFunctionsException(cloud-function-error): "
+                                    "Cloud Function saveRewardBill returned ")),
+                 qPrintable(messages.first().first().toString()));
         QVERIFY(storedBills(live).isEmpty());
         QCOMPARE(storedStock(live, productId), stockBefore);
         QCOMPARE(cart.value().items.size(), 1);

@@ -80,6 +80,7 @@ private slots:
         QVERIFY(email && password && signIn);
         email->setProperty("text", QStringLiteral("new.owner@example.com"));
         password->setProperty("text", QStringLiteral("first-pass-1"));
+        savePicture(app.view(), "local_cloud_sign_in.png");
         QMetaObject::invokeMethod(signIn, "clicked");
         QTRY_VERIFY_WITH_TIMEOUT(app.context()->auth().state().firebaseUser.has_value(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login"), 20000);

@@ -37,6 +37,7 @@ class TestLocalStorage : public QObject
     QString m_uid;
     QString m_token;
     QString m_otherToken;
+    QStringList m_watched;
 
     LocalCloud& cloud() { return m_fixture->cloud; }
     QString bucketPath() const { return "/v0/b/" + m_fixture->cloud.storageBucket() + "/o"; }
@@ -93,6 +94,10 @@ private slots:
                                   "application/json", "no-cache", {});
             co_return QJsonObject{{"published", true}};
         });
+        // The watcher runs on the server's thread; the list is kept on the test's.
+        cloud().watchUploads("users/", [this](const StoredObject& object, FunctionAuthority&) {
+            QMetaObject::invokeMethod(this, [this, name = object.name] { m_watched << name; }, Qt::QueuedConnection);
+        });
         cloud().start();
         m_token = signUp("owner@example.com", &m_uid);
         m_otherToken = signUp("other@example.com");
@@ -114,6 +119,7 @@ private slots:
         QVERIFY(!token.isEmpty());
 
         QCOMPARE(send("GET", objectPath(name), {}, m_token).json().value("md5Hash"), described.value("md5Hash"));
+        QTRY_COMPARE(m_watched, QStringList{name});
         // The download URL reads without a sign-in.
         const Reply bytes = send("GET", objectPath(name) + "?alt=media&token=" + token);
         QCOMPARE(bytes.status, 200);
@@ -179,8 +185,10 @@ private slots:
         QFETCH(int, status);
         const QString token = who == "owner" ? m_token : who == "forged" ? QStringLiteral("a.b.c") : QString();
         const QByteArray before = state();
+        const qsizetype watched = m_watched.size();
         const Reply reply = upload(name.replace("%UID%", m_uid), bytes, contentType, token);
         QCOMPARE(reply.status, status);
+        QCOMPARE(m_watched.size(), watched);
         QVERIFY2(reply.json().value("error").toObject().contains("message"), reply.body.constData());
         QCOMPARE(state(), before);
     }
