@@ -11,7 +11,8 @@
 #   private include path, for Qt's type registration.
 #
 # app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s])
-#   A QtTest executable linked against the same libapp.so the program loads, run offscreen.
+#   A QtTest executable linked against the same libapp.so the program loads, run offscreen. It
+#   compiles on test_support's precompiled headers, which every test's compile flags match.
 
 set_property(GLOBAL PROPERTY APP_LAYER_TARGETS "")
 set_property(GLOBAL PROPERTY APP_QML_PLUGINS "")
@@ -60,6 +61,7 @@ function(app_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE app test_support Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_precompile_headers(${name} REUSE_FROM test_support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
