@@ -12,7 +12,13 @@
 #
 # app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s])
 #   A QtTest executable linked against the same libapp.so the program loads, run offscreen. It
-#   compiles on test_support's precompiled headers, which every test's compile flags match.
+#   compiles on test_support's precompiled headers, which every test's compile flags match. Its
+#   .cpp files are run through moc on their own (a .cpp that includes "<name>.moc" gets it).
+#
+# app_test_path(<test> <NAME> <path>)
+#   Defines NAME in the test as <path> relative to the tests' folder in the build, read back with
+#   testPath(NAME) (tests/support/test_paths.h): an absolute folder in a compile flag would make
+#   every clone compile the test anew.
 
 set_property(GLOBAL PROPERTY APP_LAYER_TARGETS "")
 set_property(GLOBAL PROPERTY APP_QML_PLUGINS "")
@@ -37,6 +43,9 @@ function(app_add_qml_module target)
     SOURCES ${ARG_SOURCES}
     RESOURCES ${ARG_RESOURCES}
   )
+  # Byte code only: the C++ qmlcachegen writes for bindings differs from run to run, so no clone
+  # could take it from ccache; the byte code is the same every time.
+  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS "--only-bytecode")
   target_include_directories(${target} PUBLIC
     "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated" "${CMAKE_CURRENT_SOURCE_DIR}")
   # Qt's generated type registration includes the QML types' headers by their bare names.
@@ -62,6 +71,22 @@ function(app_add_test name)
   target_link_libraries(${name} PRIVATE app test_support Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_precompile_headers(${name} REUSE_FROM test_support)
+  add_dependencies(${name} test_support_pch_checksum)
+  # A test's one meta-object comes from its .cpp alone: moc without include paths takes a tenth of
+  # a second where AUTOMOC reads some 900 headers per test, and nothing is left to compile apart.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  set(moc_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}_moc")
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "\\.cpp$")
+      get_filename_component(stem "${source}" NAME_WE)
+      get_filename_component(source_path "${source}" ABSOLUTE)
+      add_custom_command(OUTPUT "${moc_dir}/${stem}.moc"
+        COMMAND Qt6::moc --no-notes "${source_path}" -o "${moc_dir}/${stem}.moc"
+        DEPENDS "${source_path}" VERBATIM)
+      target_sources(${name} PRIVATE "${moc_dir}/${stem}.moc")
+    endif()
+  endforeach()
+  target_include_directories(${name} PRIVATE "${moc_dir}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
@@ -105,4 +130,9 @@ function(app_write_layers)
     string(APPEND text "${line}\n")
   endforeach()
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/layers.txt" CONTENT "${text}")
+endfunction()
+
+function(app_test_path test name path)
+  file(RELATIVE_PATH relative "${PROJECT_BINARY_DIR}/tests" "${path}")
+  target_compile_definitions(${test} PRIVATE ${name}="${relative}")
 endfunction()

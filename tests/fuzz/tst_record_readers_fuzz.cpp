@@ -1,3 +1,5 @@
+#include "support/test_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -15,7 +17,7 @@ class TestRecordReadersFuzz : public QObject
 private slots:
     void corpus()
     {
-        const QDir dir(QStringLiteral(FUZZ_CORPUS_DIR));
+        const QDir dir(testPath(FUZZ_CORPUS_DIR));
         const QStringList files = dir.entryList(QDir::Files);
         QVERIFY(!files.isEmpty());
         for (const QString& name : files) {

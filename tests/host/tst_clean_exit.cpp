@@ -1,5 +1,7 @@
 // The real program killed, ended with SIGTERM, and started again: only a run that did not end
 // in order is reported at the next start.
+#include "support/test_paths.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QDirIterator>
@@ -34,7 +36,7 @@ struct Program
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
         output.clear();
-        process->start(QStringLiteral(QUELMOHOTELS_PATH), {});
+        process->start(testPath(QUELMOHOTELS_PATH), {});
     }
 
     void read() { output += process->readAll(); }

@@ -1,4 +1,6 @@
 // Runs the real program twice, as the browser would, and watches what the first copy does.
+#include "support/test_paths.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,7 +22,7 @@ struct Program
         env.insert("TMPDIR", socketDir);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(QStringLiteral(QUELMOHOTELS_PATH), arguments);
+        process->start(testPath(QUELMOHOTELS_PATH), arguments);
     }
 
     bool waitForOutput(const QByteArray& text, int timeoutMs)

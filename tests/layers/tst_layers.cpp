@@ -1,6 +1,7 @@
 // The layers hold: every include of the tree stays in its own layer or reaches one its folder
 // declares and the order allows, and the order's own table refuses what it must.
 #include "layer_rules.h"
+#include "support/test_paths.h"
 
 #include <QTest>
 
@@ -120,7 +121,7 @@ private slots:
 
     void theTreesDeclarationsKeepTheOrder()
     {
-        const QList<LayerDeclaration> layers = LayerRules::read(QStringLiteral(LAYERS_FILE));
+        const QList<LayerDeclaration> layers = LayerRules::read(testPath(LAYERS_FILE));
         QVERIFY2(layers.size() >= 8, "the build wrote no layer declarations");
         const QStringList faults = LayerRules(layers).declarationFaults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
@@ -128,8 +129,8 @@ private slots:
 
     void noFileIncludesFromALayerAbove()
     {
-        const LayerRules rules(LayerRules::read(QStringLiteral(LAYERS_FILE)));
-        const QList<IncludeEdge> edges = includeEdges(QStringLiteral(SOURCE_ROOT));
+        const LayerRules rules(LayerRules::read(testPath(LAYERS_FILE)));
+        const QList<IncludeEdge> edges = includeEdges(testPath(SOURCE_ROOT));
         QVERIFY(edges.size() > 1000);
         QStringList refused;
         QStringList outside;

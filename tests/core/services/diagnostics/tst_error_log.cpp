@@ -5,6 +5,7 @@
 #include "core/services/diagnostics/error_fingerprint.h"
 #include "core/services/diagnostics/error_scrubber.h"
 #include "core/utils/local_iso_time.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -358,7 +359,7 @@ private slots:
 
     void theCopyText()
     {
-        QFile golden(QStringLiteral(DIAGNOSTICS_GOLDEN_DIR "/error_copy_text.txt"));
+        QFile golden(testPath(DIAGNOSTICS_GOLDEN_DIR) + QStringLiteral("/error_copy_text.txt"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         QCOMPARE(fullEntry().toCopyText(), QString::fromUtf8(golden.readAll()));
     }

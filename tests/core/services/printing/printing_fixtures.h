@@ -3,6 +3,7 @@
 #include "core/services/printing/esc_pos_builder.h"
 #include "models/bill_model.h"
 #include "models/order_model.h"
+#include "support/test_paths.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -126,7 +127,7 @@ inline OrderModel takeawayOrder()
 
 inline QByteArray golden(const QString& name)
 {
-    QFile file(QStringLiteral(PRINTING_GOLDEN_DIR "/") + name + QStringLiteral(".hex"));
+    QFile file(testPath(PRINTING_GOLDEN_DIR) + QLatin1Char('/') + name + QStringLiteral(".hex"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QByteArray::fromHex(file.readAll().simplified().replace(' ', QByteArray()));

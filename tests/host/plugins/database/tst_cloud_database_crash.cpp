@@ -6,6 +6,7 @@
 #include "core/data/db/values.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/test_paths.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -27,7 +28,7 @@ void CloudDatabaseCrashTest::killedWriterLosesNothingAndAppliesOnce()
     QTemporaryDir folder;
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.start(QStringLiteral(CLOUD_CRASH_WRITER_PATH), {folder.path()});
+    writer.start(testPath(CLOUD_CRASH_WRITER_PATH), {folder.path()});
     QVERIFY(writer.waitForStarted(5000));
 
     int lastQueued = -1;

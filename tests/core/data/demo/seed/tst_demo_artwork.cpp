@@ -1,6 +1,8 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/clock.h"
 
+#include "support/test_paths.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
@@ -28,7 +30,7 @@ private slots:
         QCOMPARE(keys.size(), 145 + 1 + 20);
         QSet<QByteArray> digests;
         for (const QString& key : keys) {
-            QFile file(QStringLiteral(APP_DATA_DIR "/") + key);
+            QFile file(testPath(APP_DATA_DIR) + QLatin1Char('/') + key);
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(key));
             const QByteArray bytes = file.readAll();
             QVERIFY2(!QImage::fromData(bytes).isNull(), qPrintable(key));
