@@ -9,6 +9,7 @@ GateFrame {
     property string currentVersion: ""
     property string minimumVersion: ""
     readonly property ForceUpdateModel viewModel: ForceUpdateModel {}
+    readonly property bool downloading: viewModel.status === ScreenModel.Loading
 
     icon: "⬆️"
     heading: "Update Required"
@@ -16,19 +17,19 @@ GateFrame {
              + ") is no longer supported.\nPlease update to continue."
 
     ProgressBar {
-        visible: screen.viewModel.downloading
+        visible: screen.downloading
         width: 300
         indeterminate: screen.viewModel.progress <= 0
         value: screen.viewModel.progress
     }
     Label {
-        visible: screen.viewModel.downloading
+        visible: screen.downloading
         anchors.horizontalCenter: parent.horizontalCenter
         text: screen.viewModel.progressText
     }
     Label {
         objectName: "updateError"
-        visible: screen.viewModel.errorText.length > 0
+        visible: screen.viewModel.status === ScreenModel.Failed
         anchors.horizontalCenter: parent.horizontalCenter
         textFormat: Text.PlainText
         color: "#D32F2F"
@@ -36,7 +37,7 @@ GateFrame {
     }
     LabelButton {
         objectName: "updateNowButton"
-        visible: !screen.viewModel.downloading
+        visible: !screen.downloading
         anchors.horizontalCenter: parent.horizontalCenter
         text: "⬇  Update Now"
         Accessible.name: "Update Now"

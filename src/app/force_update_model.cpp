@@ -32,16 +32,21 @@ QCoro::Task<Attempt> download(QPointer<Updater> updater, std::function<void(doub
 
 }
 
-ForceUpdateModel::ForceUpdateModel(QObject* parent) : QObject(parent)
+ForceUpdateModel::ForceUpdateModel(QObject* parent) : ScreenModel(parent)
 {
+    setStatus(Status::Ready);
 }
 
-ForceUpdateModel::ForceUpdateModel(Updater* updater, QObject* parent) : QObject(parent), m_updater(updater)
+ForceUpdateModel::ForceUpdateModel(Updater* updater, QObject* parent) : ForceUpdateModel(parent)
 {
+    m_updater = updater;
+    attachTo(nullptr);
 }
 
-void ForceUpdateModel::componentComplete()
+void ForceUpdateModel::attach(AppContext*)
 {
+    if (m_updater)
+        return;
     if (EngineServices* services = EngineServices::of(this))
         m_updater = services->updater;
 }
@@ -55,11 +60,10 @@ QString ForceUpdateModel::progressText() const
 
 void ForceUpdateModel::update()
 {
-    if (m_downloading)
+    if (downloading())
         return;
-    m_downloading = true;
     m_progress = 0;
-    m_errorText.clear();
+    setStatus(Status::Loading);
     emit changed();
     QPointer<ForceUpdateModel> self(this);
     auto progress = [self](double fraction) {
@@ -68,18 +72,17 @@ void ForceUpdateModel::update()
             emit self->changed();
         }
     };
-    QCoro::connect(download(m_updater, progress), this, [this](const Attempt& attempt) {
-        m_downloading = false;
+    run(download(m_updater, progress), [this](const Attempt& attempt) {
         switch (attempt.result) {
         case Result::Ready:
-            m_errorText.clear();
             m_ready = true;
+            setStatus(Status::Ready);
             break;
         case Result::Failed:
-            m_errorText = QStringLiteral("Update failed. Please try again.");
+            setStatus(Status::Failed, QStringLiteral("Update failed. Please try again."));
             break;
         case Result::Error:
-            m_errorText = QStringLiteral("Update failed: ") + attempt.error;
+            setStatus(Status::Failed, QStringLiteral("Update failed: ") + attempt.error);
             break;
         }
         emit changed();

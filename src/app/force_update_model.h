@@ -1,34 +1,28 @@
 #pragma once
-#include <QObject>
+#include "core/widgets/screen_model.h"
+
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 class Updater;
 
 // The forced-update screen's download: check, download with progress, then offer the restart.
-// Every way but success ends with the button back and an error text.
-class ForceUpdateModel : public QObject, public QQmlParserStatus
+// Ready with the button shown, Loading while it downloads; every way but success fails with
+// the button back and an error text.
+class ForceUpdateModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool readyToRestart READ readyToRestart NOTIFY changed)
 public:
     explicit ForceUpdateModel(QObject* parent = nullptr);
     ForceUpdateModel(Updater* updater, QObject* parent = nullptr);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
-    bool downloading() const { return m_downloading; }
+    bool downloading() const { return status() == Status::Loading; }
     double progress() const { return m_progress; }
     QString progressText() const;
-    QString errorText() const { return m_errorText; }
     bool readyToRestart() const { return m_ready; }
 
     Q_INVOKABLE void update();
@@ -38,9 +32,9 @@ signals:
     void changed();
 
 private:
+    void attach(AppContext* context) override;
+
     QPointer<Updater> m_updater;
-    bool m_downloading = false;
     double m_progress = 0;
-    QString m_errorText;
     bool m_ready = false;
 };

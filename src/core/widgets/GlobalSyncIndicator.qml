@@ -9,11 +9,11 @@ import core.design
 Item {
     id: root
 
-    // The sync status as its view-model gives it: online, loading, errorText, collections,
+    // The sync status as its view-model gives it: online, status, errorText, collections,
     // totalUnsynced. Without one the device counts as online with nothing pending.
     property var status: null
     readonly property bool online: status ? status.online : true
-    readonly property int unsynced: status && !status.loading && !status.errorText ? status.totalUnsynced : 0
+    readonly property int unsynced: status && status.status === ScreenModel.Ready ? status.totalUnsynced : 0
     readonly property int state: SyncDisplay.indicatorState(online, unsynced)
 
     implicitWidth: 36

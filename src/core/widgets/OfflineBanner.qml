@@ -9,7 +9,7 @@ Rectangle {
 
     property var status: null
     readonly property bool online: status ? status.online : true
-    readonly property int unsynced: status && !status.loading && !status.errorText ? status.totalUnsynced : 0
+    readonly property int unsynced: status && status.status === ScreenModel.Ready ? status.totalUnsynced : 0
 
     visible: !online
     implicitHeight: visible ? 36 : 0

@@ -11,7 +11,7 @@ Popup {
 
     property var status: null
     readonly property bool online: status ? status.online : true
-    readonly property bool loading: status ? status.loading : true
+    readonly property int state: status ? status.status : ScreenModel.Loading
     readonly property string errorText: status ? status.errorText : ""
     readonly property var collections: status ? status.collections : []
     readonly property int totalUnsynced: status ? status.totalUnsynced : 0
@@ -61,9 +61,9 @@ Popup {
             }
         }
 
-        BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: sheet.loading; running: visible }
+        BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: sheet.state === ScreenModel.Loading; running: visible }
         Label {
-            visible: !sheet.loading && sheet.errorText.length > 0
+            visible: sheet.state === ScreenModel.Failed
             text: "Error: " + sheet.errorText
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
@@ -71,13 +71,13 @@ Popup {
         }
         Label {
             objectName: "syncNoData"
-            visible: !sheet.loading && !sheet.errorText && sheet.collections.length === 0
+            visible: sheet.state === ScreenModel.Empty
             text: "No data loaded yet"
             opacity: 0.7
         }
 
         Repeater {
-            model: !sheet.loading && !sheet.errorText ? sheet.collections : []
+            model: sheet.state === ScreenModel.Ready ? sheet.collections : []
             delegate: RowLayout {
                 required property var modelData
                 Layout.fillWidth: true
@@ -105,14 +105,14 @@ Popup {
         }
 
         Rectangle {
-            visible: !sheet.loading && !sheet.errorText && sheet.collections.length > 0
+            visible: sheet.state === ScreenModel.Ready
             Layout.fillWidth: true
             height: 1
             color: Material.dividerColor
         }
         RowLayout {
             objectName: "syncTotalRow"
-            visible: !sheet.loading && !sheet.errorText && sheet.collections.length > 0
+            visible: sheet.state === ScreenModel.Ready
             spacing: 10
             AppIcon {
                 name: sheet.totalUnsynced > 0 ? "info" : "check_circle"

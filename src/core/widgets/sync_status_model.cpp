@@ -4,19 +4,14 @@
 #include "core/services/connectivity/connectivity_providers.h"
 #include "core/services/sync/sync_status_providers.h"
 
-SyncStatusModel::SyncStatusModel(QObject* parent) : QObject(parent) {}
+SyncStatusModel::SyncStatusModel(QObject* parent) : ScreenModel(parent) {}
 
-SyncStatusModel::SyncStatusModel(AppContext& context, QObject* parent) : QObject(parent)
+SyncStatusModel::SyncStatusModel(AppContext& context, QObject* parent) : ScreenModel(parent)
 {
-    attach(&context);
+    attachTo(&context);
 }
 
 SyncStatusModel::~SyncStatusModel() = default;
-
-void SyncStatusModel::componentComplete()
-{
-    attach(AppContext::of(this));
-}
 
 void SyncStatusModel::attach(AppContext* context)
 {
@@ -25,23 +20,24 @@ void SyncStatusModel::attach(AppContext* context)
     m_online = context->providers().watch<IsOnlineProvider>();
     m_status = context->providers().watch<GlobalSyncStatusProvider>();
     connect(m_online.get(), &ProviderBase::changed, this, &SyncStatusModel::changed);
-    connect(m_status.get(), &ProviderBase::changed, this, &SyncStatusModel::changed);
+    connect(m_status.get(), &ProviderBase::changed, this, &SyncStatusModel::follow);
+    follow();
+}
+
+void SyncStatusModel::follow()
+{
+    if (m_status->hasError())
+        setStatus(Status::Failed, m_status->errorText());
+    else if (!m_status->hasValue())
+        setStatus(Status::Loading);
+    else
+        setStatus(m_status->value().qmlCollections().isEmpty() ? Status::Empty : Status::Ready);
     emit changed();
 }
 
 bool SyncStatusModel::online() const
 {
     return !m_online || m_online->value();
-}
-
-bool SyncStatusModel::loading() const
-{
-    return !m_status || (!m_status->hasValue() && !m_status->hasError());
-}
-
-QString SyncStatusModel::errorText() const
-{
-    return m_status && m_status->hasError() ? m_status->errorText() : QString();
 }
 
 QVariantList SyncStatusModel::collections() const

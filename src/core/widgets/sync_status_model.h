@@ -1,26 +1,22 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "core/widgets/screen_model.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
 class GlobalSyncStatusProvider;
 class IsOnlineProvider;
 
 // What the sync displays show: whether the device is online and, per collection, the records
-// with writes the server has not confirmed. It only reads the connectivity and sync status.
-class SyncStatusModel : public QObject, public QQmlParserStatus
+// with writes the server has not confirmed. Loading until a status arrives, failed with the
+// status stream's error, empty while no collection reports. It only reads the connectivity
+// and sync status.
+class SyncStatusModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool online READ online NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList collections READ collections NOTIFY changed)
     Q_PROPERTY(int totalUnsynced READ totalUnsynced NOTIFY changed)
 public:
@@ -28,14 +24,7 @@ public:
     explicit SyncStatusModel(AppContext& context, QObject* parent = nullptr);
     ~SyncStatusModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
     bool online() const;
-    // No status has arrived yet.
-    bool loading() const;
-    // The status stream's failure, or empty.
-    QString errorText() const;
     QVariantList collections() const;
     // 0 while loading or failed.
     int totalUnsynced() const;
@@ -44,7 +33,8 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context);
+    void attach(AppContext* context) override;
+    void follow();
 
     ProviderHandle<IsOnlineProvider> m_online;
     ProviderHandle<GlobalSyncStatusProvider> m_status;

@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property int status: model.status
     readonly property ShellPalette shades: ShellPalette { dark: panel.Material.theme === Material.Dark }
 
-    visible: status !== LoyaltyCheckoutModel.ProgrammeOff
+    visible: model.offered
     spacing: 6
 
     LoyaltyCheckoutModel {
@@ -29,8 +29,7 @@ ColumnLayout {
     ProgressBar {
         objectName: "loyaltyLoading"
         Layout.fillWidth: true
-        visible: panel.status === LoyaltyCheckoutModel.SettingsLoading
-                 || panel.status === LoyaltyCheckoutModel.CustomerLoading
+        visible: panel.status === ScreenModel.Loading
         indeterminate: visible
     }
 
@@ -41,14 +40,14 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: model.statusText
         wrapMode: Text.Wrap
-        font.pixelSize: panel.status === LoyaltyCheckoutModel.SettingsFailed ? 14 : 12
-        color: panel.status === LoyaltyCheckoutModel.SettingsFailed ? Material.color(Material.Red) : panel.shades.text
-        opacity: panel.status === LoyaltyCheckoutModel.SettingsFailed ? 1 : 0.75
+        font.pixelSize: model.rewardsUnavailable ? 14 : 12
+        color: model.rewardsUnavailable ? Material.color(Material.Red) : panel.shades.text
+        opacity: model.rewardsUnavailable ? 1 : 0.75
     }
 
     ColumnLayout {
         Layout.fillWidth: true
-        visible: panel.status === LoyaltyCheckoutModel.Enrolled
+        visible: panel.status === ScreenModel.Ready
         spacing: 6
 
         Label {
@@ -96,7 +95,7 @@ ColumnLayout {
                     anchors.leftMargin: 4
                     visible: text.length > 0
                     textFormat: Text.PlainText
-                    text: model.errorText
+                    text: model.pointsError
                     color: Material.color(Material.Red)
                     font.pixelSize: AppTypography.scaled(12)
                 }

@@ -30,31 +30,38 @@ QCoro::Task<QString> save(const KhataService& service, CustomerModel record, boo
 
 }  // namespace
 
-AddCustomerModalModel::AddCustomerModalModel(QObject* parent) : QObject(parent) {}
+AddCustomerModalModel::AddCustomerModalModel(QObject* parent) : ScreenModel(parent)
+{
+    setStatus(Status::Ready);
+    // The page's snack-bar host shows the model's messages; without one they go unseen.
+    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
+        if (!m_messenger)
+            return;
+        SnackBarMessage shown;
+        shown.text = text;
+        shown.tone = tone;
+        shown.duration = std::chrono::milliseconds(durationMs);
+        m_messenger->showSnackBar(shown);
+    });
+}
 
 AddCustomerModalModel::AddCustomerModalModel(AppContext& context, std::optional<CustomerModel> customer,
                                              QObject* parent)
-    : QObject(parent)
+    : AddCustomerModalModel(parent)
 {
     setCustomer(std::move(customer));
-    attach(context);
+    attachTo(&context);
 }
 
 AddCustomerModalModel::~AddCustomerModalModel() = default;
 
-void AddCustomerModalModel::componentComplete()
+void AddCustomerModalModel::attach(AppContext* context)
 {
-    if (m_context)
+    if (!context)
         return;
-    if (AppContext* context = AppContext::of(this))
-        attach(*context);
-}
-
-void AddCustomerModalModel::attach(AppContext& context)
-{
-    m_context = &context;
-    m_rights = context.providers().watch<RoutePermissionProvider>(khataRoute);
-    m_customers = context.providers().watch<CustomersProvider>();
+    m_context = context;
+    m_rights = context->providers().watch<RoutePermissionProvider>(khataRoute);
+    m_customers = context->providers().watch<CustomersProvider>();
     // A change of rights enables or disables the save and the balance at once.
     connect(m_rights.get(), &ProviderBase::changed, this, &AddCustomerModalModel::changed);
     emit changed();
@@ -77,8 +84,9 @@ void AddCustomerModalModel::setCustomer(std::optional<CustomerModel> customer)
 {
     m_customer = std::move(customer);
     m_nameError.clear();
-    m_errorText.clear();
-    m_status = Editing;
+    m_saved = false;
+    if (!busy())
+        setStatus(Status::Ready);
     if (m_customer) {
         m_name = m_customer->name;
         m_phone = m_customer->phone;
@@ -181,19 +189,9 @@ bool AddCustomerModalModel::phoneTaken(const QString& phone) const
     return false;
 }
 
-void AddCustomerModalModel::show(const QString& text, SnackBarTone tone) const
-{
-    if (!m_messenger)
-        return;
-    SnackBarMessage message;
-    message.text = text;
-    message.tone = tone;
-    m_messenger->showSnackBar(message);
-}
-
 void AddCustomerModalModel::submit()
 {
-    if (m_busy)
+    if (busy())
         return;
     m_nameError = Validators::name(m_name, QStringLiteral("Name")).value_or(QString());
     if (!m_nameError.isEmpty()) {
@@ -202,39 +200,36 @@ void AddCustomerModalModel::submit()
     }
     emit changed();
     if (!hasRight()) {
-        show(PermissionCenter::deniedActionMessage(khataRoute, editMode() ? PermissionAction::update
-                                                                           : PermissionAction::create),
-             SnackBarTone::standard);
+        say(PermissionCenter::deniedActionMessage(khataRoute, editMode() ? PermissionAction::update
+                                                                          : PermissionAction::create));
         return;
     }
     const QString phone = m_phone.trimmed();
     if (!phone.isEmpty() && (!m_customer || phone != m_customer->phone) && phoneTaken(phone)) {
-        show(duplicatePhone, SnackBarTone::warning);
+        say(duplicatePhone, SnackBarTone::warning);
         return;
     }
-    m_busy = true;
-    m_status = Saving;
-    m_errorText.clear();
+    m_saved = false;
+    setStatus(Status::Loading);
     emit changed();
-    QCoro::connect(save(m_context->khata(), record(), editMode()), this,
-                   [this](const QString& error) { finish(error); });
+    run(save(m_context->khata(), record(), editMode()), [this](const QString& error) { finish(error); });
 }
 
 void AddCustomerModalModel::finish(const QString& error)
 {
-    m_busy = false;
     if (!error.isEmpty()) {
-        m_status = Failed;
-        m_errorText = QStringLiteral("Failed to ") + (editMode() ? QStringLiteral("update") : QStringLiteral("add"))
-                      + QStringLiteral(" customer: ") + error;
+        setStatus(Status::Failed, QStringLiteral("Failed to ")
+                                      + (editMode() ? QStringLiteral("update") : QStringLiteral("add"))
+                                      + QStringLiteral(" customer: ") + error);
         emit changed();
-        show(m_errorText, SnackBarTone::error);
+        say(errorText(), SnackBarTone::error);
         return;
     }
-    m_status = Saved;
+    m_saved = true;
+    setStatus(Status::Ready);
     m_customers->refresh();
     emit changed();
     // Told before the sheet is asked to close, as closing may end this model.
-    show(editMode() ? updated : added, SnackBarTone::success);
+    say(editMode() ? updated : added, SnackBarTone::success);
     emit closeRequested();
 }

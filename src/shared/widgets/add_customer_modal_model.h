@@ -1,13 +1,12 @@
 #pragma once
 #include "core/providers/provider_base.h"
 #include "core/services/snack_bar_messenger.h"
+#include "core/widgets/screen_model.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/permissions/providers/route_permission_provider.h"
 #include "models/customer_model.h"
 
-#include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -17,11 +16,11 @@ class AppContext;
 // The add-or-edit sheet of a credit customer: the form, its name check, the right on "/khata"
 // (create when adding, update when editing) and the save through the ledger service. Results
 // are told on the page's snack-bar host; a success asks the sheet to close. Callers see the new
-// or changed customer through the customer list, which the save refreshes.
-class AddCustomerModalModel : public QObject, public QQmlParserStatus
+// or changed customer through the customer list, which the save refreshes. Ready while the
+// form is edited, Loading while a save runs; a failed save keeps every entry as typed.
+class AddCustomerModalModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(SnackBarMessenger* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
     // The customer to edit (a CustomerModel); unset or null: the sheet adds one.
@@ -38,13 +37,7 @@ class AddCustomerModalModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasRight READ hasRight NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 public:
-    // Editing: nothing sent yet, or stopped before sending; Failed keeps every entry as typed.
-    enum Status { Editing, Saving, Saved, Failed };
-    Q_ENUM(Status)
-
     static inline const QString duplicatePhone = QStringLiteral("A guest with this phone number already exists");
     static inline const QString added = QStringLiteral("Customer added successfully");
     static inline const QString updated = QStringLiteral("Customer updated successfully");
@@ -53,9 +46,6 @@ public:
     AddCustomerModalModel(AppContext& context, std::optional<CustomerModel> customer = std::nullopt,
                           QObject* parent = nullptr);
     ~AddCustomerModalModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     SnackBarMessenger* messenger() const { return m_messenger; }
     void setMessenger(SnackBarMessenger* messenger);
@@ -83,11 +73,10 @@ public:
     QString nameError() const { return m_nameError; }
     // The create right when adding, the update right when editing.
     bool hasRight() const;
-    bool canSave() const { return hasRight() && !m_busy; }
-    bool busy() const { return m_busy; }
-    Status status() const { return m_status; }
-    // The failure of the last save as shown: "Failed to add customer: " and the error.
-    QString errorText() const { return m_errorText; }
+    bool canSave() const { return hasRight() && !busy(); }
+    bool busy() const { return status() == Status::Loading; }
+    // The last save went through; the fields are edited again from scratch.
+    bool saved() const { return m_saved; }
 
     // The balance the form stands for: the amount (0 when empty or unreadable), negative
     // when the customer does not owe the shop.
@@ -104,9 +93,8 @@ signals:
     void closeRequested();
 
 private:
-    void attach(AppContext& context);
+    void attach(AppContext* context) override;
     bool phoneTaken(const QString& phone) const;
-    void show(const QString& text, SnackBarTone tone) const;
     void finish(const QString& error);
     void setText(QString& field, const QString& text);
 
@@ -121,7 +109,5 @@ private:
     QString m_openingBalance = QStringLiteral("0");
     bool m_owes = true;
     QString m_nameError;
-    bool m_busy = false;
-    Status m_status = Editing;
-    QString m_errorText;
+    bool m_saved = false;
 };

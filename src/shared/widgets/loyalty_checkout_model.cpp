@@ -22,23 +22,18 @@ QVariant given(const std::optional<double>& amount)
 
 }  // namespace
 
-LoyaltyCheckoutModel::LoyaltyCheckoutModel(QObject* parent) : QObject(parent) {}
+LoyaltyCheckoutModel::LoyaltyCheckoutModel(QObject* parent) : ScreenModel(parent) {}
 
-LoyaltyCheckoutModel::LoyaltyCheckoutModel(AppContext& context, QObject* parent) : QObject(parent)
+LoyaltyCheckoutModel::LoyaltyCheckoutModel(AppContext& context, QObject* parent) : ScreenModel(parent)
 {
-    attach(&context);
+    attachTo(&context);
 }
 
 LoyaltyCheckoutModel::~LoyaltyCheckoutModel() = default;
 
-void LoyaltyCheckoutModel::componentComplete()
-{
-    attach(AppContext::of(this));
-}
-
 void LoyaltyCheckoutModel::attach(AppContext* context)
 {
-    if (!context || m_context)
+    if (!context)
         return;
     m_context = context;
     m_cart = &context->cart();
@@ -66,7 +61,30 @@ void LoyaltyCheckoutModel::update()
         m_customer = id.isEmpty() ? ProviderHandle<LoyaltyCustomerProvider>()
                                   : m_context->providers().watch<LoyaltyCustomerProvider>(id);
         if (m_customer)
-            m_customerFollow = connect(m_customer.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::changed);
+            m_customerFollow = connect(m_customer.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::showPanel);
+    }
+    showPanel();
+}
+
+void LoyaltyCheckoutModel::showPanel()
+{
+    switch (panel()) {
+    case Panel::settingsLoading:
+    case Panel::customerLoading:
+        setStatus(Status::Loading);
+        break;
+    case Panel::settingsFailed:
+    case Panel::customerFailed:
+        setStatus(Status::Failed, statusText());
+        break;
+    case Panel::enrolled:
+        setStatus(Status::Ready);
+        break;
+    case Panel::noCustomer:
+    case Panel::programmeOff:
+    case Panel::notEnrolled:
+        setStatus(Status::Empty);
+        break;
     }
     emit changed();
 }
@@ -185,35 +203,35 @@ qint64 LoyaltyCheckoutModel::availablePoints() const
     return customer && m_context ? customer->availablePointsAt(m_context->clock().now()) : 0;
 }
 
-LoyaltyCheckoutModel::Status LoyaltyCheckoutModel::status() const
+LoyaltyCheckoutModel::Panel LoyaltyCheckoutModel::panel() const
 {
     if (customerId().isEmpty())
-        return NoCustomer;
+        return Panel::noCustomer;
     if (m_settings && m_settings->hasError())
-        return SettingsFailed;
+        return Panel::settingsFailed;
     if (!settings())
-        return SettingsLoading;
+        return Panel::settingsLoading;
     if (!settings()->enabled)
-        return ProgrammeOff;
+        return Panel::programmeOff;
     if (!m_customer || m_watchedCustomerId != customerId())
-        return CustomerLoading;
+        return Panel::customerLoading;
     if (m_customer->hasError())
-        return CustomerFailed;
+        return Panel::customerFailed;
     if (!m_customer->hasValue())
-        return CustomerLoading;
-    return m_customer->value() ? Enrolled : NotEnrolled;
+        return Panel::customerLoading;
+    return m_customer->value() ? Panel::enrolled : Panel::notEnrolled;
 }
 
 QString LoyaltyCheckoutModel::statusText() const
 {
-    switch (status()) {
-    case NoCustomer:
+    switch (panel()) {
+    case Panel::noCustomer:
         return selectCustomer;
-    case SettingsFailed:
+    case Panel::settingsFailed:
         return QStringLiteral("Rewards unavailable: ") + shownErrorText(m_settings->error());
-    case CustomerFailed:
+    case Panel::customerFailed:
         return QStringLiteral("Could not load customer points: ") + shownErrorText(m_customer->error());
-    case NotEnrolled:
+    case Panel::notEnrolled:
         return notEnrolled;
     default:
         return {};
@@ -222,7 +240,7 @@ QString LoyaltyCheckoutModel::statusText() const
 
 QString LoyaltyCheckoutModel::standingText() const
 {
-    if (status() != Enrolled)
+    if (panel() != Panel::enrolled)
         return {};
     return QString::number(availablePoints()) + QStringLiteral(" points | ")
            + settings()->tierName(enrolledCustomer()->lifetimeSpend);
@@ -230,17 +248,17 @@ QString LoyaltyCheckoutModel::standingText() const
 
 QString LoyaltyCheckoutModel::creditNoteText() const
 {
-    return status() == Enrolled && !m_redemptionAllowed ? creditNote : QString();
+    return panel() == Panel::enrolled && !m_redemptionAllowed ? creditNote : QString();
 }
 
 bool LoyaltyCheckoutModel::showsPointsField() const
 {
-    return status() == Enrolled && m_redemptionAllowed && redeemed() < 1;
+    return panel() == Panel::enrolled && m_redemptionAllowed && redeemed() < 1;
 }
 
 bool LoyaltyCheckoutModel::showsApplied() const
 {
-    return status() == Enrolled && redeemed() >= 1;
+    return panel() == Panel::enrolled && redeemed() >= 1;
 }
 
 QString LoyaltyCheckoutModel::appliedText() const
@@ -252,7 +270,7 @@ QString LoyaltyCheckoutModel::appliedText() const
 
 QString LoyaltyCheckoutModel::footnote() const
 {
-    if (status() != Enrolled)
+    if (panel() != Panel::enrolled)
         return {};
     return m_context && m_context->database().isDemo() ? demoNote : onlineNote;
 }
@@ -284,7 +302,7 @@ void LoyaltyCheckoutModel::usePoints()
         refusal = removeOfferFirst;
     else if (value > bill * rules.maximumRedeemPercent / 100 + 0.001 || value > bill - offer + 0.001)
         refusal = overLimit;
-    m_errorText = refusal;
+    m_pointsError = refusal;
     emit changed();
     if (!refusal.isEmpty())
         return;

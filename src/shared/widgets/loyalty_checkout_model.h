@@ -1,9 +1,8 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "core/widgets/screen_model.h"
 #include "features/khata/providers/loyalty_providers.h"
 
-#include <QObject>
-#include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -17,10 +16,12 @@ struct CartState;
 // bill's save checks again). In cart mode it reads and changes the one cart; in given mode,
 // when something listens to `applyPoints`, the host supplies the customer and applies and
 // removes the points itself. Amounts the host does not give come from the cart either way.
-class LoyaltyCheckoutModel : public QObject, public QQmlParserStatus
+// Loading while the programme or the customer's record loads, failed when either cannot be
+// read, empty while there is nothing to redeem (no customer, programme off, not enrolled),
+// ready with an enrolled customer's standing.
+class LoyaltyCheckoutModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool redemptionAllowed READ redemptionAllowed WRITE setRedemptionAllowed NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
@@ -30,7 +31,8 @@ class LoyaltyCheckoutModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariant offerDiscount READ givenOfferDiscount WRITE setOfferDiscount NOTIFY changed)
     Q_PROPERTY(QVariant redeemedPoints READ givenRedeemedPoints WRITE setRedeemedPoints NOTIFY changed)
     Q_PROPERTY(QVariant pointsDiscount READ givenPointsDiscount WRITE setPointsDiscount NOTIFY changed)
-    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(bool offered READ offered NOTIFY changed)
+    Q_PROPERTY(bool rewardsUnavailable READ rewardsUnavailable NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString standingText READ standingText NOTIFY changed)
     Q_PROPERTY(QString creditNoteText READ creditNoteText NOTIFY changed)
@@ -39,7 +41,7 @@ class LoyaltyCheckoutModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString appliedText READ appliedText NOTIFY changed)
     Q_PROPERTY(QString footnote READ footnote NOTIFY changed)
     Q_PROPERTY(QString pointsText READ pointsText WRITE setPointsText NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString pointsError READ pointsError NOTIFY changed)
 public:
     static inline const QString selectCustomer = QStringLiteral("Select a customer to earn or use loyalty points.");
     static inline const QString notEnrolled = QStringLiteral("Customer is not enrolled in loyalty.");
@@ -50,25 +52,9 @@ public:
     static inline const QString demoNote = QStringLiteral("Demo rewards are calculated locally; no payment is processed.");
     static inline const QString onlineNote = QStringLiteral("Rewards checkout needs online confirmation.");
 
-    // What the panel shows, in the order it is decided.
-    enum Status {
-        NoCustomer,        // the hint to choose a customer
-        SettingsLoading,   // a thin progress bar
-        SettingsFailed,    // "Rewards unavailable: " and the error
-        ProgrammeOff,      // nothing at all
-        CustomerLoading,   // a thin progress bar
-        CustomerFailed,    // "Could not load customer points: " and the error
-        NotEnrolled,
-        Enrolled,          // the standing and the redemption
-    };
-    Q_ENUM(Status)
-
     explicit LoyaltyCheckoutModel(QObject* parent = nullptr);
     explicit LoyaltyCheckoutModel(AppContext& context, QObject* parent = nullptr);
     ~LoyaltyCheckoutModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     bool redemptionAllowed() const { return m_redemptionAllowed; }
     void setRedemptionAllowed(bool allowed);
@@ -95,7 +81,12 @@ public:
     qint64 redeemed() const;
     double pointsDiscount() const;
 
-    Status status() const;
+    // False while the store runs no programme: the panel shows nothing at all.
+    bool offered() const { return panel() != Panel::programmeOff; }
+    // The programme's settings could not be read (the customer's record can fail on its own).
+    bool rewardsUnavailable() const { return panel() == Panel::settingsFailed; }
+    // The hint to choose a customer, the failure ("Rewards unavailable: " or "Could not load
+    // customer points: " and the error) or "not enrolled"; empty otherwise.
     QString statusText() const;
     // "120 points | Gold": the available points and the tier of the lifetime spend.
     QString standingText() const;
@@ -109,10 +100,10 @@ public:
 
     QString pointsText() const { return m_pointsText; }
     void setPointsText(const QString& text);
-    QString errorText() const { return m_errorText; }
+    QString pointsError() const { return m_pointsError; }
 
     // "Use points": checks the typed points against the minimum and the bill's limits, then
-    // applies them; a refusal shows in the error text.
+    // applies them; a refusal shows in the points error.
     Q_INVOKABLE void usePoints();
     Q_INVOKABLE void removeRedemption();
 
@@ -126,9 +117,24 @@ protected:
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
-    void attach(AppContext* context);
+    // What the panel shows, in the order it is decided.
+    enum class Panel {
+        noCustomer,
+        settingsLoading,
+        settingsFailed,
+        programmeOff,
+        customerLoading,
+        customerFailed,
+        notEnrolled,
+        enrolled,
+    };
+
+    void attach(AppContext* context) override;
+    Panel panel() const;
     // Follows the customer of the moment, then tells the view.
     void update();
+    // The screen status of the panel of the moment.
+    void showPanel();
     const CartState* cart() const;
     const LoyaltySettings* settings() const;
     const LoyaltyCustomer* enrolledCustomer() const;
@@ -148,5 +154,5 @@ private:
     std::optional<qint64> m_redeemedPoints;
     std::optional<double> m_pointsDiscount;
     QString m_pointsText;
-    QString m_errorText;
+    QString m_pointsError;
 };

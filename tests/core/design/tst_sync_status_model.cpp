@@ -23,11 +23,11 @@ private slots:
 
         // Nothing reported yet: online, loading, nothing counted.
         QVERIFY(model.online());
-        QVERIFY(model.loading());
+        QCOMPARE(model.status(), ScreenModel::Status::Loading);
         QCOMPARE(model.totalUnsynced(), 0);
 
         context.syncStatus().updateCollection("bills", true, 40, 2);
-        QTRY_VERIFY(!model.loading());
+        QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         QCOMPARE(model.totalUnsynced(), 2);
         context.syncStatus().updateCollection("customers", false, 12, 0);
         QTRY_COMPARE(model.collections().size(), 2);

@@ -158,7 +158,7 @@ private slots:
         m_model->completeBill();
         QCOMPARE(denied.size(), 1);
         QCOMPARE(denied.at(0).at(0).toString(), QString("You do not have permission to create POS Billing."));
-        QCOMPARE(denied.at(0).at(1).value<PaymentModalModel::Tone>(), PaymentModalModel::Tone::amber);
+        QCOMPARE(denied.at(0).at(1).value<SnackBarTone>(), SnackBarTone::warning);
         QVERIFY(m_bills->saves.isEmpty());
     }
 
@@ -204,7 +204,7 @@ private slots:
         m_model->completeBill();
         QTRY_COMPARE(messages.size(), 1);
         QCOMPARE(messages.at(0).at(0).toString(), QString("Failed to create bill: The link to the server is cut."));
-        QCOMPARE(messages.at(0).at(1).value<PaymentModalModel::Tone>(), PaymentModalModel::Tone::red);
+        QCOMPARE(messages.at(0).at(1).value<SnackBarTone>(), SnackBarTone::error);
         QCOMPARE(m_model->selectedGuestId(), QString("g1"));
         const QString id = m_cart->checkoutBillId();
 
@@ -243,7 +243,7 @@ private slots:
     void creditLabelAndEmptyLedger()
     {
         m_cart->addCartItem(cartLine("A", 50, 2));
-        QTRY_COMPARE(m_model->guestList(), PaymentModalModel::NoGuests);
+        QTRY_COMPARE(m_model->status(), ScreenModel::Status::Empty);
         QCOMPARE(m_model->guestRows()->rowCount(), 0);
         m_model->setPaymentMethod("udhar");
         QCOMPARE(m_model->creditLabel(), QString());

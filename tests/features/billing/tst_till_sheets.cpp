@@ -101,15 +101,15 @@ private slots:
         CombosSheetModel sheet(m_store->context());
         QVERIFY(!sheet.isOpen());
         QVERIFY(!sheet.busy());
-        QVERIFY(sheet.message().isEmpty());
+        QVERIFY(sheet.notice().isEmpty());
         QVERIFY(!m_store->context().providers().find<AvailableCombosProvider>());
 
         sheet.open();
         QVERIFY(sheet.busy());
-        QVERIFY(sheet.message().isEmpty());
+        QVERIFY(sheet.notice().isEmpty());
         QVERIFY(sheet.rows().isEmpty());
         QTRY_VERIFY(!sheet.busy());
-        QVERIFY(sheet.message().isEmpty());
+        QVERIFY(sheet.notice().isEmpty());
         QCOMPARE(sheet.rows(), (QList<TillSheetRow>{{"c1", "🟢", "Thali", "3 items • ₹250"}}));
 
         seedCombo(combo("c2", "Snack box", 99, 2));
@@ -136,7 +136,8 @@ private slots:
     {
         CombosSheetModel sheet(m_store->context());
         sheet.open();
-        QTRY_COMPARE(sheet.message(), QString("No combos available"));
+        QTRY_COMPARE(sheet.notice(), QString("No combos available"));
+        QCOMPARE(sheet.status(), ScreenModel::Status::Empty);
         QVERIFY(!sheet.busy());
         sheet.close();
 
@@ -144,8 +145,10 @@ private slots:
         broken.insert("items", "none");
         m_store->seed("users/store1/combos/c1", broken);
         sheet.open();
-        QTRY_VERIFY(sheet.message().startsWith("Error: "));
-        QVERIFY(sheet.message().size() > QString("Error: ").size());
+        QTRY_VERIFY(sheet.notice().startsWith("Error: "));
+        QCOMPARE(sheet.status(), ScreenModel::Status::Failed);
+        QCOMPARE(sheet.notice(), "Error: " + sheet.errorText());
+        QVERIFY(sheet.notice().size() > QString("Error: ").size());
         QVERIFY(sheet.rows().isEmpty());
         QVERIFY(!sheet.pick("c1"));
         QVERIFY(m_store->context().cart().value().items.isEmpty());

@@ -95,7 +95,8 @@ private slots:
         QCOMPARE(model->openingBalance(), QString("0"));
         QVERIFY(model->owes());
         QVERIFY(!model->busy());
-        QCOMPARE(model->status(), AddCustomerModalModel::Editing);
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
+        QVERIFY(!model->saved());
     }
 
     // Saved on the demo engine, the guest shows up in the list the tills read.
@@ -113,7 +114,8 @@ private slots:
         model->setAddress("   ");
         model->setOpeningBalance("250");
         model->submit();
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+        QTRY_VERIFY(model->saved());
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
         QCOMPARE(closed.size(), 1);
         QCOMPARE(m_messenger.texts, QStringList{"Customer added successfully"});
         QCOMPARE(m_messenger.shown.first().tone, SnackBarTone::success);
@@ -147,10 +149,12 @@ private slots:
         model->submit();
         QCOMPARE(model->nameError(), message);
         if (message.isEmpty()) {
-            QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+            QTRY_VERIFY(model->saved());
+            QCOMPARE(model->status(), ScreenModel::Status::Ready);
             QCOMPARE(storedCustomers().size(), 1);
         } else {
-            QCOMPARE(model->status(), AddCustomerModalModel::Editing);
+            QCOMPARE(model->status(), ScreenModel::Status::Ready);
+            QVERIFY(!model->saved());
             QVERIFY(!model->busy());
             QVERIFY(m_messenger.texts.isEmpty());
             QVERIFY(storedCustomers().isEmpty());
@@ -181,7 +185,8 @@ private slots:
         model->setOpeningBalance(text);
         model->setOwes(owes);
         model->submit();
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+        QTRY_VERIFY(model->saved());
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
         const QList<CustomerModel> stored = storedCustomers();
         QCOMPARE(stored.size(), 1);
         QVERIFY2(stored.first().id.startsWith("customer_"), qPrintable(stored.first().id));
@@ -205,7 +210,8 @@ private slots:
         model->submit();
         QCOMPARE(m_messenger.texts, QStringList{PermissionCenter::deniedActionMessage("/khata", PermissionAction::create)});
         QVERIFY(m_messenger.texts.first().startsWith("You do not have permission"));
-        QCOMPARE(model->status(), AddCustomerModalModel::Editing);
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
+        QVERIFY(!model->saved());
         QVERIFY(storedCustomers().isEmpty());
     }
 
@@ -239,7 +245,8 @@ private slots:
         model->setName("Ravi Kumar");
         m_store->clock.advance(1h);
         model->submit();
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+        QTRY_VERIFY(model->saved());
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
         QCOMPARE(m_messenger.texts, QStringList{"Customer updated successfully"});
         const QList<CustomerModel> stored = storedCustomers();
         QCOMPARE(stored.size(), 1);
@@ -262,7 +269,8 @@ private slots:
         auto model = sheet(first);
         model->setName(first.name + " Edited");
         model->submit();
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+        QTRY_VERIFY(model->saved());
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
         QTRY_VERIFY(findByName(customers->value(), first.name + " Edited"));
         QCOMPARE(customers->value().size(), before);
         QCOMPARE(findByName(customers->value(), first.name + " Edited")->id, first.id);
@@ -301,11 +309,13 @@ private slots:
             QCOMPARE(m_messenger.texts, QStringList{"A guest with this phone number already exists"});
             QCOMPARE(m_messenger.shown.first().tone, SnackBarTone::warning);
             QCOMPARE(m_messenger.shown.first().duration, std::optional(std::chrono::milliseconds(4000)));
-            QCOMPARE(model->status(), AddCustomerModalModel::Editing);
+            QCOMPARE(model->status(), ScreenModel::Status::Ready);
+            QVERIFY(!model->saved());
             QVERIFY(!model->busy());
             QCOMPARE(storedCustomers().size(), 4);
         } else {
-            QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+            QTRY_VERIFY(model->saved());
+            QCOMPARE(model->status(), ScreenModel::Status::Ready);
             QCOMPARE(storedCustomers().size(), editing ? 4 : 5);
         }
     }
@@ -322,7 +332,7 @@ private slots:
         model->setOwes(false);
         m_store->cloud->failDocument = [](const QString& path) { return path == "users/store1"; };
         model->submit();
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Failed);
+        QTRY_COMPARE(model->status(), ScreenModel::Status::Failed);
         const QString expected = "Failed to add customer: The service is currently unavailable.";
         QCOMPARE(model->errorText(), expected);
         QCOMPARE(m_messenger.texts, QStringList{expected});
@@ -338,7 +348,8 @@ private slots:
 
         m_store->cloud->failDocument = nullptr;
         model->submit();
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+        QTRY_VERIFY(model->saved());
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
         QCOMPARE(storedCustomers().size(), 1);
         QCOMPARE(storedCustomers().first().balance, -75.0);
     }
@@ -353,11 +364,12 @@ private slots:
         model->submit();
         QVERIFY(model->busy());
         QVERIFY(!model->canSave());
-        QCOMPARE(model->status(), AddCustomerModalModel::Saving);
+        QCOMPARE(model->status(), ScreenModel::Status::Loading);
         model->submit();
         model->submit();
         m_store->advance(1s);
-        QTRY_COMPARE(model->status(), AddCustomerModalModel::Saved);
+        QTRY_VERIFY(model->saved());
+        QCOMPARE(model->status(), ScreenModel::Status::Ready);
         m_store->advance(1s);
         QCOMPARE(storedCustomers().size(), 1);
         QCOMPARE(m_messenger.texts, QStringList{"Customer added successfully"});

@@ -83,9 +83,15 @@ class TestLoyaltyCheckoutModel : public QObject
             co_return QVariantMap{{"success", true}, {"customers", customers}};
         };
     }
-    void settle(LoyaltyCheckoutModel::Status expected)
+    void settle(ScreenModel::Status expected)
     {
         QTRY_COMPARE(m_model->status(), expected);
+    }
+    // The hint to choose a customer, with nothing to redeem.
+    void expectNoCustomer()
+    {
+        QCOMPARE(m_model->status(), ScreenModel::Status::Empty);
+        QCOMPARE(m_model->statusText(), LoyaltyCheckoutModel::selectCustomer);
     }
 
 private slots:
@@ -108,10 +114,10 @@ private slots:
     void withoutACustomerItAsksForOne()
     {
         setRules({});
-        QCOMPARE(m_model->status(), LoyaltyCheckoutModel::NoCustomer);
+        expectNoCustomer();
         QCOMPARE(m_model->statusText(), QString("Select a customer to earn or use loyalty points."));
         cart().addCartItem(cartLine("A", 100, 1));
-        QCOMPARE(m_model->status(), LoyaltyCheckoutModel::NoCustomer);
+        expectNoCustomer();
     }
 
     void programmeOffShowsNothing_data()
@@ -128,7 +134,8 @@ private slots:
             setRules({.enabled = false});
         enrol("guest", 200);
         fillCart(500);
-        settle(LoyaltyCheckoutModel::ProgrammeOff);
+        QTRY_VERIFY(!m_model->offered());
+        QCOMPARE(m_model->status(), ScreenModel::Status::Empty);
         QCOMPARE(m_model->statusText(), QString());
         QCOMPARE(m_model->standingText(), QString());
         QVERIFY(!m_model->showsPointsField());
@@ -139,7 +146,8 @@ private slots:
     {
         setRules({});
         fillCart(500, "stranger");
-        settle(LoyaltyCheckoutModel::NotEnrolled);
+        settle(ScreenModel::Status::Empty);
+        QVERIFY(m_model->offered());
         QCOMPARE(m_model->statusText(), QString("Customer is not enrolled in loyalty."));
         QVERIFY(!m_model->showsPointsField());
     }
@@ -148,7 +156,9 @@ private slots:
     {
         putDemo("loyaltySettings/program", {{"enabled", true}, {"tiers", QVariantList{QVariantMap{{"name", "Gold"}}}}});
         fillCart(500);
-        settle(LoyaltyCheckoutModel::SettingsFailed);
+        settle(ScreenModel::Status::Failed);
+        QVERIFY(m_model->rewardsUnavailable());
+        QCOMPARE(m_model->errorText(), m_model->statusText());
         QVERIFY2(m_model->statusText().startsWith("Rewards unavailable: "), qPrintable(m_model->statusText()));
         QVERIFY(m_model->statusText().contains("minimumSpend"));
     }
@@ -158,7 +168,7 @@ private slots:
         setRules({});
         enrol("guest", 200, 6000);
         fillCart(500);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         QCOMPARE(m_model->standingText(), QString("200 points | Gold"));
         QVERIFY(m_model->showsPointsField());
         QVERIFY(!m_model->showsApplied());
@@ -209,11 +219,11 @@ private slots:
         setRules({.minimum = minimum, .pointValue = pointValue, .maximumPercent = maximumPercent, .stacking = stacking});
         enrol("guest", available);
         fillCart(subtotal, "guest", offer);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
 
         m_model->setPointsText(typed);
         m_model->usePoints();
-        QCOMPARE(m_model->errorText(), error);
+        QCOMPARE(m_model->pointsError(), error);
         if (error.isEmpty()) {
             QCOMPARE(cart().value().loyaltyPoints, typed.trimmed().toLongLong());
             QCOMPARE(cart().value().loyaltyDiscount, value);
@@ -229,13 +239,13 @@ private slots:
         setRules({});
         enrol("guest", 200);
         fillCart(500);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         m_model->setPointsText("45");
         m_model->usePoints();
-        QVERIFY(!m_model->errorText().isEmpty());
+        QVERIFY(!m_model->pointsError().isEmpty());
         m_model->setPointsText("80");
         m_model->usePoints();
-        QCOMPARE(m_model->errorText(), QString());   // a pass clears the earlier refusal
+        QCOMPARE(m_model->pointsError(), QString());   // a pass clears the earlier refusal
         QCOMPARE(cart().value().loyaltyPoints, qint64(80));
         QCOMPARE(cart().value().total(), 420.0);
         QVERIFY(m_model->showsApplied());
@@ -259,7 +269,7 @@ private slots:
         setRules({});
         enrol("guest", 200);
         fillCart(500);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         cart().applyPoints(60, 60);
         m_model->setRedemptionAllowed(false);
         QCOMPARE(m_model->creditNoteText(),
@@ -281,7 +291,7 @@ private slots:
         enrol("guest", 200);
         enrol("other", 90, 6000);
         fillCart(500);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         m_model->setPointsText("60");
         m_model->usePoints();
         QVERIFY(m_model->showsApplied());
@@ -300,13 +310,13 @@ private slots:
         cart().setCustomer("other", "Other");
         QTRY_COMPARE(m_model->standingText(), QString("90 points | Gold"));
         cart().clearCustomer();
-        QCOMPARE(m_model->status(), LoyaltyCheckoutModel::NoCustomer);
+        expectNoCustomer();
 
         // A demo reset empties the cart; the records are read again.
         context().providers().advanceDemoGeneration();
-        QCOMPARE(m_model->status(), LoyaltyCheckoutModel::NoCustomer);
+        expectNoCustomer();
         cart().setCustomer("other", "Other");
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         QCOMPARE(m_model->standingText(), QString("90 points | Gold"));
     }
 
@@ -324,13 +334,13 @@ private slots:
         QVERIFY(!m_model->cartMode());
         m_model->setCustomerId("tablet");
         m_model->setSubtotal(300.0);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         QCOMPARE(m_model->standingText(), QString("120 points | Member"));
 
         // The host's subtotal bounds the redemption: 20 percent of 300.
         m_model->setPointsText("61");
         m_model->usePoints();
-        QCOMPARE(m_model->errorText(), QString("Points exceed this bill's redemption limit."));
+        QCOMPARE(m_model->pointsError(), QString("Points exceed this bill's redemption limit."));
         m_model->setPointsText("60");
         m_model->usePoints();
         QCOMPARE(applied, (QList<QPair<qint64, double>>{{60, 60.0}}));
@@ -356,7 +366,7 @@ private slots:
         m_store->seed("users/store1/loyaltySettings/program", settingsMap({.sharedStore = QString("main1")}));
         m_model = std::make_unique<LoyaltyCheckoutModel>(context());
         fillCart(500);
-        settle(LoyaltyCheckoutModel::Enrolled);
+        settle(ScreenModel::Status::Ready);
         QCOMPARE(m_model->standingText(), QString("80 points | Member"));
         QCOMPARE(m_model->footnote(), QString("Rewards checkout needs online confirmation."));
         QCOMPARE(m_calls.first().first, QString("getSharedLoyaltyData"));
@@ -373,7 +383,8 @@ private slots:
 
         // One id that names two customers is an error, shown in place.
         cart().setCustomer("twin", "Twin");
-        settle(LoyaltyCheckoutModel::CustomerFailed);
+        settle(ScreenModel::Status::Failed);
+        QVERIFY(!m_model->rewardsUnavailable());
         QCOMPARE(m_model->statusText(), QString("Could not load customer points: Bad state: ")
                                             + LoyaltyCustomerProvider::ambiguousCustomer);
     }
@@ -382,7 +393,8 @@ private slots:
     {
         setRules({.sharedStore = QString("main1")});
         fillCart(500);
-        settle(LoyaltyCheckoutModel::CustomerFailed);
+        settle(ScreenModel::Status::Failed);
+        QVERIFY(!m_model->rewardsUnavailable());
         QVERIFY2(m_model->statusText().startsWith("Could not load customer points: Bad state: "),
                  qPrintable(m_model->statusText()));
         QVERIFY(m_model->statusText().contains("getSharedLoyaltyData"));

@@ -30,6 +30,7 @@ Page {
         anchors.fill: parent
         active: screen.desktop
         source: "PosWebScreen.qml"
+        onLoaded: item.viewModel = Qt.binding(() => screen.viewModel)
     }
 
     // One product of either grid: the picture with its marks over the name and the price, with

@@ -142,17 +142,17 @@ Drawer {
             Item {
                 Layout.fillWidth: true
                 implicitHeight: guests.visible ? guests.implicitHeight : 32
-                readonly property int list: sheet.viewModel ? sheet.viewModel.guestList : PaymentModalModel.GuestsLoading
+                readonly property int list: sheet.viewModel ? sheet.viewModel.status : ScreenModel.Loading
 
                 BusyIndicator {
                     anchors.left: parent.left
                     width: 28; height: 28
-                    visible: parent.list === PaymentModalModel.GuestsLoading
+                    visible: parent.list === ScreenModel.Loading
                     running: visible
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: parent.list === PaymentModalModel.GuestsFailed
+                    visible: parent.list === ScreenModel.Failed
                     textFormat: Text.PlainText
                     text: "Could not load customers"
                     color: "#EF4444"
@@ -160,7 +160,7 @@ Drawer {
                 RowLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
-                    visible: parent.list === PaymentModalModel.NoGuests
+                    visible: parent.list === ScreenModel.Empty
                     AppIcon { name: "info"; size: 18; color: sheet.shades.secondaryText }
                     Label {
                         objectName: "noGuestsHint"
@@ -175,7 +175,7 @@ Drawer {
                     id: guests
                     objectName: "guestSelector"
                     width: parent.width
-                    visible: parent.list === PaymentModalModel.GuestsReady
+                    visible: parent.list === ScreenModel.Ready
                     // "No guest" first, then the ledger.
                     model: sheet.viewModel ? sheet.viewModel.guests : null
                     textRole: "label"

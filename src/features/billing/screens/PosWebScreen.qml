@@ -7,14 +7,15 @@ import core.widgets
 import features.billing.screens
 
 // "/billing" on desktop widths: the search, the specials and combos and the product grid on the
-// left, the cart panel on the right.
+// left, the cart panel on the right. The product side is the host page's.
 Page {
     id: screen
 
     font.family: AppTypography.family
     font.capitalization: Font.MixedCase
     readonly property TillScreenModel till: TillScreenModel {}
-    readonly property PosWebScreenModel viewModel: till.products
+    // The product side of the page that shows this till.
+    property PosWebScreenModel viewModel: null
 
     Connections {
         target: screen.till.cart

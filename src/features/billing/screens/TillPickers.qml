@@ -74,7 +74,7 @@ RowLayout {
         readonly property CombosSheetModel combos: pickers.viewModel ? pickers.viewModel.combos : null
         rows: combos ? combos.rows : []
         busy: combos ? combos.busy : false
-        message: combos ? combos.message : ""
+        message: combos ? combos.notice : ""
         onAboutToShow: if (combos) combos.open()
         onClosed: if (combos) combos.close()
         onPicked: function(rowId) {

@@ -61,7 +61,7 @@ Pane {
             objectName: "guestBlock"
             Layout.fillWidth: true
             spacing: 6
-            readonly property int status: panel.viewModel ? panel.viewModel.guestListStatus : 0
+            readonly property int status: panel.viewModel ? panel.viewModel.status : ScreenModel.Loading
             Label {
                 text: "GUEST DETAILS"
                 font.pixelSize: AppTypography.scaled(11)
@@ -78,16 +78,15 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                     verticalAlignment: Text.AlignVCenter
-                    // WebCartSectionModel's GuestListStatus: 0 loading, 1 error, 2 ready.
-                    visible: parent.parent.status !== 2
-                    text: parent.parent.status === 1 ? "Error loading customers" : "Loading..."
-                    color: parent.parent.status === 1 ? "#DC2626" : panel.muted
+                    visible: parent.parent.status !== ScreenModel.Ready
+                    text: parent.parent.status === ScreenModel.Failed ? "Error loading customers" : "Loading..."
+                    color: parent.parent.status === ScreenModel.Failed ? "#DC2626" : panel.muted
                 }
                 TextField {
                     id: guestField
                     objectName: "guestField"
                     Layout.fillWidth: true
-                    visible: parent.parent.status === 2
+                    visible: parent.parent.status === ScreenModel.Ready
                     placeholderText: "Search by phone or name..."
                     readOnly: panel.viewModel && panel.viewModel.hasGuest
                     rightPadding: clearGuest.visible ? 36 : 12

@@ -257,14 +257,8 @@ void BillingScreenModel::openPayment()
     m_payment = std::make_unique<PaymentModalModel>(*m_context, std::move(collaborators));
     m_payment->setProfile(profile);
     m_payment->setAutoPrint(m_context->printer().value().autoPrint);
-    connect(m_payment.get(), &PaymentModalModel::message, this,
-            [this](const QString& text, PaymentModalModel::Tone tone, int durationMs) {
-                say(text,
-                    tone == PaymentModalModel::Tone::red     ? SnackBarTone::error
-                    : tone == PaymentModalModel::Tone::amber ? SnackBarTone::warning
-                                                             : SnackBarTone::standard,
-                    durationMs);
-            });
+    connect(m_payment.get(), &ScreenModel::message, this,
+            [this](const QString& text, SnackBarTone tone, int durationMs) { say(text, tone, durationMs); });
     // The sheet closes before the bill is announced, so the page hears it from here.
     PaymentModalModel* sale = m_payment.get();
     connect(sale, &PaymentModalModel::billCompleted, this,

@@ -5,8 +5,10 @@
 #include "models/record_qml.h"
 
 CombosSheetModel::CombosSheetModel(AppContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_cart(context.cart())
+    : ScreenModel(parent), m_context(context), m_cart(context.cart())
 {
+    setStatus(Status::Ready);
+    attachTo(&context);
 }
 
 void CombosSheetModel::open()
@@ -14,8 +16,8 @@ void CombosSheetModel::open()
     if (m_combos)
         return;
     m_combos = m_context.providers().watch<AvailableCombosProvider>();
-    connect(m_combos.get(), &ProviderBase::changed, this, &CombosSheetModel::changed);
-    emit changed();
+    connect(m_combos.get(), &ProviderBase::changed, this, &CombosSheetModel::follow);
+    follow();
 }
 
 void CombosSheetModel::close()
@@ -24,21 +26,34 @@ void CombosSheetModel::close()
         return;
     disconnect(m_combos.get(), nullptr, this, nullptr);
     m_combos = {};
+    follow();
+}
+
+void CombosSheetModel::follow()
+{
+    if (!m_combos)
+        setStatus(Status::Ready);
+    else if (m_combos->hasError())
+        setStatus(Status::Failed, m_combos->errorText());
+    else if (!m_combos->hasValue())
+        setStatus(Status::Loading);
+    else
+        setStatus(m_combos->value().isEmpty() ? Status::Empty : Status::Ready);
     emit changed();
 }
 
-bool CombosSheetModel::busy() const
+QString CombosSheetModel::notice() const
 {
-    return m_combos && !m_combos->hasError() && !m_combos->hasValue();
-}
-
-QString CombosSheetModel::message() const
-{
-    if (!m_combos || busy())
-        return QString();
-    if (m_combos->hasError())
-        return QStringLiteral("Error: ") + m_combos->errorText();
-    return m_combos->value().isEmpty() ? noCombosText : QString();
+    switch (status()) {
+    case Status::Failed:
+        return QStringLiteral("Error: ") + errorText();
+    case Status::Empty:
+        return noCombosText;
+    case Status::Loading:
+    case Status::Ready:
+        break;
+    }
+    return QString();
 }
 
 QList<ComboModel> CombosSheetModel::shown() const

@@ -1,24 +1,25 @@
 #pragma once
 #include "core/providers/provider_base.h"
+#include "core/widgets/screen_model.h"
 #include "features/billing/models/till_sheet_row.h"
 #include "features/products/providers/available_combos_provider.h"
 
-#include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
 class CartNotifier;
 
 // The till's combos sheet: follows the available combos while it is open, and adds a picked
 // combo to the one cart as a line of its own (the combo's id, name and price, unit "combo").
-class CombosSheetModel : public QObject
+// Open, it is loading until the first list, failed with the list's error, empty when the store
+// offers none, else ready; closed, it is ready with nothing listed.
+class CombosSheetModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the till's product side.")
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rowsForQml NOTIFY changed)
 public:
     static inline const QString noCombosText = QStringLiteral("No combos available");
@@ -32,9 +33,10 @@ public:
     bool isOpen() const { return bool(m_combos); }
 
     // Open and waiting for the first list.
-    bool busy() const;
-    // "Error: " and the error, "No combos available", or empty while loading or listing.
-    QString message() const;
+    bool busy() const { return status() == Status::Loading; }
+    // What the sheet says instead of rows: "Error: " and the error, "No combos available", or
+    // empty while loading or listing.
+    QString notice() const;
     QList<TillSheetRow> rows() const;
     QVariantList rowsForQml() const;
 
@@ -45,6 +47,8 @@ signals:
     void changed();
 
 private:
+    void attach(AppContext*) override {}
+    void follow();
     QList<ComboModel> shown() const;
 
     AppContext& m_context;

@@ -40,7 +40,7 @@ QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborato
 
 PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent,
                                      Surface surface)
-    : QObject(parent), m_context(context), m_cart(context.cart()), m_collaborators(std::move(collaborators)),
+    : ScreenModel(parent), m_context(context), m_cart(context.cart()), m_collaborators(std::move(collaborators)),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
       m_products(context.providers().watch<ProductsProvider>()),
       m_customers(context.providers().watch<CustomersProvider>()), m_surface(surface)
@@ -52,6 +52,7 @@ PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Colla
     connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
+    attachTo(&context);
     showGuests();
 }
 
@@ -60,7 +61,14 @@ PaymentModalModel::~PaymentModalModel() = default;
 void PaymentModalModel::showGuests()
 {
     QList<GuestRow> rows;
-    if (guestList() == GuestsReady) {
+    if (m_customers->hasError()) {
+        setStatus(Status::Failed, m_customers->errorText());
+    } else if (!m_customers->hasValue()) {
+        setStatus(Status::Loading);
+    } else if (m_customers->value().isEmpty()) {
+        setStatus(Status::Empty);
+    } else {
+        setStatus(Status::Ready);
         rows.append(GuestRow::noGuest());
         for (const CustomerModel& customer : m_customers->value())
             rows.append(GuestRow::of(customer));
@@ -147,15 +155,6 @@ QString PaymentModalModel::subtotalText() const
 QString PaymentModalModel::totalText() const
 {
     return Formatters::currency(amountDue());
-}
-
-PaymentModalModel::GuestList PaymentModalModel::guestList() const
-{
-    if (m_customers->hasError())
-        return GuestsFailed;
-    if (!m_customers->hasValue())
-        return GuestsLoading;
-    return m_customers->value().isEmpty() ? NoGuests : GuestsReady;
 }
 
 int PaymentModalModel::selectedGuestRow() const
@@ -253,12 +252,9 @@ void PaymentModalModel::applyCoupon()
     m_couponError.clear();
     m_applyingCoupon = true;
     emit changed();
-    const quint64 generation = ++m_couponGeneration;
     const double subtotal = m_cart.value().subtotal();
     CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
-    QCoro::connect(CouponCheck::run(service, code, subtotal), this, [this, generation, subtotal](const CouponCheck& outcome) {
-        if (generation != m_couponGeneration)
-            return;
+    run(CouponCheck::run(service, code, subtotal), [this, subtotal](const CouponCheck& outcome) {
         m_applyingCoupon = false;
         if (outcome.error)
             m_couponError = QStringLiteral("Could not validate offer: ") + *outcome.error;
@@ -281,12 +277,12 @@ void PaymentModalModel::removeCoupon()
 void PaymentModalModel::sendPaymentLink()
 {
     if (!m_guest) {
-        emit message(selectGuestFirst, Tone::plain, 4000);
+        say(selectGuestFirst);
         return;
     }
     const QString upiId = m_context.deployment().merchantUpiId;
     if (!PaymentLinkService::isValidUpiId(upiId)) {
-        emit message(setUpiIdFirst, Tone::plain, 4000);
+        say(setUpiIdFirst);
         return;
     }
     const QString payee = m_profile && !m_profile->shopName.isEmpty() ? m_profile->shopName : QStringLiteral("Store");
@@ -306,14 +302,14 @@ void PaymentModalModel::completeBill()
     if (m_busy)
         return;
     if (!canCreate()) {
-        emit message(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create),
-                     panel ? Tone::plain : Tone::amber, 4000);
+        say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create),
+            panel ? SnackBarTone::standard : SnackBarTone::warning);
         return;
     }
     const CartState sold = m_cart.value();
     if (!sold.isNotEmpty()) {
         if (!panel)
-            emit message(emptyOrder, Tone::plain, 4000);
+            say(emptyOrder);
         return;
     }
     CheckoutService::Sale sale;
@@ -332,7 +328,7 @@ void PaymentModalModel::completeBill()
     // The panel refuses the amount before it turns busy; the sheet turns busy first.
     const std::optional<QString> refusal = CheckoutService::creditAmountError(sale);
     if (refusal && panel) {
-        emit message(*refusal, Tone::red, 4000);
+        say(*refusal, SnackBarTone::error);
         return;
     }
     m_busy = true;
@@ -340,7 +336,7 @@ void PaymentModalModel::completeBill()
     if (refusal) {
         m_busy = false;
         emit changed();
-        emit message(*refusal, Tone::plain, 4000);
+        say(*refusal);
         return;
     }
     const ProviderHandle<ProductsServiceProvider> productsService = m_context.providers().watch<ProductsServiceProvider>();
@@ -348,8 +344,8 @@ void PaymentModalModel::completeBill()
         finishCheckout(std::nullopt, productsService->errorText());
         return;
     }
-    QCoro::connect(checkOut(m_collaborators, &m_cart, productsService->value(), sale), this,
-                   [this](const CheckoutOutcome& outcome) { finishCheckout(outcome.bill, outcome.error); });
+    run(checkOut(m_collaborators, &m_cart, productsService->value(), sale),
+        [this](const CheckoutOutcome& outcome) { finishCheckout(outcome.bill, outcome.error); });
 }
 
 void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, const QString& error)
@@ -363,7 +359,7 @@ void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, con
         emit changed();
         const QString failure = m_surface == Surface::desktopPanel ? QStringLiteral("Failed to complete bill: ")
                                                                    : QStringLiteral("Failed to create bill: ");
-        emit message(failure + error, Tone::red, 5000);
+        say(failure + error, SnackBarTone::error, 5000);
         return;
     }
     // The next sale starts afresh: the sheet's guest and amounts belong to this one.

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
 #include "core/providers/record_list_model.h"
+#include "core/widgets/screen_model.h"
 #include "features/billing/models/guest_row.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/sale_tax.h"
@@ -10,7 +11,6 @@
 #include "models/customer_model.h"
 #include "models/user_model.h"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QUrl>
 #include <optional>
@@ -20,8 +20,9 @@ class CartNotifier;
 
 // The payment sheet of phones and tablets: the amounts due, the guest, the payment method,
 // the credit amount, the coupon, the payment link and the sheet's checkout. It works on the
-// one cart; closing the sheet drops its own choices, not what it did to the cart.
-class PaymentModalModel : public QObject
+// one cart; closing the sheet drops its own choices, not what it did to the cart. Its status is
+// the guest list's: loading, failed, empty (no customers in the ledger) or ready.
+class PaymentModalModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -44,7 +45,6 @@ class PaymentModalModel : public QObject
     Q_PROPERTY(QString couponDiscountText READ couponDiscountText NOTIFY changed)
     Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
-    Q_PROPERTY(GuestList guestList READ guestList NOTIFY changed)
     Q_PROPERTY(RecordListModel* guests READ guestRows CONSTANT)
     Q_PROPERTY(int selectedGuestRow READ selectedGuestRow NOTIFY changed)
 public:
@@ -53,12 +53,6 @@ public:
     static inline const QString selectGuestFirst = QStringLiteral("Please select a guest first");
     static inline const QString setUpiIdFirst = QStringLiteral("Please set your UPI ID in Settings first");
 
-    // What the guest selector shows: a spinner, the failure, the empty hint or the list.
-    enum GuestList { GuestsLoading, GuestsFailed, NoGuests, GuestsReady };
-    Q_ENUM(GuestList)
-
-    enum class Tone { plain, amber, red };
-    Q_ENUM(Tone)
     // Where the sale is made: the payment sheet, or the desktop cart panel, which words and
     // colours its refusals its own way, stays quiet on an empty cart and sends low-stock alerts.
     enum class Surface { sheet, desktopPanel };
@@ -99,7 +93,6 @@ public:
     QString couponDiscountText() const;
     QString subtotalText() const;
     QString totalText() const;
-    GuestList guestList() const;
     // The selector's rows: "No guest", then the ledger's customers; none while the ledger is
     // loading, failed or empty.
     RecordListModel* guestRows() { return &m_guestRows; }
@@ -123,13 +116,14 @@ public:
 
 signals:
     void changed();
-    void message(const QString& text, PaymentModalModel::Tone tone, int durationMs);
     void openExternally(const QUrl& url);
     void closeRequested();
     void billCompleted(const BillModel& bill);
 
 private:
+    void attach(AppContext*) override {}
     void refillCreditAmount();
+    // The guest list's rows and the status they give.
     void showGuests();
     void finishCheckout(const std::optional<BillModel>& bill, const QString& error);
 
@@ -151,5 +145,4 @@ private:
     QString m_couponError;
     bool m_applyingCoupon = false;
     bool m_busy = false;
-    quint64 m_couponGeneration = 0;
 };

@@ -6,13 +6,12 @@
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/settings/providers/printer_provider.h"
 
-TillScreenModel::TillScreenModel(QObject* parent) : SnackBarMessenger(parent) {}
+TillScreenModel::TillScreenModel(QObject* parent) : ScreenModel(parent) {}
 
 TillScreenModel::~TillScreenModel() = default;
 
-void TillScreenModel::componentComplete()
+void TillScreenModel::attach(AppContext* context)
 {
-    AppContext* context = AppContext::of(this);
     if (!context)
         return;
     CheckoutService::Collaborators collaborators = context->checkoutCollaborators();
@@ -20,21 +19,20 @@ void TillScreenModel::componentComplete()
     const std::optional<UserModel> profile = m_profile->value();
     try {
         collaborators.receipts = std::make_shared<PrintHelperReceipts>(context->printing().printHelper(),
-                                                                       context->printer(), this, profile);
+                                                                       context->printer(), &m_snackBar, profile);
     } catch (const std::logic_error&) {
         // A context without the platform's printers sells without receipts.
     }
-    m_products = std::make_unique<PosWebScreenModel>(*context);
     m_cart = std::make_unique<WebCartSectionModel>(*context, std::move(collaborators));
-    connect(m_cart.get(), &WebCartSectionModel::message, this,
-            [this](const QString& text, SnackBarTone tone, int durationMs) {
-                SnackBarMessage shown;
-                shown.text = text;
-                shown.duration = std::chrono::milliseconds(durationMs);
-                shown.tone = tone;
-                m_snackBar.showSnackBar(shown);
-            });
+    connect(m_cart.get(), &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
+        SnackBarMessage shown;
+        shown.text = text;
+        shown.duration = std::chrono::milliseconds(durationMs);
+        shown.tone = tone;
+        m_snackBar.showSnackBar(shown);
+    });
     followProfileAndPrinting(*context);
+    setStatus(Status::Ready);
     emit ready();
 }
 
@@ -46,9 +44,4 @@ void TillScreenModel::followProfileAndPrinting(AppContext& context)
     PrinterProvider& printer = context.printer();
     sale->setAutoPrint(printer.value().autoPrint);
     connect(&printer, &ProviderBase::changed, sale, [sale, &printer] { sale->setAutoPrint(printer.value().autoPrint); });
-}
-
-void TillScreenModel::showSnackBar(const SnackBarMessage& message)
-{
-    m_snackBar.showSnackBar(message);
 }

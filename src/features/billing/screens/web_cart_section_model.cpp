@@ -9,28 +9,10 @@
 
 #include <cmath>
 
-namespace {
-
-SnackBarTone toneOf(PaymentModalModel::Tone tone)
-{
-    switch (tone) {
-    case PaymentModalModel::Tone::red:
-        return SnackBarTone::error;
-    case PaymentModalModel::Tone::amber:
-        return SnackBarTone::warning;
-    case PaymentModalModel::Tone::plain:
-        break;
-    }
-    return SnackBarTone::standard;
-}
-
-constexpr int panelMessageMs = 4000;
-
-}
 
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
                                          QObject* parent)
-    : QObject(parent), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
+    : ScreenModel(parent), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))),
       m_products(context.providers().watch<ProductsProvider>()),
       m_customers(context.providers().watch<CustomersProvider>()), m_coupons(context)
@@ -39,18 +21,12 @@ WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::C
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
-    connect(m_customers.get(), &ProviderBase::changed, this, [this] {
-        showGuestOffers();
-        emit changed();
-    });
+    connect(m_customers.get(), &ProviderBase::changed, this, &WebCartSectionModel::followGuests);
     connect(&m_coupons, &TillCouponPicker::changed, this, &WebCartSectionModel::changed);
     connect(&m_coupons, &TillCouponPicker::pickerRequested, this, &WebCartSectionModel::couponPickerRequested);
-    connect(&m_coupons, &TillCouponPicker::message, this,
-            [this](const QString& text) { emit message(text, SnackBarTone::standard, panelMessageMs); });
-    connect(&m_sale, &PaymentModalModel::message, this,
-            [this](const QString& text, PaymentModalModel::Tone tone, int durationMs) {
-                emit message(text, toneOf(tone), durationMs);
-            });
+    connect(&m_coupons, &TillCouponPicker::message, this, [this](const QString& text) { say(text); });
+    connect(&m_sale, &ScreenModel::message, this,
+            [this](const QString& text, SnackBarTone tone, int durationMs) { say(text, tone, durationMs); });
     // The panel keeps its guest and method for the next sale: they are set again after the
     // sale's own reset.
     connect(&m_sale, &PaymentModalModel::billCompleted, this, [this](const BillModel& bill) {
@@ -59,6 +35,18 @@ WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::C
         m_sale.setPaymentMethod(m_methodOfSale);
         emit billCompleted(bill, m_guestOfSale ? m_guestOfSale->phone : QString());
     });
+    attachTo(&context);
+    followGuests();
+}
+
+void WebCartSectionModel::followGuests()
+{
+    if (m_customers->hasError())
+        setStatus(Status::Failed, m_customers->errorText());
+    else
+        setStatus(m_customers->hasValue() ? Status::Ready : Status::Loading);
+    showGuestOffers();
+    emit changed();
 }
 
 void WebCartSectionModel::checkout()
@@ -152,13 +140,6 @@ QString WebCartSectionModel::totalText() const
 bool WebCartSectionModel::canCheckout() const
 {
     return m_cart.value().isNotEmpty() && m_sale.canComplete();
-}
-
-WebCartSectionModel::GuestListStatus WebCartSectionModel::guestListStatus() const
-{
-    if (m_customers->hasError())
-        return GuestListStatus::error;
-    return m_customers->hasValue() ? GuestListStatus::ready : GuestListStatus::loading;
 }
 
 QString WebCartSectionModel::guestFieldText() const

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
 #include "core/providers/record_list_model.h"
+#include "core/widgets/screen_model.h"
 #include "features/billing/models/guest_row.h"
 #include "features/billing/models/pos_payment_button_face.h"
 #include "features/khata/providers/customers_provider.h"
@@ -8,7 +9,6 @@
 #include "features/billing/screens/till_coupon_picker.h"
 #include "core/services/snack_bar_messenger.h"
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
@@ -18,8 +18,10 @@ class CartNotifier;
 // The desktop till's cart panel: the lines with their steppers as the member's rights allow,
 // the summary and the coupon button with its picker. The guest, the payment method, the credit
 // amount, the payment link and the checkout are the sale's (`sale`), the same the payment
-// sheet uses; unlike the sheet, the panel keeps its guest and method after a sale.
-class WebCartSectionModel : public QObject
+// sheet uses; unlike the sheet, the panel keeps its guest and method after a sale. Its status
+// is the guest list's: loading, failed or ready. The panel's own messages stay 4 seconds on
+// the default colours; the checkout's carry their tone and time.
+class WebCartSectionModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,7 +42,6 @@ class WebCartSectionModel : public QObject
     Q_PROPERTY(bool applyingCoupon READ applyingCoupon NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY changed)
-    Q_PROPERTY(GuestListStatus guestListStatus READ guestListStatus NOTIFY changed)
     Q_PROPERTY(RecordListModel* guestOffers READ guestOfferRows CONSTANT)
     Q_PROPERTY(bool hasGuest READ hasGuest NOTIFY changed)
     Q_PROPERTY(QString guestFieldText READ guestFieldText NOTIFY changed)
@@ -51,9 +52,6 @@ class WebCartSectionModel : public QObject
 public:
     static inline const QString noActiveCoupons = TillCouponPicker::noActiveCoupons;
     static inline const QString couponRefused = TillCouponPicker::couponRefused;
-
-    enum class GuestListStatus { loading, error, ready };
-    Q_ENUM(GuestListStatus)
 
     WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr);
 
@@ -78,7 +76,6 @@ public:
     bool applyingCoupon() const { return m_coupons.applying(); }
     QString totalText() const;
     bool canCheckout() const;
-    GuestListStatus guestListStatus() const;
     bool hasGuest() const { return m_sale.selectedGuest().has_value(); }
     // "Ravi (98765 43210)" in the field, "Ravi • 98765 43210" in the box below it.
     QString guestFieldText() const;
@@ -116,13 +113,14 @@ public:
 signals:
     void changed();
     void couponPickerRequested(const QVariantList& coupons);
-    // The panel's own messages stay 4 seconds on the default colours; the checkout's carry
-    // their tone and time.
-    void message(const QString& text, SnackBarTone tone, int durationMs);
     // A saved sale, with the phone of the guest chosen for it (empty without one).
     void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
+    void attach(AppContext*) override {}
+    // The guest list's status, and the offers of the search.
+    void followGuests();
+
     CartNotifier& m_cart;
     PaymentModalModel m_sale;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
