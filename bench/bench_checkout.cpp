@@ -1,6 +1,7 @@
 // A 20-line sale through checkout and the till's bill book on the demo engine, from pay to the
 // saved bill and the receipt bytes, over 1,000 sales: median and 99th percentile, beside the
 // floor of building the same receipt alone.
+#include "features/billing/billing_module.h"
 #include "core/data/db/database.h"
 #include "core/services/printing/esc_pos_builder.h"
 #include "features/billing/providers/cart_provider.h"
@@ -54,8 +55,7 @@ int main(int argc, char** argv)
         awaitTask(demo.doc(QStringLiteral("users/demo_restaurant/products/") + product.id).set(product.toFirestore()));
     }
     auto receipts = std::make_shared<ByteReceipts>();
-    CheckoutService::Collaborators collaborators = context.checkoutCollaborators();
-    collaborators.receipts = receipts;
+    CheckoutService& till = context.billing().checkout();
     auto products = std::make_shared<ProductsService>(context.database(), context.mutationGuard(), context.clock(), true,
                                                       QStringLiteral("demo_restaurant"));
     CartNotifier& cart = context.cart();
@@ -77,9 +77,10 @@ int main(int argc, char** argv)
         CheckoutService::Sale choices;
         choices.sold = cart.value();
         choices.autoPrint = true;
+        choices.receipts = receipts;
         QElapsedTimer timer;
         timer.start();
-        last = *awaitTask(CheckoutService::completeBill(collaborators, &cart, products, choices));
+        last = *awaitTask(till.completeBill(products, choices));
         checkout.push_back(double(timer.nsecsElapsed()) / 1e3);
         QCoreApplication::processEvents();
     }

@@ -16,7 +16,7 @@
 #include "core/platform/system_printing.h"
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
-#include "features/billing/services/offline_bill_book.h"
+#include "features/billing/billing_module.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
@@ -55,10 +55,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_colors(std::make_unique<AppColors>()),
       m_systemColorScheme(parts.systemColorScheme),
       m_cart(m_providers.watch<CartNotifier>()),
-      m_billBook(std::make_shared<OfflineBillBook>(m_offlineStorage, m_activeStore)),
-      m_lowStock(std::make_shared<LowStockNotifier>(m_database)),
-      m_billShare(parts.sharing),
-      m_reloadAfterSale([this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); })
+      m_billShare(parts.sharing)
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -67,6 +64,10 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_printing = std::make_unique<PrintingServices>(parts.printing, m_keyValueStore,
                                                         m_database, m_clock, assets);
     }
+    m_billing = std::make_unique<BillingModule>(BillingModule::CoreServices{
+        m_database, m_activeStore, m_clock, m_mutationGuard, m_offlineStorage, m_loyalty, *m_cart,
+        m_printing ? &m_printing->printHelper() : nullptr,
+        [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); }});
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid()) {
         if (DatabaseSyncEvents* events = cloud.syncEvents()) {
             m_syncStatus.followRejections(*events);
@@ -132,9 +133,9 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     return std::make_unique<AppContext>(std::move(parts));
 }
 
-CheckoutService::Collaborators AppContext::checkoutCollaborators() const
+BillingModule& AppContext::billing()
 {
-    return {&m_mutationGuard, &m_clock, m_billBook, nullptr, m_lowStock, m_reloadAfterSale};
+    return *m_billing;
 }
 
 PrintingServices& AppContext::printing()

@@ -26,6 +26,7 @@
 #include <memory>
 
 class AppColors;
+class BillingModule;
 class Clock;
 class DatabaseEngine;
 class IdentityService;
@@ -126,10 +127,8 @@ public:
     SystemColorScheme* systemColorScheme() const { return m_systemColorScheme; }
     // The one cart of the application, held here so it outlives every till screen.
     CartNotifier& cart() { return *m_cart; }
-    // What every till surface checks out through: the mutation guard, the clock, the bill book
-    // over the data layer's bill saves and the low-stock alerts. Receipts are the surface's to
-    // add, as they report to its page.
-    CheckoutService::Collaborators checkoutCollaborators() const;
+    // The till's services: its one checkout, the coupons and the receipt printing.
+    BillingModule& billing();
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService& billShare() { return m_billShare; }
 
@@ -172,8 +171,6 @@ private:
     std::unique_ptr<AppColors> m_colors;
     SystemColorScheme* m_systemColorScheme;
     ProviderHandle<CartNotifier> m_cart;
-    std::shared_ptr<BillBook> m_billBook;
-    std::shared_ptr<LowStockNotifier> m_lowStock;
     BillShareService m_billShare;
-    std::function<void(const BillModel&)> m_reloadAfterSale;
+    std::unique_ptr<BillingModule> m_billing;
 };

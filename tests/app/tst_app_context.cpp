@@ -1,4 +1,5 @@
 #include "app/app_context.h"
+#include "features/billing/billing_module.h"
 
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
@@ -78,6 +79,7 @@ private slots:
         // The platform's printers reach the printing services.
         QCOMPARE(&context->printer(), &context->printer());
         QCOMPARE(context->printing().storage().getPrinterType(), PrinterTypeOption::system);
+        QVERIFY(context->billing().receipts().hasPrinters());
     }
 
     void findGivesThePluginAsAskedOrNothing()
@@ -97,6 +99,10 @@ private slots:
         MemoryKeyValueStore store;
         AppContext context({clock, store, {}});
         QVERIFY_THROWS_EXCEPTION(std::logic_error, context.printing());
+        // The till sells without receipts there: its receipt printing says it has no printers.
+        const TillReceipts& receipts = context.billing().receipts();
+        QVERIFY(!receipts.hasPrinters());
+        QVERIFY(!receipts.print(BillModel(), PrinterState(), nullptr, std::nullopt, PrintHelperReceipts::Retry::none));
     }
 };
 

@@ -1,6 +1,18 @@
 #include "features/billing/billing_module.h"
 
+#include "features/billing/services/offline_bill_book.h"
+
 using R = RouteEntry;
+
+BillingModule::BillingModule(CoreServices services)
+    : m_coupons(services.database, services.activeStore, services.clock, &services.guard),
+      m_checkout({&services.guard, &services.clock,
+                  std::make_shared<OfflineBillBook>(services.storage, services.activeStore, services.loyalty),
+                  std::make_shared<LowStockNotifier>(services.database), std::move(services.reloadAfterSale)},
+                 services.cart),
+      m_receipts(services.printHelper)
+{
+}
 
 QList<ScreenDescriptor> BillingModule::screens()
 {

@@ -1,9 +1,53 @@
 #pragma once
 #include "core/modules/screen_descriptor.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/billing/services/coupon_service.h"
+#include "features/billing/services/till_receipts.h"
 
-// The till feature: the walk-in till, the bills and an order's bill.
+#include <functional>
+
+class ActiveStoreManager;
+class AppDatabase;
+class CartNotifier;
+class Clock;
+class LoyaltyService;
+class ModuleMutationGuard;
+class OfflineStorageService;
+class PrintHelper;
+
+// The till feature: the walk-in till, the bills and an order's bill. It owns the till's
+// services, built once from the core services it is given, so every surface of the till and
+// every screen built afresh shares one checkout, one coupon service and one receipt printing.
 class BillingModule
 {
 public:
+    struct CoreServices
+    {
+        const AppDatabase& database;
+        const ActiveStoreManager& activeStore;
+        Clock& clock;
+        const ModuleMutationGuard& guard;
+        OfflineStorageService& storage;
+        // Bills with an offer or redeemed points are saved through its reward-bill call.
+        const LoyaltyService& loyalty;
+        // The one cart of the application.
+        CartNotifier& cart;
+        // None without the platform's printers.
+        PrintHelper* printHelper = nullptr;
+        // What lists a sale's records are read again in.
+        std::function<void(const BillModel& bill)> reloadAfterSale = {};
+    };
+
+    explicit BillingModule(CoreServices services);
+
     static QList<ScreenDescriptor> screens();
+
+    const CouponService& coupons() const { return m_coupons; }
+    CheckoutService& checkout() { return m_checkout; }
+    const TillReceipts& receipts() const { return m_receipts; }
+
+private:
+    CouponService m_coupons;
+    CheckoutService m_checkout;
+    TillReceipts m_receipts;
 };

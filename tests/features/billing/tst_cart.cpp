@@ -1,4 +1,6 @@
+#include "features/billing/billing_module.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
 
 #include <QTest>
@@ -179,21 +181,25 @@ private slots:
         QCOMPARE(m_cart->value().itemCount(), qint64(4));
     }
 
+    // The checkout keeps its id for the cart's sale: through every change of the cart, until the
+    // sale is checked out or the cart is emptied.
     void checkoutIdLastsUntilTheSaleCompletes()
     {
+        CheckoutService& checkout = m_store->context().billing().checkout();
         fillCart();
-        const QString id = m_cart->checkoutBillId();
+        const QString id = checkout.checkoutBillId();
         QVERIFY(id.startsWith("bill_"));
         m_cart->addProduct(product("C", 1));
         m_cart->removeCoupon();
-        QCOMPARE(m_cart->checkoutBillId(), id);
+        m_cart->removeItem("C");
+        QCOMPARE(checkout.checkoutBillId(), id);
 
         m_cart->completeCheckout(m_cart->value());
-        QVERIFY(!m_cart->hasCheckoutBillId());
-        const QString next = m_cart->checkoutBillId();
+        QVERIFY(!checkout.hasCheckoutBillId());
+        const QString next = checkout.checkoutBillId();
         QVERIFY(next != id);
         m_cart->clearCart();
-        QVERIFY(!m_cart->hasCheckoutBillId());
+        QVERIFY(!checkout.hasCheckoutBillId());
     }
 
     void completeCheckoutKeepsWhatWasAddedMeanwhile()
@@ -217,11 +223,12 @@ private slots:
 
     void demoGenerationEmptiesTheCart()
     {
+        CheckoutService& checkout = m_store->context().billing().checkout();
         fillCart();
-        m_cart->checkoutBillId();
+        checkout.checkoutBillId();
         m_store->context().providers().advanceDemoGeneration();
         QVERIFY(m_cart->value().items.isEmpty());
-        QVERIFY(!m_cart->hasCheckoutBillId());
+        QVERIFY(!checkout.hasCheckoutBillId());
     }
 };
 

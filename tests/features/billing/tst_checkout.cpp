@@ -37,11 +37,12 @@ class TestCheckout : public QObject
     std::shared_ptr<FakeBillBook> m_bills;
     std::shared_ptr<FakeReceipts> m_receipts;
     CartNotifier* m_cart = nullptr;
+    std::unique_ptr<CheckoutService> m_checkout;
 
     CheckoutService::Collaborators collaborators()
     {
         AppContext& context = m_store->context();
-        return {&context.mutationGuard(), &context.clock(), m_bills, m_receipts,
+        return {&context.mutationGuard(), &context.clock(), m_bills,
                 std::make_shared<LowStockNotifier>(context.database())};
     }
 
@@ -55,7 +56,7 @@ class TestCheckout : public QObject
     BillModel checkout(CheckoutService::Sale sale)
     {
         const std::optional<BillModel> bill =
-            awaitTask(CheckoutService::completeBill(collaborators(), m_cart, products(), std::move(sale)));
+            awaitTask(m_checkout->completeBill(products(), std::move(sale)));
         if (!bill)
             throw std::logic_error("the checkout was ignored");
         return *bill;
@@ -66,6 +67,7 @@ class TestCheckout : public QObject
         CheckoutService::Sale sale;
         sale.sold = m_cart->value();
         sale.method = method;
+        sale.receipts = m_receipts;
         return sale;
     }
 
@@ -84,18 +86,23 @@ private slots:
         m_bills = std::make_shared<FakeBillBook>();
         m_receipts = std::make_shared<FakeReceipts>();
         m_cart = &m_store->context().cart();
+        m_checkout = std::make_unique<CheckoutService>(collaborators(), *m_cart);
         m_store->signInToStore1();
         m_store->seed("users/store1/products/A", product("A", 50, 10).toFirestore());
         m_store->seed("users/store1/products/B", product("B", 30, 10).toFirestore());
     }
-    void cleanup() { m_store.reset(); }
+    void cleanup()
+    {
+        m_checkout.reset();
+        m_store.reset();
+    }
 
     void couponSaleBill()
     {
         m_cart->addCartItem(cartLine("A", 50, 2));
         m_cart->addCartItem(cartLine("B", 30, 1));
         m_cart->applyCoupon("SAVE10", "coupon1", 10);
-        const QString id = m_cart->checkoutBillId();
+        const QString id = m_checkout->checkoutBillId();
         const BillModel bill = checkout(saleOfCart());
 
         QCOMPARE(bill.id, id);
@@ -116,7 +123,7 @@ private slots:
         QTRY_COMPARE(stockOf("B"), qint64(9));
         QVERIFY(m_cart->value().items.isEmpty());
         QVERIFY(!m_cart->value().customerId);
-        QVERIFY(!m_cart->hasCheckoutBillId());
+        QVERIFY(!m_checkout->hasCheckoutBillId());
     }
 
     void creditAmounts_data()
@@ -170,7 +177,7 @@ private slots:
         m_bills->failNextSave = true;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, checkout(saleOfCart()));
         QCOMPARE(m_cart->value(), before);
-        QVERIFY(m_cart->hasCheckoutBillId());
+        QVERIFY(m_checkout->hasCheckoutBillId());
         QCOMPARE(stockOf("A"), qint64(10));
 
         const BillModel bill = checkout(saleOfCart());
@@ -190,9 +197,9 @@ private slots:
         m_bills->slowNumbers = &m_store->clock();
         m_cart->addCartItem(cartLine("A", 50, 2));
         TaskProbe<std::optional<BillModel>> first(
-            CheckoutService::completeBill(collaborators(), m_cart, products(), saleOfCart()));
+            m_checkout->completeBill(products(), saleOfCart()));
         const std::optional<BillModel> second =
-            awaitTask(CheckoutService::completeBill(collaborators(), m_cart, products(), saleOfCart()));
+            awaitTask(m_checkout->completeBill(products(), saleOfCart()));
         QVERIFY(!second);
         QVERIFY(!first.isDone());
         QTRY_VERIFY((m_store->clock().advance(std::chrono::seconds(1)), first.isDone()));

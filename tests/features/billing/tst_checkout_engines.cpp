@@ -1,5 +1,6 @@
 #include "cart_lines.h"
 #include "app/app_context.h"
+#include "features/billing/billing_module.h"
 #include "core/data/db/database.h"
 #include "core/data/demo/local_demo_database.h"
 #include "features/billing/providers/cart_provider.h"
@@ -266,16 +267,14 @@ private slots:
         till.setLink(link);
         till.cart().addCartItem(cartLine("A", 50, 2));
         till.cart().addCartItem(cartLine("B", 30, 1));
-        const QString billId = till.cart().checkoutBillId();
-        const CheckoutService::Collaborators collaborators = till.context->checkoutCollaborators();
+        CheckoutService& checkout = till.context->billing().checkout();
+        const QString billId = checkout.checkoutBillId();
 
         const CheckoutService::Sale pressed = saleOf(till.cart().value(), method);
-        TaskProbe<std::optional<BillModel>> first(
-            CheckoutService::completeBill(collaborators, &till.cart(), till.products(), pressed));
+        TaskProbe<std::optional<BillModel>> first(checkout.completeBill(till.products(), pressed));
         // A second press while the sale runs does nothing (offline the sale may be over at once).
         if (!first.isDone())
-            QCOMPARE(till.run(CheckoutService::completeBill(collaborators, &till.cart(), till.products(), pressed)),
-                     std::nullopt);
+            QCOMPARE(till.run(checkout.completeBill(till.products(), pressed)), std::nullopt);
         till.finish(first);
         QVERIFY2(!first.hasError(), qPrintable(first.errorText()));
         const std::optional<BillModel> bill = first.value();
@@ -283,7 +282,7 @@ private slots:
         QCOMPARE(bill->id, billId);
         QCOMPARE(bill->billNumber, counterBefore + 1);
         QVERIFY(till.cart().value().items.isEmpty());
-        QVERIFY(!till.cart().hasCheckoutBillId());
+        QVERIFY(!checkout.hasCheckoutBillId());
 
         if (link == Link::cut) {
             // Queued: the till shows the bill, the store has nothing yet.
@@ -307,21 +306,21 @@ private slots:
         QFETCH(PaymentMethod, method);
         Till till(engine);
         till.setLink(link);
-        CheckoutService::Collaborators collaborators = till.context->checkoutCollaborators();
-        auto book = std::make_shared<AnswerLosingBook>(collaborators.bills);
-        collaborators.bills = book;
+        AppContext& context = *till.context;
+        auto book = std::make_shared<AnswerLosingBook>(
+            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.loyalty()));
+        CheckoutService checkout({&context.mutationGuard(), &context.clock(), book, nullptr, {}}, till.cart());
         till.cart().addCartItem(cartLine("A", 50, 2));
         till.cart().addCartItem(cartLine("B", 30, 1));
         const CartState before = till.cart().value();
-        const QString billId = till.cart().checkoutBillId();
+        const QString billId = checkout.checkoutBillId();
 
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, till.run(CheckoutService::completeBill(
-                                                         collaborators, &till.cart(), till.products(), saleOf(before, method))));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 till.run(checkout.completeBill(till.products(), saleOf(before, method))));
         QCOMPARE(till.cart().value(), before);
-        QCOMPARE(till.cart().checkoutBillId(), billId);
+        QCOMPARE(checkout.checkoutBillId(), billId);
 
-        const std::optional<BillModel> bill = till.run(
-            CheckoutService::completeBill(collaborators, &till.cart(), till.products(), saleOf(before, method)));
+        const std::optional<BillModel> bill = till.run(checkout.completeBill(till.products(), saleOf(before, method)));
         QVERIFY(bill);
         QCOMPARE(bill->id, billId);
         QCOMPARE(bill->billNumber, counterBefore + 1);
@@ -336,10 +335,11 @@ private slots:
         Till till(Engine::demo);
         till.cart().addCartItem(cartLine("A", 50, 1));
         const BillModel bill = CheckoutService::buildBill(saleOf(till.cart().value(), PaymentMethod::cash),
-                                                          till.cart().checkoutBillId(), 1, till.clock.now());
+                                                          till.context->billing().checkout().checkoutBillId(), 1,
+                                                          till.clock.now());
         till.user.uid.reset();
         till.context->activeStore().setChosenStoreId(std::nullopt);
-        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore());
+        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore(), till.context->loyalty());
         for (auto save : {std::function<QCoro::Task<>()>([&] { return book.saveBillLocally(bill); }),
                           std::function<QCoro::Task<>()>([&] { return book.saveBillWithUdharAtomic(bill, "g1", 1); })}) {
             try {

@@ -36,6 +36,7 @@ class TestPaymentModalModel : public QObject
 
     std::unique_ptr<PermissionTestStore> m_store;
     std::shared_ptr<FakeBillBook> m_bills;
+    std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<PaymentModalModel> m_model;
     CartNotifier* m_cart = nullptr;
 
@@ -49,8 +50,11 @@ class TestPaymentModalModel : public QObject
     void makeModel()
     {
         AppContext& context = m_store->context();
-        m_model = std::make_unique<PaymentModalModel>(
-            context, CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr, nullptr});
+        if (!m_checkout)
+            m_checkout = std::make_unique<CheckoutService>(
+                CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr},
+                context.cart());
+        m_model = std::make_unique<PaymentModalModel>(context, *m_checkout);
         m_model->setProfile(profile(false));
     }
 
@@ -67,6 +71,7 @@ private slots:
     void cleanup()
     {
         m_model.reset();
+        m_checkout.reset();
         m_store.reset();
     }
 
@@ -156,10 +161,11 @@ private slots:
         m_cart->addCartItem(cartLine("A", 10, 1));
         QTRY_VERIFY(m_store->context().providers().find<RoutePermissionProvider>("/billing")->value().resolved);
         m_model->completeBill();
-        QCOMPARE(denied.size(), 1);
+        QTRY_COMPARE(denied.size(), 1);
         QCOMPARE(denied.at(0).at(0).toString(), QString("You do not have permission to create POS Billing."));
         QCOMPARE(denied.at(0).at(1).value<SnackBarTone>(), SnackBarTone::warning);
         QVERIFY(m_bills->saves.isEmpty());
+        QVERIFY(!m_model->busy());
     }
 
     void creditAmountRefusedAboveTheTotal()
@@ -206,7 +212,7 @@ private slots:
         QCOMPARE(messages.at(0).at(0).toString(), QString("Failed to create bill: The link to the server is cut."));
         QCOMPARE(messages.at(0).at(1).value<SnackBarTone>(), SnackBarTone::error);
         QCOMPARE(m_model->selectedGuestId(), QString("g1"));
-        const QString id = m_cart->checkoutBillId();
+        const QString id = m_checkout->checkoutBillId();
 
         QStringList completed;
         connect(m_model.get(), &PaymentModalModel::billCompleted, this, [&](const BillModel& bill) { completed.append(bill.id); });
@@ -217,6 +223,32 @@ private slots:
         QCOMPARE(completed.at(0), id);
         QCOMPARE(m_bills->saves.size(), 1);
         QCOMPARE(m_bills->saves.first().bill.customerId, std::optional<QString>("g1"));
+    }
+
+    // The checkout keeps the sale's id and number, not the sheet: a sheet made afresh after a
+    // failed save writes the same bill under the same number.
+    void retryFromANewSheetKeepsTheIdAndNumber()
+    {
+        m_cart->addCartItem(cartLine("A", 50, 1));
+        m_bills->failNextSave = true;
+        QSignalSpy messages(m_model.get(), &PaymentModalModel::message);
+        m_model->completeBill();
+        QTRY_COMPARE(messages.size(), 1);
+        const QString id = m_checkout->checkoutBillId();
+        QCOMPARE(m_checkout->checkoutBillNumber(), std::optional<qint64>(1001));
+
+        m_model.reset();
+        makeModel();
+        QTRY_VERIFY(m_model->canCreate());
+        QStringList completed;
+        connect(m_model.get(), &PaymentModalModel::billCompleted, this, [&](const BillModel& bill) { completed.append(bill.id); });
+        m_model->completeBill();
+        QTRY_COMPARE(completed.size(), 1);
+        QCOMPARE(completed.at(0), id);
+        QCOMPARE(m_bills->saves.size(), 1);
+        QCOMPARE(m_bills->saves.first().bill.billNumber, qint64(1001));
+        QCOMPARE(m_bills->nextNumber, qint64(1002));
+        QVERIFY(!m_checkout->hasCheckoutBillId());
     }
 
     void nextSaleStartsWithoutThePreviousGuest()
@@ -309,6 +341,7 @@ private slots:
         QFETCH(bool, withGuest);
         QFETCH(QString, message);
         m_model.reset();
+        m_checkout.reset();
         DeploymentSettings deployment = DeploymentSettings::load({});
         deployment.merchantUpiId = upiId;
         deployment.webAppHost = "https://pay.example";

@@ -15,6 +15,7 @@ class TestWebCartSectionModel : public QObject
 
     std::unique_ptr<PermissionTestStore> m_store;
     std::shared_ptr<FakeBillBook> m_bills;
+    std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<WebCartSectionModel> m_panel;
 
     CartNotifier& cart() { return m_store->context().cart(); }
@@ -54,13 +55,15 @@ private slots:
         m_store->context().providers().setKeys({"store1", "owner1", 0});
         m_bills = std::make_shared<FakeBillBook>();
         AppContext& context = m_store->context();
-        m_panel = std::make_unique<WebCartSectionModel>(
-            context, CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr, nullptr});
+        m_checkout = std::make_unique<CheckoutService>(
+            CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr}, context.cart());
+        m_panel = std::make_unique<WebCartSectionModel>(context, *m_checkout);
         QTRY_VERIFY(m_panel->canUpdate());
     }
     void cleanup()
     {
         m_panel.reset();
+        m_checkout.reset();
         m_store.reset();
     }
 
@@ -248,8 +251,7 @@ private slots:
         m_store->seed("users/store1/products/A", pictured.toFirestore());
         m_store->seed("users/store1/products/B", local.toFirestore());
         AppContext& context = m_store->context();
-        m_panel = std::make_unique<WebCartSectionModel>(
-            context, CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr, nullptr});
+        m_panel = std::make_unique<WebCartSectionModel>(context, *m_checkout);
         QTRY_COMPARE(m_panel->linePictures().value("A").toString(), QString("https://cdn.example.com/a.jpg"));
         // A picture no web-safe image shows, and a line of no product (a combo), get the logo.
         QVERIFY(!m_panel->linePictures().contains("B"));

@@ -1,3 +1,4 @@
+#include "features/billing/billing_module.h"
 #include "core/data/db/database_error.h"
 #include "core/utils/error_text.h"
 #include "features/billing/services/checkout_service.h"
@@ -45,7 +46,7 @@ class TestLoyaltyService : public QObject
         }
         sale.creditAmount = creditAmount;
         try {
-            awaitTask(CheckoutService::completeBill(context().checkoutCollaborators(), &cart(), nullptr, sale));
+            awaitTask(context().billing().checkout().completeBill(nullptr, sale));
         } catch (...) {
             return errorText(std::current_exception());
         }
@@ -139,7 +140,7 @@ private slots:
             cart().applyCoupon("SAVE10", "coupon1", 10);
         if (points)
             cart().applyPoints(points, double(points));
-        const QString billId = cart().checkoutBillId();
+        const QString billId = context().billing().checkout().checkoutBillId();
         QCOMPARE(checkout(), QString());
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls.first().name, QString("saveRewardBill"));
@@ -183,10 +184,10 @@ private slots:
         cart().addCartItem(cartLine("A", 50, 2));
         cart().applyCoupon("SAVE10", "coupon1", 10);
         const CartState before = cart().value();
-        const QString billId = cart().checkoutBillId();
+        const QString billId = context().billing().checkout().checkoutBillId();
         QCOMPARE(checkout(), LoyaltyService::notConfirmed);
         QCOMPARE(cart().value(), before);
-        QCOMPARE(cart().checkoutBillId(), billId);
+        QCOMPARE(context().billing().checkout().checkoutBillId(), billId);
     }
 
     void withoutAStoreNothingIsSent()
@@ -219,7 +220,7 @@ private slots:
         cart().addCartItem(cartLine("A", 100, 3));
         cart().setCustomer("customers_0001", "Demo Guest");
         cart().applyCoupon("SAVE10", "coupon_t", 10);
-        const QString billId = cart().checkoutBillId();
+        const QString billId = context().billing().checkout().checkoutBillId();
         QCOMPARE(checkout(), QString());
         QVERIFY(m_calls.isEmpty());
         const QVariantMap bill = demoDoc("bills/" + billId);
@@ -249,7 +250,7 @@ private slots:
         cart().addCartItem(cartLine("A", 100, 3));
         cart().setCustomer("customers_0001", "Demo Guest");
         cart().applyPoints(60, 60);
-        const QString billId = cart().checkoutBillId();
+        const QString billId = context().billing().checkout().checkoutBillId();
         QCOMPARE(checkout(), QString());
         QCOMPARE(demoDoc("bills/" + billId).value("loyaltyPoints").toLongLong(), qint64(60));
         // 240 earns 2 points, 60 were spent.
@@ -264,7 +265,7 @@ private slots:
         cart().addCartItem(cartLine("A", 100, 3));
         cart().setCustomer("customers_0001", "Demo Guest");
         cart().applyCoupon("SAVE10", "coupon_t", 10);
-        const QString billId = cart().checkoutBillId();
+        const QString billId = context().billing().checkout().checkoutBillId();
         QCOMPARE(checkout(PaymentMethod::udhar, 200), QString());
         QCOMPARE(demoDoc("bills/" + billId).value("creditAmount").toDouble(), 200.0);
         QCOMPARE(demoDoc("customers/customers_0001").value("balance").toDouble(), balance + 200);

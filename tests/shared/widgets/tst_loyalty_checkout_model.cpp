@@ -146,9 +146,9 @@ private slots:
     {
         setRules({});
         fillCart(500, "stranger");
-        settle(ScreenModel::Status::Empty);
+        QTRY_COMPARE(m_model->statusText(), QString("Customer is not enrolled in loyalty."));
+        QCOMPARE(m_model->status(), ScreenModel::Status::Empty);
         QVERIFY(m_model->offered());
-        QCOMPARE(m_model->statusText(), QString("Customer is not enrolled in loyalty."));
         QVERIFY(!m_model->showsPointsField());
     }
 

@@ -1,16 +1,12 @@
 #include "features/billing/providers/cart_provider.h"
 
-#include "app/app_context.h"
-#include "core/utils/identifiers.h"
-
 #include <QHash>
 #include <algorithm>
 
 CartState CartNotifier::build(ProviderRef ref)
 {
     ref.demoGeneration();
-    m_clock = &ref.context().clock();
-    m_checkout.reset();
+    ++m_sale;
     return CartState();
 }
 
@@ -96,7 +92,7 @@ void CartNotifier::decrementQuantity(const QString& productId)
 
 void CartNotifier::clearCart()
 {
-    m_checkout.reset();
+    ++m_sale;
     setValue(CartState());
 }
 
@@ -140,32 +136,6 @@ void CartNotifier::removePoints()
     setValue(value().copyWith(CartState::Changes()));
 }
 
-QString CartNotifier::checkoutBillId()
-{
-    if (!m_checkout)
-        m_checkout = PendingCheckout{generateSafeId(QStringLiteral("bill"), m_clock ? *m_clock : Clock::system()), {}};
-    return m_checkout->billId;
-}
-
-std::optional<qint64> CartNotifier::checkoutBillNumber() const
-{
-    return m_checkout ? m_checkout->billNumber : std::nullopt;
-}
-
-void CartNotifier::keepCheckoutBillNumber(const QString& billId, qint64 billNumber)
-{
-    if (m_checkout && m_checkout->billId == billId)
-        m_checkout->billNumber = billNumber;
-}
-
-bool CartNotifier::beginCheckout()
-{
-    if (m_checkoutRunning)
-        return false;
-    m_checkoutRunning = true;
-    return true;
-}
-
 void CartNotifier::completeCheckout(const CartState& soldState)
 {
     QHash<QString, qint64> sold;
@@ -177,7 +147,7 @@ void CartNotifier::completeCheckout(const CartState& soldState)
         if (remaining >= 1)
             kept.append(line.copyWith(remaining));
     }
-    m_checkout.reset();
+    ++m_sale;
     CartState next;
     if (!kept.isEmpty()) {
         next.customerId = value().customerId;

@@ -5,11 +5,9 @@
 
 #include <optional>
 
-class Clock;
-
 // The one cart of the application. Every till surface, the points panel and checkout read and
-// change it; a demo's start, end or reset empties it and drops the checkout id. The app
-// context holds it, so it outlives the screens.
+// change it; a demo's start, end or reset empties it and starts a new sale. The app context
+// holds it, so it outlives the screens.
 class CartNotifier : public Provider<CartState>
 {
 public:
@@ -30,17 +28,9 @@ public:
     void applyPoints(qint64 points, double discount);
     void removePoints();
 
-    // The bill id of the sale in progress: made on first read, kept through failed checkouts
-    // and every change, so a retry writes the same bill.
-    QString checkoutBillId();
-    bool hasCheckoutBillId() const { return m_checkout.has_value(); }
-    // The number taken for that bill, kept with its id so a retry never renumbers a bill an
-    // earlier attempt may already have written. Kept only while `billId` is still the sale's.
-    std::optional<qint64> checkoutBillNumber() const;
-    void keepCheckoutBillNumber(const QString& billId, qint64 billNumber);
-    // One checkout of the cart at a time, whichever surface started it: false while one runs.
-    bool beginCheckout();
-    void endCheckout() { m_checkoutRunning = false; }
+    // Which sale the cart holds: a new one once it is emptied, checked out or rebuilt. The
+    // checkout keeps its bill id and number for one sale.
+    quint64 sale() const { return m_sale; }
     // Takes the sold quantities off the cart; lines added while the bill was saved stay.
     void completeCheckout(const CartState& soldState);
 
@@ -48,13 +38,5 @@ private:
     CartState build(ProviderRef ref) override;
     static qint64 clamp(qint64 quantity);
 
-    struct PendingCheckout
-    {
-        QString billId;
-        std::optional<qint64> billNumber;
-    };
-
-    const Clock* m_clock = nullptr;
-    std::optional<PendingCheckout> m_checkout;
-    bool m_checkoutRunning = false;
+    quint64 m_sale = 0;
 };

@@ -1,9 +1,8 @@
 #include "features/billing/screens/bill_complete_dialog_model.h"
 
 #include "app/app_context.h"
-#include "core/services/printing/printing_services.h"
+#include "features/billing/billing_module.h"
 #include "core/utils/formatters.h"
-#include "core/utils/uncaught_errors.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/settings/providers/printer_provider.h"
@@ -97,13 +96,8 @@ void BillCompleteDialogModel::print()
     const std::optional<BillModel> bill = close();
     if (!bill || !state)
         return;
-    try {
-        PrintHelperReceipts::print(m_context->printing().printHelper(), *bill, *state, m_messenger, store,
-                                   PrintHelperReceipts::Retry::once);
-    } catch (const std::logic_error&) {
-        // A context without the platform's printers has nothing to print on.
-        UncaughtErrors::report(std::current_exception());
-    }
+    // A device without the platform's printers has nothing to print on.
+    m_context->billing().receipts().print(*bill, *state, m_messenger, store, PrintHelperReceipts::Retry::once);
 }
 
 void BillCompleteDialogModel::shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&,

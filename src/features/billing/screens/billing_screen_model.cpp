@@ -1,12 +1,10 @@
 #include "features/billing/screens/billing_screen_model.h"
 
 #include "app/app_context.h"
-#include "core/services/printing/printing_services.h"
+#include "features/billing/billing_module.h"
 #include "core/utils/formatters.h"
 #include "features/billing/models/billing_grid_layout.h"
 #include "features/billing/models/coupon_picker_texts.h"
-#include "features/billing/providers/cart_provider.h"
-#include "features/billing/services/print_helper_receipts.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/settings/providers/printer_provider.h"
 
@@ -38,14 +36,12 @@ void BillingScreenModel::attach(AppContext* found)
     m_billingRights = context.providers().watch<RoutePermissionProvider>(billingRoute);
     m_catalogue = context.providers().watch<ProductsProvider>();
     m_products = std::make_unique<PosWebScreenModel>(context);
-    m_coupons = std::make_unique<TillCouponPicker>(context);
-    for (ProviderBase* source : std::initializer_list<ProviderBase*>{&context.cart(), m_profile.get(),
-                                                                     m_billingRights.get(), m_catalogue.get()})
+    m_till = std::make_unique<TillCart>(context);
+    for (ProviderBase* source : std::initializer_list<ProviderBase*>{m_profile.get(), m_catalogue.get()})
         connect(source, &ProviderBase::changed, this, &BillingScreenModel::changed);
-    connect(m_coupons.get(), &TillCouponPicker::changed, this, &BillingScreenModel::changed);
-    connect(m_coupons.get(), &TillCouponPicker::message, this,
-            [this](const QString& text) { say(text, SnackBarTone::warning, 4000); });
-    connect(m_coupons.get(), &TillCouponPicker::pickerRequested, this, [this](const QVariantList& coupons) {
+    connect(m_till.get(), &TillCart::changed, this, &BillingScreenModel::changed);
+    connect(m_till.get(), &TillCart::message, this, [this](const QString& text) { say(text, SnackBarTone::warning, 4000); });
+    connect(m_till.get(), &TillCart::couponPickerRequested, this, [this](const QVariantList& coupons) {
         QVariantList rows;
         for (const QVariant& entry : coupons) {
             const CouponModel coupon = entry.value<CouponModel>();
@@ -70,12 +66,12 @@ void BillingScreenModel::setMessenger(SnackBarMessenger* messenger)
 
 bool BillingScreenModel::hasLines() const
 {
-    return m_context && m_context->cart().value().isNotEmpty();
+    return m_till && m_till->state().isNotEmpty();
 }
 
 QString BillingScreenModel::cartCountText() const
 {
-    const qint64 count = m_context ? m_context->cart().value().itemCount() : 0;
+    const qint64 count = m_till ? m_till->state().itemCount() : 0;
     return QStringLiteral("CART (") + QString::number(count) + QStringLiteral(" items)");
 }
 
@@ -86,9 +82,9 @@ QString BillingScreenModel::cartTotalText() const
 
 double BillingScreenModel::amountDue() const
 {
-    if (!m_context)
+    if (!m_till)
         return 0;
-    const CartState& cart = m_context->cart().value();
+    const CartState& cart = m_till->state();
     const std::optional<UserModel> profile = m_profile->value();
     const QList<ProductModel> products =
         m_catalogue->hasValue() && !m_catalogue->hasError() ? m_catalogue->value() : QList<ProductModel>();
@@ -138,9 +134,9 @@ void BillingScreenModel::reloadProducts()
 QVariantList BillingScreenModel::lines() const
 {
     QVariantList rows;
-    if (!m_context)
+    if (!m_till)
         return rows;
-    for (const CartItem& line : m_context->cart().value().items) {
+    for (const CartItem& line : m_till->state().items) {
         const QString quantity = QString::number(line.quantity);
         rows.append(QVariantMap{
             {QStringLiteral("productId"), line.productId},
@@ -159,13 +155,13 @@ QVariantList BillingScreenModel::lines() const
 
 QString BillingScreenModel::panelTitle() const
 {
-    const qint64 count = m_context ? m_context->cart().value().itemCount() : 0;
+    const qint64 count = m_till ? m_till->state().itemCount() : 0;
     return QStringLiteral("Cart (") + QString::number(count) + QLatin1Char(')');
 }
 
 QString BillingScreenModel::sheetTitle() const
 {
-    const qint64 count = m_context ? m_context->cart().value().itemCount() : 0;
+    const qint64 count = m_till ? m_till->state().itemCount() : 0;
     return QStringLiteral("Cart (") + QString::number(count) + QStringLiteral(" items)");
 }
 
@@ -176,24 +172,24 @@ QString BillingScreenModel::payAccessibleName() const
 
 bool BillingScreenModel::canUpdate() const
 {
-    return m_context && m_billingRights->value().canUpdate;
+    return m_till && m_till->canUpdate();
 }
 
 bool BillingScreenModel::canDelete() const
 {
-    return m_context && m_billingRights->value().canDelete;
+    return m_till && m_till->canDelete();
 }
 
 bool BillingScreenModel::hasCoupon() const
 {
-    return m_context && m_context->cart().value().couponId.has_value();
+    return m_till && m_till->hasCoupon();
 }
 
 QString BillingScreenModel::couponText() const
 {
     if (!hasCoupon())
         return QStringLiteral("Apply coupon");
-    const CartState& cart = m_context->cart().value();
+    const CartState& cart = m_till->state();
     return cart.couponCode.value_or(QString()) + QStringLiteral(" • -") + Formatters::currency(cart.couponDiscount);
 }
 
@@ -204,38 +200,38 @@ QString BillingScreenModel::couponButtonText() const
 
 void BillingScreenModel::increment(const QString& productId)
 {
-    if (canUpdate())
-        m_context->cart().incrementQuantity(productId);
+    if (m_till)
+        m_till->increment(productId);
 }
 
 void BillingScreenModel::decrement(const QString& productId)
 {
-    if (canUpdate())
-        m_context->cart().decrementQuantity(productId);
+    if (m_till)
+        m_till->decrement(productId);
 }
 
 void BillingScreenModel::remove(const QString& productId)
 {
-    if (canDelete())
-        m_context->cart().removeItem(productId);
+    if (m_till)
+        m_till->remove(productId);
 }
 
 void BillingScreenModel::clearCart()
 {
-    if (canDelete())
-        m_context->cart().clearCart();
+    if (m_till)
+        m_till->clear();
 }
 
 void BillingScreenModel::pressCouponButton()
 {
-    if (m_coupons)
-        m_coupons->press();
+    if (m_till)
+        m_till->pressCouponButton();
 }
 
 void BillingScreenModel::chooseCoupon(const QString& couponId)
 {
-    if (m_coupons)
-        m_coupons->choose(couponId);
+    if (m_till)
+        m_till->chooseCoupon(couponId);
 }
 
 void BillingScreenModel::openPayment()
@@ -246,15 +242,10 @@ void BillingScreenModel::openPayment()
         say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), SnackBarTone::warning, 4000);
         return;
     }
-    CheckoutService::Collaborators collaborators = m_context->checkoutCollaborators();
+    BillingModule& billing = m_context->billing();
     const std::optional<UserModel> profile = m_profile->value();
-    try {
-        collaborators.receipts = std::make_shared<PrintHelperReceipts>(m_context->printing().printHelper(),
-                                                                       m_context->printer(), m_messenger, profile);
-    } catch (const std::logic_error&) {
-        // A context without the platform's printers sells without receipts.
-    }
-    m_payment = std::make_unique<PaymentModalModel>(*m_context, std::move(collaborators));
+    m_payment = std::make_unique<PaymentModalModel>(*m_context, billing.checkout());
+    m_payment->setReceipts(billing.receipts().forPage(m_context->printer(), m_messenger, profile));
     m_payment->setProfile(profile);
     m_payment->setAutoPrint(m_context->printer().value().autoPrint);
     connect(m_payment.get(), &ScreenModel::message, this,

@@ -5,7 +5,7 @@
 #include "features/billing/models/billing_card_face.h"
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/billing/screens/pos_web_screen_model.h"
-#include "features/billing/screens/till_coupon_picker.h"
+#include "features/billing/screens/till_cart.h"
 
 #include <QPointer>
 #include "core/widgets/screen_model.h"
@@ -84,7 +84,7 @@ public:
     // "Apply coupon" with "Select", or "SAVE10 • -₹10" with "Remove".
     QString couponText() const;
     QString couponButtonText() const;
-    bool applyingCoupon() const { return m_coupons && m_coupons->applying(); }
+    bool applyingCoupon() const { return m_till && m_till->applyingCoupon(); }
 
     Q_INVOKABLE void increment(const QString& productId);
     // A line at 1 goes.
@@ -120,7 +120,7 @@ private:
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_catalogue;
     std::unique_ptr<PosWebScreenModel> m_products;
-    std::unique_ptr<TillCouponPicker> m_coupons;
+    std::unique_ptr<TillCart> m_till;
     int m_columns;
     std::unique_ptr<PaymentModalModel> m_payment;
 };

@@ -2,7 +2,7 @@
 
 #include "core/utils/error_text.h"
 
-QCoro::Task<CouponCheck> CouponCheck::run(CouponService service, QString code, double amount)
+QCoro::Task<CouponCheck> CouponCheck::run(const CouponService& service, QString code, double amount)
 {
     // g++ 12 destroys an awaited temporary twice inside a braced initialiser, so the awaited
     // value goes into a local first.

@@ -11,5 +11,6 @@ struct CouponCheck
     std::optional<CouponModel> coupon;
     std::optional<QString> error;
 
-    static QCoro::Task<CouponCheck> run(CouponService service, QString code, double amount);
+    // `service` outlives the check: it is the billing module's.
+    static QCoro::Task<CouponCheck> run(const CouponService& service, QString code, double amount);
 };

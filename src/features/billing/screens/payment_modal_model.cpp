@@ -1,12 +1,13 @@
 #include "features/billing/screens/payment_modal_model.h"
 
 #include "app/app_context.h"
+#include "features/billing/billing_module.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
 #include "features/billing/services/payment_link_service.h"
-#include "features/permissions/services/permission_center.h"
+#include "features/permissions/services/module_permission_denied.h"
 
 #include <QCoroTask>
 #include <cmath>
@@ -19,17 +20,21 @@ struct CheckoutOutcome
 {
     std::optional<BillModel> bill;   // none and no error: another surface's checkout of the cart ran
     QString error;
+    // The mutation guard's refusal: the right is checked where the sale is written.
+    QString refusal;
 };
 
-QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborators, CartNotifier* cart,
-                                      std::shared_ptr<ProductsService> products, CheckoutService::Sale sale)
+QCoro::Task<CheckoutOutcome> checkOut(CheckoutService* checkout, std::shared_ptr<ProductsService> products,
+                                      CheckoutService::Sale sale)
 {
     // g++ 12 destroys an awaited temporary twice inside a braced initialiser, so the awaited
     // value goes into a local first.
     CheckoutOutcome outcome;
     try {
-        std::optional<BillModel> bill = co_await CheckoutService::completeBill(collaborators, cart, products, sale);
+        std::optional<BillModel> bill = co_await checkout->completeBill(products, sale);
         outcome.bill = std::move(bill);
+    } catch (const ModulePermissionDenied& denied) {
+        outcome.refusal = denied.message();
     } catch (...) {
         outcome.error = errorText(std::current_exception());
     }
@@ -38,9 +43,8 @@ QCoro::Task<CheckoutOutcome> checkOut(CheckoutService::Collaborators collaborato
 
 }  // namespace
 
-PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent,
-                                     Surface surface)
-    : ScreenModel(parent), m_context(context), m_cart(context.cart()), m_collaborators(std::move(collaborators)),
+PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService& checkout, QObject* parent, Surface surface)
+    : ScreenModel(parent), m_context(context), m_cart(context.cart()), m_checkout(checkout),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
       m_products(context.providers().watch<ProductsProvider>()),
       m_customers(context.providers().watch<CustomersProvider>()), m_surface(surface)
@@ -253,8 +257,7 @@ void PaymentModalModel::applyCoupon()
     m_applyingCoupon = true;
     emit changed();
     const double subtotal = m_cart.value().subtotal();
-    CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
-    run(CouponCheck::run(service, code, subtotal), [this, subtotal](const CouponCheck& outcome) {
+    run(CouponCheck::run(m_context.billing().coupons(), code, subtotal), [this, subtotal](const CouponCheck& outcome) {
         m_applyingCoupon = false;
         if (outcome.error)
             m_couponError = QStringLiteral("Could not validate offer: ") + *outcome.error;
@@ -301,11 +304,6 @@ void PaymentModalModel::completeBill()
     const bool panel = m_surface == Surface::desktopPanel;
     if (m_busy)
         return;
-    if (!canCreate()) {
-        say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create),
-            panel ? SnackBarTone::standard : SnackBarTone::warning);
-        return;
-    }
     const CartState sold = m_cart.value();
     if (!sold.isNotEmpty()) {
         if (!panel)
@@ -323,6 +321,7 @@ void PaymentModalModel::completeBill()
     sale.tax = tax();
     sale.products = m_products->value();
     sale.autoPrint = m_autoPrint;
+    sale.receipts = m_receipts;
     if (panel && m_profile)
         sale.lowStockRecipient = m_profile->id;
     // The panel refuses the amount before it turns busy; the sheet turns busy first.
@@ -344,8 +343,15 @@ void PaymentModalModel::completeBill()
         finishCheckout(std::nullopt, productsService->errorText());
         return;
     }
-    run(checkOut(m_collaborators, &m_cart, productsService->value(), sale),
-        [this](const CheckoutOutcome& outcome) { finishCheckout(outcome.bill, outcome.error); });
+    run(checkOut(&m_checkout, productsService->value(), sale), [this](const CheckoutOutcome& outcome) {
+        if (!outcome.refusal.isEmpty()) {
+            m_busy = false;
+            emit changed();
+            say(outcome.refusal, m_surface == Surface::desktopPanel ? SnackBarTone::standard : SnackBarTone::warning);
+            return;
+        }
+        finishCheckout(outcome.bill, outcome.error);
+    });
 }
 
 void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, const QString& error)

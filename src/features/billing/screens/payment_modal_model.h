@@ -57,13 +57,16 @@ public:
     // colours its refusals its own way, stays quiet on an empty cart and sends low-stock alerts.
     enum class Surface { sheet, desktopPanel };
 
-    PaymentModalModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr,
+    // `checkout` is the billing module's in the app; it outlives the sheet.
+    PaymentModalModel(AppContext& context, CheckoutService& checkout, QObject* parent = nullptr,
                       Surface surface = Surface::sheet);
     ~PaymentModalModel() override;
 
     // The signed-in store profile: the payee name, the tax settings and the printing choice.
     void setProfile(std::optional<UserModel> profile);
     void setAutoPrint(bool on) { m_autoPrint = on; }
+    // Where the sales print: the page's receipts; none sells without them.
+    void setReceipts(std::shared_ptr<ReceiptHandOff> receipts) { m_receipts = std::move(receipts); }
 
     PaymentMethod paymentMethod() const { return m_method; }
     QString paymentMethodName() const;
@@ -129,7 +132,8 @@ private:
 
     AppContext& m_context;
     CartNotifier& m_cart;
-    CheckoutService::Collaborators m_collaborators;
+    CheckoutService& m_checkout;
+    std::shared_ptr<ReceiptHandOff> m_receipts;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_products;
     ProviderHandle<CustomersProvider> m_customers;

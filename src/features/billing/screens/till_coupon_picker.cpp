@@ -1,6 +1,7 @@
 #include "features/billing/screens/till_coupon_picker.h"
 
 #include "app/app_context.h"
+#include "features/billing/billing_module.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
 #include "models/record_qml.h"
@@ -56,8 +57,7 @@ void TillCouponPicker::choose(const QString& couponId)
     emit changed();
     const quint64 generation = ++m_generation;
     const double subtotal = m_offeredSubtotal;
-    CouponService service(m_context.database(), m_context.activeStore(), m_context.clock());
-    QCoro::connect(CouponCheck::run(service, chosen->code, subtotal), this,
+    QCoro::connect(CouponCheck::run(m_context.billing().coupons(), chosen->code, subtotal), this,
                    [this, generation, subtotal](const CouponCheck& result) {
                        if (generation != m_generation)
                            return;

@@ -1,9 +1,7 @@
 #include "features/billing/screens/till_screen_model.h"
 
 #include "app/app_context.h"
-#include "core/services/printing/printing_services.h"
-#include "features/auth/providers/auth_providers.h"
-#include "features/billing/services/print_helper_receipts.h"
+#include "features/billing/billing_module.h"
 #include "features/settings/providers/printer_provider.h"
 
 TillScreenModel::TillScreenModel(QObject* parent) : ScreenModel(parent) {}
@@ -14,16 +12,10 @@ void TillScreenModel::attach(AppContext* context)
 {
     if (!context)
         return;
-    CheckoutService::Collaborators collaborators = context->checkoutCollaborators();
+    BillingModule& billing = context->billing();
     m_profile = context->providers().watch<CurrentUserProvider>();
-    const std::optional<UserModel> profile = m_profile->value();
-    try {
-        collaborators.receipts = std::make_shared<PrintHelperReceipts>(context->printing().printHelper(),
-                                                                       context->printer(), &m_snackBar, profile);
-    } catch (const std::logic_error&) {
-        // A context without the platform's printers sells without receipts.
-    }
-    m_cart = std::make_unique<WebCartSectionModel>(*context, std::move(collaborators));
+    m_cart = std::make_unique<WebCartSectionModel>(*context, billing.checkout());
+    m_cart->sale()->setReceipts(billing.receipts().forPage(context->printer(), &m_snackBar, m_profile->value()));
     connect(m_cart.get(), &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
         SnackBarMessage shown;
         shown.text = text;

@@ -4,27 +4,23 @@
 #include "core/utils/formatters.h"
 #include "core/widgets/image_sources.h"
 #include "features/billing/models/coupon_picker_texts.h"
-#include "features/billing/providers/cart_provider.h"
+#include "features/billing/models/cart_state.h"
 #include "models/record_qml.h"
 
 #include <cmath>
 
 
-WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators,
-                                         QObject* parent)
-    : ScreenModel(parent), m_cart(context.cart()), m_sale(context, std::move(collaborators), nullptr, PaymentModalModel::Surface::desktopPanel),
-      m_billingRights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))),
+WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService& checkout, QObject* parent)
+    : ScreenModel(parent), m_till(context), m_sale(context, checkout, nullptr, PaymentModalModel::Surface::desktopPanel),
       m_products(context.providers().watch<ProductsProvider>()),
-      m_customers(context.providers().watch<CustomersProvider>()), m_coupons(context)
+      m_customers(context.providers().watch<CustomersProvider>())
 {
-    connect(&m_cart, &ProviderBase::changed, this, &WebCartSectionModel::changed);
+    connect(&m_till, &TillCart::changed, this, &WebCartSectionModel::changed);
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
-    connect(m_billingRights.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &WebCartSectionModel::changed);
     connect(m_customers.get(), &ProviderBase::changed, this, &WebCartSectionModel::followGuests);
-    connect(&m_coupons, &TillCouponPicker::changed, this, &WebCartSectionModel::changed);
-    connect(&m_coupons, &TillCouponPicker::pickerRequested, this, &WebCartSectionModel::couponPickerRequested);
-    connect(&m_coupons, &TillCouponPicker::message, this, [this](const QString& text) { say(text); });
+    connect(&m_till, &TillCart::couponPickerRequested, this, &WebCartSectionModel::couponPickerRequested);
+    connect(&m_till, &TillCart::message, this, [this](const QString& text) { say(text); });
     connect(&m_sale, &ScreenModel::message, this,
             [this](const QString& text, SnackBarTone tone, int durationMs) { say(text, tone, durationMs); });
     // The panel keeps its guest and method for the next sale: they are set again after the
@@ -58,7 +54,7 @@ void WebCartSectionModel::checkout()
 
 QVariantList WebCartSectionModel::lines() const
 {
-    return qmlList(m_cart.value().items);
+    return qmlList(m_till.state().items);
 }
 
 QVariantMap WebCartSectionModel::linePictures() const
@@ -75,22 +71,22 @@ QVariantMap WebCartSectionModel::linePictures() const
 
 QString WebCartSectionModel::itemCountText() const
 {
-    return QString::number(m_cart.value().itemCount()) + QStringLiteral(" Items");
+    return QString::number(m_till.state().itemCount()) + QStringLiteral(" Items");
 }
 
 bool WebCartSectionModel::canUpdate() const
 {
-    return m_billingRights->value().canUpdate;
+    return m_till.canUpdate();
 }
 
 bool WebCartSectionModel::canDelete() const
 {
-    return m_billingRights->value().canDelete;
+    return m_till.canDelete();
 }
 
 QString WebCartSectionModel::subtotalText() const
 {
-    return Formatters::currency(m_cart.value().subtotal());
+    return Formatters::currency(m_till.state().subtotal());
 }
 
 bool WebCartSectionModel::showsTax() const
@@ -112,19 +108,19 @@ QString WebCartSectionModel::taxText() const
 
 bool WebCartSectionModel::hasCoupon() const
 {
-    return m_cart.value().couponId.has_value();
+    return m_till.hasCoupon();
 }
 
 QString WebCartSectionModel::couponLabel() const
 {
-    const CartState& cart = m_cart.value();
+    const CartState& cart = m_till.state();
     return cart.couponCode ? QStringLiteral("Coupon (") + *cart.couponCode + QLatin1Char(')')
                            : QStringLiteral("Apply Coupon");
 }
 
 QString WebCartSectionModel::couponValueText() const
 {
-    return hasCoupon() ? QStringLiteral("-") + Formatters::currency(m_cart.value().couponDiscount) : QString();
+    return hasCoupon() ? QStringLiteral("-") + Formatters::currency(m_till.state().couponDiscount) : QString();
 }
 
 QString WebCartSectionModel::currency(double amount)
@@ -139,7 +135,7 @@ QString WebCartSectionModel::totalText() const
 
 bool WebCartSectionModel::canCheckout() const
 {
-    return m_cart.value().isNotEmpty() && m_sale.canComplete();
+    return m_till.state().isNotEmpty() && m_sale.canComplete();
 }
 
 QString WebCartSectionModel::guestFieldText() const
@@ -226,28 +222,25 @@ QString WebCartSectionModel::couponDetail(const QVariant& coupon)
 
 void WebCartSectionModel::increment(const QString& productId)
 {
-    if (canUpdate())
-        m_cart.incrementQuantity(productId);
+    m_till.increment(productId);
 }
 
 void WebCartSectionModel::decrement(const QString& productId)
 {
-    if (canUpdate())
-        m_cart.decrementQuantity(productId);
+    m_till.decrement(productId);
 }
 
 void WebCartSectionModel::remove(const QString& productId)
 {
-    if (canDelete())
-        m_cart.removeItem(productId);
+    m_till.remove(productId);
 }
 
 void WebCartSectionModel::pressCouponButton()
 {
-    m_coupons.press();
+    m_till.pressCouponButton();
 }
 
 void WebCartSectionModel::chooseCoupon(const QString& couponId)
 {
-    m_coupons.choose(couponId);
+    m_till.chooseCoupon(couponId);
 }

@@ -6,14 +6,13 @@
 #include "features/billing/models/pos_payment_button_face.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
-#include "features/billing/screens/till_coupon_picker.h"
+#include "features/billing/screens/till_cart.h"
 #include "core/services/snack_bar_messenger.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
 class AppContext;
-class CartNotifier;
 
 // The desktop till's cart panel: the lines with their steppers as the member's rights allow,
 // the summary and the coupon button with its picker. The guest, the payment method, the credit
@@ -53,7 +52,8 @@ public:
     static inline const QString noActiveCoupons = TillCouponPicker::noActiveCoupons;
     static inline const QString couponRefused = TillCouponPicker::couponRefused;
 
-    WebCartSectionModel(AppContext& context, CheckoutService::Collaborators collaborators, QObject* parent = nullptr);
+    // `checkout` is the billing module's in the app; it outlives the panel.
+    WebCartSectionModel(AppContext& context, CheckoutService& checkout, QObject* parent = nullptr);
 
     PaymentModalModel* sale() { return &m_sale; }
     QVariantList lines() const;
@@ -73,7 +73,7 @@ public:
     // "Apply Coupon", or "Coupon (SAVE10)" with "-₹10" beside it.
     QString couponLabel() const;
     QString couponValueText() const;
-    bool applyingCoupon() const { return m_coupons.applying(); }
+    bool applyingCoupon() const { return m_till.applyingCoupon(); }
     QString totalText() const;
     bool canCheckout() const;
     bool hasGuest() const { return m_sale.selectedGuest().has_value(); }
@@ -121,9 +121,8 @@ private:
     // The guest list's status, and the offers of the search.
     void followGuests();
 
-    CartNotifier& m_cart;
+    TillCart m_till;
     PaymentModalModel m_sale;
-    ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_products;
     ProviderHandle<CustomersProvider> m_customers;
     void showGuestOffers();
@@ -132,5 +131,4 @@ private:
     QString m_guestSearch;
     RecordList<GuestRow> m_guestOffers;
     PaymentMethod m_methodOfSale = PaymentMethod::cash;
-    TillCouponPicker m_coupons;
 };

@@ -1,6 +1,7 @@
 #include "features/billing/services/checkout_service.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/identifiers.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -74,24 +75,56 @@ BillModel CheckoutService::buildBill(const Sale& sale, const QString& billId, qi
     return bill;
 }
 
-QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Collaborators collaborators, CartNotifier* cart,
-                                                                    std::shared_ptr<ProductsService> products,
-                                                                    Sale sale)
+CheckoutService::CheckoutService(Collaborators collaborators, CartNotifier& cart)
+    : m_collaborators(std::move(collaborators)), m_cart(cart)
 {
-    if (!cart->beginCheckout())
+}
+
+const CheckoutService::PendingCheckout* CheckoutService::pending() const
+{
+    return m_pending && m_pending->cartSale == m_cart.sale() ? &*m_pending : nullptr;
+}
+
+QString CheckoutService::checkoutBillId()
+{
+    if (!pending()) {
+        const Clock& clock = m_collaborators.clock ? *m_collaborators.clock : Clock::system();
+        m_pending = PendingCheckout{m_cart.sale(), generateSafeId(QStringLiteral("bill"), clock), {}};
+    }
+    return m_pending->billId;
+}
+
+bool CheckoutService::hasCheckoutBillId() const
+{
+    return pending() != nullptr;
+}
+
+std::optional<qint64> CheckoutService::checkoutBillNumber() const
+{
+    const PendingCheckout* checkout = pending();
+    return checkout ? checkout->billNumber : std::nullopt;
+}
+
+QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(std::shared_ptr<ProductsService> products, Sale sale)
+{
+    if (m_running)
         co_return std::nullopt;
-    const auto running = qScopeGuard([cart] { cart->endCheckout(); });
+    m_running = true;
+    const auto running = qScopeGuard([this] { m_running = false; });
     if (sale.sold.items.isEmpty())
         throw std::invalid_argument("Order is empty");
     if (const std::optional<QString> refusal = creditAmountError(sale))
         throw std::invalid_argument(refusal->toStdString());
+    const Collaborators& collaborators = m_collaborators;
     co_await collaborators.guard->requireAction(QStringLiteral("/billing"), PermissionAction::create);
 
-    const QString billId = cart->checkoutBillId();
-    std::optional<qint64> billNumber = cart->checkoutBillNumber();
+    const QString billId = checkoutBillId();
+    std::optional<qint64> billNumber = checkoutBillNumber();
     if (!billNumber) {
         billNumber = co_await collaborators.bills->getNextBillNumber();
-        cart->keepCheckoutBillNumber(billId, *billNumber);
+        // Kept only while the bill is still the sale's: an emptied cart starts another.
+        if (m_pending && m_pending->billId == billId && pending())
+            m_pending->billNumber = *billNumber;
     }
     const BillModel bill = buildBill(sale, billId, *billNumber, collaborators.clock->now());
     if (sale.method == PaymentMethod::udhar && sale.guestId)
@@ -105,7 +138,8 @@ QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Collaborator
                 decrementDetached(products, line.productId, line.quantity);
         }
     }
-    cart->completeCheckout(sale.sold);
+    m_pending.reset();
+    m_cart.completeCheckout(sale.sold);
     if (collaborators.reloadAfterSale)
         collaborators.reloadAfterSale(bill);
 
@@ -113,7 +147,7 @@ QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Collaborator
         for (const LowStockAlert& alert : LowStockAlert::forSale(sale.sold.items, sale.products))
             alertDetached(collaborators.lowStock, alert, *sale.lowStockRecipient);
     }
-    if (sale.autoPrint && collaborators.receipts)
-        collaborators.receipts->printReceipt(bill);
+    if (sale.autoPrint && sale.receipts)
+        sale.receipts->printReceipt(bill);
     co_return std::optional<BillModel>(bill);
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
+#include "features/khata/services/loyalty_service.h"
 
 #include <stdexcept>
 
@@ -17,14 +18,25 @@ QCoro::Task<qint64> OfflineBillBook::getNextBillNumber()
     co_return co_await m_storage.getNextBillNumber();
 }
 
+bool OfflineBillBook::isRewardBill(const BillModel& bill)
+{
+    return bill.couponId.has_value() || bill.loyaltyPoints > 0;
+}
+
 QCoro::Task<> OfflineBillBook::saveBillLocally(BillModel bill)
 {
     requireStore();
-    co_await m_storage.saveBillLocally(bill);
+    if (isRewardBill(bill))
+        co_await m_loyalty.saveBill(bill, 0);
+    else
+        co_await m_storage.saveBillLocally(bill);
 }
 
 QCoro::Task<> OfflineBillBook::saveBillWithUdharAtomic(BillModel bill, QString customerId, double creditAmount)
 {
     requireStore();
-    co_await m_storage.saveBillWithUdharAtomic(bill, customerId, creditAmount);
+    if (isRewardBill(bill))
+        co_await m_loyalty.saveBill(bill, creditAmount);
+    else
+        co_await m_storage.saveBillWithUdharAtomic(bill, customerId, creditAmount);
 }
