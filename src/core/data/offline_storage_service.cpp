@@ -1,6 +1,5 @@
 #include "core/data/offline_storage_service.h"
 
-#include "app/app_context.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/async/with_timeout.h"
@@ -76,11 +75,6 @@ OfflineStorageService::OfflineStorageService(KeyValueStore& device, Clock& clock
                                              const ActiveStoreManager& activeStore, QObject* parent)
     : QObject(parent), m_device(device), m_clock(clock), m_database(database), m_activeStore(activeStore)
 {
-}
-
-OfflineStorageService& OfflineStorageService::current()
-{
-    return AppContext::current().offlineStorage();
 }
 
 QString OfflineStorageService::basePath() const

@@ -106,9 +106,6 @@ public:
     // Also raises the bill counter above this device's offline numbers at each reconnect.
     void setCollaborators(Collaborators collaborators);
 
-    // The current context's service, for the product's static-looking calls.
-    static OfflineStorageService& current();
-
     // Opens the device store; once it is open (whoever opened it), later calls do nothing.
     QCoro::Task<> initialize();
     // The device store, or nullptr until it is open; an unopened handle holds no values.

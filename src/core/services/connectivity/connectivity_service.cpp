@@ -1,16 +1,9 @@
 #include "core/services/connectivity/connectivity_service.h"
 
-#include "app/app_context.h"
-
 #include <QPointer>
 #include <algorithm>
 
 ConnectivityService::ConnectivityService(QObject* parent) : QObject(parent) {}
-
-ConnectivityService& ConnectivityService::current()
-{
-    return AppContext::current().connectivity();
-}
 
 QCoro::Task<> ConnectivityService::initialize(Connectivity& source)
 {

@@ -16,9 +16,6 @@ class ConnectivityService : public QObject
 public:
     explicit ConnectivityService(QObject* parent = nullptr);
 
-    // The current context's service, for the product's static-looking calls.
-    static ConnectivityService& current();
-
     // Asks the source once and follows its change reports from then on. Fails, leaving the
     // status as it was, when the source cannot be asked.
     QCoro::Task<> initialize(Connectivity& source);

@@ -1,6 +1,5 @@
 #include "core/services/sync/sync_settings_service.h"
 
-#include "app/app_context.h"
 #include "core/async/with_timeout.h"
 #include "core/data/app_database.h"
 #include "core/platform/key_value_store.h"
@@ -42,11 +41,6 @@ std::chrono::milliseconds syncPeriod(SyncInterval interval)
 SyncSettingsService::SyncSettingsService(KeyValueStore& device, AppDatabase& database, Clock& clock, QObject* parent)
     : QObject(parent), m_device(device), m_database(database), m_clock(clock)
 {
-}
-
-SyncSettingsService& SyncSettingsService::current()
-{
-    return AppContext::current().syncSettings();
 }
 
 QCoro::Task<> SyncSettingsService::initializeFirestorePersistence()

@@ -42,9 +42,6 @@ public:
 
     SyncSettingsService(KeyValueStore& device, AppDatabase& database, Clock& clock, QObject* parent = nullptr);
 
-    // The current context's service, for the product's static-looking calls.
-    static SyncSettingsService& current();
-
     // Persistence on with a 100 MB cache on the cloud client; failures are printed, not passed on.
     QCoro::Task<> initializeFirestorePersistence();
     // Opens the device store, reads the last sync time, then starts an automatic sync when one

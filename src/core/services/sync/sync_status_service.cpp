@@ -1,6 +1,5 @@
 #include "core/services/sync/sync_status_service.h"
 
-#include "app/app_context.h"
 #include "core/data/db/database_sync_events.h"
 #include "core/data/db/snapshots.h"
 #include "core/utils/clock.h"
@@ -8,11 +7,6 @@
 #include <algorithm>
 
 SyncStatusService::SyncStatusService(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
-
-SyncStatusService& SyncStatusService::current()
-{
-    return AppContext::current().syncStatus();
-}
 
 void SyncStatusService::updateCollection(const QString& collection, bool hasPendingWrites, int totalCount,
                                          int unsyncedCount)

@@ -21,9 +21,6 @@ public:
 
     explicit SyncStatusService(Clock& clock, QObject* parent = nullptr);
 
-    // The current context's service, for the product's static-looking calls.
-    static SyncStatusService& current();
-
     // Replaces the collection's figures and broadcasts the new status.
     void updateCollection(const QString& collection, bool hasPendingWrites, int totalCount, int unsyncedCount);
     // The figures of one snapshot a stream delivered: its own flag, its documents, and those
