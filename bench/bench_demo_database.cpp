@@ -4,8 +4,8 @@
 // its peer's, measured in the same run, and the medians are printed last beside their targets.
 #include "core/data/db/database.h"
 #include "core/data/db/values.h"
-#include "core/data/demo/demo_paths.h"
-#include "core/data/demo/demo_query_reader.h"
+#include "core/data/db/document_paths.h"
+#include "core/data/db/query_reader.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/clock.h"
@@ -87,9 +87,9 @@ public:
 
     QuerySnapshot read(const QuerySpec& spec, const std::shared_ptr<DatabaseEngine>& engine) const
     {
-        const DemoQueryReader reader(spec);
+        const QueryReader reader(spec);
         const qsizetype depth = spec.path.count(QLatin1Char('/')) + 1;
-        QList<DemoCandidate> candidates;
+        QList<QueryCandidate> candidates;
         for (auto it = m_documents.constBegin(); it != m_documents.constEnd(); ++it) {
             const QString& path = it.key();
             if (!path.startsWith(spec.path + QLatin1Char('/')) || path.count(QLatin1Char('/')) != depth)
@@ -97,7 +97,7 @@ public:
             candidates.append({path, Values::copyMap(it.value())});
         }
         QList<DocumentSnapshot> docs;
-        for (const DemoCandidate& document : reader.read(std::move(candidates)))
+        for (const QueryCandidate& document : reader.read(std::move(candidates)))
             docs.append(DocumentSnapshot(DocumentReference(engine, document.path), document.data));
         return QuerySnapshot(engine, std::move(docs));
     }
@@ -145,7 +145,7 @@ QList<Query> openStreamQueries(const Database& db)
     QList<Query> queries{billsQuery(db)};
     QStringList others;
     for (const QString& path : seed().paths()) {
-        const QString parent = DemoPaths::parentOf(path);
+        const QString parent = DocumentPaths::parentOf(path);
         if (parent != billsPath && parent.count(QLatin1Char('/')) == 2 && !others.contains(parent))
             others.append(parent);
         if (others.size() == 5)
@@ -186,7 +186,7 @@ void BM_CommitWithStreams_FullScan(benchmark::State& state)
         const QString path = billsPath + QStringLiteral("/bench_%1").arg(n);
         store.put(path, newBill(n));
         for (const Query& stream : streams) {
-            if (DemoQueryReader(stream.spec()).contains(path))
+            if (QueryReader(stream.spec()).contains(path))
                 benchmark::DoNotOptimize(store.read(stream.spec(), reference.engine));
         }
     }

@@ -3,8 +3,8 @@
 #include "store/document_codec.h"
 
 #include "core/data/db/database_error.h"
-#include "core/data/demo/demo_paths.h"
-#include "core/data/demo/demo_query_reader.h"
+#include "core/data/db/document_paths.h"
+#include "core/data/db/query_reader.h"
 #include "core/utils/clock.h"
 
 namespace {
@@ -143,7 +143,7 @@ std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
     return StoredDocument{path, DocumentCodec::decode(row->data, path), row->version, row->updateTime};
 }
 
-QList<DemoCandidate> CloudDocumentStore::scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions)
+QList<QueryCandidate> CloudDocumentStore::scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions)
 {
     SqliteStatement& select = spec.group ? *m_selectGroup : *m_selectCollection;
     select.bind(1, spec.path);
@@ -153,7 +153,7 @@ QList<DemoCandidate> CloudDocumentStore::scan(const QuerySpec& spec, QHash<QStri
         versions.insert(select.text(0), {select.integer(2), select.integer(3)});
     }
     select.reset();
-    QList<DemoCandidate> candidates;
+    QList<QueryCandidate> candidates;
     candidates.reserve(rows.size());
     for (const auto& [path, bytes] : rows)
         candidates.append({path, DocumentCodec::decode(bytes, path)});
@@ -164,8 +164,8 @@ QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
 {
     QList<StoredDocument> documents;
     m_indexLoads.clear();
-    if (std::optional<QList<DemoCandidate>> indexed = m_index->read(spec)) {
-        for (DemoCandidate& candidate : *indexed) {
+    if (std::optional<QList<QueryCandidate>> indexed = m_index->read(spec)) {
+        for (QueryCandidate& candidate : *indexed) {
             const auto [version, updateTime] = m_indexLoads.value(candidate.path);
             documents.append({candidate.path, std::move(candidate.data), version, updateTime});
         }
@@ -173,7 +173,7 @@ QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
         return documents;
     }
     QHash<QString, std::pair<qint64, qint64>> versions;
-    for (DemoCandidate& candidate : DemoQueryReader(spec).read(scan(spec, versions))) {
+    for (QueryCandidate& candidate : QueryReader(spec).read(scan(spec, versions))) {
         const auto [version, updateTime] = versions.value(candidate.path);
         documents.append({candidate.path, std::move(candidate.data), version, Timestamp::fromMicroseconds(updateTime)});
     }
@@ -239,10 +239,10 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                     m_applier.applyOperation(next, operation, now);
                     bytes = DocumentCodec::encode(*next);
                 }
-                const QString parent = DemoPaths::parentOf(operation.path);
+                const QString parent = DocumentPaths::parentOf(operation.path);
                 m_upsertDocument->bind(1, operation.path)
                     .bind(2, parent)
-                    .bind(3, DemoPaths::idOf(parent))
+                    .bind(3, DocumentPaths::idOf(parent))
                     .bind(4, *bytes)
                     .bind(5, result.sequence)
                     .bind(6, now.microsecondsSinceEpoch())

@@ -3,7 +3,7 @@
 #include "store/remote_store.h"
 #include "store/sqlite_connection.h"
 
-#include "core/data/demo/demo_write_applier.h"
+#include "core/data/db/write_applier.h"
 
 #include <QHash>
 #include <memory>
@@ -50,11 +50,11 @@ private:
     };
 
     std::optional<Row> readRow(const QString& path);
-    QList<DemoCandidate> scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions);
+    QList<QueryCandidate> scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions);
     void notify(const QList<StoreChange>& changes);
 
     const Clock& m_clock;
-    DemoWriteApplier m_applier;
+    WriteApplier m_applier;
     SqliteConnection m_connection;
     std::unique_ptr<SqliteStatement> m_selectDocument;
     std::unique_ptr<SqliteStatement> m_selectCollection;

@@ -7,7 +7,7 @@
 #include "core/data/db/snapshots.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
-#include "core/data/demo/demo_paths.h"
+#include "core/data/db/document_paths.h"
 
 #include <limits>
 
@@ -175,12 +175,12 @@ void FieldIndex::visitRows(SqliteStatement& select, const RowVisitor& visit)
 
 bool FieldIndex::covers(const QString& documentPath) const
 {
-    return m_indexes.contains(DemoPaths::parentOf(documentPath));
+    return m_indexes.contains(DocumentPaths::parentOf(documentPath));
 }
 
 void FieldIndex::update(const QString& path, const std::optional<QByteArray>& bytes)
 {
-    const auto indexes = m_indexes.constFind(DemoPaths::parentOf(path));
+    const auto indexes = m_indexes.constFind(DocumentPaths::parentOf(path));
     if (indexes == m_indexes.constEnd())
         return;
     SqliteStatement& entries = *m_selectEntriesOf;
@@ -201,7 +201,7 @@ void FieldIndex::update(const QString& path, const std::optional<QByteArray>& by
         insertEntry(*index, keyOf(index->field), path, *bytes);
 }
 
-std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)
+std::optional<QList<QueryCandidate>> FieldIndex::read(const QuerySpec& spec)
 {
     if (spec.group || spec.orderings.isEmpty() || spec.orderings.first().field.isDocumentId())
         return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)
     if (index.kinds[Unindexed] > 0 || (index.kinds[Number] > 0 && index.kinds[Time] > 0))
         return std::nullopt;
     if (index.kinds[Number] == 0 && index.kinds[Time] == 0)
-        return QList<DemoCandidate>();   // no document has the ordered field
+        return QList<QueryCandidate>();   // no document has the ordered field
     const Kind kind = index.kinds[Number] > 0 ? Number : Time;
 
     std::optional<QVariant> cursorValue;
@@ -246,8 +246,8 @@ std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)
     }
 
     const double infinity = std::numeric_limits<double>::infinity();
-    const DemoQueryReader reader(spec);
-    QList<DemoCandidate> kept;
+    const QueryReader reader(spec);
+    QList<QueryCandidate> kept;
     int counted = 0;
     std::optional<QVariant> lastKept;
     QVariant after = QVariant::fromValue(ordering.descending ? infinity : -infinity);
@@ -279,7 +279,7 @@ std::optional<QList<DemoCandidate>> FieldIndex::read(const QuerySpec& spec)
             std::optional<QVariantMap> data = m_load(path);
             if (!data)
                 continue;
-            DemoCandidate candidate{path, std::move(*data)};
+            QueryCandidate candidate{path, std::move(*data)};
             if (!reader.matches(candidate))
                 continue;
             kept.append(std::move(candidate));

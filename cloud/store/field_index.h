@@ -1,6 +1,6 @@
 #pragma once
 #include "core/data/db/query_definition.h"
-#include "core/data/demo/demo_query_reader.h"
+#include "core/data/db/query_reader.h"
 
 #include <QHash>
 #include <QList>
@@ -34,7 +34,7 @@ public:
 
     // The query's result through an index, in the query's order; nothing when the full read
     // must answer. Throws DatabaseError as the full read would.
-    std::optional<QList<DemoCandidate>> read(const QuerySpec& spec);
+    std::optional<QList<QueryCandidate>> read(const QuerySpec& spec);
     // Steps the bound statement, handing its rows' path (column 0) and stored form (column 1) to
     // the visitor, and resets it, also when the visitor throws.
     static void visitRows(SqliteStatement& select, const RowVisitor& visit);

@@ -7,8 +7,8 @@
 
 #include "core/data/db/collecting_batch.h"
 #include "core/data/db/transaction_run.h"
-#include "core/data/demo/demo_paths.h"
-#include "core/data/demo/demo_query_reader.h"
+#include "core/data/db/document_paths.h"
+#include "core/data/db/query_reader.h"
 #include "core/utils/clock.h"
 
 #include <QCryptographicHash>
@@ -167,7 +167,7 @@ void CloudDatabase::loadQueue()
 
 void CloudDatabase::checkPath(const QString& path, bool document) const
 {
-    if (!DemoPaths::isWellFormed(path, document)) {
+    if (!DocumentPaths::isWellFormed(path, document)) {
         throw DatabaseError::argument((document ? QStringLiteral("Invalid document path: ")
                                                 : QStringLiteral("Invalid collection path: ")) +
                                       path);
@@ -186,7 +186,7 @@ void CloudDatabase::checkCollectionPath(const QString& path) const
 
 void CloudDatabase::checkCollectionId(const QString& collectionId) const
 {
-    if (!DemoPaths::isCollectionId(collectionId))
+    if (!DocumentPaths::isCollectionId(collectionId))
         throw DatabaseError::argument(QStringLiteral("A collection ID must not be empty or contain a slash."));
 }
 
@@ -340,14 +340,14 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::cachedQuery(const QuerySpec& s
         }
         return result;
     }
-    QList<DemoCandidate> candidates;
+    QList<QueryCandidate> candidates;
     QHash<QString, std::pair<bool, QByteArray>> cached;
     for (CachedDocument& document : m_cache.documents(spec.path, spec.group)) {
         candidates.append({document.path, DocumentCodec::decode(document.data, document.path)});
         cached.insert(document.path, {document.pending, std::move(document.data)});
     }
     QList<ViewDocument> result;
-    for (DemoCandidate& candidate : DemoQueryReader(spec).read(std::move(candidates))) {
+    for (QueryCandidate& candidate : QueryReader(spec).read(std::move(candidates))) {
         m_cache.touch(candidate.path);
         const auto& [pending, bytes] = cached.value(candidate.path);
         result.append({candidate.path, std::move(candidate.data), pending, bytes});
@@ -358,8 +358,8 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::cachedQuery(const QuerySpec& s
 QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QuerySpec& spec,
                                                                     const QList<StoredDocument>& fromStore)
 {
-    const DemoQueryReader reader(spec);
-    QList<DemoCandidate> candidates;
+    const QueryReader reader(spec);
+    QList<QueryCandidate> candidates;
     QSet<QString> seen;
     const auto addCached = [this, &candidates](const QString& path) {
         const auto view = cachedDocument(path);
@@ -379,7 +379,7 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QueryS
             addCached(it.key());
     }
     QList<ViewDocument> result;
-    for (DemoCandidate& candidate : reader.read(std::move(candidates)))
+    for (QueryCandidate& candidate : reader.read(std::move(candidates)))
         result.append({candidate.path, std::move(candidate.data), isPending(candidate.path), {}});
     return result;
 }
@@ -502,7 +502,7 @@ QCoro::Task<QuerySnapshot> CloudDatabase::getQuery(QuerySpec spec, Source source
 QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
 {
     const auto keepAlive = self();
-    const DemoQueryReader reader(spec);
+    const QueryReader reader(spec);
     const bool pendingInQuery = std::any_of(m_pendingPaths.keyBegin(), m_pendingPaths.keyEnd(),
                                             [&reader](const QString& path) { return reader.contains(path); });
     if (readsCache(source) || pendingInQuery) {

@@ -7,7 +7,7 @@
 #include "core/data/db/database_engine.h"
 #include "core/data/db/database_sync_events.h"
 #include "core/data/db/watch_index.h"
-#include "core/data/demo/demo_write_applier.h"
+#include "core/data/db/write_applier.h"
 
 #include <QObject>
 #include <deque>
@@ -219,7 +219,7 @@ private:
     std::shared_ptr<RemoteStore> m_remote;
     QHash<QString, int> m_pendingPaths;   // queued writes per document; before m_cache, which reads it
     LocalCache m_cache;
-    DemoWriteApplier m_applier;
+    WriteApplier m_applier;
     DatabaseSyncEvents m_events;
     QObject m_context;
     quint64 m_remoteListener = 0;

@@ -5,7 +5,7 @@
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/database_error.h"
-#include "core/data/demo/demo_paths.h"
+#include "core/data/db/document_paths.h"
 #include "core/utils/clock.h"
 
 #include <QDateTime>
@@ -158,7 +158,7 @@ void LocalCache::open(const QString& filePath)
         },
         [this](const QString& collection, const FieldIndex::RowVisitor& visit) {
             SqliteStatement& select = *m_selectCollection;
-            select.bind(1, collection).bind(2, DemoPaths::idOf(collection));
+            select.bind(1, collection).bind(2, DocumentPaths::idOf(collection));
             FieldIndex::visitRows(select, visit);
         });
 
@@ -248,9 +248,9 @@ void LocalCache::putRow(const QString& path, const CacheRow& row)
     const QByteArray local = row.exists ? row.local : QByteArray();
     const QByteArray remote = !mirror && row.remoteExists ? row.remote : QByteArray();
     const qint64 size = local.size() + remote.size() + path.size();
-    const QString collection = DemoPaths::parentOf(path);
+    const QString collection = DocumentPaths::parentOf(path);
     SqliteStatement& upsert = *m_upsertRow;
-    upsert.bind(1, path).bind(2, collection).bind(3, DemoPaths::idOf(collection)).bind(4, qint64(row.exists));
+    upsert.bind(1, path).bind(2, collection).bind(3, DocumentPaths::idOf(collection)).bind(4, qint64(row.exists));
     if (row.exists)
         upsert.bind(5, local);
     else
@@ -363,7 +363,7 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
     SqliteStatement& select = group ? *m_selectGroup : *m_selectCollection;
     select.bind(1, collection);
     if (!group)
-        select.bind(2, DemoPaths::idOf(collection));
+        select.bind(2, DocumentPaths::idOf(collection));
     QList<CachedDocument> documents;
     while (select.step()) {
         const QString path = select.text(0);
@@ -383,12 +383,12 @@ void LocalCache::reindex(const QString& path, const CacheRow& row)
 std::optional<QList<CachedDocument>> LocalCache::indexedDocuments(const QuerySpec& spec)
 {
     m_indexLoads.clear();
-    const std::optional<QList<DemoCandidate>> found = m_fieldIndex->read(spec);
+    const std::optional<QList<QueryCandidate>> found = m_fieldIndex->read(spec);
     if (!found)
         return std::nullopt;
     QList<CachedDocument> documents;
     documents.reserve(found->size());
-    for (const DemoCandidate& candidate : *found)
+    for (const QueryCandidate& candidate : *found)
         documents.append(m_indexLoads.value(candidate.path));
     m_indexLoads.clear();
     return documents;

@@ -1,7 +1,7 @@
 #include "core/data/demo/demo_document_store.h"
 
 #include "core/data/db/values.h"
-#include "core/data/demo/demo_paths.h"
+#include "core/data/db/document_paths.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ void account(DemoDocumentStore::MomentIndex& index, const FieldPath& field, cons
 
 std::optional<QVariantMap> DemoDocumentStore::document(const QString& path) const
 {
-    const auto collection = m_collections.constFind(DemoPaths::parentOf(path));
+    const auto collection = m_collections.constFind(DocumentPaths::parentOf(path));
     if (collection == m_collections.constEnd())
         return std::nullopt;
-    const auto it = collection->find(DemoPaths::idOf(path));
+    const auto it = collection->find(DocumentPaths::idOf(path));
     if (it == collection->end())
         return std::nullopt;
     return it->second;
@@ -44,12 +44,12 @@ std::optional<QVariantMap> DemoDocumentStore::document(const QString& path) cons
 
 void DemoDocumentStore::put(const QString& path, QVariantMap data)
 {
-    const QString parent = DemoPaths::parentOf(path);
-    const QString id = DemoPaths::idOf(path);
+    const QString parent = DocumentPaths::parentOf(path);
+    const QString id = DocumentPaths::idOf(path);
     auto collection = m_collections.find(parent);
     if (collection == m_collections.end()) {
         collection = m_collections.insert(parent, {});
-        m_groups[DemoPaths::idOf(parent)].insert(parent);
+        m_groups[DocumentPaths::idOf(parent)].insert(parent);
     }
     if (const auto existing = collection->find(id); existing != collection->end())
         index(parent, id, existing->second, false);
@@ -61,11 +61,11 @@ void DemoDocumentStore::put(const QString& path, QVariantMap data)
 
 void DemoDocumentStore::remove(const QString& path)
 {
-    const QString parent = DemoPaths::parentOf(path);
+    const QString parent = DocumentPaths::parentOf(path);
     const auto collection = m_collections.find(parent);
     if (collection == m_collections.end())
         return;
-    const QString id = DemoPaths::idOf(path);
+    const QString id = DocumentPaths::idOf(path);
     const auto existing = collection->find(id);
     if (existing == collection->end())
         return;
@@ -76,7 +76,7 @@ void DemoDocumentStore::remove(const QString& path)
         return;
     m_collections.erase(collection);
     m_indexes.remove(parent);
-    const QString collectionId = DemoPaths::idOf(parent);
+    const QString collectionId = DocumentPaths::idOf(parent);
     auto group = m_groups.find(collectionId);
     group->remove(parent);
     if (group->isEmpty())

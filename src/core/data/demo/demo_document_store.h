@@ -1,6 +1,6 @@
 #pragma once
+#include "core/data/db/collection_documents.h"
 #include "core/data/db/field_path.h"
-#include "core/data/db/timestamp.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,15 +16,8 @@
 class DemoDocumentStore
 {
 public:
-    using Collection = std::map<QString, QVariantMap>;   // document id to data, in id order
-
-    // A collection's documents whose field holds a moment, by that moment and then by id, and
-    // how many hold a value of another kind (then the order is not the moments' alone).
-    struct MomentIndex
-    {
-        std::map<Timestamp, std::set<QString>> byMoment;
-        qsizetype otherValues = 0;
-    };
+    using Collection = CollectionDocuments;
+    using MomentIndex = ::MomentIndex;
 
     std::optional<QVariantMap> document(const QString& path) const;
     void put(const QString& path, QVariantMap data);

@@ -4,8 +4,8 @@
 #include "core/data/db/collecting_batch.h"
 #include "core/data/db/transaction_run.h"
 #include "core/data/db/values.h"
-#include "core/data/demo/demo_paths.h"
-#include "core/data/demo/demo_query_reader.h"
+#include "core/data/db/document_paths.h"
+#include "core/data/db/query_reader.h"
 #include "core/data/demo/local_demo_transaction.h"
 
 
@@ -51,7 +51,7 @@ DatabaseError LocalDemoDatabase::mixedReferences()
 void LocalDemoDatabase::checkPath(const QString& path, bool document) const
 {
     checkOpen();
-    if (!DemoPaths::isWellFormed(path, document)) {
+    if (!DocumentPaths::isWellFormed(path, document)) {
         throw DatabaseError::argument(QStringLiteral("Invalid local ") +
                                       (document ? QStringLiteral("document") : QStringLiteral("collection")) +
                                       QStringLiteral(" path: ") + path);
@@ -70,7 +70,7 @@ void LocalDemoDatabase::checkCollectionPath(const QString& path) const
 
 void LocalDemoDatabase::checkCollectionId(const QString& collectionId) const
 {
-    if (!DemoPaths::isCollectionId(collectionId))
+    if (!DocumentPaths::isCollectionId(collectionId))
         throw DatabaseError::argument(QStringLiteral("Enter a collection ID without slashes."));
 }
 
@@ -85,9 +85,9 @@ DocumentSnapshot LocalDemoDatabase::readDocument(const DocumentReference& refere
     return DocumentSnapshot(reference, m_store.document(reference.path()));
 }
 
-QList<DemoCandidate> LocalDemoDatabase::scan(const DemoQueryReader& reader, const QuerySpec& spec) const
+QList<QueryCandidate> LocalDemoDatabase::scan(const QueryReader& reader, const QuerySpec& spec) const
 {
-    DemoQueryReader::Collections collections;
+    QueryReader::Collections collections;
     const auto gather = [this, &collections](const QString& collectionPath) {
         if (const DemoDocumentStore::Collection* collection = m_store.collection(collectionPath))
             collections.append({collectionPath, collection});
@@ -104,8 +104,8 @@ QList<DemoCandidate> LocalDemoDatabase::scan(const DemoQueryReader& reader, cons
 QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
 {
     checkOpen();
-    const DemoQueryReader reader(spec);
-    QList<DemoCandidate> result;
+    const QueryReader reader(spec);
+    QList<QueryCandidate> result;
     const std::optional<FieldPath> field = reader.indexedField();
     const DemoDocumentStore::MomentIndex* index = field ? m_store.momentIndex(spec.path, *field) : nullptr;
     // The index serves a field that holds nothing but moments; any other value needs the
@@ -118,7 +118,7 @@ QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
     auto engine = std::const_pointer_cast<DatabaseEngine>(shared_from_this());
     QList<DocumentSnapshot> docs;
     docs.reserve(result.size());
-    for (const DemoCandidate& document : result)
+    for (const QueryCandidate& document : result)
         docs.append(DocumentSnapshot(DocumentReference(engine, document.path), document.data));
     return QuerySnapshot(engine, std::move(docs));
 }

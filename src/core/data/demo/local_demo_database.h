@@ -1,11 +1,11 @@
 #pragma once
 #include "core/data/db/database_engine.h"
+#include "core/data/db/query_reader.h"
 #include "core/data/db/watch_index.h"
+#include "core/data/db/write_applier.h"
 #include "core/data/demo/demo_document_store.h"
-#include "core/data/demo/demo_query_reader.h"
-#include "core/data/demo/seed/seed_documents.h"
-#include "core/data/demo/demo_write_applier.h"
 #include "core/data/demo/demo_write_chain.h"
+#include "core/data/demo/seed/seed_documents.h"
 
 #include <QObject>
 #include <QSet>
@@ -77,7 +77,7 @@ private:
     void commit(const QList<WriteOperation>& operations);
     QuerySnapshot readQuery(const QuerySpec& spec) const;
     // The query read over every document of its collection (or group).
-    QList<DemoCandidate> scan(const DemoQueryReader& reader, const QuerySpec& spec) const;
+    QList<QueryCandidate> scan(const QueryReader& reader, const QuerySpec& spec) const;
     void notify(const QSet<QString>& changedPaths);
     void emitTo(const Listener& listener) const;
     template <typename T>
@@ -86,7 +86,7 @@ private:
     void removeListener(quint64 id);
 
     Clock& m_clock;
-    DemoWriteApplier m_applier;
+    WriteApplier m_applier;
     QObject m_context;
     DemoWriteChain m_chain;
     DemoDocumentStore m_store;

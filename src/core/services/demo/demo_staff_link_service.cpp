@@ -4,7 +4,7 @@
 #include "core/data/app_database.h"
 #include "core/data/db/database.h"
 #include "core/data/db/database_error.h"
-#include "core/data/demo/demo_write_applier.h"
+#include "core/data/db/write_applier.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/seed_run.h"
 #include "core/utils/clock.h"
@@ -64,7 +64,7 @@ DocumentReference storeDocument(const Database& db, const QString& collection, c
 DocumentSnapshot laidOver(const DocumentSnapshot& stored, const QVariantMap& fields, Timestamp now)
 {
     std::optional<QVariantMap> data = stored.data();
-    DemoWriteApplier().applyOperation(data, WriteOperation::update(stored.reference().path(), fields), now);
+    WriteApplier().applyOperation(data, WriteOperation::update(stored.reference().path(), fields), now);
     return DocumentSnapshot(stored.reference(), data);
 }
 

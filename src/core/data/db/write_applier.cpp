@@ -1,4 +1,4 @@
-#include "core/data/demo/demo_write_applier.h"
+#include "core/data/db/write_applier.h"
 
 #include "core/data/db/cloud_field_value.h"
 #include "core/data/db/database_error.h"
@@ -64,7 +64,7 @@ DemoFieldTransform asDemoTransform(const CloudFieldValue& value)
 
 }  // namespace
 
-void DemoWriteApplier::applyOperation(std::optional<QVariantMap>& document, const WriteOperation& operation,
+void WriteApplier::applyOperation(std::optional<QVariantMap>& document, const WriteOperation& operation,
                                       ServerTime time) const
 {
     if (operation.kind == WriteOperation::Kind::Delete) {
@@ -79,7 +79,7 @@ void DemoWriteApplier::applyOperation(std::optional<QVariantMap>& document, cons
     }
 }
 
-void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
+void WriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bool dottedKeys, bool mapMerging,
                                 ServerTime time) const
 {
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
@@ -91,7 +91,7 @@ void DemoWriteApplier::applyAll(QVariantMap& target, const QVariantMap& data, bo
     }
 }
 
-void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qsizetype index,
+void WriteApplier::applyAt(QVariantMap& target, const QStringList& names, qsizetype index,
                                const QVariant& value, bool mapMerging, ServerTime time) const
 {
     const QString& name = names.at(index);
@@ -105,7 +105,7 @@ void DemoWriteApplier::applyAt(QVariantMap& target, const QStringList& names, qs
     target.insert(name, child);
 }
 
-void DemoWriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
+void WriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
                              ServerTime time) const
 {
     const bool cloud = m_form == DatabaseEngine::FieldValueForm::Cloud;

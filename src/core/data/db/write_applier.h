@@ -8,16 +8,17 @@
 #include <optional>
 
 // Applies a write's data to a document map: dotted keys name nested fields (for updates), map
-// merging keeps the stored fields of nested maps (for sets), and the demo field transforms are
-// resolved against the stored values. The cloud store of record uses it too, with the cloud
-// form of the transforms, so both resolve them alike.
-class DemoWriteApplier
+// merging keeps the stored fields of nested maps (for sets), and field transforms are resolved
+// against the stored values. Each engine takes the transforms in its own form (the demo form in
+// the demo database, the cloud form in the cloud client and the store of record), and all of
+// them resolve them alike.
+class WriteApplier
 {
 public:
     // No time: server timestamps read as null.
     using ServerTime = std::optional<Timestamp>;
 
-    explicit DemoWriteApplier(DatabaseEngine::FieldValueForm form = DatabaseEngine::FieldValueForm::Demo)
+    explicit WriteApplier(DatabaseEngine::FieldValueForm form = DatabaseEngine::FieldValueForm::Demo)
         : m_form(form)
     {
     }

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/data/db/collection_documents.h"
 #include "core/data/db/query_definition.h"
-#include "core/data/demo/demo_document_store.h"
 
 #include <QList>
 #include <QString>
@@ -8,38 +8,38 @@
 #include <utility>
 
 // One document a query read considers: its path and its data.
-struct DemoCandidate
+struct QueryCandidate
 {
     QString path;
     QVariantMap data;
 };
 
-// The read rules of a demo query over candidate documents: conditions, documents without an
+// The read rules of a query over candidate documents, alike in every engine: conditions, documents without an
 // ordered field dropped, orderings with ties by id, the cursor, the limit. Throws DatabaseError
 // when it meets values that have no order against each other.
-class DemoQueryReader
+class QueryReader
 {
 public:
     // A collection's path with its documents by id.
-    using Collections = QList<std::pair<QString, const DemoDocumentStore::Collection*>>;
+    using Collections = QList<std::pair<QString, const CollectionDocuments*>>;
 
-    explicit DemoQueryReader(const QuerySpec& spec);
+    explicit QueryReader(const QuerySpec& spec);
 
     // Whether a document path belongs to the query's collection (or group).
     bool contains(const QString& documentPath) const;
     // Whether the document passes every condition and has every ordered field.
-    bool matches(const DemoCandidate& candidate) const;
-    QList<DemoCandidate> read(QList<DemoCandidate> candidates) const;
+    bool matches(const QueryCandidate& candidate) const;
+    QList<QueryCandidate> read(QList<QueryCandidate> candidates) const;
     // The same over collections held by id: a path is made only for each document returned.
-    QList<DemoCandidate> read(const Collections& collections) const;
+    QList<QueryCandidate> read(const Collections& collections) const;
 
     // The field whose moment index can answer the query: one collection, one ordering, and
     // conditions only on that field, against moments. Nothing when the query needs a scan.
     std::optional<FieldPath> indexedField() const;
     // The query read through the index, walking only the moments its conditions allow; the
     // same result as a scan when every value of the field in the collection is a moment.
-    QList<DemoCandidate> read(const QString& collectionPath, const DemoDocumentStore::Collection& documents,
-                              const DemoDocumentStore::MomentIndex& index) const;
+    QList<QueryCandidate> read(const QString& collectionPath, const CollectionDocuments& documents,
+                              const MomentIndex& index) const;
 
 private:
     struct Entry;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 // Parts of a slash-separated document path.
-namespace DemoPaths {
+namespace DocumentPaths {
 
 inline QString parentOf(const QString& documentPath)
 {
@@ -38,4 +38,4 @@ inline bool isCollectionId(const QString& collectionId)
     return !collectionId.isEmpty() && !collectionId.contains(QLatin1Char('/'));
 }
 
-}  // namespace DemoPaths
+}  // namespace DocumentPaths

@@ -1,10 +1,10 @@
-#include "core/data/demo/demo_query_reader.h"
+#include "core/data/db/query_reader.h"
 
 #include "core/data/db/database_error.h"
 #include "core/data/db/snapshots.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
-#include "core/data/demo/demo_paths.h"
+#include "core/data/db/document_paths.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +12,7 @@
 
 // A document as the read sees it: where it lies, its data, and where its looked-up field
 // values start in the read's value table.
-struct DemoQueryReader::Entry
+struct QueryReader::Entry
 {
     QStringView parent;
     QStringView id;
@@ -91,7 +91,7 @@ qsizetype fieldIndex(QList<FieldPath>& fields, const FieldPath& field)
 
 }  // namespace
 
-DemoQueryReader::DemoQueryReader(const QuerySpec& spec) : m_spec(spec)
+QueryReader::QueryReader(const QuerySpec& spec) : m_spec(spec)
 {
     for (const FieldFilter& filter : spec.filters)
         m_filterFields.append(fieldIndex(m_fields, filter.field));
@@ -99,14 +99,14 @@ DemoQueryReader::DemoQueryReader(const QuerySpec& spec) : m_spec(spec)
         m_orderFields.append(fieldIndex(m_fields, ordering.field));
 }
 
-bool DemoQueryReader::contains(const QString& documentPath) const
+bool QueryReader::contains(const QString& documentPath) const
 {
     if (m_spec.group)
-        return DemoPaths::collectionIdOf(documentPath) == m_spec.path;
-    return DemoPaths::parentOf(documentPath) == m_spec.path;
+        return DocumentPaths::collectionIdOf(documentPath) == m_spec.path;
+    return DocumentPaths::parentOf(documentPath) == m_spec.path;
 }
 
-bool DemoQueryReader::matches(const DemoCandidate& candidate) const
+bool QueryReader::matches(const QueryCandidate& candidate) const
 {
     const qsizetype slash = candidate.path.lastIndexOf(QLatin1Char('/'));
     const QStringView path(candidate.path);
@@ -117,7 +117,7 @@ bool DemoQueryReader::matches(const DemoCandidate& candidate) const
 
 // Looks the entry's fields up into the value table and keeps them when it passes every
 // filter and has every ordered field.
-bool DemoQueryReader::admit(const Entry& entry, std::vector<QVariant>& values) const
+bool QueryReader::admit(const Entry& entry, std::vector<QVariant>& values) const
 {
     const std::size_t start = values.size();
     for (const FieldPath& field : m_fields)
@@ -132,7 +132,7 @@ bool DemoQueryReader::admit(const Entry& entry, std::vector<QVariant>& values) c
     return kept;
 }
 
-std::vector<const DemoQueryReader::Entry*> DemoQueryReader::select(const std::vector<Entry>& entries,
+std::vector<const QueryReader::Entry*> QueryReader::select(const std::vector<Entry>& entries,
                                                                    std::vector<QVariant>& values) const
 {
     std::vector<const Entry*> kept;
@@ -168,7 +168,7 @@ std::vector<const DemoQueryReader::Entry*> DemoQueryReader::select(const std::ve
     if (m_spec.startAfter) {
         const DocumentSnapshot& cursor = *m_spec.startAfter;
         const QString cursorPath = cursor.reference().path();
-        const QString cursorId = DemoPaths::idOf(cursorPath);
+        const QString cursorId = DocumentPaths::idOf(cursorPath);
         const QVariantMap cursorData = cursor.data().value_or(QVariantMap{});
         QList<QVariant> cursorKeys;
         for (const FieldOrdering& ordering : orderings)
@@ -189,7 +189,7 @@ std::vector<const DemoQueryReader::Entry*> DemoQueryReader::select(const std::ve
     return kept;
 }
 
-QList<DemoCandidate> DemoQueryReader::read(QList<DemoCandidate> candidates) const
+QList<QueryCandidate> QueryReader::read(QList<QueryCandidate> candidates) const
 {
     candidates.detach();   // the entries point into it
     std::vector<Entry> entries;
@@ -203,13 +203,13 @@ QList<DemoCandidate> DemoQueryReader::read(QList<DemoCandidate> candidates) cons
         if (admit(entry, values))
             entries.push_back(entry);
     }
-    QList<DemoCandidate> result;
+    QList<QueryCandidate> result;
     for (const Entry* entry : select(entries, values))
         result.append(std::move(candidates[entry->index]));
     return result;
 }
 
-QList<DemoCandidate> DemoQueryReader::read(const Collections& collections) const
+QList<QueryCandidate> QueryReader::read(const Collections& collections) const
 {
     std::vector<Entry> entries;
     std::vector<QVariant> values;
@@ -221,13 +221,13 @@ QList<DemoCandidate> DemoQueryReader::read(const Collections& collections) const
                 entries.push_back(entry);
         }
     }
-    QList<DemoCandidate> result;
+    QList<QueryCandidate> result;
     for (const Entry* entry : select(entries, values))
         result.append({entry->path(), *entry->data});
     return result;
 }
 
-std::optional<FieldPath> DemoQueryReader::indexedField() const
+std::optional<FieldPath> QueryReader::indexedField() const
 {
     if (m_spec.group || m_spec.startAfter || m_spec.orderings.size() != 1)
         return std::nullopt;
@@ -249,8 +249,8 @@ std::optional<FieldPath> DemoQueryReader::indexedField() const
     return field;
 }
 
-QList<DemoCandidate> DemoQueryReader::read(const QString& collectionPath, const DemoDocumentStore::Collection& documents,
-                                           const DemoDocumentStore::MomentIndex& index) const
+QList<QueryCandidate> QueryReader::read(const QString& collectionPath, const CollectionDocuments& documents,
+                                           const MomentIndex& index) const
 {
     using Moments = std::map<Timestamp, std::set<QString>>;
     const Moments& moments = index.byMoment;
@@ -282,7 +282,7 @@ QList<DemoCandidate> DemoQueryReader::read(const QString& collectionPath, const 
             break;
         }
     }
-    QList<DemoCandidate> result;
+    QList<QueryCandidate> result;
     if (low == moments.end() || (high != moments.end() && !(low->first < high->first)))
         return result;
 
