@@ -1,7 +1,7 @@
 #include "models/staff_model.h"
 
 #include "core/utils/pin_hash.h"
-#include "features/permissions/models/stored_permission_map.h"
+#include "models/stored_permission_map.h"
 #include "models/document_reader.h"
 #include "models/document_writer.h"
 

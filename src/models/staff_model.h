@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
-#include "features/permissions/models/permission_map.h"
+#include "models/permission_map.h"
 #include "models/permission_mode.h"
 #include "models/read_result.h"
 #include "models/record_qml.h"

@@ -26,17 +26,12 @@ const QList<Tolerance>& tolerances()
 {
     const QString root = QStringLiteral("the composition root, reached until providers and view-models are handed typed services");
     const QString stored = QStringLiteral("they store or read records, and move above the records with the storage split");
-    const QString permissionMap = QStringLiteral("a staff record carries its permission map, which moves down to the records");
     const QString demoMembers = QStringLiteral("the demo seed writes each staff member's member record by the permission policy, until the seed is handed the policy");
     static const QList<Tolerance> list{
         {QString(), QStringLiteral("src/app/app_context.h"), root},
         {QString(), QStringLiteral("src/app/engine_services.h"), root},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/services/"), QStringLiteral("src/models/"), stored},
-        {QStringLiteral("src/models/staff_model.h"), QStringLiteral("src/features/permissions/models/permission_map.h"), permissionMap},
-        {QStringLiteral("src/models/staff_model.cpp"), QStringLiteral("src/features/permissions/models/stored_permission_map.h"), permissionMap},
-        {QStringLiteral("src/core/data/offline_storage_service.h"), QStringLiteral("src/features/permissions/models/permission_action.h"),
-         QStringLiteral("the storage's guard names the action, which moves down with the storage split")},
         {QStringLiteral("src/core/services/demo/demo_staff_link_service.h"), QStringLiteral("src/features/permissions/"), demoMembers},
         {QStringLiteral("src/core/services/demo/demo_staff_link_service.cpp"), QStringLiteral("src/features/permissions/"), demoMembers},
     };

@@ -57,8 +57,8 @@ private slots:
         QTest::newRow("record includes core") << "src/models/bill_model.h" << "src/core/data/db/timestamp.h" << "allowed";
         QTest::newRow("record includes a feature")
             << "src/models/bill_model.h" << "src/features/billing/models/cart_state.h" << "refused";
-        QTest::newRow("staff record carries its permission map")
-            << "src/models/staff_model.h" << "src/features/permissions/models/permission_map.h" << "tolerated";
+        QTest::newRow("staff record includes a permission header")
+            << "src/models/staff_model.h" << "src/features/permissions/models/store_member.h" << "refused";
         QTest::newRow("feature includes itself")
             << "src/features/billing/screens/a.cpp" << "src/features/billing/models/cart_state.h" << "allowed";
         QTest::newRow("feature includes a declared feature")

@@ -5,7 +5,7 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/sync/sync_status_service.h"
 #include "core/utils/report_period.h"
-#include "features/permissions/models/permission_action.h"
+#include "models/permission_action.h"
 #include "models/bill_model.h"
 #include "models/customer_model.h"
 #include "models/expense_model.h"

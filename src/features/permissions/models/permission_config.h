@@ -1,6 +1,6 @@
 #pragma once
-#include "features/permissions/models/permission_action.h"
-#include "features/permissions/models/permission_map.h"
+#include "models/permission_action.h"
+#include "models/permission_map.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/permissions/models/permission_map.h"
+#include "models/permission_map.h"
 #include "models/permission_mode.h"
 #include "features/permissions/models/store_role.h"
 #include "models/staff_role.h"

@@ -2,7 +2,7 @@
 
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/models/permission_policy.h"
-#include "features/permissions/models/stored_permission_map.h"
+#include "models/stored_permission_map.h"
 #include "models/document_reader.h"
 #include "models/document_writer.h"
 

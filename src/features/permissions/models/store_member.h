@@ -2,7 +2,7 @@
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
 #include "features/permissions/models/member_status.h"
-#include "features/permissions/models/permission_map.h"
+#include "models/permission_map.h"
 #include "models/permission_mode.h"
 #include "features/permissions/models/store_role.h"
 #include "models/read_result.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/permissions/models/permission_action.h"
+#include "models/permission_action.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/permissions/models/permission_map.h"
+#include "models/permission_map.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "features/permissions/models/stored_permission_map.h"
+#include "models/stored_permission_map.h"
 
 #include "models/document_reader.h"
 
