@@ -9,6 +9,7 @@
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/clock.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -28,7 +29,8 @@ const SeedDocuments& seed()
         QStringList pins;
         for (int i = 0; i < 30; ++i)
             pins.append(QStringLiteral("bench-pin-%1").arg(i));
-        return RestaurantDemoSeed::documents(Clock::system().now(), QTimeZone::systemTimeZone(), pins);
+        return RestaurantDemoSeed::documents(Clock::system().now(), QTimeZone::systemTimeZone(), pins,
+                                             &DemoStaffLinkService::seededMember);
     }();
     return documents;
 }

@@ -3,6 +3,7 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/clock.h"
 #include "core/utils/pin_hash.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,9 +25,10 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const std::shared_ptr<LocalDemoDatabase> database = LocalDemoDatabase::create(Clock::system());
-        RestaurantDemoSeed::seed(*database, Clock::system().now(), QTimeZone::systemTimeZone(), hashes);
+        RestaurantDemoSeed::seed(*database, Clock::system().now(), QTimeZone::systemTimeZone(), hashes, &DemoStaffLinkService::seededMember);
         millis.push_back(timer.nsecsElapsed() / 1e6);
-        documents = RestaurantDemoSeed::documents(Clock::system().now(), QTimeZone::systemTimeZone(), hashes).size();
+        documents = RestaurantDemoSeed::documents(Clock::system().now(), QTimeZone::systemTimeZone(), hashes,
+                                                     &DemoStaffLinkService::seededMember).size();
     }
     std::sort(millis.begin(), millis.end());
     QElapsedTimer pinTimer;

@@ -39,7 +39,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_deployment(std::move(parts.deployment)),
       m_database(parts.clock, std::move(parts.cloudDatabase)),
       m_activeStore(m_database),
-      m_demoData(m_database, m_clock),
+      m_demoData(m_database, m_clock, &DemoStaffLinkService::seededMember),
       m_demoStaffLinks(m_database, m_clock),
       m_providers(this),
       m_offlineStorage(m_keyValueStore, m_clock, m_database, m_activeStore),

@@ -11,7 +11,7 @@
 #include "core/services/sync/write_retry_queue.h"
 #include "core/services/diagnostics/diagnostics_services.h"
 #include "core/services/demo/demo_data_service.h"
-#include "core/services/demo/demo_staff_link_service.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/hotels/services/hotel_service.h"
 #include "features/billing/providers/cart_provider.h"

@@ -26,14 +26,11 @@ const QList<Tolerance>& tolerances()
 {
     const QString root = QStringLiteral("the composition root, reached until providers and view-models are handed typed services");
     const QString stored = QStringLiteral("they store or read records, and move above the records with the storage split");
-    const QString demoMembers = QStringLiteral("the demo seed writes each staff member's member record by the permission policy, until the seed is handed the policy");
     static const QList<Tolerance> list{
         {QString(), QStringLiteral("src/app/app_context.h"), root},
         {QString(), QStringLiteral("src/app/engine_services.h"), root},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/services/"), QStringLiteral("src/models/"), stored},
-        {QStringLiteral("src/core/services/demo/demo_staff_link_service.h"), QStringLiteral("src/features/permissions/"), demoMembers},
-        {QStringLiteral("src/core/services/demo/demo_staff_link_service.cpp"), QStringLiteral("src/features/permissions/"), demoMembers},
     };
     return list;
 }

@@ -2,6 +2,7 @@
 #include "app/shell/shell_sources.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 
 #include <QTimeZone>
 
@@ -18,7 +19,7 @@ public:
         const QTimeZone zone("Asia/Kolkata");
         // Nobody signs in with a PIN here, so the slow hashes are not worth making.
         const QStringList hashes(30, QStringLiteral("unusable"));
-        const SeedDocuments documents = RestaurantDemoSeed::documents(now, zone, hashes);
+        const SeedDocuments documents = RestaurantDemoSeed::documents(now, zone, hashes, &DemoStaffLinkService::seededMember);
         database.loadSeedData(documents);
 
         m_session.isDemo = true;

@@ -2,6 +2,7 @@
 
 #include "core/data/active_store_manager.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 #include "store/remote_store.h"
 
 #include <QTimeZone>
@@ -37,7 +38,8 @@ namespace DemoStoreCopy {
 QCoro::Task<int> copyInto(RemoteStore& store, QString ownerUid, Timestamp now)
 {
     // No staff record is copied, so no PIN needs hashing.
-    const SeedDocuments seed = RestaurantDemoSeed::documents(now, QTimeZone::systemTimeZone(), QStringList(30, QString()));
+    const SeedDocuments seed = RestaurantDemoSeed::documents(now, QTimeZone::systemTimeZone(), QStringList(30, QString()),
+                                                             &DemoStaffLinkService::seededMember);
     CommitRequest request;
     for (qsizetype i = 0; i < seed.size(); ++i) {
         const QString& path = seed.paths().at(i);

@@ -38,8 +38,8 @@ CollectionReference storeCollection(const Database& database, const QString& nam
 
 }  // namespace
 
-DemoDataService::DemoDataService(AppDatabase& database, Clock& clock, QTimeZone zone)
-    : m_database(database), m_clock(clock), m_zone(std::move(zone))
+DemoDataService::DemoDataService(AppDatabase& database, Clock& clock, StaffMemberRecord memberOf, QTimeZone zone)
+    : m_database(database), m_clock(clock), m_memberOf(std::move(memberOf)), m_zone(std::move(zone))
 {
 }
 
@@ -77,8 +77,8 @@ QCoro::Task<> DemoDataService::load()
     try {
         // Built off the UI thread; a session ended meanwhile is not seeded.
         const Timestamp now = m_clock.now();
-        QFuture<SeedDocuments> building = runInBackground([now, zone = m_zone] {
-            return RestaurantDemoSeed::documents(now, zone, RestaurantDemoSeed::staffPinHashes());
+        QFuture<SeedDocuments> building = runInBackground([now, zone = m_zone, memberOf = m_memberOf] {
+            return RestaurantDemoSeed::documents(now, zone, RestaurantDemoSeed::staffPinHashes(), memberOf);
         });
         const SeedDocuments documents = co_await building;
         failIfEnded(database);

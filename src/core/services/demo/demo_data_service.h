@@ -3,6 +3,7 @@
 #include "core/async/single_flight.h"
 #include "core/data/db/database.h"
 #include "core/data/db/snapshot_stream.h"
+#include "core/data/demo/seed/staff_member_record.h"
 #include "models/transaction_model.h"
 
 #include <QCoro/QCoroTask>
@@ -26,8 +27,10 @@ struct ProductModel;
 class DemoDataService
 {
 public:
-    // Calendar days of the seed are those of `zone`.
-    DemoDataService(AppDatabase& database, Clock& clock, QTimeZone zone = QTimeZone::systemTimeZone());
+    // Calendar days of the seed are those of `zone`; each seeded staff member gets the member
+    // record `memberOf` gives.
+    DemoDataService(AppDatabase& database, Clock& clock, StaffMemberRecord memberOf,
+                    QTimeZone zone = QTimeZone::systemTimeZone());
     ~DemoDataService();
     DemoDataService(const DemoDataService&) = delete;
     DemoDataService& operator=(const DemoDataService&) = delete;
@@ -74,6 +77,7 @@ private:
 
     AppDatabase& m_database;
     Clock& m_clock;
+    StaffMemberRecord m_memberOf;
     QTimeZone m_zone;
 
     bool m_loaded = false;

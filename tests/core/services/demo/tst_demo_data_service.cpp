@@ -2,6 +2,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/services/demo/demo_data_service.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 #include "models/customer_model.h"
 #include "models/expense_model.h"
 #include "models/product_model.h"
@@ -52,7 +53,7 @@ class TestDemoDataService : public QObject
     FakeClock m_clock{seedNow};
     AppDatabase m_database{m_clock, nullptr};
     // One service for all cases, as in the program: the staff PIN hashes are made once.
-    DemoDataService m_service{m_database, m_clock};
+    DemoDataService m_service{m_database, m_clock, &DemoStaffLinkService::seededMember};
 
 private slots:
     void cleanup()
@@ -165,7 +166,7 @@ private slots:
     {
         // A service of its own: its first load waits for the PIN hashes, so both calls overlap.
         AppDatabase database(m_clock, nullptr);
-        DemoDataService service(database, m_clock);
+        DemoDataService service(database, m_clock, &DemoStaffLinkService::seededMember);
         const std::shared_ptr<LocalDemoDatabase> broken = database.beginDemo();
         awaitTask(broken->close());
 

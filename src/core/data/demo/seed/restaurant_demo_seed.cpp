@@ -12,9 +12,10 @@ namespace {
 
 using namespace DemoSeed;
 
-SeedDocuments RestaurantDemoSeed::documents(Timestamp now, const QTimeZone& zone, const QStringList& staffPinHashes)
+SeedDocuments RestaurantDemoSeed::documents(Timestamp now, const QTimeZone& zone, const QStringList& staffPinHashes,
+                                            const StaffMemberRecord& memberOf)
 {
-    SeedRun run(now, zone, staffPinHashes);
+    SeedRun run(now, zone, staffPinHashes, memberOf);
     putStore(run);
     putOwnerMember(run);
     putSettings(run);
@@ -78,9 +79,9 @@ QStringList RestaurantDemoSeed::cleanlinessPhotos()
 }
 
 void RestaurantDemoSeed::seed(LocalDemoDatabase& database, Timestamp now, const QTimeZone& zone,
-                              const QStringList& staffPinHashes)
+                              const QStringList& staffPinHashes, const StaffMemberRecord& memberOf)
 {
-    database.loadSeedData(documents(now, zone, staffPinHashes));
+    database.loadSeedData(documents(now, zone, staffPinHashes, memberOf));
 }
 
 QStringList RestaurantDemoSeed::staffPinHashes()

@@ -2,6 +2,7 @@
 #include "core/data/db/timestamp.h"
 #include "core/data/demo/seed/demo_menu.h"
 #include "core/data/demo/seed/seed_documents.h"
+#include "core/data/demo/seed/staff_member_record.h"
 
 #include <QStringList>
 
@@ -20,13 +21,15 @@ public:
     static constexpr int kFirstStaffPin = 4101;
 
     // Every document of the demo store, in generation order. Calendar days are those of `zone`.
-    // The staff records carry the given PIN hashes (one per staff member, in staff order).
-    static SeedDocuments documents(Timestamp now, const QTimeZone& zone, const QStringList& staffPinHashes);
+    // The staff records carry the given PIN hashes (one per staff member, in staff order), and
+    // each has the member record `memberOf` gives it.
+    static SeedDocuments documents(Timestamp now, const QTimeZone& zone, const QStringList& staffPinHashes,
+                                   const StaffMemberRecord& memberOf);
 
     // Builds the data set and hands it to the demo database in one load, so its listeners see
     // all of it at once or nothing.
     static void seed(LocalDemoDatabase& database, Timestamp now, const QTimeZone& zone,
-                     const QStringList& staffPinHashes);
+                     const QStringList& staffPinHashes, const StaffMemberRecord& memberOf);
 
     // The salted hashes of the thirty staff PINs, in staff order, made when the program was
     // built: hashing them takes seconds by design, and no demo start waits for that.

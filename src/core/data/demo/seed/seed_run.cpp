@@ -53,10 +53,11 @@ QString customerPhone(int customer)
     return phone(customer + 1000);
 }
 
-SeedRun::SeedRun(Timestamp now, const QTimeZone& zone, QStringList staffPinHashes)
+SeedRun::SeedRun(Timestamp now, const QTimeZone& zone, QStringList staffPinHashes, StaffMemberRecord memberOf)
     : m_now(now.microsecondsSinceEpoch()),
       m_zone(zone),
-      m_staffPinHashes(std::move(staffPinHashes))
+      m_staffPinHashes(std::move(staffPinHashes)),
+      m_memberOf(std::move(memberOf))
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch(), m_zone);
     m_today = QDateTime(local.date(), QTime(0, 0), m_zone).toMSecsSinceEpoch() * 1000;

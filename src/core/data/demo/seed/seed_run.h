@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/data/demo/seed/seed_documents.h"
+#include "core/data/demo/seed/staff_member_record.h"
 #include "models/product_model.h"
 
 #include <QHash>
@@ -69,7 +70,7 @@ struct CashBook
 class SeedRun
 {
 public:
-    SeedRun(Timestamp now, const QTimeZone& zone, QStringList staffPinHashes);
+    SeedRun(Timestamp now, const QTimeZone& zone, QStringList staffPinHashes, StaffMemberRecord memberOf);
 
     qint64 now() const { return m_now; }
     qint64 today() const { return m_today; }
@@ -94,6 +95,7 @@ public:
 
     SeedDocuments& documents() { return m_documents; }
     const QStringList& staffPinHashes() const { return m_staffPinHashes; }
+    const StaffMemberRecord& memberOf() const { return m_memberOf; }
 
     // The menu, kept for the run: later steps pick products by index.
     QList<ProductModel> products;
@@ -117,6 +119,7 @@ private:
     qint64 m_start;
     QTimeZone m_zone;
     QStringList m_staffPinHashes;
+    StaffMemberRecord m_memberOf;
     SeedDocuments m_documents;
 };
 

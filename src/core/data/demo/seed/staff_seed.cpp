@@ -1,6 +1,5 @@
 #include "core/data/demo/seed/seed_names.h"
 #include "core/data/demo/seed/seed_steps.h"
-#include "core/services/demo/demo_staff_link_service.h"
 #include "models/staff_model.h"
 
 namespace DemoSeed {
@@ -22,7 +21,7 @@ void putStaff(SeedRun& run)
         staff.permissionMode = PermissionMode::roleOnly;
         run.put(QStringLiteral("staff"), j, staff.toFirestore());
 
-        QVariantMap member = DemoStaffLinkService::memberForStaff(staff).toFirestore();
+        QVariantMap member = run.memberOf()(staff);
         member.insert(QStringLiteral("staffId"), staff.id);
         run.putPath(SeedRun::path(QStringLiteral("members"), staff.id), member);
     }

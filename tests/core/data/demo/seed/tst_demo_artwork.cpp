@@ -1,5 +1,6 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/clock.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 
 #include "support/test_paths.h"
 
@@ -18,7 +19,7 @@ private slots:
     void everyAssetKeyHasADistinctPicture()
     {
         const SeedDocuments docs = RestaurantDemoSeed::documents(Clock::system().now(), QTimeZone::systemTimeZone(),
-                                                                 QStringList(30, QString()));
+                                                                 QStringList(30, QString()), &DemoStaffLinkService::seededMember);
         QSet<QString> keys;
         for (const QVariantMap& document : docs.documents()) {
             for (const char* field : {"imageUrl", "shopLogoPath", "demoImageAsset"}) {

@@ -2,6 +2,7 @@
 #include "core/data/demo/local_demo_database.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/pin_hash.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 #include "models/bill_model.h"
 #include "support/fake_clock.h"
 
@@ -19,7 +20,7 @@ private slots:
         const std::shared_ptr<LocalDemoDatabase> engine = LocalDemoDatabase::create(clock);
         Database db(engine);
         const QStringList hashes = RestaurantDemoSeed::staffPinHashes();
-        RestaurantDemoSeed::seed(*engine, clock.now(), QTimeZone::systemTimeZone(), hashes);
+        RestaurantDemoSeed::seed(*engine, clock.now(), QTimeZone::systemTimeZone(), hashes, &DemoStaffLinkService::seededMember);
 
         const DocumentSnapshot bill = engine->readDocument(db.doc("users/demo_restaurant/bills/bills_0001"));
         QVERIFY(bill.exists());

@@ -1,5 +1,6 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "features/permissions/models/store_member.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 #include "models/attendance_model.h"
 #include "models/cash_register_model.h"
 #include "models/complaint_model.h"
@@ -131,7 +132,8 @@ private slots:
         for (int j = 0; j < 30; ++j)
             hashes.append(QStringLiteral("$argon2id$fake$%1").arg(j));
         const SeedDocuments docs =
-            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), hashes);
+            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), hashes,
+                                          &DemoStaffLinkService::seededMember);
         const QHash<QString, Reader> table = readers();
         QHash<QString, int> read;
         for (qsizetype i = 0; i < docs.size(); ++i) {
@@ -160,7 +162,8 @@ private slots:
         for (int j = 0; j < 30; ++j)
             hashes.append(QString());
         const SeedDocuments docs =
-            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), hashes);
+            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), hashes,
+                                          &DemoStaffLinkService::seededMember);
         const auto bill = BillModel::fromFirestore(
             QStringLiteral("bills_0001"), *docs.find(QStringLiteral("users/demo_restaurant/bills/bills_0001")));
         QVERIFY(bill.ok());

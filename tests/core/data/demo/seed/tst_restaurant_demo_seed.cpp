@@ -1,6 +1,7 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/data/demo/seed/seed_run.h"
 #include "core/data/demo/seed/seed_volumes.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -121,7 +122,7 @@ private slots:
     {
         QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Kolkata"));
         m_docs = RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(),
-                                               fakePinHashes());
+                                               fakePinHashes(), &DemoStaffLinkService::seededMember);
         m_today = QDateTime(QDate(2026, 12, 15), QTime(0, 0), QTimeZone::systemTimeZone()).toMSecsSinceEpoch() * 1000;
     }
 
@@ -163,7 +164,8 @@ private slots:
     void sameInstantGivesSameDocuments()
     {
         const SeedDocuments again =
-            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), fakePinHashes());
+            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), fakePinHashes(),
+                                          &DemoStaffLinkService::seededMember);
         QCOMPARE(again.paths(), m_docs.paths());
         for (qsizetype i = 0; i < again.size(); ++i) {
             if (!strictlyEqual(again.documents().at(i), m_docs.documents().at(i)))
@@ -174,7 +176,8 @@ private slots:
     void otherInstantGivesSamePathsAndAmounts()
     {
         const SeedDocuments later = RestaurantDemoSeed::documents(
-            Timestamp::fromMicroseconds(kNow + 3 * kDay + 5 * kHour), QTimeZone::systemTimeZone(), fakePinHashes());
+            Timestamp::fromMicroseconds(kNow + 3 * kDay + 5 * kHour), QTimeZone::systemTimeZone(), fakePinHashes(),
+                                          &DemoStaffLinkService::seededMember);
         QCOMPARE(later.paths(), m_docs.paths());
         const QString bill = QStringLiteral("users/demo_restaurant/bills/bills_0001");
         QCOMPARE(later.find(bill)->value("total"), doc(bill).value("total"));

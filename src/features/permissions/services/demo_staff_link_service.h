@@ -48,6 +48,8 @@ public:
     // The member record that belongs to a staff record; an existing member keeps its role, its
     // custom role name and its joining time where they still fit.
     static StoreMember memberForStaff(const StaffModel& staff, const std::optional<StoreMember>& existing = std::nullopt);
+    // The stored member record a seeded staff member starts with; what the demo seed is handed.
+    static QVariantMap seededMember(const StaffModel& staff);
     // The staff role a member works as; throws for the owner.
     static StaffRole staffRole(const StoreMember& member, StaffRole fallback);
     // What the stored PIN hashes leave free: the first number from `start` up to kHighestPin

@@ -1,4 +1,4 @@
-#include "core/services/demo/demo_staff_link_service.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 
 #include "core/async/background.h"
 #include "core/data/app_database.h"
@@ -142,6 +142,10 @@ StoreMember DemoStaffLinkService::memberForStaff(const StaffModel& staff, const 
     return member;
 }
 
+QVariantMap DemoStaffLinkService::seededMember(const StaffModel& staff)
+{
+    return memberForStaff(staff).toFirestore();
+}
 
 std::optional<int> DemoStaffLinkService::firstFreePin(int start, const QList<StaffModel>& staff)
 {
