@@ -94,15 +94,49 @@ AppContext::AppContext(Parts parts, QObject* parent)
     UserUsageService& usage = m_diagnostics.usage;
     m_offlineStorage.setUsageCounters({[&usage] { usage.trackRead(); }, [&usage] { usage.trackWrite(); },
                                        [&usage] { usage.trackDelete(); }});
+    m_providers.setKeySource([this](ScopeKeys keys) {
+        keys.activeStoreId = m_activeStore.storeId().value_or(QString());
+        const AuthState& state = m_auth ? m_auth->state() : AuthState();
+        keys.userId = state.firebaseUser ? state.firebaseUser->uid : state.user ? state.user->id : QString();
+        return keys;
+    });
+    provideServices();
 }
 
 void AppContext::syncScopeKeys()
 {
-    ScopeKeys keys = m_providers.keys();
-    keys.activeStoreId = m_activeStore.storeId().value_or(QString());
-    const AuthState& state = m_auth ? m_auth->state() : AuthState();
-    keys.userId = state.firebaseUser ? state.firebaseUser->uid : state.user ? state.user->id : QString();
-    m_providers.setKeys(keys);
+    m_providers.refreshKeys();
+}
+
+void AppContext::provideServices()
+{
+    m_services.add(m_clock);
+    m_services.add(m_keyValueStore);
+    m_services.add(std::as_const(m_deployment));
+    m_services.add(m_database);
+    m_services.add(m_activeStore);
+    m_services.add(m_demoData);
+    m_services.add(m_demoStaffLinks);
+    m_services.add(m_providers);
+    m_services.add(m_offlineStorage);
+    m_services.add(m_connectivity);
+    m_services.add(m_syncSettings);
+    m_services.add(m_syncStatus);
+    m_services.add(m_diagnostics);
+    m_services.add(m_diagnostics.errorLog);
+    m_services.add(m_diagnostics.errorHandler);
+    m_services.add(m_writeRetryQueue);
+    m_services.add(std::as_const(m_mutationGuard));
+    m_services.add(std::as_const(m_cloudFunctions));
+    m_services.add(std::as_const(m_loyalty));
+    m_services.add(std::as_const(m_khata));
+    m_services.add(std::as_const(m_hotels));
+    m_services.add(*m_auth);
+    m_services.add(*m_colors);
+    m_services.add(m_billShare);
+    if (m_printing)
+        m_services.add(*m_printing);
+    m_providers.setServices(&m_services);
 }
 
 AppContext::~AppContext()
@@ -167,11 +201,13 @@ bool AppContext::hasCurrent()
 void AppContext::setCurrent(AppContext* context)
 {
     currentContext = context;
+    ServiceSet::setCurrent(context ? &context->m_services : nullptr);
 }
 
 void AppContext::attachTo(QQmlEngine& engine)
 {
     engine.setProperty(engineProperty, QVariant::fromValue(QPointer<QObject>(this)));
+    m_services.attachTo(engine);
 }
 
 AppContext* screenContextOf(const QObject* qmlObject)

@@ -3,6 +3,7 @@
 #include "core/data/offline_storage_service.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/services/connectivity/connectivity_service.h"
@@ -76,6 +77,10 @@ public:
     // deployment settings from their files.
     static std::unique_ptr<AppContext> forPlatform(PlatformRegistry& platform);
 
+    // Every service of the context by its type, for providers and view-models to ask for the
+    // ones they use.
+    const ServiceSet& services() const { return m_services; }
+
     Clock& clock() const { return m_clock; }
     const DeploymentSettings& deployment() const { return m_deployment; }
     ProviderScope& providers() { return m_providers; }
@@ -145,6 +150,9 @@ public:
     static AppContext* of(const QQmlEngine* engine);
 
 private:
+    // Puts every service into the set and hands the set to the provider scope.
+    void provideServices();
+
     Clock& m_clock;
     KeyValueStore& m_keyValueStore;
     DeploymentSettings m_deployment;
@@ -173,4 +181,6 @@ private:
     ProviderHandle<CartNotifier> m_cart;
     BillShareService m_billShare;
     std::unique_ptr<BillingModule> m_billing;
+    // Last, so it goes first: nothing reaches a service through it while the others go.
+    ServiceSet m_services;
 };

@@ -27,8 +27,9 @@ const QList<Tolerance>& tolerances()
     const QString root = QStringLiteral("the composition root, reached until providers and view-models are handed typed services");
     const QString stored = QStringLiteral("they store or read records, and move above the records with the storage split");
     static const QList<Tolerance> list{
-        {QString(), QStringLiteral("src/app/app_context.h"), root},
-        {QString(), QStringLiteral("src/app/engine_services.h"), root},
+        {QStringLiteral("src/features/"), QStringLiteral("src/app/app_context.h"), root},
+        {QStringLiteral("src/shared/"), QStringLiteral("src/app/app_context.h"), root},
+        {QStringLiteral("src/features/auth/widgets/"), QStringLiteral("src/app/engine_services.h"), root},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/services/"), QStringLiteral("src/models/"), stored},
     };

@@ -51,7 +51,9 @@ private slots:
         QTest::newRow("core utilities include a record")
             << "src/core/utils/formatters.cpp" << "src/models/bill_model.h" << "refused";
         QTest::newRow("core data stores a record") << "src/core/data/app_database.cpp" << "src/models/bill_model.h" << "tolerated";
-        QTest::newRow("core includes the root") << "src/core/providers/provider_scope.cpp" << "src/app/app_context.h" << "tolerated";
+        QTest::newRow("core includes the root") << "src/core/providers/provider_scope.cpp" << "src/app/app_context.h" << "refused";
+        QTest::newRow("a feature reaches the root")
+            << "src/features/billing/screens/a.cpp" << "src/app/app_context.h" << "tolerated";
         QTest::newRow("core includes the router") << "src/core/providers/provider_scope.cpp" << "src/router/router.h" << "refused";
         QTest::newRow("core includes the cloud") << "src/core/data/app_database.cpp" << "cloud/store/remote_store.h" << "refused";
         QTest::newRow("record includes core") << "src/models/bill_model.h" << "src/core/data/db/timestamp.h" << "allowed";

@@ -1,7 +1,9 @@
 #include "core/data/current_hotel_id_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
 #include "core/platform/key_value_store.h"
+#include "core/providers/provider_scope.h"
 
 #include <QTimer>
 
@@ -14,15 +16,15 @@ void CurrentHotelIdProvider::set(ProviderScope& scope, const QString& storeId)
 QString CurrentHotelIdProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
-    AppContext& context = ref.context();
-    if (context.database().isDemo())
+    if (ref.service<AppDatabase>().isDemo())
         return QString::fromLatin1(ActiveStoreManager::demoStoreId);
-    const KeyValueStore* preferences = context.offlineStorage().preferences();
+    const KeyValueStore* preferences = ref.service<OfflineStorageService>().preferences();
     const QString stored = preferences ? preferences->string(QString::fromLatin1(lastHotelKey)).value_or(QString()) : QString();
     if (stored.isEmpty())
         return {};
-    context.activeStore().setChosenStoreId(stored);
+    ref.service<ActiveStoreManager>().setChosenStoreId(stored);
     // The scope's keys change after this build, not inside it.
-    QTimer::singleShot(0, &context, [&context] { context.syncScopeKeys(); });
+    ProviderScope& scope = ref.service<ProviderScope>();
+    QTimer::singleShot(0, &scope, [&scope] { scope.refreshKeys(); });
     return stored;
 }

@@ -1,6 +1,6 @@
 #include "core/data/paginated_bills_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/offline_storage_service.h"
 
 PaginatedBillsProvider::FetchPage PaginatedBillsProvider::setup(ProviderRef& ref, int& pageSize)
 {
@@ -8,7 +8,7 @@ PaginatedBillsProvider::FetchPage PaginatedBillsProvider::setup(ProviderRef& ref
     ref.activeStoreId();
     ref.userId();
     pageSize = 50;
-    OfflineStorageService* storage = &ref.context().offlineStorage();
+    OfflineStorageService* storage = &ref.service<OfflineStorageService>();
     return [storage](int size, std::optional<DocumentSnapshot> startAfter) {
         return storage->fetchBillsPage(size, std::move(startAfter));
     };
@@ -19,6 +19,6 @@ QCoro::Task<qint64> BillsCountProvider::build(ProviderRef ref)
     ref.demoGeneration();
     ref.activeStoreId();
     ref.userId();
-    const qint64 count = co_await ref.context().offlineStorage().getBillsCount();
+    const qint64 count = co_await ref.service<OfflineStorageService>().getBillsCount();
     co_return count;
 }

@@ -1,6 +1,6 @@
 #include "core/design/app_colors.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 
 #include <QQmlEngine>
 #include <algorithm>
@@ -17,9 +17,11 @@ AppColors::AppColors(QObject* parent)
 
 AppColors* AppColors::create(QQmlEngine* engine, QJSEngine*)
 {
-    if (AppContext* context = AppContext::of(engine)) {
-        QQmlEngine::setObjectOwnership(&context->colors(), QQmlEngine::CppOwnership);
-        return &context->colors();
+    if (const ServiceSet* services = ServiceSet::of(engine)) {
+        if (AppColors* colors = services->find<AppColors>()) {
+            QQmlEngine::setObjectOwnership(colors, QQmlEngine::CppOwnership);
+            return colors;
+        }
     }
     return new AppColors();
 }

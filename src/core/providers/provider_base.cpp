@@ -41,6 +41,14 @@ AppContext& ProviderRef::context() const
     return *scope->context();
 }
 
+const ServiceSet& ProviderRef::services() const
+{
+    ProviderScope* scope = m_provider->scope();
+    if (!scope || !scope->services())
+        throw std::logic_error("This provider scope has no services.");
+    return *scope->services();
+}
+
 void ProviderRef::note(ScopeKey key) const
 {
     m_record->keys |= unsigned(key);

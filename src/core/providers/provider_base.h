@@ -1,4 +1,6 @@
 #pragma once
+#include "core/modules/service_set.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +59,13 @@ public:
     // The family key this provider was asked for (invalid for a single provider).
     QVariant key() const;
     AppContext& context() const;   // throws when the scope was made without one
+    // The service of type T; throws std::logic_error when the scope has none of it.
+    template <typename T>
+    T& service() const
+    {
+        return services().get<T>();
+    }
+    const ServiceSet& services() const;   // throws when the scope was given none
 
     struct Record;
 

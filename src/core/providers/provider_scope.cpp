@@ -48,6 +48,12 @@ void ProviderScope::setKeys(const ScopeKeys& keys)
     emit keysChanged();
 }
 
+void ProviderScope::refreshKeys()
+{
+    if (m_keySource)
+        setKeys(m_keySource(m_keys));
+}
+
 void ProviderScope::setActiveStoreId(const QString& storeId)
 {
     ScopeKeys next = m_keys;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
 
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
 #include <typeindex>
@@ -30,6 +31,9 @@ public:
     ~ProviderScope() override;
 
     AppContext* context() const { return m_context; }
+    // What providers ask for by type; none until the composition root hands it over.
+    const ServiceSet* services() const { return m_services; }
+    void setServices(const ServiceSet* services) { m_services = services; }
 
     const ScopeKeys& keys() const { return m_keys; }
     QString activeStoreId() const { return m_keys.activeStoreId; }
@@ -42,6 +46,13 @@ public:
     void setUserId(const QString& userId);
     // A demo started, ended or was reset.
     void advanceDemoGeneration();
+    // Where the active store and the signed-in user are read from: given the keys as they
+    // are, it gives them as they should be.
+    using KeySource = std::function<ScopeKeys(ScopeKeys keys)>;
+    void setKeySource(KeySource source) { m_keySource = std::move(source); }
+    // Sets the keys the source gives, after the store choice or the sign-in state changed;
+    // nothing without a source.
+    void refreshKeys();
 
     // The provider of type P (for a family, the one for `key`), made and built on first use.
     template <typename P>
@@ -95,6 +106,8 @@ private:
     };
 
     AppContext* m_context;
+    const ServiceSet* m_services = nullptr;
+    KeySource m_keySource;
     ScopeKeys m_keys;
     std::vector<Entry> m_entries;
     std::vector<Dirty> m_dirty;

@@ -1,24 +1,31 @@
 #include "core/widgets/sync_status_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
 #include "core/services/connectivity/connectivity_providers.h"
 #include "core/services/sync/sync_status_providers.h"
 
 SyncStatusModel::SyncStatusModel(QObject* parent) : ScreenModel(parent) {}
 
-SyncStatusModel::SyncStatusModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+SyncStatusModel::SyncStatusModel(ProviderScope& providers, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    watch(&providers);
 }
 
 SyncStatusModel::~SyncStatusModel() = default;
 
-void SyncStatusModel::attach(AppContext* context)
+void SyncStatusModel::attach(AppContext*)
 {
-    if (!context)
+    const ServiceSet* services = ServiceSet::of(this);
+    watch(services ? services->find<ProviderScope>() : nullptr);
+}
+
+void SyncStatusModel::watch(ProviderScope* providers)
+{
+    if (!providers)
         return;
-    m_online = context->providers().watch<IsOnlineProvider>();
-    m_status = context->providers().watch<GlobalSyncStatusProvider>();
+    m_online = providers->watch<IsOnlineProvider>();
+    m_status = providers->watch<GlobalSyncStatusProvider>();
     connect(m_online.get(), &ProviderBase::changed, this, &SyncStatusModel::changed);
     connect(m_status.get(), &ProviderBase::changed, this, &SyncStatusModel::follow);
     follow();

@@ -7,6 +7,7 @@
 
 class GlobalSyncStatusProvider;
 class IsOnlineProvider;
+class ProviderScope;
 
 // What the sync displays show: whether the device is online and, per collection, the records
 // with writes the server has not confirmed. Loading until a status arrives, failed with the
@@ -21,7 +22,7 @@ class SyncStatusModel : public ScreenModel
     Q_PROPERTY(int totalUnsynced READ totalUnsynced NOTIFY changed)
 public:
     explicit SyncStatusModel(QObject* parent = nullptr);
-    explicit SyncStatusModel(AppContext& context, QObject* parent = nullptr);
+    explicit SyncStatusModel(ProviderScope& providers, QObject* parent = nullptr);
     ~SyncStatusModel() override;
 
     bool online() const;
@@ -34,6 +35,7 @@ signals:
 
 private:
     void attach(AppContext* context) override;
+    void watch(ProviderScope* providers);
     void follow();
 
     ProviderHandle<IsOnlineProvider> m_online;

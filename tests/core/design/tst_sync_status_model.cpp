@@ -19,7 +19,7 @@ private slots:
         MemoryKeyValueStore device;
         AppContext context({clock, device, {}});
         FakeConnectivity network;
-        SyncStatusModel model(context);
+        SyncStatusModel model(context.providers());
 
         // Nothing reported yet: online, loading, nothing counted.
         QVERIFY(model.online());

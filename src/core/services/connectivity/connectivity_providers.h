@@ -1,5 +1,4 @@
 #pragma once
-#include "app/app_context.h"
 #include "core/providers/provider.h"
 #include "core/services/connectivity/connectivity_service.h"
 
@@ -8,7 +7,7 @@ class ConnectivityProvider : public StreamProvider<ConnectivityStatus>
 {
     SnapshotStream<ConnectivityStatus> build(ProviderRef ref) override
     {
-        return ref.context().connectivity().statusStream();
+        return ref.service<ConnectivityService>().statusStream();
     }
 };
 

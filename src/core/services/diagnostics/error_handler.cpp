@@ -1,6 +1,6 @@
 #include "core/services/diagnostics/error_handler.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/diagnostics/error_logging_service.h"
 #include "core/utils/clock.h"
@@ -53,7 +53,7 @@ ErrorHandler::ErrorHandler(ErrorLoggingService& errorLog, ConnectivityService& c
 
 ErrorHandler& ErrorHandler::current()
 {
-    return AppContext::current().errorHandler();
+    return ServiceSet::current().get<ErrorHandler>();
 }
 
 QString ErrorHandler::generateSessionId(const Clock& clock)

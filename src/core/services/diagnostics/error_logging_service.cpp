@@ -1,10 +1,10 @@
 #include "core/services/diagnostics/error_logging_service.h"
 
-#include "app/app_context.h"
 #include "core/config/build_info.h"
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
 #include "core/services/connectivity/connectivity_service.h"
@@ -96,7 +96,7 @@ ErrorLoggingService::ErrorLoggingService(const AppDatabase& database, const Offl
 
 ErrorLoggingService& ErrorLoggingService::current()
 {
-    return AppContext::current().errorLog();
+    return ServiceSet::current().get<ErrorLoggingService>();
 }
 
 void ErrorLoggingService::setCurrentScreenName(const QString& name)

@@ -1,5 +1,4 @@
 #pragma once
-#include "app/app_context.h"
 #include "core/providers/provider.h"
 #include "core/services/connectivity/connectivity_providers.h"
 #include "core/services/sync/sync_status_service.h"
@@ -11,7 +10,7 @@ class GlobalSyncStatusProvider : public StreamProvider<GlobalSyncStatus>
     SnapshotStream<GlobalSyncStatus> build(ProviderRef ref) override
     {
         ref.watch<ConnectivityProvider>();
-        return ref.context().syncStatus().statusStream();
+        return ref.service<SyncStatusService>().statusStream();
     }
 };
 

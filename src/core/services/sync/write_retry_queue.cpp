@@ -1,7 +1,7 @@
 #include "core/services/sync/write_retry_queue.h"
 
-#include "app/app_context.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 #include "core/platform/key_value_store.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/diagnostics/error_logging_service.h"
@@ -39,7 +39,7 @@ WriteRetryQueue::WriteRetryQueue(KeyValueStore& device, const AppDatabase& datab
 
 WriteRetryQueue& WriteRetryQueue::current()
 {
-    return AppContext::current().writeRetryQueue();
+    return ServiceSet::current().get<WriteRetryQueue>();
 }
 
 QCoro::Task<> WriteRetryQueue::initialize()

@@ -1,6 +1,5 @@
 #include "features/auth/providers/auth_providers.h"
 
-#include "app/app_context.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 AuthNotifierProvider::~AuthNotifierProvider()
@@ -10,7 +9,7 @@ AuthNotifierProvider::~AuthNotifierProvider()
 
 AuthState AuthNotifierProvider::build(ProviderRef ref)
 {
-    FirebaseAuthNotifier& notifier = ref.context().auth();
+    FirebaseAuthNotifier& notifier = ref.service<FirebaseAuthNotifier>();
     if (!m_following)
         m_following = connect(&notifier, &FirebaseAuthNotifier::stateChanged, this, [this] { refresh(); });
     return notifier.state();

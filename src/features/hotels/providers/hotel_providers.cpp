@@ -1,11 +1,15 @@
 #include "features/hotels/providers/hotel_providers.h"
 
-#include "app/app_context.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/data/db/document_reference.h"
 #include "core/data/db/snapshots.h"
+#include "core/data/offline_storage_service.h"
 #include "core/platform/key_value_store.h"
+#include "core/providers/provider_scope.h"
 #include "core/providers/stream_values.h"
+#include "core/utils/clock.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/hotels/services/hotel_service.h"
@@ -45,7 +49,7 @@ QString textField(const DocumentSnapshot& snapshot, const QString& key)
 SnapshotStream<QString> AuthUidProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
-    IdentityService* identity = ref.context().auth().identity();
+    IdentityService* identity = ref.service<FirebaseAuthNotifier>().identity();
     if (!identity)
         return singleValueStream(QString());
     return mapStream<QString>(identity->authStateChanges(),
@@ -70,17 +74,16 @@ SnapshotStream<QList<HotelInfo>> HotelsStreamProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
     const AuthState& auth = ref.watch<AuthNotifierProvider>().value();
-    AppContext& context = ref.context();
     if (auth.isDemoMode) {
         const QString shopName = auth.user ? auth.user->shopName : QString();
-        return singleValueStream(QList<HotelInfo>{demoEntry(shopName, context.clock().now())});
+        return singleValueStream(QList<HotelInfo>{demoEntry(shopName, ref.service<Clock>().now())});
     }
     const AuthUidProvider& uid = ref.watch<AuthUidProvider>();
     if (!uid.hasValue())
         return silent<QList<HotelInfo>>();
     if (uid.value().isEmpty())
         return singleValueStream(QList<HotelInfo>());
-    return mapStream<QList<HotelInfo>>(context.hotels().hotelsStream(), [](const QList<HotelInfo>& list) { return list; },
+    return mapStream<QList<HotelInfo>>(ref.service<const HotelService>().hotelsStream(), [](const QList<HotelInfo>& list) { return list; },
                                        dropListFailure);
 }
 
@@ -160,16 +163,17 @@ std::optional<HotelInfo> CurrentHotelProvider::build(ProviderRef ref)
             return entry;
         break;
     }
-    AppContext& context = ref.context();
-    QTimer::singleShot(0, &context, [&context, chosen] {
-        ProviderScope& scope = context.providers();
+    ProviderScope& scope = ref.service<ProviderScope>();
+    ActiveStoreManager& activeStore = ref.service<ActiveStoreManager>();
+    OfflineStorageService& storage = ref.service<OfflineStorageService>();
+    QTimer::singleShot(0, &scope, [&scope, &activeStore, &storage, chosen] {
         CurrentHotelIdProvider* current = scope.find<CurrentHotelIdProvider>();
         if (current && current->value() != chosen)
             return;   // another store was chosen meanwhile
         CurrentHotelIdProvider::set(scope, QString());
-        context.activeStore().setChosenStoreId(std::nullopt);
-        context.syncScopeKeys();
-        if (KeyValueStore* preferences = context.offlineStorage().preferences())
+        activeStore.setChosenStoreId(std::nullopt);
+        scope.refreshKeys();
+        if (KeyValueStore* preferences = storage.preferences())
             preferences->remove(QString::fromLatin1(CurrentHotelIdProvider::lastHotelKey));
     });
     return std::nullopt;
@@ -189,20 +193,21 @@ QCoro::Task<HotelInfo> RestaurantCreationProvider::create(QString name)
     if (!value().isEmpty())
         throw std::runtime_error("A restaurant is already being created.");
     ProviderScope* owner = scope();
-    if (!owner || !owner->context())
+    if (!owner || !owner->services())
         throw std::logic_error("The provider scope has ended.");
-    AppContext& context = *owner->context();
+    const HotelService& hotels = owner->services()->get<const HotelService>();
+    const QPointer<ProviderScope> ownerGuard(owner);
     setValue(name);
     QPointer<RestaurantCreationProvider> self(this);
     std::optional<HotelInfo> created;
     std::exception_ptr failure;
     try {
-        created = co_await context.hotels().createHotel(name);
+        created = co_await hotels.createHotel(name);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (created && self) {
-        if (NewlyCreatedHotelsProvider* newly = context.providers().find<NewlyCreatedHotelsProvider>())
+    if (created && self && ownerGuard) {
+        if (NewlyCreatedHotelsProvider* newly = ownerGuard->find<NewlyCreatedHotelsProvider>())
             newly->add(*created);
     }
     if (self)
@@ -223,7 +228,7 @@ SnapshotStream<QString> SelectedShopLogoProvider::build(ProviderRef ref)
         storeId = profile->id;
     if (storeId.isEmpty())
         return singleValueStream(QString());
-    const DocumentReference document = ref.context().database().database().doc(QStringLiteral("users/") + storeId);
+    const DocumentReference document = ref.service<AppDatabase>().database().doc(QStringLiteral("users/") + storeId);
     return SnapshotStream<QString>([document](const Channel<QString>& channel) {
         std::weak_ptr<StreamChannel<QString>> weak = channel;
         StreamSubscription inner = document.snapshots().listen(

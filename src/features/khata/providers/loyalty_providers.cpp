@@ -1,6 +1,5 @@
 #include "features/khata/providers/loyalty_providers.h"
 
-#include "app/app_context.h"
 #include "core/data/db/database_error.h"
 #include "core/providers/stream_values.h"
 #include "features/khata/services/loyalty_service.h"
@@ -9,7 +8,7 @@ SnapshotStream<LoyaltySettings> LoyaltySettingsProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
     ref.activeStoreId();
-    return ref.context().loyalty().settingsStream();
+    return ref.service<const LoyaltyService>().settingsStream();
 }
 
 SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyCustomerProvider::build(ProviderRef ref)
@@ -18,7 +17,7 @@ SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyCustomerProvider::build(Pr
     ref.activeStoreId();
     const QString customerId = ref.key().toString();
     const LoyaltySettingsProvider& settings = ref.watch<LoyaltySettingsProvider>();
-    const LoyaltyService& loyalty = ref.context().loyalty();
+    const LoyaltyService& loyalty = ref.service<const LoyaltyService>();
     const bool shared = settings.hasValue() && settings.value().sharedProgramStoreId.has_value();
     if (!shared)
         return loyalty.customerStream(customerId);

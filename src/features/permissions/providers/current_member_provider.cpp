@@ -1,6 +1,6 @@
 #include "features/permissions/providers/current_member_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/error_text.h"
 #include "features/permissions/services/store_access.h"
@@ -23,7 +23,7 @@ SnapshotStream<Member> CurrentMemberProvider::build(ProviderRef ref)
     ref.demoGeneration();
     const QString uid = ref.userId();
     const QString storeId = ref.activeStoreId();
-    const AppDatabase& database = ref.context().database();
+    const AppDatabase& database = ref.service<AppDatabase>();
     if (database.isDemo() || uid.isEmpty() || storeId.isEmpty() || storeId == uid)
         return singleValueStream(Member());
     const Clock& clock = database.clock();

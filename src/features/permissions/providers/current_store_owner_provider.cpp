@@ -1,6 +1,6 @@
 #include "features/permissions/providers/current_store_owner_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/store_access.h"
 
@@ -9,7 +9,7 @@ SnapshotStream<bool> CurrentStoreOwnerProvider::build(ProviderRef ref)
     ref.demoGeneration();
     const QString uid = ref.userId();
     const QString storeId = ref.activeStoreId();
-    const AppDatabase& database = ref.context().database();
+    const AppDatabase& database = ref.service<AppDatabase>();
     if (database.isDemo())
         return singleValueStream(true);
     if (uid.isEmpty() || storeId.isEmpty())

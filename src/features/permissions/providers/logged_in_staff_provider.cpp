@@ -1,11 +1,13 @@
 #include "features/permissions/providers/logged_in_staff_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
 #include "core/platform/key_value_store.h"
 #include "core/providers/stream_values.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/permissions/services/store_access.h"
-#include "core/utils/error_text.h"
 
 #include <QDebug>
 
@@ -30,10 +32,10 @@ SnapshotStream<Session> LoggedInStaffProvider::build(ProviderRef ref)
     ref.demoGeneration();
     ref.userId();
     const QString storeId = ref.activeStoreId();
-    AppContext& context = ref.context();
-    if (context.database().isDemo() || storeId.isEmpty())
+    const AppDatabase& database = ref.service<AppDatabase>();
+    if (database.isDemo() || storeId.isEmpty())
         return singleValueStream(Session());
-    KeyValueStore* device = context.offlineStorage().preferences();
+    KeyValueStore* device = ref.service<OfflineStorageService>().preferences();
     const Session session = StaffSession::read(device, storeId);
     if (!session)
         return singleValueStream(Session());
@@ -41,9 +43,9 @@ SnapshotStream<Session> LoggedInStaffProvider::build(ProviderRef ref)
         forgetSession(*device);
         return singleValueStream(Session());
     }
-    const Clock& clock = context.clock();
+    const Clock& clock = ref.service<Clock>();
     return mapStream<Session>(
-        context.database().database().doc(StaffSession::recordPath(storeId, session->id)).snapshots(),
+        database.database().doc(StaffSession::recordPath(storeId, session->id)).snapshots(),
         [session, &clock](const DocumentSnapshot& live) -> Session {
             if (Session current = StoreAccess::recordIn(live, &StaffModel::fromFirestore, clock))
                 return current;

@@ -1,11 +1,11 @@
 #include "features/permissions/providers/route_permission_provider.h"
 
-#include "app/app_context.h"
-#include "features/permissions/providers/current_store_owner_provider.h"
+#include "core/data/app_database.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/providers/current_member_provider.h"
-#include "features/permissions/services/permission_center.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
+#include "features/permissions/services/permission_center.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ RoutePermissionState RoutePermissionProvider::build(ProviderRef ref)
     ref.demoGeneration();
     const QString uid = ref.userId();
     const QString storeId = ref.activeStoreId();
-    if (ref.context().database().isDemo())
+    if (ref.service<AppDatabase>().isDemo())
         return RoutePermissionState::allowedAll();
     if (uid.isEmpty() || storeId.isEmpty())
         return RoutePermissionState::unresolved();

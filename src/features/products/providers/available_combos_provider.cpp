@@ -1,11 +1,13 @@
 #include "features/products/providers/available_combos_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/utils/clock.h"
 #include "features/products/services/combo_service.h"
 
 SnapshotStream<QList<ComboModel>> AvailableCombosProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
-    AppContext& context = ref.context();
-    return ComboService(context.database(), context.activeStore(), context.clock()).availableCombosStream();
+    return ComboService(ref.service<AppDatabase>(), ref.service<ActiveStoreManager>(), ref.service<Clock>())
+        .availableCombosStream();
 }

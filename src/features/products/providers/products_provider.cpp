@@ -1,9 +1,13 @@
 #include "features/products/providers/products_provider.h"
 
-#include "app/app_context.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
 #include "core/data/safe_snapshots.h"
 #include "core/providers/stream_values.h"
+#include "core/services/sync/sync_status_service.h"
+#include "core/utils/clock.h"
+#include "features/permissions/services/module_mutation_guard.h"
 #include "models/read_record.h"
 
 std::optional<QString> ProductsProvider::storeOf(ProviderRef& ref)
@@ -18,9 +22,8 @@ std::optional<QString> ProductsProvider::storeOf(ProviderRef& ref)
 SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
-    AppContext& context = ref.context();
-    const AppDatabase& database = context.database();
-    const Clock& clock = context.clock();
+    const AppDatabase& database = ref.service<AppDatabase>();
+    const Clock& clock = ref.service<Clock>();
     const auto read = [&clock](const QuerySnapshot& snapshot) { return readRecords<ProductModel>(snapshot, clock); };
     if (database.isDemo()) {
         const Query query = database.database()
@@ -32,7 +35,7 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
                             .collection(ProductsService::productsPath(storeOf(ref)))
                             .orderBy(FieldPath(QStringLiteral("name")))
                             .limit(listLimit);
-    SyncStatusService& syncStatus = context.syncStatus();
+    SyncStatusService& syncStatus = ref.service<SyncStatusService>();
     return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [read, &syncStatus](const QuerySnapshot& snapshot) {
         QList<ProductModel> products = read(snapshot);
         syncStatus.reportSnapshot(QStringLiteral("products"), snapshot);
@@ -43,9 +46,10 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
 std::shared_ptr<ProductsService> ProductsServiceProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
-    AppContext& context = ref.context();
-    const bool demo = context.database().isDemo();
+    const AppDatabase& database = ref.service<AppDatabase>();
+    const bool demo = database.isDemo();
     const std::optional<QString> store =
         demo ? std::optional<QString>(QString::fromLatin1(ActiveStoreManager::demoStoreId)) : ProductsProvider::storeOf(ref);
-    return std::make_shared<ProductsService>(context.database(), context.mutationGuard(), context.clock(), demo, store);
+    return std::make_shared<ProductsService>(database, ref.service<const ModuleMutationGuard>(), ref.service<Clock>(), demo,
+                                             store);
 }

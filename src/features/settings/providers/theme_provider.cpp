@@ -1,9 +1,10 @@
 #include "features/settings/providers/theme_provider.h"
 
-#include "app/app_context.h"
 #include "core/async/delay.h"
+#include "core/data/offline_storage_service.h"
 #include "core/design/app_colors.h"
 #include "core/design/app_fonts.h"
+#include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>
@@ -27,10 +28,9 @@ ThemeSettingsModel ThemeSettingsNotifier::build(ProviderRef ref)
 {
     ref.demoGeneration();
     ref.userId();
-    AppContext& context = ref.context();
-    m_storage = &context.offlineStorage();
-    m_colors = &context.colors();
-    m_clock = &context.clock();
+    m_storage = &ref.service<OfflineStorageService>();
+    m_colors = &ref.service<AppColors>();
+    m_clock = &ref.service<Clock>();
     const quint64 holder = ++m_holder;
     const ThemeSettingsModel settings = loadLocalSync();
     loadFromCloud(holder);
