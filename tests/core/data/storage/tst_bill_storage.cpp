@@ -304,9 +304,13 @@ private slots:
         addCustomer("cust_1");
         m_till->leaveStore();
         const BillModel bill = sampleBill("bill_1", local(3, 10));
-        m_till->run(m_till->service.saveBill(bill));
-        m_till->run(m_till->service.saveBillWithUdharAtomic(bill, "cust_1", 10));
-        m_till->run(m_till->service.saveBillsBatch({bill}));
+        // A sale must not look saved: each write fails saying why.
+        const QString notSaved = QStringLiteral("No store is open, so the bill was not saved.");
+        QCOMPARE(m_till->errorOf(m_till->service.saveBill(bill)), notSaved);
+        QCOMPARE(m_till->errorOf(m_till->service.saveBillWithUdharAtomic(bill, "cust_1", 10)), notSaved);
+        QCOMPARE(m_till->errorOf(m_till->service.saveBillsBatch({bill})),
+                 QStringLiteral("No store is open, so the bills were not saved."));
+        QCOMPARE(m_till->errorOf(m_till->service.saveBillsBatch({})), QString());   // nothing to save
         QCOMPARE(m_till->writes, 0);
         QCOMPARE(m_till->run(m_till->service.getBillsCount()), qint64(0));
         QCOMPARE(m_till->run(m_till->service.getCachedBillsInRange(local(1, 1), local(12, 1))).size(), 0);

@@ -262,10 +262,17 @@ private slots:
     void withoutAStoreLedgerWritesNothing()
     {
         m_till->leaveStore();
-        m_till->run(m_till->service.saveCustomer(customer("c1")));
-        m_till->run(m_till->service.addCreditAtomic("c1", std::nullopt, 10));
-        m_till->run(m_till->service.recordPaymentAtomic(std::nullopt, std::nullopt, "c1", std::nullopt, "cash", 10));
-        m_till->run(m_till->service.deleteCustomer("c1"));
+        QCOMPARE(m_till->errorOf(m_till->service.saveCustomer(customer("c1"))),
+                 QStringLiteral("No store is open, so the customer was not saved."));
+        QCOMPARE(m_till->errorOf(m_till->service.addCreditAtomic("c1", std::nullopt, 10)),
+                 QStringLiteral("No store is open, so the credit was not recorded."));
+        QCOMPARE(m_till->errorOf(m_till->service.recordPaymentAtomic(std::nullopt, std::nullopt, "c1", std::nullopt,
+                                                                     "cash", 10)),
+                 QStringLiteral("No store is open, so the payment was not recorded."));
+        QCOMPARE(m_till->errorOf(m_till->service.deleteCustomer("c1")),
+                 QStringLiteral("No store is open, so the customer was not removed."));
+        QCOMPARE(m_till->errorOf(m_till->service.saveExpense(expense("exp_1", local(10), 70))),
+                 QStringLiteral("No store is open, so the expense was not saved."));
         QCOMPARE(m_till->writes + m_till->deletes, 0);
         QCOMPARE(m_till->run(m_till->service.getTodayPaymentTotal()), 0.0);
         QCOMPARE(m_till->run(m_till->service.getCachedCustomerAsync("c1")), std::nullopt);

@@ -1,11 +1,12 @@
-// Bill writes, reads, streams, pages and counts.
-#include "core/data/offline_storage_service.h"
+#include "core/data/storage/bill_store.h"
 
 #include "core/data/db/app_field_value.h"
 #include "core/data/safe_snapshots.h"
 #include "core/data/snapshot_records.h"
-#include "core/providers/stream_values.h"
+#include "core/data/storage/customer_ledger.h"
+#include "core/data/storage/storage_context.h"
 #include "core/data/write_wait.h"
+#include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
 
@@ -45,39 +46,35 @@ QString creditSaleEntryId(const QString& billId)
 
 }
 
-QCoro::Task<> OfflineStorageService::saveBill(const BillModel& bill)
+QCoro::Task<> BillStore::saveBill(const BillModel& bill)
 {
     if (goesToLoyalty(bill)) {
-        if (!m_collaborators.loyaltySaveBill)
+        if (!m_context.collaborators().loyaltySaveBill)
             throw std::runtime_error("Bills with offers or points need the loyalty service.");
-        co_await m_collaborators.loyaltySaveBill(bill, 0);
+        co_await m_context.collaborators().loyaltySaveBill(bill, 0);
         co_return;
     }
-    const QString path = basePath();
-    if (path.isEmpty())
-        co_return;
-    const DocumentReference document = database().doc(path + QStringLiteral("/bills/") + bill.id);
+    const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
+    const DocumentReference document = m_context.database().doc(path + QStringLiteral("/bills/") + bill.id);
     const QStringList touched{document.path()};   // (a braced list inside co_await trips g++ 12)
-    co_await awaitSaleWrite(document.set(bill.toFirestore()), touched,
-                            QStringLiteral("⚠️ saveBill: write timeout, queued for sync"));
-    count(m_counters.countWrite);
+    co_await m_context.awaitSaleWrite(document.set(bill.toFirestore()), touched,
+                                      QStringLiteral("⚠️ saveBill: write timeout, queued for sync"));
+    m_context.countWrite();
 }
 
-QCoro::Task<> OfflineStorageService::saveBillWithUdharAtomic(const BillModel& bill, const QString& customerId,
-                                                             double creditAmount)
+QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QString& customerId, double creditAmount)
 {
     if (goesToLoyalty(bill)) {
-        if (!m_collaborators.loyaltySaveBill)
+        if (!m_context.collaborators().loyaltySaveBill)
             throw std::runtime_error("Bills with offers or points need the loyalty service.");
-        co_await m_collaborators.loyaltySaveBill(bill, creditAmount);
+        co_await m_context.collaborators().loyaltySaveBill(bill, creditAmount);
         co_return;
     }
-    const QString path = basePath();
-    if (path.isEmpty())
-        co_return;
-    const Database db = database();
+    const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
+    const Database db = m_context.database();
     const DocumentReference billDocument = db.doc(path + QStringLiteral("/bills/") + bill.id);
-    const DocumentReference entryDocument = db.doc(path + QStringLiteral("/transactions/") + creditSaleEntryId(bill.id));
+    const DocumentReference entryDocument =
+        db.doc(path + QStringLiteral("/transactions/") + creditSaleEntryId(bill.id));
     const DocumentReference customer = db.doc(path + QStringLiteral("/customers/") + customerId);
 
     const auto turn = co_await m_creditSales.lock();
@@ -94,7 +91,7 @@ QCoro::Task<> OfflineStorageService::saveBillWithUdharAtomic(const BillModel& bi
         qDebug().noquote() << "Credit sale already saved: " + bill.id;
         co_return;
     }
-    co_await requireKnownCustomer(customer);
+    co_await m_ledger.requireKnownCustomer(customer);
 
     QVariantMap billData = bill.toFirestore();
     billData.insert(QStringLiteral("creditAmount"), creditAmount);
@@ -106,31 +103,33 @@ QCoro::Task<> OfflineStorageService::saveBillWithUdharAtomic(const BillModel& bi
     entry.type = TransactionType::purchase;
     entry.amount = creditAmount;
     entry.billId = bill.id;
-    entry.createdAt = m_clock.now();
+    entry.createdAt = m_context.clock().now();
 
     WriteBatch batch = db.batch();
     batch.set(billDocument, billData);
     batch.update(customer, balance);
     batch.set(entryDocument, entry.toFirestore());
     m_creditSalesBooked.insert(billDocument.path());
-    const auto forget = [self = QPointer<OfflineStorageService>(this), booked = billDocument.path()] {
-        if (self)
-            self->m_creditSalesBooked.remove(booked);
+    // The store goes with its context: a live context means a live store.
+    const auto forget = [this, alive = QPointer<StorageContext>(&m_context), booked = billDocument.path()] {
+        if (alive)
+            m_creditSalesBooked.remove(booked);
     };
     const QStringList touched{billDocument.path(), customer.path(), entryDocument.path()};
     try {
-        co_await awaitSaleWrite(commitBatch(batch), touched, QStringLiteral("udhar batch timeout, queued"), forget);
+        co_await m_context.awaitSaleWrite(commitBatch(batch), touched, QStringLiteral("udhar batch timeout, queued"),
+                                          forget);
     } catch (...) {
         forget();
         throw;
     }
 }
 
-QCoro::Task<> OfflineStorageService::saveImportChunk(QList<BillModel> chunk, std::shared_ptr<qsizetype> done,
-                                                     qsizetype total, ImportProgress onProgress)
+QCoro::Task<> BillStore::saveImportChunk(QList<BillModel> chunk, std::shared_ptr<qsizetype> done, qsizetype total,
+                                         ImportProgress onProgress)
 {
-    const Database db = database();
-    const QString bills = basePath() + QStringLiteral("/bills/");
+    const Database db = m_context.database();
+    const QString bills = m_context.basePath() + QStringLiteral("/bills/");
     WriteBatch batch = db.batch();
     for (const BillModel& bill : chunk) {
         QVariantMap data = bill.toFirestore();
@@ -140,15 +139,16 @@ QCoro::Task<> OfflineStorageService::saveImportChunk(QList<BillModel> chunk, std
     co_await batch.commit();
     *done += chunk.size();
     for (qsizetype i = 0; i < chunk.size(); ++i)
-        count(m_counters.countWrite);
+        m_context.countWrite();
     if (onProgress)
         onProgress(*done, total);
 }
 
-QCoro::Task<> OfflineStorageService::saveBillsBatch(const QList<BillModel>& bills, ImportProgress onProgress)
+QCoro::Task<> BillStore::saveBillsBatch(const QList<BillModel>& bills, ImportProgress onProgress)
 {
-    if (basePath().isEmpty() || bills.isEmpty())
+    if (bills.isEmpty())
         co_return;
+    m_context.storeForWrite(QStringLiteral("the bills were not saved"));
     const QList<BillModel> all = bills;   // the caller's list may go before the last wave
     auto done = std::make_shared<qsizetype>(0);
     const qsizetype waveSize = qsizetype(importBatchSize) * importBatchesInFlight;
@@ -171,20 +171,23 @@ QCoro::Task<> OfflineStorageService::saveBillsBatch(const QList<BillModel>& bill
     }
 }
 
-QCoro::Task<QList<BillModel>> OfflineStorageService::getCachedBillsInRange(const QDateTime& start, const QDateTime& end)
+QCoro::Task<QList<BillModel>> BillStore::getCachedBillsInRange(const QDateTime& start, const QDateTime& end)
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return QList<BillModel>();
     try {
-        const Query query = inRange(database().collection(path + QStringLiteral("/bills")), start, end)
+        const Query query = inRange(m_context.database().collection(path + QStringLiteral("/bills")), start, end)
                                 .orderBy(createdAt, true)
                                 .limit(rangeReadLimit);
         const QuerySnapshot snapshot = co_await query.get();
         for (qsizetype i = 0; i < snapshot.size(); ++i)
-            count(m_counters.countRead);
+            m_context.countRead();
         co_return recordsOf<BillModel>(
-            snapshot, [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_clock); },
+            snapshot,
+            [this](const DocumentSnapshot& d) {
+                return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock());
+            },
             UnreadableDocument::Fail);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Error getting bills in range: " + errorText(std::current_exception());
@@ -192,18 +195,19 @@ QCoro::Task<QList<BillModel>> OfflineStorageService::getCachedBillsInRange(const
     co_return QList<BillModel>();
 }
 
-QCoro::Task<BillTotals> OfflineStorageService::getBillTotalsInRange(const QDateTime& start, const QDateTime& end)
+QCoro::Task<BillTotals> BillStore::getBillTotalsInRange(const QDateTime& start, const QDateTime& end)
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     BillTotals totals;
     if (path.isEmpty())
         co_return totals;
     const QuerySnapshot snapshot =
-        co_await inRange(database().collection(path + QStringLiteral("/bills")), start, end).get();
+        co_await inRange(m_context.database().collection(path + QStringLiteral("/bills")), start, end).get();
     for (qsizetype i = 0; i < snapshot.size(); ++i)
-        count(m_counters.countRead);
+        m_context.countRead();
     const QList<BillModel> bills = recordsOf<BillModel>(
-        snapshot, [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_clock); },
+        snapshot,
+        [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
         UnreadableDocument::Fail);
     for (const BillModel& bill : bills) {
         ++totals.count;
@@ -227,33 +231,37 @@ QCoro::Task<BillTotals> OfflineStorageService::getBillTotalsInRange(const QDateT
     co_return totals;
 }
 
-SnapshotStream<QList<BillModel>> OfflineStorageService::billsInRangeStream(const QDateTime& start, const QDateTime& end)
+SnapshotStream<QList<BillModel>> BillStore::billsInRangeStream(const QDateTime& start, const QDateTime& end)
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         return singleValueStream(QList<BillModel>());
-    const Query query = inRange(database().collection(path + QStringLiteral("/bills")), start, end)
+    const Query query = inRange(m_context.database().collection(path + QStringLiteral("/bills")), start, end)
                             .orderBy(createdAt, true)
                             .limit(streamLimit);
-    Clock* clock = &m_clock;
-    return mapStream<QList<BillModel>>(safeSnapshots(m_database, query), [clock](const QuerySnapshot& snapshot) {
-        return recordsOf<BillModel>(
-            snapshot, [clock](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), *clock); },
-            UnreadableDocument::Skip);
-    });
+    Clock* clock = &m_context.clock();
+    return mapStream<QList<BillModel>>(
+        safeSnapshots(m_context.appDatabase(), query), [clock](const QuerySnapshot& snapshot) {
+            return recordsOf<BillModel>(
+                snapshot,
+                [clock](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), *clock); },
+                UnreadableDocument::Skip);
+        });
 }
 
-SnapshotStream<QList<BillModel>> OfflineStorageService::billsStream(const std::optional<DateRange>& range)
+SnapshotStream<QList<BillModel>> BillStore::billsStream(const std::optional<DateRange>& range)
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         return singleValueStream(QList<BillModel>());
-    Query query = database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(streamLimit);
+    Query query =
+        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(streamLimit);
     if (range)
         query = inRange(query, range->start, range->end.addSecs(secondsPerDay));
-    Clock* clock = &m_clock;
+    Clock* clock = &m_context.clock();
     return mapStream<QList<BillModel>>(
-        safeSnapshots(m_database, query), [clock, self = QPointer<OfflineStorageService>(this)](const QuerySnapshot& snapshot) {
+        safeSnapshots(m_context.appDatabase(), query),
+        [clock, self = QPointer<StorageContext>(&m_context)](const QuerySnapshot& snapshot) {
             const QList<BillModel> bills = recordsOf<BillModel>(
                 snapshot,
                 [clock](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), *clock); },
@@ -264,55 +272,58 @@ SnapshotStream<QList<BillModel>> OfflineStorageService::billsStream(const std::o
         });
 }
 
-SnapshotStream<QMap<QString, bool>> OfflineStorageService::billsSyncStream()
+SnapshotStream<QMap<QString, bool>> BillStore::billsSyncStream()
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         return singleValueStream(QMap<QString, bool>());
-    const Query query = database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(streamLimit);
-    return mapStream<QMap<QString, bool>>(safeSnapshots(m_database, query), &pendingWritesOf);
+    const Query query =
+        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(streamLimit);
+    return mapStream<QMap<QString, bool>>(safeSnapshots(m_context.appDatabase(), query), &pendingWritesOf);
 }
 
-QCoro::Task<OfflineStorageService::BillsPage> OfflineStorageService::fetchBillsPage(
-    int pageSize, std::optional<DocumentSnapshot> startAfter)
+QCoro::Task<BillStore::BillsPage> BillStore::fetchBillsPage(int pageSize, std::optional<DocumentSnapshot> startAfter)
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return BillsPage();
-    Query query = database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(pageSize);
+    Query query =
+        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(pageSize);
     if (startAfter)
         query = query.startAfterDocument(*startAfter);
     const QuerySnapshot snapshot = co_await query.get();
     for (qsizetype i = 0; i < snapshot.size(); ++i)
-        count(m_counters.countRead);
+        m_context.countRead();
     BillsPage page;
     page.first = recordsOf<BillModel>(
-        snapshot, [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_clock); },
+        snapshot,
+        [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
         UnreadableDocument::Fail);
     if (!snapshot.isEmpty())
         page.second = snapshot.docs().last();
     co_return page;
 }
 
-QCoro::Task<qint64> OfflineStorageService::getBillsCount()
+QCoro::Task<qint64> BillStore::getBillsCount()
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return 0;
-    const AggregateQuerySnapshot result = co_await database().collection(path + QStringLiteral("/bills")).count().get();
+    const AggregateQuerySnapshot result =
+        co_await m_context.database().collection(path + QStringLiteral("/bills")).count().get();
     co_return result.count;
 }
 
-QCoro::Task<qint64> OfflineStorageService::getImportedCsvBillsCount()
+QCoro::Task<qint64> BillStore::getImportedCsvBillsCount()
 {
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return 0;
-    const AggregateQuerySnapshot result = co_await database()
-                                              .collection(path + QStringLiteral("/bills"))
-                                              .where(QStringLiteral("importSource"), FilterOperator::IsEqualTo,
-                                                     QStringLiteral("csv"))
-                                              .count()
-                                              .get();
+    const AggregateQuerySnapshot result =
+        co_await m_context.database()
+            .collection(path + QStringLiteral("/bills"))
+            .where(QStringLiteral("importSource"), FilterOperator::IsEqualTo, QStringLiteral("csv"))
+            .count()
+            .get();
     co_return result.count;
 }

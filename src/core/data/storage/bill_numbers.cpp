@@ -1,7 +1,8 @@
 // Bill numbers: the store counter "counters/billing" and this device's mirror of it.
-#include "core/data/offline_storage_service.h"
+#include "core/data/storage/bill_numbers.h"
 
 #include "core/async/with_timeout.h"
+#include "core/data/storage/storage_context.h"
 #include "core/platform/key_value_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
@@ -81,39 +82,38 @@ QCoro::Task<bool> raiseCounter(Transaction& transaction, DocumentReference count
 
 }
 
-QString OfflineStorageService::billCounterMirrorKey(const QString& basePath)
+QString BillNumbers::billCounterMirrorKey(const QString& basePath)
 {
     return QStringLiteral("local_bill_counter_") + QString::number(stringHash30(basePath));
 }
 
-QCoro::Task<qint64> OfflineStorageService::mirrorValue(const QString& key)
+QCoro::Task<qint64> BillNumbers::mirrorValue(const QString& key)
 {
-    co_await initialize();
-    co_return m_device.integer(key).value_or(0);
+    co_await m_context.openDevice();
+    co_return m_context.device().integer(key).value_or(0);
 }
 
-QCoro::Task<> OfflineStorageService::raiseMirror(const QString& key, qint64 number)
+QCoro::Task<> BillNumbers::raiseMirror(const QString& key, qint64 number)
 {
     // The mirror only grows: an online step that finishes after its limit must not pull it
     // back below numbers issued meanwhile.
-    co_await initialize();
-    if (m_device.integer(key).value_or(0) >= number)
+    co_await m_context.openDevice();
+    if (m_context.device().integer(key).value_or(0) >= number)
         co_return;
     try {
-        co_await m_device.setInteger(key, number);
+        co_await m_context.device().setInteger(key, number);
     } catch (const std::exception& error) {
         // The store keeps the value in memory for this run even when the disk refuses it.
         qDebug().noquote() << "⚠️ Bill counter mirror not saved: " + errorText(std::current_exception());
     }
 }
 
-QCoro::Task<std::optional<qint64>> OfflineStorageService::lastKnownBillNumber(const QString& basePath,
-                                                                             const QString& key)
+QCoro::Task<std::optional<qint64>> BillNumbers::lastKnownBillNumber(const QString& basePath, const QString& key)
 {
     const qint64 mirror = co_await mirrorValue(key);
     std::optional<qint64> cached;
     try {
-        const Database db = database();
+        const Database db = m_context.database();
         cached = storedCounter(co_await db.doc(counterPath(basePath)).get(Source::Cache));
     } catch (const std::exception&) {
         // not in the cache: only the mirror is known
@@ -123,37 +123,37 @@ QCoro::Task<std::optional<qint64>> OfflineStorageService::lastKnownBillNumber(co
     co_return std::max(mirror, cached.value_or(0));
 }
 
-QCoro::Task<qint64> OfflineStorageService::allocateOnline(QString basePath, QString key, int quantity)
+QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, int quantity)
 {
     const qint64 floor = co_await mirrorValue(key);
-    const Database db = database();
+    const Database db = m_context.database();
     const DocumentReference counter = db.doc(counterPath(basePath));
     // Named before the co_await: g++ 12 destroys a lambda temporary inside it twice.
     std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity](Transaction& transaction) {
         return takeNumbers(transaction, counter, liveCounterStart, floor, quantity);
     };
     const qint64 first = co_await db.runTransaction<qint64>(std::move(step));
-    count(m_counters.countRead);
-    count(m_counters.countWrite);
+    m_context.countRead();
+    m_context.countWrite();
     co_await raiseMirror(key, first + quantity - 1);
     co_return first;
 }
 
-QCoro::Task<qint64> OfflineStorageService::getNextBillNumber()
+QCoro::Task<qint64> BillNumbers::getNextBillNumber()
 {
-    if (demoActive()) {
+    if (m_context.demoActive()) {
         const QList<qint64> numbers = co_await reserveDemoBillNumbers(1);
         co_return numbers.first();
     }
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty())
-        co_return generateBillNumber(m_clock);
+        co_return generateBillNumber(m_context.clock());
     const auto turn = co_await m_numbering.lock();
     const QString key = billCounterMirrorKey(path);
-    const bool offline = isOffline();
+    const bool offline = m_context.isOffline();
     if (!offline) {
         try {
-            const qint64 number = co_await withTimeout(allocateOnline(path, key, 1), counterLimit, m_clock);
+            const qint64 number = co_await withTimeout(allocateOnline(path, key, 1), counterLimit, m_context.clock());
             co_return number;
         } catch (const std::exception& error) {
             qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
@@ -161,9 +161,9 @@ QCoro::Task<qint64> OfflineStorageService::getNextBillNumber()
     }
     const std::optional<qint64> last = co_await lastKnownBillNumber(path, key);
     if (!last) {
-        const qint64 number = generateBillNumber(m_clock);
-        qDebug().noquote() << QStringLiteral("⚠️ No bill counter known on this device: random bill number %1")
-                                  .arg(number);
+        const qint64 number = generateBillNumber(m_context.clock());
+        qDebug().noquote()
+            << QStringLiteral("⚠️ No bill counter known on this device: random bill number %1").arg(number);
         co_return number;
     }
     const qint64 number = *last + 1;
@@ -173,10 +173,10 @@ QCoro::Task<qint64> OfflineStorageService::getNextBillNumber()
     co_return number;
 }
 
-QCoro::Task<QList<qint64>> OfflineStorageService::reserveDemoBillNumbers(int count)
+QCoro::Task<QList<qint64>> BillNumbers::reserveDemoBillNumbers(int count)
 {
-    const Database db = database();
-    const DocumentReference counter = db.doc(counterPath(basePath()));
+    const Database db = m_context.database();
+    const DocumentReference counter = db.doc(counterPath(m_context.basePath()));
     std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, count](Transaction& transaction) {
         return takeNumbers(transaction, counter, demoCounterStart, 0, count);
     };
@@ -184,24 +184,25 @@ QCoro::Task<QList<qint64>> OfflineStorageService::reserveDemoBillNumbers(int cou
     co_return numbersFrom(first, count);
 }
 
-QCoro::Task<QList<qint64>> OfflineStorageService::reserveBillNumbers(int count)
+QCoro::Task<QList<qint64>> BillNumbers::reserveBillNumbers(int count)
 {
     if (count < 1)
         co_return QList<qint64>();
-    if (demoActive())
+    if (m_context.demoActive())
         co_return co_await reserveDemoBillNumbers(count);
-    const QString path = basePath();
+    const QString path = m_context.basePath();
     if (path.isEmpty()) {
         QList<qint64> numbers;
         for (int i = 0; i < count; ++i)
-            numbers.append(generateBillNumber(m_clock));
+            numbers.append(generateBillNumber(m_context.clock()));
         co_return numbers;
     }
     const auto turn = co_await m_numbering.lock();
     const QString key = billCounterMirrorKey(path);
-    if (!isOffline()) {
+    if (!m_context.isOffline()) {
         try {
-            const qint64 first = co_await withTimeout(allocateOnline(path, key, count), counterLimit, m_clock);
+            const qint64 first =
+                co_await withTimeout(allocateOnline(path, key, count), counterLimit, m_context.clock());
             co_return numbersFrom(first, count);
         } catch (const std::exception& error) {
             qDebug().noquote() << "Bill number range fallback: " + errorText(std::current_exception());
@@ -212,25 +213,26 @@ QCoro::Task<QList<qint64>> OfflineStorageService::reserveBillNumbers(int count)
     co_return numbersFrom(last + 1, count);
 }
 
-QCoro::Task<> OfflineStorageService::reconcileBillCounter()
+QCoro::Task<> BillNumbers::reconcileBillCounter()
 {
-    const QString path = basePath();
-    if (demoActive() || path.isEmpty() || isOffline())
+    const QString path = m_context.basePath();
+    if (m_context.demoActive() || path.isEmpty() || m_context.isOffline())
         co_return;
     const auto turn = co_await m_numbering.lock();
     const qint64 floor = co_await mirrorValue(billCounterMirrorKey(path));
     if (floor <= 0)
         co_return;
     try {
-        const Database db = database();
+        const Database db = m_context.database();
         const DocumentReference counter = db.doc(counterPath(path));
         std::function<QCoro::Task<bool>(Transaction&)> step = [counter, floor](Transaction& transaction) {
             return raiseCounter(transaction, counter, floor);
         };
-        const bool raised = co_await withTimeout(db.runTransaction<bool>(std::move(step)), counterLimit, m_clock);
-        count(m_counters.countRead);
+        const bool raised =
+            co_await withTimeout(db.runTransaction<bool>(std::move(step)), counterLimit, m_context.clock());
+        m_context.countRead();
         if (raised) {
-            count(m_counters.countWrite);
+            m_context.countWrite();
             qDebug().noquote() << QStringLiteral("✅ Bill counter raised to %1 after offline sales").arg(floor);
         }
     } catch (const std::exception& error) {

@@ -1,0 +1,36 @@
+#pragma once
+#include "core/async/async_mutex.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class StorageContext;
+
+// Bill numbers never repeat on one device: online from a transaction on the store counter
+// "counters/billing" (never below what this device issued offline), offline from the higher of
+// the device mirror and the cached counter. Calls on one device take turns.
+class BillNumbers
+{
+public:
+    explicit BillNumbers(StorageContext& context) : m_context(context) {}
+
+    QCoro::Task<qint64> getNextBillNumber();
+    QCoro::Task<QList<qint64>> reserveBillNumbers(int count);
+    // Raises the store counter to the highest number this device issued offline; run when the
+    // device comes back online. Failures are printed only.
+    QCoro::Task<> reconcileBillCounter();
+    // "local_bill_counter_" and the 30-bit hash of the base path.
+    static QString billCounterMirrorKey(const QString& basePath);
+
+private:
+    QCoro::Task<qint64> mirrorValue(const QString& key);
+    QCoro::Task<> raiseMirror(const QString& key, qint64 number);
+    QCoro::Task<std::optional<qint64>> lastKnownBillNumber(const QString& basePath, const QString& key);
+    QCoro::Task<qint64> allocateOnline(QString basePath, QString key, int quantity);
+    QCoro::Task<QList<qint64>> reserveDemoBillNumbers(int count);
+
+    StorageContext& m_context;
+    AsyncMutex m_numbering;   // one allocation at a time
+};

@@ -1,0 +1,259 @@
+#include "core/data/storage/customer_ledger.h"
+
+#include "core/async/with_timeout.h"
+#include "core/data/db/app_field_value.h"
+#include "core/data/safe_snapshots.h"
+#include "core/data/snapshot_records.h"
+#include "core/data/storage/storage_context.h"
+#include "core/data/write_wait.h"
+#include "core/providers/stream_values.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_text.h"
+#include "core/utils/identifiers.h"
+
+#include <QDebug>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int streamLimit = 100;
+constexpr auto customerCheckLimit = 8s;
+const QString createdAt = QStringLiteral("createdAt");
+
+QVariant at(const QDateTime& moment)
+{
+    return QVariant::fromValue(Timestamp::fromDateTime(moment));
+}
+
+DatabaseError unknownCustomer(const QString& id)
+{
+    return DatabaseError(DatabaseError::Kind::NotFound, QStringLiteral("Customer not found: ") + id);
+}
+
+}
+
+QCoro::Task<> CustomerLedger::requireKnownCustomer(const DocumentReference& customer)
+{
+    try {
+        if ((co_await customer.get(Source::Cache)).exists())
+            co_return;
+    } catch (const std::exception&) {
+        // not in the cache
+    }
+    if (m_context.isOffline())
+        throw unknownCustomer(customer.id());
+    std::optional<bool> onServer;
+    try {
+        onServer = (co_await withTimeout(customer.get(Source::Server), customerCheckLimit, m_context.clock())).exists();
+    } catch (const std::exception&) {
+        // The server cannot say: the batch itself goes, and a later refusal is reported.
+    }
+    if (onServer == false)
+        throw unknownCustomer(customer.id());
+}
+
+TransactionModel CustomerLedger::ledgerEntry(const QString& customerId, TransactionType type, double amount,
+                                             const QString& note, const std::optional<QString>& paymentMode) const
+{
+    TransactionModel entry;
+    entry.customerId = customerId;
+    entry.type = type;
+    entry.amount = amount;
+    entry.note = note;
+    entry.paymentMode = paymentMode;
+    entry.createdAt = m_context.clock().now();
+    return entry;
+}
+
+QCoro::Task<> CustomerLedger::commitLedgerBatch(const QString& basePath, const QString& customerId,
+                                                double balanceChange, const TransactionModel& entry,
+                                                const QString& timeoutLine)
+{
+    const Database db = m_context.database();
+    const DocumentReference customer = db.doc(basePath + QStringLiteral("/customers/") + customerId);
+    co_await requireKnownCustomer(customer);
+    QVariantMap balance;
+    balance.insert(QStringLiteral("balance"), AppFieldValue::increment(db, balanceChange));
+    balance.insert(QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db));
+    const DocumentReference entryDocument =
+        db.doc(basePath + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
+    WriteBatch batch = db.batch();
+    batch.update(customer, balance);
+    batch.set(entryDocument, entry.toFirestore());
+    const QStringList touched{customer.path(), entryDocument.path()};   // (a braced list inside co_await trips g++ 12)
+    co_await m_context.awaitSaleWrite(commitBatch(batch), touched, timeoutLine);
+    m_context.countWrite();
+    m_context.countWrite();
+}
+
+QCoro::Task<> CustomerLedger::saveCustomer(const CustomerModel& customer)
+{
+    const QString path = m_context.storeForWrite(QStringLiteral("the customer was not saved"));
+    const DocumentReference document = m_context.database().doc(path + QStringLiteral("/customers/") + customer.id);
+    const QStringList touched{document.path()};
+    co_await m_context.awaitSaleWrite(document.set(customer.toFirestore()), touched,
+                                      QStringLiteral("saveCustomer timeout, queued"));
+    m_context.countWrite();
+}
+
+QCoro::Task<> CustomerLedger::deleteCustomer(const QString& customerId)
+{
+    const QString path = m_context.storeForWrite(QStringLiteral("the customer was not removed"));
+    co_await m_context.database().doc(path + QStringLiteral("/customers/") + customerId).remove();
+    m_context.countDelete();
+}
+
+QCoro::Task<> CustomerLedger::addCreditAtomic(const QString& customerId, const std::optional<QString>& note,
+                                              double amount)
+{
+    const QString path = m_context.storeForWrite(QStringLiteral("the credit was not recorded"));
+    const TransactionModel entry = ledgerEntry(customerId, TransactionType::purchase, amount,
+                                               note.value_or(QStringLiteral("Credit given")), std::nullopt);
+    co_await commitLedgerBatch(path, customerId, amount, entry, QStringLiteral("addCreditAtomic timeout, queued"));
+}
+
+QCoro::Task<> CustomerLedger::recordPaymentAtomic(const std::optional<QString>& creditBillId,
+                                                  const std::optional<QString>& collectionId, const QString& customerId,
+                                                  const std::optional<QString>& note, const QString& paymentMode,
+                                                  double amount)
+{
+    if (creditBillId && !creditBillId->isEmpty()) {
+        if (!collectionId || collectionId->isEmpty())
+            throw std::invalid_argument("Allocated collections require a retry-safe collection ID.");
+        if (!m_context.collaborators().loyaltyCollectCredit)
+            throw std::runtime_error("Credit-bill collections need the loyalty service.");
+        const CreditCollection collection{*creditBillId, *collectionId, customerId, note, paymentMode, amount};
+        co_await m_context.collaborators().loyaltyCollectCredit(collection);
+        co_return;
+    }
+    const QString path = m_context.storeForWrite(QStringLiteral("the payment was not recorded"));
+    const TransactionModel entry =
+        ledgerEntry(customerId, TransactionType::payment, amount, note.value_or(paymentMode), paymentMode);
+    co_await commitLedgerBatch(path, customerId, -amount, entry, QStringLiteral("recordPaymentAtomic timeout, queued"));
+}
+
+QCoro::Task<double> CustomerLedger::getTodayPaymentTotal()
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        co_return 0.0;
+    try {
+        const QDateTime midnight(m_context.clock().nowDateTime().toLocalTime().date(), QTime(0, 0));
+        const QuerySnapshot snapshot =
+            co_await m_context.database()
+                .collection(path + QStringLiteral("/transactions"))
+                .where(QStringLiteral("type"), FilterOperator::IsEqualTo, QStringLiteral("payment"))
+                .where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(midnight))
+                .orderBy(createdAt, true)
+                .get();
+        double total = 0;
+        for (const DocumentSnapshot& document : snapshot.docs()) {
+            m_context.countRead();
+            const QVariant amount = document.data()->value(QStringLiteral("amount"));
+            if (amount.isValid() && !amount.isNull())
+                total += amount.toDouble();
+        }
+        co_return total;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "❌ getTodayPaymentTotal error: " + errorText(std::current_exception());
+    }
+    co_return 0.0;
+}
+
+QCoro::Task<std::optional<CustomerModel>> CustomerLedger::getCachedCustomerAsync(const QString& customerId)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        co_return std::nullopt;
+    try {
+        const DocumentSnapshot snapshot =
+            co_await m_context.database().doc(path + QStringLiteral("/customers/") + customerId).get();
+        m_context.countRead();
+        if (snapshot.exists()) {
+            auto customer = CustomerModel::fromFirestore(snapshot.id(), *snapshot.data(), m_context.clock());
+            if (customer.ok())
+                co_return customer.take();
+        }
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
+}
+
+SnapshotStream<QList<CustomerModel>> CustomerLedger::customersStream()
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        return singleValueStream(QList<CustomerModel>());
+    Clock* clock = &m_context.clock();
+    return mapStream<QList<CustomerModel>>(
+        safeSnapshots(m_context.appDatabase(),
+                      m_context.database().collection(path + QStringLiteral("/customers")).limit(streamLimit)),
+        [clock, self = QPointer<StorageContext>(&m_context)](const QuerySnapshot& snapshot) {
+            const QList<CustomerModel> customers = recordsOf<CustomerModel>(
+                snapshot,
+                [clock](const DocumentSnapshot& d) { return CustomerModel::fromFirestore(d.id(), *d.data(), *clock); },
+                UnreadableDocument::Skip);
+            if (self)
+                self->reportSync(QStringLiteral("customers"), snapshot);
+            return customers;
+        });
+}
+
+SnapshotStream<std::optional<CustomerModel>> CustomerLedger::customerStream(const QString& customerId)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        return singleValueStream(std::optional<CustomerModel>());
+    Clock* clock = &m_context.clock();
+    return mapStream<std::optional<CustomerModel>>(
+        safeDocSnapshots(m_context.appDatabase(),
+                         m_context.database().doc(path + QStringLiteral("/customers/") + customerId)),
+        [clock](const DocumentSnapshot& snapshot) -> std::optional<CustomerModel> {
+            if (!snapshot.exists())
+                return std::nullopt;
+            auto customer = CustomerModel::fromFirestore(snapshot.id(), *snapshot.data(), *clock);
+            if (!customer.ok()) {
+                qDebug().noquote() << "⚠️ Skipping unreadable record " + snapshot.reference().path() + ": "
+                                          + customer.error();
+                return std::nullopt;
+            }
+            return customer.take();
+        });
+}
+
+SnapshotStream<QMap<QString, bool>> CustomerLedger::customersSyncStream()
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        return singleValueStream(QMap<QString, bool>());
+    return mapStream<QMap<QString, bool>>(
+        safeSnapshots(m_context.appDatabase(),
+                      m_context.database().collection(path + QStringLiteral("/customers")).limit(streamLimit)),
+        &pendingWritesOf);
+}
+
+SnapshotStream<QList<TransactionModel>> CustomerLedger::customerTransactionsStream(const QString& customerId)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        return singleValueStream(QList<TransactionModel>());
+    const Query query = m_context.database()
+                            .collection(path + QStringLiteral("/transactions"))
+                            .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
+                            .orderBy(createdAt, true)
+                            .limit(streamLimit);
+    Clock* clock = &m_context.clock();
+    return mapStream<QList<TransactionModel>>(
+        safeSnapshots(m_context.appDatabase(), query),
+        [clock, self = QPointer<StorageContext>(&m_context)](const QuerySnapshot& snapshot) {
+            const QList<TransactionModel> entries = recordsOf<TransactionModel>(
+                snapshot,
+                [clock](const DocumentSnapshot& d) { return TransactionModel::fromFirestore(*d.data(), *clock); },
+                UnreadableDocument::Skip);
+            if (self)
+                self->reportSync(QStringLiteral("transactions"), snapshot);
+            return entries;
+        });
+}

@@ -1,0 +1,92 @@
+#include "core/data/storage/expense_book.h"
+
+#include "core/data/safe_snapshots.h"
+#include "core/data/snapshot_records.h"
+#include "core/data/storage/storage_context.h"
+#include "core/providers/stream_values.h"
+#include "core/utils/clock.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int streamLimit = 100;
+constexpr qint64 secondsPerDay = 86400;
+const QString createdAt = QStringLiteral("createdAt");
+
+QVariant at(const QDateTime& moment)
+{
+    return QVariant::fromValue(Timestamp::fromDateTime(moment));
+}
+
+}
+
+QCoro::Task<> ExpenseBook::saveExpense(const ExpenseModel& expense)
+{
+    if (!m_context.collaborators().requireAction)
+        throw std::runtime_error("No permission guard is set up.");
+    co_await m_context.collaborators().requireAction(QStringLiteral("/bills"), PermissionAction::create);
+    const QString path = m_context.storeForWrite(QStringLiteral("the expense was not saved"));
+    co_await m_context.database().doc(path + QStringLiteral("/expenses/") + expense.id).set(expense.toFirestore());
+    m_context.countWrite();
+}
+
+QCoro::Task<ExpenseTotals> ExpenseBook::getExpenseTotalsInRange(const QDateTime& start, const QDateTime& end)
+{
+    const QString path = m_context.basePath();
+    ExpenseTotals totals;
+    if (path.isEmpty())
+        co_return totals;
+    const QuerySnapshot snapshot = co_await m_context.database()
+                                       .collection(path + QStringLiteral("/expenses"))
+                                       .where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(start))
+                                       .where(createdAt, FilterOperator::IsLessThanOrEqualTo, at(end))
+                                       .get();
+    const QList<ExpenseModel> expenses = recordsOf<ExpenseModel>(
+        snapshot,
+        [this](const DocumentSnapshot& d) { return ExpenseModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
+        UnreadableDocument::Fail);
+    for (const ExpenseModel& expense : expenses) {
+        m_context.countRead();
+        ++totals.count;
+        totals.total += expense.amount;
+    }
+    co_return totals;
+}
+
+SnapshotStream<QList<ExpenseModel>> ExpenseBook::expensesStream(const std::optional<DateRange>& dateRange)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        return singleValueStream(QList<ExpenseModel>());
+    Query query =
+        m_context.database().collection(path + QStringLiteral("/expenses")).orderBy(createdAt, true).limit(streamLimit);
+    if (dateRange)
+        query = query.where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(dateRange->start))
+                    .where(createdAt, FilterOperator::IsLessThanOrEqualTo, at(dateRange->end.addSecs(secondsPerDay)));
+    Clock* clock = &m_context.clock();
+    return mapStream<QList<ExpenseModel>>(
+        safeSnapshots(m_context.appDatabase(), query),
+        [clock, self = QPointer<StorageContext>(&m_context)](const QuerySnapshot& snapshot) {
+            const QList<ExpenseModel> expenses = recordsOf<ExpenseModel>(
+                snapshot,
+                [clock](const DocumentSnapshot& d) { return ExpenseModel::fromFirestore(d.id(), *d.data(), *clock); },
+                UnreadableDocument::Skip);
+            if (self)
+                self->reportSync(QStringLiteral("expenses"), snapshot);
+            return expenses;
+        });
+}
+
+SnapshotStream<QMap<QString, bool>> ExpenseBook::expensesSyncStream()
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        return singleValueStream(QMap<QString, bool>());
+    return mapStream<QMap<QString, bool>>(
+        safeSnapshots(m_context.appDatabase(), m_context.database()
+                                                   .collection(path + QStringLiteral("/expenses"))
+                                                   .orderBy(createdAt, true)
+                                                   .limit(streamLimit)),
+        &pendingWritesOf);
+}
