@@ -1,5 +1,6 @@
 #include "core/data/current_hotel_id_provider.h"
 
+#include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/platform/key_value_store.h"
