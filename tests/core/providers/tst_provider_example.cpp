@@ -1,5 +1,5 @@
 // The worked example of the state container, as features use it: providers reach services
-// through ref.context(), read the app-wide keys they depend on, watch each other, and a
+// through ref.service<T>(), read the app-wide keys they depend on, watch each other, and a
 // view-model holds them for its screen, which binds to their properties.
 #include "app/app_context.h"
 #include "core/platform/key_value_store.h"
@@ -20,7 +20,7 @@ class StoreNoteProvider : public AsyncProvider<QString>
     QCoro::Task<QString> build(ProviderRef ref) override
     {
         const QString store = ref.activeStoreId();
-        KeyValueStore& device = ref.context().keyValueStore();
+        KeyValueStore& device = ref.service<KeyValueStore>();
         co_await device.open();
         co_return device.string(store + "/" + ref.key().toString()).value_or(QString());
     }
