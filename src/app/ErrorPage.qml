@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Controls
 
 Page {
+    id: errorPage
+
     property string text: ""
 
     Label {
         objectName: "errorPageText"
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 32)
+        width: Math.min(implicitWidth, errorPage.width - 32)
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.PlainText
-        text: parent.text
+        text: errorPage.text
     }
 }

@@ -1,4 +1,5 @@
 #include "router/route_decision.h"
+#include "router/app_routes.h"
 #include "router/redirect_sources.h"
 #include "router/route_persistence.h"
 
@@ -37,7 +38,8 @@ std::optional<QString> RouteDecision::operator()(const RouteState& state)
     }
     if (outcome.storeHotelsNow)
         m_persistence.storeNow(QStringLiteral("/hotels"));
-    if (outcome.record)
+    // A location that matches no route shows the error page and must not come back at the next start.
+    if (outcome.record && matchRoute(AppRoutes::table(), state.location.path).matched())
         m_persistence.persist(state.location.full());
     return outcome.target;
 }

@@ -127,6 +127,21 @@ private slots:
         }
         QCoreApplication::processEvents();
     }
+
+    // A location that matches no route names itself on the error page.
+    void unmatchedLocationShowsItsErrorPage()
+    {
+        m_router->go(QStringLiteral("/nowhere"));
+        QVERIFY(m_router->currentPage()->error);
+        QObject* loader = nullptr;
+        QTRY_VERIFY((loader = routedPage()) && loader->property("status").toInt() == 1
+                    && loader->property("item").value<QObject*>());
+        QCOMPARE(loader->property("source").toUrl(), QUrl("qrc:/qt/qml/app/ErrorPage.qml"));
+        auto* text = loader->property("item").value<QObject*>()->findChild<QQuickItem*>(QStringLiteral("errorPageText"));
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("Page not found: /nowhere"));
+        QVERIFY(text->isVisible() && text->width() > 0);
+    }
 };
 
 QTEST_MAIN(TestDeclaredScreens)

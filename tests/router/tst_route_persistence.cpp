@@ -113,6 +113,32 @@ private slots:
         QCOMPARE(store->writes(), 1);
     }
 
+    // The error page of an unmatched location stands, but the location never becomes the last route.
+    void unmatchedLocationIsNeverKept()
+    {
+        auto store = openStore({{"last_route", "/khata"}});
+        FakeClock clock;
+        FakeRedirectSources sources;
+        sources.state = signedInOwner();
+        sources.state.chosenStoreId = QStringLiteral("h1");
+        sources.state.chosenStoreEntryIsOwner = true;
+        RoutePersistence persistence(store.get(), clock);
+        RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
+        Router router(AppRoutes::table(), std::ref(decision));
+
+        router.go("/nowhere?x=1");
+        QVERIFY(router.currentPage()->error);
+        clock.advance(2s);
+        QCoreApplication::processEvents();
+        QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
+
+        router.go("/billing");
+        router.go("/nowhere");
+        clock.advance(2s);
+        QCoreApplication::processEvents();
+        QCOMPARE(store->stored().value("last_route"), QVariant("/billing"));
+    }
+
     void noStoreWritesTheStoreListAtOnce()
     {
         auto store = openStore({{"last_route", "/billing"}});
