@@ -1,21 +1,26 @@
 #include "app/app_redirect_sources.h"
 
 #include "app/app_context.h"
-#include "features/auth/providers/firebase_auth_notifier.h"
-#include "features/permissions/providers/current_store_owner_provider.h"
 #include "core/data/current_hotel_id_provider.h"
-#include "features/hotels/providers/hotel_providers.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/permissions/providers/current_member_provider.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
+#include "features/permissions/services/permission_center.h"
 
 AppRedirectSources::AppRedirectSources(AppContext& context, QObject* parent)
     : RedirectSources(parent),
       m_context(context),
       m_chosen(context.providers().watch<CurrentHotelIdProvider>()),
-      m_owner(context.providers().watch<CurrentStoreOwnerProvider>())
+      m_owner(context.providers().watch<CurrentStoreOwnerProvider>()),
+      m_staff(context.providers().watch<LoggedInStaffProvider>()),
+      m_member(context.providers().watch<CurrentMemberProvider>())
 {
     connect(&context.auth(), &FirebaseAuthNotifier::stateChanged, this, &RedirectSources::signInChanged);
-    // A store choice or an ownership answer decides again, as a member record would.
-    connect(m_chosen.get(), &ProviderBase::changed, this, &RedirectSources::memberChanged);
-    connect(m_owner.get(), &ProviderBase::changed, this, &RedirectSources::memberChanged);
+    // A store choice, an ownership answer, a PIN staff session or a member record decides again.
+    for (ProviderBase* provider :
+         std::initializer_list<ProviderBase*>{m_chosen.get(), m_owner.get(), m_staff.get(), m_member.get()})
+        connect(provider, &ProviderBase::changed, this, &RedirectSources::memberChanged);
 }
 
 AppRedirectSources::~AppRedirectSources() = default;
@@ -34,9 +39,28 @@ void AppRedirectSources::fill(RedirectInput& input) const
     input.uid = state.firebaseUser ? state.firebaseUser->uid : QString();
 
     input.chosenStoreId = m_chosen->value();
-    const bool ownershipKnown = m_owner->hasValue() && !m_owner->isLoading();
-    input.chosenStoreEntryIsOwner = ownershipKnown && m_owner->value();
-    // Until ownership is known the store pages wait, as they do for a member record.
-    input.member = !input.chosenStoreId.isEmpty() && !ownershipKnown ? RedirectInput::Member::Loading
-                                                                      : RedirectInput::Member::Absent;
+    // The demo owner owns the demo store: a demo reset, which rebuilds every provider, keeps the
+    // page instead of waiting for the answer again.
+    const bool ownershipKnown = state.isDemoMode || (m_owner->hasValue() && !m_owner->isLoading());
+    input.chosenStoreEntryIsOwner = state.isDemoMode || (ownershipKnown && m_owner->value());
+
+    // A PIN staff member on the device decides instead of the signed-in account; otherwise the
+    // member record does. The answers are taken from copies, as the decision may outlive them.
+    const std::optional<StaffModel> staff = m_staff->value();
+    const std::optional<StoreMember> member = staff ? std::nullopt : m_member->value();
+    input.staffSignedIn = staff.has_value();
+    if (!input.chosenStoreId.isEmpty() && !ownershipKnown)
+        // Until ownership is known the store pages wait, as they do for a member record.
+        input.member = RedirectInput::Member::Loading;
+    else if (m_member->hasValue())
+        input.member = m_member->value() ? RedirectInput::Member::Present : RedirectInput::Member::Absent;
+    else
+        // A record stream that fails counts as loaded without a record.
+        input.member = m_member->hasError() ? RedirectInput::Member::Absent : RedirectInput::Member::Loading;
+    input.canView = [staff, member](const QString& path) {
+        return PermissionCenter::canView(false, path, member ? &*member : nullptr, staff ? &*staff : nullptr);
+    };
+    input.homeRoute = [staff, member] {
+        return PermissionCenter::homeRoute(false, member ? &*member : nullptr, staff ? &*staff : nullptr);
+    };
 }

@@ -4,11 +4,15 @@
 
 class AppContext;
 class CurrentHotelIdProvider;
+class CurrentMemberProvider;
 class CurrentStoreOwnerProvider;
+class LoggedInStaffProvider;
 
 // The redirect's view of the running application: the sign-in state of the run's notifier,
-// the chosen store and whether the signed-in user owns it (by the store's own profile).
-// Holding the store providers keeps them alive for the whole run.
+// the chosen store, whether the signed-in user owns it (by the store's own profile), the PIN
+// staff member signed in on the device and the user's member record, with the permission
+// centre's answers for whichever of the two decides. Holding the providers keeps them alive
+// for the whole run.
 class AppRedirectSources final : public RedirectSources
 {
     Q_OBJECT
@@ -22,4 +26,6 @@ private:
     AppContext& m_context;
     ProviderHandle<CurrentHotelIdProvider> m_chosen;
     ProviderHandle<CurrentStoreOwnerProvider> m_owner;
+    ProviderHandle<LoggedInStaffProvider> m_staff;
+    ProviderHandle<CurrentMemberProvider> m_member;
 };
