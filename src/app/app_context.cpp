@@ -2,7 +2,6 @@
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
-#include "core/platform/cloud_database_source.h"
 #include "core/platform/http_client.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
@@ -68,16 +67,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_database, m_activeStore, m_clock, m_mutationGuard, m_offlineStorage, m_loyalty, *m_cart,
         m_printing ? &m_printing->printHelper() : nullptr,
         [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); }});
-    if (const Database cloud = m_database.cloudDatabase(); cloud.isValid()) {
-        if (DatabaseSyncEvents* events = cloud.syncEvents()) {
-            m_syncStatus.followRejections(*events);
-            connect(events, &DatabaseSyncEvents::writeRejected, this, [this](const WriteRejection& rejection) {
-                const QVariantMap context{{QStringLiteral("context"), QStringLiteral("write rejected")},
-                                          {QStringLiteral("paths"), rejection.paths}};
-                m_diagnostics.errorLog.logError(QStringLiteral("Write rejected: ") + rejection.message, context);
-            });
-        }
-    }
+    if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
+        followCloudEvents(cloud);
     m_diagnostics.setIdentity(parts.identity);
     m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, std::move(parts.session));
     m_activeStore.setSignedInUserSource(m_auth.get());
@@ -101,6 +92,26 @@ AppContext::AppContext(Parts parts, QObject* parent)
         return keys;
     });
     provideServices();
+}
+
+void AppContext::useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud)
+{
+    m_database.setCloud(std::move(cloud));
+    if (const Database database = m_database.cloudDatabase(); database.isValid())
+        followCloudEvents(database);
+}
+
+void AppContext::followCloudEvents(const Database& cloud)
+{
+    DatabaseSyncEvents* events = cloud.syncEvents();
+    if (!events)
+        return;
+    m_syncStatus.followRejections(*events);
+    connect(events, &DatabaseSyncEvents::writeRejected, this, [this](const WriteRejection& rejection) {
+        const QVariantMap context{{QStringLiteral("context"), QStringLiteral("write rejected")},
+                                  {QStringLiteral("paths"), rejection.paths}};
+        m_diagnostics.errorLog.logError(QStringLiteral("Write rejected: ") + rejection.message, context);
+    });
 }
 
 void AppContext::syncScopeKeys()
@@ -156,8 +167,6 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.printing = {platform.get<SystemPrinting>(PluginNames::documentPrinting),
                       platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),
                       platform.service<SunmiPrinting>()};
-    if (auto* source = platform.find<CloudDatabaseSource>(PluginNames::cloudDatabase))
-        parts.cloudDatabase = source->database();
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
     if (auto* http = platform.findService<HttpClient>())
         parts.cloudFunctions = CloudFunctionHelper::overHttp(*http, parts.identity, parts.deployment.functionsBaseUrl());

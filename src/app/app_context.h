@@ -90,6 +90,9 @@ public:
     // The switch between the cloud and the demo database, and the active store; data
     // services ask both at every operation.
     AppDatabase& database() { return m_database; }
+    // Hands the data layer the cloud client once the start has opened it; its refused writes
+    // reach the sync status and the error log.
+    void useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud);
     ActiveStoreManager& activeStore() { return m_activeStore; }
     // What feature services ask right before they write store data.
     const ModuleMutationGuard& mutationGuard() const { return m_mutationGuard; }
@@ -152,6 +155,7 @@ public:
 private:
     // Puts every service into the set and hands the set to the provider scope.
     void provideServices();
+    void followCloudEvents(const Database& cloud);
 
     Clock& m_clock;
     KeyValueStore& m_keyValueStore;

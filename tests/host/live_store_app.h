@@ -2,6 +2,8 @@
 #include "quick_items.h"
 #include "running_app.h"
 
+#include "plugins/key_value_store/file_key_value_store.h"
+
 #include "core/platform/cloud_database_source.h"
 #include "core/platform/plugin_names.h"
 #include "support/cloud_test_setup.h"
@@ -26,9 +28,10 @@ public:
     static inline const QString ownerUid = QStringLiteral("live_owner");
     static inline const QString receiptQueue = QStringLiteral("Counter Printer");
 
-    LiveStoreApp()
+    // `deviceFile`, when given, holds the device's settings across runs instead of memory.
+    explicit LiveStoreApp(QString deviceFile = {})
         : m_cloud(Clock::system(), m_folder.path()),
-          m_app([this](PlatformRegistry& platform) {
+          m_app([this, deviceFile](PlatformRegistry& platform) {
               platform.registerPlugin(PluginNames::cloudDatabase, std::make_unique<Source>(m_cloud.database));
               auto identity = std::make_unique<FakeIdentity>();
               identity->setCurrentUser(identityUser(ownerUid, QStringLiteral("owner@example.com")));
@@ -41,7 +44,10 @@ public:
               QVariantMap device = DemoStoreCopy::printerSettings(Clock::system().now());
               device.insert(QStringLiteral("printer_type"), QStringLiteral("system"));
               device.insert(QStringLiteral("printer_usb_name"), receiptQueue);
-              platform.provide<KeyValueStore>(std::make_unique<MemoryKeyValueStore>(device));
+              if (!deviceFile.isEmpty())
+                  platform.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(deviceFile));
+              else
+                  platform.provide<KeyValueStore>(std::make_unique<MemoryKeyValueStore>(device));
           })
     {
         copied = awaitTask(DemoStoreCopy::copyInto(*m_cloud.store, ownerUid, Clock::system().now()));

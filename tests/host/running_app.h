@@ -30,9 +30,10 @@ public:
     // Creates the window and waits until the root has made its router.
     bool start(QSize size = {1280, 720})
     {
-        return m_window.create(HostEntry::windowTitle, {0, 0}, size) && context()
-               && QTest::qWaitFor([this] { return appRouter() != nullptr; }, 10000);
+        return open(size) && QTest::qWaitFor([this] { return appRouter() != nullptr; }, 10000);
     }
+    // Creates the window; the start runs on.
+    bool open(QSize size = {1280, 720}) { return m_window.create(HostEntry::windowTitle, {0, 0}, size) && context(); }
 
     QQuickView* view() const { return m_window.view(); }
     PlatformRegistry& platform() { return m_window.platform(); }

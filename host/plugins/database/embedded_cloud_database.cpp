@@ -38,8 +38,10 @@ std::shared_ptr<DatabaseEngine> EmbeddedCloudDatabase::database()
                                       folder.filePath(QStringLiteral("local_cloud/store.sqlite")), m_clock);
         m_client = CloudDatabase::open(CloudDatabase::cacheFilePath(m_dataFolder, m_projectId), m_store, m_clock);
     } catch (const DatabaseError& error) {
+        // The start shows the failure with its retry, which asks again.
         m_store.reset();
         qWarning("☁️ Cloud database unavailable: %s", qPrintable(error.message()));
+        throw;
     }
     return m_client;
 }

@@ -25,6 +25,8 @@ public:
     Database database() const;
     // The cloud client, in a demo too (its settings are the device's); invalid while none is set up.
     Database cloudDatabase() const { return Database(m_cloud); }
+    // The cloud client the start has opened.
+    void setCloud(std::shared_ptr<DatabaseEngine> cloud) { m_cloud = std::move(cloud); }
     Clock& clock() const { return m_clock; }
 
     // Throws a state error when a demo is already open; otherwise opens a new, empty one.

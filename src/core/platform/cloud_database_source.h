@@ -12,7 +12,8 @@ class CloudDatabaseSource : public QObject
 public:
     using QObject::QObject;
 
-    // The client, opened on first use; none when it cannot be opened (the reason is logged)
-    // or this installation has no store of record the host can reach.
+    // The client, opened on first use; none when this installation has no store of record the
+    // host can reach. Throws a DatabaseError naming the reason when the client cannot be opened;
+    // a later call tries again.
     virtual std::shared_ptr<DatabaseEngine> database() = 0;
 };

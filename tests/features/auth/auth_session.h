@@ -30,15 +30,24 @@ struct AuthSession
 
     explicit AuthSession(QVariantMap stored = {}) : device(std::move(stored)) {}
 
-    void start()
+    // The context alone, as the program has it before its start runs: the device store closed
+    // and the sign-in state not yet following the identity service.
+    void build(bool withCloud = true)
     {
         AppContext::Parts parts{clock, device, {}};
-        parts.cloudDatabase = cloud;
+        if (withCloud)
+            parts.cloudDatabase = cloud;
         parts.identity = &identity;
         parts.session = session;
         parts.cloudFunctions = functions;
         context = std::make_unique<AppContext>(std::move(parts));
+    }
+
+    void start()
+    {
+        build();
         awaitTask(context->offlineStorage().initialize());
+        context->auth().start();
         QObject::connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, &context->auth(),
                          [this] { history.append(context->auth().state()); });
         settle();

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/async/delay.h"
+#include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/data/db/app_field_value.h"
@@ -47,6 +48,22 @@ bool emailVerifiedOf(const IdentityUser& user)
     return user.hasProvider(QStringLiteral("google.com")) || user.emailVerified;
 }
 
+// `task` within `limit`; past it the wait fails with `message`.
+template <typename T>
+QCoro::Task<T> within(QCoro::Task<T> task, std::chrono::seconds limit, Clock& clock, QString message)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await withTimeout(std::move(task), limit, clock);
+            co_return;
+        } else {
+            co_return co_await withTimeout(std::move(task), limit, clock);
+        }
+    } catch (const TimeoutError&) {
+        throw std::runtime_error(message.toStdString());
+    }
+}
+
 AuthState signedInState(const IdentityUser& user, std::optional<UserModel> profile)
 {
     AuthState state;
@@ -69,7 +86,6 @@ FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService*
         return;
     }
     m_identityAvailable = true;
-    start();
 }
 
 FirebaseAuthNotifier::~FirebaseAuthNotifier()
@@ -97,10 +113,9 @@ void FirebaseAuthNotifier::setState(AuthState state)
 
 void FirebaseAuthNotifier::start()
 {
-    if (!m_identityAvailable) {
-        setState(AuthState::signedOut());
+    if (!m_identityAvailable || m_started)
         return;
-    }
+    m_started = true;
     Clock& clock = m_context.clock();
     m_firstCheck = clock.callAfter(firstCheck, [this] { runFirstCheck(); });
     m_lastCheck = clock.callAfter(lastCheck, [this] { runLastCheck(); });
@@ -239,9 +254,12 @@ QCoro::Task<bool> FirebaseAuthNotifier::hasMembership(Database db, IdentityUser 
         if (attempt > 0)
             co_await delay(membershipRetryDelay, m_context.clock());
         bool failed = false;
+        Clock& clock = m_context.clock();
+        const QString unanswered = QStringLiteral("The store memberships did not answer within %1 seconds")
+                                       .arg(membershipQueryLimit.count());
         try {
-            const QuerySnapshot entries =
-                co_await db.collection(QStringLiteral("user_hotels/%1/hotels").arg(user.uid)).limit(1).get();
+            const Query entriesQuery = db.collection(QStringLiteral("user_hotels/%1/hotels").arg(user.uid)).limit(1);
+            const QuerySnapshot entries = co_await within(entriesQuery.get(), membershipQueryLimit, clock, unanswered);
             if (!entries.isEmpty())
                 co_return true;
         } catch (const std::exception& error) {
@@ -250,9 +268,11 @@ QCoro::Task<bool> FirebaseAuthNotifier::hasMembership(Database db, IdentityUser 
         }
         if (!user.email.isEmpty()) {
             try {
-                const QuerySnapshot invites = co_await db.collection(QStringLiteral("pending_member_invites"))
-                                                  .where(QStringLiteral("email"), FilterOperator::IsEqualTo, user.email)
-                                                  .limit(1).get();
+                const Query invitesQuery = db.collection(QStringLiteral("pending_member_invites"))
+                                               .where(QStringLiteral("email"), FilterOperator::IsEqualTo, user.email)
+                                               .limit(1);
+                const QuerySnapshot invites =
+                    co_await within(invitesQuery.get(), membershipQueryLimit, clock, unanswered);
                 if (!invites.isEmpty())
                     co_return true;
             } catch (const std::exception& error) {
@@ -378,7 +398,11 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
                                    {QStringLiteral("phoneVerified"), false},
                                    {QStringLiteral("ownerUid"), uid},
                                    {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}};
-        co_await db.doc(QStringLiteral("users/") + uid).set(starting, SetOptions::merged());
+        // The store must take the new owner's profile before the session goes on.
+        const QString unconfirmed = QStringLiteral("The store did not confirm the new profile within %1 seconds")
+                                        .arg(newOwnerWriteLimit.count());
+        QCoro::Task<> write = db.doc(QStringLiteral("users/") + uid).set(starting, SetOptions::merged());
+        co_await within(std::move(write), newOwnerWriteLimit, m_context.clock(), unconfirmed);
         AuthState state = signedInState(user, minimal);
         state.requiresShopSetup = m_isNewRegistration;
         state.isEmailVerified = emailVerified;
@@ -449,7 +473,8 @@ QCoro::Task<bool> FirebaseAuthNotifier::signIn(QString email, QString password)
         co_await preferences->remove(QStringLiteral("google_registration_redirect"));
     const QString address = email.trimmed();
     const std::function<QCoro::Task<IdentityUser>()> request = [this, address, password] {
-        return m_identity->signInWithEmailAndPassword(address, password);
+        return within(m_identity->signInWithEmailAndPassword(address, password), signInRequestLimit,
+                      m_context.clock(), signInTimedOut);
     };
     co_return co_await signInThrough(request);
 }

@@ -40,12 +40,24 @@ public:
     static constexpr std::chrono::seconds verificationSyncLimit{15};
     static constexpr std::chrono::seconds pushTokenRemovalLimit{5};
     static constexpr std::chrono::seconds membershipRetryDelay{2};
+    // No step of a sign-in waits on the server for ever: past its limit it fails, saying what
+    // did not answer.
+    static constexpr std::chrono::seconds membershipQueryLimit{10};
+    static constexpr std::chrono::seconds newOwnerWriteLimit{15};
+    static constexpr std::chrono::seconds signInRequestLimit{30};
+    static inline const QString signInTimedOut =
+        QStringLiteral("Sign-in timed out. Check your connection and try again.");
 
-    // Starts resolving the session at once. Without an identity service the session is signed
-    // out for the whole run.
+    // The session stays resolving until start(). Without an identity service it is signed out
+    // for the whole run.
     FirebaseAuthNotifier(AppContext& context, IdentityService* identity, SessionServices services = {},
                          QObject* parent = nullptr);
     ~FirebaseAuthNotifier() override;
+
+    // Follows the identity service from now on; later calls do nothing. The start calls it once
+    // the gates have passed and the settings store is open, so no profile load (nor its new-owner
+    // write) runs under a gate screen.
+    void start();
 
     const AuthState& state() const { return m_state; }
     // The identity service's user, asked afresh.
@@ -77,7 +89,6 @@ signals:
 
 private:
     void setState(AuthState state);
-    void start();
     void onIdentityEvent(const IdentityService::MaybeUser& user);
     void onIdentityError(std::exception_ptr error);
     QCoro::Task<> handleUser(IdentityUser user);
@@ -112,6 +123,7 @@ private:
     SingleFlight<void> m_profileLoad;
 
     bool m_identityAvailable = false;
+    bool m_started = false;
     bool m_authResolved = false;
     bool m_hasLiveUser = false;
     bool m_forceProfileReload = false;

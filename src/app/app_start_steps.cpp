@@ -1,0 +1,72 @@
+#include "app/app_start_steps.h"
+
+#include "app/app_context.h"
+#include "core/config/build_info.h"
+#include "core/platform/cloud_database_source.h"
+#include "core/platform/connectivity.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/plugin_names.h"
+#include "core/platform/remote_config.h"
+#include "core/services/diagnostics/analytics_service.h"
+
+namespace {
+
+QCoro::Task<PackageInfo> readPackageInfo()
+{
+    bool ok = false;
+    const int build = QString::fromUtf8(BuildInfo::buildNumber).toInt(&ok);
+    co_return PackageInfo{QString::fromUtf8(BuildInfo::version), ok ? build : 0};
+}
+
+// Opens the client on the first attempt that can; a source that cannot open it throws its reason.
+QCoro::Task<> startCloud(AppContext& context, CloudDatabaseSource* source)
+{
+    if (source && !context.database().cloudDatabase().isValid())
+        context.useCloudDatabase(source->database());
+    co_return;
+}
+
+}
+
+namespace AppStartSteps {
+
+StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* engine,
+                  std::function<void()> settingsStoreOpened)
+{
+    AppContext* app = &context;
+    StartupSteps steps;
+    CloudDatabaseSource* cloud = platform.find<CloudDatabaseSource>(PluginNames::cloudDatabase);
+    steps.startCloud = [app, cloud] { return startCloud(*app, cloud); };
+    steps.analytics = &AnalyticsService::initialize;
+    steps.packageInfo = &readPackageInfo;
+    steps.initializeErrorHandler = [app, engine] { app->errorHandler().initialize(engine); };
+    steps.reportError = [app](const std::exception& error) {
+        app->errorHandler().report(QString::fromUtf8(error.what()));
+    };
+    steps.remoteConfig = platform.find<RemoteConfig>(PluginNames::remoteConfig);
+    steps.persistence = [app] { return app->syncSettings().initializeFirestorePersistence(); };
+    steps.offlineStorage = [app] { return app->offlineStorage().initialize(); };
+    steps.afterOfflineStorage = [app, settingsStoreOpened = std::move(settingsStoreOpened)] {
+        app->errorLog().flushPreFirebaseCrashes();
+        app->errorLog().markAppStarted();
+        if (settingsStoreOpened)
+            settingsStoreOpened();
+        app->auth().start();
+    };
+    steps.logWarning = [app](const std::exception& error, const QString& name) {
+        const QVariantMap where{{QStringLiteral("context"), name}};
+        app->errorLog().logError(QString::fromUtf8(error.what()), where, std::nullopt, ErrorSeverity::warning);
+    };
+    steps.services.append({QStringLiteral("SyncSettings"), [app] { return app->syncSettings().initialize(); }});
+    if (Connectivity* connectivity = platform.find<Connectivity>(PluginNames::connectivity))
+        steps.services.append({QStringLiteral("Connectivity"), [app, connectivity] {
+            return app->connectivity().initialize(*connectivity);
+        }});
+    steps.services.append({QStringLiteral("AppHealth"), [app] { return app->diagnostics().appHealth.initialize(); }});
+    steps.services.append({QStringLiteral("UserMetrics"), [app] { return app->diagnostics().metrics.initialize(); }});
+    steps.services.append({QStringLiteral("WriteRetryQueue"), [app] { return app->writeRetryQueue().initialize(); }});
+    steps.background.append([app] { return app->diagnostics().metrics.trackActivity(); });
+    return steps;
+}
+
+}
