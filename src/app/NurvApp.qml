@@ -10,8 +10,6 @@ Page {
     id: nurv
     objectName: "nurvApp"
 
-    // Set from the user's settings as they join the build.
-    property string language: "en"
     // The engine's router; the shell preview hands in its own.
     property var router: AppRouter.router
     readonly property alias viewModel: appModel
@@ -33,16 +31,10 @@ Page {
 
     NurvAppModel { id: appModel }
 
-    Binding { target: Localization; property: "language"; value: nurv.language }
+    Binding { target: Localization; property: "language"; value: appModel.language }
     Binding { target: AppTypography; property: "scale"; value: appModel.fontSizeScale }
     Binding { target: AppTypography; property: "family"; value: appModel.fontFamily }
 
-    // A tap that no control takes drops the keyboard focus.
-    MouseArea {
-        anchors.fill: parent
-        onPressed: (mouse) => { focusSink.forceActiveFocus(); mouse.accepted = false }
-    }
-    Item { id: focusSink }
 
     Column {
         id: banners
@@ -61,4 +53,22 @@ Page {
         anchors.bottom: parent.bottom
         router: nurv.router
     }
+
+    // A tap outside the focused field drops the keyboard focus. The area lies above the pages,
+    // whose panes take every press, and passes the press on to what lies under it; a control
+    // that takes the tap takes the focus too.
+    MouseArea {
+        id: focusDrop
+        objectName: "focusDrop"
+        anchors.fill: parent
+        z: 1
+        onPressed: (mouse) => {
+            const focused = nurv.Window.activeFocusItem
+            if (focused && focused !== focusSink
+                    && !focused.contains(focused.mapFromItem(focusDrop, mouse.x, mouse.y)))
+                focusSink.forceActiveFocus()
+            mouse.accepted = false
+        }
+    }
+    Item { id: focusSink; objectName: "focusSink" }
 }

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/design/app_fonts.h"
 #include "core/platform/system_color_scheme.h"
+#include "features/settings/providers/settings_provider.h"
 #include "features/settings/providers/theme_provider.h"
 
 NurvAppModel::NurvAppModel(QObject* parent) : ScreenModel(parent) {}
@@ -23,7 +24,9 @@ void NurvAppModel::attach(AppContext* context)
     m_mode = scope.watch<UserThemeModeProvider>();
     m_light = scope.watch<AppThemeProvider>();
     m_dark = scope.watch<AppDarkThemeProvider>();
-    for (ProviderBase* provider : std::initializer_list<ProviderBase*>{m_settings.get(), m_mode.get(), m_light.get(), m_dark.get()})
+    m_general = scope.watch<SettingsNotifier>();
+    for (ProviderBase* provider : std::initializer_list<ProviderBase*>{m_settings.get(), m_mode.get(), m_light.get(),
+                                                                      m_dark.get(), m_general.get()})
         connect(provider, &ProviderBase::changed, this, &NurvAppModel::changed);
     m_system = context->systemColorScheme();
     if (m_system)
@@ -59,4 +62,15 @@ QString NurvAppModel::fontFamily() const
 double NurvAppModel::fontSizeScale() const
 {
     return m_settings ? m_settings->value().fontSizeScale : ThemeSettingsNotifier::defaultSettings().fontSizeScale;
+}
+
+QString NurvAppModel::language() const
+{
+    return m_general ? m_general->value().language : AppSettings().language;
+}
+
+void NurvAppModel::setLanguage(const QString& code)
+{
+    if (m_general)
+        m_general->setLanguage(code);
 }

@@ -11,6 +11,7 @@ class AppContext;
 class AppDarkThemeProvider;
 class AppThemeProvider;
 class SystemColorScheme;
+class SettingsNotifier;
 class ThemeSettingsNotifier;
 class UserThemeModeProvider;
 
@@ -26,6 +27,7 @@ class NurvAppModel : public ScreenModel
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(double fontSizeScale READ fontSizeScale NOTIFY changed)
+    Q_PROPERTY(QString language READ language NOTIFY changed)
 public:
     explicit NurvAppModel(QObject* parent = nullptr);
     explicit NurvAppModel(AppContext& context, QObject* parent = nullptr);
@@ -36,6 +38,10 @@ public:
     QColor primary() const { return theme().primary; }
     QString fontFamily() const;
     double fontSizeScale() const;
+    // The language setting's code: "en", "hi" or "te".
+    QString language() const;
+    // Chooses the language of every page at once, and of the next start.
+    Q_INVOKABLE void setLanguage(const QString& code);
 
 signals:
     void changed();
@@ -44,6 +50,7 @@ private:
     void attach(AppContext* context) override;
 
     ProviderHandle<ThemeSettingsNotifier> m_settings;
+    ProviderHandle<SettingsNotifier> m_general;
     ProviderHandle<UserThemeModeProvider> m_mode;
     ProviderHandle<AppThemeProvider> m_light;
     ProviderHandle<AppDarkThemeProvider> m_dark;

@@ -1,0 +1,29 @@
+#pragma once
+#include "core/providers/provider.h"
+#include "features/settings/models/app_settings.h"
+
+#include <QCoroTask>
+
+class OfflineStorageService;
+
+// The device's general settings, which the root application applies (the language among them).
+// Made when first watched and again on every sign-in change and demo start, end or reset: the
+// defaults laid over at once with the device's copy, then with the store's cloud copy when it
+// arrives. A change takes effect at once and is saved on the device.
+class SettingsNotifier : public Provider<AppSettings>
+{
+public:
+    // Replaces the language and its locale and saves the setting "language"; a code the
+    // interface does not come in is taken as English.
+    void setLanguage(const QString& code);
+
+protected:
+    AppSettings build(ProviderRef ref) override;
+
+private:
+    QCoro::Task<> mergeCloudCopy(quint64 holder);
+    bool holds(quint64 holder) const { return holder == m_holder; }
+
+    OfflineStorageService* m_storage = nullptr;
+    quint64 m_holder = 0;   // one per build: what a pending cloud read belongs to
+};
