@@ -47,6 +47,8 @@ public:
     bool failSignOut = false;
     int signOuts = 0;
     QList<std::pair<QString, QString>> passwordSignIns;
+    // Awaited before a password sign-in answers: a server that is slow to answer.
+    std::function<QCoro::Task<>()> signInWait;
 
 private:
     void send(const MaybeUser& user);

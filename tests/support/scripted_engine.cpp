@@ -11,8 +11,9 @@ namespace {
 class ForwardingBatch final : public WriteBatchBackend
 {
 public:
-    ForwardingBatch(const ScriptedEngine& engine, std::shared_ptr<WriteBatchBackend> inner)
-        : m_engine(engine), m_inner(std::move(inner)) {}
+    ForwardingBatch(const ScriptedEngine& engine, std::shared_ptr<WriteBatchBackend> inner, Clock& clock,
+                    std::optional<std::chrono::milliseconds> commitDelay)
+        : m_engine(engine), m_inner(std::move(inner)), m_clock(clock), m_commitDelay(commitDelay) {}
 
     void set(const DocumentReference& reference, const QVariantMap& data, SetOptions options) override
     {
@@ -23,7 +24,12 @@ public:
         m_inner->update(inner(reference), data);
     }
     void remove(const DocumentReference& reference) override { m_inner->remove(inner(reference)); }
-    QCoro::Task<> commit() override { return m_inner->commit(); }
+    QCoro::Task<> commit() override
+    {
+        if (!m_commitDelay)
+            return m_inner->commit();
+        return delayedCommit(m_inner, m_clock, *m_commitDelay);
+    }
 
 private:
     DocumentReference inner(const DocumentReference& reference) const
@@ -31,8 +37,17 @@ private:
         return DocumentReference(m_engine.inner(), reference.path());
     }
 
+    static QCoro::Task<> delayedCommit(std::shared_ptr<WriteBatchBackend> inner, Clock& clock,
+                                       std::chrono::milliseconds wait)
+    {
+        co_await delay(wait, clock);
+        co_await inner->commit();
+    }
+
     const ScriptedEngine& m_engine;
     std::shared_ptr<WriteBatchBackend> m_inner;
+    Clock& m_clock;
+    std::optional<std::chrono::milliseconds> m_commitDelay;
 };
 
 }
@@ -53,6 +68,10 @@ QCoro::Task<DocumentSnapshot> ScriptedEngine::getDocument(DocumentReference refe
 
 QCoro::Task<QuerySnapshot> ScriptedEngine::getQuery(QuerySpec spec, Source source)
 {
+    const auto keepAlive = shared_from_this();
+    if (queryDelay)
+        if (const auto wait = queryDelay(spec.path))
+            co_await delay(*wait, m_clock);
     if (failQuery && failQuery(spec.path))
         throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("The service is currently unavailable."));
     co_return co_await ForwardingEngine::getQuery(std::move(spec), source);
@@ -60,5 +79,13 @@ QCoro::Task<QuerySnapshot> ScriptedEngine::getQuery(QuerySpec spec, Source sourc
 
 std::shared_ptr<WriteBatchBackend> ScriptedEngine::batch()
 {
-    return std::make_shared<ForwardingBatch>(*this, inner()->batch());
+    return std::make_shared<ForwardingBatch>(*this, inner()->batch(), m_clock, commitDelay);
+}
+
+QCoro::Task<> ScriptedEngine::write(WriteOperation operation)
+{
+    const auto keepAlive = shared_from_this();
+    if (commitDelay)
+        co_await delay(*commitDelay, m_clock);
+    co_await ForwardingEngine::write(std::move(operation));
 }

@@ -21,12 +21,17 @@ public:
     std::function<bool(const QString& path)> failDocument;
     // A query over this collection path (or group id) fails.
     std::function<bool(const QString& path)> failQuery;
+    // A query over this collection path (or group id) waits this long first.
+    std::function<std::optional<std::chrono::milliseconds>(const QString& path)> queryDelay;
+    // Every write, alone or as a batch's commit, waits this long before the store takes it.
+    std::optional<std::chrono::milliseconds> commitDelay;
     int documentReads = 0;
     QStringList documentPaths;   // every document read, in order
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override;
     QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override;
     std::shared_ptr<WriteBatchBackend> batch() override;
+    QCoro::Task<> write(WriteOperation operation) override;
 
 private:
     Clock& m_clock;

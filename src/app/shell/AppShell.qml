@@ -217,8 +217,11 @@ Page {
                         Layout.alignment: Qt.AlignHCenter
                         imageUrl: shellModel.avatarUrl
                         avatarRadius: 12
-                        ToolTip.visible: avatarHover.hovered
-                        ToolTip.text: shellModel.roleLabel
+                        PlainToolTip {
+                            objectName: "railAvatarToolTip"
+                            visible: avatarHover.hovered
+                            text: shellModel.roleLabel
+                        }
                         HoverHandler { id: avatarHover }
                         TapHandler { onTapped: shellModel.go("/settings/general") }
                     }

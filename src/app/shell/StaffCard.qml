@@ -20,10 +20,15 @@ Rectangle {
     border.color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.20)
 
     ToolButton {
+        id: collapsedLogout
+        objectName: "collapsedStaffLogout"
         visible: card.collapsed
         anchors.centerIn: parent
-        ToolTip.visible: hovered
-        ToolTip.text: card.model.staffName + " (" + card.model.staffRoleLabel + ") — Tap to logout"
+        PlainToolTip {
+            objectName: "staffToolTip"
+            visible: collapsedLogout.hovered
+            text: card.model.staffName + " (" + card.model.staffRoleLabel + ") — Tap to logout"
+        }
         contentItem: AppIcon { name: "badge"; color: AppColors.primary; size: 20 }
         onClicked: card.model.staffLogout()
     }

@@ -184,6 +184,42 @@ private slots:
         QTRY_VERIFY(!before);
     }
 
+    // Names and role names people typed show in tooltips as written, never as markup.
+    void outsideTextInTooltipsIsPlain()
+    {
+        Shell desktop(1280, "/tables");
+        ShellSession staffed = desktop.sources.current;
+        StaffModel staff;
+        staff.id = "s1";
+        staff.name = "<b>Ravi</b>";
+        staff.role = StaffRole::waiter;
+        staffed.staff = staff;
+        desktop.sources.set(staffed);
+        QMetaObject::invokeMethod(desktop.find("sidebarCollapseButton"), "clicked");
+        QTRY_VERIFY(desktop.find("collapsedStaffLogout") && desktop.find("collapsedStaffLogout")->isVisible());
+        auto* staffTip = desktop.find("collapsedStaffLogout")->findChild<QObject*>("staffToolTip");
+        QVERIFY(staffTip);
+        QObject* staffText = staffTip->property("contentItem").value<QObject*>();
+        QCOMPARE(staffText->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(staffText->property("text").toString(), QStringLiteral("<b>Ravi</b> (Waiter) — Tap to logout"));
+        QMetaObject::invokeMethod(desktop.find("sidebarCollapseButton"), "clicked");
+
+        Shell tablet(800, "/tables");
+        ShellSession member = tablet.sources.current;
+        member.chosenStoreId = "s9";
+        StoreMember record;
+        record.uid = "u1";
+        record.role = StoreRole::custom;
+        record.customRoleName = QStringLiteral("<i>Head</i>");
+        member.member = record;
+        tablet.sources.set(member);
+        auto* roleTip = tablet.frame()->findChild<QObject*>("railAvatarToolTip");
+        QVERIFY(roleTip);
+        QObject* roleText = roleTip->property("contentItem").value<QObject*>();
+        QCOMPARE(roleText->property("textFormat").toInt(), int(Qt::PlainText));
+        QTRY_COMPARE(roleText->property("text").toString(), QStringLiteral("<i>Head</i>"));
+    }
+
     void collapseChoiceOutlivesTheWidth()
     {
         Shell shell(1280, "/tables");

@@ -250,6 +250,53 @@ private slots:
         QCOMPARE(s.state(), loaded);
     }
 
+    // No sign-in step waits for ever on a server that does not answer.
+    void unansweredMembershipQueriesEndTheLoad()
+    {
+        AuthSession s;
+        s.cloud->queryDelay = [](const QString&) { return std::optional<std::chrono::milliseconds>(24h); };
+        s.identity.setCurrentUser(identityUser(uid, email));
+        s.start();
+        for (int second = 0; second < 60; ++second)
+            s.advance(1s);
+        QVERIFY(s.state().isLoggedIn);
+        QCOMPARE(s.state().error, QStringLiteral("Failed to load user profile"));
+        QVERIFY(!s.read("users/u1"));   // an unanswered check never makes a new owner
+    }
+
+    void unconfirmedNewOwnerWriteEndsTheLoad()
+    {
+        AuthSession s;
+        s.cloud->commitDelay = 24h;
+        s.identity.setCurrentUser(identityUser(uid, email));
+        s.start();
+        s.advance(FirebaseAuthNotifier::newOwnerWriteLimit - 1s);
+        QVERIFY(s.state().error.isEmpty());
+        s.advance(2s);
+        QVERIFY(s.state().isLoggedIn);
+        QVERIFY(!s.state().isLoading);
+        QCOMPARE(s.state().error, QStringLiteral("Failed to load user profile"));
+    }
+
+    void unansweredSignInRequestEndsWithItsMessage()
+    {
+        AuthSession s;
+        s.identity.passwordUser = identityUser(uid, email);
+        s.identity.signInWait = [&s] { return delay(24h, s.clock); };
+        s.start();
+        s.advance(FirebaseAuthNotifier::lastCheck + 1s);   // the start's own checks are over
+        TaskProbe<bool> signIn(s.auth().signIn(email, "secret1"));
+        s.advance(FirebaseAuthNotifier::signInRequestLimit - 1s);
+        QVERIFY(!signIn.isDone());
+        QVERIFY(s.state().isLoading);
+        s.advance(2s);
+        QVERIFY(signIn.isDone());
+        QCOMPARE(signIn.value(), false);
+        QCOMPARE(s.state().error, FirebaseAuthNotifier::signInTimedOut);
+        QVERIFY(!s.state().isLoading);
+        QVERIFY(!s.state().isLoggedIn);
+    }
+
     void failedSignInLeavesTheServicesMessage()
     {
         AuthSession s;
