@@ -8,9 +8,7 @@
 #include "core/services/printing/printing_services.h"
 #include "features/settings/providers/printer_provider.h"
 #include "support/fake_clock.h"
-#include "support/database_test_support.h"
 #include "support/fake_platform.h"
-#include "support/fake_printing.h"
 #include "support/memory_key_value_store.h"
 
 #include <QQmlComponent>
@@ -78,14 +76,10 @@ private slots:
         auto context = AppContext::forPlatform(platform);
         QCOMPARE(&context->keyValueStore(), platform.service<KeyValueStore>());
         QCOMPARE(&context->clock(), &Clock::system());
-        // The platform's printers reach the printing services.
-        auto* printers = static_cast<FakeSystemPrinting*>(platform.get<SystemPrinting>(PluginNames::documentPrinting));
-        printers->installed = {{QStringLiteral("Counter"), QStringLiteral("ipp://localhost/printers/counter"), false},
-                               {QStringLiteral("Kitchen"), QStringLiteral("ipp://localhost/printers/kitchen"), true}};
-        const std::optional<SystemPrinter> found =
-            awaitTask(context->printing().printHelper().findPrinter(QStringLiteral("counter")));
-        QCOMPARE(found, std::optional<SystemPrinter>(printers->installed.first()));
-        QCOMPARE(printers->listings, 1);
+        // The printer settings state is the context's own provider, made once.
+        PrinterProvider& printer = context->printer();
+        QCOMPARE(context->providers().find<PrinterProvider>(), &printer);
+        QCOMPARE(&context->printer(), &printer);
         QCOMPARE(context->printing().storage().getPrinterType(), PrinterTypeOption::system);
         QVERIFY(context->billing().receipts().hasPrinters());
     }

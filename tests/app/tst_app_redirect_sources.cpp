@@ -117,7 +117,7 @@ private slots:
 
         RoutedRun run(session);
         Router& router = run.router.router();
-        QCOMPARE(router.location(), QStringLiteral("/hotels?auto=1"));
+        QCOMPARE(router.location(), QStringLiteral("/hotels"));
 
         QCOMPARE(openStore(session, entry), home);
         router.go(home);

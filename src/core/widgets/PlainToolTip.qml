@@ -13,6 +13,6 @@ ToolTip {
         textFormat: Text.PlainText
         font: tip.font
         wrapMode: Text.Wrap
-        color: tip.Material.toolTipTextColor
+        color: tip.Material.foreground
     }
 }

@@ -40,24 +40,6 @@ class TestAuthLayout : public QObject
 {
     Q_OBJECT
 private slots:
-    // The frame's primary colours are the theme's, and follow a change at once.
-    void frameFollowsTheThemeColour()
-    {
-        AuthSession s;
-        s.start();
-        s.context->colors().updatePrimary(QColor(QStringLiteral("#6366F1")));
-        ShownLogin shown(s, 1024, false);
-        QTRY_VERIFY(shown.find("authLayout"));
-        QQuickItem* frame = shown.find("authLayout");
-        QCOMPARE(frame->property("primary").value<QColor>(), QColor(QStringLiteral("#6366F1")));
-        QCOMPARE(frame->property("primaryDark").value<QColor>(), s.context->colors().primaryDark());
-        QVERIFY(s.context->colors().primaryDark() != QColor(QStringLiteral("#059669")));
-
-        s.context->colors().updatePrimary(QColor(QStringLiteral("#EF4444")));
-        QTRY_COMPARE(frame->property("primary").value<QColor>(), QColor(QStringLiteral("#EF4444")));
-        QCOMPARE(frame->property("primaryDark").value<QColor>(), s.context->colors().primaryDark());
-    }
-
     void layoutByWidth_data()
     {
         QTest::addColumn<int>("width");

@@ -271,7 +271,7 @@ private slots:
         s.identity.setCurrentUser(identityUser(uid, email));
         s.start();
         s.advance(FirebaseAuthNotifier::newOwnerWriteLimit - 1s);
-        QVERIFY(s.state().error.isEmpty());
+        QVERIFY(!s.state().error);
         s.advance(2s);
         QVERIFY(s.state().isLoggedIn);
         QVERIFY(!s.state().isLoading);

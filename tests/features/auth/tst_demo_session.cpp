@@ -141,6 +141,30 @@ private slots:
         const auto owner = awaitTask(s.context->database().database().doc("users/demo_restaurant").get());
         QVERIFY(owner.exists());
     }
+
+    // A load belongs to its session: an exit while the demo store loads ends it, and nothing
+    // of the demo comes back afterwards.
+    void exitWhileTheStoreLoadsLeavesNoDemo()
+    {
+        AuthSession s;
+        s.start();
+        run(s, s.auth().startDemoModeForHotelSelection());
+        const ProviderHandle<CurrentHotelIdProvider> chosen = s.context->providers().watch<CurrentHotelIdProvider>();
+        HotelInfo store;
+        store.id = QStringLiteral("demo_restaurant");
+        TaskProbe<HotelOpener::Outcome> opened(HotelOpener::open(*s.context, store));
+        run(s, s.auth().exitDemoMode());
+        QVERIFY(QTest::qWaitFor([&] { s.settle(); return opened.isDone(); }, 60000));
+        QVERIFY2(!opened.hasError(), qPrintable(opened.errorText()));
+        QCOMPARE(opened.value().route, QString());
+        s.advance(std::chrono::seconds(15));
+        QVERIFY(!s.context->database().isDemo());
+        QVERIFY(!s.context->demoData().isLoaded());
+        QVERIFY(!s.state().isDemoMode);
+        QVERIFY(!s.state().isLoggedIn);
+        QVERIFY(!s.context->activeStore().storeId());
+        QCOMPARE(chosen->value(), QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDemoSession)

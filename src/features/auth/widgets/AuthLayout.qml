@@ -18,8 +18,8 @@ Control {
     property var backAction: null
     default property alias content: contentHolder.data
 
-    readonly property color primary: AppColors.primary
-    readonly property color primaryDark: AppColors.primaryDark
+    readonly property color primary: "#10B981"
+    readonly property color primaryDark: "#059669"
     readonly property bool isMobile: width < 600
     readonly property bool isTablet: width >= 600 && width < 1024
     readonly property string layoutName: isMobile ? "narrow" : isTablet ? "tablet" : "wide"

@@ -42,7 +42,7 @@ QCoro::Task<> SettingsNotifier::mergeCloudCopy(quint64 holder)
             co_return;
         self->setValue(self->value().mergedWith(cloud));
     } catch (...) {
-        qDebug().noquote() << "Error loading settings from cloud: " + errorText(std::current_exception());
+        qDebug().noquote() << "Error loading settings from cloud: " + ::errorText(std::current_exception());
     }
 }
 
