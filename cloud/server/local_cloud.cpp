@@ -2,6 +2,7 @@
 #include "server/cloud_http_server.h"
 #include "server/store_bridge.h"
 
+#include "auth/auth_functions.h"
 #include "config/remote_config_endpoint.h"
 #include "functions/functions_host.h"
 #include "identity/identity_endpoint.h"
@@ -38,6 +39,7 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_clock(clock)
 {
     m_thread.setObjectName(QStringLiteral("local cloud"));
+    addAuthFunctions(m_functions);
 }
 
 LocalCloud::~LocalCloud()

@@ -52,7 +52,8 @@ public:
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);
     ~LocalCloud() override;
 
-    // Filled before start(); read from the server's thread afterwards.
+    // Holds the account functions from the start; a caller adds its own before start(), read
+    // from the server's thread afterwards.
     FunctionRegistry& functions() { return m_functions; }
     // Called on the server's thread, with server authority, for every finished upload whose name
     // starts with the prefix. Added before start().

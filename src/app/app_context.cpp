@@ -54,7 +54,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_colors(std::make_unique<AppColors>()),
       m_systemColorScheme(parts.systemColorScheme),
       m_cart(m_providers.watch<CartNotifier>()),
-      m_billShare(parts.sharing)
+      m_billShare(parts.sharing),
+      m_urlLauncher(parts.sharing.urls)
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -70,7 +71,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics.setIdentity(parts.identity);
-    m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, std::move(parts.session));
+    m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, parts.http, std::move(parts.session));
     m_activeStore.setSignedInUserSource(m_auth.get());
     OfflineStorageService::Collaborators collaborators;
     collaborators.connectivity = &m_connectivity;
@@ -168,7 +169,8 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
                       platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),
                       platform.service<SunmiPrinting>()};
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
-    if (auto* http = platform.findService<HttpClient>())
+    parts.http = platform.findService<HttpClient>();
+    if (auto* http = parts.http)
         parts.cloudFunctions = CloudFunctionHelper::overHttp(*http, parts.identity, parts.deployment.functionsBaseUrl());
     parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
                      platform.service<PrintDialog>()};

@@ -30,6 +30,7 @@ class AppColors;
 class BillingModule;
 class Clock;
 class DatabaseEngine;
+class HttpClient;
 class IdentityService;
 class KeyValueStore;
 class PlatformRegistry;
@@ -37,6 +38,7 @@ class PrinterProvider;
 class PrintingServices;
 class QQmlEngine;
 class SystemColorScheme;
+class UrlLauncher;
 
 // The composition root: built once at start, it owns every service and outlives every screen.
 // A view-model finds it through its QML engine; the static-looking calls of the product
@@ -60,6 +62,8 @@ public:
         QString assetsRoot = {};
         // The account service; none: nobody can sign in, the demo still runs.
         IdentityService* identity = nullptr;
+        // What e-mail sign-in, registration and password reset reach the identity service by.
+        HttpClient* http = nullptr;
         // The cloud functions client; none: every function call fails saying so.
         CloudFunctionHelper::Transport cloudFunctions = {};
         // What a session starts and stops per user (push token, notification listener).
@@ -139,6 +143,8 @@ public:
     BillingModule& billing();
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService& billShare() { return m_billShare; }
+    // Where web pages are opened in another program; nullptr when the platform has none.
+    UrlLauncher* urlLauncher() const { return m_urlLauncher; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -184,6 +190,7 @@ private:
     SystemColorScheme* m_systemColorScheme;
     ProviderHandle<CartNotifier> m_cart;
     BillShareService m_billShare;
+    UrlLauncher* m_urlLauncher;
     std::unique_ptr<BillingModule> m_billing;
     // Last, so it goes first: nothing reaches a service through it while the others go.
     ServiceSet m_services;

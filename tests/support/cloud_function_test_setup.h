@@ -5,7 +5,8 @@
 
 #include <QTemporaryDir>
 
-// The HTTP client the host runs, counting what it sends, so a test can see that nothing went out.
+// The HTTP client the host runs, counting what it sends and what came back, so a test can see
+// that nothing went out or that every call has been answered.
 class CountingHttpClient final : public HttpClient
 {
 public:
@@ -13,10 +14,21 @@ public:
     {
         ++sent;
         lastRequest = request;
-        return m_client.send(std::move(method), std::move(request), std::move(options));
+        std::exception_ptr failure;
+        HttpResponse response;
+        try {
+            response = co_await m_client.send(std::move(method), std::move(request), std::move(options));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        ++answered;
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return response;
     }
 
     int sent = 0;
+    int answered = 0;
     HttpRequest lastRequest;
 
 private:

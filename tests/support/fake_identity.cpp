@@ -62,12 +62,6 @@ QCoro::Task<IdentityUser> FakeIdentity::signInWithEmailAndPassword(QString email
     co_return IdentityUser(*passwordUser);
 }
 
-QCoro::Task<IdentityUser> FakeIdentity::signInWithBrowser(bool)
-{
-    throw IdentityError(QStringLiteral("Browser sign-in is not available."));
-    co_return {};
-}
-
 QCoro::Task<> FakeIdentity::signOut()
 {
     ++signOuts;

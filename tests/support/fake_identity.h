@@ -29,7 +29,6 @@ public:
     MaybeUser currentUser() const override { return m_user; }
     SnapshotStream<MaybeUser> authStateChanges() override;
     QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString email, QString password) override;
-    QCoro::Task<IdentityUser> signInWithBrowser(bool registration) override;
     QCoro::Task<> signOut() override;
     QCoro::Task<IdentityUser> reload() override;
     QCoro::Task<QString> idToken(bool forceRefresh) override;

@@ -73,12 +73,6 @@ QString CloudIdentityClient::defaultSessionFile()
         .filePath(QStringLiteral("identity_session.json"));
 }
 
-QString CloudIdentityClient::browserUnavailable()
-{
-    return QStringLiteral("Google sign-in and registration are not available yet in this desktop build. "
-                          "Sign in with your e-mail and password, or try the demo restaurant.");
-}
-
 IdentityError CloudIdentityClient::errorFor(const QString& serviceMessage)
 {
     const QString reason = serviceMessage.section(QLatin1Char(' '), 0, 0);
@@ -209,12 +203,6 @@ QCoro::Task<IdentityUser> CloudIdentityClient::signInWithCustomToken(QString tok
 {
     const QJsonObject body{{"token", token}};
     co_return co_await signInWith(QStringLiteral("signInWithCustomToken"), body);
-}
-
-QCoro::Task<IdentityUser> CloudIdentityClient::signInWithBrowser(bool)
-{
-    throw IdentityError(browserUnavailable(), QStringLiteral("operation-not-allowed"));
-    co_return {};
 }
 
 QCoro::Task<> CloudIdentityClient::signOut()

@@ -34,7 +34,6 @@ public:
     QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString email, QString password) override;
     QCoro::Task<IdentityUser> signInWithCustomToken(QString token) override;
-    QCoro::Task<IdentityUser> signInWithBrowser(bool registration) override;
     QCoro::Task<> signOut() override;
     QCoro::Task<IdentityUser> reload() override;
     QCoro::Task<QString> idToken(bool forceRefresh) override;
@@ -46,7 +45,6 @@ public:
 
     // The data folder's session file.
     static QString defaultSessionFile();
-    static QString browserUnavailable();
     // The error the client raises for a refusal message of the service.
     static IdentityError errorFor(const QString& serviceMessage);
 

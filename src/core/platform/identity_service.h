@@ -59,8 +59,6 @@ public:
     virtual QCoro::Task<IdentityUser> createUserWithEmailAndPassword(QString email, QString password) = 0;
     // A token a cloud function minted for this sign-in; good once.
     virtual QCoro::Task<IdentityUser> signInWithCustomToken(QString token) = 0;
-    // Signing in (or registering) through the system browser.
-    virtual QCoro::Task<IdentityUser> signInWithBrowser(bool registration) = 0;
     virtual QCoro::Task<> signOut() = 0;
     // The current user read again from the service; fails when nobody is signed in.
     virtual QCoro::Task<IdentityUser> reload() = 0;

@@ -9,6 +9,7 @@
 #include "support/fake_identity.h"
 #include "support/memory_key_value_store.h"
 #include "support/scripted_engine.h"
+#include "support/scripted_http_client.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -22,6 +23,7 @@ struct AuthSession
     FakeClock clock;
     MemoryKeyValueStore device;
     FakeIdentity identity;
+    ScriptedHttpClient http;
     std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
     FirebaseAuthNotifier::SessionServices session;
     CloudFunctionHelper::Transport functions;
@@ -30,14 +32,27 @@ struct AuthSession
 
     explicit AuthSession(QVariantMap stored = {}) : device(std::move(stored)) {}
 
+    // The identity service refuses every REST call with this message.
+    void refuseRest(const QString& message)
+    {
+        http.answer = [message](const HttpRequest&) {
+            const QJsonObject error{{"code", 400}, {"message", message}};
+            return ScriptedHttpClient::json(400, QJsonObject{{"error", error}});
+        };
+    }
+
     // The context alone, as the program has it before its start runs: the device store closed
     // and the sign-in state not yet following the identity service.
     void build(bool withCloud = true)
     {
-        AppContext::Parts parts{clock, device, {}};
+        DeploymentSettings deployment;
+        deployment.cloud.identityHost = QStringLiteral("http://127.0.0.1:9");
+        deployment.cloud.webApiKey = QStringLiteral("test-key");
+        AppContext::Parts parts{clock, device, deployment};
         if (withCloud)
             parts.cloudDatabase = cloud;
         parts.identity = &identity;
+        parts.http = &http;
         parts.session = session;
         parts.cloudFunctions = functions;
         context = std::make_unique<AppContext>(std::move(parts));

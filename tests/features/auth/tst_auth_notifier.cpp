@@ -193,6 +193,7 @@ private slots:
         s.cloud->documentDelay = [](const QString&) -> std::optional<std::chrono::milliseconds> { return 2s; };
         s.identity.setCurrentUser(identityUser(uid, email));
         s.identity.passwordUser = identityUser("u2", "b@x.in");
+        s.http.answer = [](const HttpRequest&) { return ScriptedHttpClient::json(200, {{"idToken", "id-u2"}}); };
         s.start();
         QVERIFY(s.state().isLoading);
         TaskProbe<bool> signIn(s.auth().signIn("b@x.in", "secret1"));
@@ -278,35 +279,23 @@ private slots:
         QCOMPARE(s.state().error, QStringLiteral("Failed to load user profile"));
     }
 
-    void unansweredSignInRequestEndsWithItsMessage()
-    {
-        AuthSession s;
-        s.identity.passwordUser = identityUser(uid, email);
-        s.identity.signInWait = [&s] { return delay(24h, s.clock); };
-        s.start();
-        s.advance(FirebaseAuthNotifier::lastCheck + 1s);   // the start's own checks are over
-        TaskProbe<bool> signIn(s.auth().signIn(email, "secret1"));
-        s.advance(FirebaseAuthNotifier::signInRequestLimit - 1s);
-        QVERIFY(!signIn.isDone());
-        QVERIFY(s.state().isLoading);
-        s.advance(2s);
-        QVERIFY(signIn.isDone());
-        QCOMPARE(signIn.value(), false);
-        QCOMPARE(s.state().error, FirebaseAuthNotifier::signInTimedOut);
-        QVERIFY(!s.state().isLoading);
-        QVERIFY(!s.state().isLoggedIn);
-    }
-
     void failedSignInLeavesTheServicesMessage()
     {
         AuthSession s;
+        s.refuseRest("INVALID_PASSWORD");
         s.start();
         TaskProbe<bool> signIn(s.auth().signIn("  b@x.in ", " secret "));
         s.settle();
         QVERIFY(signIn.isDone());
         QCOMPARE(signIn.value(), false);
-        QCOMPARE(s.identity.passwordSignIns.value(0), (std::pair<QString, QString>("b@x.in", " secret ")));
-        QCOMPARE(s.state().error, QStringLiteral("The password is invalid."));
+        QCOMPARE(s.http.requests.size(), 1);
+        const QJsonObject sent = ScriptedHttpClient::bodyOf(s.http.requests.first());
+        QCOMPARE(sent.value("email").toString(), QStringLiteral("b@x.in"));
+        QCOMPARE(sent.value("password").toString(), QStringLiteral(" secret "));
+        QCOMPARE(s.http.requests.first().url.toString(),
+                 QStringLiteral("http://127.0.0.1:9/v1/accounts:signInWithPassword?key=test-key"));
+        QVERIFY(s.identity.passwordSignIns.isEmpty());
+        QCOMPARE(s.state().error, QStringLiteral("Invalid email or password."));
         QVERIFY(!s.state().isLoading);
         QVERIFY(!s.state().isLoggedIn);
     }

@@ -45,12 +45,14 @@ private slots:
         QCOMPARE(model.emailError(), QStringLiteral("Enter a valid email"));
         QCOMPARE(model.passwordError(), QStringLiteral("Password must be at least 6 characters"));
         QVERIFY(s.identity.passwordSignIns.isEmpty());
+        QVERIFY(s.http.requests.isEmpty());
         QCOMPARE(model.page(), Page::Form);
     }
 
     void signInShowsTheWaitThenTheStatesError()
     {
         AuthSession s;
+        s.refuseRest("INVALID_LOGIN_CREDENTIALS");
         s.start();
         LoginScreenModel model(*s.context, false);
         QList<Page> pages;
@@ -59,9 +61,10 @@ private slots:
         s.settle();
         QVERIFY(pages.contains(Page::SigningIn));
         QCOMPARE(model.page(), Page::Form);
-        QCOMPARE(s.identity.passwordSignIns.value(0).first, QStringLiteral("asha@spice.in"));
-        QCOMPARE(s.identity.passwordSignIns.value(0).second, QStringLiteral(" secret "));
-        QCOMPARE(model.errorText(), QStringLiteral("The password is invalid."));
+        const QJsonObject sent = ScriptedHttpClient::bodyOf(s.http.requests.value(0));
+        QCOMPARE(sent.value("email").toString(), QStringLiteral("asha@spice.in"));
+        QCOMPARE(sent.value("password").toString(), QStringLiteral(" secret "));
+        QCOMPARE(model.errorText(), QStringLiteral("Invalid email or password."));
     }
 
     void theResetPageComesAndGoesWithoutAnyOperation()

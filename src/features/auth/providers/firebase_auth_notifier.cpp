@@ -76,9 +76,13 @@ AuthState signedInState(const IdentityUser& user, std::optional<UserModel> profi
 
 }
 
-FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService* identity, SessionServices services,
-                                           QObject* parent)
-    : DemoSession(parent), m_context(context), m_identity(identity), m_services(std::move(services))
+FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService* identity, HttpClient* http,
+                                           SessionServices services, QObject* parent)
+    : DemoSession(parent),
+      m_context(context),
+      m_identity(identity),
+      m_services(std::move(services)),
+      m_rest(http, context.deployment().cloud.identityHost, context.deployment().cloud.webApiKey, context.clock())
 {
     if (!m_identity) {
         qDebug().noquote() << "Firebase unavailable for auth notifier: no identity service is registered";
@@ -91,6 +95,9 @@ FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService*
 FirebaseAuthNotifier::~FirebaseAuthNotifier()
 {
     m_subscription.cancel();
+    // A hand-off still waiting ends unsigned; its waiter is told so.
+    if (m_desktopHandoff)
+        endDesktopHandoff(m_desktopHandoff, false);
 }
 
 std::optional<QString> FirebaseAuthNotifier::signedInUid() const
@@ -464,55 +471,6 @@ QCoro::Task<bool> FirebaseAuthNotifier::refreshVerificationStatus()
 }
 
 // ---- sign-in and sign-out -----------------------------------------------------------------
-
-QCoro::Task<bool> FirebaseAuthNotifier::signIn(QString email, QString password)
-{
-    co_await prepareLiveAuthentication();
-    m_isNewRegistration = false;
-    if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
-        co_await preferences->remove(QStringLiteral("google_registration_redirect"));
-    const QString address = email.trimmed();
-    const std::function<QCoro::Task<IdentityUser>()> request = [this, address, password] {
-        return within(m_identity->signInWithEmailAndPassword(address, password), signInRequestLimit,
-                      m_context.clock(), signInTimedOut);
-    };
-    co_return co_await signInThrough(request);
-}
-
-QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool registration)
-{
-    co_await prepareLiveAuthentication();
-    m_isNewRegistration = registration;
-    const std::function<QCoro::Task<IdentityUser>()> request = [this, registration] {
-        return m_identity->signInWithBrowser(registration);
-    };
-    co_return co_await signInThrough(request);
-}
-
-QCoro::Task<bool> FirebaseAuthNotifier::signInThrough(std::function<QCoro::Task<IdentityUser>()> request)
-{
-    setState(m_state.copyWith({.isLoading = true}));
-    m_forceProfileReload = true;
-    m_hasLiveUser = false;
-    std::optional<IdentityUser> user;
-    QString message;
-    try {
-        if (!m_identity)
-            throw IdentityError(QStringLiteral("Sign-in is not available: no identity service is set up."));
-        user = co_await request();
-    } catch (const std::exception& error) {
-        message = errorText(std::current_exception());
-    }
-    if (!user) {
-        setState(m_state.copyWith({.error = message, .isLoading = false}));
-        co_return false;
-    }
-    m_authResolved = true;
-    m_forceProfileReload = false;
-    m_hasLiveUser = true;
-    co_await loadUserProfile(*user);
-    co_return true;
-}
 
 QCoro::Task<> FirebaseAuthNotifier::signOut()
 {

@@ -4,6 +4,7 @@
 #include "core/data/signed_in_user_source.h"
 #include "features/auth/models/auth_state.h"
 #include "features/auth/services/demo_session.h"
+#include "features/auth/services/identity_rest_client.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,10 @@
 
 class AppContext;
 class ClockAlarm;
+class ClockTimer;
+class Completion;
 class Database;
+class HttpClient;
 
 // Holds the one sign-in state for the whole run: follows the identity service, loads the
 // signed-in user's profile and tells owners, members and new owners apart, enters and leaves
@@ -44,14 +48,14 @@ public:
     // did not answer.
     static constexpr std::chrono::seconds membershipQueryLimit{10};
     static constexpr std::chrono::seconds newOwnerWriteLimit{15};
-    static constexpr std::chrono::seconds signInRequestLimit{30};
-    static inline const QString signInTimedOut =
-        QStringLiteral("Sign-in timed out. Check your connection and try again.");
+    static constexpr std::chrono::seconds desktopPollInterval{3};
+    static constexpr std::chrono::seconds desktopPollCallLimit{15};
 
     // The session stays resolving until start(). Without an identity service it is signed out
-    // for the whole run.
-    FirebaseAuthNotifier(AppContext& context, IdentityService* identity, SessionServices services = {},
-                         QObject* parent = nullptr);
+    // for the whole run; without an HTTP client e-mail sign-in, registration and password reset
+    // fail as a lost connection does.
+    FirebaseAuthNotifier(AppContext& context, IdentityService* identity, HttpClient* http = nullptr,
+                         SessionServices services = {}, QObject* parent = nullptr);
     ~FirebaseAuthNotifier() override;
 
     // Follows the identity service from now on; later calls do nothing. The start calls it once
@@ -68,9 +72,44 @@ public:
     void clearError();
     QCoro::Task<> signOut();
 
-    // E-mail and browser sign-in as far as the identity service offers them.
+    // E-mail sign-in and registration through the identity REST calls and the token exchange;
+    // the outcome is left in the state, the result says whether the user ended up signed in.
     QCoro::Task<bool> signIn(QString email, QString password);
-    QCoro::Task<bool> signInDesktop(bool registration = false);
+    struct Registration
+    {
+        bool emailVerified = false;   // the caller verified the address by code first
+        QString phone = {};           // stored as given
+        QString phoneVerificationProof = {};   // accepted, not used
+    };
+    QCoro::Task<bool> registerAccount(QString email, QString displayName, QString password, Registration options = {});
+    // No operation of this edition records a credential waiting to be linked.
+    QCoro::Task<bool> completeLinkWithPassword(QString password);
+    void cancelPendingLink();
+
+    // The browser hand-off: a session on the server, the web app's bridge page opened with its
+    // link code, and a poll every 3 seconds until the browser side is done or it expires.
+    QCoro::Task<bool> signInDesktop(bool onboarding = false, bool registration = false);
+    void cancelDesktopAuth();
+    QCoro::Task<bool> signInWithGoogle(bool registration = false);
+    // 32 bytes from the secure source as 64 lower-case hexadecimal digits.
+    static QString newDesktopSessionSecret();
+    // "<web app>/desktop-login?code=…&intent=register|login[&uid=…]", every value encoded.
+    static QString desktopLoginAddress(const QString& webAppHost, const QString& linkCode, bool registration,
+                                       const std::optional<QString>& onboardingUid);
+
+    // Account checks that are not sign-ins.
+    QCoro::Task<bool> sendPasswordResetEmail(QString email);
+    QCoro::Task<bool> sendRegistrationOTP(QString email);
+    QCoro::Task<bool> verifyRegistrationOTP(QString email, QString otp);
+    QCoro::Task<bool> markEmailVerified();
+    QCoro::Task<bool> updatePhoneVerified(QString phone);
+    static QString normalizePhoneE164(const QString& phone);
+    bool holdsEmailVerificationProof() const { return m_emailVerificationProof.has_value(); }
+
+    // What the REST replies' messages become for the sign-in screens.
+    static QString signInRefusal(const QString& message);
+    static QString registrationRefusal(const QString& message);
+    static QString passwordResetRefusal(const QString& message);
 
     bool isDemoMode() const override { return m_state.isDemoMode; }
     QCoro::Task<> startDemoModeForHotelSelection();
@@ -98,8 +137,6 @@ private:
     Database database() const;
 
     // Single flight: a caller that comes while a load runs waits for it and loads nothing.
-    // The shared road of every sign-in request: loading state, the request, then the profile.
-    QCoro::Task<bool> signInThrough(std::function<QCoro::Task<IdentityUser>()> request);
     QCoro::Task<> loadUserProfile(const IdentityUser& user);
     QCoro::Task<> loadProfileNow(IdentityUser user);
     QCoro::Task<bool> hasMembership(Database database, IdentityUser user);
@@ -113,6 +150,19 @@ private:
     void setChosenStore(const std::optional<QString>& storeId);
     void setCurrentHotelId(const QString& storeId);
 
+    QCoro::Task<bool> signInWithRestApi(QString email, QString password);
+    QCoro::Task<bool> registerWithRestApi(QString email, QString displayName, QString password, QString phone);
+    // The custom token for a REST ID token, signed in on the identity client.
+    QCoro::Task<IdentityUser> exchangeAndSignIn(QString idToken);
+    QCoro::Task<> createUserFirestoreDoc(QString email, QString displayName, QString phone, QString uid);
+    QCoro::Task<> signedInThroughRest(IdentityUser user);
+    void failWith(const QString& message);
+
+    struct DesktopHandoff;
+    QCoro::Task<> pollDesktopHandoff(std::shared_ptr<DesktopHandoff> handoff);
+    QCoro::Task<> finishDesktopHandoff(std::shared_ptr<DesktopHandoff> handoff, QVariantMap reply);
+    void endDesktopHandoff(const std::shared_ptr<DesktopHandoff>& handoff, bool signedIn);
+
     AppContext& m_context;
     IdentityService* m_identity;
     SessionServices m_services;
@@ -121,6 +171,12 @@ private:
     std::unique_ptr<ClockAlarm> m_firstCheck;
     std::unique_ptr<ClockAlarm> m_lastCheck;
     SingleFlight<void> m_profileLoad;
+    IdentityRestClient m_rest;
+    std::optional<QString> m_emailVerificationProof;
+    std::optional<QString> m_desktopSessionSecret;
+    std::shared_ptr<DesktopHandoff> m_desktopHandoff;
+    // Raised by every cancel: a hand-off whose start outlived one is dropped.
+    quint64 m_desktopGeneration = 0;
 
     bool m_identityAvailable = false;
     bool m_started = false;

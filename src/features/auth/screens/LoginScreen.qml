@@ -24,6 +24,7 @@ Item {
             case LoginScreenModel.OpeningDemo: return openingDemo
             case LoginScreenModel.DemoError: return demoError
             case LoginScreenModel.ResetPage: return resetPage
+            case LoginScreenModel.Handoff: return handoff
             default: return form
             }
         }
@@ -63,33 +64,24 @@ Item {
         }
     }
 
-    // The web app's password-reset page is opened in the system browser.
+    // The web app's password-reset page, opened in the browser; closing it brings the form back.
     Component {
         id: resetPage
-        Page {
-            Column {
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 480)
-                spacing: 16
-                Label {
-                    width: parent.width
-                    wrapMode: Text.WordWrap
-                    font.pixelSize: AppTypography.scaled(18)
-                    text: "Reset your password in the browser"
-                }
-                Label {
-                    objectName: "resetAddress"
-                    width: parent.width
-                    wrapMode: Text.WrapAnywhere
-                    textFormat: Text.PlainText
-                    text: viewModel.resetAddress
-                }
-                LabelButton {
-                    objectName: "closeResetButton"
-                    text: "Close"
-                    onClicked: viewModel.closeResetPage()
-                }
-            }
+        WindowsWebViewLogin {
+            objectName: "resetPanel"
+            address: viewModel.resetAddress
+            onCancel: () => viewModel.closeResetPage()
+        }
+    }
+
+    // A browser hand-off runs, whichever screen started it; closing it cancels it.
+    Component {
+        id: handoff
+        WindowsWebViewLogin {
+            objectName: "handoffPanel"
+            address: viewModel.handoffAddress
+            linkCode: viewModel.handoffLinkCode
+            onCancel: () => viewModel.cancelHandoff()
         }
     }
 

@@ -3,29 +3,25 @@
 #include "app/app_context.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
-#include <QCoroTask>
-#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTimer>
 
-LoginScreenModel::LoginScreenModel(QObject* parent) : QObject(parent) {}
+LoginScreenModel::LoginScreenModel(QObject* parent) : ScreenModel(parent) {}
 
 LoginScreenModel::LoginScreenModel(AppContext& context, bool demoEntry, QObject* parent)
-    : QObject(parent), m_demoEntry(demoEntry)
+    : ScreenModel(parent), m_demoEntry(demoEntry)
 {
-    attach(context);
+    attachTo(&context);
 }
 
-void LoginScreenModel::componentComplete()
+void LoginScreenModel::attach(AppContext* context)
 {
-    if (AppContext* context = AppContext::of(this))
-        attach(*context);
-}
-
-void LoginScreenModel::attach(AppContext& context)
-{
-    m_context = &context;
-    m_auth = &context.auth();
+    if (!context) {
+        setStatus(Status::Ready);
+        return;
+    }
+    m_context = context;
+    m_auth = &context->auth();
     connect(m_auth, &FirebaseAuthNotifier::stateChanged, this, &LoginScreenModel::onStateChanged);
     onStateChanged();
 }
@@ -35,14 +31,21 @@ void LoginScreenModel::setDemoEntry(bool demoEntry)
     if (m_demoEntry == demoEntry)
         return;
     m_demoEntry = demoEntry;
-    emit changed();
+    refresh();
     if (m_auth)
         onStateChanged();
 }
 
+void LoginScreenModel::refresh()
+{
+    const QString error = shownError();
+    setStatus(error.isEmpty() ? Status::Ready : Status::Failed, error);
+    emit changed();
+}
+
 void LoginScreenModel::onStateChanged()
 {
-    emit changed();
+    refresh();
     // The first settled state starts the demo once, after the current frame.
     if (m_demoEntry && !m_autoStartDone && m_auth && !m_auth->state().isLoading) {
         m_autoStartDone = true;
@@ -55,7 +58,7 @@ bool LoginScreenModel::authLoading() const
     return m_auth && m_auth->state().isLoading;
 }
 
-QString LoginScreenModel::errorText() const
+QString LoginScreenModel::shownError() const
 {
     if (!m_auth)
         return {};
@@ -65,12 +68,24 @@ QString LoginScreenModel::errorText() const
     return error;
 }
 
+QString LoginScreenModel::handoffAddress() const
+{
+    return m_auth ? m_auth->state().desktopLoginUrl.value_or(QString()) : QString();
+}
+
+QString LoginScreenModel::handoffLinkCode() const
+{
+    return m_auth ? m_auth->state().desktopLinkCode.value_or(QString()) : QString();
+}
+
 LoginScreenModel::Page LoginScreenModel::page() const
 {
     if (m_demoEntry)
-        return errorText().isEmpty() ? Page::OpeningDemo : Page::DemoError;
+        return shownError().isEmpty() ? Page::OpeningDemo : Page::DemoError;
     if (m_resetPageShown)
         return Page::ResetPage;
+    if (!handoffAddress().isEmpty())
+        return Page::Handoff;
     if (m_busy || m_googleBusy)
         return Page::SigningIn;
     return Page::Form;
@@ -106,15 +121,18 @@ void LoginScreenModel::signIn(const QString& email, const QString& password)
 {
     m_emailError = validateEmail(email);
     m_passwordError = validatePassword(password);
-    emit changed();
+    refresh();
     if (!m_auth || !m_emailError.isEmpty() || !m_passwordError.isEmpty())
         return;
     m_busy = true;
     m_auth->clearError();
-    emit changed();
-    QCoro::connect(m_auth->signIn(email.trimmed(), password), this, [this](bool) {
+    refresh();
+    run(m_auth->signIn(email.trimmed(), password), [this](bool) {
         m_busy = false;
-        emit changed();
+        refresh();
+    }, [this](const QString&) {
+        m_busy = false;
+        refresh();
     });
 }
 
@@ -124,17 +142,18 @@ void LoginScreenModel::signInWithGoogle()
         return;
     m_googleBusy = true;
     m_auth->clearError();
-    emit changed();
-    QCoro::connect(m_auth->signInDesktop(false), this, [this](bool) {
+    refresh();
+    const auto done = [this] {
         m_googleBusy = false;
-        emit changed();
-    });
+        refresh();
+    };
+    run(m_auth->signInDesktop(), [done](bool) { done(); }, [done](const QString&) { done(); });
 }
 
 void LoginScreenModel::registerAccount()
 {
     if (m_auth)
-        QCoro::connect(m_auth->signInDesktop(true), this, [](bool) {});
+        run(m_auth->signInDesktop(false, true), [](bool) {}, [](const QString&) {});
 }
 
 void LoginScreenModel::startDemo()
@@ -143,11 +162,12 @@ void LoginScreenModel::startDemo()
         return;
     m_busy = true;
     m_demoAttempted = true;
-    emit changed();
-    QCoro::connect(m_auth->startDemoModeForHotelSelection(), this, [this] {
+    refresh();
+    const auto done = [this] {
         m_busy = false;
-        emit changed();
-    });
+        refresh();
+    };
+    run(m_auth->startDemoModeForHotelSelection(), done, [done](const QString&) { done(); });
 }
 
 void LoginScreenModel::togglePasswordHidden()
@@ -166,4 +186,10 @@ void LoginScreenModel::closeResetPage()
 {
     m_resetPageShown = false;
     emit changed();
+}
+
+void LoginScreenModel::cancelHandoff()
+{
+    if (m_auth)
+        m_auth->cancelDesktopAuth();
 }

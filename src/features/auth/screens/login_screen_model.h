@@ -1,49 +1,47 @@
 #pragma once
-#include <QObject>
+#include "core/widgets/screen_model.h"
+
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 class AppContext;
 class FirebaseAuthNotifier;
 
 // The sign-in screen's logic. It never navigates and keeps no outcome of its own: results
-// reach it as the sign-in state, whose error it shows. The demo-entry variant starts the demo
-// once, as soon as the sign-in state has finished loading.
-class LoginScreenModel : public QObject, public QQmlParserStatus
+// reach it as the sign-in state, whose error it shows as its error text (status Failed). The
+// demo-entry variant starts the demo once, as soon as the sign-in state has finished loading.
+class LoginScreenModel : public ScreenModel
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool demoEntry READ demoEntry WRITE setDemoEntry NOTIFY changed)
     Q_PROPERTY(Page page READ page NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool authLoading READ authLoading NOTIFY changed)
     Q_PROPERTY(bool passwordHidden READ passwordHidden NOTIFY changed)
     Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY changed)
     Q_PROPERTY(QString resetAddress READ resetAddress CONSTANT)
+    Q_PROPERTY(QString handoffAddress READ handoffAddress NOTIFY changed)
+    Q_PROPERTY(QString handoffLinkCode READ handoffLinkCode NOTIFY changed)
 public:
     // What the screen shows.
-    enum class Page { Form, SigningIn, ResetPage, OpeningDemo, DemoError };
+    enum class Page { Form, SigningIn, ResetPage, Handoff, OpeningDemo, DemoError };
     Q_ENUM(Page)
 
     explicit LoginScreenModel(QObject* parent = nullptr);
     LoginScreenModel(AppContext& context, bool demoEntry, QObject* parent = nullptr);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
     bool demoEntry() const { return m_demoEntry; }
     void setDemoEntry(bool demoEntry);
     Page page() const;
-    // The sign-in state's error; in the demo variant only once its own attempt has ended.
-    QString errorText() const;
     bool authLoading() const;
     bool passwordHidden() const { return m_passwordHidden; }
     QString emailError() const { return m_emailError; }
     QString passwordError() const { return m_passwordError; }
     QString resetAddress() const;
+    // The browser hand-off running, whichever screen started it.
+    QString handoffAddress() const;
+    QString handoffLinkCode() const;
 
     static QString validateEmail(const QString& email);
     static QString validatePassword(const QString& password);
@@ -56,13 +54,19 @@ public:
     Q_INVOKABLE void togglePasswordHidden();
     Q_INVOKABLE void showResetPage();
     Q_INVOKABLE void closeResetPage();
+    Q_INVOKABLE void cancelHandoff();
 
 signals:
     void changed();
 
+protected:
+    void attach(AppContext* context) override;
+
 private:
-    void attach(AppContext& context);
     void onStateChanged();
+    void refresh();
+    // The sign-in state's error; in the demo variant only once its own attempt has ended.
+    QString shownError() const;
 
     QPointer<AppContext> m_context;
     FirebaseAuthNotifier* m_auth = nullptr;

@@ -1,0 +1,7 @@
+#pragma once
+
+class FunctionRegistry;
+
+// Every account function of the local cloud: sign-in token exchange, e-mail codes and
+// verification sync, the desktop sign-in hand-off and store creation.
+void addAuthFunctions(FunctionRegistry& registry);

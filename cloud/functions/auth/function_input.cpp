@@ -1,0 +1,45 @@
+#include "auth/function_input.h"
+#include "functions/function_error.h"
+
+#include <QJsonObject>
+#include <sodium.h>
+
+QString FunctionInput::text(const QJsonValue& data, const char* key)
+{
+    const QJsonValue value = data.toObject().value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+bool FunctionInput::flag(const QJsonValue& data, const char* key)
+{
+    return data.toObject().value(QLatin1String(key)).toBool(false);
+}
+
+QString FunctionInput::requireCaller(const FunctionCaller& caller)
+{
+    if (caller.isAnonymous())
+        throw FunctionError(QStringLiteral("UNAUTHENTICATED"), QStringLiteral("The caller must be authenticated."));
+    return caller.uid;
+}
+
+SecretDigest::SecretDigest() : m_key(crypto_generichash_KEYBYTES, Qt::Uninitialized)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+    randombytes_buf(m_key.data(), size_t(m_key.size()));
+}
+
+QByteArray SecretDigest::of(const QString& secret) const
+{
+    const QByteArray bytes = secret.toUtf8();
+    QByteArray digest(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), size_t(digest.size()),
+                       reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
+                       reinterpret_cast<const unsigned char*>(m_key.constData()), size_t(m_key.size()));
+    return digest;
+}
+
+bool SecretDigest::same(const QByteArray& a, const QByteArray& b)
+{
+    return a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}

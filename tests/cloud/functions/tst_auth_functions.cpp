@@ -1,0 +1,291 @@
+#include "store/document_store_thread.h"
+#include "support/cloud_function_test_setup.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Reply
+{
+    int status = 0;
+    QJsonObject body;
+
+    QJsonObject result() const { return body.value("result").toObject(); }
+    QString errorStatus() const { return body.value("error").toObject().value("status").toString(); }
+    QString errorMessage() const { return body.value("error").toObject().value("message").toString(); }
+};
+
+struct Account
+{
+    QString uid;
+    QString idToken;
+    QString email;
+};
+
+const QString secretA = QString(64, QLatin1Char('a'));
+const QString secretB = QString(64, QLatin1Char('b'));
+
+}
+
+// The account functions of the local cloud over loopback HTTP: each takes its caller from the
+// checked ID token, keeps its secrets as digests in the server's memory, and refuses with the
+// phrases the app's screens recognise.
+class TestAuthFunctions : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock;
+    std::unique_ptr<LocalCloudFixture> m_fixture;
+    NetworkHttpClient m_http;
+    int m_counter = 0;
+
+    LocalCloud& cloud() { return m_fixture->cloud; }
+
+    QJsonObject post(const QString& path, const QJsonObject& body, int* status = nullptr,
+                     const std::optional<QString>& token = std::nullopt)
+    {
+        HttpHeaders headers{{"Content-Type", "application/json"}};
+        if (token)
+            headers.append({"Authorization", "Bearer " + token->toUtf8()});
+        const HttpRequest request{QUrl(cloud().origin() + path), headers, QJsonDocument(body).toJson()};
+        const HttpResponse response = awaitTask(m_http.send("POST", request, {}));
+        if (status)
+            *status = response.status;
+        return QJsonDocument::fromJson(response.body).object();
+    }
+
+    Reply call(const QString& name, const QJsonObject& data, const std::optional<QString>& token = std::nullopt)
+    {
+        Reply reply;
+        reply.body = post("/functions/asia-south1/" + name, QJsonObject{{"data", data}}, &reply.status, token);
+        return reply;
+    }
+
+    Account signUp()
+    {
+        const QString email = QStringLiteral("cook%1@example.com").arg(++m_counter);
+        const QJsonObject reply = post("/v1/accounts:signUp?key=" + cloud().webApiKey(),
+                                       {{"email", email}, {"password", "secret-1"}, {"returnSecureToken", true}});
+        return {reply.value("localId").toString(), reply.value("idToken").toString(), email};
+    }
+
+    QJsonObject lookup(const Account& account)
+    {
+        return post("/v1/accounts:lookup?key=" + cloud().webApiKey(), {{"idToken", account.idToken}})
+            .value("users").toArray().first().toObject();
+    }
+
+    // The code of the newest e-mail to the address.
+    QString mailedCode(const QString& email)
+    {
+        QDir outbox(cloud().outboxFolder());
+        for (const QString& name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Time)) {
+            QFile file(outbox.filePath(name));
+            file.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(file.readAll());
+            if (!text.contains("To: " + email))
+                continue;
+            return QRegularExpression("code is (\\d{6})").match(text).captured(1);
+        }
+        return {};
+    }
+
+    std::optional<QVariantMap> stored(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(cloud().store()->getDocument(path));
+        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+    }
+
+    QString startHandoff(const QString& secret, const std::optional<QString>& token = std::nullopt, bool onboarding = false)
+    {
+        return call("createDesktopLoginSession", {{"secret", secret}, {"onboarding", onboarding}, {"registration", false}},
+                    token).result().value("linkCode").toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
+        cloud().start();
+    }
+
+    void exchangeGivesASingleUseCustomTokenForAValidIdTokenOnly()
+    {
+        const Account cook = signUp();
+        const Reply exchanged = call("exchangeIdToken", {{"idToken", cook.idToken}});
+        QCOMPARE(exchanged.status, 200);
+        const QString customToken = exchanged.result().value("customToken").toString();
+        QVERIFY(!customToken.isEmpty());
+        const QString path = "/v1/accounts:signInWithCustomToken?key=" + cloud().webApiKey();
+        int status = 0;
+        QCOMPARE(post(path, {{"token", customToken}, {"returnSecureToken", true}}, &status).value("localId").toString(), cook.uid);
+        QCOMPARE(status, 200);
+        post(path, {{"token", customToken}, {"returnSecureToken", true}}, &status);
+        QCOMPARE(status, 400);
+
+        const Reply forged = call("exchangeIdToken", {{"idToken", cook.idToken + "x"}});
+        QCOMPARE(forged.status, 401);
+        QCOMPARE(forged.errorStatus(), QStringLiteral("UNAUTHENTICATED"));
+        QCOMPARE(call("exchangeIdToken", {}).status, 401);
+    }
+
+    void emailCodeEarnsAProofOnlyTheAddressOwnerCanRedeem()
+    {
+        const Account owner = signUp();
+        const Account other = signUp();
+        QCOMPARE(call("sendRegistrationOTP", {{"email", "  " + owner.email.toUpper() + " "}}).result().value("success"), true);
+        const QString code = mailedCode(owner.email);
+        QCOMPARE(code.size(), 6);
+
+        const Reply wrong = call("verifyRegistrationOTP", {{"email", owner.email}, {"otp", code == "000000" ? "111111" : "000000"}});
+        QCOMPARE(wrong.result().value("success"), false);
+        QCOMPARE(wrong.result().value("error").toString(), QStringLiteral("Invalid code"));
+
+        const Reply matched = call("verifyRegistrationOTP", {{"email", owner.email}, {"otp", code}});
+        QCOMPARE(matched.result().value("success"), true);
+        const QString proof = matched.result().value("verificationProof").toString();
+        QCOMPARE(proof.size(), 64);
+        // The code is spent with its match.
+        QCOMPARE(call("verifyRegistrationOTP", {{"email", owner.email}, {"otp", code}}).result().value("success"), false);
+
+        QCOMPARE(call("redeemEmailVerificationProof", {{"proof", proof}}).status, 401);
+        const Reply stolen = call("redeemEmailVerificationProof", {{"proof", proof}}, other.idToken);
+        QCOMPARE(stolen.errorStatus(), QStringLiteral("PERMISSION_DENIED"));
+        QCOMPARE(lookup(other).value("emailVerified").toBool(), false);
+
+        QCOMPARE(call("redeemEmailVerificationProof", {{"proof", proof}}, owner.idToken).status, 200);
+        QCOMPARE(lookup(owner).value("emailVerified").toBool(), true);
+        QCOMPARE(call("redeemEmailVerificationProof", {{"proof", proof}}, owner.idToken).errorStatus(),
+                 QStringLiteral("FAILED_PRECONDITION"));
+    }
+
+    void codeDiesAtItsFifthWrongTryAndAfterTenMinutes()
+    {
+        const Account cook = signUp();
+        call("sendRegistrationOTP", {{"email", cook.email}});
+        const QString code = mailedCode(cook.email);
+        const QString wrong = code == "000000" ? "111111" : "000000";
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(call("verifyRegistrationOTP", {{"email", cook.email}, {"otp", wrong}}).result().value("error").toString(),
+                     QStringLiteral("Invalid code"));
+        QCOMPARE(call("verifyRegistrationOTP", {{"email", cook.email}, {"otp", code}}).result().value("success"), false);
+
+        call("sendRegistrationOTP", {{"email", cook.email}});
+        const QString fresh = mailedCode(cook.email);
+        m_clock.advance(10min + 1ms);
+        const Reply late = call("verifyRegistrationOTP", {{"email", cook.email}, {"otp", fresh}});
+        QCOMPARE(late.result().value("success"), false);
+        QCOMPARE(late.result().value("error").toString(), QStringLiteral("This code has expired. Please request a new code."));
+    }
+
+    void syncWritesOnlyTheServersVerificationIntoAnExistingProfile()
+    {
+        const Account cook = signUp();
+        // No profile: none is made (a member has none).
+        QCOMPARE(call("syncAccountVerification", {}, cook.idToken).result().value("emailVerified"), false);
+        QVERIFY(!stored("users/" + cook.uid));
+        QCOMPARE(call("syncAccountVerification", {}).status, 401);
+
+        CommitRequest claim;
+        claim.writes.append(WriteOperation::set("users/" + cook.uid, {{"emailVerified", true}, {"phoneVerified", true}}, {}));
+        awaitTask(cloud().store()->commit(claim));
+        const Reply synced = call("syncAccountVerification", {{"emailVerified", true}}, cook.idToken);
+        QCOMPARE(synced.result().value("emailVerified"), false);
+        QCOMPARE(synced.result().value("phoneVerified"), false);
+        QCOMPARE(stored("users/" + cook.uid)->value("emailVerified"), QVariant(false));
+        QCOMPARE(stored("users/" + cook.uid)->value("phoneVerified"), QVariant(false));
+    }
+
+    void createRestaurantWritesTheStoreForTheCallerInOneCommit()
+    {
+        const Account owner = signUp();
+        const Account other = signUp();
+        QCOMPARE(call("createRestaurant", {{"name", "Grand Palace"}}).status, 401);
+        QCOMPARE(call("createRestaurant", {{"name", "   "}}, owner.idToken).errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
+
+        const Reply made = call("createRestaurant", {{"name", "  Grand Palace "}, {"ownerUid", other.uid}}, owner.idToken);
+        QCOMPARE(made.status, 200);
+        const QJsonObject hotel = made.result().value("hotel").toObject();
+        const QString storeId = hotel.value("id").toString();
+        QVERIFY(storeId.startsWith("hotel_"));
+        QCOMPARE(hotel.value("name").toString(), QStringLiteral("Grand Palace"));
+        QCOMPARE(hotel.value("slug").toString(), QStringLiteral("grand-palace"));
+        QCOMPARE(hotel.value("role").toString(), QStringLiteral("owner"));
+
+        const std::optional<QVariantMap> profile = stored("users/" + storeId);
+        QVERIFY(profile);
+        QCOMPARE(profile->value("ownerUid").toString(), owner.uid);
+        QCOMPARE(profile->value("shopName").toString(), QStringLiteral("Grand Palace"));
+        QCOMPARE(stored(QStringLiteral("user_hotels/%1/hotels/%2").arg(owner.uid, storeId))->value("role").toString(),
+                 QStringLiteral("owner"));
+        QCOMPARE(stored(QStringLiteral("users/%1/members/%2").arg(storeId, owner.uid))->value("role").toString(),
+                 QStringLiteral("owner"));
+        QVERIFY(!stored(QStringLiteral("user_hotels/%1/hotels/%2").arg(other.uid, storeId)));
+        QVERIFY(!stored(QStringLiteral("users/%1/members/%2").arg(storeId, other.uid)));
+    }
+
+    void handoffIsReadyOnlyAfterABrowserSignInAndHandsItsTokenOutOnce()
+    {
+        const Account browser = signUp();
+        const QString code = startHandoff(secretA);
+        QVERIFY(QRegularExpression("^[A-HJ-NP-Z2-9]{8}$").match(code).hasMatch());
+        QCOMPARE(call("redeemDesktopLoginSession", {{"linkCode", code}, {"secret", secretA}}).result().value("status").toString(),
+                 QStringLiteral("pending"));
+
+        const Reply anonymous = call("generateDesktopToken", {{"linkCode", code}});
+        QVERIFY(anonymous.errorMessage().contains("must be authenticated"));
+        QVERIFY(call("generateDesktopToken", {{"linkCode", "ABC"}}, browser.idToken).errorMessage().contains("invalid link code"));
+        QVERIFY(call("generateDesktopToken", {{"linkCode", "ZZZZZZZZ"}}, browser.idToken).errorMessage().contains("session not found"));
+        const Reply completed = call("generateDesktopToken", {{"linkCode", code.toLower()}}, browser.idToken);
+        QCOMPARE(completed.result().value("success"), true);
+        QCOMPARE(completed.result().value("requiresPhoneVerification"), false);
+
+        // A wrong secret learns nothing and takes nothing.
+        const Reply guessed = call("redeemDesktopLoginSession", {{"linkCode", code}, {"secret", secretB}});
+        QVERIFY(guessed.errorMessage().contains("session not found"));
+        QVERIFY(!guessed.result().contains("customToken"));
+
+        const Reply ready = call("redeemDesktopLoginSession", {{"linkCode", code}, {"secret", secretA}});
+        QCOMPARE(ready.result().value("status").toString(), QStringLiteral("ready"));
+        const QString token = ready.result().value("customToken").toString();
+        int status = 0;
+        QCOMPARE(post("/v1/accounts:signInWithCustomToken?key=" + cloud().webApiKey(), {{"token", token}}, &status)
+                     .value("localId").toString(), browser.uid);
+        QVERIFY(call("redeemDesktopLoginSession", {{"linkCode", code}, {"secret", secretA}}).errorMessage().contains("already been used"));
+        QVERIFY(call("generateDesktopToken", {{"linkCode", code}}, browser.idToken).errorMessage().contains("already been used"));
+    }
+
+    void handoffExpiresCancelsAndBindsOnboardingToTheDesktopsAccount()
+    {
+        const Account desktop = signUp();
+        const Account stranger = signUp();
+        QCOMPARE(call("createDesktopLoginSession", {{"secret", "short"}}).errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(call("createDesktopLoginSession", {{"secret", secretA}, {"onboarding", true}}).status, 401);
+
+        const QString onboarding = startHandoff(secretA, desktop.idToken, true);
+        QCOMPARE(call("generateDesktopToken", {{"linkCode", onboarding}}, stranger.idToken).errorStatus(),
+                 QStringLiteral("PERMISSION_DENIED"));
+        QCOMPARE(call("generateDesktopToken", {{"linkCode", onboarding}}, desktop.idToken).status, 200);
+
+        const QString cancelled = startHandoff(secretA);
+        QCOMPARE(call("redeemDesktopLoginSession", {{"linkCode", cancelled}, {"secret", secretB}, {"cancel", true}}).status, 404);
+        QCOMPARE(call("redeemDesktopLoginSession", {{"linkCode", cancelled}, {"secret", secretA}, {"cancel", true}}).status, 200);
+        QVERIFY(call("generateDesktopToken", {{"linkCode", cancelled}}, desktop.idToken).errorMessage().contains("session not found"));
+
+        const QString expiring = startHandoff(secretA);
+        m_clock.advance(10min + 1ms);
+        QVERIFY(call("redeemDesktopLoginSession", {{"linkCode", expiring}, {"secret", secretA}}).errorMessage().contains("session expired"));
+        QVERIFY(call("generateDesktopToken", {{"linkCode", expiring}}, desktop.idToken).errorMessage().contains("session expired"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthFunctions)
+#include "tst_auth_functions.moc"

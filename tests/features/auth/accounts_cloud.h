@@ -1,0 +1,175 @@
+#pragma once
+#include "app/app_context.h"
+#include "cloud_database.h"
+#include "core/services/cloud_function_helper.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "functions/function_error.h"
+#include "identity/identity_admin.h"
+#include "plugins/authentication/cloud_identity_client.h"
+#include "store/document_store_thread.h"
+#include "support/cloud_function_test_setup.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/memory_key_value_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+// One run of the application against the local cloud on loopback, with no identity or function
+// fake: the app's identity client, its functions over HTTP with the signed-in user's token, the
+// cloud database client over the cloud's store of record, and the REST calls through the host's
+// HTTP client, counted. One fake clock drives the app and the server alike.
+struct AccountsCloud
+{
+    FakeClock clock;
+    LocalCloudFixture fixture{clock};
+    CountingHttpClient http;
+    QTemporaryDir device;
+    MemoryKeyValueStore preferences;
+    std::unique_ptr<CloudIdentityClient> identity;
+    std::shared_ptr<CloudDatabase> database;
+    std::unique_ptr<AppContext> context;
+
+    AccountsCloud()
+    {
+        // What an operator would do by hand: turn an account off.
+        fixture.cloud.functions().add("testDisableAccount", [](FunctionCall call, FunctionAuthority& authority)
+                                          -> QCoro::Task<QJsonValue> {
+            co_return QJsonValue(authority.identity.setDisabled(call.data.toObject().value("uid").toString(), true));
+        });
+        fixture.cloud.start();
+    }
+
+    LocalCloud& cloud() { return fixture.cloud; }
+
+    void start()
+    {
+        identity = std::make_unique<CloudIdentityClient>(
+            CloudIdentityClient::Settings{cloud().origin(), cloud().webApiKey(), device.filePath("session.json")}, http,
+            clock);
+        database = CloudDatabase::open(device.filePath("cache.sqlite"), cloud().store(), clock);
+        DeploymentSettings deployment =
+            DeploymentSettings().withLocalCloud(cloud().origin(), cloud().webApiKey(), cloud().storageBucket());
+        deployment.webAppHost = QStringLiteral("https://app.example.com");
+        deployment.cloud.functionsHost = fixture.functionsBaseUrl();
+        AppContext::Parts parts{clock, preferences, deployment};
+        parts.cloudDatabase = database;
+        parts.identity = identity.get();
+        parts.http = &http;
+        parts.cloudFunctions = CloudFunctionHelper::overHttp(http, identity.get(), fixture.functionsBaseUrl());
+        context = std::make_unique<AppContext>(std::move(parts));
+        awaitTask(context->offlineStorage().initialize());
+        settle();
+    }
+
+    FirebaseAuthNotifier& auth() { return context->auth(); }
+    const AuthState& state() { return context->auth().state(); }
+
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            clock.runDue();
+        }
+    }
+    void advance(std::chrono::milliseconds step)
+    {
+        clock.advance(step);
+        settle();
+    }
+    // Every call sent has been answered and the answers taken in.
+    bool settleCalls()
+    {
+        const bool answered = waitFor([&] { return http.answered == http.sent; });
+        settle();
+        return answered;
+    }
+    // Runs the event loop until `done` holds; false after ten seconds of real time.
+    template <typename Condition>
+    bool waitFor(Condition done)
+    {
+        return QTest::qWaitFor([&] {
+            clock.runDue();
+            return done();
+        }, 10000);
+    }
+
+    // ---- what the server holds, asked directly ------------------------------------------
+
+    QJsonObject rest(const QString& operation, const QJsonObject& body, int* status = nullptr)
+    {
+        NetworkHttpClient raw;
+        const HttpRequest request{QUrl(cloud().origin() + "/v1/accounts:" + operation + "?key=" + cloud().webApiKey())};
+        const HttpResponse response = awaitTask(raw.postJson(request, body));
+        if (status)
+            *status = response.status;
+        return QJsonDocument::fromJson(response.body).object();
+    }
+    // An account made over REST, as the web app would; its ID token.
+    struct Account
+    {
+        QString uid;
+        QString email;
+        QString password;
+        QString idToken;
+    };
+    Account signUp(const QString& email, const QString& password = QStringLiteral("secret-1"))
+    {
+        const QJsonObject reply = rest("signUp", {{"email", email}, {"password", password}, {"returnSecureToken", true}});
+        return {reply.value("localId").toString(), email, password, reply.value("idToken").toString()};
+    }
+    Account signInOverRest(const QString& email, const QString& password)
+    {
+        const QJsonObject reply = rest("signInWithPassword", {{"email", email}, {"password", password}, {"returnSecureToken", true}});
+        return {reply.value("localId").toString(), email, password, reply.value("idToken").toString()};
+    }
+    bool emailVerifiedOnServer(const Account& account)
+    {
+        return rest("lookup", {{"idToken", signInOverRest(account.email, account.password).idToken}})
+            .value("users").toArray().first().toObject().value("emailVerified").toBool();
+    }
+    // A function called as the account, the way the web app calls it.
+    QJsonObject callAs(const QString& idToken, const QString& name, const QJsonObject& data, int* status = nullptr)
+    {
+        NetworkHttpClient raw;
+        HttpRequest request{QUrl(fixture.functionsBaseUrl() + "/" + name)};
+        if (!idToken.isEmpty())
+            request.headers.append({"Authorization", "Bearer " + idToken.toUtf8()});
+        const HttpResponse response = awaitTask(raw.postJson(request, QJsonObject{{"data", data}}));
+        if (status)
+            *status = response.status;
+        return QJsonDocument::fromJson(response.body).object();
+    }
+
+    std::optional<QVariantMap> stored(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(cloud().store()->getDocument(path));
+        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+    }
+
+    // The newest outbox message to the address not read before, as text.
+    QString lastMailTo(const QString& email)
+    {
+        QDir outbox(cloud().outboxFolder());
+        QString found;
+        for (const QString& name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Name)) {
+            if (readMail.contains(name))
+                continue;
+            QFile file(outbox.filePath(name));
+            file.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(file.readAll());
+            if (text.contains("To: " + email)) {
+                readMail << name;
+                found = text;
+            }
+        }
+        return found;
+    }
+    QStringList readMail;
+};
