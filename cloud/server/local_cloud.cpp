@@ -2,7 +2,7 @@
 #include "server/cloud_http_server.h"
 #include "server/store_bridge.h"
 
-#include "auth/auth_functions.h"
+#include "functions/auth/auth_functions.h"
 #include "config/remote_config_endpoint.h"
 #include "functions/functions_host.h"
 #include "identity/identity_endpoint.h"

@@ -1,3 +1,4 @@
+#include "new_user_machine.h"
 #include "quick_items.h"
 #include "running_app.h"
 
@@ -7,12 +8,10 @@
 #include "router/router.h"
 #include "support/database_test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QQuickItem>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -102,14 +101,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    // A new user's machine: nothing in the data or settings folders.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", home.filePath("cache").toLocal8Bit());
-    QApplication application(argc, argv);
-    TestLocalCloudApp test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnNewUserMachine<TestLocalCloudApp>(argc, argv);
 }
 
 #include "tst_local_cloud_app.moc"

@@ -1,5 +1,5 @@
-#include "auth/account_functions.h"
-#include "auth/function_input.h"
+#include "functions/auth/account_functions.h"
+#include "functions/auth/function_input.h"
 #include "functions/function_error.h"
 #include "identity/account_store.h"
 #include "identity/identity_admin.h"

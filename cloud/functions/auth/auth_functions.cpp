@@ -1,8 +1,8 @@
-#include "auth/auth_functions.h"
-#include "auth/account_functions.h"
-#include "auth/desktop_login_functions.h"
-#include "auth/email_code_functions.h"
-#include "auth/restaurant_functions.h"
+#include "functions/auth/auth_functions.h"
+#include "functions/auth/account_functions.h"
+#include "functions/auth/desktop_login_functions.h"
+#include "functions/auth/email_code_functions.h"
+#include "functions/auth/restaurant_functions.h"
 
 void addAuthFunctions(FunctionRegistry& registry)
 {

@@ -1,6 +1,6 @@
-#include "auth/desktop_login_functions.h"
-#include "auth/desktop_login_sessions.h"
-#include "auth/function_input.h"
+#include "functions/auth/desktop_login_functions.h"
+#include "functions/auth/desktop_login_sessions.h"
+#include "functions/auth/function_input.h"
 #include "functions/function_error.h"
 #include "identity/identity_admin.h"
 

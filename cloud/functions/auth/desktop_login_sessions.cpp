@@ -1,4 +1,4 @@
-#include "auth/desktop_login_sessions.h"
+#include "functions/auth/desktop_login_sessions.h"
 #include "functions/function_error.h"
 
 #include <QRegularExpression>

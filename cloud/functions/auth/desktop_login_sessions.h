@@ -1,5 +1,5 @@
 #pragma once
-#include "auth/function_input.h"
+#include "functions/auth/function_input.h"
 
 #include <QHash>
 #include <QString>

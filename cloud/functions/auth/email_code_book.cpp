@@ -1,4 +1,4 @@
-#include "auth/email_code_book.h"
+#include "functions/auth/email_code_book.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "auth/function_input.h"
+#include "functions/auth/function_input.h"
 #include "functions/function_error.h"
 
 #include <QJsonObject>

@@ -66,6 +66,8 @@ struct AccountsCloud
         context = std::make_unique<AppContext>(std::move(parts));
         awaitTask(context->offlineStorage().initialize());
         settle();
+        // Past the start's resolution checks, which would take a running sign-in for a stuck start.
+        advance(FirebaseAuthNotifier::lastCheck);
     }
 
     FirebaseAuthNotifier& auth() { return context->auth(); }

@@ -133,10 +133,10 @@ private slots:
         const QString code = *s.state().desktopLinkCode;
         const Timestamp expiry = *s.state().desktopLinkExpiresAt;
         // Ticks are answered "pending" up to the expiry itself.
-        s.advance(597s);
-        QVERIFY(s.settleCalls());
-        s.advance(3s);
-        QVERIFY(s.settleCalls());
+        for (int tick = 0; tick < 200; ++tick) {
+            s.advance(3s);
+            QVERIFY(s.settleCalls());
+        }
         QCOMPARE(s.clock.now(), expiry);
         QVERIFY(!handoff.isDone());
         QVERIFY(s.state().desktopLoginUrl);

@@ -19,6 +19,14 @@ class Completion;
 class Database;
 class HttpClient;
 
+// What a registration states besides the account's e-mail, name and password.
+struct AccountRegistration
+{
+    bool emailVerified = false;   // the caller verified the address by code first
+    QString phone = {};           // stored as given
+    QString phoneVerificationProof = {};   // accepted, not used
+};
+
 // Holds the one sign-in state for the whole run: follows the identity service, loads the
 // signed-in user's profile and tells owners, members and new owners apart, enters and leaves
 // the demo restaurant, and signs out. Operations never throw to a screen (demo reset aside):
@@ -75,13 +83,8 @@ public:
     // E-mail sign-in and registration through the identity REST calls and the token exchange;
     // the outcome is left in the state, the result says whether the user ended up signed in.
     QCoro::Task<bool> signIn(QString email, QString password);
-    struct Registration
-    {
-        bool emailVerified = false;   // the caller verified the address by code first
-        QString phone = {};           // stored as given
-        QString phoneVerificationProof = {};   // accepted, not used
-    };
-    QCoro::Task<bool> registerAccount(QString email, QString displayName, QString password, Registration options = {});
+    QCoro::Task<bool> registerAccount(QString email, QString displayName, QString password,
+                                      AccountRegistration options = {});
     // No operation of this edition records a credential waiting to be linked.
     QCoro::Task<bool> completeLinkWithPassword(QString password);
     void cancelPendingLink();

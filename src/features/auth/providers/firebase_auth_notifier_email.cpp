@@ -191,7 +191,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInWithRestApi(QString email, QString
 }
 
 QCoro::Task<bool> FirebaseAuthNotifier::registerAccount(QString email, QString displayName, QString password,
-                                                        Registration options)
+                                                        AccountRegistration options)
 {
     std::exception_ptr failure;
     try {

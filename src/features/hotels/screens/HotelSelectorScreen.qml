@@ -141,6 +141,7 @@ Page {
                 Label { Layout.alignment: Qt.AlignHCenter; text: "🍽"; font.pixelSize: AppTypography.scaled(48) }
                 Label { Layout.alignment: Qt.AlignHCenter; text: "No restaurants yet"; font.pixelSize: AppTypography.scaled(18) }
                 LabelButton {
+                    objectName: "createFirstRestaurantButton"
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true
                     text: "Create Your First Restaurant"
@@ -269,6 +270,7 @@ Page {
 
     Dialog {
         id: createDialog
+        objectName: "createDialog"
         title: "Create Restaurant"
         modal: true
         anchors.centerIn: parent
@@ -285,6 +287,7 @@ Page {
             Label { text: "Restaurant Name" }
             TextField {
                 id: nameField
+                objectName: "restaurantNameField"
                 Layout.fillWidth: true
                 placeholderText: "e.g. Grand Palace"
                 leftPadding: 36
