@@ -71,8 +71,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("handoffPanel")), 20000);
         QQuickItem* linkCode = findItem(app.view(), QStringLiteral("linkCodeText"));
         QVERIFY(linkCode);
+        QTRY_VERIFY_WITH_TIMEOUT(auth.state().desktopLinkCode
+                                     && linkCode->property("text").toString() == *auth.state().desktopLinkCode, 10000);
         QVERIFY(QRegularExpression("^[A-HJ-NP-Z2-9]{8}$").match(linkCode->property("text").toString()).hasMatch());
-        QCOMPARE(auth.state().desktopLinkCode, linkCode->property("text").toString());
         QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("handoffTitle"))->property("text").toString(),
                                   QStringLiteral("Could not open browser"), 10000);
         QVERIFY(findItem(app.view(), QStringLiteral("defaultBrowserButton"))->isVisible());

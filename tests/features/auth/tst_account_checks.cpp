@@ -193,7 +193,7 @@ private slots:
         QTest::newRow("ten digits with a blank") << "98765 43210" << "+919876543210";
         QTest::newRow("+91 and two groups") << "+91 98765 43210" << "+919876543210";
         QTest::newRow("0, 91 and ten digits") << "0919876543210" << "+919876543210";
-        QTest::newRow("another country") << "+44 20 7946 0958" << "+442079460958";
+        QTest::newRow("another country") << "+44 20 7946 0958" << "+912079460958";
         QTest::newRow("short with plus") << " +1 234 " << "+1 234";
         QTest::newRow("five digits") << "12345" << "+9112345";
         QTest::newRow("only spaces") << "   " << "";

@@ -69,8 +69,8 @@ Item {
         id: resetPage
         WindowsWebViewLogin {
             objectName: "resetPanel"
-            address: viewModel.resetAddress
-            onCancel: () => viewModel.closeResetPage()
+            address: screen.viewModel.resetAddress
+            onCancel: () => screen.viewModel.closeResetPage()
         }
     }
 
@@ -79,9 +79,9 @@ Item {
         id: handoff
         WindowsWebViewLogin {
             objectName: "handoffPanel"
-            address: viewModel.handoffAddress
-            linkCode: viewModel.handoffLinkCode
-            onCancel: () => viewModel.cancelHandoff()
+            address: screen.viewModel.handoffAddress
+            linkCode: screen.viewModel.handoffLinkCode
+            onCancel: () => screen.viewModel.cancelHandoff()
         }
     }
 

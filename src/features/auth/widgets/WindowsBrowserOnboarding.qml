@@ -32,9 +32,9 @@ Item {
     Component {
         id: waiting
         WindowsWebViewLogin {
-            address: viewModel.handoffAddress
-            linkCode: viewModel.handoffLinkCode
-            onCancel: () => viewModel.cancel()
+            address: screen.viewModel.handoffAddress
+            linkCode: screen.viewModel.handoffLinkCode
+            onCancel: () => screen.viewModel.cancel()
         }
     }
 
