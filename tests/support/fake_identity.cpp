@@ -54,8 +54,6 @@ SnapshotStream<IdentityService::MaybeUser> FakeIdentity::authStateChanges()
 QCoro::Task<IdentityUser> FakeIdentity::signInWithEmailAndPassword(QString email, QString password)
 {
     passwordSignIns.append({email, password});
-    if (signInWait)
-        co_await signInWait();
     if (!passwordUser)
         throw IdentityError(signInError);
     m_user = passwordUser;

@@ -2,7 +2,6 @@
 #include "core/platform/identity_service.h"
 
 #include <QList>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,8 +45,6 @@ public:
     bool failSignOut = false;
     int signOuts = 0;
     QList<std::pair<QString, QString>> passwordSignIns;
-    // Awaited before a password sign-in answers: a server that is slow to answer.
-    std::function<QCoro::Task<>()> signInWait;
 
 private:
     void send(const MaybeUser& user);

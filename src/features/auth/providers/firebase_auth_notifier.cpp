@@ -637,3 +637,11 @@ QCoro::Task<> FirebaseAuthNotifier::prepareLiveAuthentication()
     if (m_state.isDemoMode || demoActive())
         co_await exitDemoMode();
 }
+
+QCoro::Task<> FirebaseAuthNotifier::prepareSignIn(bool registration)
+{
+    co_await prepareLiveAuthentication();
+    m_isNewRegistration = registration;
+    if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
+        co_await preferences->remove(QStringLiteral("google_registration_redirect"));
+}

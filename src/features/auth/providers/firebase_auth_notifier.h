@@ -150,6 +150,9 @@ private:
     void activateDemoMode(const UserModel& owner);
     QCoro::Task<UserModel> loadDemoOwner();
     QCoro::Task<> prepareLiveAuthentication();
+    // Before a password or browser sign-in: out of the demo, the registration flag set and a
+    // stale registration redirect dropped.
+    QCoro::Task<> prepareSignIn(bool registration);
     void setChosenStore(const std::optional<QString>& storeId);
     void setCurrentHotelId(const QString& storeId);
 

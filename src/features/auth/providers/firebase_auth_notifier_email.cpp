@@ -5,7 +5,6 @@
 #include "app/app_context.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/document_reference.h"
-#include "core/platform/key_value_store.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 
@@ -105,10 +104,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signIn(QString email, QString password)
 {
     std::exception_ptr failure;
     try {
-        co_await prepareLiveAuthentication();
-        m_isNewRegistration = false;
-        if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
-            co_await preferences->remove(QStringLiteral("google_registration_redirect"));
+        co_await prepareSignIn(false);
     } catch (...) {
         failure = std::current_exception();
     }

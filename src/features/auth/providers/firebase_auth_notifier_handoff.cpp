@@ -6,7 +6,6 @@
 #include "core/async/clock_timer.h"
 #include "core/async/completion.h"
 #include "core/async/with_timeout.h"
-#include "core/platform/key_value_store.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 
@@ -242,10 +241,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInWithGoogle(bool registration)
 {
     std::exception_ptr failure;
     try {
-        co_await prepareLiveAuthentication();
-        m_isNewRegistration = registration;
-        if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
-            co_await preferences->remove(QStringLiteral("google_registration_redirect"));
+        co_await prepareSignIn(registration);
     } catch (...) {
         failure = std::current_exception();
     }
