@@ -51,7 +51,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_loyalty(m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_clock),
       m_khata(m_database, m_demoData, m_offlineStorage, m_mutationGuard, m_clock),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
-      m_colors(std::make_unique<AppColors>()),
+      m_colors(std::make_unique<AppColors>(nullptr)),
       m_systemColorScheme(parts.systemColorScheme),
       m_cart(m_providers.watch<CartNotifier>()),
       m_billShare(parts.sharing),

@@ -23,7 +23,7 @@ AppColors* AppColors::create(QQmlEngine* engine, QJSEngine*)
             return colors;
         }
     }
-    return new AppColors();
+    return new AppColors(nullptr);
 }
 
 QColor AppColors::darken(const QColor& color, double amount)

@@ -23,7 +23,9 @@ class AppColors : public QObject
     Q_PROPERTY(QColor successGradientStart READ successGradientStart NOTIFY changed)
     Q_PROPERTY(QColor successGradientEnd READ successGradientEnd NOTIFY changed)
 public:
-    explicit AppColors(QObject* parent = nullptr);
+    // No default argument on purpose: QML calls create() only for a type it cannot build
+    // itself, and would otherwise give every engine colours of its own.
+    explicit AppColors(QObject* parent);
     static AppColors* create(QQmlEngine* engine, QJSEngine*);
 
     QColor primary() const { return m_primary; }

@@ -14,7 +14,7 @@ class TestDesignTokens : public QObject
 private slots:
     void initialColours()
     {
-        AppColors colors;
+        AppColors colors(nullptr);
         QCOMPARE(colors.primary().rgba(), 0xFF10B981u);
         QCOMPARE(colors.primaryDark().rgba(), 0xFF059669u);
         QCOMPARE(colors.primaryBg().rgba(), 0xFFECFDF5u);
@@ -40,7 +40,7 @@ private slots:
     {
         QFETCH(QColor, colour);
         QFETCH(double, darkLightness);
-        AppColors colors;
+        AppColors colors(nullptr);
         int changes = 0;
         connect(&colors, &AppColors::changed, this, [&] { ++changes; });
         colors.updatePrimary(colour);

@@ -1,5 +1,7 @@
 #include "auth_session.h"
 
+#include "core/design/app_colors.h"
+
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -93,6 +95,30 @@ private slots:
             shown.view.grabWindow().save(QDir(QString::fromLocal8Bit(dir))
                                               .filePath(QStringLiteral("login_%1_%2.png").arg(width).arg(dark ? "dark" : "light")));
         }
+    }
+
+    // The frame's own primary texts take the chosen theme colour at once, in either layout.
+    void followsThemeColour_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("primaryText");
+        QTest::newRow("narrow") << 599 << "narrowProductName";
+        QTest::newRow("wide") << 1024 << "formTitle";
+    }
+
+    void followsThemeColour()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, primaryText);
+        AuthSession s;
+        s.start();
+        ShownLogin shown(s, width, false);
+        QTRY_VERIFY(shown.find(qPrintable(primaryText)));
+        const auto colour = [&] { return shown.find(qPrintable(primaryText))->property("color").value<QColor>(); };
+        QCOMPARE(colour(), s.context->colors().primary());
+        const QColor pink(QStringLiteral("#EC4899"));
+        s.context->colors().updatePrimary(pink);
+        QCOMPARE(colour(), pink);
     }
 };
 

@@ -18,8 +18,8 @@ Control {
     property var backAction: null
     default property alias content: contentHolder.data
 
-    readonly property color primary: "#10B981"
-    readonly property color primaryDark: "#059669"
+    readonly property color primary: AppColors.primary
+    readonly property color primaryDark: AppColors.primaryDark
     readonly property bool isMobile: width < 600
     readonly property bool isTablet: width >= 600 && width < 1024
     readonly property string layoutName: isMobile ? "narrow" : isTablet ? "tablet" : "wide"
@@ -215,6 +215,7 @@ Control {
                             }
                         }
                         Label {
+                            objectName: "formTitle"
                             width: parent.width
                             text: frame.title
                             color: frame.primary
@@ -271,6 +272,7 @@ Control {
                     spacing: 8
 
                     Label {
+                        objectName: "narrowProductName"
                         width: parent.width
                         text: frame.productName
                         color: frame.primary
