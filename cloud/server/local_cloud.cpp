@@ -1,6 +1,8 @@
 #include "server/local_cloud.h"
 #include "server/cloud_http_server.h"
 #include "server/store_bridge.h"
+#include "server/store_endpoint.h"
+#include "server/store_listen_channel.h"
 
 #include "functions/auth/auth_functions.h"
 #include "config/remote_config_endpoint.h"
@@ -11,6 +13,7 @@
 #include "storage/object_storage.h"
 #include "storage/storage_endpoint.h"
 #include "store/document_store_thread.h"
+#include "store/rules/ruled_store.h"
 
 #include "core/data/db/database_error.h"
 
@@ -32,6 +35,9 @@ struct LocalCloud::Services
     std::unique_ptr<StorageEndpoint> storageEndpoint;
     std::unique_ptr<RemoteConfigEndpoint> remoteConfigEndpoint;
     std::unique_ptr<FunctionsHost> functionsHost;
+    std::unique_ptr<RuledStore> ruledStore;
+    std::unique_ptr<StoreEndpoint> storeEndpoint;
+    std::unique_ptr<StoreListenChannel> listenChannel;
     std::unique_ptr<CloudHttpServer> server;
 };
 
@@ -201,10 +207,34 @@ void LocalCloud::serve(QTcpServer* socket)
         });
     services->remoteConfigEndpoint =
         std::make_unique<RemoteConfigEndpoint>(m_options.projectId, m_webApiKey, remoteConfigTemplatePath());
+    services->ruledStore = std::make_unique<RuledStore>(
+        *services->store, StoreRules({m_options.operatorEmails, m_options.memberRights}));
+    const RuledStore* ruled = services->ruledStore.get();
+    const StoreEndpoint::CallerOf callerOf = [identity, ruled](const std::optional<QString>& token) {
+        StoreCaller caller;
+        if (!token)
+            return caller;
+        const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(*token);
+        if (!verified)
+            return caller;
+        caller.uid = verified->uid;
+        caller.email = verified->claims.value(QStringLiteral("email")).toString().trimmed().toLower();
+        caller.isOperator = ruled->rules().isOperator(caller.email);
+        return caller;
+    };
+    services->storeEndpoint = std::make_unique<StoreEndpoint>(*services->ruledStore, callerOf);
     const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
+    services->listenChannel = std::make_unique<StoreListenChannel>(*services->ruledStore, callerOf, host);
     services->server = std::make_unique<CloudHttpServer>(
         host, std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
-                                          services->storageEndpoint.get(), services->remoteConfigEndpoint.get()});
+                                          services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
+                                          services->storeEndpoint.get()});
+    CloudHttpServer* server = services->server.get();
+    StoreListenChannel* channel = services->listenChannel.get();
+    QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel] {
+        while (server->hasPendingWebSocketConnections())
+            channel->accept(server->nextPendingWebSocketConnection());
+    });
     services->server->bind(socket);
     m_services = std::move(services);
 }

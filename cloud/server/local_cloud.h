@@ -1,5 +1,6 @@
 #pragma once
 #include "functions/function_registry.h"
+#include "store/rules/store_rules.h"
 
 #include <QObject>
 #include <QString>
@@ -30,8 +31,9 @@ public:
 };
 
 // The embedded stand-in for the hosted cloud: it owns "local_cloud/" in the data folder (the
-// store of record, identity, storage, remote configuration template, outbox) and serves its HTTP-shaped services on 127.0.0.1 only, from
-// a thread of its own. The port is the setting when there is one, else the one kept in the
+// store of record, identity, storage, remote configuration template, outbox) and serves its
+// HTTP-shaped services and the store of record (HTTP and a WebSocket channel, every call
+// judged by the store's rules) on 127.0.0.1 only, from a thread of its own. The port is the setting when there is one, else the one kept in the
 // folder, else a free one chosen at the first start and kept, so addresses handed out (download
 // links, QR codes) stay valid.
 class LocalCloud final : public QObject
@@ -47,6 +49,9 @@ public:
         QString webApiKey = {};    // empty: the one kept in the folder, made at the first start
         QString storageBucket = {};  // empty: "<project>.appspot.com"
         QString remoteConfigTemplate = {};   // empty: the folder's "remote_config_template.json"
+        // Who the store of record's rules take for operators, and how they read a member record.
+        QStringList operatorEmails = {};
+        StoreRules::MemberRights memberRights = {};
     };
 
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);

@@ -82,6 +82,12 @@ QCoro::Task<CommitResult> StoreBridge::commit(CommitRequest request)
     return across<CommitResult>([request](RemoteStore& store) { return store.commit(request); });
 }
 
+QCoro::Task<StoreChangesSince> StoreBridge::changesSince(ListenTarget target, qint64 after)
+{
+    return across<StoreChangesSince>(
+        [target, after](RemoteStore& store) { return store.changesSince(target, after); });
+}
+
 quint64 StoreBridge::addChangeListener(ChangeListener listener)
 {
     const quint64 id = m_listeners.add(std::move(listener));

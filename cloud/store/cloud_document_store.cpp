@@ -49,6 +49,13 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
                      " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
                      " id TEXT UNIQUE,"
                      " commit_time INTEGER NOT NULL)");
+    // What was deleted, and when, so that a listen resumed after a deletion hears of it.
+    m_connection.run("CREATE TABLE IF NOT EXISTS removed ("
+                     " path TEXT PRIMARY KEY,"
+                     " collection TEXT NOT NULL,"
+                     " collection_id TEXT NOT NULL,"
+                     " sequence INTEGER NOT NULL)");
+    m_connection.run("CREATE TABLE IF NOT EXISTS store_meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
     m_selectDocument = m_connection.prepare("SELECT data, version, update_time FROM documents WHERE path = ?1");
     m_selectCollection =
         m_connection.prepare("SELECT path, data, version, update_time FROM documents WHERE collection = ?1");
@@ -65,10 +72,36 @@ CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clo
     m_begin = m_connection.prepare("BEGIN IMMEDIATE");
     m_commit = m_connection.prepare("COMMIT");
     m_rollback = m_connection.prepare("ROLLBACK");
-    // The sequence numbers stay: AUTOINCREMENT never gives a pruned number again.
-    m_connection.prepare("DELETE FROM commits WHERE commit_time < ?1")
-        ->bind(1, m_clock.now().microsecondsSinceEpoch() - commitIdRetentionDays * 86400 * qint64(1000000))
-        .run();
+    m_lastSequence = m_connection.prepare("SELECT seq FROM sqlite_sequence WHERE name = 'commits'");
+    m_insertRemoved = m_connection.prepare(
+        "INSERT OR REPLACE INTO removed (path, collection, collection_id, sequence) VALUES (?1, ?2, ?3, ?4)");
+    m_deleteRemoved = m_connection.prepare("DELETE FROM removed WHERE path = ?1");
+    m_selectRemoved = m_connection.prepare("SELECT path, sequence FROM removed WHERE path = ?1 AND sequence > ?2");
+    m_selectRemovedIn =
+        m_connection.prepare("SELECT path, sequence FROM removed WHERE collection = ?1 AND sequence > ?2");
+    m_selectRemovedInGroup =
+        m_connection.prepare("SELECT path, sequence FROM removed WHERE collection_id = ?1 AND sequence > ?2");
+
+    // The sequence numbers stay: AUTOINCREMENT never gives a pruned number again. Deletions
+    // are kept as long as commit ids, and resume points before them become stale.
+    const qint64 retention =
+        m_clock.now().microsecondsSinceEpoch() - commitIdRetentionDays * 86400 * qint64(1000000);
+    std::unique_ptr<SqliteStatement> lastPruned =
+        m_connection.prepare("SELECT max(sequence) FROM commits WHERE commit_time < ?1");
+    lastPruned->bind(1, retention);
+    const qint64 pruned = lastPruned->step() ? lastPruned->integer(0) : 0;
+    lastPruned->reset();
+    std::unique_ptr<SqliteStatement> horizon = m_connection.prepare("SELECT value FROM store_meta WHERE key = 'removed_horizon'");
+    m_removedHorizon = horizon->step() ? horizon->integer(0) : 0;
+    horizon->reset();
+    if (pruned > m_removedHorizon) {
+        m_connection.prepare("DELETE FROM removed WHERE sequence <= ?1")->bind(1, pruned).run();
+        m_removedHorizon = pruned;
+        m_connection.prepare("INSERT OR REPLACE INTO store_meta (key, value) VALUES ('removed_horizon', ?1)")
+            ->bind(1, pruned)
+            .run();
+    }
+    m_connection.prepare("DELETE FROM commits WHERE commit_time < ?1")->bind(1, retention).run();
     m_index = std::make_unique<FieldIndex>(
         m_connection,
         [this](const QString& path) -> std::optional<QVariantMap> {
@@ -97,6 +130,12 @@ QCoro::Task<QList<StoredDocument>> CloudDocumentStore::runQuery(QuerySpec spec)
 {
     QList<StoredDocument> documents = query(spec);
     co_return documents;
+}
+
+QCoro::Task<StoreChangesSince> CloudDocumentStore::changesSince(ListenTarget target, qint64 after)
+{
+    StoreChangesSince changes = readChangesSince(target, after);
+    co_return changes;
 }
 
 QCoro::Task<qint64> CloudDocumentStore::count(QuerySpec spec)
@@ -223,8 +262,15 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                                               : given.isEmpty() ? plainDocument(operation.data)
                                                                 : std::optional<QByteArray>(given);
             const std::optional<Row> current = wholeSet ? std::nullopt : readRow(operation.path);
+            const QString parent = DocumentPaths::parentOf(operation.path);
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();
+                if (current)
+                    m_insertRemoved->bind(1, operation.path)
+                        .bind(2, parent)
+                        .bind(3, DocumentPaths::idOf(parent))
+                        .bind(4, result.sequence)
+                        .run();
                 if (m_index->covers(operation.path))
                     m_index->update(operation.path, std::nullopt);
                 if (!current)
@@ -239,7 +285,7 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                     m_applier.applyOperation(next, operation, now);
                     bytes = DocumentCodec::encode(*next);
                 }
-                const QString parent = DocumentPaths::parentOf(operation.path);
+                m_deleteRemoved->bind(1, operation.path).run();
                 m_upsertDocument->bind(1, operation.path)
                     .bind(2, parent)
                     .bind(3, DocumentPaths::idOf(parent))
@@ -266,6 +312,54 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
         m_rollback->run();
         throw;
     }
+}
+
+qint64 CloudDocumentStore::lastSequence()
+{
+    SqliteStatement& select = *m_lastSequence;
+    const qint64 sequence = select.step() ? select.integer(0) : 0;
+    select.reset();
+    return sequence;
+}
+
+StoreChangesSince CloudDocumentStore::readChangesSince(const ListenTarget& target, qint64 after)
+{
+    StoreChangesSince since;
+    since.sequence = lastSequence();
+    if (after < 0 || after > since.sequence || (after > 0 && after < m_removedHorizon))
+        throw DatabaseError(DatabaseError::Kind::State,
+                            QStringLiteral("The resume point %1 is stale: this store keeps the changes after %2 up "
+                                           "to %3; listen again without one.")
+                                .arg(after)
+                                .arg(m_removedHorizon)
+                                .arg(since.sequence));
+    const auto takeRemoved = [&](SqliteStatement& select) {
+        if (after == 0) {
+            select.reset();
+            return;
+        }
+        while (select.step())
+            since.changes.append({select.text(0), std::nullopt, select.integer(1)});
+        select.reset();
+    };
+    if (target.document) {
+        if (const std::optional<Row> row = readRow(target.path); row && row->version > after)
+            since.changes.append({target.path, row->data, row->version});
+        m_selectRemoved->bind(1, target.path).bind(2, after);
+        takeRemoved(*m_selectRemoved);
+        return since;
+    }
+    SqliteStatement& select = target.spec.group ? *m_selectGroup : *m_selectCollection;
+    select.bind(1, target.spec.path);
+    while (select.step()) {
+        if (select.integer(2) > after)
+            since.changes.append({select.text(0), select.blob(1), select.integer(2)});
+    }
+    select.reset();
+    SqliteStatement& removed = target.spec.group ? *m_selectRemovedInGroup : *m_selectRemovedIn;
+    removed.bind(1, target.spec.path).bind(2, after);
+    takeRemoved(removed);
+    return since;
 }
 
 void CloudDocumentStore::notify(const QList<StoreChange>& changes)

@@ -31,6 +31,7 @@ public:
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
     QCoro::Task<qint64> count(QuerySpec spec) override;
     QCoro::Task<CommitResult> commit(CommitRequest request) override;
+    QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) override;
 
     quint64 addChangeListener(ChangeListener listener) override;
     void removeChangeListener(quint64 id) override;
@@ -40,6 +41,9 @@ public:
     std::optional<StoredDocument> read(const QString& path);
     QList<StoredDocument> query(const QuerySpec& spec);
     CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
+    StoreChangesSince readChangesSince(const ListenTarget& target, qint64 after);
+    // The last commit's sequence number; 0 before the first.
+    qint64 lastSequence();
 
 private:
     struct Row
@@ -62,6 +66,14 @@ private:
     std::unique_ptr<SqliteStatement> m_upsertDocument;
     std::unique_ptr<SqliteStatement> m_deleteDocument;
     std::unique_ptr<SqliteStatement> m_selectCommit;
+    std::unique_ptr<SqliteStatement> m_lastSequence;
+    std::unique_ptr<SqliteStatement> m_insertRemoved;
+    std::unique_ptr<SqliteStatement> m_deleteRemoved;
+    std::unique_ptr<SqliteStatement> m_selectRemoved;
+    std::unique_ptr<SqliteStatement> m_selectRemovedIn;
+    std::unique_ptr<SqliteStatement> m_selectRemovedInGroup;
+    // Deletions before this sequence number are forgotten: older resume points are stale.
+    qint64 m_removedHorizon = 0;
     std::unique_ptr<SqliteStatement> m_insertCommit;
     std::unique_ptr<SqliteStatement> m_begin;
     std::unique_ptr<SqliteStatement> m_commit;

@@ -92,6 +92,13 @@ QCoro::Task<CommitResult> DocumentStoreThread::commit(CommitRequest request)
     });
 }
 
+QCoro::Task<StoreChangesSince> DocumentStoreThread::changesSince(ListenTarget target, qint64 after)
+{
+    return call<StoreChangesSince>([target, after](CloudDocumentStore& store, QList<StoreChange>&) {
+        return store.readChangesSince(target, after);
+    });
+}
+
 quint64 DocumentStoreThread::addChangeListener(ChangeListener listener)
 {
     return m_listeners.add(std::move(listener));

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/data/db/database_error.h"
 #include "core/data/db/query_definition.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/write_operation.h"
@@ -51,6 +52,26 @@ struct CommitRequest
     QList<QByteArray> documents = {};
 };
 
+// What a listen follows: one document, or the documents of a query's collection (or group).
+struct ListenTarget
+{
+    bool document = false;
+    QString path;      // the document's path; for a query, spec.path
+    QuerySpec spec;
+
+    static ListenTarget ofDocument(QString path) { return {true, std::move(path), {}}; }
+    static ListenTarget ofQuery(QuerySpec spec) { return {false, spec.path, std::move(spec)}; }
+};
+
+// What changed in a target after a resume point: every document of its collection (or the
+// document) written since, and every one deleted since (without data). `sequence` is the
+// store's last commit when it was read: the resume point to come back with.
+struct StoreChangesSince
+{
+    QList<StoreChange> changes;
+    qint64 sequence = 0;
+};
+
 struct CommitResult
 {
     qint64 sequence = 0;
@@ -72,10 +93,27 @@ public:
     virtual QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) = 0;
     virtual QCoro::Task<qint64> count(QuerySpec spec) = 0;
     virtual QCoro::Task<CommitResult> commit(CommitRequest request) = 0;
+    // After 0: the target's documents as they are now. Fails with a State error when the store
+    // no longer knows every deletion after that point (or never reached it): the resume point
+    // is stale and the target has to be read whole.
+    virtual QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) = 0;
 
     // Called after every commit that changed documents, with what it changed.
     virtual quint64 addChangeListener(ChangeListener listener) = 0;
     virtual void removeChangeListener(quint64 id) = 0;
+
+    // What the client watches, for as long as it watches it. A store in the same program
+    // reports every change to its listeners and needs no telling; one across a network sends
+    // the changes of followed targets only, and calls `ended` when the store ended a follow
+    // (the caller may no longer read it).
+    using FollowEnded = std::function<void(const DatabaseError&)>;
+    virtual quint64 follow(const ListenTarget& target, FollowEnded ended)
+    {
+        Q_UNUSED(target);
+        Q_UNUSED(ended);
+        return 0;
+    }
+    virtual void unfollow(quint64 id) { Q_UNUSED(id); }
 };
 
 // The change listeners of a store, called at once on the notifying thread.

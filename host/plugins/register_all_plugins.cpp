@@ -6,6 +6,7 @@
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
+#include "database/store_member_rights.h"
 #include "document_printing/deferred_printing.h"
 #include "http/network_http_client.h"
 #include "sharing/desktop_share_sheet.h"
@@ -73,10 +74,14 @@ LocalCloud* startLocalCloud(PlatformRegistry& registry)
                               << "is not a port number";
         return nullptr;
     }
+    const DeploymentSettings& deployment = DeploymentSettings::standard();
+    QStringList operators = deployment.operatorEmails;
+    if (!deployment.primaryOwnerEmail.isEmpty())
+        operators.append(deployment.primaryOwnerEmail);
     auto cloud = std::make_unique<LocalCloud>(
         LocalCloud::Options{EmbeddedCloudDatabase::defaultDataFolder(), quint16(settings.localPort),
                             settings.functionsRegion, settings.projectId, settings.webApiKey, settings.storageBucket,
-                            DeploymentSettings::standard().remoteConfigTemplatePath},
+                            deployment.remoteConfigTemplatePath, operators, storeMemberRights},
         Clock::system());
     try {
         cloud->start();

@@ -71,6 +71,13 @@ QCoro::Task<CommitResult> TestLink::commit(CommitRequest request)
     co_return result;
 }
 
+QCoro::Task<StoreChangesSince> TestLink::changesSince(ListenTarget target, qint64 after)
+{
+    co_await travel();
+    StoreChangesSince changes = co_await m_store->changesSince(std::move(target), after);
+    co_return changes;
+}
+
 quint64 TestLink::addChangeListener(ChangeListener listener)
 {
     return m_listeners.add(std::move(listener));

@@ -98,6 +98,8 @@ CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<Remot
 
 CloudDatabase::~CloudDatabase()
 {
+    for (const auto& [id, listener] : m_listeners)
+        m_remote->unfollow(listener.follow);
     m_remote->removeChangeListener(m_remoteListener);
 }
 
@@ -1103,6 +1105,16 @@ SnapshotStream<T> CloudDatabase::watch(Listener listener, std::weak_ptr<StreamCh
         const auto [scope, key] = WatchIndex::keyOf(subscribed.spec, subscribed.reference, subscribed.document);
         database->m_watchIndex.add(id, scope, key);
         Listener& stored = database->m_listeners.emplace(id, std::move(subscribed)).first->second;
+        const ListenTarget target = stored.document ? ListenTarget::ofDocument(stored.reference.path())
+                                                    : ListenTarget::ofQuery(stored.spec);
+        stored.follow = database->m_remote->follow(target, [weak, id](const DatabaseError& error) {
+            const auto alive = weak.lock();
+            if (!alive)
+                return;
+            const auto it = alive->m_listeners.find(id);
+            if (it != alive->m_listeners.end())
+                failListener(it->second, std::make_exception_ptr(error));
+        });
         channel->setOnCancel([weak, id] {
             if (const auto alive = weak.lock())
                 alive->removeListener(id);
@@ -1145,6 +1157,7 @@ void CloudDatabase::removeListener(quint64 id)
     if (it == m_listeners.end())
         return;
     const Listener& listener = it->second;
+    m_remote->unfollow(listener.follow);
     const auto [scope, key] = WatchIndex::keyOf(listener.spec, listener.reference, listener.document);
     m_watchIndex.remove(id, scope, key);
     m_listeners.erase(it);

@@ -133,6 +133,7 @@ private:
         QuerySpec spec;
         std::weak_ptr<StreamChannel<DocumentSnapshot>> documentChannel;
         std::weak_ptr<StreamChannel<QuerySnapshot>> queryChannel;
+        quint64 follow = 0;    // the store's follow of its target
         bool synced = false;   // read from the store since the link last went down
         bool emitted = false;
         QList<ViewDocument> last;

@@ -1,0 +1,256 @@
+#include "server/store_listen_channel.h"
+
+#include "store/rules/ruled_store.h"
+#include "store/store_wire.h"
+
+#include <QCborArray>
+#include <QPointer>
+#include <QWebSocket>
+#include <deque>
+
+class StoreListenChannel::Session final : public QObject
+{
+public:
+    Session(StoreListenChannel& channel, std::unique_ptr<QWebSocket> socket, StoreCaller caller)
+        : m_channel(channel), m_socket(std::move(socket)), m_caller(std::move(caller))
+    {
+        m_socket->setMaxAllowedIncomingFrameSize(frameLimitBytes);
+        m_socket->setMaxAllowedIncomingMessageSize(frameLimitBytes);
+        connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &Session::take);
+        connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString&) {
+            sendError(DatabaseError::argument(QStringLiteral("Malformed frame: the channel takes binary CBOR frames only.")));
+        });
+        connect(m_socket.get(), &QWebSocket::disconnected, this, [this] { m_channel.drop(this); });
+    }
+
+    ~Session() override
+    {
+        stopAll();
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+
+private:
+    void take(const QByteArray& frame)
+    {
+        if (qsizetype(m_waiting.size()) >= waitingFrameLimit) {
+            sendError(DatabaseError(DatabaseError::Kind::Unavailable,
+                                    QStringLiteral("Too many frames waiting; this one was refused. Send more slowly.")));
+            return;
+        }
+        m_waiting.push_back(frame);
+        if (!m_working)
+            work();
+    }
+
+    QCoro::Task<> work()
+    {
+        QPointer<Session> self(this);
+        m_working = true;
+        while (!m_waiting.empty()) {
+            const QByteArray frame = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            std::optional<DatabaseError> refusal;
+            qint64 id = -1;
+            try {
+                const QCborMap message = StoreWire::messageFrom(frame);
+                if (message.value(QStringLiteral("id")).isInteger())
+                    id = message.value(QStringLiteral("id")).toInteger();
+                co_await handle(message);
+            } catch (const DatabaseError& error) {
+                refusal = error;
+            }
+            if (!self)
+                co_return;
+            if (refusal)
+                sendError(*refusal, id);
+        }
+        m_working = false;
+    }
+
+    QCoro::Task<> handle(QCborMap message)
+    {
+        const QString op = message.value(QStringLiteral("op")).toString();
+        if (op == QLatin1String("auth")) {
+            const QCborValue token = message.value(QStringLiteral("token"));
+            if (!token.isString())
+                throw DatabaseError::argument(QStringLiteral("Malformed frame: \"token\" is not a text"));
+            const StoreCaller caller = m_channel.m_callerOf(token.toString());
+            if (!caller.isSignedIn())
+                throw DatabaseError(DatabaseError::Kind::PermissionDenied,
+                                    QStringLiteral("permission-denied: the ID token did not verify"));
+            // Listens opened for someone else end with the change of caller.
+            if (caller.uid != m_caller.uid)
+                endAll(DatabaseError(DatabaseError::Kind::PermissionDenied,
+                                     QStringLiteral("permission-denied: the channel signed in as another user")));
+            m_caller = caller;
+            send(QCborMap{{QStringLiteral("op"), QStringLiteral("auth")}, {QStringLiteral("uid"), caller.uid}});
+            co_return;
+        }
+        if (op == QLatin1String("listen")) {
+            co_await listen(message);
+            co_return;
+        }
+        if (op == QLatin1String("stop")) {
+            const qint64 id = clientId(message);
+            const auto found = m_listens.find(id);
+            if (found != m_listens.end()) {
+                m_channel.m_store.stopListening(found->second);
+                m_listens.erase(found);
+            }
+            co_return;
+        }
+        throw DatabaseError::argument(QStringLiteral("Unknown operation: \"%1\"").arg(op.left(40)));
+    }
+
+    static qint64 clientId(const QCborMap& message)
+    {
+        const QCborValue id = message.value(QStringLiteral("id"));
+        if (!id.isInteger() || id.toInteger() < 0)
+            throw DatabaseError::argument(QStringLiteral("Malformed frame: \"id\" is not a listen number"));
+        return id.toInteger();
+    }
+
+    QCoro::Task<> listen(QCborMap message)
+    {
+        const qint64 id = clientId(message);
+        if (m_listens.contains(id) || m_opening.contains(id))
+            throw DatabaseError::argument(QStringLiteral("The listen %1 is open already.").arg(id));
+        if (qsizetype(m_listens.size()) >= listenLimit)
+            throw DatabaseError(DatabaseError::Kind::Unavailable,
+                                QStringLiteral("This connection has %1 listens open, the most it may.").arg(listenLimit));
+        const ListenTarget target = StoreWire::targetFrom(message.value(QStringLiteral("target")));
+        qint64 resume = 0;
+        const QCborValue resumeValue = message.value(QStringLiteral("resume"));
+        if (!resumeValue.isUndefined()) {
+            if (!resumeValue.isInteger())
+                throw DatabaseError::argument(QStringLiteral("Malformed frame: \"resume\" is not a sequence number"));
+            resume = resumeValue.toInteger();
+        }
+        QPointer<Session> self(this);
+        const auto live = [self, id] { return self && (self->m_listens.contains(id) || self->m_opening.contains(id)); };
+        RuledStore::ListenHandlers handlers{
+            [self, id, live](const QList<StoreChange>& changes) {
+                if (!live())
+                    return;
+                QCborArray list;
+                qint64 resume = 0;
+                for (const StoreChange& change : changes) {
+                    list.append(StoreWire::change(change));
+                    resume = std::max(resume, change.version);
+                }
+                self->send(QCborMap{{QStringLiteral("op"), QStringLiteral("changes")}, {QStringLiteral("id"), id},
+                                    {QStringLiteral("changes"), list}, {QStringLiteral("resume"), resume}});
+            },
+            [self, id, live](const DatabaseError& error) {
+                if (!live())
+                    return;
+                self->m_listens.erase(id);
+                self->m_opening.erase(id);
+                self->sendEnded(id, error);
+            },
+            [self, id, live](qint64 sequence) {
+                if (live())
+                    self->send(QCborMap{{QStringLiteral("op"), QStringLiteral("current")}, {QStringLiteral("id"), id},
+                                        {QStringLiteral("resume"), sequence}});
+            }};
+        m_opening.insert(id);
+        std::optional<DatabaseError> refusal;
+        quint64 opened = 0;
+        try {
+            opened = co_await m_channel.m_store.listen(m_caller, target, resume, handlers);
+        } catch (const DatabaseError& error) {
+            refusal = error;
+        }
+        if (!self)
+            co_return;
+        const bool wasOpening = m_opening.erase(id) > 0;
+        if (refusal) {
+            sendEnded(id, *refusal);
+            co_return;
+        }
+        // Ended while it opened: nothing is left to keep.
+        if (!wasOpening) {
+            m_channel.m_store.stopListening(opened);
+            co_return;
+        }
+        m_listens.emplace(id, opened);
+    }
+
+    void stopAll()
+    {
+        for (const auto& [id, opened] : m_listens)
+            m_channel.m_store.stopListening(opened);
+        m_listens.clear();
+        m_opening.clear();
+    }
+
+    void endAll(const DatabaseError& error)
+    {
+        const auto listens = m_listens;
+        stopAll();
+        for (const auto& [id, opened] : listens)
+            sendEnded(id, error);
+    }
+
+    void sendEnded(qint64 id, const DatabaseError& error)
+    {
+        send(QCborMap{{QStringLiteral("op"), QStringLiteral("ended")}, {QStringLiteral("id"), id},
+                      {QStringLiteral("error"), StoreWire::error(error)}});
+    }
+
+    void sendError(const DatabaseError& error, qint64 id = -1)
+    {
+        QCborMap message{{QStringLiteral("op"), QStringLiteral("error")}, {QStringLiteral("error"), StoreWire::error(error)}};
+        if (id >= 0)
+            message.insert(QStringLiteral("id"), id);
+        send(message);
+    }
+
+    void send(const QCborMap& message) { m_socket->sendBinaryMessage(message.toCborValue().toCbor()); }
+
+    StoreListenChannel& m_channel;
+    std::unique_ptr<QWebSocket> m_socket;
+    StoreCaller m_caller;
+    std::deque<QByteArray> m_waiting;
+    bool m_working = false;
+    std::map<qint64, quint64> m_listens;   // the client's number → the store's listen
+    std::set<qint64> m_opening;
+};
+
+StoreListenChannel::StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QByteArray host,
+                                       QObject* parent)
+    : QObject(parent), m_store(store), m_callerOf(std::move(callerOf)), m_host(std::move(host))
+{
+}
+
+StoreListenChannel::~StoreListenChannel() = default;
+
+void StoreListenChannel::accept(std::unique_ptr<QWebSocket> socket)
+{
+    const QNetworkRequest request = socket->request();
+    // A web page may open a WebSocket to any address: only this machine's programs, which send
+    // no origin, are served.
+    if (request.url().path() != path || request.rawHeader("Host") != m_host || !socket->origin().isEmpty()) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not served here"));
+        socket.release()->deleteLater();
+        return;
+    }
+    const QByteArray header = request.rawHeader("Authorization").trimmed();
+    std::optional<QString> token;
+    if (header.startsWith("Bearer "))
+        token = QString::fromLatin1(header.mid(7).trimmed());
+    auto session = std::make_unique<Session>(*this, std::move(socket), m_callerOf(token));
+    Session* key = session.get();
+    m_sessions.emplace(key, std::move(session));
+}
+
+void StoreListenChannel::drop(Session* session)
+{
+    const auto found = m_sessions.find(session);
+    if (found == m_sessions.end())
+        return;
+    // Not from inside the session's own signal.
+    found->second.release()->deleteLater();
+    m_sessions.erase(found);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include "server/store_endpoint.h"
+
+#include <QObject>
+#include <map>
+#include <memory>
+
+class QWebSocket;
+class RuledStore;
+
+// The WebSocket channel of the served store: "/v1/store/listen" on the cloud's port. A client
+// authenticates with its ID token (the handshake's bearer header, or an "auth" frame whenever
+// it has a new one), then opens listens on documents and queries with a resume point and gets
+// their changes, each frame a CBOR map (cloud/store/README.md). Frames of one connection are
+// taken one at a time; a connection that sends faster than they are taken has the excess
+// refused, and a bad frame gets an error while the connection stays open. Lives on the
+// server's thread.
+class StoreListenChannel final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype frameLimitBytes = 2 * 1024 * 1024;
+    static constexpr qsizetype waitingFrameLimit = 512;
+    static constexpr qsizetype listenLimit = 2000;
+    static inline const QString path = QStringLiteral("/v1/store/listen");
+
+    // `host` is the one Host header accepted, as the HTTP front takes it.
+    StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QByteArray host, QObject* parent = nullptr);
+    ~StoreListenChannel() override;
+
+    // Takes a connection the HTTP front upgraded; closes it unless it asked for this channel
+    // under the cloud's own address and without a web page's origin.
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+private:
+    class Session;
+    void drop(Session* session);
+
+    RuledStore& m_store;
+    StoreEndpoint::CallerOf m_callerOf;
+    QByteArray m_host;
+    std::map<Session*, std::unique_ptr<Session>> m_sessions;
+};

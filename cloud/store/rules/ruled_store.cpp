@@ -1,0 +1,336 @@
+#include "store/rules/ruled_store.h"
+
+#include "store/document_codec.h"
+
+#include "core/data/db/query_reader.h"
+
+#include <QHash>
+
+struct RuledStore::Listen
+{
+    quint64 id = 0;
+    StoreCaller caller;
+    ListenTarget target;
+    ListenHandlers handlers;
+    std::optional<QString> store;   // whose store and member documents decide the access
+    bool eachDocument = false;      // every change is judged on its own
+    // Changes not handed on yet, each with whether the access is to be judged again first.
+    std::deque<std::pair<QList<StoreChange>, bool>> queue;
+    bool draining = false;
+    bool stopped = false;
+};
+
+namespace {
+
+std::optional<QVariantMap> dataOf(const std::optional<StoredDocument>& document)
+{
+    return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+}
+
+// The data a write carries, also when the client sent the document it makes instead.
+WriteOperation judgedForm(const CommitRequest& request, qsizetype index)
+{
+    WriteOperation write = request.writes.at(index);
+    const QByteArray given = index < request.documents.size() ? request.documents.at(index) : QByteArray();
+    if (write.data.isEmpty() && !given.isEmpty())
+        write.data = DocumentCodec::decode(given, write.path);
+    return write;
+}
+
+}  // namespace
+
+RuledStore::RuledStore(RemoteStore& store, StoreRules rules) : m_store(store), m_rules(std::move(rules))
+{
+    m_storeListener = m_store.addChangeListener([this](const QList<StoreChange>& changes) { onChanges(changes); });
+}
+
+RuledStore::~RuledStore()
+{
+    m_alive.reset();
+    m_store.removeChangeListener(m_storeListener);
+}
+
+QCoro::Task<StoreRules::StoreFacts> RuledStore::factsFor(StoreCaller caller, QString path)
+{
+    StoreRules::StoreFacts facts;
+    const std::optional<QString> storeId = StoreRules::storeOf(path);
+    if (!storeId || !caller.isSignedIn())
+        co_return facts;
+    const QString storePath = QStringLiteral("users/") + *storeId;
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath);
+    facts.store = dataOf(store);
+    const QString memberPath = storePath + QStringLiteral("/members/") + caller.uid;
+    const std::optional<StoredDocument> member = co_await m_store.getDocument(memberPath);
+    facts.member = dataOf(member);
+    co_return facts;
+}
+
+QCoro::Task<std::optional<StoredDocument>> RuledStore::getDocument(StoreCaller caller, QString path)
+{
+    const StoreRules::StoreFacts facts = co_await factsFor(caller, path);
+    std::optional<StoredDocument> document = co_await m_store.getDocument(path);
+    if (!m_rules.allowsDocument(caller, StoreOperation::Get, path, facts, dataOf(document)))
+        throw StoreRules::denied(StoreOperation::Get, path);
+    co_return document;
+}
+
+QCoro::Task<> RuledStore::judgeDocuments(StoreCaller caller, StoreOperation operation, QString path,
+                                         QList<StoredDocument> documents)
+{
+    QHash<QString, StoreRules::StoreFacts> factsByStore;
+    for (const StoredDocument& document : documents) {
+        const QString storeId = StoreRules::storeOf(document.path).value_or(QString());
+        if (!factsByStore.contains(storeId)) {
+            const StoreRules::StoreFacts facts = co_await factsFor(caller, document.path);
+            factsByStore.insert(storeId, facts);
+        }
+        const std::optional<QVariantMap> data(document.data);
+        if (!m_rules.allowsDocument(caller, StoreOperation::Get, document.path, factsByStore.value(storeId), data))
+            throw StoreRules::denied(operation, path);
+    }
+}
+
+QCoro::Task<QList<StoredDocument>> RuledStore::runQuery(StoreCaller caller, QuerySpec spec)
+{
+    StoreRules::StoreFacts facts;
+    if (!spec.group)
+        facts = co_await factsFor(caller, spec.path);
+    const StoreRules::Verdict verdict = m_rules.allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
+    if (verdict == StoreRules::Verdict::Denied)
+        throw StoreRules::denied(StoreOperation::Query, spec.path);
+    QList<StoredDocument> documents = co_await m_store.runQuery(spec);
+    if (verdict == StoreRules::Verdict::EachDocument)
+        co_await judgeDocuments(caller, StoreOperation::Query, spec.path, documents);
+    co_return documents;
+}
+
+QCoro::Task<qint64> RuledStore::count(StoreCaller caller, QuerySpec spec)
+{
+    StoreRules::StoreFacts facts;
+    if (!spec.group)
+        facts = co_await factsFor(caller, spec.path);
+    const StoreRules::Verdict verdict = m_rules.allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
+    if (verdict == StoreRules::Verdict::Denied)
+        throw StoreRules::denied(StoreOperation::Query, spec.path);
+    if (verdict == StoreRules::Verdict::Allowed) {
+        const qint64 counted = co_await m_store.count(spec);
+        co_return counted;
+    }
+    const QList<StoredDocument> documents = co_await m_store.runQuery(spec);
+    co_await judgeDocuments(caller, StoreOperation::Query, spec.path, documents);
+    co_return qint64(documents.size());
+}
+
+QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest request)
+{
+    QHash<QString, StoreRules::StoreFacts> factsByStore;
+    QSet<QString> pinned;
+    for (const CommitPrecondition& precondition : request.preconditions)
+        pinned.insert(precondition.path);
+    for (qsizetype i = 0; i < request.writes.size(); ++i) {
+        const WriteOperation write = judgedForm(request, i);
+        const QString storeId = StoreRules::storeOf(write.path).value_or(QString());
+        if (!factsByStore.contains(storeId)) {
+            const StoreRules::StoreFacts facts = co_await factsFor(caller, write.path);
+            factsByStore.insert(storeId, facts);
+        }
+        const StoreRules::StoreFacts& facts = factsByStore[storeId];
+        const std::optional<StoredDocument> current = co_await m_store.getDocument(write.path);
+        const std::optional<QVariantMap> stored = dataOf(current);
+        StoreOperation operation = StoreOperation::Update;
+        if (write.kind == WriteOperation::Kind::Delete)
+            operation = StoreOperation::Delete;
+        else if (write.kind == WriteOperation::Kind::Set && !current)
+            operation = StoreOperation::Create;
+        if (!m_rules.allowsDocument(caller, operation, write.path, facts, stored, &write))
+            throw StoreRules::denied(operation, write.path);
+        // A set is a create or an update by whether the document exists: where the two are
+        // judged apart, the commit holds only while the document is as it was judged.
+        if (write.kind == WriteOperation::Kind::Set && !pinned.contains(write.path)) {
+            const StoreOperation other = current ? StoreOperation::Create : StoreOperation::Update;
+            if (!m_rules.allowsDocument(caller, other, write.path, facts, stored, &write)) {
+                request.preconditions.append({write.path, current ? current->version : 0});
+                pinned.insert(write.path);
+            }
+        }
+    }
+    const CommitResult result = co_await m_store.commit(std::move(request));
+    co_return result;
+}
+
+QCoro::Task<bool> RuledStore::mayRead(StoreCaller caller, QString path, std::optional<QVariantMap> data)
+{
+    const StoreRules::StoreFacts facts = co_await factsFor(caller, path);
+    co_return m_rules.allowsDocument(caller, StoreOperation::Listen, path, facts, data);
+}
+
+QCoro::Task<StoreRules::Verdict> RuledStore::mayFollow(StoreCaller caller, ListenTarget target)
+{
+    if (target.document) {
+        const std::optional<StoredDocument> document = co_await m_store.getDocument(target.path);
+        const bool allowed = co_await mayRead(caller, target.path, dataOf(document));
+        co_return allowed ? StoreRules::Verdict::Allowed : StoreRules::Verdict::Denied;
+    }
+    StoreRules::StoreFacts facts;
+    if (!target.spec.group)
+        facts = co_await factsFor(caller, target.path);
+    const StoreRules::Verdict verdict =
+        m_rules.allowsCollection(caller, StoreOperation::Listen, target.path, target.spec.group, facts);
+    if (verdict == StoreRules::Verdict::EachDocument) {
+        // Followed as a query is read: refused when it would give a document the caller may not read.
+        const QList<StoredDocument> documents = co_await m_store.runQuery(target.spec);
+        try {
+            co_await judgeDocuments(caller, StoreOperation::Listen, target.path, documents);
+        } catch (const DatabaseError&) {
+            co_return StoreRules::Verdict::Denied;
+        }
+    }
+    co_return verdict;
+}
+
+QCoro::Task<QList<StoreChange>> RuledStore::readableOf(StoreCaller caller, QList<StoreChange> changes)
+{
+    QList<StoreChange> readable;
+    for (const StoreChange& change : changes) {
+        std::optional<QVariantMap> data;
+        if (change.data)
+            data = DocumentCodec::decode(*change.data, change.path);
+        const bool may = co_await mayRead(caller, change.path, data);
+        if (may)
+            readable.append(change);
+    }
+    co_return readable;
+}
+
+QCoro::Task<quint64> RuledStore::listen(StoreCaller caller, ListenTarget target, std::optional<qint64> resumeAfter,
+                                        ListenHandlers handlers)
+{
+    auto listen = std::make_shared<Listen>();
+    listen->id = ++m_nextListen;
+    listen->caller = caller;
+    listen->target = target;
+    listen->handlers = std::move(handlers);
+    if (!target.spec.group)
+        listen->store = StoreRules::storeOf(target.path);
+    // Registered before it is judged, so that nothing committed meanwhile is missed.
+    listen->draining = true;
+    m_listens.emplace(listen->id, listen);
+    const std::weak_ptr<bool> alive = m_alive;
+    StoreRules::Verdict verdict = StoreRules::Verdict::Denied;
+    std::exception_ptr failure;
+    StoreChangesSince catchUp;
+    try {
+        verdict = co_await mayFollow(caller, target);
+        if (verdict != StoreRules::Verdict::Denied && resumeAfter) {
+            catchUp = co_await m_store.changesSince(target, *resumeAfter);
+            if (verdict == StoreRules::Verdict::EachDocument)
+                catchUp.changes = co_await readableOf(caller, catchUp.changes);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.lock())
+        co_return 0;
+    if (failure || verdict == StoreRules::Verdict::Denied) {
+        m_listens.erase(listen->id);
+        listen->stopped = true;
+        if (failure)
+            std::rethrow_exception(failure);
+        throw StoreRules::denied(StoreOperation::Listen, target.path);
+    }
+    listen->eachDocument = verdict == StoreRules::Verdict::EachDocument;
+    if (resumeAfter) {
+        if (!catchUp.changes.isEmpty() && listen->handlers.changes)
+            listen->handlers.changes(catchUp.changes);
+        if (listen->handlers.current)
+            listen->handlers.current(catchUp.sequence);
+    }
+    listen->draining = false;
+    if (!listen->queue.empty())
+        drain(listen);
+    co_return listen->id;
+}
+
+void RuledStore::stopListening(quint64 id)
+{
+    const auto found = m_listens.find(id);
+    if (found == m_listens.end())
+        return;
+    found->second->stopped = true;
+    m_listens.erase(found);
+}
+
+void RuledStore::onChanges(const QList<StoreChange>& changes)
+{
+    const auto listens = m_listens;
+    for (const auto& [id, listen] : listens) {
+        QList<StoreChange> relevant;
+        bool judgeAgain = false;
+        const std::optional<QueryReader> reader =
+            listen->target.document ? std::nullopt : std::optional<QueryReader>(std::in_place, listen->target.spec);
+        const QString storePath = listen->store ? QStringLiteral("users/") + *listen->store : QString();
+        for (const StoreChange& change : changes) {
+            if (listen->target.document ? change.path == listen->target.path : reader->contains(change.path))
+                relevant.append(change);
+            if (listen->store && (change.path == storePath ||
+                                  change.path == storePath + QStringLiteral("/members/") + listen->caller.uid))
+                judgeAgain = true;
+        }
+        if (relevant.isEmpty() && !judgeAgain)
+            continue;
+        listen->queue.emplace_back(std::move(relevant), judgeAgain);
+        if (!listen->draining)
+            drain(listen);
+    }
+}
+
+QCoro::Task<> RuledStore::drain(std::shared_ptr<Listen> listen)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    listen->draining = true;
+    while (!listen->queue.empty() && !listen->stopped) {
+        auto [changes, judgeAgain] = std::move(listen->queue.front());
+        listen->queue.pop_front();
+        std::exception_ptr failure;
+        bool allowed = true;
+        QList<StoreChange> readable;
+        try {
+            if (judgeAgain) {
+                const StoreRules::Verdict verdict = co_await mayFollow(listen->caller, listen->target);
+                allowed = verdict != StoreRules::Verdict::Denied;
+                listen->eachDocument = verdict == StoreRules::Verdict::EachDocument;
+            }
+            if (allowed && listen->eachDocument) {
+                readable = co_await readableOf(listen->caller, changes);
+            } else {
+                readable = std::move(changes);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive.lock())
+            co_return;
+        if (listen->stopped)
+            break;
+        if (failure || !allowed) {
+            listen->stopped = true;
+            m_listens.erase(listen->id);
+            DatabaseError error = StoreRules::denied(StoreOperation::Listen, listen->target.path);
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const DatabaseError& thrown) {
+                    error = thrown;
+                } catch (const std::exception& thrown) {
+                    error = DatabaseError(DatabaseError::Kind::Internal, QString::fromUtf8(thrown.what()));
+                }
+            }
+            if (listen->handlers.ended)
+                listen->handlers.ended(error);
+            co_return;
+        }
+        if (!readable.isEmpty() && listen->handlers.changes)
+            listen->handlers.changes(readable);
+    }
+    listen->draining = false;
+}

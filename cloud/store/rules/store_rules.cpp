@@ -1,0 +1,289 @@
+#include "store/rules/store_rules.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+// One module whose rights reach a collection, and which of its actions do there.
+struct Grant
+{
+    const char* module;   // a panel route; "*" for every active member of the store
+    const char* actions;  // action keys, blank-separated
+};
+
+// The collections of a store and the permission modules whose rights reach them. An owner
+// reaches every collection of their store; a collection missing here is the owner's alone.
+const QHash<QString, QList<Grant>>& storeCollections()
+{
+    static const char* all = "view create update delete";
+    static const QList<Grant> events{{"/events", all}};
+    static const QList<Grant> staff{{"/staff", all}};
+    static const QList<Grant> vendors{{"/vendors", all}};
+    static const QList<Grant> menuExtras{{"/products", all}, {"/billing", "view"}, {"/tables", "view"},
+                                         {"/qr-menu", "view"}};
+    static const QHash<QString, QList<Grant>> table{
+        // Bills are never deleted by members.
+        {"bills", {{"/billing", "view create update"}, {"/bills", "view"}, {"/dashboard", "view"}, {"/reports", "view"}}},
+        {"counters", {{"/billing", "view create update"}}},
+        {"orders", {{"/tables", all}, {"/kitchen", "view update"}, {"/billing", "view update"}}},
+        {"tables", {{"/tables", all}, {"/billing", "view update"}}},
+        {"products",
+         {{"/products", all}, {"/qr-menu", "view update"}, {"/billing", "view update"}, {"/tables", "view"},
+          {"/kitchen", "view"}, {"/dashboard", "view"}, {"/reports", "view"}, {"/wastage", "view"}}},
+        {"combos", menuExtras},
+        {"daily_specials", menuExtras},
+        {"ingredients", {{"/products", all}, {"/wastage", "view"}, {"/vendors", "view"}}},
+        {"customers", {{"/khata", all}, {"/billing", "view create update"}, {"/reports", "view"}}},
+        {"transactions", {{"/khata", all}, {"/billing", "view create"}, {"/reports", "view"}}},
+        {"expenses", {{"/bills", "view create"}, {"/dashboard", "view"}, {"/reports", "view"}}},
+        {"staff", staff},
+        {"shifts", staff},
+        {"payrollPayments", staff},
+        {"tasks", staff},
+        {"messages", staff},
+        {"attendance", {{"/staff", all}, {"/my-attendance", "view create"}}},
+        {"cashRegisters", {{"/cash-register", "view create update"}}},
+        {"cleanliness_checks", {{"/cleanliness", "view create"}}},
+        {"reservations", events},
+        {"events", events},
+        {"licenses", events},
+        {"equipment", events},
+        {"complaints", events},
+        {"coupons", {{"/coupons", all}, {"/billing", "view update"}}},
+        {"loyaltyCustomers", {{"/coupons", all}, {"/billing", "view create update"}}},
+        {"loyaltyLedger", {{"/coupons", all}, {"/billing", "view create"}}},
+        {"loyaltySettings", {{"/coupons", all}, {"/billing", "view"}}},
+        {"vendors", vendors},
+        {"purchases", vendors},
+        {"vendorSettlements", vendors},
+        {"wastage", {{"/wastage", "view create"}}},
+        {"feedback", {{"/feedback", "view"}}},
+        {"notifications", {{"*", "view create update"}}},
+        {"settings", {{"*", "view"}}},
+    };
+    return table;
+}
+
+// Root collections whose entries a signed-in user adds about themselves; reading them is for
+// the operator's handlers.
+const QSet<QString>& ownEntryCollections()
+{
+    static const QSet<QString> names{"error_logs", "app_health", "screen_performance", "network_metrics"};
+    return names;
+}
+
+// Operator records: read by operators, written by function handlers only.
+const QSet<QString>& operatorCollections()
+{
+    static const QSet<QString> names{"app_config", "admins"};
+    return names;
+}
+
+QString actionOf(StoreOperation operation)
+{
+    switch (operation) {
+    case StoreOperation::Get:
+    case StoreOperation::Query:
+    case StoreOperation::Listen:
+        return QStringLiteral("view");
+    case StoreOperation::Create:
+        return QStringLiteral("create");
+    case StoreOperation::Update:
+        return QStringLiteral("update");
+    case StoreOperation::Delete:
+        return QStringLiteral("delete");
+    }
+    return {};
+}
+
+bool isRead(StoreOperation operation)
+{
+    return operation == StoreOperation::Get || operation == StoreOperation::Query ||
+           operation == StoreOperation::Listen;
+}
+
+QString normalised(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString().trimmed().toLower() : QString();
+}
+
+bool isOwner(const StoreCaller& caller, const QString& storeId, const StoreRules::StoreFacts& facts)
+{
+    if (storeId == caller.uid)
+        return true;
+    return facts.store && facts.store->value(QStringLiteral("ownerUid")) == QVariant(caller.uid);
+}
+
+bool isSuspended(const StoreRules::StoreFacts& facts)
+{
+    if (!facts.store)
+        return false;
+    const QString status = normalised(facts.store->value(QStringLiteral("status")));
+    return status == QLatin1String("suspended") || status == QLatin1String("inactive") ||
+           status == QLatin1String("locked");
+}
+
+// The one write an owner makes to a suspended store: turning its status back.
+bool changesStatusOnly(const WriteOperation* write)
+{
+    if (!write || write->kind == WriteOperation::Kind::Delete || !write->merge)
+        return false;
+    for (auto it = write->data.constBegin(); it != write->data.constEnd(); ++it) {
+        if (it.key() != QLatin1String("status") && it.key() != QLatin1String("updatedAt"))
+            return false;
+    }
+    return write->data.contains(QStringLiteral("status"));
+}
+
+// A record addressed to the caller's verified e-mail (an invitation).
+bool namesCallerEmail(const StoreCaller& caller, const std::optional<QVariantMap>& stored)
+{
+    return !caller.email.isEmpty() && stored && normalised(stored->value(QStringLiteral("email"))) == caller.email;
+}
+
+// An entry the caller adds about themselves names nobody else.
+bool isCallersEntry(const StoreCaller& caller, const WriteOperation* write)
+{
+    if (!write)
+        return false;
+    const QVariant user = write->data.value(QStringLiteral("userId"));
+    return !user.isValid() || user.isNull() || user == QVariant(caller.uid);
+}
+
+bool grants(const QList<Grant>& grants, const StoreRules::ModuleRights& rights, const QString& action)
+{
+    if (rights.isEmpty())
+        return false;
+    for (const Grant& grant : grants) {
+        if (!QString::fromLatin1(grant.actions).split(QLatin1Char(' ')).contains(action))
+            continue;
+        if (qstrcmp(grant.module, "*") == 0 || rights.value(QString::fromLatin1(grant.module)).contains(action))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+StoreRules::StoreRules(Options options) : m_options(std::move(options))
+{
+}
+
+bool StoreRules::isOperator(const QString& email) const
+{
+    const QString address = email.trimmed().toLower();
+    return !address.isEmpty() && m_options.operatorEmails.contains(address);
+}
+
+std::optional<QString> StoreRules::storeOf(const QString& path)
+{
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.size() >= 2 && segments.at(0) == QLatin1String("users") && !segments.at(1).isEmpty())
+        return segments.at(1);
+    return std::nullopt;
+}
+
+bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operation, const QString& path,
+                                const StoreFacts& facts, const std::optional<QVariantMap>& stored,
+                                const WriteOperation* write) const
+{
+    if (!caller.isSignedIn())
+        return false;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.size() < 2 || segments.size() % 2 != 0)
+        return false;
+    const QString& root = segments.at(0);
+    const bool reading = isRead(operation);
+
+    if (root == QLatin1String("users")) {
+        const QString& storeId = segments.at(1);
+        const bool owner = isOwner(caller, storeId, facts);
+        const bool suspended = isSuspended(facts);
+        const ModuleRights rights =
+            facts.member && m_options.memberRights ? m_options.memberRights(*facts.member) : ModuleRights();
+        if (segments.size() == 2) {
+            if (reading)
+                return owner || !rights.isEmpty();
+            return owner && (!suspended || changesStatusOnly(write));
+        }
+        if (!reading && suspended)
+            return false;
+        if (owner)
+            return true;
+        const QString& collection = segments.at(2);
+        if (collection == QLatin1String("members"))
+            return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
+        const auto row = storeCollections().constFind(collection);
+        return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation));
+    }
+    if (root == QLatin1String("user_hotels"))
+        return segments.at(1) == caller.uid && (segments.size() == 2 || segments.at(2) == QLatin1String("hotels"));
+    if (segments.size() != 2)
+        return false;
+    if (ownEntryCollections().contains(root))
+        return operation == StoreOperation::Create && isCallersEntry(caller, write);
+    if (root == QLatin1String("user_usage"))
+        return segments.at(1) == caller.uid &&
+               (operation == StoreOperation::Create || operation == StoreOperation::Update);
+    if (root == QLatin1String("error_logs_meta"))
+        return segments.at(1) == QLatin1String("counts") &&
+               (operation == StoreOperation::Create || operation == StoreOperation::Update);
+    if (root == QLatin1String("pending_member_invites"))
+        return (reading || operation == StoreOperation::Delete) && namesCallerEmail(caller, stored);
+    if (root == QLatin1String("admin_image_library"))
+        return reading;
+    if (operatorCollections().contains(root))
+        return reading && caller.isOperator;
+    return false;
+}
+
+StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, StoreOperation operation,
+                                                 const QString& path, bool group, const StoreFacts& facts) const
+{
+    if (!caller.isSignedIn() || !isRead(operation))
+        return Verdict::Denied;
+    // A group spans stores: each document it gives is judged on its own.
+    if (group)
+        return Verdict::EachDocument;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.size() % 2 != 1)
+        return Verdict::Denied;
+    const QString& root = segments.at(0);
+    if (root == QLatin1String("users")) {
+        if (segments.size() == 1)
+            return Verdict::Denied;
+        const QString& storeId = segments.at(1);
+        if (isOwner(caller, storeId, facts))
+            return Verdict::Allowed;
+        const QString& collection = segments.at(2);
+        if (collection == QLatin1String("members"))
+            return segments.size() == 3 ? Verdict::EachDocument : Verdict::Denied;
+        const ModuleRights rights =
+            facts.member && m_options.memberRights ? m_options.memberRights(*facts.member) : ModuleRights();
+        const auto row = storeCollections().constFind(collection);
+        return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)) ? Verdict::Allowed
+                                                                                                  : Verdict::Denied;
+    }
+    if (root == QLatin1String("user_hotels"))
+        return segments.size() == 3 && segments.at(1) == caller.uid && segments.at(2) == QLatin1String("hotels")
+                   ? Verdict::Allowed
+                   : Verdict::Denied;
+    if (segments.size() != 1)
+        return Verdict::Denied;
+    if (root == QLatin1String("pending_member_invites"))
+        return Verdict::EachDocument;
+    if (root == QLatin1String("admin_image_library"))
+        return Verdict::Allowed;
+    if (operatorCollections().contains(root))
+        return caller.isOperator ? Verdict::Allowed : Verdict::Denied;
+    return Verdict::Denied;
+}
+
+DatabaseError StoreRules::denied(StoreOperation operation, const QString& path)
+{
+    static const char* names[] = {"get", "query", "listen", "create", "update", "delete"};
+    return {DatabaseError::Kind::PermissionDenied,
+            QStringLiteral("permission-denied: the caller may not %1 %2")
+                .arg(QLatin1String(names[int(operation)]), path)};
+}

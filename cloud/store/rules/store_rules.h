@@ -1,0 +1,71 @@
+#pragma once
+#include "store/rules/store_caller.h"
+
+#include "core/data/db/database_error.h"
+#include "core/data/db/write_operation.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+// What a caller asks to do with a document or a collection.
+enum class StoreOperation { Get, Query, Listen, Create, Update, Delete };
+
+// The one table of who may do what in the store of record, for every caller that is not a
+// function handler. Owners reach their own tree; members reach their store's collections as
+// the rights of their member record allow, in the permission centre's vocabulary (a panel
+// route and its "view", "create", "update", "delete" actions); a suspended store reads but does
+// not write; operator and server-written records are written by function handlers only; a path
+// the table does not name is refused. Decisions are pure: the caller's store facts are read
+// by whoever asks (RuledStore) from the store itself.
+class StoreRules
+{
+public:
+    // Panel route → action keys, as the permission centre gives a member record; empty for a
+    // record that grants nothing (not active, say).
+    using ModuleRights = QMap<QString, QStringList>;
+    using MemberRights = std::function<ModuleRights(const QVariantMap& memberRecord)>;
+
+    struct Options
+    {
+        QStringList operatorEmails;   // lower-cased
+        MemberRights memberRights;
+    };
+
+    // The store a path lies in and the caller's standing there, as the store holds them now.
+    struct StoreFacts
+    {
+        std::optional<QVariantMap> store;    // users/{storeId}
+        std::optional<QVariantMap> member;   // users/{storeId}/members/{caller}
+    };
+
+    enum class Verdict {
+        Allowed,
+        Denied,
+        EachDocument,   // a read of the collection is judged document by document
+    };
+
+    explicit StoreRules(Options options);
+
+    bool isOperator(const QString& email) const;
+
+    // The store whose facts a decision on the path needs: "users/{id}" and everything under it.
+    static std::optional<QString> storeOf(const QString& path);
+
+    // A document: `stored` is its data in the store now (none when missing); `write` the write
+    // for Create, Update and Delete.
+    bool allowsDocument(const StoreCaller& caller, StoreOperation operation, const QString& path,
+                        const StoreFacts& facts, const std::optional<QVariantMap>& stored,
+                        const WriteOperation* write = nullptr) const;
+    // A query or listen of a collection (`group`: of every collection with that id).
+    Verdict allowsCollection(const StoreCaller& caller, StoreOperation operation, const QString& path, bool group,
+                             const StoreFacts& facts) const;
+
+    // "permission-denied", the refusal every caller gets.
+    static DatabaseError denied(StoreOperation operation, const QString& path);
+
+private:
+    Options m_options;
+};

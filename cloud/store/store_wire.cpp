@@ -1,0 +1,398 @@
+#include "store/store_wire.h"
+
+#include "store/document_codec.h"
+
+#include "core/data/db/document_reference.h"
+#include "core/data/db/snapshots.h"
+#include "core/data/db/document_paths.h"
+
+#include <QCborArray>
+#include <QCborStreamReader>
+
+namespace StoreWire {
+
+namespace {
+
+struct CodeName
+{
+    DatabaseError::Kind kind;
+    const char* code;
+};
+
+constexpr CodeName codes[] = {
+    {DatabaseError::Kind::Argument, "invalid-argument"},
+    {DatabaseError::Kind::State, "failed-precondition"},
+    {DatabaseError::Kind::Unsupported, "unimplemented"},
+    {DatabaseError::Kind::NotFound, "not-found"},
+    {DatabaseError::Kind::PermissionDenied, "permission-denied"},
+    {DatabaseError::Kind::Unavailable, "unavailable"},
+    {DatabaseError::Kind::Aborted, "aborted"},
+    {DatabaseError::Kind::DeadlineExceeded, "deadline-exceeded"},
+    {DatabaseError::Kind::Internal, "internal"},
+};
+
+[[noreturn]] void malformed(const QString& what)
+{
+    throw DatabaseError::argument(QStringLiteral("Malformed request: ") + what);
+}
+
+QCborMap mapOf(const QCborValue& value, const char* what)
+{
+    if (!value.isMap())
+        malformed(QString::fromLatin1(what) + QStringLiteral(" is not a map"));
+    return value.toMap();
+}
+
+QString textOf(const QCborMap& map, const char* key)
+{
+    const QCborValue value = map.value(QLatin1String(key));
+    if (!value.isString())
+        malformed(QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key)));
+    return value.toString();
+}
+
+qint64 integerOf(const QCborMap& map, const char* key, std::optional<qint64> fallback = std::nullopt)
+{
+    const QCborValue value = map.value(QLatin1String(key));
+    if (value.isUndefined() && fallback)
+        return *fallback;
+    if (!value.isInteger())
+        malformed(QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(key)));
+    return value.toInteger();
+}
+
+bool boolOf(const QCborMap& map, const char* key)
+{
+    const QCborValue value = map.value(QLatin1String(key));
+    if (value.isUndefined())
+        return false;
+    if (!value.isBool())
+        malformed(QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(key)));
+    return value.toBool();
+}
+
+QByteArray bytesOf(const QCborMap& map, const char* key)
+{
+    const QCborValue value = map.value(QLatin1String(key));
+    if (!value.isByteArray())
+        malformed(QStringLiteral("\"%1\" is not bytes").arg(QLatin1String(key)));
+    return value.toByteArray();
+}
+
+QCborArray arrayOf(const QCborMap& map, const char* key)
+{
+    const QCborValue value = map.value(QLatin1String(key));
+    if (value.isUndefined())
+        return {};
+    if (!value.isArray())
+        malformed(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+    return value.toArray();
+}
+
+void checkSize(const QString& path, qsizetype bytes)
+{
+    if (bytes > documentLimitBytes)
+        throw DatabaseError::argument(QStringLiteral("The document %1 is %2 bytes, over the limit of %3 bytes.")
+                                          .arg(path)
+                                          .arg(bytes)
+                                          .arg(documentLimitBytes));
+}
+
+QByteArray valueBytes(const QVariant& value)
+{
+    return DocumentCodec::encode({{QStringLiteral("v"), value}});
+}
+
+QVariant valueFrom(const QByteArray& bytes)
+{
+    return DocumentCodec::decode(bytes, QStringLiteral("a query value")).value(QStringLiteral("v"));
+}
+
+QCborValue fieldPath(const FieldPath& field)
+{
+    if (field.isDocumentId())
+        return QCborValue(QCborValue::Null);
+    return QCborArray::fromStringList(field.components());
+}
+
+FieldPath fieldPathFrom(const QCborValue& value)
+{
+    if (value.isNull())
+        return FieldPath::documentId();
+    if (!value.isArray() || value.toArray().isEmpty())
+        malformed(QStringLiteral("a field is neither a list of names nor null"));
+    QStringList components;
+    for (const QCborValue& name : value.toArray()) {
+        if (!name.isString() || name.toString().isEmpty())
+            malformed(QStringLiteral("a field name is not a text"));
+        components.append(name.toString());
+    }
+    return FieldPath(components);
+}
+
+const char* kindName(WriteOperation::Kind kind)
+{
+    switch (kind) {
+    case WriteOperation::Kind::Set:
+        return "set";
+    case WriteOperation::Kind::Update:
+        return "update";
+    case WriteOperation::Kind::Delete:
+        return "delete";
+    }
+    return "";
+}
+
+}  // namespace
+
+QString codeOf(DatabaseError::Kind kind)
+{
+    for (const CodeName& code : codes) {
+        if (code.kind == kind)
+            return QString::fromLatin1(code.code);
+    }
+    return QStringLiteral("internal");
+}
+
+DatabaseError::Kind kindOf(const QString& code)
+{
+    for (const CodeName& name : codes) {
+        if (code == QLatin1String(name.code))
+            return name.kind;
+    }
+    return DatabaseError::Kind::Internal;
+}
+
+QCborMap error(const DatabaseError& error)
+{
+    return {{QStringLiteral("code"), codeOf(error.kind())}, {QStringLiteral("message"), error.message()}};
+}
+
+DatabaseError errorFrom(const QCborValue& value)
+{
+    const QCborMap map = value.toMap();
+    const QString message = map.value(QStringLiteral("message")).toString();
+    return {kindOf(map.value(QStringLiteral("code")).toString()),
+            message.isEmpty() ? QStringLiteral("The store of record failed without a reason.") : message};
+}
+
+void checkPath(const QString& path, bool document)
+{
+    if (!DocumentPaths::isWellFormed(path, document))
+        throw DatabaseError::argument((document ? QStringLiteral("Invalid document path: ")
+                                                : QStringLiteral("Invalid collection path: ")) +
+                                      path);
+    if (path.count(QLatin1Char('/')) + 1 > pathDepthLimit)
+        throw DatabaseError::argument(
+            QStringLiteral("The path %1 is deeper than %2 segments.").arg(path.left(200)).arg(pathDepthLimit));
+}
+
+QCborMap document(const StoredDocument& document)
+{
+    return {{QStringLiteral("path"), document.path},
+            {QStringLiteral("data"), DocumentCodec::encode(document.data)},
+            {QStringLiteral("version"), document.version},
+            {QStringLiteral("updateTime"), document.updateTime.microsecondsSinceEpoch()}};
+}
+
+StoredDocument documentFrom(const QCborValue& value)
+{
+    const QCborMap map = mapOf(value, "a document");
+    StoredDocument document;
+    document.path = textOf(map, "path");
+    checkPath(document.path, true);
+    document.data = DocumentCodec::decode(bytesOf(map, "data"), document.path);
+    document.version = integerOf(map, "version");
+    document.updateTime = Timestamp::fromMicroseconds(integerOf(map, "updateTime"));
+    return document;
+}
+
+QCborMap change(const StoreChange& change)
+{
+    QCborMap map{{QStringLiteral("path"), change.path}, {QStringLiteral("version"), change.version}};
+    if (change.data)
+        map.insert(QStringLiteral("data"), *change.data);
+    return map;
+}
+
+StoreChange changeFrom(const QCborValue& value)
+{
+    const QCborMap map = mapOf(value, "a change");
+    StoreChange change;
+    change.path = textOf(map, "path");
+    checkPath(change.path, true);
+    change.version = integerOf(map, "version");
+    if (map.contains(QStringLiteral("data"))) {
+        change.data = bytesOf(map, "data");
+        DocumentCodec::decode(*change.data, change.path);
+    }
+    return change;
+}
+
+QCborMap query(const QuerySpec& spec)
+{
+    QCborArray filters;
+    for (const FieldFilter& filter : spec.filters)
+        filters.append(QCborMap{{QStringLiteral("field"), fieldPath(filter.field)},
+                                {QStringLiteral("op"), int(filter.op)},
+                                {QStringLiteral("value"), valueBytes(filter.operand)}});
+    QCborArray orderings;
+    for (const FieldOrdering& ordering : spec.orderings)
+        orderings.append(QCborMap{{QStringLiteral("field"), fieldPath(ordering.field)},
+                                  {QStringLiteral("descending"), ordering.descending}});
+    QCborMap map{{QStringLiteral("path"), spec.path}, {QStringLiteral("group"), spec.group},
+                 {QStringLiteral("filters"), filters}, {QStringLiteral("orderBy"), orderings}};
+    if (spec.limit)
+        map.insert(QStringLiteral("limit"), *spec.limit);
+    if (spec.startAfter)
+        map.insert(QStringLiteral("startAfter"),
+                   QCborMap{{QStringLiteral("path"), spec.startAfter->reference().path()},
+                            {QStringLiteral("data"),
+                             DocumentCodec::encode(spec.startAfter->data().value_or(QVariantMap()))}});
+    return map;
+}
+
+QuerySpec queryFrom(const QCborValue& value)
+{
+    const QCborMap map = mapOf(value, "a query");
+    QuerySpec spec;
+    spec.path = textOf(map, "path");
+    spec.group = boolOf(map, "group");
+    if (spec.group) {
+        if (!DocumentPaths::isCollectionId(spec.path))
+            throw DatabaseError::argument(QStringLiteral("A collection ID must not be empty or contain a slash."));
+    } else {
+        checkPath(spec.path, false);
+    }
+    for (const QCborValue& item : arrayOf(map, "filters")) {
+        const QCborMap filter = mapOf(item, "a filter");
+        const qint64 op = integerOf(filter, "op");
+        if (op < int(FilterOperator::IsEqualTo) || op > int(FilterOperator::WhereIn))
+            malformed(QStringLiteral("unknown filter operator %1").arg(op));
+        spec.filters.append({fieldPathFrom(filter.value(QStringLiteral("field"))), FilterOperator(op),
+                             valueFrom(bytesOf(filter, "value"))});
+    }
+    for (const QCborValue& item : arrayOf(map, "orderBy")) {
+        const QCborMap ordering = mapOf(item, "an ordering");
+        spec.orderings.append({fieldPathFrom(ordering.value(QStringLiteral("field"))), boolOf(ordering, "descending")});
+    }
+    if (map.contains(QStringLiteral("limit"))) {
+        const qint64 limit = integerOf(map, "limit");
+        if (limit <= 0 || limit > std::numeric_limits<int>::max())
+            throw DatabaseError::argument(QStringLiteral("A query limit must be positive."));
+        spec.limit = int(limit);
+    }
+    if (map.contains(QStringLiteral("startAfter"))) {
+        const QCborMap cursor = mapOf(map.value(QStringLiteral("startAfter")), "a cursor");
+        const QString path = textOf(cursor, "path");
+        checkPath(path, true);
+        spec.startAfter = std::make_shared<const DocumentSnapshot>(
+            DocumentReference(nullptr, path), DocumentCodec::decode(bytesOf(cursor, "data"), path));
+    }
+    return spec;
+}
+
+QCborMap target(const ListenTarget& target)
+{
+    if (target.document)
+        return {{QStringLiteral("document"), target.path}};
+    return {{QStringLiteral("query"), query(target.spec)}};
+}
+
+ListenTarget targetFrom(const QCborValue& value)
+{
+    const QCborMap map = mapOf(value, "a target");
+    if (map.contains(QStringLiteral("document"))) {
+        const QString path = textOf(map, "document");
+        checkPath(path, true);
+        return ListenTarget::ofDocument(path);
+    }
+    if (map.contains(QStringLiteral("query")))
+        return ListenTarget::ofQuery(queryFrom(map.value(QStringLiteral("query"))));
+    malformed(QStringLiteral("a target names neither a document nor a query"));
+}
+
+QCborMap commit(const CommitRequest& request)
+{
+    QCborArray writes;
+    for (qsizetype i = 0; i < request.writes.size(); ++i) {
+        const WriteOperation& write = request.writes.at(i);
+        QCborMap item{{QStringLiteral("kind"), QLatin1String(kindName(write.kind))},
+                      {QStringLiteral("path"), write.path}};
+        if (write.kind != WriteOperation::Kind::Delete) {
+            const QByteArray given = i < request.documents.size() ? request.documents.at(i) : QByteArray();
+            item.insert(QStringLiteral("data"), given.isEmpty() ? DocumentCodec::encodeWriteData(write.data) : given);
+            item.insert(QStringLiteral("merge"), write.merge);
+        }
+        writes.append(item);
+    }
+    QCborArray preconditions;
+    for (const CommitPrecondition& precondition : request.preconditions)
+        preconditions.append(QCborMap{{QStringLiteral("path"), precondition.path},
+                                      {QStringLiteral("version"), precondition.version}});
+    QCborMap map{{QStringLiteral("writes"), writes}, {QStringLiteral("preconditions"), preconditions}};
+    if (!request.id.isEmpty())
+        map.insert(QStringLiteral("id"), request.id);
+    return map;
+}
+
+CommitRequest commitFrom(const QCborValue& value)
+{
+    const QCborMap map = mapOf(value, "a commit");
+    CommitRequest request;
+    if (map.contains(QStringLiteral("id")))
+        request.id = textOf(map, "id");
+    for (const QCborValue& item : arrayOf(map, "writes")) {
+        const QCborMap write = mapOf(item, "a write");
+        const QString kind = textOf(write, "kind");
+        const QString path = textOf(write, "path");
+        checkPath(path, true);
+        if (kind == QLatin1String("delete")) {
+            request.writes.append(WriteOperation::remove(path));
+            continue;
+        }
+        const QByteArray data = bytesOf(write, "data");
+        checkSize(path, data.size());
+        const QVariantMap decoded = DocumentCodec::decodeWriteData(data, path);
+        if (kind == QLatin1String("set"))
+            request.writes.append(WriteOperation::set(path, decoded, {boolOf(write, "merge")}));
+        else if (kind == QLatin1String("update"))
+            request.writes.append(WriteOperation::update(path, decoded));
+        else
+            malformed(QStringLiteral("unknown write kind \"%1\"").arg(kind.left(40)));
+    }
+    for (const QCborValue& item : arrayOf(map, "preconditions")) {
+        const QCborMap precondition = mapOf(item, "a precondition");
+        const QString path = textOf(precondition, "path");
+        checkPath(path, true);
+        request.preconditions.append({path, integerOf(precondition, "version")});
+    }
+    return request;
+}
+
+QCborMap commitResult(const CommitResult& result)
+{
+    return {{QStringLiteral("sequence"), result.sequence},
+            {QStringLiteral("commitTime"), result.commitTime.microsecondsSinceEpoch()},
+            {QStringLiteral("alreadyApplied"), result.alreadyApplied}};
+}
+
+CommitResult commitResultFrom(const QCborValue& value)
+{
+    const QCborMap map = mapOf(value, "a commit result");
+    return {integerOf(map, "sequence"), Timestamp::fromMicroseconds(integerOf(map, "commitTime")),
+            boolOf(map, "alreadyApplied")};
+}
+
+QCborMap messageFrom(const QByteArray& bytes)
+{
+    QCborStreamReader reader(bytes);
+    const QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError)
+        malformed(QStringLiteral("not CBOR (%1)").arg(reader.lastError().toString()));
+    if (reader.currentOffset() != bytes.size())
+        malformed(QStringLiteral("bytes after the message"));
+    return mapOf(value, "the message");
+}
+
+}  // namespace StoreWire

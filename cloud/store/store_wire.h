@@ -1,0 +1,48 @@
+#pragma once
+#include "store/remote_store.h"
+
+#include "core/data/db/database_error.h"
+
+#include <QCborMap>
+#include <QCborValue>
+
+// The one wire form of the served store of record (cloud/store/README.md): CBOR maps, with
+// documents, write data and query values inside as DocumentCodec bytes, so integers, reals,
+// bytes and timestamps stay apart. Every reader throws DatabaseError (Argument) naming what is
+// wrong with its input, and checks paths and sizes before anything reaches the store.
+namespace StoreWire {
+
+// Bigger documents are refused.
+constexpr qsizetype documentLimitBytes = 1024 * 1024;
+// More segments than this in a path are refused.
+constexpr qsizetype pathDepthLimit = 64;
+
+// "permission-denied", "invalid-argument", ... and back.
+QString codeOf(DatabaseError::Kind kind);
+DatabaseError::Kind kindOf(const QString& code);
+QCborMap error(const DatabaseError& error);
+// An answer's error; Internal when it is not one.
+DatabaseError errorFrom(const QCborValue& value);
+
+// Throws unless the path is a well-formed document (or collection) path within the limit.
+void checkPath(const QString& path, bool document);
+
+QCborMap document(const StoredDocument& document);
+StoredDocument documentFrom(const QCborValue& value);
+QCborMap change(const StoreChange& change);
+StoreChange changeFrom(const QCborValue& value);
+
+QCborMap query(const QuerySpec& spec);
+QuerySpec queryFrom(const QCborValue& value);
+QCborMap target(const ListenTarget& target);
+ListenTarget targetFrom(const QCborValue& value);
+
+QCborMap commit(const CommitRequest& request);
+CommitRequest commitFrom(const QCborValue& value);
+QCborMap commitResult(const CommitResult& result);
+CommitResult commitResultFrom(const QCborValue& value);
+
+// One message: a CBOR map, the whole input and nothing after it.
+QCborMap messageFrom(const QByteArray& bytes);
+
+}  // namespace StoreWire

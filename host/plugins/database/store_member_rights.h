@@ -1,0 +1,7 @@
+#pragma once
+#include "store/rules/store_rules.h"
+
+// The rights a member record gives in its store, as the permission centre reads it: panel
+// routes and their actions for an active member, nothing for an invited or disabled one or
+// a record that cannot be read. What the store of record's rules consult.
+StoreRules::ModuleRights storeMemberRights(const QVariantMap& memberRecord);

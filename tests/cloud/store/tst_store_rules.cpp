@@ -1,0 +1,331 @@
+#include "store_member_rights.h"
+
+#include "store/cloud_document_store.h"
+#include "store/rules/ruled_store.h"
+
+#include "core/data/db/database_error.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/store_rules_table.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using StoreRulesTable::Caller;
+
+namespace {
+
+const Caller& callerNamed(const QString& name)
+{
+    for (const Caller& caller : StoreRulesTable::callers()) {
+        if (caller.name == name)
+            return caller;
+    }
+    qFatal("No caller %s", qPrintable(name));
+}
+
+const StoreRulesTable::Path& pathNamed(const QString& name)
+{
+    for (const StoreRulesTable::Path& path : StoreRulesTable::paths()) {
+        if (path.name == name)
+            return path;
+    }
+    qFatal("No path %s", qPrintable(name));
+}
+
+StoreRules tableRules()
+{
+    return StoreRules({{StoreRulesTable::operatorEmail()}, storeMemberRights});
+}
+
+QuerySpec collectionOf(const QString& documentPath)
+{
+    QuerySpec spec;
+    spec.path = documentPath.left(documentPath.lastIndexOf(QLatin1Char('/')));
+    return spec;
+}
+
+CommitRequest oneWrite(WriteOperation write)
+{
+    return {QString(), {std::move(write)}, {}};
+}
+
+bool isRefusal(const std::optional<DatabaseError>& error)
+{
+    return error && error->kind() == DatabaseError::Kind::PermissionDenied &&
+           error->message().startsWith(QLatin1String("permission-denied"));
+}
+
+}  // namespace
+
+class TestStoreRules : public QObject
+{
+    Q_OBJECT
+
+private:
+    StoreCaller callerOf(const Caller& caller) const
+    {
+        return {caller.uid, caller.email, m_ruled->rules().isOperator(caller.email)};
+    }
+
+    // Every watched document as the store holds it, with its version.
+    QMap<QString, QString> dump() const
+    {
+        QMap<QString, QString> documents;
+        for (const QString& path : StoreRulesTable::watchedPaths()) {
+            if (const std::optional<StoredDocument> document = m_store->read(path))
+                documents.insert(path, QString::number(document->version) + QLatin1Char(' ') +
+                                           QString::fromUtf8(QJsonDocument::fromVariant(document->data).toJson()));
+        }
+        return documents;
+    }
+
+    void write(const QString& path, const QVariantMap& data)
+    {
+        awaitTask(m_store->commit(oneWrite(WriteOperation::set(path, data, {}))));
+    }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    std::unique_ptr<CloudDocumentStore> m_store;
+    std::unique_ptr<RuledStore> m_ruled;
+
+private slots:
+    void init()
+    {
+        m_ruled.reset();
+        m_store.reset();
+        QFile::remove(m_dir.filePath("store.sqlite"));
+        m_store = std::make_unique<CloudDocumentStore>(m_dir.filePath("store.sqlite"), m_clock);
+        m_ruled = std::make_unique<RuledStore>(*m_store, tableRules());
+        QList<WriteOperation> writes;
+        for (const auto& [path, data] : StoreRulesTable::seed())
+            writes.append(WriteOperation::set(path, data, {}));
+        awaitTask(m_store->commit({QString(), writes, {}}));
+    }
+
+    void table_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<char>("operation");
+        QTest::addColumn<bool>("allowed");
+        for (const Caller& caller : StoreRulesTable::callers()) {
+            for (const StoreRulesTable::Path& path : StoreRulesTable::paths()) {
+                const QString allowed = StoreRulesTable::allowed(caller.name, path.name);
+                for (const char operation : QByteArrayLiteral("gqlcud")) {
+                    const QByteArray name = (caller.name + " / " + path.name + " / " + operation).toUtf8();
+                    QTest::newRow(name.constData())
+                        << caller.name << path.name << operation << allowed.contains(QLatin1Char(operation));
+                }
+            }
+        }
+    }
+
+    void table()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, path);
+        QFETCH(char, operation);
+        QFETCH(bool, allowed);
+        const Caller& who = callerNamed(caller);
+        const StoreCaller storeCaller = callerOf(who);
+        const QString document = StoreRulesTable::resolved(pathNamed(path).document, who);
+        const QString created = StoreRulesTable::resolved(pathNamed(path).newDocument, who);
+        const QMap<QString, QString> before = dump();
+
+        std::optional<DatabaseError> error;
+        switch (operation) {
+        case 'g':
+            error = errorOf([&] { return m_ruled->getDocument(storeCaller, document); });
+            break;
+        case 'q':
+            error = errorOf([&] { return m_ruled->runQuery(storeCaller, collectionOf(document)); });
+            break;
+        case 'l':
+            error = errorOf([&] { return m_ruled->listen(storeCaller, ListenTarget::ofDocument(document), std::nullopt, {}); });
+            break;
+        case 'c':
+            error = errorOf([&] {
+                return m_ruled->commit(storeCaller, oneWrite(WriteOperation::set(created, {{"name", "New"}}, {})));
+            });
+            break;
+        case 'u':
+            error = errorOf([&] {
+                return m_ruled->commit(storeCaller, oneWrite(WriteOperation::update(document, {{"touched", true}})));
+            });
+            break;
+        case 'd':
+            error = errorOf([&] { return m_ruled->commit(storeCaller, oneWrite(WriteOperation::remove(document))); });
+            break;
+        }
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        } else {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            QCOMPARE(dump(), before);
+        }
+    }
+
+    // A batch is judged write by write before any of it applies.
+    void refusedWriteInBatchAppliesNothing()
+    {
+        const StoreCaller cashier = callerOf(callerNamed("cashier"));
+        const QMap<QString, QString> before = dump();
+        const CommitRequest batch{QString(),
+                                  {WriteOperation::set("users/ownerA/bills/b2", {{"total", 10.0}}, {}),
+                                   WriteOperation::remove("users/ownerA/bills/b1")},
+                                  {}};
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->commit(cashier, batch); })));
+        QCOMPARE(dump(), before);
+    }
+
+    // A set judged as a create holds only while the document is still missing.
+    void createThatBecameAnUpdateAborts()
+    {
+        const StoreCaller accountant = callerOf(callerNamed("accountant"));
+        // Accountants create expenses but may not change them.
+        write("users/ownerA/members/m-accountant",
+              {{"email", "accountant@quelmo.test"}, {"role", "custom"}, {"status", "active"},
+               {"customPermissions", QVariantMap{{"/bills", QVariantList{"view", "create"}}}}});
+        QVERIFY(!errorOf([&] {
+            return m_ruled->commit(accountant, oneWrite(WriteOperation::set("users/ownerA/expenses/e1", {{"amount", 5.0}}, {})));
+        }));
+        QVERIFY(isRefusal(errorOf([&] {
+            return m_ruled->commit(accountant, oneWrite(WriteOperation::set("users/ownerA/expenses/e1", {{"amount", 9.0}}, {})));
+        })));
+        QCOMPARE(m_store->read("users/ownerA/expenses/e1")->data.value("amount").toDouble(), 5.0);
+    }
+
+    void listenFollowsOnlyWhatTheCallerMayRead()
+    {
+        const StoreCaller cashier = callerOf(callerNamed("cashier"));
+        QuerySpec bills;
+        bills.path = "users/ownerA/bills";
+        QList<QStringList> delivered;
+        std::optional<DatabaseError> ended;
+        RuledStore::ListenHandlers handlers{
+            [&](const QList<StoreChange>& changes) {
+                QStringList paths;
+                for (const StoreChange& change : changes)
+                    paths.append(change.path);
+                delivered.append(paths);
+            },
+            [&](const DatabaseError& error) { ended = error; }};
+        std::optional<qint64> current;
+        handlers.current = [&](qint64 sequence) { current = sequence; };
+        awaitTask(m_ruled->listen(cashier, ListenTarget::ofQuery(bills), qint64(0), handlers));
+        QCOMPARE(delivered, QList<QStringList>{{"users/ownerA/bills/b1"}});
+        QCOMPARE(current, qint64(1));
+        delivered.clear();
+        awaitTask(m_store->commit({QString(),
+                                   {WriteOperation::set("users/ownerA/bills/b2", {{"total", 1.0}}, {}),
+                                    WriteOperation::set("users/ownerA/products/p9", {{"name", "x"}}, {})},
+                                   {}}));
+        QCOMPARE(delivered, QList<QStringList>{{"users/ownerA/bills/b2"}});
+        QVERIFY(!ended);
+    }
+
+    void revokingAMemberEndsTheirListen()
+    {
+        const StoreCaller cashier = callerOf(callerNamed("cashier"));
+        QuerySpec bills;
+        bills.path = "users/ownerA/bills";
+        int deliveries = 0;
+        std::optional<DatabaseError> ended;
+        RuledStore::ListenHandlers handlers{[&](const QList<StoreChange>&) { ++deliveries; },
+                                            [&](const DatabaseError& error) { ended = error; }};
+        awaitTask(m_ruled->listen(cashier, ListenTarget::ofQuery(bills), std::nullopt, handlers));
+        QVariantMap revoked = m_store->read("users/ownerA/members/m-cashier")->data;
+        revoked.insert("status", "disabled");
+        const StoreCaller owner = callerOf(callerNamed("owner"));
+        awaitTask(m_ruled->commit(owner, oneWrite(WriteOperation::set("users/ownerA/members/m-cashier", revoked, {}))));
+        QVERIFY(isRefusal(ended));
+        write("users/ownerA/bills/b3", {{"total", 3.0}});
+        QCOMPARE(deliveries, 0);
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->runQuery(cashier, bills); })));
+    }
+
+    void suspendedStoreTurnsBackOnlyThroughItsStatus()
+    {
+        const StoreCaller owner = callerOf(callerNamed("suspended store's owner"));
+        QVERIFY(isRefusal(errorOf([&] {
+            return m_ruled->commit(owner, oneWrite(WriteOperation::update("users/ownerS", {{"shopName", "Open"}})));
+        })));
+        QVERIFY(!errorOf([&] {
+            return m_ruled->commit(owner, oneWrite(WriteOperation::update("users/ownerS", {{"status", "active"}})));
+        }));
+        QVERIFY(!errorOf([&] {
+            return m_ruled->commit(owner, oneWrite(WriteOperation::update("users/ownerS/products/own1", {{"name", "Again"}})));
+        }));
+    }
+
+    void ownEntries_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own error log") << "error_logs/e1" << QVariantMap{{"userId", "ownerB"}, {"message", "x"}} << true;
+        QTest::newRow("error log of another") << "error_logs/e1" << QVariantMap{{"userId", "ownerA"}} << false;
+        QTest::newRow("error counts") << "error_logs_meta/counts" << QVariantMap{{"total", qint64(1)}} << true;
+        QTest::newRow("own health") << "app_health/h1" << QVariantMap{{"userId", "ownerB"}} << true;
+        QTest::newRow("own usage") << "user_usage/ownerB" << QVariantMap{{"userId", "ownerB"}} << true;
+        QTest::newRow("usage of another") << "user_usage/ownerA" << QVariantMap{{"userId", "ownerB"}} << false;
+        QTest::newRow("own profile") << "users/ownerB" << QVariantMap{{"shopName", "B"}} << true;
+        QTest::newRow("own store list") << "user_hotels/ownerB/hotels/ownerB" << QVariantMap{{"name", "B"}} << true;
+        QTest::newRow("another's store list") << "user_hotels/ownerA/hotels/ownerB" << QVariantMap{{"name", "B"}} << false;
+        QTest::newRow("image library") << "admin_image_library/i1" << QVariantMap{{"name", "i"}} << false;
+        QTest::newRow("unnamed root") << "somewhere/x" << QVariantMap{{"a", qint64(1)}} << false;
+        QTest::newRow("unnamed store collection, owner's own")
+            << "users/ownerB/anything/x" << QVariantMap{{"a", qint64(1)}} << true;
+    }
+
+    void ownEntries()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        const StoreCaller user = callerOf(callerNamed("another owner"));
+        const std::optional<DatabaseError> error =
+            errorOf([&] { return m_ruled->commit(user, oneWrite(WriteOperation::set(path, data, {}))); });
+        QCOMPARE(!error, allowed);
+        if (error)
+            QVERIFY(isRefusal(error));
+        // Reading the entries back is for the operator's handlers.
+        if (path.startsWith("error_logs/"))
+            QVERIFY(isRefusal(errorOf([&] { return m_ruled->getDocument(user, path); })));
+    }
+
+    void unnamedStoreCollectionIsTheOwnersAlone()
+    {
+        const StoreCaller manager = callerOf(callerNamed("manager"));
+        write("users/ownerA/demoState/staffPins", {{"pins", QVariantList{}}});
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->getDocument(manager, "users/ownerA/demoState/staffPins"); })));
+        QVERIFY(!errorOf([&] { return m_ruled->getDocument(callerOf(callerNamed("owner")), "users/ownerA/demoState/staffPins"); }));
+    }
+
+    void invitationsAreReadByTheirAddressee()
+    {
+        write("pending_member_invites/i1", {{"email", "Guest@Quelmo.test"}, {"hotelId", "ownerA"}});
+        write("users/ownerA/members/invite-1", {{"email", "guest@quelmo.test"}, {"status", "invited"}});
+        const StoreCaller guest{"guest", "guest@quelmo.test", false};
+        QuerySpec invites;
+        invites.path = "pending_member_invites";
+        invites.filters.append({FieldPath("email"), FilterOperator::IsEqualTo, "Guest@Quelmo.test"});
+        QCOMPARE(awaitTask(m_ruled->runQuery(guest, invites)).size(), 1);
+        QuerySpec placeholders;
+        placeholders.path = "members";
+        placeholders.group = true;
+        placeholders.filters.append({FieldPath("email"), FilterOperator::IsEqualTo, "guest@quelmo.test"});
+        QCOMPARE(awaitTask(m_ruled->runQuery(guest, placeholders)).size(), 1);
+        // Without the filter the group holds other people's records.
+        placeholders.filters.clear();
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->runQuery(guest, placeholders); })));
+        QVERIFY(!errorOf([&] { return m_ruled->commit(guest, oneWrite(WriteOperation::remove("pending_member_invites/i1"))); }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreRules)
+#include "tst_store_rules.moc"
