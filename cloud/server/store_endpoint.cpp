@@ -89,6 +89,17 @@ QCoro::Task<CloudReply> StoreEndpoint::answer(QString operation, StoreCaller cal
         const CommitResult result = co_await m_store.commit(caller, std::move(request));
         co_return cbor(200, QCborMap{{QStringLiteral("result"), StoreWire::commitResult(result)}});
     }
+    if (operation == QLatin1String("changes")) {
+        const ListenTarget target = StoreWire::targetFrom(message.value(QStringLiteral("target")));
+        const QCborValue after = message.value(QStringLiteral("after"));
+        if (!after.isInteger() || after.toInteger() < 0)
+            throw DatabaseError::argument(QStringLiteral("Malformed request: \"after\" is not a sequence number"));
+        const StoreChangesSince since = co_await m_store.changesSince(caller, target, after.toInteger());
+        QCborArray changes;
+        for (const StoreChange& change : since.changes)
+            changes.append(StoreWire::change(change));
+        co_return cbor(200, QCborMap{{QStringLiteral("changes"), changes}, {QStringLiteral("sequence"), since.sequence}});
+    }
     throw DatabaseError(DatabaseError::Kind::Unsupported,
                         QStringLiteral("Unknown store operation: ") + operation.left(60));
 }

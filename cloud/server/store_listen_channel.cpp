@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWebSocket>
 #include <deque>
+#include <set>
 
 class StoreListenChannel::Session final : public QObject
 {

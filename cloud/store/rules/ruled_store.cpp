@@ -158,6 +158,17 @@ QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest r
     co_return result;
 }
 
+QCoro::Task<StoreChangesSince> RuledStore::changesSince(StoreCaller caller, ListenTarget target, qint64 after)
+{
+    const StoreRules::Verdict verdict = co_await mayFollow(caller, target);
+    if (verdict == StoreRules::Verdict::Denied)
+        throw StoreRules::denied(StoreOperation::Listen, target.path);
+    StoreChangesSince since = co_await m_store.changesSince(target, after);
+    if (verdict == StoreRules::Verdict::EachDocument)
+        since.changes = co_await readableOf(caller, since.changes);
+    co_return since;
+}
+
 QCoro::Task<bool> RuledStore::mayRead(StoreCaller caller, QString path, std::optional<QVariantMap> data)
 {
     const StoreRules::StoreFacts facts = co_await factsFor(caller, path);
@@ -230,7 +241,7 @@ QCoro::Task<quint64> RuledStore::listen(StoreCaller caller, ListenTarget target,
         failure = std::current_exception();
     }
     if (!alive.lock())
-        co_return 0;
+        co_return quint64(0);
     if (failure || verdict == StoreRules::Verdict::Denied) {
         m_listens.erase(listen->id);
         listen->stopped = true;

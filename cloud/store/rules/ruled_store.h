@@ -34,6 +34,8 @@ public:
     QCoro::Task<QList<StoredDocument>> runQuery(StoreCaller caller, QuerySpec spec);
     QCoro::Task<qint64> count(StoreCaller caller, QuerySpec spec);
     QCoro::Task<CommitResult> commit(StoreCaller caller, CommitRequest request);
+    // What changed in a target the caller may follow since a resume point.
+    QCoro::Task<StoreChangesSince> changesSince(StoreCaller caller, ListenTarget target, qint64 after);
 
     // Starts following the target once the caller may read it (else throws the refusal);
     // changes committed from the moment of the call on reach `handlers`. With a resume point,

@@ -1,0 +1,280 @@
+#include "network_store_link.h"
+
+#include "store/store_wire.h"
+
+#include "core/platform/http_client.h"
+#include "core/utils/clock.h"
+
+#include <QCborArray>
+#include <QDebug>
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+namespace {
+
+constexpr std::chrono::milliseconds firstReopenDelay{500};
+constexpr std::chrono::milliseconds longestReopenDelay{30000};
+
+DatabaseError unreachable(const QUrl& origin, const QString& why)
+{
+    return {DatabaseError::Kind::Unavailable,
+            QStringLiteral("The store of record at %1 cannot be reached: %2").arg(origin.toString(), why)};
+}
+
+}  // namespace
+
+NetworkStoreLink::NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource tokens, Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_origin(std::move(origin)),
+      m_http(http),
+      m_tokens(std::move(tokens)),
+      m_clock(clock),
+      m_reopenDelay(firstReopenDelay)
+{
+}
+
+NetworkStoreLink::~NetworkStoreLink()
+{
+    m_alive.reset();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)
+{
+    const std::optional<QString> token = co_await m_tokens();
+    HttpRequest request;
+    request.url = m_origin.resolved(QUrl(QStringLiteral("/v1/store/") + operation));
+    request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/cbor")});
+    if (token)
+        request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toLatin1()});
+    request.body = body.toCborValue().toCbor();
+    HttpResponse response;
+    try {
+        response = co_await m_http.post(request);
+    } catch (const HttpTransportError& error) {
+        throw unreachable(m_origin, QString::fromUtf8(error.what()));
+    }
+    QCborMap answer;
+    try {
+        answer = StoreWire::messageFrom(response.body);
+    } catch (const DatabaseError&) {
+        if (response.status >= 500 || response.status == 421)
+            throw unreachable(m_origin, QStringLiteral("it answered with status %1").arg(response.status));
+        throw DatabaseError(DatabaseError::Kind::Internal,
+                            QStringLiteral("The store of record answered with status %1 and no readable body.")
+                                .arg(response.status));
+    }
+    if (response.status != 200)
+        throw StoreWire::errorFrom(answer.value(QStringLiteral("error")));
+    co_return answer;
+}
+
+QCoro::Task<std::optional<StoredDocument>> NetworkStoreLink::getDocument(QString path)
+{
+    const QCborMap body{{QStringLiteral("path"), path}};
+    const QCborMap answer = co_await call(QStringLiteral("get"), body);
+    const QCborValue found = answer.value(QStringLiteral("document"));
+    std::optional<StoredDocument> document;
+    if (!found.isNull())
+        document = StoreWire::documentFrom(found);
+    co_return document;
+}
+
+QCoro::Task<QList<StoredDocument>> NetworkStoreLink::runQuery(QuerySpec spec)
+{
+    const QCborMap body{{QStringLiteral("query"), StoreWire::query(spec)}};
+    const QCborMap answer = co_await call(QStringLiteral("query"), body);
+    QList<StoredDocument> documents;
+    for (const QCborValue& document : answer.value(QStringLiteral("documents")).toArray())
+        documents.append(StoreWire::documentFrom(document));
+    co_return documents;
+}
+
+QCoro::Task<qint64> NetworkStoreLink::count(QuerySpec spec)
+{
+    const QCborMap body{{QStringLiteral("query"), StoreWire::query(spec)}};
+    const QCborMap answer = co_await call(QStringLiteral("count"), body);
+    co_return answer.value(QStringLiteral("count")).toInteger();
+}
+
+QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
+{
+    const QCborMap body{{QStringLiteral("commit"), StoreWire::commit(request)}};
+    const QCborMap answer = co_await call(QStringLiteral("commit"), body);
+    co_return StoreWire::commitResultFrom(answer.value(QStringLiteral("result")));
+}
+
+QCoro::Task<StoreChangesSince> NetworkStoreLink::changesSince(ListenTarget target, qint64 after)
+{
+    const QCborMap body{{QStringLiteral("target"), StoreWire::target(target)}, {QStringLiteral("after"), after}};
+    const QCborMap answer = co_await call(QStringLiteral("changes"), body);
+    StoreChangesSince since;
+    for (const QCborValue& change : answer.value(QStringLiteral("changes")).toArray())
+        since.changes.append(StoreWire::changeFrom(change));
+    since.sequence = answer.value(QStringLiteral("sequence")).toInteger();
+    co_return since;
+}
+
+quint64 NetworkStoreLink::addChangeListener(ChangeListener listener)
+{
+    return m_listeners.add(std::move(listener));
+}
+
+void NetworkStoreLink::removeChangeListener(quint64 id)
+{
+    m_listeners.remove(id);
+}
+
+quint64 NetworkStoreLink::follow(const ListenTarget& target, FollowEnded ended)
+{
+    const quint64 id = ++m_nextFollow;
+    const Follow& added = m_follows.emplace(id, Follow{target, std::move(ended), 0}).first->second;
+    if (m_channelOpen)
+        sendListen(id, added);
+    else if (!m_opening && !m_reopenAlarm)
+        openChannel();
+    return id;
+}
+
+void NetworkStoreLink::unfollow(quint64 id)
+{
+    if (m_follows.erase(id) == 0)
+        return;
+    if (m_channelOpen)
+        sendFrame({{QStringLiteral("op"), QStringLiteral("stop")}, {QStringLiteral("id"), qint64(id)}});
+}
+
+QCoro::Task<> NetworkStoreLink::openChannel()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    m_opening = true;
+    std::optional<QString> token;
+    try {
+        token = co_await m_tokens();
+    } catch (const std::exception&) {
+    }
+    if (!alive.lock())
+        co_return;
+    QUrl url = m_origin.resolved(QUrl(QStringLiteral("/v1/store/listen")));
+    url.setScheme(m_origin.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    QNetworkRequest request(url);
+    if (token)
+        request.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toLatin1());
+    m_socket = std::make_unique<QWebSocket>();
+    m_socket->setMaxAllowedIncomingFrameSize(64 * 1024 * 1024);
+    m_socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
+    connect(m_socket.get(), &QWebSocket::connected, this, [this] {
+        m_opening = false;
+        m_channelOpen = true;
+        m_reopenDelay = firstReopenDelay;
+        for (const auto& [id, follow] : m_follows)
+            sendListen(id, follow);
+        emit channelOpenChanged(true);
+    });
+    connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &NetworkStoreLink::onFrame);
+    connect(m_socket.get(), &QWebSocket::disconnected, this, &NetworkStoreLink::onChannelClosed);
+    m_socket->open(request);
+}
+
+void NetworkStoreLink::onChannelClosed()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket.release()->deleteLater();
+    }
+    m_opening = false;
+    const bool wasOpen = std::exchange(m_channelOpen, false);
+    if (!m_follows.empty())
+        scheduleReopen();
+    if (wasOpen)
+        emit channelOpenChanged(false);
+}
+
+void NetworkStoreLink::scheduleReopen()
+{
+    if (m_reopenAlarm)
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_reopenAlarm = m_clock.callAfter(m_reopenDelay, [this, alive] {
+        if (!alive.lock())
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            m_reopenAlarm.reset();
+            m_reopenDelay = std::min(m_reopenDelay * 2, longestReopenDelay);
+            if (!m_follows.empty() && !m_opening && !m_channelOpen)
+                openChannel();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void NetworkStoreLink::sendListen(quint64 id, const Follow& follow)
+{
+    QCborMap frame{{QStringLiteral("op"), QStringLiteral("listen")},
+                   {QStringLiteral("id"), qint64(id)},
+                   {QStringLiteral("target"), StoreWire::target(follow.target)}};
+    if (follow.resume > 0)
+        frame.insert(QStringLiteral("resume"), follow.resume);
+    sendFrame(frame);
+}
+
+void NetworkStoreLink::sendFrame(const QCborMap& frame)
+{
+    if (m_socket)
+        m_socket->sendBinaryMessage(frame.toCborValue().toCbor());
+}
+
+void NetworkStoreLink::onFrame(const QByteArray& bytes)
+{
+    QCborMap frame;
+    try {
+        frame = StoreWire::messageFrom(bytes);
+    } catch (const DatabaseError& error) {
+        qWarning().noquote() << "☁️ The store of record sent an unreadable frame:" << error.message();
+        return;
+    }
+    const QString op = frame.value(QStringLiteral("op")).toString();
+    const quint64 id = quint64(frame.value(QStringLiteral("id")).toInteger());
+    if (op == QLatin1String("error")) {
+        qWarning().noquote() << "☁️ The store of record refused a frame:"
+                             << StoreWire::errorFrom(frame.value(QStringLiteral("error"))).message();
+        return;
+    }
+    const auto found = m_follows.find(id);
+    if (found == m_follows.end())
+        return;
+    Follow& follow = found->second;
+    if (op == QLatin1String("changes")) {
+        QList<StoreChange> changes;
+        try {
+            for (const QCborValue& change : frame.value(QStringLiteral("changes")).toArray())
+                changes.append(StoreWire::changeFrom(change));
+        } catch (const DatabaseError& error) {
+            qWarning().noquote() << "☁️ The store of record sent an unreadable change:" << error.message();
+            return;
+        }
+        follow.resume = std::max(follow.resume, frame.value(QStringLiteral("resume")).toInteger());
+        m_listeners.notify(changes);
+        return;
+    }
+    if (op == QLatin1String("current")) {
+        follow.resume = std::max(follow.resume, frame.value(QStringLiteral("resume")).toInteger());
+        emit followCurrent(id);
+        return;
+    }
+    if (op == QLatin1String("ended")) {
+        const DatabaseError error = StoreWire::errorFrom(frame.value(QStringLiteral("error")));
+        // Too old to resume from: the target is read whole instead.
+        if (error.kind() == DatabaseError::Kind::State && follow.resume > 0) {
+            follow.resume = 0;
+            sendListen(id, follow);
+            return;
+        }
+        const FollowEnded ended = follow.ended;
+        m_follows.erase(found);
+        if (ended)
+            ended(error);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include "store/remote_store.h"
+
+#include <QObject>
+#include <QUrl>
+#include <chrono>
+#include <map>
+#include <memory>
+
+class Clock;
+class ClockAlarm;
+class HttpClient;
+class QWebSocket;
+
+// The cloud database client's link to a store of record served over the network (the local
+// cloud of this machine or of the one this till joined): calls over HTTP, follows over one
+// WebSocket with resume points, both in the store's wire form (cloud/store/README.md), each
+// carrying the signed-in user's ID token. A call that cannot reach the store fails as
+// Unavailable, which the client takes for a cut link; the store's refusals come back as it
+// gave them. A cut channel is opened again on the clock, and every follow resumes where its
+// last change left it.
+class NetworkStoreLink final : public QObject, public RemoteStore
+{
+    Q_OBJECT
+public:
+    // The signed-in user's ID token; none while nobody is signed in.
+    using TokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    // `origin` is "http://host:port" (or https).
+    NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource tokens, Clock& clock, QObject* parent = nullptr);
+    ~NetworkStoreLink() override;
+
+    QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
+    QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
+    QCoro::Task<qint64> count(QuerySpec spec) override;
+    QCoro::Task<CommitResult> commit(CommitRequest request) override;
+    QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) override;
+
+    quint64 addChangeListener(ChangeListener listener) override;
+    void removeChangeListener(quint64 id) override;
+
+    quint64 follow(const ListenTarget& target, FollowEnded ended) override;
+    void unfollow(quint64 id) override;
+
+    bool isChannelOpen() const { return m_channelOpen; }
+
+signals:
+    // The follow has what its target held (or what changed since its resume point).
+    void followCurrent(quint64 id);
+    void channelOpenChanged(bool open);
+
+private:
+    struct Follow
+    {
+        ListenTarget target;
+        FollowEnded ended;
+        qint64 resume = 0;
+    };
+
+    QCoro::Task<QCborMap> call(QString operation, QCborMap body);
+    QCoro::Task<> openChannel();
+    void sendListen(quint64 id, const Follow& follow);
+    void sendFrame(const QCborMap& frame);
+    void onFrame(const QByteArray& frame);
+    void onChannelClosed();
+    void scheduleReopen();
+
+    QUrl m_origin;
+    HttpClient& m_http;
+    TokenSource m_tokens;
+    Clock& m_clock;
+    StoreChangeListeners m_listeners;
+    std::map<quint64, Follow> m_follows;
+    quint64 m_nextFollow = 0;
+    std::unique_ptr<QWebSocket> m_socket;
+    bool m_opening = false;
+    bool m_channelOpen = false;
+    std::unique_ptr<ClockAlarm> m_reopenAlarm;
+    std::chrono::milliseconds m_reopenDelay;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
