@@ -4,6 +4,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QPointer>
+#include <QTcpSocket>
 #include <memory>
 
 namespace {
@@ -46,8 +48,16 @@ CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> en
 
 bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    // A WebSocket upgrade is answered by the upgrade itself (the store's listen channel), not here.
+    if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    QCoro::connect(reply(detached(request)), this, [responder](CloudReply answer) { write(*responder, answer); });
+    // A client that went away before its answer was ready has no socket left to answer on.
+    const QPointer<QTcpSocket> alive(socket);
+    QCoro::connect(reply(detached(request)), this, [responder, alive](CloudReply answer) {
+        if (alive)
+            write(*responder, answer);
+    });
     return true;
 }
 

@@ -98,6 +98,16 @@ void checkSize(const QString& path, qsizetype bytes)
                                           .arg(documentLimitBytes));
 }
 
+// Data a request carries: bytes that are not a document are the caller's mistake.
+QVariantMap requestData(const QByteArray& bytes, const QString& path, bool withTransforms)
+{
+    try {
+        return withTransforms ? DocumentCodec::decodeWriteData(bytes, path) : DocumentCodec::decode(bytes, path);
+    } catch (const DatabaseError& error) {
+        malformed(error.message());
+    }
+}
+
 QByteArray valueBytes(const QVariant& value)
 {
     return DocumentCodec::encode({{QStringLiteral("v"), value}});
@@ -105,7 +115,7 @@ QByteArray valueBytes(const QVariant& value)
 
 QVariant valueFrom(const QByteArray& bytes)
 {
-    return DocumentCodec::decode(bytes, QStringLiteral("a query value")).value(QStringLiteral("v"));
+    return requestData(bytes, QStringLiteral("a query value"), false).value(QStringLiteral("v"));
 }
 
 QCborValue fieldPath(const FieldPath& field)
@@ -287,7 +297,7 @@ QuerySpec queryFrom(const QCborValue& value)
         const QString path = textOf(cursor, "path");
         checkPath(path, true);
         spec.startAfter = std::make_shared<const DocumentSnapshot>(
-            DocumentReference(nullptr, path), DocumentCodec::decode(bytesOf(cursor, "data"), path));
+            DocumentReference(nullptr, path), requestData(bytesOf(cursor, "data"), path, false));
     }
     return spec;
 }
@@ -353,7 +363,7 @@ CommitRequest commitFrom(const QCborValue& value)
         }
         const QByteArray data = bytesOf(write, "data");
         checkSize(path, data.size());
-        const QVariantMap decoded = DocumentCodec::decodeWriteData(data, path);
+        const QVariantMap decoded = requestData(data, path, true);
         if (kind == QLatin1String("set"))
             request.writes.append(WriteOperation::set(path, decoded, {boolOf(write, "merge")}));
         else if (kind == QLatin1String("update"))

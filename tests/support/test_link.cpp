@@ -93,3 +93,13 @@ void TestLink::forward(const QList<StoreChange>& changes)
     if (!m_cut && !m_losingAnswer)
         m_listeners.notify(changes);
 }
+
+quint64 TestLink::follow(const ListenTarget& target, FollowEnded ended)
+{
+    return m_store->follow(target, std::move(ended));
+}
+
+void TestLink::unfollow(quint64 id)
+{
+    m_store->unfollow(id);
+}

@@ -32,6 +32,8 @@ public:
     QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) override;
     quint64 addChangeListener(ChangeListener listener) override;
     void removeChangeListener(quint64 id) override;
+    quint64 follow(const ListenTarget& target, FollowEnded ended) override;
+    void unfollow(quint64 id) override;
 
 private:
     // Waits the delay; throws as a broken link would when the link is cut.

@@ -1,0 +1,348 @@
+#include "network_store_link.h"
+
+#include "store/document_codec.h"
+#include "store/document_store_thread.h"
+#include "store/store_wire.h"
+
+#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/database_error.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/served_store_fixture.h"
+
+#include <QCborArray>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebSocket>
+
+namespace {
+
+const QString owner = QStringLiteral("ownerA");
+
+CommitRequest oneWrite(WriteOperation write)
+{
+    return {QString(), {std::move(write)}, {}};
+}
+
+QCborMap cborOf(const QByteArray& bytes)
+{
+    return QCborValue::fromCbor(bytes).toMap();
+}
+
+}  // namespace
+
+// The served store of record on the wire: what it answers, what it refuses, and that a
+// refusal changes nothing.
+class TestServedStore : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock;
+    std::unique_ptr<ServedStoreFixture> m_served;
+    QString m_token;
+    std::unique_ptr<NetworkStoreLink> m_link;
+
+    HttpResponse post(const QString& operation, const QByteArray& body, bool withToken = true)
+    {
+        HttpRequest request{QUrl(m_served->cloud().origin() + "/v1/store/" + operation),
+                            {{"Content-Type", "application/cbor"}}, body};
+        if (withToken)
+            request.headers.append({"Authorization", "Bearer " + m_token.toLatin1()});
+        return awaitTask(m_served->http().post(request));
+    }
+
+    std::unique_ptr<QWebSocket> channel(const QByteArray& authorization)
+    {
+        auto socket = std::make_unique<QWebSocket>();
+        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/store/listen").arg(m_served->cloud().port())));
+        if (!authorization.isEmpty())
+            request.setRawHeader("Authorization", authorization);
+        QSignalSpy connected(socket.get(), &QWebSocket::connected);
+        socket->open(request);
+        if (!connected.wait(10000))
+            return nullptr;
+        return socket;
+    }
+
+    // The next frame the server sends.
+    static QCborMap nextFrame(QWebSocket& socket, QSignalSpy& frames)
+    {
+        if (frames.isEmpty() && !frames.wait(10000))
+            return {};
+        return cborOf(frames.takeFirst().at(0).toByteArray());
+    }
+
+    QList<StoredDocument> ownDocuments()
+    {
+        QuerySpec spec;
+        spec.path = "users/ownerA/products";
+        return awaitTask(m_served->cloud().store()->runQuery(spec));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_served = std::make_unique<ServedStoreFixture>(m_clock);
+        m_token = m_served->idTokenFor(owner, "a@quelmo.test");
+        const QString token = m_token;
+        m_link = std::make_unique<NetworkStoreLink>(
+            m_served->origin(), m_served->http(), [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
+            m_clock);
+        m_served->put({{"users/ownerA", {{"shopName", "Annapurna"}}}, {"users/ownerA/products/p1", {{"price", qint64(40)}}}});
+    }
+
+    void valuesKeepTheirKinds()
+    {
+        const QVariantMap data{{"count", qint64(3)}, {"price", 3.0}, {"raw", QByteArray("\x00\x01", 2)},
+                               {"when", QVariant::fromValue(Timestamp::fromMicroseconds(1767225600123456))},
+                               {"nested", QVariantMap{{"list", QVariantList{qint64(1), 1.5, "x"}}}}};
+        awaitTask(m_link->commit(oneWrite(WriteOperation::set("users/ownerA/products/kinds", data, {}))));
+        const std::optional<StoredDocument> back = awaitTask(m_link->getDocument("users/ownerA/products/kinds"));
+        QVERIFY(back);
+        QCOMPARE(back->data.value("count").typeId(), QMetaType::LongLong);
+        QCOMPARE(back->data.value("price").typeId(), QMetaType::Double);
+        QCOMPARE(back->data.value("raw").toByteArray(), QByteArray("\x00\x01", 2));
+        QCOMPARE(back->data.value("when").value<Timestamp>().microsecondsSinceEpoch(), qint64(1767225600123456));
+        QCOMPARE(back->data, data);
+    }
+
+    void transformsApplyOnTheServer()
+    {
+        const QVariantMap increment{{"price", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, qint64(5)})}};
+        awaitTask(m_link->commit(oneWrite(WriteOperation::update("users/ownerA/products/p1", increment))));
+        QCOMPARE(awaitTask(m_link->getDocument("users/ownerA/products/p1"))->data.value("price"), QVariant(qint64(45)));
+    }
+
+    void aTransactionLosesARaceWithAborted()
+    {
+        const std::optional<StoredDocument> read = awaitTask(m_link->getDocument("users/ownerA/products/p1"));
+        awaitTask(m_link->commit(oneWrite(WriteOperation::update("users/ownerA/products/p1", {{"price", qint64(50)}}))));
+        CommitRequest stale = oneWrite(WriteOperation::update("users/ownerA/products/p1", {{"price", qint64(1)}}));
+        stale.preconditions.append({read->path, read->version});
+        const std::optional<DatabaseError> error = errorOf([&] { return m_link->commit(stale); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), DatabaseError::Kind::Aborted);
+        QCOMPARE(awaitTask(m_link->getDocument("users/ownerA/products/p1"))->data.value("price"), QVariant(qint64(50)));
+    }
+
+    void queriesKeepOrderLimitAndCursor()
+    {
+        m_served->put({{"users/ownerA/tables/t1", {{"n", qint64(1)}}}, {"users/ownerA/tables/t2", {{"n", qint64(2)}}},
+                       {"users/ownerA/tables/t3", {{"n", qint64(3)}}}});
+        QuerySpec spec;
+        spec.path = "users/ownerA/tables";
+        spec.orderings.append({FieldPath("n"), true});
+        spec.limit = 2;
+        const QList<StoredDocument> first = awaitTask(m_link->runQuery(spec));
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(first.at(0).path, QStringLiteral("users/ownerA/tables/t3"));
+        spec.startAfter = std::make_shared<const DocumentSnapshot>(DocumentReference(nullptr, first.at(1).path), first.at(1).data);
+        const QList<StoredDocument> next = awaitTask(m_link->runQuery(spec));
+        QCOMPARE(next.size(), 1);
+        QCOMPARE(next.at(0).path, QStringLiteral("users/ownerA/tables/t1"));
+        spec.startAfter.reset();
+        spec.limit.reset();
+        spec.filters.append({FieldPath("n"), FilterOperator::IsGreaterThan, qint64(1)});
+        QCOMPARE(awaitTask(m_link->count(spec)), qint64(2));
+    }
+
+    void badCalls_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        const auto commitOf = [](const QString& path, const QByteArray& data) {
+            const QCborMap write{{QStringLiteral("kind"), QStringLiteral("set")}, {QStringLiteral("path"), path},
+                                 {QStringLiteral("data"), data}};
+            return QCborMap{{QStringLiteral("commit"), QCborMap{{QStringLiteral("writes"), QCborArray{write}}}}}
+                .toCborValue()
+                .toCbor();
+        };
+        const QByteArray small = DocumentCodec::encode({{"a", qint64(1)}});
+        QTest::newRow("not CBOR") << "commit" << QByteArray("{\"json\": true}") << 400 << "invalid-argument"
+                                  << "Malformed request";
+        QTest::newRow("bytes after the message")
+            << "get" << QCborMap{{QStringLiteral("path"), QStringLiteral("users/ownerA")}}.toCborValue().toCbor() + "x" << 400
+            << "invalid-argument" << "bytes after the message";
+        QTest::newRow("unknown operation") << "frobnicate" << QCborMap().toCborValue().toCbor() << 501 << "unimplemented"
+                                           << "Unknown store operation: frobnicate";
+        QTest::newRow("document over 1 MiB")
+            << "commit" << commitOf("users/ownerA/products/big", DocumentCodec::encode({{"blob", QByteArray(1024 * 1024, 'x')}}))
+            << 400 << "invalid-argument" << "over the limit of 1048576 bytes";
+        QTest::newRow("empty segment") << "commit" << commitOf("users/ownerA//products/x", small) << 400
+                                       << "invalid-argument" << "Invalid document path";
+        QString deep = "users/ownerA";
+        for (int i = 0; i < 40; ++i)
+            deep += "/c/d";
+        QTest::newRow("too deep") << "commit" << commitOf(deep, small) << 400 << "invalid-argument" << "deeper than 64";
+        QTest::newRow("a collection for a document") << "commit" << commitOf("users/ownerA/products", small) << 400
+                                                     << "invalid-argument" << "Invalid document path";
+        QTest::newRow("write data not a document")
+            << "commit" << commitOf("users/ownerA/products/x", QByteArray("\xff\xfe", 2)) << 400 << "invalid-argument" << "";
+        const QCborMap badLimit{{QStringLiteral("query"),
+                                 QCborMap{{QStringLiteral("path"), QStringLiteral("users/ownerA/products")},
+                                          {QStringLiteral("limit"), 0}}}};
+        QTest::newRow("a limit the store cannot serve") << "query" << badLimit.toCborValue().toCbor() << 400
+                                                        << "invalid-argument" << "limit must be positive";
+        const QCborMap badOperator{
+            {QStringLiteral("query"),
+             QCborMap{{QStringLiteral("path"), QStringLiteral("users/ownerA/products")},
+                      {QStringLiteral("filters"),
+                       QCborArray{QCborMap{{QStringLiteral("field"), QCborArray{QStringLiteral("a")}},
+                                           {QStringLiteral("op"), 99},
+                                           {QStringLiteral("value"), small}}}}}}};
+        QTest::newRow("an unknown filter") << "query" << badOperator.toCborValue().toCbor() << 400 << "invalid-argument"
+                                           << "unknown filter operator 99";
+        const QCborMap mixed{
+            {QStringLiteral("query"),
+             QCborMap{{QStringLiteral("path"), QStringLiteral("users/ownerA/mixed")},
+                      {QStringLiteral("filters"),
+                       QCborArray{QCborMap{{QStringLiteral("field"), QCborArray{QStringLiteral("v")}},
+                                           {QStringLiteral("op"), int(FilterOperator::IsLessThan)},
+                                           {QStringLiteral("value"), DocumentCodec::encode({{"v", "text"}})}}}}}}};
+        QTest::newRow("values without an order") << "query" << mixed.toCborValue().toCbor() << 400 << "invalid-argument" << "";
+    }
+
+    void badCalls()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        m_served->put({{"users/ownerA/mixed/m1", {{"v", qint64(1)}}}});
+        const QList<StoredDocument> before = ownDocuments();
+        const HttpResponse response = post(operation, body);
+        const QCborMap error = cborOf(response.body).value(QStringLiteral("error")).toMap();
+        QVERIFY2(response.status == status, response.body.constData());
+        QCOMPARE(error.value(QStringLiteral("code")).toString(), code);
+        QVERIFY2(error.value(QStringLiteral("message")).toString().contains(message),
+                 qPrintable(error.value(QStringLiteral("message")).toString()));
+        QCOMPARE(ownDocuments().size(), before.size());
+    }
+
+    void noTokenNoAccess()
+    {
+        const QByteArray body = QCborMap{{QStringLiteral("path"), QStringLiteral("users/ownerA/products/p1")}}.toCborValue().toCbor();
+        const HttpResponse response = post("get", body, false);
+        QCOMPARE(response.status, 403);
+        QCOMPARE(cborOf(response.body).value(QStringLiteral("error")).toMap().value(QStringLiteral("code")).toString(),
+                 QStringLiteral("permission-denied"));
+    }
+
+    void channelRefusesBadFramesAndStaysOpen_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not CBOR") << QByteArray("\xff\x00garbage", 9) << "Malformed request";
+        QTest::newRow("not a map") << QCborValue(QCborArray{1, 2}).toCbor() << "is not a map";
+        QTest::newRow("unknown operation") << QCborMap{{QStringLiteral("op"), QStringLiteral("frobnicate")}}.toCborValue().toCbor()
+                                           << "Unknown operation";
+        QTest::newRow("listen without a number")
+            << QCborMap{{QStringLiteral("op"), QStringLiteral("listen")}}.toCborValue().toCbor() << "\"id\"";
+        QTest::newRow("bad target path")
+            << QCborMap{{QStringLiteral("op"), QStringLiteral("listen")},
+                        {QStringLiteral("id"), 1},
+                        {QStringLiteral("target"), QCborMap{{QStringLiteral("document"), QStringLiteral("users//x")}}}}
+                   .toCborValue()
+                   .toCbor()
+            << "Invalid document path";
+    }
+
+    void channelRefusesBadFramesAndStaysOpen()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, message);
+        const std::unique_ptr<QWebSocket> socket = channel("Bearer " + m_token.toLatin1());
+        QVERIFY(socket);
+        QSignalSpy frames(socket.get(), &QWebSocket::binaryMessageReceived);
+        socket->sendBinaryMessage(frame);
+        const QCborMap answer = nextFrame(*socket, frames);
+        QCOMPARE(answer.value(QStringLiteral("op")).toString(), QStringLiteral("error"));
+        const QString text = answer.value(QStringLiteral("error")).toMap().value(QStringLiteral("message")).toString();
+        QVERIFY2(text.contains(message), qPrintable(text));
+        // Still open: a listen after it is served.
+        const QCborMap listen{{QStringLiteral("op"), QStringLiteral("listen")},
+                              {QStringLiteral("id"), 7},
+                              {QStringLiteral("target"), QCborMap{{QStringLiteral("document"), QStringLiteral("users/ownerA/products/p1")}}}};
+        socket->sendBinaryMessage(listen.toCborValue().toCbor());
+        const QCborMap changes = nextFrame(*socket, frames);
+        QCOMPARE(changes.value(QStringLiteral("op")).toString(), QStringLiteral("changes"));
+        QCOMPARE(nextFrame(*socket, frames).value(QStringLiteral("op")).toString(), QStringLiteral("current"));
+    }
+
+    void aStaleResumePointEndsTheListen()
+    {
+        const std::unique_ptr<QWebSocket> socket = channel("Bearer " + m_token.toLatin1());
+        QVERIFY(socket);
+        QSignalSpy frames(socket.get(), &QWebSocket::binaryMessageReceived);
+        const QCborMap listen{{QStringLiteral("op"), QStringLiteral("listen")},
+                              {QStringLiteral("id"), 3},
+                              {QStringLiteral("resume"), 1000000},
+                              {QStringLiteral("target"), QCborMap{{QStringLiteral("document"), QStringLiteral("users/ownerA/products/p1")}}}};
+        socket->sendBinaryMessage(listen.toCborValue().toCbor());
+        const QCborMap ended = nextFrame(*socket, frames);
+        QCOMPARE(ended.value(QStringLiteral("op")).toString(), QStringLiteral("ended"));
+        const QCborMap error = ended.value(QStringLiteral("error")).toMap();
+        QCOMPARE(error.value(QStringLiteral("code")).toString(), QStringLiteral("failed-precondition"));
+        QVERIFY(error.value(QStringLiteral("message")).toString().contains("stale"));
+    }
+
+    void aResumedListenHearsOfDeletions()
+    {
+        m_served->put({{"users/ownerA/orders/o1", {{"n", qint64(1)}}}, {"users/ownerA/orders/o2", {{"n", qint64(2)}}}});
+        QuerySpec orders;
+        orders.path = "users/ownerA/orders";
+        const qint64 resume = awaitTask(m_link->changesSince(ListenTarget::ofQuery(orders), 0)).sequence;
+        awaitTask(m_link->commit(oneWrite(WriteOperation::remove("users/ownerA/orders/o1"))));
+        awaitTask(m_link->commit(oneWrite(WriteOperation::update("users/ownerA/orders/o2", {{"n", qint64(3)}}))));
+        const StoreChangesSince since = awaitTask(m_link->changesSince(ListenTarget::ofQuery(orders), resume));
+        QCOMPARE(since.changes.size(), 2);
+        QStringList seen;
+        for (const StoreChange& change : since.changes)
+            seen.append(change.path + (change.data ? " written" : " deleted"));
+        seen.sort();
+        QCOMPARE(seen, QStringList({"users/ownerA/orders/o1 deleted", "users/ownerA/orders/o2 written"}));
+    }
+
+    void aFloodIsSlowedNotTheServerStopped()
+    {
+        const std::unique_ptr<QWebSocket> socket = channel("Bearer " + m_token.toLatin1());
+        QVERIFY(socket);
+        QSignalSpy frames(socket.get(), &QWebSocket::binaryMessageReceived);
+        const QCborMap listen{{QStringLiteral("op"), QStringLiteral("listen")},
+                              {QStringLiteral("target"), QCborMap{{QStringLiteral("document"), QStringLiteral("users/ownerA/products/p1")}}}};
+        for (int i = 0; i < 3000; ++i) {
+            QCborMap numbered = listen;
+            numbered.insert(QStringLiteral("id"), i);
+            socket->sendBinaryMessage(numbered.toCborValue().toCbor());
+        }
+        socket->flush();
+        bool refused = false;
+        for (int round = 0; round < 100 && !refused; ++round) {
+            frames.wait(100);
+            for (const QList<QVariant>& frame : std::as_const(frames))
+                refused = refused || cborOf(frame.at(0).toByteArray()).value(QStringLiteral("error")).toMap()
+                                         .value(QStringLiteral("message")).toString().contains("Send more slowly");
+        }
+        QVERIFY(refused);
+        // The server answers everyone else as before.
+        QVERIFY(awaitTask(m_link->getDocument("users/ownerA/products/p1")));
+    }
+
+    void aWebPageCannotOpenTheChannel()
+    {
+        auto socket = std::make_unique<QWebSocket>(QStringLiteral("https://evil.example"));
+        QSignalSpy disconnected(socket.get(), &QWebSocket::disconnected);
+        QSignalSpy frames(socket.get(), &QWebSocket::binaryMessageReceived);
+        socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/store/listen").arg(m_served->cloud().port())));
+        QVERIFY(disconnected.wait(10000));
+        QVERIFY(frames.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestServedStore)
+#include "tst_served_store.moc"

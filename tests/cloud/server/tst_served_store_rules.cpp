@@ -1,0 +1,206 @@
+#include "network_store_link.h"
+
+#include "store/document_store_thread.h"
+
+#include "core/data/db/database_error.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/served_store_fixture.h"
+#include "support/store_rules_table.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using StoreRulesTable::Caller;
+
+namespace {
+
+QuerySpec collectionOf(const QString& documentPath)
+{
+    QuerySpec spec;
+    spec.path = documentPath.left(documentPath.lastIndexOf(QLatin1Char('/')));
+    return spec;
+}
+
+CommitRequest oneWrite(WriteOperation write)
+{
+    return {QString(), {std::move(write)}, {}};
+}
+
+bool isRefusal(const std::optional<DatabaseError>& error)
+{
+    return error && error->kind() == DatabaseError::Kind::PermissionDenied &&
+           error->message().startsWith(QLatin1String("permission-denied"));
+}
+
+}  // namespace
+
+// The rules table against the running local cloud: each caller with an ID token of its own
+// (none for the anonymous one), through the network link the tills use.
+class TestServedStoreRules : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock;
+    std::unique_ptr<ServedStoreFixture> m_served;
+    QHash<QString, std::shared_ptr<NetworkStoreLink>> m_links;
+
+    NetworkStoreLink& linkOf(const Caller& caller)
+    {
+        auto& link = m_links[caller.name];
+        if (!link) {
+            const std::optional<QString> token =
+                caller.uid.isEmpty() ? std::nullopt : std::optional<QString>(m_served->idTokenFor(caller.uid, caller.email));
+            link = std::make_shared<NetworkStoreLink>(
+                m_served->origin(), m_served->http(),
+                [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, m_clock);
+        }
+        return *link;
+    }
+
+    QMap<QString, QString> dump()
+    {
+        QMap<QString, QString> documents;
+        for (const QString& path : StoreRulesTable::watchedPaths()) {
+            if (const std::optional<StoredDocument> document = awaitTask(m_served->cloud().store()->getDocument(path)))
+                documents.insert(path, QString::number(document->version) + QLatin1Char(' ') +
+                                           QString::fromUtf8(QJsonDocument::fromVariant(document->data).toJson()));
+        }
+        return documents;
+    }
+
+    // Whether the follow became current (true) or was ended by the store (its error).
+    std::optional<DatabaseError> followOutcome(NetworkStoreLink& link, const ListenTarget& target)
+    {
+        std::optional<DatabaseError> ended;
+        QSignalSpy current(&link, &NetworkStoreLink::followCurrent);
+        bool over = false;
+        const quint64 id = link.follow(target, [&](const DatabaseError& error) {
+            ended = error;
+            over = true;
+        });
+        for (int round = 0; round < 200 && !over && current.isEmpty(); ++round)
+            current.wait(100);
+        link.unfollow(id);
+        if (!ended && current.isEmpty())
+            return DatabaseError(DatabaseError::Kind::DeadlineExceeded, "no answer");
+        return ended;
+    }
+
+private slots:
+    void initTestCase() { m_served = std::make_unique<ServedStoreFixture>(m_clock); }
+
+    void init()
+    {
+        // Back to the table's starting point: its documents, and nothing where creates go.
+        QList<WriteOperation> writes;
+        const auto seed = StoreRulesTable::seed();
+        QStringList seeded;
+        for (const auto& [path, data] : seed) {
+            writes.append(WriteOperation::set(path, data, {}));
+            seeded.append(path);
+        }
+        for (const QString& path : StoreRulesTable::watchedPaths()) {
+            if (!seeded.contains(path))
+                writes.append(WriteOperation::remove(path));
+        }
+        const CommitRequest reset{QString(), writes, {}};
+        awaitTask(m_served->cloud().store()->commit(reset));
+    }
+
+    void table_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<char>("operation");
+        QTest::addColumn<bool>("allowed");
+        for (const Caller& caller : StoreRulesTable::callers()) {
+            for (const StoreRulesTable::Path& path : StoreRulesTable::paths()) {
+                const QString allowed = StoreRulesTable::allowed(caller.name, path.name);
+                for (const char operation : QByteArrayLiteral("gqlcud")) {
+                    const QByteArray name = (caller.name + " / " + path.name + " / " + operation).toUtf8();
+                    QTest::newRow(name.constData())
+                        << caller.name << path.name << operation << allowed.contains(QLatin1Char(operation));
+                }
+            }
+        }
+    }
+
+    void table()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, path);
+        QFETCH(char, operation);
+        QFETCH(bool, allowed);
+        const Caller* who = nullptr;
+        for (const Caller& each : StoreRulesTable::callers())
+            who = each.name == caller ? &each : who;
+        const StoreRulesTable::Path* where = nullptr;
+        for (const StoreRulesTable::Path& each : StoreRulesTable::paths())
+            where = each.name == path ? &each : where;
+        QVERIFY(who && where);
+        NetworkStoreLink& link = linkOf(*who);
+        const QString document = StoreRulesTable::resolved(where->document, *who);
+        const QString created = StoreRulesTable::resolved(where->newDocument, *who);
+        const QMap<QString, QString> before = dump();
+
+        std::optional<DatabaseError> error;
+        switch (operation) {
+        case 'g':
+            error = errorOf([&] { return link.getDocument(document); });
+            break;
+        case 'q':
+            error = errorOf([&] { return link.runQuery(collectionOf(document)); });
+            break;
+        case 'l':
+            error = followOutcome(link, ListenTarget::ofDocument(document));
+            break;
+        case 'c':
+            error = errorOf([&] { return link.commit(oneWrite(WriteOperation::set(created, {{"name", "New"}}, {}))); });
+            break;
+        case 'u':
+            error = errorOf([&] { return link.commit(oneWrite(WriteOperation::update(document, {{"touched", true}}))); });
+            break;
+        case 'd':
+            error = errorOf([&] { return link.commit(oneWrite(WriteOperation::remove(document))); });
+            break;
+        }
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        } else {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            QCOMPARE(dump(), before);
+        }
+    }
+
+    void revokingAMemberEndsTheirOpenListen()
+    {
+        const Caller& cashier = StoreRulesTable::callers().at(4);
+        QCOMPARE(cashier.name, QStringLiteral("cashier"));
+        NetworkStoreLink& link = linkOf(cashier);
+        QList<StoreChange> heard;
+        const quint64 listener = link.addChangeListener([&](const QList<StoreChange>& changes) { heard += changes; });
+        QSignalSpy current(&link, &NetworkStoreLink::followCurrent);
+        std::optional<DatabaseError> ended;
+        QuerySpec bills;
+        bills.path = "users/ownerA/bills";
+        const quint64 id = link.follow(ListenTarget::ofQuery(bills), [&](const DatabaseError& error) { ended = error; });
+        QVERIFY(current.wait(10000));
+        QCOMPARE(heard.size(), 1);   // b1, as it is
+
+        QVariantMap revoked = awaitTask(m_served->cloud().store()->getDocument("users/ownerA/members/m-cashier"))->data;
+        revoked.insert("status", "disabled");
+        NetworkStoreLink& owner = linkOf(StoreRulesTable::callers().at(0));
+        awaitTask(owner.commit(oneWrite(WriteOperation::set("users/ownerA/members/m-cashier", revoked, {}))));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+        QVERIFY(isRefusal(ended));
+        QVERIFY(isRefusal(errorOf([&] { return link.runQuery(bills); })));
+        link.unfollow(id);
+        link.removeChangeListener(listener);
+    }
+};
+
+QTEST_MAIN(TestServedStoreRules)
+#include "tst_served_store_rules.moc"

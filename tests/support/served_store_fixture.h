@@ -1,0 +1,30 @@
+#pragma once
+#include "network_http_client.h"
+#include "server/local_cloud.h"
+
+#include <QTemporaryDir>
+
+class Clock;
+
+// A local cloud serving its store of record with the host's rules (the operator of the rules
+// table, the permission centre's reading of member records) in a fresh folder, and ID tokens
+// for any uid and e-mail a test names, minted by the cloud's own identity service.
+class ServedStoreFixture
+{
+public:
+    explicit ServedStoreFixture(Clock& clock);
+
+    LocalCloud& cloud() { return m_cloud; }
+    HttpClient& http() { return m_http; }
+    QUrl origin() const { return QUrl(m_cloud.origin()); }
+
+    // An ID token of the account `uid` (made on first use) whose "email" claim is `email`.
+    QString idTokenFor(const QString& uid, const QString& email);
+    // Writes the documents straight into the store of record, with server authority.
+    void put(const QList<std::pair<QString, QVariantMap>>& documents);
+
+private:
+    QTemporaryDir m_folder;
+    LocalCloud m_cloud;
+    NetworkHttpClient m_http;
+};
