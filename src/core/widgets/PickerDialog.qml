@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The frame of the pickers: modal, closed by a tap outside or escape with no result, and
+// handing the picker model's result (or null) to the caller's function and to `finished`.
+Dialog {
+    id: dialog
+
+    required property QtObject pickerModel // with cancel() and finished(result)
+    readonly property bool dark: Material.theme === Material.Dark
+    property var pending: null
+    property bool settled: true
+
+    signal finished(var result)
+
+    // Call before the model's open step; `done` may be left out.
+    function begin(done) {
+        pending = typeof done === "function" ? done : null
+        settled = false
+        open()
+    }
+
+    modal: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    padding: 16
+    topPadding: 8
+    onClosed: if (!settled) pickerModel.cancel()
+
+    Connections {
+        target: dialog.pickerModel
+        function onFinished(result) {
+            if (dialog.settled)
+                return
+            const done = dialog.pending
+            dialog.pending = null
+            dialog.settled = true
+            if (dialog.visible)
+                dialog.close()
+            const value = result === undefined ? null : result
+            dialog.finished(value)
+            if (done !== null)
+                done(value)
+        }
+    }
+
+    background: Rectangle { radius: 16; color: dialog.dark ? "#1E293B" : "#FFFFFF" }
+}
