@@ -8,6 +8,10 @@
 #include "core/platform/plugin_names.h"
 #include "core/platform/remote_config.h"
 #include "core/services/diagnostics/analytics_service.h"
+#include "core/services/retention/data_retention_service.h"
+#include "core/utils/error_text.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -24,6 +28,22 @@ QCoro::Task<> startCloud(AppContext& context, CloudDatabaseSource* source)
     if (source && !context.database().cloudDatabase().isValid())
         context.useCloudDatabase(source->database());
     co_return;
+}
+
+// The start's retention pass on the active store as it stands now; never throws.
+QCoro::Task<> runAutoCleanup(AppContext& context)
+{
+    try {
+        const DataRetentionService service(context.database(), context.activeStore(), context.clock(),
+                                           RetentionSettings::read(context.offlineStorage()));
+        const CleanupResult result = co_await service.cleanupExpiredData();
+        if (result.billsDeleted + result.expensesDeleted > 0)
+            qDebug().noquote() << QStringLiteral("🧹 Auto-cleanup: %1 bills, %2 expenses deleted")
+                                      .arg(result.billsDeleted)
+                                      .arg(result.expensesDeleted);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("⚠️ Auto-cleanup failed (non-fatal): ") + errorText(std::current_exception());
+    }
 }
 
 }
@@ -65,6 +85,7 @@ StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* e
     steps.services.append({QStringLiteral("AppHealth"), [app] { return app->diagnostics().appHealth.initialize(); }});
     steps.services.append({QStringLiteral("UserMetrics"), [app] { return app->diagnostics().metrics.initialize(); }});
     steps.services.append({QStringLiteral("WriteRetryQueue"), [app] { return app->writeRetryQueue().initialize(); }});
+    steps.background.append([app] { return runAutoCleanup(*app); });
     steps.background.append([app] { return app->diagnostics().metrics.trackActivity(); });
     return steps;
 }
