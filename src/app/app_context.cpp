@@ -16,6 +16,7 @@
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
 #include "features/billing/billing_module.h"
+#include "features/onboarding/onboarding_module.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
@@ -73,6 +74,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
     m_diagnostics.setIdentity(parts.identity);
     m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, parts.http, std::move(parts.session));
     m_activeStore.setSignedInUserSource(m_auth.get());
+    m_onboarding = std::make_unique<OnboardingModule>(OnboardingModule::CoreServices{
+        m_database, m_activeStore, m_clock, m_offlineStorage, m_diagnostics.errorLog, parts.identity});
     OfflineStorageService::Collaborators collaborators;
     collaborators.connectivity = &m_connectivity;
     collaborators.syncStatus = &m_syncStatus;
@@ -146,6 +149,9 @@ void AppContext::provideServices()
     m_services.add(*m_auth);
     m_services.add(*m_colors);
     m_services.add(m_billShare);
+    m_services.add(m_onboarding->onboarding());
+    m_services.add(m_onboarding->privacyConsent());
+    m_services.add(m_onboarding->survey());
     if (m_printing)
         m_services.add(*m_printing);
     m_providers.setServices(&m_services);

@@ -28,6 +28,7 @@
 
 class AppColors;
 class BillingModule;
+class OnboardingModule;
 class Clock;
 class DatabaseEngine;
 class HttpClient;
@@ -141,6 +142,8 @@ public:
     CartNotifier& cart() { return *m_cart; }
     // The till's services: its one checkout, the coupons and the receipt printing.
     BillingModule& billing();
+    // A new owner's first steps: the checklist, the privacy consent and export, the survey.
+    OnboardingModule& onboarding() { return *m_onboarding; }
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService& billShare() { return m_billShare; }
     // Where web pages are opened in another program; nullptr when the platform has none.
@@ -192,6 +195,7 @@ private:
     BillShareService m_billShare;
     UrlLauncher* m_urlLauncher;
     std::unique_ptr<BillingModule> m_billing;
+    std::unique_ptr<OnboardingModule> m_onboarding;
     // Last, so it goes first: nothing reaches a service through it while the others go.
     ServiceSet m_services;
 };

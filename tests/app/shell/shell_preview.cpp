@@ -1,6 +1,7 @@
 // Shows the store shell in the demo restaurant, for pictures:
 //   shell_preview [--theme light|dark] [--text-scale S] [--location /billing]
-//                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest]
+//                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest
+//                         |checklist|consent|survey|daterange]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
@@ -9,15 +10,19 @@
 #include "core/design/app_fonts.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/bill_complete_dialog_model.h"
+#include "features/onboarding/widgets/nps_survey_dialog_model.h"
+#include "features/onboarding/widgets/privacy_consent_dialog_model.h"
 #include "features/products/providers/products_provider.h"
 #include "features/settings/providers/theme_provider.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
+#include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -31,7 +36,7 @@ int main(int argc, char** argv)
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption textScale("text-scale", "the theme's font size scale", "scale", "1.0");
     QCommandLineOption location("location", "the page", "location", "/billing");
-    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos or addguest", "what");
+    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos, addguest, checklist, consent, survey or daterange", "what");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -54,6 +59,13 @@ int main(int argc, char** argv)
     const auto themeSettings = context.providers().watch<ThemeSettingsNotifier>();
     themeSettings->setDarkMode(parser.value(theme) == "dark");
     themeSettings->setFontSizeScale(parser.value(textScale).toDouble());
+
+    // The card follows a signed-in identity's profile: the demo owner's stands in.
+    FakeSignedInUser owner;
+    if (parser.value(open) == "checklist") {
+        owner.uid = QString::fromLatin1(ActiveStoreManager::demoStoreId);
+        context.activeStore().setSignedInUserSource(&owner);
+    }
 
     Router router(AppRoutes::table(), nullptr);
     router.go(parser.value(location));
@@ -133,6 +145,34 @@ int main(int argc, char** argv)
                     if (button->isVisible())
                         QMetaObject::invokeMethod(button, "clicked");
             });
+        }
+        else if (what == "consent") {
+            if (QObject* dialog = view.rootObject()->findChild<QObject*>("privacyConsentDialog"))
+                dialog->property("viewModel").value<PrivacyConsentDialogModel*>()->ask("preview");
+        }
+        else if (what == "survey") {
+            if (QObject* dialog = view.rootObject()->findChild<QObject*>("npsSurveyDialog")) {
+                auto* survey = dialog->property("viewModel").value<NpsSurveyDialogModel*>();
+                survey->ask("preview");
+                survey->toggleChip(9);
+            }
+        }
+        else if (what == "daterange") {
+            // No page of this edition opens the range picker yet: one is made over the page.
+            auto* component = new QQmlComponent(&engine, &view);
+            component->setData("import core.widgets\nDateRangePicker {}", QUrl("qrc:/preview/RangePreview.qml"));
+            QObject* picker = component->create();
+            if (!picker)
+                return;
+            picker->setParent(view.rootObject());
+            picker->setProperty("parent", QVariant::fromValue(view.rootObject()));
+            const QDate today = QDate::currentDate();
+            const QVariantMap initial{{"start", QDateTime(today.addDays(-9), QTime(0, 0))},
+                                      {"end", QDateTime(today.addDays(-2), QTime(0, 0))}};
+            QMetaObject::invokeMethod(picker, "showCustomDateRangePicker",
+                                      Q_ARG(QVariant, QDateTime(QDate(2024, 1, 1), QTime(0, 0))),
+                                      Q_ARG(QVariant, initial), Q_ARG(QVariant, QDateTime(today, QTime(23, 59))),
+                                      Q_ARG(QVariant, QVariant()));
         }
         else if (what == "specials" || what == "combos") {
             if (QObject* button = view.rootObject()->findChild<QObject*>(what + "Button"))

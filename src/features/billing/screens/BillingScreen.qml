@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.billing.screens
+import features.onboarding
 
 // "/billing": the desktop till on desktop widths; tablet windows from 768 wide get the specials
 // and combos and the product grid beside a fixed cart panel; narrower windows the same over
@@ -797,6 +798,17 @@ Page {
             }
         }
     }
+
+    OnboardingChecklist {
+        objectName: "onboardingChecklist"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 16
+        z: 5
+        allowed: screen.desktop || screen.tablet
+    }
+
+    StartPrompts { objectName: "startPrompts" }
 
     PaymentModal {
         id: payment

@@ -7,6 +7,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
 #include "features/billing/services/payment_link_service.h"
+#include "features/onboarding/services/onboarding_service.h"
 #include "features/permissions/services/module_permission_denied.h"
 
 #include <QCoroTask>
@@ -377,5 +378,8 @@ void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, con
     m_couponError.clear();
     emit changed();
     emit closeRequested();
+    // Not waited for: the step is a hint, the sale is done.
+    if (OnboardingService* onboarding = m_context.services().find<OnboardingService>())
+        onboarding->markOnboardingBillDone();
     emit billCompleted(*bill);
 }

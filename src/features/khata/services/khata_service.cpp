@@ -1,5 +1,7 @@
 #include "features/khata/services/khata_service.h"
 
+#include "features/onboarding/services/onboarding_service.h"
+
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/services/demo/demo_data_service.h"
@@ -25,6 +27,7 @@ QCoro::Task<QString> KhataService::addCustomer(CustomerModel customer) const
     fresh.balance = customer.balance;
     fresh.createdAt = m_clock.now();
     co_await m_storage.saveCustomer(fresh);
+    OnboardingService::markFirstCustomerAddedInCurrent();
     co_return QString(fresh.id);
 }
 

@@ -1,5 +1,7 @@
 #include "features/products/services/products_service.h"
 
+#include "features/onboarding/services/onboarding_service.h"
+
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/data/app_database.h"
@@ -62,6 +64,8 @@ QCoro::Task<QString> ProductsService::addProduct(ProductModel product)
         data.insert(QStringLiteral("imageUrl"), sanitizeImageUrl(product.imageUrl));
     }
     co_await commitWithOfflineFallback(m_collection.doc(id).set(data));
+    if (!m_demo)
+        OnboardingService::markFirstProductAddedInCurrent();
     co_return QString(id);
 }
 

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import core.design
+import core.widgets
+import features.onboarding
+
+// The recommendation question: open while its model asks; a tap outside or escape closes it
+// and stores nothing.
+Dialog {
+    id: dialog
+
+    readonly property NpsSurveyDialogModel viewModel: NpsSurveyDialogModel { id: survey }
+    readonly property bool dark: Material.theme === Material.Dark
+
+    Connections {
+        target: survey
+        function onChanged() {
+            if (survey.isOpen && !dialog.visible)
+                dialog.open()
+            else if (!survey.isOpen && dialog.visible)
+                dialog.close()
+        }
+    }
+    modal: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 32 : 420, 420)
+    padding: 24
+    onClosed: survey.dismiss()
+
+    background: Rectangle { radius: 16; color: dialog.dark ? "#1E293B" : "#FFFFFF" }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: survey.titleText
+            font.pixelSize: AppTypography.scaled(20)
+            font.weight: Font.Bold
+        }
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: survey.questionText
+            font.pixelSize: AppTypography.scaled(14)
+            color: dialog.dark ? "#CBD5E1" : "#475569"
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: 11
+                Button {
+                    id: chip
+                    required property int index
+                    objectName: "surveyChip" + index
+                    implicitWidth: 44
+                    implicitHeight: 40
+                    checkable: true
+                    checked: survey.score === index
+                    highlighted: checked
+                    flat: !checked
+                    text: String(index)
+                    onClicked: survey.toggleChip(index)
+                }
+            }
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            LabelButton {
+                objectName: "surveySkip"
+                flat: true
+                text: "Skip"
+                onClicked: survey.skip()
+            }
+            LabelButton {
+                objectName: "surveySubmit"
+                highlighted: true
+                text: "Submit"
+                enabled: survey.canSubmit
+                onClicked: survey.submit()
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+#include "features/onboarding/widgets/privacy_consent_dialog_model.h"
+
+#include "app/app_context.h"
+#include "core/platform/url_launcher.h"
+#include "features/onboarding/services/privacy_consent_service.h"
+
+#include <QPointer>
+#include <QUrl>
+
+PrivacyConsentDialogModel::PrivacyConsentDialogModel(QObject* parent) : ScreenModel(parent) {}
+
+PrivacyConsentDialogModel::PrivacyConsentDialogModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+void PrivacyConsentDialogModel::attach(AppContext* context)
+{
+    setStatus(Status::Ready);
+    if (!context)
+        return;
+    m_service = context->services().find<PrivacyConsentService>();
+    m_urls = context->urlLauncher();
+    m_websiteUrl = context->deployment().websiteUrl;
+}
+
+QCoro::Task<> PrivacyConsentDialogModel::ask(QString userId)
+{
+    m_userId = userId;
+    m_privacyTicked = false;
+    m_termsTicked = false;
+    m_saving = false;
+    QCoro::Task<> closed = m_request.openAndWait();
+    emit changed();
+    return closed;
+}
+
+void PrivacyConsentDialogModel::setPrivacyTicked(bool ticked)
+{
+    if (m_privacyTicked == ticked)
+        return;
+    m_privacyTicked = ticked;
+    emit changed();
+}
+
+void PrivacyConsentDialogModel::setTermsTicked(bool ticked)
+{
+    if (m_termsTicked == ticked)
+        return;
+    m_termsTicked = ticked;
+    emit changed();
+}
+
+void PrivacyConsentDialogModel::accept()
+{
+    if (!canAccept() || !m_request.isOpen())
+        return;
+    m_saving = true;
+    emit changed();
+    const auto close = [this] {
+        m_request.close();
+        emit changed();
+    };
+    if (!m_service) {
+        close();
+        return;
+    }
+    run(m_service->accept(m_userId), close, [close](const QString&) { close(); });
+}
+
+namespace {
+QCoro::Task<> openIfPossible(QPointer<UrlLauncher> urls, QUrl address)
+{
+    if (!urls)
+        co_return;
+    const bool can = co_await urls->canLaunchUrl(address);
+    if (can && urls)
+        co_await urls->launchUrl(address);
+}
+}
+
+void PrivacyConsentDialogModel::openPage(const QString& path)
+{
+    const QUrl address(m_websiteUrl + path);
+    if (!m_urls || !address.isValid() || m_websiteUrl.isEmpty())
+        return;
+    run(openIfPossible(m_urls, address), [] {}, [](const QString&) {});
+}
