@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 
 // The frame of the pickers: modal, closed by a tap outside or escape with no result, and
 // handing the picker model's result (or null) to the caller's function and to `finished`.
+// A page sets `Material.theme` to its own: popups in the overlay do not inherit it.
 Dialog {
     id: dialog
 

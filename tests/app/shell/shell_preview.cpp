@@ -160,7 +160,10 @@ int main(int argc, char** argv)
         else if (what == "daterange") {
             // No page of this edition opens the range picker yet: one is made over the page.
             auto* component = new QQmlComponent(&engine, &view);
-            component->setData("import core.widgets\nDateRangePicker {}", QUrl("qrc:/preview/RangePreview.qml"));
+            const QByteArray themeName = parser.value(theme) == "dark" ? "Material.Dark" : "Material.Light";
+            component->setData("import QtQuick.Controls.Material\nimport core.widgets\nDateRangePicker { Material.theme: "
+                                   + themeName + " }",
+                               QUrl("qrc:/preview/RangePreview.qml"));
             QObject* picker = component->create();
             if (!picker)
                 return;

@@ -57,18 +57,27 @@ Dialog {
             spacing: 8
             Repeater {
                 model: 11
-                Button {
+                AbstractButton {
                     id: chip
                     required property int index
                     objectName: "surveyChip" + index
+                    readonly property bool chosen: survey.score === index
                     implicitWidth: 44
-                    implicitHeight: 40
-                    checkable: true
-                    checked: survey.score === index
-                    highlighted: checked
-                    flat: !checked
-                    text: String(index)
+                    implicitHeight: 36
                     onClicked: survey.toggleChip(index)
+                    background: Rectangle {
+                        radius: 18
+                        color: chip.chosen ? AppColors.primary : (dialog.dark ? "#334155" : "#F1F5F9")
+                        border.color: chip.chosen ? AppColors.primary : (dialog.dark ? "#475569" : "#CBD5E1")
+                    }
+                    contentItem: Label {
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        textFormat: Text.PlainText
+                        text: String(chip.index)
+                        font.weight: chip.chosen ? Font.Bold : Font.Normal
+                        color: chip.chosen ? "#FFFFFF" : (dialog.dark ? "#F1F5F9" : "#0F172A")
+                    }
                 }
             }
         }
@@ -83,6 +92,7 @@ Dialog {
             LabelButton {
                 objectName: "surveySubmit"
                 highlighted: true
+                Material.accent: AppColors.primary
                 text: "Submit"
                 enabled: survey.canSubmit
                 onClicked: survey.submit()

@@ -117,7 +117,8 @@ Dialog {
             objectName: "consentAccept"
             Layout.fillWidth: true
             implicitHeight: 48
-            label: consent.acceptText
+            // "&" would mark a shortcut letter.
+            label: consent.acceptText.replace("&", "&&")
             busy: consent.saving
             enabled: consent.canAccept
             backgroundColor: AppColors.primary

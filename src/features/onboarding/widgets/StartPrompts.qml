@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import features.onboarding
 
 // The till's start prompts: the consent dialog, then the survey, asked once the window has
@@ -13,8 +14,9 @@ Item {
         survey: surveyDialog.viewModel
     }
 
-    PrivacyConsentDialog { id: consentDialog; objectName: "privacyConsentDialog" }
-    NpsSurveyDialog { id: surveyDialog; objectName: "npsSurveyDialog" }
+    // Popups in the overlay do not inherit the page's theme.
+    PrivacyConsentDialog { id: consentDialog; objectName: "privacyConsentDialog"; Material.theme: prompts.Material.theme }
+    NpsSurveyDialog { id: surveyDialog; objectName: "npsSurveyDialog"; Material.theme: prompts.Material.theme }
 
     Connections {
         id: firstFrame
