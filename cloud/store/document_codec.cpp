@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -182,32 +183,8 @@ public:
         return map();
     }
 
-    // The value at the field path, or null; the other fields are skipped unread.
-    QVariant field(const QStringList& names, qsizetype depth = 0)
-    {
-        QVariant found;
-        if (depth == 0 && !m_reader.isMap()) {
-            failIfUnreadable();
-            throw Malformed{QStringLiteral("not a map")};
-        }
-        enter();
-        while (m_reader.hasNext()) {
-            if (!m_reader.isString()) {
-                failIfUnreadable();
-                throw Malformed{QStringLiteral("a field name is not text")};
-            }
-            if (text() != names.at(depth)) {
-                skip();
-            } else if (depth + 1 == names.size()) {
-                found = value();
-            } else {
-                // A later key of the same name replaces an earlier one, as in the decoded map.
-                found = m_reader.isMap() ? field(names, depth + 1) : (skip(), QVariant());
-            }
-        }
-        leave();
-        return found;
-    }
+    // The one value the bytes hold.
+    QVariant single() { return value(); }
 
     void failIfUnreadable()
     {
@@ -364,15 +341,6 @@ private:
         return result;
     }
 
-    // A tag is an element of its own before the value it tags: both go.
-    void skip()
-    {
-        while (m_reader.isTag() && m_reader.next()) {
-        }
-        if (!m_reader.next())
-            failIfUnreadable();
-    }
-
     void enter()
     {
         if (!m_reader.enterContainer())
@@ -388,6 +356,176 @@ private:
 
     QCborStreamReader m_reader;
     bool m_transforms;
+};
+
+// Finds where a field's value lies in a stored document by its CBOR heads alone, passing over
+// the other fields without reading them: QCborStreamReader spends hundreds of instructions on
+// each element it passes (a QString for every text), which a field index over a large
+// collection pays for every document. The value found is then read by the Decoder.
+class FieldFinder
+{
+public:
+    explicit FieldFinder(const QByteArray& bytes)
+        : m_at(reinterpret_cast<const uchar*>(bytes.constData())), m_end(m_at + bytes.size())
+    {
+    }
+
+    // The bytes of the value at the field path (names in UTF-8), or nothing when the document
+    // does not hold it; a later key of the same name replaces an earlier one, as in the
+    // decoded map.
+    std::optional<QByteArrayView> find(const QList<QByteArray>& names, qsizetype depth = 0)
+    {
+        const Head map = head();
+        if (map.major != 5)
+            throw Malformed{QStringLiteral("not a map")};
+        std::optional<QByteArrayView> found;
+        for (quint64 n = 0; map.indefinite ? !atBreak() : n < map.argument; ++n) {
+            if (!isKey(names.at(depth))) {
+                skip(depth + 1);
+            } else if (depth + 1 == names.size()) {
+                const uchar* start = m_at;
+                skip(depth + 1);
+                found = QByteArrayView(start, m_at - start);
+            } else if (peekMajor() == 5) {
+                found = find(names, depth + 1);
+            } else {
+                skip(depth + 1);
+                found.reset();
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Head
+    {
+        quint8 major = 0;
+        quint64 argument = 0;
+        bool indefinite = false;
+    };
+
+    static constexpr qsizetype deepest = 512;
+
+    Malformed cutShort() const { return Malformed{QStringLiteral("the document is cut short")}; }
+
+    quint8 peekMajor() const
+    {
+        if (m_at == m_end)
+            throw cutShort();
+        return *m_at >> 5;
+    }
+
+    // The break that ends a container of unknown length, taken when it is there.
+    bool atBreak()
+    {
+        if (m_at == m_end)
+            throw cutShort();
+        if (*m_at != 0xff)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    Head head()
+    {
+        if (m_at == m_end)
+            throw cutShort();
+        const quint8 initial = *m_at++;
+        Head head{quint8(initial >> 5), quint64(initial & 0x1f), false};
+        if (head.argument < 24)
+            return head;
+        if (head.argument == 31) {
+            if (head.major < 2 || head.major > 5)
+                throw Malformed{QStringLiteral("an unexpected break or length")};
+            head.indefinite = true;
+            head.argument = 0;
+            return head;
+        }
+        if (head.argument > 27)
+            throw Malformed{QStringLiteral("a reserved length")};
+        const qsizetype size = qsizetype(1) << (head.argument - 24);
+        if (m_end - m_at < size)
+            throw cutShort();
+        head.argument = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            head.argument = (head.argument << 8) | *m_at++;
+        return head;
+    }
+
+    // A text or byte string's bytes, or its chunks, passed over.
+    void skipString(const Head& string)
+    {
+        if (!string.indefinite) {
+            advance(string.argument);
+            return;
+        }
+        while (!atBreak()) {
+            const Head chunk = head();
+            if (chunk.major != string.major || chunk.indefinite)
+                throw Malformed{QStringLiteral("a string chunk of another kind")};
+            advance(chunk.argument);
+        }
+    }
+
+    void advance(quint64 size)
+    {
+        if (quint64(m_end - m_at) < size)
+            throw cutShort();
+        m_at += size;
+    }
+
+    void skip(qsizetype depth)
+    {
+        if (depth > deepest)
+            throw Malformed{QStringLiteral("values nested too deep")};
+        const Head value = head();
+        switch (value.major) {
+        case 2:
+        case 3:
+            skipString(value);
+            return;
+        case 4:
+        case 5: {
+            if (value.major == 5 && value.argument > std::numeric_limits<quint64>::max() / 2)
+                throw cutShort();
+            const quint64 items = value.major == 5 ? value.argument * 2 : value.argument;
+            for (quint64 n = 0; value.indefinite ? !atBreak() : n < items; ++n)
+                skip(depth + 1);
+            return;
+        }
+        case 6:
+            skip(depth + 1);
+            return;
+        default:   // integers, simple values and floats: the head is all of it
+            return;
+        }
+    }
+
+    // Reads the key at the reader and tells whether it is `wanted`.
+    bool isKey(const QByteArray& wanted)
+    {
+        const Head key = head();
+        if (key.major != 3)
+            throw Malformed{QStringLiteral("a field name is not text")};
+        if (!key.indefinite) {
+            const uchar* start = m_at;
+            advance(key.argument);
+            return QByteArrayView(start, m_at - start) == QByteArrayView(wanted);
+        }
+        QByteArray joined;
+        while (!atBreak()) {
+            const Head chunk = head();
+            if (chunk.major != 3 || chunk.indefinite)
+                throw Malformed{QStringLiteral("a string chunk of another kind")};
+            const uchar* start = m_at;
+            advance(chunk.argument);
+            joined.append(reinterpret_cast<const char*>(start), m_at - start);
+        }
+        return joined == wanted;
+    }
+
+    const uchar* m_at;
+    const uchar* m_end;
 };
 
 DatabaseError malformedDocument(const QString& path, const Malformed& malformed)
@@ -423,8 +561,15 @@ QVariant DocumentCodec::field(const QByteArray& bytes, const QStringList& names,
 {
     if (names.isEmpty())
         return {};
+    QList<QByteArray> keys;
+    keys.reserve(names.size());
+    for (const QString& name : names)
+        keys.append(name.toUtf8());
     try {
-        return Decoder(bytes, false).field(names);
+        const std::optional<QByteArrayView> found = FieldFinder(bytes).find(keys);
+        if (!found)
+            return {};
+        return Decoder(QByteArray::fromRawData(found->data(), found->size()), false).single();
     } catch (const Malformed& malformed) {
         throw malformedDocument(path, malformed);
     }

@@ -52,10 +52,14 @@ QByteArray oneField(const Write& value)
     });
 }
 
-QString malformedReason(const QByteArray& bytes)
+// The reason a read of the whole document (or, with `names`, of that field) gives for refusing it.
+QString malformedReason(const QByteArray& bytes, const QStringList& names = {})
 {
     try {
-        DocumentCodec::decode(bytes, QStringLiteral("bills/b1"));
+        if (names.isEmpty())
+            DocumentCodec::decode(bytes, QStringLiteral("bills/b1"));
+        else
+            DocumentCodec::field(bytes, names, QStringLiteral("bills/b1"));
     } catch (const DatabaseError& error) {
         if (error.kind() == DatabaseError::Kind::Internal && error.message().startsWith("Stored document bills/b1 is malformed: "))
             return error.message();
@@ -202,6 +206,80 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const QString reason = malformedReason(bytes);
+        QVERIFY2(reason.startsWith("Stored document bills/b1 is malformed: "), qPrintable(reason));
+    }
+
+    // Every kind of value before and after the field, in every form a writer may choose, is
+    // passed over to find it.
+    void fieldPassesOverEveryKindOfValue()
+    {
+        const auto others = [](QCborStreamWriter& w, const QString& prefix) {
+            w.append(prefix + "bytes");
+            w.append(QByteArray("\x00\x01\x02", 3));
+            w.append(prefix + "chunks");
+            w.startArray();
+            w.append(QLatin1StringView("Paneer"));
+            w.startMap();
+            w.append(QLatin1StringView("v"));
+            w.append(qint64(-70000));
+            w.endMap();
+            w.endArray();
+            w.append(prefix + "small");
+            w.append(qfloat16(1.5));
+            w.append(prefix + "float");
+            w.append(2.5f);
+            w.append(prefix + "simple");
+            w.append(QCborSimpleType(99));
+            w.append(prefix + "tagged");
+            w.append(QCborKnownTags::Base64);
+            w.append(QByteArray(300, 'x'));
+            w.append(prefix + "moment");
+            w.append(timestampTag);
+            w.append(qint64(5));
+            w.append(prefix + "big");
+            w.append(quint64(std::numeric_limits<quint64>::max()));
+            w.append(prefix + "null");
+            w.appendNull();
+        };
+        const QByteArray bytes = written([&](QCborStreamWriter& w) {
+            w.startMap();
+            others(w, QStringLiteral("a"));
+            w.append(QStringLiteral("customer"));
+            w.startMap(2);
+            w.append(QLatin1StringView("vv"));
+            w.append(true);
+            w.append(QLatin1StringView("v"));
+            w.append(QStringLiteral("Asha Kumar"));
+            w.endMap();
+            others(w, QStringLiteral("z"));
+            w.endMap();
+        });
+        const QVariant found = DocumentCodec::field(bytes, {"customer", "v"}, QStringLiteral("bills/b1"));
+        QCOMPARE(found, QVariant(QStringLiteral("Asha Kumar")));
+        QVERIFY(Values::isNull(DocumentCodec::field(bytes, {"v"}, QStringLiteral("bills/b1"))));
+        QVERIFY(Values::equal(DocumentCodec::field(bytes, {"zmoment"}, QStringLiteral("bills/b1")), moment(5)));
+        // A key written in chunks.
+        const QByteArray chunked = QByteArray::fromHex("a1" "7f" "626375" "6673746f6d6572" "ff" "a1617603");
+        QVERIFY(Values::equal(DocumentCodec::field(chunked, {"customer", "v"}, QStringLiteral("bills/b1")), integer(3)));
+    }
+
+    void fieldRefusesWhatIsNotADocument_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short in a passed value") << DocumentCodec::encode({{"name", "Paneer Tikka"}, {"v", 1}}).left(9);
+        QTest::newRow("a text longer than the document") << QByteArray::fromHex("a2" "6161" "7a00" "6176" "01");
+        QTest::newRow("not a map") << QByteArray::fromHex("83010203");
+        QTest::newRow("a key that is not text") << QByteArray::fromHex("a2" "0102" "617601");
+        QTest::newRow("a break outside a container") << QByteArray::fromHex("a2" "6161" "ff" "617601");
+        QTest::newRow("a reserved length") << QByteArray::fromHex("a2" "6161" "1c" "617601");
+        QTest::newRow("a chunk of another kind") << QByteArray::fromHex("a2" "6161" "7f" "4161" "ff" "617601");
+    }
+
+    void fieldRefusesWhatIsNotADocument()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString reason = malformedReason(bytes, {"v"});
         QVERIFY2(reason.startsWith("Stored document bills/b1 is malformed: "), qPrintable(reason));
     }
 
