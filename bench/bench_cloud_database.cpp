@@ -2,7 +2,8 @@
 // runs it, each figure beside the same work on raw SQLite in the same run (the floor): 10,000
 // bill writes in batches of 1 and of 500 (target: batches of 500 at least half the floor's
 // rate), a createdAt range query ordered and limited to 100 on 100,000 bills (target: under
-// 5 ms median), and opening a cache of 100,000 documents after a restart. With an argument,
+// 5 ms median) and its first read, which makes the field index (target: under 1 s), and opening
+// a cache of 100,000 documents after a restart. With an argument,
 // only that part: `writes` (both batch sizes), `batches` (batches of 500 alone, as a profile
 // takes them) or `reads`.
 #include "bench_bill.h"
@@ -200,8 +201,10 @@ void benchRangeAndOpen()
     std::printf("range query on 100,000 bills (createdAt range, orderBy, limit 100): cache %.2f ms median, "
                 "server read %.2f ms median   raw SQLite %.2f ms median   target: under 5 ms%s\n",
                 median(cache), median(server), median(floor), median(cache) < 5 ? ", met" : ", MISSED");
-    std::printf("range query: the first read, which makes the field index, %.0f ms in the cache, %.0f ms in the store\n",
-                firstCacheMillis, firstServerMillis);
+    const bool indexMet = std::max(firstCacheMillis, firstServerMillis) < 1000;
+    std::printf("range query: the first read, which makes the field index over 100,000 bills, %.0f ms in the cache, "
+                "%.0f ms in the store   target: under 1 s, %s\n",
+                firstCacheMillis, firstServerMillis, indexMet ? "met" : "MISSED");
 
     std::vector<double> opens, rawOpens;
     for (int run = 0; run < 5; ++run) {

@@ -261,8 +261,11 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
             std::optional<QByteArray> bytes = !wholeSet        ? std::nullopt
                                               : given.isEmpty() ? plainDocument(operation.data)
                                                                 : std::optional<QByteArray>(given);
-            const std::optional<Row> current = wholeSet ? std::nullopt : readRow(operation.path);
             const QString parent = DocumentPaths::parentOf(operation.path);
+            // An indexed document's old entry comes from its stored form.
+            const bool indexed = m_index->covers(operation.path);
+            const std::optional<Row> current = wholeSet && !indexed ? std::nullopt : readRow(operation.path);
+            const std::optional<QByteArray> before = current ? std::optional<QByteArray>(current->data) : std::nullopt;
             if (operation.kind == WriteOperation::Kind::Delete) {
                 m_deleteDocument->bind(1, operation.path).run();
                 if (current)
@@ -271,8 +274,8 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                         .bind(3, DocumentPaths::idOf(parent))
                         .bind(4, result.sequence)
                         .run();
-                if (m_index->covers(operation.path))
-                    m_index->update(operation.path, std::nullopt);
+                if (indexed)
+                    m_index->update(operation.path, before, std::nullopt);
                 if (!current)
                     continue;
             } else {
@@ -293,8 +296,8 @@ CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<Store
                     .bind(5, result.sequence)
                     .bind(6, now.microsecondsSinceEpoch())
                     .run();
-                if (m_index->covers(operation.path))
-                    m_index->update(operation.path, bytes);
+                if (indexed)
+                    m_index->update(operation.path, before, bytes);
             }
             StoreChange change{operation.path, std::move(bytes), result.sequence};
             const auto at = changeIndex.constFind(operation.path);

@@ -57,49 +57,44 @@ bool sameColumnValue(const QVariant& a, const QVariant& b)
 FieldIndex::FieldIndex(SqliteConnection& connection, Loader load, Scanner scan)
     : m_connection(connection), m_load(std::move(load)), m_scan(std::move(scan))
 {
-    m_connection.run("CREATE TABLE IF NOT EXISTS indexed_fields ("
-                     " collection TEXT NOT NULL, field TEXT NOT NULL, PRIMARY KEY (collection, field))");
-    // Values other than numbers and timestamps are counted (kind 2, no value) but not ordered.
-    m_connection.run("CREATE TABLE IF NOT EXISTS field_index ("
-                     " collection TEXT NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL, value, path TEXT NOT NULL)");
-    m_connection.run("CREATE INDEX IF NOT EXISTS field_index_order ON field_index (collection, field, kind, value, path)");
-    m_connection.run("CREATE INDEX IF NOT EXISTS field_index_by_path ON field_index (path)");
-    m_insertIndex = m_connection.prepare("INSERT OR IGNORE INTO indexed_fields (collection, field) VALUES (?1, ?2)");
-    m_insertEntry =
-        m_connection.prepare("INSERT INTO field_index (collection, field, kind, value, path) VALUES (?1, ?2, ?3, ?4, ?5)");
-    m_selectEntriesOf = m_connection.prepare("SELECT field, kind FROM field_index WHERE path = ?1");
-    m_deleteEntriesOf = m_connection.prepare("DELETE FROM field_index WHERE path = ?1");
+    // The earlier layout named the collection and the field in every entry and kept a second
+    // tree by path; its tables are dropped and the indexes made again when a query needs them.
+    m_connection.run("DROP TABLE IF EXISTS field_index");
+    m_connection.run("DROP TABLE IF EXISTS indexed_fields");
+    m_connection.run("CREATE TABLE IF NOT EXISTS field_indexes ("
+                     " id INTEGER PRIMARY KEY, collection TEXT NOT NULL, field TEXT NOT NULL, UNIQUE (collection, field))");
+    // One tree in the order pages read it. A changed document's old entry is found from its
+    // stored form before the change. Values other than numbers and timestamps are there
+    // (kind 2, value 0) to tell that the index cannot answer, but not ordered.
+    m_connection.run("CREATE TABLE IF NOT EXISTS field_entries ("
+                     " index_id INTEGER NOT NULL, kind INTEGER NOT NULL, value NOT NULL, path TEXT NOT NULL,"
+                     " PRIMARY KEY (index_id, kind, value, path)) WITHOUT ROWID");
+    m_insertIndex = m_connection.prepare("INSERT INTO field_indexes (collection, field) VALUES (?1, ?2)");
+    m_insertEntry = m_connection.prepare("INSERT INTO field_entries (index_id, kind, value, path) VALUES (?1, ?2, ?3, ?4)");
+    m_deleteEntry = m_connection.prepare(
+        "DELETE FROM field_entries WHERE index_id = ?1 AND kind = ?2 AND value = ?3 AND path = ?4");
+    m_deletePath = m_connection.prepare("DELETE FROM field_entries WHERE index_id = ?1 AND path = ?2");
+    m_selectKind = m_connection.prepare("SELECT 1 FROM field_entries WHERE index_id = ?1 AND kind = ?2 LIMIT 1");
     // Row values keep each page a range of the index. Descending pages take ties by path
     // descending too: the ties at the end are all read, and the query's own rules order them.
     m_pageAscending = m_connection.prepare(
-        "SELECT path, value FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3"
-        " AND value >= ?4 AND value <= ?5 AND (value, path) > (?6, ?7)"
-        " ORDER BY value, path LIMIT ?8");
+        "SELECT path, value FROM field_entries WHERE index_id = ?1 AND kind = ?2"
+        " AND value >= ?3 AND value <= ?4 AND (value, path) > (?5, ?6)"
+        " ORDER BY value, path LIMIT ?7");
     m_pageDescending = m_connection.prepare(
-        "SELECT path, value FROM field_index WHERE collection = ?1 AND field = ?2 AND kind = ?3"
-        " AND value >= ?4 AND value <= ?5 AND (value, path) < (?6, ?7)"
-        " ORDER BY value DESC, path DESC LIMIT ?8");
+        "SELECT path, value FROM field_entries WHERE index_id = ?1 AND kind = ?2"
+        " AND value >= ?3 AND value <= ?4 AND (value, path) < (?5, ?6)"
+        " ORDER BY value DESC, path DESC LIMIT ?7");
 
-    auto definitions = m_connection.prepare("SELECT collection, field FROM indexed_fields");
-    QList<std::pair<QString, QString>> found;
-    while (definitions->step())
-        found.append({definitions->text(0), definitions->text(1)});
-    definitions->reset();
-    auto counts =
-        m_connection.prepare("SELECT kind, count(*) FROM field_index WHERE collection = ?1 AND field = ?2 GROUP BY kind");
-    for (const auto& [collection, key] : found) {
+    auto definitions = m_connection.prepare("SELECT id, collection, field FROM field_indexes");
+    while (definitions->step()) {
         auto index = std::make_shared<Index>();
-        index->collection = collection;
-        index->field = FieldPath(key.split(keySeparator));
-        counts->bind(1, collection).bind(2, key);
-        while (counts->step()) {
-            const qint64 kind = counts->integer(0);
-            if (kind >= 0 && kind < kindCount)
-                index->kinds[kind] = counts->integer(1);
-        }
-        counts->reset();
-        m_indexes[collection].append(index);
+        index->id = definitions->integer(0);
+        index->collection = definitions->text(1);
+        index->field = FieldPath(definitions->text(2).split(keySeparator));
+        m_indexes[index->collection].append(index);
     }
+    definitions->reset();
 }
 
 FieldIndex::~FieldIndex() = default;
@@ -122,19 +117,20 @@ FieldIndex::Kind FieldIndex::kindOf(const QVariant& value)
     }
 }
 
-void FieldIndex::insertEntry(Index& index, const QString& key, const QString& path, const QByteArray& bytes)
+std::optional<FieldIndex::Entry> FieldIndex::entryOf(const Index& index, const QString& path, const QByteArray& bytes)
 {
     const QVariant value = DocumentCodec::field(bytes, index.field.components(), path);
     if (Values::isNull(value))
-        return;
+        return std::nullopt;
     const Kind kind = kindOf(value);
-    m_insertEntry->bind(1, index.collection).bind(2, key).bind(3, qint64(kind));
-    if (kind == Unindexed)
-        m_insertEntry->bindNull(4);
-    else
-        bindColumnValue(*m_insertEntry, 4, columnValue(value));
-    m_insertEntry->bind(5, path).run();
-    ++index.kinds[kind];
+    return Entry{kind, kind == Unindexed ? QVariant::fromValue(qint64(0)) : columnValue(value)};
+}
+
+void FieldIndex::bindEntry(SqliteStatement& statement, const Index& index, const QString& path, const Entry& entry)
+{
+    statement.bind(1, index.id).bind(2, qint64(entry.kind));
+    bindColumnValue(statement, 3, entry.value);
+    statement.bind(4, path);
 }
 
 FieldIndex::Index& FieldIndex::indexFor(const QString& collection, const FieldPath& field)
@@ -146,12 +142,17 @@ FieldIndex::Index& FieldIndex::indexFor(const QString& collection, const FieldPa
     auto index = std::make_shared<Index>();
     index->collection = collection;
     index->field = field;
-    const QString key = keyOf(field);
     // One pass over the stored rows, reading only the field from each.
     m_connection.run("BEGIN IMMEDIATE");
     try {
-        m_insertIndex->bind(1, collection).bind(2, key).run();
-        m_scan(collection, [&](const QString& path, const QByteArray& bytes) { insertEntry(*index, key, path, bytes); });
+        m_insertIndex->bind(1, collection).bind(2, keyOf(field)).run();
+        index->id = m_connection.lastInsertId();
+        m_scan(collection, [&](const QString& path, const QByteArray& bytes) {
+            if (const std::optional<Entry> entry = entryOf(*index, path, bytes)) {
+                bindEntry(*m_insertEntry, *index, path, *entry);
+                m_insertEntry->run();
+            }
+        });
         m_connection.run("COMMIT");
     } catch (...) {
         m_connection.run("ROLLBACK");
@@ -178,27 +179,44 @@ bool FieldIndex::covers(const QString& documentPath) const
     return m_indexes.contains(DocumentPaths::parentOf(documentPath));
 }
 
-void FieldIndex::update(const QString& path, const std::optional<QByteArray>& bytes)
+void FieldIndex::update(const QString& path, const std::optional<QByteArray>& before,
+                        const std::optional<QByteArray>& after)
 {
     const auto indexes = m_indexes.constFind(DocumentPaths::parentOf(path));
     if (indexes == m_indexes.constEnd())
         return;
-    SqliteStatement& entries = *m_selectEntriesOf;
-    entries.bind(1, path);
-    while (entries.step()) {
-        const QString key = entries.text(0);
-        const qint64 kind = entries.integer(1);
-        for (const auto& index : *indexes) {
-            if (keyOf(index->field) == key && kind >= 0 && kind < kindCount)
-                --index->kinds[kind];
+    for (const auto& index : *indexes) {
+        std::optional<Entry> old;
+        bool oldKnown = true;
+        try {
+            old = before ? entryOf(*index, path, *before) : std::nullopt;
+        } catch (const DatabaseError&) {
+            oldKnown = false;   // a malformed row being mended: its entry is looked for by path
+        }
+        const std::optional<Entry> next = after ? entryOf(*index, path, *after) : std::nullopt;
+        if (!oldKnown)
+            m_deletePath->bind(1, index->id).bind(2, path).run();
+        if (old && next && old->kind == next->kind && old->value.metaType() == next->value.metaType() &&
+            old->value == next->value)
+            continue;   // most changes leave the indexed field as it was
+        if (old) {
+            bindEntry(*m_deleteEntry, *index, path, *old);
+            m_deleteEntry->run();
+        }
+        if (next) {
+            bindEntry(*m_insertEntry, *index, path, *next);
+            m_insertEntry->run();
         }
     }
-    entries.reset();
-    m_deleteEntriesOf->bind(1, path).run();
-    if (!bytes)
-        return;
-    for (const auto& index : *indexes)
-        insertEntry(*index, keyOf(index->field), path, *bytes);
+}
+
+bool FieldIndex::holds(const Index& index, Kind kind)
+{
+    SqliteStatement& select = *m_selectKind;
+    select.bind(1, index.id).bind(2, qint64(kind));
+    const bool found = select.step();
+    select.reset();
+    return found;
 }
 
 std::optional<QList<QueryCandidate>> FieldIndex::read(const QuerySpec& spec)
@@ -222,11 +240,13 @@ std::optional<QList<QueryCandidate>> FieldIndex::read(const QuerySpec& spec)
     }
 
     const Index& index = indexFor(spec.path, ordering.field);
-    if (index.kinds[Unindexed] > 0 || (index.kinds[Number] > 0 && index.kinds[Time] > 0))
+    const bool numbers = holds(index, Number);
+    const bool times = holds(index, Time);
+    if (holds(index, Unindexed) || (numbers && times))
         return std::nullopt;
-    if (index.kinds[Number] == 0 && index.kinds[Time] == 0)
+    if (!numbers && !times)
         return QList<QueryCandidate>();   // no document has the ordered field
-    const Kind kind = index.kinds[Number] > 0 ? Number : Time;
+    const Kind kind = numbers ? Number : Time;
 
     std::optional<QVariant> cursorValue;
     if (spec.startAfter) {
@@ -254,17 +274,17 @@ std::optional<QList<QueryCandidate>> FieldIndex::read(const QuerySpec& spec)
     QString afterPath;   // with an infinite value, the path never decides
     SqliteStatement& page = ordering.descending ? *m_pageDescending : *m_pageAscending;
     for (bool more = true; more;) {
-        page.bind(1, spec.path).bind(2, keyOf(ordering.field)).bind(3, qint64(kind));
+        page.bind(1, index.id).bind(2, qint64(kind));
         if (lower)
-            bindColumnValue(page, 4, columnValue(*lower));
+            bindColumnValue(page, 3, columnValue(*lower));
         else
-            page.bindReal(4, -infinity);
+            page.bindReal(3, -infinity);
         if (upper)
-            bindColumnValue(page, 5, columnValue(*upper));
+            bindColumnValue(page, 4, columnValue(*upper));
         else
-            page.bindReal(5, infinity);
-        bindColumnValue(page, 6, after);
-        page.bind(7, afterPath).bind(8, qint64(pageSize));
+            page.bindReal(4, infinity);
+        bindColumnValue(page, 5, after);
+        page.bind(6, afterPath).bind(7, qint64(pageSize));
         QList<std::pair<QString, QVariant>> rows;
         while (page.step())
             rows.append({page.text(0), page.number(1)});

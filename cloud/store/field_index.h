@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,25 +39,33 @@ public:
     static void visitRows(SqliteStatement& select, const RowVisitor& visit);
     // Whether a document of this path's collection has entries to keep.
     bool covers(const QString& documentPath) const;
-    // Keeps the entries of a changed document, given in its stored form (none: deleted); inside
-    // the caller's SQLite transaction.
-    void update(const QString& path, const std::optional<QByteArray>& bytes);
+    // Keeps the entries of a changed document, given in its stored form before and after the
+    // change (none: not stored); inside the caller's SQLite transaction.
+    void update(const QString& path, const std::optional<QByteArray>& before, const std::optional<QByteArray>& after);
 
 private:
     enum Kind { Number, Time, Unindexed };
-    static constexpr int kindCount = 3;
     struct Index
     {
+        qint64 id = 0;
         QString collection;
         FieldPath field;
-        std::array<qint64, kindCount> kinds{};   // entries of each kind
+    };
+    // A document's entry: its kind and the value as the index column keeps it.
+    struct Entry
+    {
+        Kind kind = Unindexed;
+        QVariant value;
     };
 
     Index& indexFor(const QString& collection, const FieldPath& field);
     static Kind kindOf(const QVariant& value);
     static QString keyOf(const FieldPath& field);
     // The document's entry in the index, when it holds the field.
-    void insertEntry(Index& index, const QString& key, const QString& path, const QByteArray& bytes);
+    static std::optional<Entry> entryOf(const Index& index, const QString& path, const QByteArray& bytes);
+    static void bindEntry(SqliteStatement& statement, const Index& index, const QString& path, const Entry& entry);
+    // Whether any document holds the field as a value of this kind.
+    bool holds(const Index& index, Kind kind);
 
     SqliteConnection& m_connection;
     Loader m_load;
@@ -66,8 +73,9 @@ private:
     QHash<QString, QList<std::shared_ptr<Index>>> m_indexes;   // by collection
     std::unique_ptr<SqliteStatement> m_insertIndex;
     std::unique_ptr<SqliteStatement> m_insertEntry;
-    std::unique_ptr<SqliteStatement> m_selectEntriesOf;
-    std::unique_ptr<SqliteStatement> m_deleteEntriesOf;
+    std::unique_ptr<SqliteStatement> m_deleteEntry;
+    std::unique_ptr<SqliteStatement> m_deletePath;
+    std::unique_ptr<SqliteStatement> m_selectKind;
     std::unique_ptr<SqliteStatement> m_pageAscending;
     std::unique_ptr<SqliteStatement> m_pageDescending;
 };

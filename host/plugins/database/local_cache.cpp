@@ -45,6 +45,7 @@ LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queue
         m_selectRow.reset();
         m_upsertRow.reset();
         m_deleteRow.reset();
+        m_selectLocal.reset();
         m_selectCollection.reset();
         m_selectGroup.reset();
         m_touchRow.reset();
@@ -126,6 +127,7 @@ void LocalCache::open(const QString& filePath)
         " remote_version = excluded.remote_version, written_by = excluded.written_by, access = excluded.access,"
         " size = excluded.size");
     m_deleteRow = m_connection->prepare("DELETE FROM documents WHERE path = ?1");
+    m_selectLocal = m_connection->prepare("SELECT local FROM documents WHERE path = ?1 AND present = 1");
     m_selectCollection =
         m_connection->prepare("SELECT path, local FROM documents WHERE collection_id = ?2 AND collection = ?1 AND present = 1");
     m_selectGroup =
@@ -244,6 +246,7 @@ std::optional<CacheRow> LocalCache::row(const QString& path)
 
 void LocalCache::putRow(const QString& path, const CacheRow& row)
 {
+    const std::optional<QByteArray> before = indexedLocal(path);
     const bool mirror = row.pending == 0;
     const QByteArray local = row.exists ? row.local : QByteArray();
     const QByteArray remote = !mirror && row.remoteExists ? row.remote : QByteArray();
@@ -261,7 +264,7 @@ void LocalCache::putRow(const QString& path, const CacheRow& row)
     else
         upsert.bindNull(7);
     upsert.bind(8, row.remoteVersion).bind(9, mirror ? 0 : row.writtenBy).bind(10, ++m_lastAccess).bind(11, size).run();
-    reindex(path, row);
+    reindex(path, before, row);
     m_touched.remove(path);
     forgetAcknowledged(path);
     m_documentBytes += size - row.storedSize;
@@ -355,7 +358,7 @@ void LocalCache::removeRow(const QString& path)
     m_written.remove(path);
     forgetAcknowledged(path);
     m_documentBytes -= existing->storedSize;
-    reindex(path, CacheRow{});
+    reindex(path, existing->exists ? std::optional<QByteArray>(existing->local) : std::nullopt, CacheRow{});
 }
 
 QList<CachedDocument> LocalCache::documents(const QString& collection, bool group)
@@ -373,11 +376,27 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
     return documents;
 }
 
-void LocalCache::reindex(const QString& path, const CacheRow& row)
+void LocalCache::reindex(const QString& path, const std::optional<QByteArray>& before, const CacheRow& row)
 {
     if (!m_fieldIndex->covers(path))
         return;
-    m_fieldIndex->update(path, row.exists ? std::optional<QByteArray>(row.local) : std::nullopt);
+    m_fieldIndex->update(path, before, row.exists ? std::optional<QByteArray>(row.local) : std::nullopt);
+}
+
+std::optional<QByteArray> LocalCache::indexedLocal(const QString& path)
+{
+    if (!m_fieldIndex->covers(path))
+        return std::nullopt;
+    const auto written = m_written.constFind(path);
+    if (written != m_written.constEnd())
+        return written->exists ? std::optional<QByteArray>(written->local) : std::nullopt;
+    SqliteStatement& select = *m_selectLocal;
+    select.bind(1, path);
+    std::optional<QByteArray> local;
+    if (select.step())
+        local = select.blob(0);
+    select.reset();
+    return local;
 }
 
 std::optional<QList<CachedDocument>> LocalCache::indexedDocuments(const QuerySpec& spec)
@@ -557,10 +576,11 @@ void LocalCache::evict()
             for (const auto& [path, size] : oldest) {
                 if (m_documentBytes <= target)
                     break;
+                const std::optional<QByteArray> before = indexedLocal(path);
                 m_deleteRow->bind(1, path).run();
                 m_documentBytes -= size;
                 forgetAcknowledged(path);
-                reindex(path, CacheRow{});
+                reindex(path, before, CacheRow{});
             }
         }
         endTransaction();

@@ -107,7 +107,10 @@ private:
     void open(const QString& filePath);
     void migrate();
     void flushTouches();
-    void reindex(const QString& path, const CacheRow& row);
+    // `before`: the row's stored document before the change, as indexedLocal() gives it.
+    void reindex(const QString& path, const std::optional<QByteArray>& before, const CacheRow& row);
+    // The stored document of a row a field index covers; nothing when none covers it.
+    std::optional<QByteArray> indexedLocal(const QString& path);
     void remember(const QString& path, CacheRow row, qint64 size);
     void forgetAcknowledged(const QString& path);
     // Writes up to `most` acknowledged versions into their rows, in one transaction.
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<SqliteStatement> m_selectRow;
     std::unique_ptr<SqliteStatement> m_upsertRow;
     std::unique_ptr<SqliteStatement> m_deleteRow;
+    std::unique_ptr<SqliteStatement> m_selectLocal;
     std::unique_ptr<SqliteStatement> m_selectCollection;
     std::unique_ptr<SqliteStatement> m_selectGroup;
     std::unique_ptr<SqliteStatement> m_touchRow;

@@ -436,6 +436,25 @@ private slots:
         QCOMPARE(await(m_store->count(collection(QStringLiteral("a")))), 2);
     }
 
+    // An ordered query goes through a field index; a malformed row is mended as above, leaving no
+    // entry of its old value behind.
+    void malformedIndexedDocumentIsMended()
+    {
+        await(m_store->commit(writes({WriteOperation::set("a/good", {{"n", integer(1)}}, {}),
+                                      WriteOperation::set("a/bad", {{"n", integer(2)}}, {})})));
+        QuerySpec byNumber = collection(QStringLiteral("a"));
+        byNumber.orderings.append(FieldOrdering{FieldPath({QStringLiteral("n")}), false});
+        byNumber.limit = 10;
+        QCOMPARE(pathsOf(await(m_store->runQuery(byNumber))), (QStringList{"a/good", "a/bad"}));
+        {
+            SqliteConnection raw(filePath());
+            auto corrupt = raw.prepare("UPDATE documents SET data = ?1 WHERE path = ?2");
+            corrupt->bind(1, QByteArray("\xa1\x61", 2)).bind(2, QStringLiteral("a/bad")).run();
+        }
+        await(m_store->commit(writes({WriteOperation::set("a/bad", {{"n", integer(0)}}, {})})));
+        QCOMPARE(pathsOf(await(m_store->runQuery(byNumber))), (QStringList{"a/bad", "a/good"}));
+    }
+
     void unstorableValueIsRefused()
     {
         bool refused = false;

@@ -5,6 +5,8 @@
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 
+#include "store/sqlite_connection.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +20,9 @@ private slots:
     void initTestCase();
     void sameAsFullRead_data();
     void sameAsFullRead();
+    void followsChangesOfTheOrderedField();
     void followsWritesAfterItIsMade();
+    void indexOfAnEarlierLayoutIsMadeAgain();
 
 private:
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
@@ -93,6 +97,34 @@ void CloudFieldIndexTest::sameAsFullRead()
     QCOMPARE(idsOf(awaitTask(cloud.get(Source::Cache))), expected);
 }
 
+void CloudFieldIndexTest::followsChangesOfTheOrderedField()
+{
+    const Query newest = m_cloud.collection("bills").orderBy("createdAt", true).limit(2);
+    const auto bothRead = [&] {
+        const QStringList cache = idsOf(awaitTask(newest.get(Source::Cache)));
+        const QStringList server = idsOf(awaitTask(newest.get(Source::Server)));
+        return cache == server ? cache : QStringList{QStringLiteral("cache:")} + cache + QStringList{"server:"} + server;
+    };
+    QCOMPARE(bothRead(), (QStringList{"b57", "b58"}));
+    const auto at = [](qint64 micros) { return QVariant::fromValue(Timestamp::fromMicroseconds(micros)); };
+    const QVariantMap moved{{"createdAt", at(50000)}};
+    awaitTask(m_cloud.doc("bills/b00").update(moved));
+    QCOMPARE(bothRead(), (QStringList{"b00", "b57"}));
+    // Other fields change, the entry stays.
+    const QVariantMap paid{{"status", "paid"}};
+    awaitTask(m_cloud.doc("bills/b00").update(paid));
+    QCOMPARE(bothRead(), (QStringList{"b00", "b57"}));
+    const QVariantMap back{{"createdAt", at(0)}, {"status", "open"}};
+    awaitTask(m_cloud.doc("bills/b00").update(back));
+    QCOMPARE(bothRead(), (QStringList{"b57", "b58"}));
+    // A batch the store refuses leaves both indexes as they were.
+    WriteBatch refused = m_cloud.batch();
+    refused.remove(m_cloud.doc("bills/b57"));
+    refused.update(m_cloud.doc("bills/none"), paid);
+    QVERIFY(errorOf([&] { return refused.commit(); }));
+    QCOMPARE(bothRead(), (QStringList{"b57", "b58"}));
+}
+
 void CloudFieldIndexTest::followsWritesAfterItIsMade()
 {
     const Query newest = m_cloud.collection("bills").orderBy("createdAt", true).limit(2);
@@ -105,6 +137,42 @@ void CloudFieldIndexTest::followsWritesAfterItIsMade()
     awaitTask(m_cloud.doc("bills/b91").set({{"createdAt", "today"}}));
     QVERIFY(errorOf([&] { return newest.get(Source::Cache); }));
     QVERIFY(errorOf([&] { return newest.get(Source::Server); }));
+}
+
+void CloudFieldIndexTest::indexOfAnEarlierLayoutIsMadeAgain()
+{
+    QTemporaryDir folder;
+    const auto bill = [](qint64 micros) { return QVariantMap{{"createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(micros))}}; };
+    {
+        CloudTestSetup setup(m_clock, folder.path());
+        const Database cloud(setup.database);
+        WriteBatch batch = cloud.batch();
+        for (int i = 0; i < 5; ++i)
+            batch.set(cloud.doc(QStringLiteral("bills/b%1").arg(i)), bill(1000 * i));
+        awaitTask(batch.commit());
+    }
+    // Files whose indexes name the collection and the field in every entry, one of them stale.
+    for (const char* file : {"/store.sqlite", "/cache.sqlite"}) {
+        SqliteConnection connection(folder.path() + file);
+        connection.run("CREATE TABLE indexed_fields (collection TEXT NOT NULL, field TEXT NOT NULL,"
+                       " PRIMARY KEY (collection, field))");
+        connection.run("CREATE TABLE field_index (collection TEXT NOT NULL, field TEXT NOT NULL,"
+                       " kind INTEGER NOT NULL, value, path TEXT NOT NULL)");
+        connection.run("INSERT INTO indexed_fields VALUES ('bills', 'createdAt')");
+        connection.run("INSERT INTO field_index VALUES ('bills', 'createdAt', 1, 99000, 'bills/b0')");
+    }
+    CloudTestSetup setup(m_clock, folder.path());
+    const Query newest = Database(setup.database).collection("bills").orderBy("createdAt", true).limit(2);
+    QCOMPARE(idsOf(awaitTask(newest.get(Source::Cache))), (QStringList{"b4", "b3"}));
+    QCOMPARE(idsOf(awaitTask(newest.get(Source::Server))), (QStringList{"b4", "b3"}));
+    // Their tables do not stay behind taking room.
+    for (const char* file : {"/store.sqlite", "/cache.sqlite"}) {
+        SqliteConnection connection(folder.path() + file);
+        auto left = connection.prepare("SELECT count(*) FROM sqlite_master WHERE name IN ('field_index', 'indexed_fields')");
+        QVERIFY(left->step());
+        QCOMPARE(left->integer(0), 0);
+        left->reset();
+    }
 }
 
 QTEST_GUILESS_MAIN(CloudFieldIndexTest)
