@@ -7,7 +7,9 @@
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
 #include "database/store_member_rights.h"
+#include "documents_folder/xdg_documents_folder.h"
 #include "document_printing/deferred_printing.h"
+#include "file_selector/desktop_file_picker.h"
 #include "http/network_http_client.h"
 #include "sharing/desktop_share_sheet.h"
 #include "storage/cloud_storage_client.h"
@@ -55,6 +57,8 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
         return std::make_unique<NetworkConnectivity>();
     if (name == QLatin1String(PluginNames::sharing))
         return std::make_unique<DesktopShareSheet>();
+    if (name == QLatin1String(PluginNames::fileSelector))
+        return std::make_unique<DesktopFilePicker>();
     if (name == QLatin1String(PluginNames::urlLauncher))
         return std::make_unique<DesktopUrlLauncher>();
     // A plugin whose feature has not filled it in yet holds its place by name.
@@ -112,6 +116,7 @@ void registerAllPlugins(PlatformRegistry& registry)
     // Not one of the fifteen plugins: the built-in printer is asked for by its interface.
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
+    registry.provide<DocumentsFolder>(std::make_unique<XdgDocumentsFolder>());
 }
 
 void startPluginsAfterFirstFrame(PlatformRegistry& registry)

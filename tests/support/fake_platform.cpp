@@ -1,5 +1,6 @@
 #include "support/fake_platform.h"
 #include "support/fake_printing.h"
+#include "support/fake_files.h"
 #include "support/fake_sharing.h"
 #include "support/memory_key_value_store.h"
 
@@ -14,6 +15,8 @@ void registerFakePlatform(PlatformRegistry& registry)
     registry.registerPlugin(PluginNames::documentPrinting, std::make_unique<FakeSystemPrinting>());
     registry.registerPlugin(PluginNames::urlLauncher, std::make_unique<FakeUrlLauncher>());
     registry.registerPlugin(PluginNames::sharing, std::make_unique<FakeShareSheet>());
+    registry.registerPlugin(PluginNames::fileSelector, std::make_unique<FakeFilePicker>());
+    registry.provide<DocumentsFolder>(std::make_unique<TemporaryDocumentsFolder>());
     registry.provide<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
     registry.provide<SunmiPrinting>(std::make_unique<FakeSunmiPrinting>());
     registry.provide<PrintDialog>(std::make_unique<FakePrintDialog>());
