@@ -18,6 +18,7 @@ constexpr int importBatchSize = 500;
 constexpr int importBatchesInFlight = 3;
 constexpr int streamLimit = 100;
 constexpr int rangeReadLimit = 1000;
+constexpr int rangePageSize = 500;
 constexpr qint64 secondsPerDay = 86400;
 const QString createdAt = QStringLiteral("createdAt");
 
@@ -193,6 +194,37 @@ QCoro::Task<QList<BillModel>> BillStore::getCachedBillsInRange(const QDateTime& 
         qDebug().noquote() << "Error getting bills in range: " + errorText(std::current_exception());
     }
     co_return QList<BillModel>();
+}
+
+QCoro::Task<QList<BillModel>> BillStore::getAllBillsBetween(Timestamp start, Timestamp end, bool endIncluded)
+{
+    QList<BillModel> bills;
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        co_return bills;
+    const Query period =
+        m_context.database()
+            .collection(path + QStringLiteral("/bills"))
+            .where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, QVariant::fromValue(start))
+            .where(createdAt, endIncluded ? FilterOperator::IsLessThanOrEqualTo : FilterOperator::IsLessThan,
+                   QVariant::fromValue(end))
+            .orderBy(createdAt, true)
+            .limit(rangePageSize);
+    std::optional<DocumentSnapshot> last;
+    for (;;) {
+        const Query page = last ? period.startAfterDocument(*last) : period;
+        const QuerySnapshot snapshot = co_await page.get();
+        for (qsizetype i = 0; i < snapshot.size(); ++i)
+            m_context.countRead();
+        bills += recordsOf<BillModel>(
+            snapshot,
+            [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
+            UnreadableDocument::Fail);
+        if (snapshot.size() < rangePageSize)
+            break;
+        last = snapshot.docs().last();
+    }
+    co_return QList<BillModel>(bills);
 }
 
 QCoro::Task<BillTotals> BillStore::getBillTotalsInRange(const QDateTime& start, const QDateTime& end)

@@ -51,6 +51,9 @@ public:
     QCoro::Task<> saveBillsBatch(const QList<BillModel>& bills, ImportProgress onProgress = {});
 
     QCoro::Task<QList<BillModel>> getCachedBillsInRange(const QDateTime& start, const QDateTime& end);
+    // Every bill from `start` to `end` (included when `endIncluded`), newest first, read page by
+    // page however many there are; failures reach the caller. No store: none.
+    QCoro::Task<QList<BillModel>> getAllBillsBetween(Timestamp start, Timestamp end, bool endIncluded);
     // Every bill of the range, summed; failures reach the caller.
     QCoro::Task<BillTotals> getBillTotalsInRange(const QDateTime& start, const QDateTime& end);
     SnapshotStream<QList<BillModel>> billsInRangeStream(const QDateTime& start, const QDateTime& end);
