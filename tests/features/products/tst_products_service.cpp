@@ -102,6 +102,35 @@ private slots:
         QCOMPARE(stored("p1").value("stock"), QVariant(qint64(2)));
     }
 
+    void fieldUpdateWritesOnlyTheGivenKeys()
+    {
+        m_store->seed("users/store1/products/p1", product("Tea", 10).toFirestore());
+        awaitTask(service().decrementStock("p1", 3));
+        QVariantMap fields;
+        fields.insert("isSpecial", true);
+        fields.insert("updatedAt", QVariant::fromValue(m_store->clock().now()));
+        fields.insert("imageUrl", " assets/x.jpg");
+        awaitTask(service().updateProductFields("p1", fields));
+        const QVariantMap data = stored("p1");
+        QCOMPARE(data.value("stock"), QVariant(qint64(7)));
+        QCOMPARE(data.value("isSpecial"), QVariant(true));
+        QCOMPARE(data.value("name"), QVariant("Tea"));
+        QCOMPARE(data.value("price"), QVariant(50.0));
+        QCOMPARE(data.value("imageUrl"), QVariant());
+        QCOMPARE(data.value("updatedAt").value<Timestamp>(), m_store->clock().now());
+    }
+
+    void fieldUpdateRefusedWithoutTheRight()
+    {
+        m_store->user.uid = "member1";
+        m_store->seed("users/store1/members/member1", memberRecord(StoreRole::staff).toFirestore());
+        m_store->seed("users/store1/products/p1", product("Tea", 2).toFirestore());
+        QVariantMap fields;
+        fields.insert("isSpecial", true);
+        QVERIFY_THROWS_EXCEPTION(ModulePermissionDenied, awaitTask(service().updateProductFields("p1", fields)));
+        QCOMPARE(stored("p1").value("isSpecial"), QVariant(false));
+    }
+
     void batchesOf490WithProgress()
     {
         QList<ProductModel> products;
@@ -123,7 +152,7 @@ private slots:
         QVERIFY(progress.isEmpty());
     }
 
-    void listHoldsTheFirst100ByName()
+    void listHoldsTheWholeCatalogueByName()
     {
         for (int i = 149; i >= 0; --i)
             m_store->seed(QString("users/store1/products/p%1").arg(i),
@@ -132,9 +161,9 @@ private slots:
         scope.setKeys({"store1", "owner1", 0});
         ProviderHandle<ProductsProvider> list = scope.watch<ProductsProvider>();
         QTRY_VERIFY(list->hasValue());
-        QCOMPARE(list->value().size(), 100);
+        QCOMPARE(list->value().size(), 150);
         QCOMPARE(list->value().first().name, QString("Item 000"));
-        QCOMPARE(list->value().last().name, QString("Item 099"));
+        QCOMPARE(list->value().last().name, QString("Item 149"));
     }
 };
 

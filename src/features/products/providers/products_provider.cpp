@@ -33,8 +33,7 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
     }
     const Query query = database.database()
                             .collection(ProductsService::productsPath(storeOf(ref)))
-                            .orderBy(FieldPath(QStringLiteral("name")))
-                            .limit(listLimit);
+                            .orderBy(FieldPath(QStringLiteral("name")));
     SyncStatusService& syncStatus = ref.service<SyncStatusService>();
     return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [read, &syncStatus](const QuerySnapshot& snapshot) {
         QList<ProductModel> products = read(snapshot);
@@ -52,4 +51,24 @@ std::shared_ptr<ProductsService> ProductsServiceProvider::build(ProviderRef ref)
         demo ? std::optional<QString>(QString::fromLatin1(ActiveStoreManager::demoStoreId)) : ProductsProvider::storeOf(ref);
     return std::make_shared<ProductsService>(database, ref.service<const ModuleMutationGuard>(), ref.service<Clock>(), demo,
                                              store);
+}
+
+SnapshotStream<std::optional<ProductModel>> ProductByIdProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    const AppDatabase& database = ref.service<AppDatabase>();
+    const Clock& clock = ref.service<Clock>();
+    const std::optional<QString> store =
+        database.isDemo() ? std::optional<QString>(QString::fromLatin1(ActiveStoreManager::demoStoreId)) : ProductsProvider::storeOf(ref);
+    const DocumentReference document =
+        database.database().collection(ProductsService::productsPath(store)).doc(ref.key().toString());
+    return mapStream<std::optional<ProductModel>>(safeDocSnapshots(database, document), [&clock](const DocumentSnapshot& snapshot) {
+        if (!snapshot.exists())
+            return std::optional<ProductModel>();
+        ReadResult<ProductModel> read = ProductModel::fromFirestore(snapshot.id(), *snapshot.data(), clock);
+        if (!read.ok())
+            throw DatabaseError(DatabaseError::Kind::Internal, QStringLiteral("Unreadable record ") + snapshot.reference().path() +
+                                                                   QStringLiteral(": ") + read.error());
+        return std::optional<ProductModel>(read.take());
+    });
 }

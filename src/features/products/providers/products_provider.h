@@ -6,14 +6,13 @@
 #include <QList>
 #include <optional>
 
-// The store's products in name order, live: the demo store's all of them during a demo, else
-// the first 100 by name, polled, with the collection's pending writes reported to the sync
-// status. Made again on a demo's start, end or reset and on a store switch.
+// The store's products in name order, live and whole, so every product is listed, searched,
+// exported and sold: the demo store's during a demo, else the store's, polled, with the
+// collection's pending writes reported to the sync status. Made again on a demo's start, end
+// or reset and on a store switch.
 class ProductsProvider : public StreamProvider<QList<ProductModel>>
 {
 public:
-    static constexpr int listLimit = 100;
-
     // The current store, else the signed-in user's own.
     static std::optional<QString> storeOf(ProviderRef& ref);
 
@@ -26,4 +25,11 @@ private:
 class ProductsServiceProvider : public Provider<std::shared_ptr<ProductsService>>
 {
     std::shared_ptr<ProductsService> build(ProviderRef ref) override;
+};
+
+// One product of the current store by its id (the provider's key), live: nothing while the
+// document does not exist. Made again on a demo's start, end or reset and on a store switch.
+class ProductByIdProvider : public StreamProvider<std::optional<ProductModel>>
+{
+    SnapshotStream<std::optional<ProductModel>> build(ProviderRef ref) override;
 };

@@ -78,6 +78,24 @@ QCoro::Task<> ProductsService::updateProduct(ProductModel product)
     co_await commitWithOfflineFallback(m_collection.doc(product.id).update(data));
 }
 
+QCoro::Task<> ProductsService::updateProductFields(QString productId, QVariantMap fields)
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    if (!m_demo && fields.contains(QStringLiteral("imageUrl")))
+        fields.insert(QStringLiteral("imageUrl"), sanitizeImageUrl(fields.value(QStringLiteral("imageUrl")).toString()));
+    co_await commitWithOfflineFallback(m_collection.doc(productId).update(fields));
+}
+
+QCoro::Task<> ProductsService::adjustStock(QString productId, qint64 difference)
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    const Database database = m_collection.doc(productId).database();
+    QVariantMap change;
+    change.insert(QStringLiteral("stock"), AppFieldValue::increment(database, QVariant::fromValue(difference)));
+    change.insert(QStringLiteral("updatedAt"), QVariant::fromValue(m_clock.now()));
+    co_await commitWithOfflineFallback(m_collection.doc(productId).update(change));
+}
+
 QCoro::Task<> ProductsService::deleteProduct(QString productId)
 {
     co_await m_guard.requireAction(route, PermissionAction::delete_);

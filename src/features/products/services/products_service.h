@@ -36,6 +36,12 @@ public:
 
     QCoro::Task<QString> addProduct(ProductModel product);
     QCoro::Task<> updateProduct(ProductModel product);
+    // Writes only the given keys of the product, so what others changed meanwhile (a sale's
+    // stock, another till's edit) stays; the guard and the wait are those of updateProduct.
+    QCoro::Task<> updateProductFields(QString productId, QVariantMap fields);
+    // Moves the stock by `difference` as one atomic increment, so a sale made meanwhile is
+    // kept, and stamps the change time; the guard and the wait are those of updateProduct.
+    QCoro::Task<> adjustStock(QString productId, qint64 difference);
     QCoro::Task<> deleteProduct(QString productId);
     // One atomic increment by minus the quantity; the product is not read and stock may go
     // below zero. Awaits the acknowledgement without a limit.
