@@ -55,8 +55,8 @@ private slots:
         QVERIFY(!combos->hasValue());
         QTRY_VERIFY(combos->hasValue());
         QVERIFY(!combos->hasError());
-        // A record without the flag reads as available, yet the query matches only true.
-        QCOMPARE(ids(combos->value()), (QStringList{"c1", "c2"}));
+        // A record without the flag reads as available and is offered.
+        QCOMPARE(ids(combos->value()), (QStringList{"c1", "c2", "c4"}));
         const ComboModel& thali = combos->value().at(1);
         QCOMPARE(thali.name, QString("Thali"));
         QCOMPARE(thali.price, 249.0);
@@ -65,9 +65,9 @@ private slots:
         QCOMPARE(thali.dietaryTag, DietaryTag::veg);
 
         m_store->seed("users/store1/combos/c3", combo("Off today", 150, true));
-        QTRY_COMPARE(ids(combos->value()), (QStringList{"c1", "c2", "c3"}));
+        QTRY_COMPARE(ids(combos->value()), (QStringList{"c1", "c2", "c3", "c4"}));
         m_store->remove("users/store1/combos/c1");
-        QTRY_COMPARE(ids(combos->value()), (QStringList{"c2", "c3"}));
+        QTRY_COMPARE(ids(combos->value()), (QStringList{"c2", "c3", "c4"}));
     }
 
     void demoReadsTheDemoStoreAndEndingItReadsTheStoreAgain()

@@ -4,7 +4,12 @@
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
 #include "core/providers/stream_values.h"
+#include "features/permissions/services/module_mutation_guard.h"
 #include "models/read_record.h"
+
+namespace {
+const QString route = QStringLiteral("/products");
+}
 
 CollectionReference ComboService::combos() const
 {
@@ -17,7 +22,45 @@ CollectionReference ComboService::combos() const
 SnapshotStream<QList<ComboModel>> ComboService::availableCombosStream() const
 {
     const Clock& clock = m_clock;
-    const Query query = combos().where(FieldPath(QStringLiteral("isAvailable")), FilterOperator::IsEqualTo, true);
+    return mapStream<QList<ComboModel>>(combos().snapshots(), [&clock](const QuerySnapshot& snapshot) {
+        QList<ComboModel> offered;
+        for (ComboModel& combo : readRecords<ComboModel>(snapshot, clock))
+            if (combo.isAvailable)
+                offered.append(std::move(combo));
+        return offered;
+    });
+}
+
+SnapshotStream<QList<ComboModel>> ComboService::combosStream() const
+{
+    const Clock& clock = m_clock;
+    const Query query = combos().orderBy(FieldPath(QStringLiteral("createdAt")), true);
     return mapStream<QList<ComboModel>>(query.snapshots(),
                                         [&clock](const QuerySnapshot& snapshot) { return readRecords<ComboModel>(snapshot, clock); });
+}
+
+QCoro::Task<> ComboService::createCombo(ComboModel combo) const
+{
+    co_await m_guard.requireAction(route, PermissionAction::create);
+    co_await combos().doc(combo.id).set(combo.toFirestore());
+}
+
+QCoro::Task<> ComboService::updateCombo(ComboModel combo) const
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    co_await combos().doc(combo.id).update(combo.toFirestore());
+}
+
+QCoro::Task<> ComboService::deleteCombo(QString comboId) const
+{
+    co_await m_guard.requireAction(route, PermissionAction::delete_);
+    co_await combos().doc(comboId).remove();
+}
+
+QCoro::Task<> ComboService::toggleAvailability(QString comboId, bool isAvailable) const
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    QVariantMap change;
+    change.insert(QStringLiteral("isAvailable"), isAvailable);
+    co_await combos().doc(comboId).update(change);
 }
