@@ -2,6 +2,8 @@
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
+#include "core/platform/documents_folder.h"
+#include "core/platform/file_picker.h"
 #include "core/platform/http_client.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
@@ -17,6 +19,7 @@
 #include "core/services/printing/printing_services.h"
 #include "features/billing/billing_module.h"
 #include "features/onboarding/onboarding_module.h"
+#include "features/products/products_module.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
@@ -56,7 +59,9 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_systemColorScheme(parts.systemColorScheme),
       m_cart(m_providers.watch<CartNotifier>()),
       m_billShare(parts.sharing),
-      m_urlLauncher(parts.sharing.urls)
+      m_urlLauncher(parts.sharing.urls),
+      m_files(parts.files),
+      m_documents(parts.documents)
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
@@ -69,6 +74,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_database, m_activeStore, m_clock, m_mutationGuard, m_offlineStorage, m_loyalty, *m_cart,
         m_printing ? &m_printing->printHelper() : nullptr,
         [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); }});
+    m_products = std::make_unique<ProductsModule>(ProductsModule::CoreServices{m_files, m_clock});
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics.setIdentity(parts.identity);
@@ -154,6 +160,15 @@ void AppContext::provideServices()
     m_services.add(m_onboarding->survey());
     if (m_printing)
         m_services.add(*m_printing);
+    m_services.add(*m_products);
+    m_services.add(m_products->csv());
+    m_services.add(m_products->editor());
+    m_services.add(m_products->imageQueue());
+    m_services.add(m_products->imageLibrary());
+    if (m_files)
+        m_services.add(*m_files);
+    if (m_documents)
+        m_services.add(*m_documents);
     m_providers.setServices(&m_services);
 }
 
@@ -181,6 +196,8 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
                      platform.service<PrintDialog>()};
     parts.systemColorScheme = platform.findService<SystemColorScheme>();
+    parts.files = platform.find<FilePicker>(PluginNames::fileSelector);
+    parts.documents = platform.findService<DocumentsFolder>();
     return std::make_unique<AppContext>(std::move(parts));
 }
 

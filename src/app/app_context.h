@@ -31,11 +31,14 @@ class BillingModule;
 class OnboardingModule;
 class Clock;
 class DatabaseEngine;
+class DocumentsFolder;
+class FilePicker;
 class HttpClient;
 class IdentityService;
 class KeyValueStore;
 class PlatformRegistry;
 class PrinterProvider;
+class ProductsModule;
 class PrintingServices;
 class QQmlEngine;
 class SystemColorScheme;
@@ -73,6 +76,9 @@ public:
         BillShareService::Platform sharing = {};
         // The desktop's light or dark preference; none: light.
         SystemColorScheme* systemColorScheme = nullptr;
+        // The open and save dialogs and the documents folder exports go to; none: no files.
+        FilePicker* files = nullptr;
+        DocumentsFolder* documents = nullptr;
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -144,6 +150,8 @@ public:
     BillingModule& billing();
     // A new owner's first steps: the checklist, the privacy consent and export, the survey.
     OnboardingModule& onboarding() { return *m_onboarding; }
+    // The catalogue's services: the products CSV, the editor, the image queue and library.
+    ProductsModule& products() { return *m_products; }
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService& billShare() { return m_billShare; }
     // Where web pages are opened in another program; nullptr when the platform has none.
@@ -194,8 +202,11 @@ private:
     ProviderHandle<CartNotifier> m_cart;
     BillShareService m_billShare;
     UrlLauncher* m_urlLauncher;
+    FilePicker* m_files;
+    DocumentsFolder* m_documents;
     std::unique_ptr<BillingModule> m_billing;
     std::unique_ptr<OnboardingModule> m_onboarding;
+    std::unique_ptr<ProductsModule> m_products;
     // Last, so it goes first: nothing reaches a service through it while the others go.
     ServiceSet m_services;
 };
