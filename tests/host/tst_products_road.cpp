@@ -26,11 +26,11 @@ void linger(const char* step)
 QQuickItem* shown(QQuickView* view, const QString& name)
 {
     QQuickItem* item = nullptr;
-    QTest::qWaitFor([&] {
+    const bool visible = QTest::qWaitFor([&] {
         item = findItem(view, name);
         return item && item->isVisible();
     }, 20000);
-    return item && item->isVisible() ? item : nullptr;
+    return visible ? item : nullptr;
 }
 
 ProductsWebScreenModel* catalogueOf(QQuickView* view)

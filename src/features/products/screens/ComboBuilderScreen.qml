@@ -116,8 +116,13 @@ Page {
         enabled: screen.viewModel.canCreate
         highlighted: true
         radius: 16
-        text: "＋  New Combo"
+        text: "New Combo"
         padding: 16
+        contentItem: RowLayout {
+            spacing: 8
+            AppIcon { name: "add"; size: 20; color: "white" }
+            Label { text: "New Combo"; color: "white"; font.bold: true }
+        }
         onClicked: { screen.viewModel.openForm(""); formSheet.open() }
     }
 
@@ -125,8 +130,11 @@ Page {
         id: formSheet
         objectName: "comboFormSheet"
         edge: Qt.BottomEdge
-        width: screen.width
-        height: screen.height * 0.85
+        // The sheet spans the window, above the shell's panels.
+        parent: Overlay.overlay
+        width: parent ? parent.width : screen.width
+        height: (parent ? parent.height : screen.height) * 0.85
+        Material.accent: AppColors.primary
         dragMargin: 0
         onClosed: screen.viewModel.closeForm()
         readonly property ComboFormModel form: screen.viewModel.form
