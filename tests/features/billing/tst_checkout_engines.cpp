@@ -6,6 +6,11 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/offline_bill_book.h"
+#include "features/billing/services/payment_link_service.h"
+#include "features/billing/screens/payment_modal_model.h"
+#include "core/services/printing/esc_pos_builder.h"
+#include "core/utils/formatters.h"
+#include "core/utils/money.h"
 #include "features/products/services/products_service.h"
 #include "support/cloud_test_setup.h"
 #include "support/database_test_support.h"
@@ -15,8 +20,10 @@
 #include "support/memory_key_value_store.h"
 #include "support/task_probe.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -64,6 +71,33 @@ private:
     bool m_lost = false;
 };
 
+// Writes a bill with a coupon or points into the store as the reward function would (the
+// store of record has no functions here); other bills go through the till's own book.
+class ServerStandInBook final : public BillBook
+{
+public:
+    ServerStandInBook(std::shared_ptr<BillBook> book, Database db) : m_book(std::move(book)), m_db(std::move(db)) {}
+
+    QCoro::Task<qint64> getNextBillNumber() override { co_return co_await m_book->getNextBillNumber(); }
+    QCoro::Task<> saveBillLocally(BillModel bill) override
+    {
+        if (!bill.couponId && bill.loyaltyPoints < 1) {
+            co_await m_book->saveBillLocally(bill);
+            co_return;
+        }
+        const QVariantMap data = bill.toFirestore();
+        co_await m_db.doc(store + "bills/" + bill.id).set(data);
+    }
+    QCoro::Task<> saveBillWithUdharAtomic(BillModel bill, QString customerId, double creditAmount) override
+    {
+        co_await m_book->saveBillWithUdharAtomic(bill, customerId, creditAmount);
+    }
+
+private:
+    std::shared_ptr<BillBook> m_book;
+    Database m_db;
+};
+
 // One till of "users/store1", signed in as its owner, on the chosen engine: the app's own
 // context, data layer and bill book; for the cloud engine a client with its cache and a test
 // link to the store of record.
@@ -79,7 +113,7 @@ private:
     std::shared_ptr<DatabaseEngine> m_database;
 
 public:
-    explicit Till(Engine engine)
+    explicit Till(Engine engine, DeploymentSettings deployment = DeploymentSettings::load({}))
     {
         if (engine == Engine::cloud) {
             m_cloud = std::make_unique<CloudTestSetup>(clock, m_folder.path());
@@ -87,7 +121,7 @@ public:
         } else {
             m_database = LocalDemoDatabase::create(clock);
         }
-        context = std::make_unique<AppContext>(AppContext::Parts{clock, m_device, DeploymentSettings::load({}), m_database});
+        context = std::make_unique<AppContext>(AppContext::Parts{clock, m_device, std::move(deployment), m_database});
         context->activeStore().setSignedInUserSource(&user);
         awaitTask(context->offlineStorage().initialize());
         awaitTask(context->connectivity().initialize(network));
@@ -328,6 +362,142 @@ private slots:
         till.setLink(Link::up);
         till.settle();
         checkStored(till, billId, method);
+    }
+
+    // GST to the paisa: what the sheet shows and links, the stored bill, the receipt and the
+    // credit limit are one figure. Halves of the tax round away from zero on their own.
+    void gstInPaise_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QList<CartItem>>("lines");
+        QTest::addColumn<double>("couponDiscount");
+        QTest::addColumn<double>("pointsDiscount");
+        QTest::addColumn<double>("taxable");
+        QTest::addColumn<double>("half");       // cgst, and sgst alike
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QStringList>("codes");   // the breakdown's HSN codes, in order
+        const QList<std::pair<const char*, Engine>> engines{{"demo engine", Engine::demo}, {"cloud", Engine::cloud}};
+        for (const auto& [name, engine] : engines) {
+            const auto row = [&](const char* what) { return QTest::newRow(qPrintable(QString("%1, %2").arg(name, what))); };
+            row("45 at 5 %") << engine << QList<CartItem>{cartLine("A", 45, 1)} << 0.0 << 0.0 << 45.0 << 1.13 << 47.26
+                             << QStringList{"1905"};
+            row("99.99 at 5 %") << engine << QList<CartItem>{cartLine("B", 99.99, 1)} << 0.0 << 0.0 << 99.99 << 2.5
+                                << 104.99 << QStringList{"2202"};
+            row("a coupon") << engine << QList<CartItem>{cartLine("A", 50, 2), cartLine("B", 30, 1)} << 13.33 << 0.0
+                            << 116.67 << 2.92 << 122.51 << QStringList{"1905", "2202"};
+            row("points") << engine << QList<CartItem>{cartLine("A", 50, 2), cartLine("B", 30, 1)} << 0.0 << 12.5
+                          << 117.5 << 2.94 << 123.38 << QStringList{"1905", "2202"};
+            row("several HSN codes") << engine
+                                     << QList<CartItem>{cartLine("A", 45, 1), cartLine("B", 45, 1), cartLine("combo_1", 9.99, 1)}
+                                     << 0.0 << 0.0 << 99.99 << 2.5 << 104.99 << QStringList{"", "1905", "2202"};
+        }
+    }
+
+    void gstInPaise()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QList<CartItem>, lines);
+        QFETCH(double, couponDiscount);
+        QFETCH(double, pointsDiscount);
+        QFETCH(double, taxable);
+        QFETCH(double, half);
+        QFETCH(double, total);
+        QFETCH(QStringList, codes);
+        DeploymentSettings deployment = DeploymentSettings::load({});
+        deployment.merchantUpiId = "shop@okaxis";
+        Till till(engine, deployment);
+        till.seed(store + "products/A", {{"name", "Item A"}, {"price", 45.0}, {"stock", qint64(10)}, {"hsnCode", "1905"}});
+        till.seed(store + "products/B", {{"name", "Item B"}, {"price", 99.99}, {"stock", qint64(10)}, {"hsnCode", "2202"}});
+        AppContext& context = *till.context;
+        context.providers().setKeys({"store1", "owner1", 0});
+        auto book = std::make_shared<ServerStandInBook>(
+            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.loyalty()), till.db());
+        CheckoutService checkout({&context.mutationGuard(), &context.clock(), book, nullptr, {}}, till.cart());
+        PaymentModalModel sheet(context, checkout);
+        UserModel owner;
+        owner.id = "owner1";
+        owner.shopName = "Spice Route";
+        owner.settings.gstEnabled = true;
+        owner.settings.taxRate = 5;
+        sheet.setProfile(owner);
+        auto products = context.providers().watch<ProductsProvider>();
+        QTRY_COMPARE(products->value().size(), 2);
+
+        for (const CartItem& line : lines)
+            till.cart().addCartItem(line);
+        if (couponDiscount > 0)
+            till.cart().applyCoupon("SAVE", "coupon1", couponDiscount);
+        if (pointsDiscount > 0)
+            till.cart().applyPoints(50, pointsDiscount);
+        CustomerModel guest;
+        guest.id = "g1";
+        guest.name = "Gita";
+        guest.phone = "9800000001";
+        sheet.selectGuest(guest);
+
+        // The sheet: the amount due and its text.
+        QCOMPARE(Money::paise(sheet.amountDue()), Money::paise(total));
+        QCOMPARE(sheet.totalText(), Formatters::currency(total));
+        const std::optional<SaleTax> tax = sheet.tax();
+        QVERIFY(tax);
+        QCOMPARE(Money::paise(tax->cgst) + Money::paise(tax->sgst), Money::paise(tax->totalTax));
+        QCOMPARE(Money::paise(tax->taxableAmount) + Money::paise(tax->totalTax), Money::paise(tax->total));
+
+        // The payment link asks for the same amount.
+        QSignalSpy opened(&sheet, &PaymentModalModel::openExternally);
+        sheet.sendPaymentLink();
+        QCOMPARE(opened.size(), 1);
+        const QString message = QUrlQuery(opened.first().first().toUrl()).queryItemValue("text", QUrl::FullyDecoded);
+        QVERIFY2(message.contains("am=" + PaymentLinkService::wholeRupees(total) + "&"), qPrintable(message));
+        QVERIFY2(message.contains("*Rs " + PaymentLinkService::wholeRupees(total) + "*"), qPrintable(message));
+
+        // A credit of the whole bill is taken; a paisa more is refused.
+        CheckoutService::Sale credit;
+        credit.sold = till.cart().value();
+        credit.method = PaymentMethod::udhar;
+        credit.guestId = "g1";
+        credit.tax = tax;
+        credit.creditAmount = QString::number(total, 'f', 2).toDouble();
+        QCOMPARE(CheckoutService::creditAmountError(credit), std::nullopt);
+        credit.creditAmount = total + 0.01;
+        QCOMPARE(CheckoutService::creditAmountError(credit), std::optional<QString>(CheckoutService::creditAmountTooHigh));
+
+        // The stored bill.
+        QSignalSpy completed(&sheet, &PaymentModalModel::billCompleted);
+        sheet.setPaymentMethod(PaymentMethod::cash);
+        sheet.completeBill();
+        QTRY_COMPARE(completed.size(), 1);
+        const BillModel sold = completed.first().first().value<BillModel>();
+        till.settle();
+        const std::optional<QVariantMap> data = till.stored(store + "bills/" + sold.id);
+        QVERIFY(data);
+        ReadResult<BillModel> read = BillModel::fromFirestore(sold.id, *data);
+        QVERIFY(read);
+        const BillModel bill = read.take();
+        QCOMPARE(Money::paise(bill.subtotal), Money::paise(taxable));
+        QCOMPARE(Money::paise(bill.cgst), Money::paise(half));
+        QCOMPARE(Money::paise(bill.sgst), Money::paise(half));
+        QCOMPARE(Money::paise(bill.totalTax), 2 * Money::paise(half));
+        QCOMPARE(Money::paise(bill.total), Money::paise(total));
+        QCOMPARE(bill.total, Money::rupees(Money::paise(total)));
+        QCOMPARE(Money::paise(bill.receivedAmount.value_or(0)), Money::paise(total));
+        QVERIFY(bill.gstBreakdown);
+        QStringList storedCodes;
+        qint64 lineTaxable = 0, lineCgst = 0, lineSgst = 0;
+        for (const GstLineItem& item : *bill.gstBreakdown) {
+            storedCodes << item.hsnCode;
+            lineTaxable += Money::paise(item.taxableAmount);
+            lineCgst += Money::paise(item.cgst);
+            lineSgst += Money::paise(item.sgst);
+        }
+        QCOMPARE(storedCodes, codes);
+        QCOMPARE(lineTaxable, Money::paise(taxable));
+        QCOMPARE(lineCgst, Money::paise(half));
+        QCOMPARE(lineSgst, Money::paise(half));
+
+        // The receipt prints that total.
+        const QByteArray receipt = EscPosBuilder::buildReceipt(bill, ReceiptShopDetails(), EscPosLayoutSettings());
+        QVERIFY(receipt.contains(("Rs" + EscPosBuilder::amount(total)).toUtf8()));
     }
 
     void noActiveStoreIsNoSale()

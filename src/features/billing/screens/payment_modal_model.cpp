@@ -4,6 +4,7 @@
 #include "features/billing/billing_module.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
+#include "core/utils/money.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
 #include "features/billing/services/payment_link_service.h"
@@ -122,12 +123,12 @@ double PaymentModalModel::amountDue() const
 
 QString PaymentModalModel::creditSplitText() const
 {
-    const double amount = creditAmount();
-    const double due = amountDue();
-    if (m_method != PaymentMethod::udhar || !m_guest || amount <= 0 || amount >= due)
+    const qint64 credit = Money::paise(creditAmount());
+    const qint64 due = Money::paise(amountDue());
+    if (m_method != PaymentMethod::udhar || !m_guest || credit <= 0 || credit >= due)
         return {};
-    return Formatters::currency(due - amount) + QStringLiteral(" paid now, ") + Formatters::currency(amount) +
-           QStringLiteral(" on credit");
+    return Formatters::currency(Money::rupees(due - credit)) + QStringLiteral(" paid now, ") +
+           Formatters::currency(Money::rupees(credit)) + QStringLiteral(" on credit");
 }
 
 QString PaymentModalModel::creditLabel() const
@@ -284,7 +285,7 @@ void PaymentModalModel::sendPaymentLink()
         say(selectGuestFirst);
         return;
     }
-    const QString upiId = m_context.deployment().merchantUpiId;
+    const QString upiId = m_context.remoteConfig()->payeeUpiId();
     if (!PaymentLinkService::isValidUpiId(upiId)) {
         say(setUpiIdFirst);
         return;

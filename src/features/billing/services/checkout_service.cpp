@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/identifiers.h"
+#include "core/utils/money.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -15,7 +16,7 @@ namespace {
 QCoro::Task<> decrementDetached(std::shared_ptr<ProductsService> products, QString productId, qint64 quantity)
 {
     try {
-        co_await products->decrementStock(productId, quantity);
+        co_await products->decrementStockForSale(productId, quantity);
     } catch (...) {
         UncaughtErrors::report(std::current_exception());
     }
@@ -32,9 +33,11 @@ std::optional<QString> CheckoutService::creditAmountError(const Sale& sale)
 {
     if (sale.method != PaymentMethod::udhar || !sale.guestId)
         return std::nullopt;
-    if (sale.creditAmount <= 0)
+    // In paise: a credit of the whole bill must never be refused for a fraction of a paisa.
+    const qint64 credit = Money::paise(sale.creditAmount);
+    if (credit <= 0)
         return creditAmountMissing;
-    if (sale.creditAmount > SaleTax::amountDue(sale.sold, sale.tax))
+    if (credit > Money::paise(SaleTax::amountDue(sale.sold, sale.tax)))
         return creditAmountTooHigh;
     return std::nullopt;
 }
@@ -62,7 +65,7 @@ BillModel CheckoutService::buildBill(const Sale& sale, const QString& billId, qi
     bill.couponCode = cart.couponCode;
     bill.loyaltyPoints = cart.loyaltyPoints;
     bill.loyaltyDiscount = cart.loyaltyDiscount;
-    bill.total = cart.total();
+    bill.total = SaleTax::amountDue(cart, std::nullopt);
     if (sale.tax) {
         bill.subtotal = sale.tax->taxableAmount;
         bill.totalTax = sale.tax->totalTax;

@@ -1,7 +1,19 @@
 #include "features/billing/services/sale_tax.h"
 
+#include "core/utils/money.h"
+
 #include <QHash>
 #include <QMap>
+
+namespace {
+
+// Each half of the GST (CGST, SGST) of a taxable amount in paise, to the paisa.
+qint64 halfTaxPaise(qint64 taxablePaise, double rate)
+{
+    return Money::paise(Money::rupees(taxablePaise) * rate / 200.0);
+}
+
+}  // namespace
 
 std::optional<SaleTax> SaleTax::of(const CartState& cart, const QList<ProductModel>& products,
                                    const UserSettings& settings)
@@ -10,11 +22,13 @@ std::optional<SaleTax> SaleTax::of(const CartState& cart, const QList<ProductMod
         return std::nullopt;
     SaleTax tax;
     tax.rate = settings.taxRate;
-    tax.taxableAmount = cart.total();
-    tax.totalTax = tax.taxableAmount * tax.rate / 100.0;
-    tax.cgst = tax.totalTax / 2.0;
-    tax.sgst = tax.totalTax / 2.0;
-    tax.total = tax.taxableAmount + tax.totalTax;
+    const qint64 taxablePaise = Money::paise(cart.total());
+    const qint64 halfPaise = halfTaxPaise(taxablePaise, tax.rate);
+    tax.taxableAmount = Money::rupees(taxablePaise);
+    tax.cgst = Money::rupees(halfPaise);
+    tax.sgst = Money::rupees(halfPaise);
+    tax.totalTax = Money::rupees(2 * halfPaise);
+    tax.total = Money::rupees(taxablePaise + 2 * halfPaise);
 
     QHash<QString, QString> hsnOf;
     for (const ProductModel& product : products)
@@ -26,15 +40,29 @@ std::optional<SaleTax> SaleTax::of(const CartState& cart, const QList<ProductMod
     const double subtotal = cart.subtotal();
     if (subtotal <= 0)
         return tax;
+    // Every line but the last is rounded on its own share; the last takes what is left, so the
+    // lines add up to the bill's figures to the paisa.
+    qint64 taxableLeft = taxablePaise;
+    qint64 halfLeft = halfPaise;
+    qsizetype left = lineAmounts.size();
     for (auto [hsn, amount] : lineAmounts.asKeyValueRange()) {
+        const bool last = --left == 0;
+        const qint64 linePaise = last ? taxableLeft : Money::paise(Money::rupees(taxablePaise) * amount / subtotal);
+        const qint64 lineHalf = last ? halfLeft : halfTaxPaise(linePaise, tax.rate);
+        taxableLeft -= linePaise;
+        halfLeft -= lineHalf;
         GstLineItem item;
         item.hsnCode = hsn;
         item.gstRate = tax.rate;
-        item.taxableAmount = tax.taxableAmount * amount / subtotal;
-        const double lineTax = item.taxableAmount * tax.rate / 100.0;
-        item.cgst = lineTax / 2.0;
-        item.sgst = lineTax / 2.0;
+        item.taxableAmount = Money::rupees(linePaise);
+        item.cgst = Money::rupees(lineHalf);
+        item.sgst = Money::rupees(lineHalf);
         tax.breakdown.append(item);
     }
     return tax;
+}
+
+double SaleTax::amountDue(const CartState& cart, const std::optional<SaleTax>& tax)
+{
+    return tax ? tax->total : Money::roundToPaise(cart.total());
 }

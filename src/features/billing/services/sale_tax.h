@@ -8,9 +8,10 @@
 #include <optional>
 
 // The GST of a sale when the store charges it: the store rate on the cart's total (after the
-// coupon and the points), split in two equal halves, and one breakdown line per HSN code
-// holding that code's share of the taxable amount, so the lines add up to the tax. What the
-// till shows is what the bill stores and the customer pays.
+// coupon and the points), as two equal halves each rounded to the paisa, and one breakdown line
+// per HSN code holding that code's share of the taxable amount, so the lines add up to the tax.
+// Every figure is whole paise: cgst + sgst = totalTax and taxableAmount + totalTax = total.
+// What the till shows is what the bill stores, the receipt prints and the customer pays.
 struct SaleTax
 {
     double taxableAmount = 0;
@@ -25,9 +26,6 @@ struct SaleTax
     // products since deleted) fall under an empty HSN code.
     static std::optional<SaleTax> of(const CartState& cart, const QList<ProductModel>& products,
                                      const UserSettings& settings);
-    // What the customer pays: the cart's total, with the tax when there is one.
-    static double amountDue(const CartState& cart, const std::optional<SaleTax>& tax)
-    {
-        return tax ? tax->total : cart.total();
-    }
+    // What the customer pays, to the paisa: the cart's total, with the tax when there is one.
+    static double amountDue(const CartState& cart, const std::optional<SaleTax>& tax);
 };
