@@ -55,7 +55,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     services->preferences = &context->keyValueStore();
     services->operatorEmails = context->deployment().operatorEmails;
     services->primaryOperatorEmail = context->deployment().primaryOwnerEmail;
-    services->remote->merchantUpiId = context->deployment().merchantUpiId;
+    services->remote = context->remoteConfig();
 
     // The router's and the shells' sources read the chosen store and the PIN staff session from
     // the settings store, so they are made once it is open, behind the gates.

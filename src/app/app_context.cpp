@@ -40,6 +40,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_clock(parts.clock),
       m_keyValueStore(parts.keyValueStore),
       m_deployment(std::move(parts.deployment)),
+      m_remoteConfig(std::make_shared<RemoteConfigState>(RemoteConfigState{{}, {}, {}, m_deployment.merchantUpiId, {}})),
       m_database(parts.clock, std::move(parts.cloudDatabase)),
       m_activeStore(m_database),
       m_demoData(m_database, m_clock, &DemoStaffLinkService::seededMember),

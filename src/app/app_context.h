@@ -1,4 +1,5 @@
 #pragma once
+#include "app/remote_config_state.h"
 #include "core/config/deployment_settings.h"
 #include "core/data/offline_storage_service.h"
 #include "core/data/active_store_manager.h"
@@ -94,6 +95,9 @@ public:
 
     Clock& clock() const { return m_clock; }
     const DeploymentSettings& deployment() const { return m_deployment; }
+    // The values held for the run (remote switches, the payee of payment links), shared with
+    // the start-up that fills them.
+    const std::shared_ptr<RemoteConfigState>& remoteConfig() const { return m_remoteConfig; }
     ProviderScope& providers() { return m_providers; }
     // The device's store as the host gave it; the settings store opens it.
     KeyValueStore& keyValueStore() const { return m_keyValueStore; }
@@ -177,6 +181,7 @@ private:
     Clock& m_clock;
     KeyValueStore& m_keyValueStore;
     DeploymentSettings m_deployment;
+    std::shared_ptr<RemoteConfigState> m_remoteConfig;
     AppDatabase m_database;
     ActiveStoreManager m_activeStore;
     DemoDataService m_demoData;

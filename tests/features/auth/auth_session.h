@@ -27,6 +27,8 @@ struct AuthSession
     std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
     FirebaseAuthNotifier::SessionServices session;
     CloudFunctionHelper::Transport functions;
+    // The deployment file's settings the context is built with; the identity host is set by build().
+    DeploymentSettings deployment;
     std::unique_ptr<AppContext> context;
     QList<AuthState> history;
 
@@ -45,7 +47,6 @@ struct AuthSession
     // and the sign-in state not yet following the identity service.
     void build(bool withCloud = true)
     {
-        DeploymentSettings deployment;
         deployment.cloud.identityHost = QStringLiteral("http://127.0.0.1:9");
         deployment.cloud.webApiKey = QStringLiteral("test-key");
         AppContext::Parts parts{clock, device, deployment};

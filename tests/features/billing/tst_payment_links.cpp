@@ -51,10 +51,10 @@ private slots:
         QTest::addColumn<QString>("link");
 
         QTest::newRow("rounded up at the half") << "Spice Route" << 250.5 << "Payment to Spice Route"
-                                                << "https://pay.example/pay?pa=shop@okaxis&am=251&pn=Spice%20Route"
+                                                << "https://pay.example/pay?pa=shop%40okaxis&am=251&pn=Spice%20Route"
                                                    "&tn=Payment%20to%20Spice%20Route";
-        QTest::newRow("rounded down") << "" << 999.4 << "" << "https://pay.example/pay?pa=shop@okaxis&am=999";
-        QTest::newRow("no amount at zero") << "Cafe" << 0.0 << "" << "https://pay.example/pay?pa=shop@okaxis&pn=Cafe";
+        QTest::newRow("rounded down") << "" << 999.4 << "" << "https://pay.example/pay?pa=shop%40okaxis&am=999";
+        QTest::newRow("no amount at zero") << "Cafe" << 0.0 << "" << "https://pay.example/pay?pa=shop%40okaxis&pn=Cafe";
     }
 
     void paymentPage()
@@ -65,6 +65,13 @@ private slots:
         QFETCH(QString, link);
         QCOMPARE(PaymentLinkService::generatePaymentPageUrl("https://pay.example", payee, "shop@okaxis", amount, note),
                  link);
+    }
+
+    // An id that was never checked still cannot add a pair of its own to the page's address.
+    void paymentPageEncodesTheUpiId()
+    {
+        QCOMPARE(PaymentLinkService::generatePaymentPageUrl("https://pay.example", "", "a@b&am=1#x", 20.0),
+                 QString("https://pay.example/pay?pa=a%40b%26am%3D1%23x&am=20"));
     }
 
     void upiIds_data()
@@ -79,6 +86,9 @@ private slots:
         QTest::newRow("two at signs") << "a@b@c" << false;
         QTest::newRow("space") << "shop @ybl" << false;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("trailing line break") << "shop@ybl\n" << false;
+        QTest::newRow("line break inside") << "shop@ybl\nx@y" << false;
+        QTest::newRow("leading line break") << "\nshop@ybl" << false;
     }
 
     void upiIds()

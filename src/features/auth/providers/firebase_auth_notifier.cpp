@@ -297,6 +297,8 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
 {
     const QString uid = user.uid;
     const bool emailVerified = emailVerifiedOf(user);
+    // Only an owner's own profile names the store's payee; any other session pays the default.
+    m_context.remoteConfig()->storeUpiId.clear();
     std::exception_ptr failure;
     try {
         const Database db = database();
@@ -366,6 +368,8 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
             owner.consentVersion = optionalText(data, QStringLiteral("consentVersion"));
             owner.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_context.clock().now());
 
+            if (owner.upiId && !owner.upiId->isEmpty())
+                m_context.remoteConfig()->storeUpiId = *owner.upiId;
             AuthState state = signedInState(user, owner);
             state.isShopSetupComplete = setupComplete;
             state.requiresShopSetup = m_isNewRegistration && !setupComplete;

@@ -36,7 +36,7 @@ QString PaymentLinkService::generatePaymentPageUrl(const QString& webAppHost, co
                                                    const QString& upiId, double amount,
                                                    const std::optional<QString>& transactionNote)
 {
-    QStringList parts{QStringLiteral("pa=") + upiId};
+    QStringList parts{QStringLiteral("pa=") + encodeComponent(upiId)};
     if (amount > 0)
         parts.append(QStringLiteral("am=") + wholeRupees(amount));
     if (!payeeName.isEmpty())
@@ -48,7 +48,9 @@ QString PaymentLinkService::generatePaymentPageUrl(const QString& webAppHost, co
 
 bool PaymentLinkService::isValidUpiId(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9._-]+@[a-zA-Z0-9]+$"));
+    // Anchored on the whole text: "$" alone would let a trailing line break through.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9._-]+@[a-zA-Z0-9]+")));
     return !text.isEmpty() && pattern.match(text).hasMatch();
 }
 

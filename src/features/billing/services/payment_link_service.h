@@ -12,8 +12,8 @@ public:
     // empty); every value encoded as a URI component.
     static QString generateUpiDeepLink(const QString& payeeName, const QString& upiId, double amount,
                                        const std::optional<QString>& transactionNote = std::nullopt);
-    // The hosted page under `webAppHost` + "/pay?": the UPI id as it is (the page reads it
-    // verbatim), the amount in whole rupees, the name and note encoded.
+    // The hosted page under `webAppHost` + "/pay?": the UPI id, the amount in whole rupees,
+    // the name and the note, every value encoded.
     static QString generatePaymentPageUrl(const QString& webAppHost, const QString& payeeName,
                                           const QString& upiId, double amount,
                                           const std::optional<QString>& transactionNote = std::nullopt);
