@@ -1,5 +1,6 @@
 #include "fake_bill_book.h"
 #include "cart_lines.h"
+#include "features/billing/billing_module.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 #include "features/permissions/permission_test_store.h"
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(!m_panel->applyingCoupon());
     }
 
-    void checkoutSavesAndKeepsTheMethod()
+    void checkoutSavesAndStartsTheNextSaleAfresh()
     {
         m_store->seed("users/store1/products/A", stockedProduct("A", 50).toFirestore());
         cart().addProduct(stockedProduct("A", 50));
@@ -180,13 +181,73 @@ private slots:
         QCOMPARE(bill.items.first().quantity, qint64(2));
         QCOMPARE(bill.paymentMethod, PaymentMethod::upi);
         QVERIFY(cart().value().items.isEmpty());
-        QCOMPARE(m_panel->sale()->paymentMethod(), PaymentMethod::upi);
+        QCOMPARE(m_panel->sale()->paymentMethod(), PaymentMethod::cash);
+        QVERIFY(!m_panel->hasGuest());
         const auto stock = [this] {
             const DocumentSnapshot product =
                 awaitTask(Database(m_store->context().database().database()).doc("users/store1/products/A").get());
             return product.data().value_or(QVariantMap()).value("stock").toLongLong();
         };
         QTRY_COMPARE(stock(), qint64(8));
+    }
+
+    // Through the app's own checkout and bill book: a credit sale to a guest, then the next cart
+    // is a cash sale to nobody, and the guest box reads the ledger's balance of the moment.
+    void creditSaleThenTheNextCart()
+    {
+        AppContext& context = m_store->context();
+        m_store->seed("users/store1/products/A", stockedProduct("A", 509).toFirestore());
+        m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 139.0}});
+        WebCartSectionModel panel(context, context.billing().checkout());
+        UserModel owner;
+        owner.id = "owner1";
+        owner.settings.gstEnabled = false;
+        panel.sale()->setProfile(owner);
+        QTRY_COMPARE(panel.status(), ScreenModel::Status::Ready);
+        panel.searchGuests("ravi");
+        QTRY_COMPARE(panel.guestOffers()->rowCount(), 1);
+        panel.pickGuest("g1");
+        QCOMPARE(panel.guestDueText(), QString("Due: ₹139"));
+        cart().addProduct(stockedProduct("A", 509));
+        panel.sale()->setPaymentMethod(PaymentMethod::udhar);
+        QCOMPARE(panel.sale()->creditAmountText(), QString("509"));
+        QSignalSpy completed(&panel, &WebCartSectionModel::billCompleted);
+        panel.checkout();
+        QTRY_COMPARE(completed.size(), 1);
+        QCOMPARE(completed.first().first().value<BillModel>().customerId, std::optional<QString>("g1"));
+
+        QVERIFY(!panel.hasGuest());
+        QCOMPARE(panel.guestDueText(), QString());
+        QCOMPARE(panel.sale()->paymentMethod(), PaymentMethod::cash);
+        QVERIFY(!cart().value().customerId);
+        // The credit reached the ledger; picked again, the guest shows what they owe now.
+        panel.pickGuest("g1");
+        QTRY_COMPARE(panel.guestDueText(), QString("Due: ₹648"));
+        panel.clearGuest();
+
+        cart().addProduct(stockedProduct("A", 509));
+        QSignalSpy next(&panel, &WebCartSectionModel::billCompleted);
+        panel.checkout();
+        QTRY_COMPARE(next.size(), 1);
+        const BillModel bill = next.first().first().value<BillModel>();
+        QCOMPARE(bill.paymentMethod, PaymentMethod::cash);
+        QCOMPARE(bill.customerId.value_or(QString()), QString());
+        QCOMPARE(next.first().at(1).toString(), QString());
+    }
+
+    // A guest picked before their balance moved shows the new balance, not the one picked.
+    void guestBoxFollowsTheLedger()
+    {
+        m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 139.0}});
+        QTRY_COMPARE(m_panel->status(), ScreenModel::Status::Ready);
+        m_panel->searchGuests("98765");
+        QTRY_COMPARE(m_panel->guestOffers()->rowCount(), 1);
+        m_panel->pickGuest("g1");
+        QCOMPARE(m_panel->guestDueText(), QString("Due: ₹139"));
+        m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 648.0}});
+        QTRY_COMPARE(m_panel->guestDueText(), QString("Due: ₹648"));
+        m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 0.0}});
+        QTRY_COMPARE(m_panel->guestDueText(), QString());
     }
 
     void failedSaveKeepsTheCart()

@@ -23,14 +23,10 @@ WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService& c
     connect(&m_till, &TillCart::message, this, [this](const QString& text) { say(text); });
     connect(&m_sale, &ScreenModel::message, this,
             [this](const QString& text, SnackBarTone tone, int durationMs) { say(text, tone, durationMs); });
-    // The panel keeps its guest and method for the next sale: they are set again after the
-    // sale's own reset.
-    connect(&m_sale, &PaymentModalModel::billCompleted, this, [this](const BillModel& bill) {
-        if (m_guestOfSale)
-            m_sale.selectGuest(*m_guestOfSale);
-        m_sale.setPaymentMethod(m_methodOfSale);
-        emit billCompleted(bill, m_guestOfSale ? m_guestOfSale->phone : QString());
-    });
+    // The next sale starts with no guest and cash, as the sale's own reset leaves it: a guest
+    // kept from the last sale would be billed for the next one.
+    connect(&m_sale, &PaymentModalModel::billCompleted, this,
+            [this](const BillModel& bill) { emit billCompleted(bill, m_sale.soldGuestPhone()); });
     attachTo(&context);
     followGuests();
 }
@@ -47,8 +43,6 @@ void WebCartSectionModel::followGuests()
 
 void WebCartSectionModel::checkout()
 {
-    m_guestOfSale = m_sale.selectedGuest();
-    m_methodOfSale = m_sale.paymentMethod();
     m_sale.completeBill();
 }
 
@@ -153,9 +147,20 @@ QString WebCartSectionModel::guestSummary() const
 QString WebCartSectionModel::guestDueText() const
 {
     const std::optional<CustomerModel>& guest = m_sale.selectedGuest();
-    if (!guest || guest->balance <= 0)
+    if (!guest)
         return {};
-    return QStringLiteral("Due: ₹") + QString::number(qint64(std::round(guest->balance)));
+    // The ledger's live balance: the copy taken when the guest was picked goes stale with the
+    // first credit sale.
+    double balance = guest->balance;
+    if (m_customers->hasValue()) {
+        for (const CustomerModel& customer : m_customers->value()) {
+            if (customer.id == guest->id)
+                balance = customer.balance;
+        }
+    }
+    if (balance <= 0)
+        return {};
+    return QStringLiteral("Due: ₹") + QString::number(qint64(std::round(balance)));
 }
 
 void WebCartSectionModel::searchGuests(const QString& text)

@@ -17,7 +17,7 @@ class AppContext;
 // The desktop till's cart panel: the lines with their steppers as the member's rights allow,
 // the summary and the coupon button with its picker. The guest, the payment method, the credit
 // amount, the payment link and the checkout are the sale's (`sale`), the same the payment
-// sheet uses; unlike the sheet, the panel keeps its guest and method after a sale. Its status
+// sheet uses; like the sheet, the panel starts each sale with no guest and cash. Its status
 // is the guest list's: loading, failed or ready. The panel's own messages stay 4 seconds on
 // the default colours; the checkout's carry their tone and time.
 class WebCartSectionModel : public ScreenModel
@@ -80,7 +80,7 @@ public:
     // "Ravi (98765 43210)" in the field, "Ravi • 98765 43210" in the box below it.
     QString guestFieldText() const;
     QString guestSummary() const;
-    // "Due: ₹250" while the guest owes something.
+    // "Due: ₹250" while the guest owes something, from the ledger's live balance.
     QString guestDueText() const;
     // The customers the typed search offers, in the list's order: the lower-cased text in the
     // lower-cased name, or in the phone; none for an empty search. They follow the ledger.
@@ -127,8 +127,6 @@ private:
     ProviderHandle<CustomersProvider> m_customers;
     void showGuestOffers();
 
-    std::optional<CustomerModel> m_guestOfSale;
     QString m_guestSearch;
     RecordList<GuestRow> m_guestOffers;
-    PaymentMethod m_methodOfSale = PaymentMethod::cash;
 };
