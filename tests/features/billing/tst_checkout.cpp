@@ -226,7 +226,9 @@ private slots:
         QVERIFY(m_cart->value().isNotEmpty());
     }
 
-    void refusedStockDecrementLeavesTheSale()
+    // A cashier may sell but not edit products: the sale lowers stock all the same, and the
+    // combo line's failed decrement (its id names no product) leaves the sale as it was.
+    void cashierSaleLowersStock()
     {
         m_store->signInToStore1("member1");
         m_store->seed("users/store1/members/member1", memberRecord(StoreRole::cashier).toFirestore());
@@ -236,8 +238,7 @@ private slots:
         QCOMPARE(m_bills->saves.size(), 1);
         QCOMPARE(bill.total, 199.0);
         QVERIFY(m_cart->value().items.isEmpty());
-        QTest::qWait(0);
-        QCOMPARE(stockOf("A"), qint64(10));
+        QTRY_COMPARE(stockOf("A"), qint64(8));
     }
 
     void itemsAddedMeanwhileStay()

@@ -131,6 +131,42 @@ private slots:
         QCOMPARE(stored("p1").value("isSpecial"), QVariant(false));
     }
 
+    // A sale's decrement rides the sale's right; editing stock still needs the products right.
+    void saleDecrementNeedsTheSaleRight_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("sells");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("cashier") << int(StoreRole::cashier) << true << false;
+        QTest::newRow("accountant") << int(StoreRole::accountant) << false << false;
+        QTest::newRow("manager") << int(StoreRole::manager) << true << true;
+    }
+
+    void saleDecrementNeedsTheSaleRight()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, sells);
+        QFETCH(bool, edits);
+        m_store->user.uid = "member1";
+        m_store->seed("users/store1/members/member1", memberRecord(StoreRole(role)).toFirestore());
+        m_store->seed("users/store1/products/p1", product("Tea", 10).toFirestore());
+        qint64 expected = 10;
+        if (sells) {
+            awaitTask(service().decrementStockForSale("p1", 2));
+            expected -= 2;
+        } else {
+            QVERIFY_THROWS_EXCEPTION(ModulePermissionDenied, awaitTask(service().decrementStockForSale("p1", 2)));
+        }
+        QCOMPARE(stored("p1").value("stock"), QVariant(expected));
+        if (edits) {
+            awaitTask(service().decrementStock("p1", 1));
+            expected -= 1;
+        } else {
+            QVERIFY_THROWS_EXCEPTION(ModulePermissionDenied, awaitTask(service().decrementStock("p1", 1)));
+        }
+        QCOMPARE(stored("p1").value("stock"), QVariant(expected));
+    }
+
     void batchesOf490WithProgress()
     {
         QList<ProductModel> products;

@@ -105,6 +105,17 @@ QCoro::Task<> ProductsService::deleteProduct(QString productId)
 QCoro::Task<> ProductsService::decrementStock(QString productId, qint64 quantity)
 {
     co_await m_guard.requireAction(route, PermissionAction::update);
+    co_await writeDecrement(productId, quantity);
+}
+
+QCoro::Task<> ProductsService::decrementStockForSale(QString productId, qint64 quantity)
+{
+    co_await m_guard.requireAction(QStringLiteral("/billing"), PermissionAction::create);
+    co_await writeDecrement(productId, quantity);
+}
+
+QCoro::Task<> ProductsService::writeDecrement(QString productId, qint64 quantity)
+{
     const Database database = m_collection.doc(productId).database();
     QVariantMap change;
     change.insert(QStringLiteral("stock"), AppFieldValue::increment(database, QVariant::fromValue(-quantity)));

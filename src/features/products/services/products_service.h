@@ -46,11 +46,15 @@ public:
     // One atomic increment by minus the quantity; the product is not read and stock may go
     // below zero. Awaits the acknowledgement without a limit.
     QCoro::Task<> decrementStock(QString productId, qint64 quantity);
+    // The same decrement as part of a sale: it rides the sale's own right (create on
+    // "/billing"), so a cashier's sale lowers stock without the right to edit products.
+    QCoro::Task<> decrementStockForSale(QString productId, qint64 quantity);
     // Batches of at most 490, one after another; progress after each. A failed commit keeps
     // the batches before it.
     QCoro::Task<qsizetype> addProductsBatch(QList<ProductModel> products, Progress onProgress);
 
 private:
+    QCoro::Task<> writeDecrement(QString productId, qint64 quantity);
     // A single write waits at most 8 seconds; after that it counts as queued.
     QCoro::Task<> commitWithOfflineFallback(QCoro::Task<> write);
 
