@@ -5,7 +5,10 @@ std::shared_ptr<ReceiptHandOff> TillReceipts::forPage(PrinterProvider& printer, 
 {
     if (!m_printHelper)
         return nullptr;
-    return std::make_shared<PrintHelperReceipts>(*m_printHelper, printer, std::move(messenger), std::move(profile));
+    // A failed automatic receipt offers Retry, and so does every failed retry: the sale is
+    // over, so the page's print is the only way to the receipt.
+    return std::make_shared<PrintHelperReceipts>(*m_printHelper, printer, std::move(messenger), std::move(profile),
+                                                 PrintHelperReceipts::Retry::always);
 }
 
 bool TillReceipts::print(const BillModel& bill, const PrinterState& state, QPointer<SnackBarMessenger> messenger,

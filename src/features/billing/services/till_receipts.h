@@ -14,8 +14,8 @@ public:
     explicit TillReceipts(PrintHelper* printHelper) : m_printHelper(printHelper) {}
 
     bool hasPrinters() const { return m_printHelper != nullptr; }
-    // Where a page's sales print, with the printer settings of each moment; none without
-    // printers.
+    // Where a page's sales print, with the printer settings of each moment, a Retry after every
+    // failure; none without printers.
     std::shared_ptr<ReceiptHandOff> forPage(PrinterProvider& printer, QPointer<SnackBarMessenger> messenger,
                                             std::optional<UserModel> profile) const;
     // One print of `bill` without waiting; false without printers.
