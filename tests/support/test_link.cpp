@@ -50,6 +50,8 @@ QCoro::Task<qint64> TestLink::count(QuerySpec spec)
 
 QCoro::Task<CommitResult> TestLink::commit(CommitRequest request)
 {
+    if (m_commitDelay.count() > 0)
+        co_await ClockDelay(m_clock, m_commitDelay);
     co_await travel();
     ++m_commitsDelivered;
     const bool lose = m_acknowledgementsToDrop > 0;

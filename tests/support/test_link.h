@@ -19,6 +19,8 @@ public:
     void cut() { m_cut = true; }
     void restore() { m_cut = false; }
     void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
+    // Commits alone wait this long more before they reach the store: reads stay quick.
+    void setCommitDelay(std::chrono::milliseconds delay) { m_commitDelay = delay; }
     // The next `count` commits are applied by the store and then fail as if the link broke.
     void dropAcknowledgements(int count = 1) { m_acknowledgementsToDrop = count; }
 
@@ -45,6 +47,7 @@ private:
     quint64 m_storeListener = 0;
     StoreChangeListeners m_listeners;
     std::chrono::milliseconds m_delay{0};
+    std::chrono::milliseconds m_commitDelay{0};
     bool m_cut = false;
     bool m_losingAnswer = false;
     int m_acknowledgementsToDrop = 0;

@@ -1,6 +1,7 @@
 // Bill numbers: the store counter "counters/billing" and this device's mirror of it.
 #include "core/data/storage/bill_numbers.h"
 
+#include "core/async/shared_task.h"
 #include "core/async/with_timeout.h"
 #include "core/data/storage/storage_context.h"
 #include "core/platform/key_value_store.h"
@@ -62,12 +63,20 @@ QList<qint64> numbersFrom(qint64 first, int count)
 
 // One step of the counter inside a transaction: never below `floor`, the highest number this
 // device has issued, so numbers issued offline are not issued again. Yields the first number.
+// With `progress`, the step tells when its commit is on its way, and gives up before it once the
+// caller has stopped waiting: a number the caller no longer takes must never be committed.
 QCoro::Task<qint64> takeNumbers(Transaction& transaction, DocumentReference counter, qint64 startWhenMissing,
-                                qint64 floor, int count)
+                                qint64 floor, int count, std::shared_ptr<OnlineAllocation> progress = nullptr)
 {
+    if (progress)
+        progress->committing = false;   // a retried attempt starts over
     const DocumentSnapshot snapshot = co_await transaction.get(counter);
+    if (progress && progress->abandoned)
+        throw DatabaseError::state(QStringLiteral("The bill counter step was given up after its time limit."));
     const qint64 last = std::max(storedCounter(snapshot).value_or(startWhenMissing), floor);
     transaction.set(counter, counterValue(last + count), SetOptions::merged());
+    if (progress)
+        progress->committing = true;
     co_return last + 1;
 }
 
@@ -123,20 +132,53 @@ QCoro::Task<std::optional<qint64>> BillNumbers::lastKnownBillNumber(const QStrin
     co_return std::max(mirror, cached.value_or(0));
 }
 
-QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, int quantity)
+QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, int quantity,
+                                                std::shared_ptr<OnlineAllocation> progress)
 {
     const qint64 floor = co_await mirrorValue(key);
     const Database db = m_context.database();
     const DocumentReference counter = db.doc(counterPath(basePath));
     // Named before the co_await: g++ 12 destroys a lambda temporary inside it twice.
-    std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity](Transaction& transaction) {
-        return takeNumbers(transaction, counter, liveCounterStart, floor, quantity);
+    std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity,
+                                                             progress](Transaction& transaction) {
+        return takeNumbers(transaction, counter, liveCounterStart, floor, quantity, progress);
     };
     const qint64 first = co_await db.runTransaction<qint64>(std::move(step));
     m_context.countRead();
     m_context.countWrite();
     co_await raiseMirror(key, first + quantity - 1);
     co_return first;
+}
+
+QCoro::Task<std::optional<qint64>> BillNumbers::allocateOnlineInTime(QString basePath, QString key, int quantity)
+{
+    auto progress = std::make_shared<OnlineAllocation>();
+    const SharedTask<qint64> allocation(allocateOnline(basePath, key, quantity, progress));
+    bool pastLimit = false;
+    try {
+        const qint64 first = co_await allocation.result(counterLimit, m_context.clock());
+        co_return first;
+    } catch (const TimeoutError&) {
+        pastLimit = true;
+    } catch (const std::exception&) {
+        qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
+        co_return std::nullopt;
+    }
+    if (pastLimit && !progress->committing) {
+        // Nothing was committed and now nothing will be: the local number is the only one.
+        progress->abandoned = true;
+        qDebug().noquote() << QStringLiteral("Bill counter fallback (offline/timeout): no answer within %1 seconds")
+                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(counterLimit).count());
+        co_return std::nullopt;
+    }
+    // The commit is on its way and may land: its number wins, so wait for how it ends.
+    try {
+        const qint64 first = co_await allocation.result();
+        co_return first;
+    } catch (const std::exception&) {
+        qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<qint64> BillNumbers::getNextBillNumber()
@@ -152,12 +194,9 @@ QCoro::Task<qint64> BillNumbers::getNextBillNumber()
     const QString key = billCounterMirrorKey(path);
     const bool offline = m_context.isOffline();
     if (!offline) {
-        try {
-            const qint64 number = co_await withTimeout(allocateOnline(path, key, 1), counterLimit, m_context.clock());
-            co_return number;
-        } catch (const std::exception& error) {
-            qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
-        }
+        const std::optional<qint64> number = co_await allocateOnlineInTime(path, key, 1);
+        if (number)
+            co_return *number;
     }
     const std::optional<qint64> last = co_await lastKnownBillNumber(path, key);
     if (!last) {
@@ -200,13 +239,9 @@ QCoro::Task<QList<qint64>> BillNumbers::reserveBillNumbers(int count)
     const auto turn = co_await m_numbering.lock();
     const QString key = billCounterMirrorKey(path);
     if (!m_context.isOffline()) {
-        try {
-            const qint64 first =
-                co_await withTimeout(allocateOnline(path, key, count), counterLimit, m_context.clock());
-            co_return numbersFrom(first, count);
-        } catch (const std::exception& error) {
-            qDebug().noquote() << "Bill number range fallback: " + errorText(std::current_exception());
-        }
+        const std::optional<qint64> first = co_await allocateOnlineInTime(path, key, count);
+        if (first)
+            co_return numbersFrom(*first, count);
     }
     const qint64 last = (co_await lastKnownBillNumber(path, key)).value_or(liveCounterStart);
     co_await raiseMirror(key, last + count);

@@ -4,13 +4,24 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class StorageContext;
 
+// How far one online step of the counter has got: its commit is on its way, or its caller gave
+// it up before that.
+struct OnlineAllocation
+{
+    bool committing = false;
+    bool abandoned = false;
+};
+
 // Bill numbers never repeat on one device: online from a transaction on the store counter
 // "counters/billing" (never below what this device issued offline), offline from the higher of
-// the device mirror and the cached counter. Calls on one device take turns.
+// the device mirror and the cached counter. Calls on one device take turns. An online step past
+// its limit falls back to the local number only while its commit has not been sent (the step
+// then gives up); once the commit is on its way, the call waits for it and its number wins.
 class BillNumbers
 {
 public:
@@ -28,7 +39,10 @@ private:
     QCoro::Task<qint64> mirrorValue(const QString& key);
     QCoro::Task<> raiseMirror(const QString& key, qint64 number);
     QCoro::Task<std::optional<qint64>> lastKnownBillNumber(const QString& basePath, const QString& key);
-    QCoro::Task<qint64> allocateOnline(QString basePath, QString key, int quantity);
+    QCoro::Task<qint64> allocateOnline(QString basePath, QString key, int quantity,
+                                       std::shared_ptr<OnlineAllocation> progress);
+    // The online step within its limit, or none when the local number is to be used.
+    QCoro::Task<std::optional<qint64>> allocateOnlineInTime(QString basePath, QString key, int quantity);
     QCoro::Task<QList<qint64>> reserveDemoBillNumbers(int count);
 
     StorageContext& m_context;

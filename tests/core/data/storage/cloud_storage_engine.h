@@ -46,5 +46,14 @@ inline StorageEngine cloudStorageEngine()
                 static_cast<CloudDatabase*>(client.get())->reconnect();
             }
         },
+        [state](const std::shared_ptr<DatabaseEngine>& client, std::chrono::milliseconds travel,
+                std::chrono::milliseconds commit) {
+            for (auto& [engine, link] : state->links) {
+                if (engine.lock() != client)
+                    continue;
+                link->setDelay(travel);
+                link->setCommitDelay(commit);
+            }
+        },
     };
 }

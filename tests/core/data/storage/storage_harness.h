@@ -24,6 +24,10 @@ struct StorageEngine
     std::function<std::shared_ptr<DatabaseEngine>()> client;
     // Empty for an engine without a link: the till then only reports itself offline.
     std::function<void(const std::shared_ptr<DatabaseEngine>&, bool up)> setLinkUp;
+    // Empty for an engine without a link: how long every call, and each commit besides, takes.
+    std::function<void(const std::shared_ptr<DatabaseEngine>&, std::chrono::milliseconds travel,
+                       std::chrono::milliseconds commit)>
+        setLinkDelays = {};
 };
 
 inline StorageEngine demoStorageEngine()

@@ -1,7 +1,11 @@
 #include "core/data/storage/storage_engines.h"
 
+#include "support/task_probe.h"
+
 #include <QRegularExpression>
 #include <QSet>
+
+using namespace std::chrono_literals;
 
 // Bill numbers of one store across its tills, online, offline and back.
 class TestBillNumbers : public QObject
@@ -13,6 +17,16 @@ public:
 private:
     StorageEngine m_engine;
     std::unique_ptr<FakeClock> m_clock;
+
+    // Moves the fake clock on, letting what it woke run.
+    void advance(std::chrono::seconds by)
+    {
+        for (std::chrono::seconds passed{0}; passed < by; passed += std::chrono::seconds(1)) {
+            m_clock->advance(std::chrono::seconds(1));
+            for (int round = 0; round < 5; ++round)
+                QCoreApplication::processEvents();
+        }
+    }
 
     std::unique_ptr<Till> till(QVariantMap stored = {})
     {
@@ -240,6 +254,56 @@ private slots:
         QCOMPARE(t->run(t->service.reserveBillNumbers(3)).size(), 3);
         QCOMPARE(t->device.keys(), QStringList());
         QCOMPARE(t->writes, 0);
+    }
+
+    // Past the online step's limit with its commit on the way: the till waits for the commit, so
+    // the committed number is the one it uses, and another till numbering meanwhile never gets
+    // the same one.
+    void slowCommitIsWaitedFor()
+    {
+        if (!m_engine.setLinkDelays)
+            QSKIP("the demo engine has no link");
+        auto slowTill = till();
+        auto quickTill = till();
+        QCOMPARE(slowTill->run(slowTill->service.getNextBillNumber()), qint64(1001));
+        m_engine.setLinkDelays(slowTill->client, 0s, 20s);
+        TaskProbe<qint64> slow(slowTill->service.getNextBillNumber());
+        advance(6s);
+        QVERIFY(!slow.isDone());
+        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1002));
+        for (int second = 0; second < 120 && !slow.isDone(); ++second)
+            advance(1s);
+        QVERIFY(slow.isDone());
+        QVERIFY2(slow.hasValue(), qPrintable(slow.errorText()));
+        QCOMPARE(slow.value(), qint64(1003));
+        QCOMPARE(slowTill->mirror(), qint64(1003));
+        m_engine.setLinkDelays(slowTill->client, 0s, 0s);
+        QCOMPARE(quickTill->counter(), qint64(1003));
+    }
+
+    // Past the limit while the counter is still being read: the local number is issued and the
+    // step gives up before its commit, so the store's counter never takes a number nobody uses.
+    void slowReadFallsBackAndCommitsNothing()
+    {
+        if (!m_engine.setLinkDelays)
+            QSKIP("the demo engine has no link");
+        auto t = till();
+        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1001));
+        m_engine.setLinkDelays(t->client, 20s, 0s);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Bill counter fallback"));
+        TaskProbe<qint64> slow(t->service.getNextBillNumber());
+        for (int second = 0; second < 10 && !slow.isDone(); ++second)
+            advance(1s);
+        QVERIFY(slow.isDone());
+        QVERIFY2(slow.hasValue(), qPrintable(slow.errorText()));
+        QCOMPARE(slow.value(), qint64(1002));
+        advance(60s);
+        m_engine.setLinkDelays(t->client, 0s, 0s);
+        QCOMPARE(t->counter(), qint64(1001));
+        // Back on a quick link, the store counter catches up with the local number.
+        t->run(t->service.reconcileBillCounter());
+        QCOMPARE(t->counter(), qint64(1002));
+        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1003));
     }
 
     void numbersStayDistinctAcrossAnOfflineOnlineCycle()
