@@ -4,8 +4,11 @@
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/billing/models/pos_grid_layout.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/screens/pos_web_screen_model.h"
 #include "features/billing/screens/web_cart_section_model.h"
+#include "features/settings/providers/theme_provider.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/data/db/database.h"
 #include "support/database_test_support.h"
@@ -120,6 +123,41 @@ private slots:
         QCOMPARE(snackBar->property("color").value<QColor>(), QColor(0x32, 0x32, 0x32));
     }
 
+    // The tiles grow with the user's text scale as their text does: at 8 columns the text sets
+    // their height, and at 1.4 they stay as tall as their text needs instead of overlapping.
+    void tilesFollowTheTextScale()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
+        QQuickView* view = app.view();
+        const auto settings = app.context()->providers().watch<ThemeSettingsNotifier>();
+        const double scaleBefore = settings->value().fontSizeScale;
+        const auto restoreScale = qScopeGuard([&] { settings->setFontSizeScale(scaleBefore); });
+        settings->setFontSizeScale(1.0);
+
+        QQuickItem* grid = findItem(view, "productGrid");
+        QTRY_VERIFY(grid->property("count").toInt() > 0);
+        PosWebScreenModel* products = nullptr;
+        for (QQuickItem* item = grid; !products && item; item = item->parentItem())
+            products = item->property("viewModel").value<PosWebScreenModel*>();
+        QVERIFY(products);
+        while (products->columnCount() != PosGridLayout::maxColumns)
+            products->cycleColumns();
+        const double regionWidth = grid->parentItem()->width();
+        const double gap = PosGridLayout::spacing(PosGridLayout::maxColumns);
+        for (const double scale : {1.0, 1.4}) {
+            settings->setFontSizeScale(scale);
+            const QSizeF tile = PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, scale);
+            QTRY_COMPARE(grid->property("cellHeight").toDouble(), tile.height() + gap);
+            QQuickItem* card = nullptr;
+            QTRY_VERIFY((card = grid->property("currentItem").value<QQuickItem*>()) != nullptr);
+            QTRY_COMPARE(card->height(), tile.height());
+        }
+        QVERIFY(PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.4).height()
+                > PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.0).height());
+    }
+
     // One line raised by the stepper past a coupon's minimum, a coupon from the picker applied,
     // a cash checkout through the reward road: the bill is in the demo store under the next
     // number with the coupon booked, and the completion dialog shows it. The demo sends no receipt out: its "Print" reaches no printer.
@@ -173,6 +211,11 @@ private slots:
         const QString bills = context->activeStore().basePath() + "/bills";
         const QuerySnapshot last = awaitTask(database.collection(bills).orderBy(FieldPath("billNumber"), true).limit(1).get());
         const qint64 lastNumber = last.isEmpty() ? 0 : last.docs().first().data()->value("billNumber").toLongLong();
+        // The store counter's last issued number (a demo without one numbers from 3001): the
+        // sale takes the one after it.
+        const QString counterPath = context->activeStore().basePath() + "/counters/billing";
+        const std::optional<QVariantMap> counter = awaitTask(database.doc(counterPath).get()).data();
+        const qint64 counterBefore = counter ? counter->value("billNumber").toLongLong() : 3000;
         const QString couponPath = context->activeStore().basePath() + "/coupons/" + chosen.id;
         const auto couponUses = [&] {
             return awaitTask(database.doc(couponPath).get()).data().value_or(QVariantMap()).value("usedCount").toLongLong();
@@ -191,8 +234,10 @@ private slots:
         QCOMPARE(messages.isEmpty() ? QString() : messages.first().first().toString(), QString());
         QCOMPARE(completed.size(), 1);
         const BillModel bill = completed.first().first().value<BillModel>();
-        // The demo's counter runs above every seeded bill.
+        // The demo's counter runs above every seeded bill, and the sale takes its next number.
         QVERIFY(bill.billNumber > lastNumber);
+        QCOMPARE(bill.billNumber, counterBefore + 1);
+        QCOMPARE(awaitTask(database.doc(counterPath).get()).data()->value("billNumber").toLongLong(), bill.billNumber);
         QVERIFY(cart.value().items.isEmpty());
 
         QTRY_VERIFY(awaitTask(database.doc(bills + "/" + bill.id).get()).exists());

@@ -78,7 +78,7 @@ Page {
                 readonly property int status: screen.viewModel ? screen.viewModel.status : ScreenModel.Loading
                 readonly property real gap: screen.viewModel ? screen.viewModel.spacing() : 16
                 readonly property size tile: screen.viewModel
-                                             ? screen.viewModel.tileSize(width, 1) : Qt.size(0, 0)
+                                             ? screen.viewModel.tileSize(width, AppTypography.scale) : Qt.size(0, 0)
 
                 BusyIndicator {
                     anchors.centerIn: parent
