@@ -346,7 +346,9 @@ private slots:
         QCOMPARE(tax, 6.5);
         QCOMPARE(bill.gstBreakdown->at(0).hsnCode, QString());       // codes in order
         QCOMPARE(bill.gstBreakdown->at(2).hsnCode, QString("9963"));
-        QCOMPARE(bill.gstBreakdown->at(2).taxableAmount, 100.0 * 130.0 / 150.0);
+        // Its share of the taxable amount, to the paisa: what the other lines leave of 130.
+        QCOMPARE(bill.gstBreakdown->at(0).taxableAmount, 17.33);
+        QCOMPARE(bill.gstBreakdown->at(2).taxableAmount, 86.67);
 
         settings.gstEnabled = false;
         QVERIFY(!SaleTax::of(sale.sold, {}, settings));
