@@ -378,7 +378,7 @@ private slots:
         QTest::addColumn<QStringList>("codes");   // the breakdown's HSN codes, in order
         const QList<std::pair<const char*, Engine>> engines{{"demo engine", Engine::demo}, {"cloud", Engine::cloud}};
         for (const auto& [name, engine] : engines) {
-            const auto row = [&](const char* what) { return QTest::newRow(qPrintable(QString("%1, %2").arg(name, what))); };
+            const auto row = [&](const char* what) -> QTestData& { return QTest::newRow(qPrintable(QString("%1, %2").arg(name, what))); };
             row("45 at 5 %") << engine << QList<CartItem>{cartLine("A", 45, 1)} << 0.0 << 0.0 << 45.0 << 1.13 << 47.26
                              << QStringList{"1905"};
             row("99.99 at 5 %") << engine << QList<CartItem>{cartLine("B", 99.99, 1)} << 0.0 << 0.0 << 99.99 << 2.5
@@ -425,15 +425,16 @@ private slots:
 
         for (const CartItem& line : lines)
             till.cart().addCartItem(line);
-        if (couponDiscount > 0)
-            till.cart().applyCoupon("SAVE", "coupon1", couponDiscount);
-        if (pointsDiscount > 0)
-            till.cart().applyPoints(50, pointsDiscount);
         CustomerModel guest;
         guest.id = "g1";
         guest.name = "Gita";
         guest.phone = "9800000001";
         sheet.selectGuest(guest);
+        // After the guest: choosing a guest drops redeemed points.
+        if (couponDiscount > 0)
+            till.cart().applyCoupon("SAVE", "coupon1", couponDiscount);
+        if (pointsDiscount > 0)
+            till.cart().applyPoints(50, pointsDiscount);
 
         // The sheet: the amount due and its text.
         QCOMPARE(Money::paise(sheet.amountDue()), Money::paise(total));

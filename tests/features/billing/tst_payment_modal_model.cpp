@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(url.path(), QString("/919876543210"));
         const QString text = QUrl::fromPercentEncoding(url.query(QUrl::FullyEncoded).mid(5).toUtf8());
         QCOMPARE(text, QString("Hi Gita,\n\nYour bill amount is *Rs 251*.\n\nPay via UPI:\nClick here to pay:\n"
-                               "https://pay.example/pay?pa=shop@okaxis&am=251&pn=Spice%20Route&tn=Payment%20to%20Spice%20Route"
+                               "https://pay.example/pay?pa=shop%40okaxis&am=251&pn=Spice%20Route&tn=Payment%20to%20Spice%20Route"
                                "\n\nThank you\n— Spice Route"));
     }
 };

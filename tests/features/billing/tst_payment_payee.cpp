@@ -49,16 +49,26 @@ class TestPaymentPayee : public QObject
         QCOMPARE(run.value().screen, StartupOutcome::Screen::Root);
     }
 
-    static void signIn(AuthSession& session, const QString& uid, const std::optional<QString>& storeUpiId)
+    static void putProfile(AuthSession& session, const QString& uid, const std::optional<QString>& storeUpiId)
     {
         QVariantMap profile{{"shopName", "Spice Route"}, {"ownerName", "Asha"}, {"ownerUid", uid}};
         if (storeUpiId)
             profile.insert("upiId", *storeUpiId);
         session.put("users/" + uid, profile);
-        session.identity.setCurrentUser(identityUser(uid, uid + "@spice.in"));
-        session.identity.emitEvent(identityUser(uid, uid + "@spice.in"));
+    }
+
+    // The program's order: the context, the start with its remote step, then the sign-in
+    // state following the identity service, which holds the owner already.
+    static void startSignedIn(AuthSession& session, const QString& remoteUpiId, const std::optional<QString>& storeUpiId)
+    {
+        session.build();
+        awaitTask(session.context->offlineStorage().initialize());
+        runStart(session, remoteUpiId);
+        putProfile(session, owner, storeUpiId);
+        session.identity.setCurrentUser(identityUser(owner, "asha@spice.in"));
+        session.context->auth().start();
         session.settle();
-        QTRY_VERIFY(session.state().isLoggedIn && session.state().user && session.state().user->id == uid);
+        QTRY_VERIFY(session.state().isLoggedIn && session.state().user && session.state().user->id == owner);
     }
 
     // The "pa" of the payment link the sheet sends, or `noLink` with the refusal said instead.
@@ -116,12 +126,7 @@ private slots:
         QFETCH(QString, paid);
         AuthSession session;
         session.deployment.merchantUpiId = deployment;
-        session.build();
-        awaitTask(session.context->offlineStorage().initialize());
-        session.context->auth().start();
-        session.settle();
-        runStart(session, remote);
-        signIn(session, owner, store);
+        startSignedIn(session, remote, store);
         QCOMPARE(payee(*session.context), paid);
     }
 
@@ -130,14 +135,17 @@ private slots:
     {
         AuthSession session;
         session.deployment.merchantUpiId = "deploy@okaxis";
-        session.build();
-        awaitTask(session.context->offlineStorage().initialize());
-        session.context->auth().start();
-        session.settle();
-        runStart(session, "");
-        signIn(session, owner, QString("store@okhdfc"));
+        startSignedIn(session, "", QString("store@okhdfc"));
         QCOMPARE(payee(*session.context), QString("store@okhdfc"));
-        signIn(session, "u2", std::nullopt);
+
+        putProfile(session, "u2", std::nullopt);
+        session.identity.passwordUser = identityUser("u2", "ravi@dosa.in");
+        session.http.answer = [](const HttpRequest&) { return ScriptedHttpClient::json(200, {{"idToken", "id-u2"}}); };
+        TaskProbe<bool> signIn(session.auth().signIn("ravi@dosa.in", "secret1"));
+        for (int round = 0; round < 50 && !signIn.isDone(); ++round)
+            session.settle();
+        QVERIFY(signIn.isDone());
+        QTRY_VERIFY(session.state().user && session.state().user->id == "u2");
         QCOMPARE(payee(*session.context), QString("deploy@okaxis"));
     }
 };

@@ -21,6 +21,9 @@ class TestWebCartSectionModel : public QObject
 
     CartNotifier& cart() { return m_store->context().cart(); }
 
+    // The ledger is polled: the next read comes one poll later.
+    void nextLedgerRead() { m_store->clock().advance(std::chrono::seconds(5)); }
+
     void coupon(const QString& id, const QString& code, QVariantMap fields = {})
     {
         QVariantMap data{{"code", code}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
@@ -203,9 +206,10 @@ private slots:
         owner.id = "owner1";
         owner.settings.gstEnabled = false;
         panel.sale()->setProfile(owner);
+        nextLedgerRead();
         QTRY_COMPARE(panel.status(), ScreenModel::Status::Ready);
         panel.searchGuests("ravi");
-        QTRY_COMPARE(panel.guestOffers()->rowCount(), 1);
+        QTRY_COMPARE(panel.guestOfferRows()->rowCount(), 1);
         panel.pickGuest("g1");
         QCOMPARE(panel.guestDueText(), QString("Due: ₹139"));
         cart().addProduct(stockedProduct("A", 509));
@@ -221,6 +225,7 @@ private slots:
         QCOMPARE(panel.sale()->paymentMethod(), PaymentMethod::cash);
         QVERIFY(!cart().value().customerId);
         // The credit reached the ledger; picked again, the guest shows what they owe now.
+        nextLedgerRead();
         panel.pickGuest("g1");
         QTRY_COMPARE(panel.guestDueText(), QString("Due: ₹648"));
         panel.clearGuest();
@@ -239,14 +244,17 @@ private slots:
     void guestBoxFollowsTheLedger()
     {
         m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 139.0}});
+        nextLedgerRead();
         QTRY_COMPARE(m_panel->status(), ScreenModel::Status::Ready);
         m_panel->searchGuests("98765");
-        QTRY_COMPARE(m_panel->guestOffers()->rowCount(), 1);
+        QTRY_COMPARE(m_panel->guestOfferRows()->rowCount(), 1);
         m_panel->pickGuest("g1");
         QCOMPARE(m_panel->guestDueText(), QString("Due: ₹139"));
         m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 648.0}});
+        nextLedgerRead();
         QTRY_COMPARE(m_panel->guestDueText(), QString("Due: ₹648"));
         m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 0.0}});
+        nextLedgerRead();
         QTRY_COMPARE(m_panel->guestDueText(), QString());
     }
 

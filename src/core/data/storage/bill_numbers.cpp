@@ -63,17 +63,23 @@ QList<qint64> numbersFrom(qint64 first, int count)
 
 // One step of the counter inside a transaction: never below `floor`, the highest number this
 // device has issued, so numbers issued offline are not issued again. Yields the first number.
-// With `progress`, the step tells when its commit is on its way, and gives up before it once the
-// caller has stopped waiting: a number the caller no longer takes must never be committed.
+// With `progress`, the step tells when its commit is on its way. Once its caller stopped waiting
+// and numbered locally, the step takes no number of its own (nobody would use it): it only
+// raises the counter to the local number, so other tills do not take it again.
 QCoro::Task<qint64> takeNumbers(Transaction& transaction, DocumentReference counter, qint64 startWhenMissing,
                                 qint64 floor, int count, std::shared_ptr<OnlineAllocation> progress = nullptr)
 {
     if (progress)
         progress->committing = false;   // a retried attempt starts over
     const DocumentSnapshot snapshot = co_await transaction.get(counter);
-    if (progress && progress->abandoned)
-        throw DatabaseError::state(QStringLiteral("The bill counter step was given up after its time limit."));
-    const qint64 last = std::max(storedCounter(snapshot).value_or(startWhenMissing), floor);
+    const qint64 stored = storedCounter(snapshot).value_or(startWhenMissing);
+    if (progress && progress->abandoned) {
+        if (!progress->issuedLocally || stored >= *progress->issuedLocally)
+            throw DatabaseError::state(QStringLiteral("The bill counter step was given up after its time limit."));
+        transaction.set(counter, counterValue(*progress->issuedLocally), SetOptions::merged());
+        co_return 0;
+    }
+    const qint64 last = std::max(stored, floor);
     transaction.set(counter, counterValue(last + count), SetOptions::merged());
     if (progress)
         progress->committing = true;
@@ -146,39 +152,42 @@ QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, i
     const qint64 first = co_await db.runTransaction<qint64>(std::move(step));
     m_context.countRead();
     m_context.countWrite();
+    if (progress->abandoned)
+        co_return first;   // it only recorded the local number; nobody waits for it
     co_await raiseMirror(key, first + quantity - 1);
     co_return first;
 }
 
-QCoro::Task<std::optional<qint64>> BillNumbers::allocateOnlineInTime(QString basePath, QString key, int quantity)
+QCoro::Task<BillNumbers::OnlineOutcome> BillNumbers::allocateOnlineInTime(QString basePath, QString key, int quantity)
 {
     auto progress = std::make_shared<OnlineAllocation>();
     const SharedTask<qint64> allocation(allocateOnline(basePath, key, quantity, progress));
+    OnlineOutcome outcome;
     bool pastLimit = false;
     try {
-        const qint64 first = co_await allocation.result(counterLimit, m_context.clock());
-        co_return first;
+        outcome.first = co_await allocation.result(counterLimit, m_context.clock());
+        co_return outcome;
     } catch (const TimeoutError&) {
         pastLimit = true;
     } catch (const std::exception&) {
         qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
-        co_return std::nullopt;
+        co_return outcome;
     }
     if (pastLimit && !progress->committing) {
-        // Nothing was committed and now nothing will be: the local number is the only one.
+        // No number of the step's own was committed, and none will be: the local one is used.
         progress->abandoned = true;
         qDebug().noquote() << QStringLiteral("Bill counter fallback (offline/timeout): no answer within %1 seconds")
                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(counterLimit).count());
-        co_return std::nullopt;
+        outcome.givenUp = progress;
+        co_return outcome;
     }
     // The commit is on its way and may land: its number wins, so wait for how it ends.
     try {
-        const qint64 first = co_await allocation.result();
-        co_return first;
+        outcome.first = co_await allocation.result();
     } catch (const std::exception&) {
         qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
     }
-    co_return std::nullopt;
+    co_return outcome;
 }
 
 QCoro::Task<qint64> BillNumbers::getNextBillNumber()
@@ -193,10 +202,12 @@ QCoro::Task<qint64> BillNumbers::getNextBillNumber()
     const auto turn = co_await m_numbering.lock();
     const QString key = billCounterMirrorKey(path);
     const bool offline = m_context.isOffline();
+    std::shared_ptr<OnlineAllocation> givenUp;
     if (!offline) {
-        const std::optional<qint64> number = co_await allocateOnlineInTime(path, key, 1);
-        if (number)
-            co_return *number;
+        const OnlineOutcome online = co_await allocateOnlineInTime(path, key, 1);
+        if (online.first)
+            co_return *online.first;
+        givenUp = online.givenUp;
     }
     const std::optional<qint64> last = co_await lastKnownBillNumber(path, key);
     if (!last) {
@@ -206,6 +217,8 @@ QCoro::Task<qint64> BillNumbers::getNextBillNumber()
         co_return number;
     }
     const qint64 number = *last + 1;
+    if (givenUp)
+        givenUp->issuedLocally = number;
     co_await raiseMirror(key, number);
     if (offline)
         qDebug().noquote() << QStringLiteral("Offline bill number: %1 (will sync when online)").arg(number);
@@ -238,12 +251,16 @@ QCoro::Task<QList<qint64>> BillNumbers::reserveBillNumbers(int count)
     }
     const auto turn = co_await m_numbering.lock();
     const QString key = billCounterMirrorKey(path);
+    std::shared_ptr<OnlineAllocation> givenUp;
     if (!m_context.isOffline()) {
-        const std::optional<qint64> first = co_await allocateOnlineInTime(path, key, count);
-        if (first)
-            co_return numbersFrom(*first, count);
+        const OnlineOutcome online = co_await allocateOnlineInTime(path, key, count);
+        if (online.first)
+            co_return numbersFrom(*online.first, count);
+        givenUp = online.givenUp;
     }
     const qint64 last = (co_await lastKnownBillNumber(path, key)).value_or(liveCounterStart);
+    if (givenUp)
+        givenUp->issuedLocally = last + count;
     co_await raiseMirror(key, last + count);
     co_return numbersFrom(last + 1, count);
 }

@@ -10,18 +10,20 @@
 class StorageContext;
 
 // How far one online step of the counter has got: its commit is on its way, or its caller gave
-// it up before that.
+// it up before that and numbered locally (up to `issuedLocally`).
 struct OnlineAllocation
 {
     bool committing = false;
     bool abandoned = false;
+    std::optional<qint64> issuedLocally;
 };
 
 // Bill numbers never repeat on one device: online from a transaction on the store counter
 // "counters/billing" (never below what this device issued offline), offline from the higher of
 // the device mirror and the cached counter. Calls on one device take turns. An online step past
-// its limit falls back to the local number only while its commit has not been sent (the step
-// then gives up); once the commit is on its way, the call waits for it and its number wins.
+// its limit falls back to the local number only while its commit has not been sent: the step
+// then takes no number of its own and only raises the store counter to the local one. Once the
+// commit is on its way, the call waits for it and its number wins.
 class BillNumbers
 {
 public:
@@ -41,8 +43,14 @@ private:
     QCoro::Task<std::optional<qint64>> lastKnownBillNumber(const QString& basePath, const QString& key);
     QCoro::Task<qint64> allocateOnline(QString basePath, QString key, int quantity,
                                        std::shared_ptr<OnlineAllocation> progress);
-    // The online step within its limit, or none when the local number is to be used.
-    QCoro::Task<std::optional<qint64>> allocateOnlineInTime(QString basePath, QString key, int quantity);
+    // The online step within its limit: its first number, or the step given up (its progress)
+    // when the local number is to be used.
+    struct OnlineOutcome
+    {
+        std::optional<qint64> first;
+        std::shared_ptr<OnlineAllocation> givenUp;
+    };
+    QCoro::Task<OnlineOutcome> allocateOnlineInTime(QString basePath, QString key, int quantity);
     QCoro::Task<QList<qint64>> reserveDemoBillNumbers(int count);
 
     StorageContext& m_context;

@@ -281,9 +281,10 @@ private slots:
         QCOMPARE(quickTill->counter(), qint64(1003));
     }
 
-    // Past the limit while the counter is still being read: the local number is issued and the
-    // step gives up before its commit, so the store's counter never takes a number nobody uses.
-    void slowReadFallsBackAndCommitsNothing()
+    // Past the limit while the counter is still being read: the local number is issued, and the
+    // step, when it reaches the store, takes no number of its own but raises the store's counter
+    // to the local one, so other tills do not take it.
+    void slowReadFallsBackAndRecordsTheLocalNumber()
     {
         if (!m_engine.setLinkDelays)
             QSKIP("the demo engine has no link");
@@ -299,11 +300,32 @@ private slots:
         QCOMPARE(slow.value(), qint64(1002));
         advance(60s);
         m_engine.setLinkDelays(t->client, 0s, 0s);
-        QCOMPARE(t->counter(), qint64(1001));
-        // Back on a quick link, the store counter catches up with the local number.
-        t->run(t->service.reconcileBillCounter());
         QCOMPARE(t->counter(), qint64(1002));
         QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1003));
+    }
+
+    // A till numbering locally after its step was given up, while another till takes a number
+    // online: the local number follows what the store told its cache, and the given-up step,
+    // reaching the store later, takes no number nobody uses.
+    void givenUpStepTakesNoNumberOfItsOwn()
+    {
+        if (!m_engine.setLinkDelays)
+            QSKIP("the demo engine has no link");
+        auto slowTill = till();
+        auto quickTill = till();
+        QCOMPARE(slowTill->run(slowTill->service.getNextBillNumber()), qint64(1001));
+        m_engine.setLinkDelays(slowTill->client, 20s, 0s);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Bill counter fallback"));
+        TaskProbe<qint64> slow(slowTill->service.getNextBillNumber());
+        advance(1s);
+        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1002));
+        for (int second = 0; second < 10 && !slow.isDone(); ++second)
+            advance(1s);
+        QVERIFY(slow.isDone());
+        QCOMPARE(slow.value(), qint64(1003));   // the cache heard of 1002
+        advance(60s);
+        QCOMPARE(quickTill->counter(), qint64(1003));
+        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1004));
     }
 
     void numbersStayDistinctAcrossAnOfflineOnlineCycle()
