@@ -76,8 +76,10 @@ Page {
                 Layout.fillHeight: true
 
                 readonly property int status: screen.viewModel ? screen.viewModel.status : ScreenModel.Loading
-                readonly property real gap: screen.viewModel ? screen.viewModel.spacing() : 16
-                readonly property size tile: screen.viewModel
+                // The gap and the tiles are read again whenever the column count changes.
+                readonly property int columns: screen.viewModel ? screen.viewModel.columnCount : 0
+                readonly property real gap: columns > 0 ? screen.viewModel.spacing() : 16
+                readonly property size tile: columns > 0
                                              ? screen.viewModel.tileSize(width, AppTypography.scale) : Qt.size(0, 0)
 
                 BusyIndicator {
