@@ -15,6 +15,7 @@
 #include "support/fake_printing.h"
 
 #include <QColor>
+#include <QDir>
 #include <functional>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -40,6 +41,15 @@ QQuickItem* visibleItem(QQuickView* view, const QString& name)
         return nullptr;
     };
     return search(view->contentItem());
+}
+
+// The window as a picture, when TILL_PICTURES names a folder (run under X for real pictures).
+void savePicture(QQuickView* view, const QString& name)
+{
+    if (const QByteArray dir = qgetenv("TILL_PICTURES"); !dir.isEmpty()) {
+        QTest::qWait(500);
+        view->grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    }
 }
 
 }
@@ -153,6 +163,7 @@ private slots:
             QQuickItem* card = nullptr;
             QTRY_VERIFY((card = grid->property("currentItem").value<QQuickItem*>()) != nullptr);
             QTRY_COMPARE(card->height(), tile.height());
+            savePicture(view, QStringLiteral("till_text_scale_%1.png").arg(scale, 0, 'f', 1));
         }
         QVERIFY(PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.4).height()
                 > PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.0).height());
