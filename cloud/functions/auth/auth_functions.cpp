@@ -2,6 +2,7 @@
 #include "functions/auth/account_functions.h"
 #include "functions/auth/desktop_login_functions.h"
 #include "functions/auth/email_code_functions.h"
+#include "functions/auth/invitation_functions.h"
 #include "functions/auth/restaurant_functions.h"
 
 void addAuthFunctions(FunctionRegistry& registry)
@@ -10,4 +11,5 @@ void addAuthFunctions(FunctionRegistry& registry)
     addEmailCodeFunctions(registry);
     addDesktopLoginFunctions(registry);
     addRestaurantFunctions(registry);
+    addInvitationFunctions(registry);
 }

@@ -7,24 +7,13 @@
 
 #include "core/data/db/cloud_field_value.h"
 #include "core/utils/identifiers.h"
+#include "core/utils/store_slugs.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace {
 
 constexpr int nameLimit = 100;
-
-QString slugOf(const QString& name)
-{
-    static const QRegularExpression runs(QStringLiteral("[^a-z0-9]+"));
-    QString slug = name.toLower().replace(runs, QStringLiteral("-"));
-    while (slug.startsWith(QLatin1Char('-')))
-        slug.remove(0, 1);
-    while (slug.endsWith(QLatin1Char('-')))
-        slug.chop(1);
-    return slug;
-}
 
 QCoro::Task<QJsonValue> createRestaurant(FunctionCall call, FunctionAuthority& authority)
 {
@@ -41,7 +30,7 @@ QCoro::Task<QJsonValue> createRestaurant(FunctionCall call, FunctionAuthority& a
         throw FunctionError(QStringLiteral("NOT_FOUND"), QStringLiteral("The account no longer exists."));
 
     const QString storeId = generateSafeId(QStringLiteral("hotel"), authority.clock);
-    const QString slug = slugOf(name);
+    const QString slug = storeSlug(name);
     const QVariant now = QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
     const QVariantMap profile{{"shopName", name},
                               {"ownerName", account->displayName},
@@ -76,9 +65,55 @@ QCoro::Task<QJsonValue> createRestaurant(FunctionCall call, FunctionAuthority& a
     co_return QJsonObject{{"hotel", hotel}};
 }
 
+bool isText(const QVariant& value, const QString& text)
+{
+    return value.typeId() == QMetaType::QString && value.toString().trimmed() == text;
+}
+
+// Who may turn a store on or off: its owner, or a member whose record makes them an owner too.
+QCoro::Task<bool> mayChangeStatus(RemoteStore& store, QString uid, QString storeId, QString ownerUid)
+{
+    if (storeId == uid || ownerUid == uid)
+        co_return true;
+    const QString memberPath = QStringLiteral("users/%1/members/%2").arg(storeId, uid);
+    const std::optional<StoredDocument> member = co_await store.getDocument(memberPath);
+    co_return member && isText(member->data.value(QStringLiteral("role")), QStringLiteral("owner")) &&
+        isText(member->data.value(QStringLiteral("status")), QStringLiteral("active"));
+}
+
+// "setHotelStatus": the store's status, merged into its profile, the caller's list entry and,
+// when the owner is someone else, the owner's entry, in one commit.
+QCoro::Task<QJsonValue> setHotelStatus(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QString storeId = FunctionInput::text(call.data, "storeId").trimmed();
+    const QString status = FunctionInput::text(call.data, "status");
+    if (storeId.isEmpty() || storeId.contains(QLatin1Char('/')))
+        throw FunctionError(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("A store id is required."));
+    if (status != QLatin1String("active") && status != QLatin1String("suspended"))
+        throw FunctionError(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("The status must be \"active\" or \"suspended\"."));
+    const QString profilePath = QStringLiteral("users/") + storeId;
+    const std::optional<StoredDocument> profile = co_await authority.store.getDocument(profilePath);
+    const QVariant stored = profile ? profile->data.value(QStringLiteral("ownerUid")) : QVariant();
+    const QString ownerUid = stored.typeId() == QMetaType::QString ? stored.toString().trimmed() : QString();
+    if (!(co_await mayChangeStatus(authority.store, uid, storeId, ownerUid)))
+        throw FunctionError(QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Only the store's owner may change its status."));
+
+    const QVariantMap change{{"status", status}};
+    CommitRequest request;
+    request.writes = {WriteOperation::set(QStringLiteral("user_hotels/%1/hotels/%2").arg(uid, storeId), change, SetOptions::merged()),
+                      WriteOperation::set(profilePath, change, SetOptions::merged())};
+    if (!ownerUid.isEmpty() && ownerUid != uid)
+        request.writes.append(WriteOperation::set(QStringLiteral("user_hotels/%1/hotels/%2").arg(ownerUid, storeId), change,
+                                                  SetOptions::merged()));
+    co_await authority.store.commit(request);
+    co_return QJsonObject{{"status", status}};
+}
+
 }
 
 void addRestaurantFunctions(FunctionRegistry& registry)
 {
     registry.add(QStringLiteral("createRestaurant"), createRestaurant);
+    registry.add(QStringLiteral("setHotelStatus"), setHotelStatus);
 }

@@ -105,6 +105,13 @@ class TestAuthFunctions : public QObject
         return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
     }
 
+    void put(const QString& path, const QVariantMap& data)
+    {
+        CommitRequest request;
+        request.writes = {WriteOperation::set(path, data, {})};
+        awaitTask(cloud().store()->commit(request));
+    }
+
     QString startHandoff(const QString& secret, const std::optional<QString>& token = std::nullopt, bool onboarding = false)
     {
         return call("createDesktopLoginSession", {{"secret", secret}, {"onboarding", onboarding}, {"registration", false}},
@@ -231,6 +238,108 @@ private slots:
                  QStringLiteral("owner"));
         QVERIFY(!stored(QStringLiteral("user_hotels/%1/hotels/%2").arg(other.uid, storeId)));
         QVERIFY(!stored(QStringLiteral("users/%1/members/%2").arg(storeId, other.uid)));
+    }
+
+    void setHotelStatusIsForOwnersAndChangesEveryCopyAtOnce()
+    {
+        const Account owner = signUp();
+        const Account coOwner = signUp();
+        const Account manager = signUp();
+        const QString storeId =
+            call("createRestaurant", {{"name", "Spice Route"}}, owner.idToken).result().value("hotel").toObject().value("id").toString();
+        const QString ownerEntry = QStringLiteral("user_hotels/%1/hotels/%2").arg(owner.uid, storeId);
+        put(QStringLiteral("users/%1/members/%2").arg(storeId, coOwner.uid), {{"role", "owner"}, {"status", "active"}});
+        put(QStringLiteral("user_hotels/%1/hotels/%2").arg(coOwner.uid, storeId), {{"role", "owner"}, {"status", "active"}});
+        put(QStringLiteral("users/%1/members/%2").arg(storeId, manager.uid), {{"role", "manager"}, {"status", "active"}});
+
+        QCOMPARE(call("setHotelStatus", {{"storeId", storeId}, {"status", "suspended"}}).status, 401);
+        QCOMPARE(call("setHotelStatus", {{"storeId", storeId}, {"status", "closed"}}, owner.idToken).errorStatus(),
+                 QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(call("setHotelStatus", {{"storeId", "a/b"}, {"status", "active"}}, owner.idToken).errorStatus(),
+                 QStringLiteral("INVALID_ARGUMENT"));
+        const Reply refused = call("setHotelStatus", {{"storeId", storeId}, {"status", "suspended"}}, manager.idToken);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(stored("users/" + storeId)->value("status").toString(), QStringLiteral("active"));
+        QVERIFY(!stored(QStringLiteral("user_hotels/%1/hotels/%2").arg(manager.uid, storeId)));
+
+        QCOMPARE(call("setHotelStatus", {{"storeId", storeId}, {"status", "suspended"}}, owner.idToken).status, 200);
+        QCOMPARE(stored("users/" + storeId)->value("status").toString(), QStringLiteral("suspended"));
+        QCOMPARE(stored(ownerEntry)->value("status").toString(), QStringLiteral("suspended"));
+        QCOMPARE(stored(ownerEntry)->value("name").toString(), QStringLiteral("Spice Route"));   // merged, not replaced
+
+        // Another owner of the store turns it back on, the owner's entry too.
+        QCOMPARE(call("setHotelStatus", {{"storeId", storeId}, {"status", "active"}}, coOwner.idToken).status, 200);
+        QCOMPARE(stored("users/" + storeId)->value("status").toString(), QStringLiteral("active"));
+        QCOMPARE(stored(ownerEntry)->value("status").toString(), QStringLiteral("active"));
+        QCOMPARE(stored(QStringLiteral("user_hotels/%1/hotels/%2").arg(coOwner.uid, storeId))->value("status").toString(),
+                 QStringLiteral("active"));
+    }
+
+    void resolvePendingInvitesMakesTheCallersInvitationsAndPlaceholdersMemberships()
+    {
+        const Account invitee = signUp();
+        const Account stranger = signUp();
+        put("pending_member_invites/i1", {{"email", invitee.email}, {"ownerId", "o1"}, {"storeId", ""},
+                                          {"shopName", "Grand Palace, Main St."}, {"role", "manager"},
+                                          {"customRoleName", "Floor Lead"}});
+        put("pending_member_invites/i2", {{"email", stranger.email}, {"ownerId", "o2"}});
+        put("users/o1/members/invite_x", {{"email", invitee.email}, {"role", "manager"}});
+        put("users/s5", {{"shopName", "Second Shop"}, {"ownerUid", "o5"}});
+        put("users/s5/members/existing_y", {{"email", invitee.email}, {"role", "cashier"}, {"displayName", "Asha"}});
+
+        QCOMPARE(call("resolvePendingInvites", {}).status, 401);
+        const Reply done = call("resolvePendingInvites", {}, invitee.idToken);
+        QCOMPARE(done.status, 200);
+        QCOMPARE(done.result().value("invites").toInt(), 1);
+        QCOMPARE(done.result().value("placeholders").toArray(), QJsonArray{"s5"});
+        QVERIFY(!done.result().contains("invitesError"));
+        QVERIFY(!done.result().contains("placeholdersError"));
+
+        const std::optional<QVariantMap> listed = stored(QStringLiteral("user_hotels/%1/hotels/o1").arg(invitee.uid));
+        QVERIFY(listed);
+        QCOMPARE(listed->value("slug").toString(), QStringLiteral("grand-palace--main-st-"));
+        QCOMPARE(listed->value("role").toString(), QStringLiteral("manager"));
+        QCOMPARE(listed->value("customRoleName").toString(), QStringLiteral("Floor Lead"));
+        const std::optional<QVariantMap> member = stored(QStringLiteral("users/o1/members/%1").arg(invitee.uid));
+        QVERIFY(member);
+        QCOMPARE(member->value("invitedBy").toString(), QStringLiteral("o1"));
+        QCOMPARE(member->value("email").toString(), invitee.email);
+        QCOMPARE(member->value("status").toString(), QStringLiteral("active"));
+        QVERIFY(!stored("users/o1/members/invite_x"));
+        QVERIFY(!stored("pending_member_invites/i1"));
+        QVERIFY(stored("pending_member_invites/i2"));   // someone else's
+
+        const std::optional<QVariantMap> copied = stored(QStringLiteral("users/s5/members/%1").arg(invitee.uid));
+        QVERIFY(copied);
+        QCOMPARE(copied->value("role").toString(), QStringLiteral("cashier"));
+        QCOMPARE(copied->value("uid").toString(), invitee.uid);
+        QCOMPARE(copied->value("displayName").toString(), QStringLiteral("Asha"));
+        QVERIFY(!stored("users/s5/members/existing_y"));
+        const std::optional<QVariantMap> second = stored(QStringLiteral("user_hotels/%1/hotels/s5").arg(invitee.uid));
+        QVERIFY(second);
+        QCOMPARE(second->value("name").toString(), QStringLiteral("Second Shop"));
+        QCOMPARE(second->value("slug").toString(), QStringLiteral("second-shop"));
+        QCOMPARE(second->value("role").toString(), QStringLiteral("cashier"));
+
+        // Nothing is left to resolve.
+        const Reply again = call("resolvePendingInvites", {}, invitee.idToken);
+        QCOMPARE(again.result().value("invites").toInt(), 0);
+        QCOMPARE(again.result().value("placeholders").toArray(), QJsonArray());
+    }
+
+    void anInvitationWithoutAnOwnerEndsOnlyTheFirstStep()
+    {
+        const Account invitee = signUp();
+        put("pending_member_invites/broken", {{"email", invitee.email}, {"storeId", "s6"}});
+        put("users/s7/members/invite_z", {{"email", invitee.email}, {"role", "staff"}});
+        const Reply done = call("resolvePendingInvites", {}, invitee.idToken);
+        QCOMPARE(done.status, 200);
+        QVERIFY(done.result().value("invitesError").toString().contains("has no ownerId"));
+        QCOMPARE(done.result().value("placeholders").toArray(), QJsonArray{"s7"});
+        QVERIFY(stored("pending_member_invites/broken"));
+        QVERIFY(!stored(QStringLiteral("user_hotels/%1/hotels/s6").arg(invitee.uid)));
+        QCOMPARE(stored(QStringLiteral("user_hotels/%1/hotels/s7").arg(invitee.uid))->value("name").toString(),
+                 QStringLiteral("Hotel"));
     }
 
     void handoffIsReadyOnlyAfterABrowserSignInAndHandsItsTokenOutOnce()

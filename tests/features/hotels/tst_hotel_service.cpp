@@ -1,4 +1,5 @@
 #include "features/auth/auth_session.h"
+#include "core/utils/store_slugs.h"
 #include "features/hotels/services/hotel_service.h"
 #include "support/task_probe.h"
 
@@ -74,7 +75,7 @@ private slots:
         QFETCH(QString, storeSlug);
         QCOMPARE(HotelService::generateSlug(name), storeSlug);
         QFETCH(QString, invitationSlug);
-        QCOMPARE(HotelService::invitationSlug(name), invitationSlug);
+        QCOMPARE(::invitationSlug(name), invitationSlug);
     }
 
     void nobodySignedIn()
@@ -161,18 +162,31 @@ private slots:
                                        "No external request was sent."));
     }
 
-    void aMemberSettingTheStatusAlsoChangesTheOwnersEntry()
+    void theStatusIsSetByTheServerAndItsRefusalReachesTheCaller()
     {
         AuthSession s;
+        QVariantMap sent;
+        bool refuse = false;
+        s.functions = [&sent, &refuse](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+            sent = data;
+            sent.insert("function", name);
+            if (refuse)
+                throw FirebaseFunctionsException("permission-denied", "Only the store's owner may change its status.");
+            co_return QVariantMap{{"status", data.value("status")}};
+        };
         signIn(s);
         s.put("user_hotels/u1/hotels/s9", entry("Other", "manager"));
-        s.put("user_hotels/o1/hotels/s9", entry("Other", "owner"));
-        s.put("users/s9", {{"ownerUid", "o1"}, {"shopName", "Other"}});
         s.start();
-        finish(s, s.context->hotels().setHotelStatus("s9", "suspended"));
-        QCOMPARE(s.read("user_hotels/u1/hotels/s9")->value("status"), QVariant("suspended"));
-        QCOMPARE(s.read("user_hotels/o1/hotels/s9")->value("status"), QVariant("suspended"));
-        QCOMPARE(s.read("users/s9")->value("status"), QVariant("suspended"));
+        QString error;
+        finish(s, s.context->hotels().setHotelStatus("s9", "suspended"), &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(sent, (QVariantMap{{"function", "setHotelStatus"}, {"storeId", "s9"}, {"status", "suspended"}}));
+        // The client writes no copy of the status itself.
+        QCOMPARE(s.read("user_hotels/u1/hotels/s9")->value("status"), QVariant("active"));
+
+        refuse = true;
+        finish(s, s.context->hotels().setHotelStatus("s9", "active"), &error);
+        QVERIFY(error.contains("Only the store's owner may change its status."));
     }
 
     void pruningDropsEntriesThatGiveNoAccess()
@@ -214,22 +228,32 @@ private slots:
         QVERIFY(!other.read("user_hotels/u1/hotels/u1"));
     }
 
-    void invitationsBecomeMemberships()
+    void invitationsAreResolvedByTheServerAndWhatItDidIsLogged()
     {
         AuthSession s;
-        signIn(s);
-        s.put("pending_member_invites/i1", {{"email", "asha@spice.in"}, {"ownerId", "o1"}, {"storeId", ""},
-                                            {"shopName", "Grand Palace, Main St."}, {"role", "manager"}});
-        s.put("users/o1/members/invite_x", {{"email", "asha@spice.in"}, {"role", "manager"}});
+        QStringList called;
+        QVariantMap reply;
+        s.functions = [&called, &reply](const QString& name, const QVariantMap&) -> QCoro::Task<QVariantMap> {
+            called.append(name);
+            co_return QVariantMap(reply);
+        };
+        signIn(s, QString());
         s.start();
         finish(s, s.context->hotels().resolvePendingInvites());
-        const std::optional<QVariantMap> listed = s.read("user_hotels/u1/hotels/o1");
-        QVERIFY(listed);
-        QCOMPARE(listed->value("slug"), QVariant("grand-palace--main-st-"));
-        QCOMPARE(listed->value("role"), QVariant("manager"));
-        QCOMPARE(s.read("users/o1/members/u1")->value("invitedBy"), QVariant("o1"));
-        QVERIFY(!s.read("users/o1/members/invite_x"));
-        QVERIFY(!s.read("pending_member_invites/i1"));
+        QCOMPARE(called, QStringList());   // no e-mail, nothing to resolve
+
+        AuthSession invited;
+        invited.functions = s.functions;
+        signIn(invited);
+        invited.start();
+        reply = {{"invites", 2}, {"placeholders", QVariantList{"o1"}}, {"placeholdersError", "store unavailable"}};
+        QTest::ignoreMessage(QtDebugMsg, "Resolved 2 pending invite(s)");
+        QTest::ignoreMessage(QtDebugMsg, "Resolved placeholder member → o1");
+        QTest::ignoreMessage(QtWarningMsg, "⚠️ resolvePendingInvites step 2 error: store unavailable");
+        QString error;
+        finish(invited, invited.context->hotels().resolvePendingInvites(), &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(called, QStringList{"resolvePendingInvites"});
     }
 };
 

@@ -7,12 +7,12 @@
 #include "core/data/db/document_reference.h"
 #include "core/data/db/query.h"
 #include "core/data/db/snapshots.h"
-#include "core/data/db/write_batch.h"
 #include "core/platform/identity_service.h"
 #include "core/services/cloud_function_helper.h"
+#include "core/utils/error_text.h"
+#include "core/utils/store_slugs.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <deque>
 #include <stdexcept>
 
@@ -47,11 +47,6 @@ QString textOr(const DocumentSnapshot& snapshot, const QString& key, const QStri
     if (value.metaType() == QMetaType::fromType<QString>() && !value.toString().isEmpty())
         return value.toString();
     return fallback;
-}
-
-bool isPlaceholderId(const QString& id)
-{
-    return id.startsWith(QLatin1String("existing_")) || id.startsWith(QLatin1String("invite_"));
 }
 
 // One entry with the live name and status of its store and the user's live role there. A read
@@ -188,19 +183,7 @@ QString HotelService::hotelsPath(const QString& uid) const
 
 QString HotelService::generateSlug(const QString& name)
 {
-    static const QRegularExpression runs(QStringLiteral("[^a-z0-9]+"));
-    QString slug = name.toLower().replace(runs, QStringLiteral("-"));
-    while (slug.startsWith(QLatin1Char('-')))
-        slug.remove(0, 1);
-    while (slug.endsWith(QLatin1Char('-')))
-        slug.chop(1);
-    return slug;
-}
-
-QString HotelService::invitationSlug(const QString& name)
-{
-    static const QRegularExpression single(QStringLiteral("[^a-z0-9]"));
-    return name.toLower().replace(single, QStringLiteral("-"));
+    return storeSlug(name);
 }
 
 SnapshotStream<QList<HotelInfo>> HotelService::hotelsStream() const
@@ -259,19 +242,11 @@ QCoro::Task<HotelInfo> HotelService::createHotel(QString name) const
 
 QCoro::Task<> HotelService::setHotelStatus(QString storeId, QString status) const
 {
-    const std::optional<QString> uid = userId();
-    if (!uid)
+    if (!userId())
         co_return;
-    const Database database = m_database.database();
-    const QVariantMap change{{"status", status}};
-    WriteBatch batch = database.batch();
-    batch.set(database.doc(hotelsPath(*uid) + QLatin1Char('/') + storeId), change, SetOptions::merged());
-    batch.set(database.doc(QStringLiteral("users/") + storeId), change, SetOptions::merged());
-    const DocumentSnapshot profile = co_await database.doc(QStringLiteral("users/") + storeId).get();
-    const QString ownerUid = textOr(profile, QStringLiteral("ownerUid"), QString()).trimmed();
-    if (!ownerUid.isEmpty() && ownerUid != *uid)
-        batch.set(database.doc(hotelsPath(ownerUid) + QLatin1Char('/') + storeId), change, SetOptions::merged());
-    co_await batch.commit();
+    // The owner's entry is not the caller's to write: the server changes every copy at once.
+    const QVariantMap request{{QStringLiteral("storeId"), storeId}, {QStringLiteral("status"), status}};
+    co_await m_functions.call(QStringLiteral("setHotelStatus"), request);
 }
 
 QCoro::Task<> HotelService::ensureDefaultHotel() const
@@ -347,94 +322,29 @@ QCoro::Task<> HotelService::resolvePendingInvites() const
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
     if (!user || user->uid.isEmpty() || user->email.isEmpty())
         co_return;
-    const QString uid = user->uid;
-    const QString email = user->email;
-    const Database database = m_database.database();
-
+    // Member records are their stores' own: the server resolves the invitations addressed to
+    // the account's e-mail and says what it did.
+    QVariantMap reply;
+    std::exception_ptr failure;
     try {
-        const QuerySnapshot invites = co_await database.collection(QStringLiteral("pending_member_invites"))
-                                          .where(QStringLiteral("email"), FilterOperator::IsEqualTo, email).get();
-        for (const DocumentSnapshot& invite : invites.docs()) {
-            const QString ownerId = textOr(invite, QStringLiteral("ownerId"), QString());
-            if (ownerId.isEmpty())
-                throw std::runtime_error("invitation " + invite.id().toStdString() + " has no ownerId");
-            const QString storeId = textOr(invite, QStringLiteral("storeId"), ownerId);
-            const QString shopName = textOr(invite, QStringLiteral("shopName"), QStringLiteral("Hotel"));
-            const QString role = textOr(invite, QStringLiteral("role"), QStringLiteral("staff"));
-            const QVariant customRoleName = invite.get(QStringLiteral("customRoleName"));
-
-            QVariantMap entry{{"id", storeId},
-                              {"name", shopName},
-                              {"slug", invitationSlug(shopName)},
-                              {"role", role},
-                              {"status", QStringLiteral("active")},
-                              {"createdAt", AppFieldValue::serverTimestamp(database)}};
-            if (!absent(customRoleName))
-                entry.insert(QStringLiteral("customRoleName"), customRoleName);
-            co_await database.doc(hotelsPath(uid) + QLatin1Char('/') + storeId).set(entry);
-
-            QVariantMap member{{"uid", uid},
-                               {"email", email},
-                               {"displayName", user->displayName},
-                               {"role", role},
-                               {"status", QStringLiteral("active")},
-                               {"invitedBy", ownerId},
-                               {"joinedAt", AppFieldValue::serverTimestamp(database)}};
-            if (customRoleName.metaType() == QMetaType::fromType<QString>() && !customRoleName.toString().isEmpty())
-                member.insert(QStringLiteral("customRoleName"), customRoleName);
-            co_await database.doc(QStringLiteral("users/%1/members/%2").arg(storeId, uid)).set(member, SetOptions::merged());
-
-            try {
-                const QuerySnapshot placeholders = co_await database.collection(QStringLiteral("users/%1/members").arg(storeId))
-                                                       .where(QStringLiteral("email"), FilterOperator::IsEqualTo, email).get();
-                for (const DocumentSnapshot& placeholder : placeholders.docs())
-                    if (isPlaceholderId(placeholder.id()))
-                        co_await placeholder.reference().remove();
-            } catch (const std::exception&) {
-            }
-            co_await invite.reference().remove();
-        }
-        if (!invites.isEmpty())
-            qDebug().noquote() << QStringLiteral("Resolved %1 pending invite(s)").arg(invites.size());
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ resolvePendingInvites step 1 error: " + describe(error);
+        reply = co_await m_functions.call(QStringLiteral("resolvePendingInvites"));
+    } catch (...) {
+        failure = std::current_exception();
     }
-
-    try {
-        const QuerySnapshot members = co_await database.collectionGroup(QStringLiteral("members"))
-                                          .where(QStringLiteral("email"), FilterOperator::IsEqualTo, email).get();
-        for (const DocumentSnapshot& placeholder : members.docs()) {
-            const QStringList parts = placeholder.reference().path().split(QLatin1Char('/'));
-            if (parts.size() < 4)
-                continue;
-            const QString storeId = parts.at(1);
-            if (storeId == uid || !isPlaceholderId(placeholder.id()))
-                continue;
-            QVariantMap copy = placeholder.data().value_or(QVariantMap());
-            copy.insert(QStringLiteral("uid"), uid);
-            copy.insert(QStringLiteral("status"), QStringLiteral("active"));
-            co_await database.doc(QStringLiteral("users/%1/members/%2").arg(storeId, uid)).set(copy);
-            co_await placeholder.reference().remove();
-
-            const DocumentReference entryRef = database.doc(hotelsPath(uid) + QLatin1Char('/') + storeId);
-            if (!(co_await entryRef.get()).exists()) {
-                const DocumentSnapshot profile = co_await database.doc(QStringLiteral("users/") + storeId).get();
-                const QString name = textOr(profile, QStringLiteral("shopName"), QStringLiteral("Hotel"));
-                const QVariant role = copy.value(QStringLiteral("role"));
-                const QVariantMap listed{{QStringLiteral("id"), storeId},
-                                         {QStringLiteral("name"), name},
-                                         {QStringLiteral("slug"), invitationSlug(name)},
-                                         {QStringLiteral("role"), role.metaType() == QMetaType::fromType<QString>() && !role.toString().isEmpty()
-                                                                      ? role.toString() : QStringLiteral("staff")},
-                                         {QStringLiteral("status"), QStringLiteral("active")},
-                                         {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(database)}};
-                co_await entryRef.set(listed);
-            }
-            qDebug().noquote() << "Resolved placeholder member → " + storeId;
-        }
-    } catch (const std::exception& error) {
-        qWarning().noquote() << "⚠️ resolvePendingInvites step 2 error: " + describe(error);
+    if (failure) {
+        const QString error = errorText(failure);
+        qWarning().noquote() << "⚠️ resolvePendingInvites step 1 error: " + error;
+        qWarning().noquote() << "⚠️ resolvePendingInvites step 2 error: " + error;
+        co_return;
     }
+    if (reply.contains(QStringLiteral("invitesError")))
+        qWarning().noquote() << "⚠️ resolvePendingInvites step 1 error: " + reply.value(QStringLiteral("invitesError")).toString();
+    else if (const qint64 invites = reply.value(QStringLiteral("invites")).toLongLong(); invites > 0)
+        qDebug().noquote() << QStringLiteral("Resolved %1 pending invite(s)").arg(invites);
+    for (const QVariant& storeId : reply.value(QStringLiteral("placeholders")).toList())
+        qDebug().noquote() << "Resolved placeholder member → " + storeId.toString();
+    if (reply.contains(QStringLiteral("placeholdersError")))
+        qWarning().noquote() << "⚠️ resolvePendingInvites step 2 error: " + reply.value(QStringLiteral("placeholdersError")).toString();
 }
 
 QCoro::Task<> HotelService::pruneInvalidHotels() const

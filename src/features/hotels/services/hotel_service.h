@@ -37,8 +37,6 @@ public:
 
     // "Grand Palace, Main St." → "grand-palace-main-st".
     static QString generateSlug(const QString& name);
-    // The invitation form: every other character one "-", no merging or trimming.
-    static QString invitationSlug(const QString& name);
 
 private:
     std::optional<QString> userId() const;
