@@ -11,8 +11,7 @@
 #   private include path, for Qt's type registration.
 #
 # app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s])
-#   A QtTest executable linked against the same libapp.so the program loads, run offscreen. It
-#   compiles on test_support's precompiled headers, which every test's compile flags match. Its
+#   A QtTest executable linked against the same libapp.so the program loads, run offscreen. Its
 #   .cpp files are run through moc on their own (a .cpp that includes "<name>.moc" gets it).
 #
 # app_test_path(<test> <NAME> <path>)
@@ -70,8 +69,6 @@ function(app_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE app test_support Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  target_precompile_headers(${name} REUSE_FROM test_support)
-  add_dependencies(${name} test_support_pch_checksum)
   # A test's one meta-object comes from its .cpp alone: moc without include paths takes a tenth of
   # a second where AUTOMOC reads some 900 headers per test, and nothing is left to compile apart.
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)

@@ -3,6 +3,7 @@
 #include "features/products/fake_catalogue_tools.h"
 #include "features/products/screens/product_detail_screen_model.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {

@@ -8,6 +8,7 @@
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
