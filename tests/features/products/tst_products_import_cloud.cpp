@@ -31,6 +31,10 @@ public:
             throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("Missing or insufficient permissions."));
         return m_inner->commit(std::move(request));
     }
+    QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) override
+    {
+        return m_inner->changesSince(std::move(target), after);
+    }
     quint64 addChangeListener(ChangeListener listener) override { return m_inner->addChangeListener(std::move(listener)); }
     void removeChangeListener(quint64 id) override { m_inner->removeChangeListener(id); }
 
