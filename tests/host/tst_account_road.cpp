@@ -1,6 +1,5 @@
+#include "account_steps.h"
 #include "new_user_machine.h"
-#include "quick_items.h"
-#include "running_app.h"
 
 #include "network_http_client.h"
 #include "server/local_cloud.h"
@@ -9,44 +8,10 @@
 #include "support/database_test_support.h"
 
 #include <QDir>
-#include <QFile>
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QTest>
 
-namespace {
-
-void savePicture(QQuickView* view, const QString& name)
-{
-    if (const QByteArray dir = qgetenv("ACCOUNT_PICTURES"); !dir.isEmpty()) {
-        QTest::qWait(500);
-        view->grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
-    }
-}
-
-// The code of the one e-mail to the address in the outbox.
-QString mailedCode(const QString& outboxFolder, const QString& email, const QStringList& skip = {})
-{
-    QDir outbox(outboxFolder);
-    for (const QString& name : outbox.entryList({"*.eml"}, QDir::Files)) {
-        if (skip.contains(name))
-            continue;
-        QFile file(outbox.filePath(name));
-        file.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(file.readAll());
-        if (text.contains("To: " + email))
-            return QRegularExpression("code is (\\d{6})").match(text).captured(1);
-    }
-    return {};
-}
-
-bool click(QQuickView* view, const QString& name)
-{
-    QQuickItem* item = findItem(view, name);
-    return item && item->isVisible() && item->isEnabled() && QMetaObject::invokeMethod(item, "clicked");
-}
-
-}
+using namespace AccountSteps;
 
 // A new owner's road through the real program and its local cloud: registration, the e-mail
 // code from the outbox, sign-out, e-mail sign-in on the sign-in screen, a first restaurant made
@@ -77,7 +42,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("handoffTitle"))->property("text").toString(),
                                   QStringLiteral("Could not open browser"), 10000);
         QVERIFY(findItem(app.view(), QStringLiteral("defaultBrowserButton"))->isVisible());
-        savePicture(app.view(), "account_register_handoff.png");
+        savePicture(app.view(), "ACCOUNT_PICTURES", "account_register_handoff.png");
         QVERIFY(click(app.view(), QStringLiteral("cancelSignInButton")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("signInButton")), 10000);
         QVERIFY(!auth.state().desktopLinkCode);
@@ -86,7 +51,7 @@ private slots:
         QVERIFY(awaitTask(auth.registerAccount(email, "Asha Rao", "first-pass-1")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/verify-email"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("continueInChromeButton")), 10000);
-        savePicture(app.view(), "account_verify_email.png");
+        savePicture(app.view(), "ACCOUNT_PICTURES", "account_verify_email.png");
 
         QVERIFY(awaitTask(auth.sendRegistrationOTP(email)));
         const QString code = mailedCode(cloud->outboxFolder(), email);
@@ -111,7 +76,7 @@ private slots:
                                      && findItem(app.view(), QStringLiteral("errorText")), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("errorText"))->property("text").toString(),
                                   QStringLiteral("Invalid email or password."), 10000);
-        savePicture(app.view(), "account_wrong_password.png");
+        savePicture(app.view(), "ACCOUNT_PICTURES", "account_wrong_password.png");
 
         findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", "  " + email + " ");
         findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", QStringLiteral("first-pass-1"));
@@ -119,17 +84,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
         QCOMPARE(auth.state().firebaseUser->email, email);
 
-        QTRY_VERIFY_WITH_TIMEOUT(click(app.view(), QStringLiteral("createFirstRestaurantButton")), 20000);
-        QQuickItem* name = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((name = findItem(app.view(), QStringLiteral("restaurantNameField"))) && name->isVisible(), 10000);
-        name->setProperty("text", QStringLiteral("Grand Palace"));
-        QObject* dialog = app.view()->rootObject()->findChild<QObject*>(QStringLiteral("createDialog"));
-        QVERIFY(dialog);
-        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
-        // The store list opens the only store by itself; "Open" is the way in otherwise.
-        QTRY_VERIFY_WITH_TIMEOUT(router.location() == QStringLiteral("/billing")
-                                     || (click(app.view(), QStringLiteral("openButton")) && false), 30000);
-        savePicture(app.view(), "account_first_restaurant_till.png");
+        QVERIFY(openFirstRestaurant(app, QStringLiteral("Grand Palace")));
+        savePicture(app.view(), "ACCOUNT_PICTURES", "account_first_restaurant_till.png");
     }
 };
 

@@ -1,0 +1,83 @@
+#pragma once
+#include "quick_items.h"
+#include "running_app.h"
+
+#include "router/router.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+
+// Steps of a new owner's way into the running program, shared by the road tests.
+namespace AccountSteps {
+
+// Saved only when the named variable gives a folder, for the pictures of a change.
+inline void savePicture(QQuickView* view, const char* folderVariable, const QString& name)
+{
+    if (const QByteArray dir = qgetenv(folderVariable); !dir.isEmpty()) {
+        QTest::qWait(500);
+        view->grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    }
+}
+
+// The code of the one e-mail to the address in the outbox.
+inline QString mailedCode(const QString& outboxFolder, const QString& email, const QStringList& skip = {})
+{
+    QDir outbox(outboxFolder);
+    for (const QString& name : outbox.entryList({"*.eml"}, QDir::Files)) {
+        if (skip.contains(name))
+            continue;
+        QFile file(outbox.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (text.contains("To: " + email))
+            return QRegularExpression("code is (\\d{6})").match(text).captured(1);
+    }
+    return {};
+}
+
+// Clicks only what a user could: a visible, enabled item.
+inline bool click(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = findItem(view, name);
+    return item && item->isVisible() && item->isEnabled() && QMetaObject::invokeMethod(item, "clicked");
+}
+
+// Waits for the item to take a click and clicks it once: QTRY_VERIFY would evaluate a click a
+// second time after it succeeds.
+inline bool clickWhenReady(QQuickView* view, const QString& name, int timeout = 10000)
+{
+    return QTest::qWaitFor([&] { return click(view, name); }, timeout);
+}
+
+// From the empty store selector, a first restaurant made and opened on the till.
+inline bool openFirstRestaurant(RunningApp& app, const QString& restaurantName)
+{
+    QQuickView* view = app.view();
+    if (!clickWhenReady(view, QStringLiteral("createFirstRestaurantButton"), 20000))
+        return false;
+    QQuickItem* name = nullptr;
+    if (!QTest::qWaitFor([&] {
+            name = findItem(view, QStringLiteral("restaurantNameField"));
+            return name && name->isVisible();
+        }, 10000))
+        return false;
+    name->setProperty("text", restaurantName);
+    QObject* dialog = view->rootObject()->findChild<QObject*>(QStringLiteral("createDialog"));
+    if (!dialog || !QMetaObject::invokeMethod(dialog, "accept"))
+        return false;
+    // The store list opens the only store by itself; "Open" is the way in otherwise.
+    return QTest::qWaitFor([&] {
+        if (app.router().location() == QStringLiteral("/billing"))
+            return true;
+        click(view, QStringLiteral("openButton"));
+        return false;
+    }, 30000);
+}
+
+}
