@@ -23,6 +23,7 @@ Dialog {
     }
 
     modal: true
+    Overlay.modal: ModalDim { dark: dialog.dark }
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     parent: Overlay.overlay
     anchors.centerIn: parent

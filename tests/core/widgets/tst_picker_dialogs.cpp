@@ -25,6 +25,7 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
 // A page with one picker; `picked` holds what the caller's function received.
 const char* pageSource = R"(
 import QtQuick
+import QtQuick.Controls.Material
 import core.widgets
 Item {
     width: 800; height: 700
@@ -32,6 +33,8 @@ Item {
     property alias range: range
     property alias day: day
     property alias time: time
+    property alias darkDay: darkDay
+    DatePicker { id: darkDay; Material.theme: Material.Dark }
     DateRangePicker { id: range }
     DatePicker { id: day }
     TimePicker { id: time }
@@ -39,6 +42,7 @@ Item {
         range.showCustomDateRangePicker(first, { start: start, end: end }, last, (result) => picked = result)
     }
     function openDay(first, initial, last) { day.showDatePicker(first, initial, last, (result) => picked = result) }
+    function openDarkDay(first, initial, last) { darkDay.showDatePicker(first, initial, last, (result) => picked = result) }
     function openTime(initial) { time.showTimePicker(initial, (result) => picked = result) }
 }
 )";
@@ -170,6 +174,34 @@ private slots:
         QTRY_VERIFY(dialog("day")->property("opened").toBool());
         click("dateCancel");
         QTRY_VERIFY(picked().isNull());
+    }
+
+    // The shade over the page follows the dialog's theme: Material's own is near white in the
+    // dark theme.
+    void theShadeBehindAPickerFollowsItsTheme_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("light") << "openDay" << "day";
+        QTest::newRow("dark") << "openDarkDay" << "darkDay";
+    }
+    void theShadeBehindAPickerFollowsItsTheme()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, name);
+        QMetaObject::invokeMethod(m_page, opener.toLatin1().constData(), Q_ARG(QVariant, at(2024, 1, 1)),
+                                  Q_ARG(QVariant, at(2024, 2, 14)), Q_ARG(QVariant, at(2024, 6, 30)));
+        QObject* picker = dialog(name.toLatin1().constData());
+        QTRY_VERIFY(picker->property("opened").toBool());
+        const QColor corner = m_view->grabWindow().pixelColor(4, 4);
+        const QColor expected = name == "darkDay" ? QColor::fromRgba(0xB3020617) : QColor::fromRgba(0x99303030);
+        const QColor page = m_view->color();
+        // The shade over the window's own colour.
+        const auto over = [&](int shade, int back) { return qRound(shade * expected.alphaF() + back * (1 - expected.alphaF())); };
+        QVERIFY2(qAbs(corner.red() - over(expected.red(), page.red())) <= 3, qPrintable(corner.name()));
+        QVERIFY2(qAbs(corner.blue() - over(expected.blue(), page.blue())) <= 3, qPrintable(corner.name()));
+        QMetaObject::invokeMethod(picker, "close");
+        QTRY_VERIFY(!picker->property("visible").toBool());
     }
 
     void theTimePickerGivesTheTimeOrNothing()

@@ -23,6 +23,7 @@ Dialog {
         }
     }
     modal: true
+    Overlay.modal: ModalDim { dark: dialog.dark }
     closePolicy: Popup.NoAutoClose
     parent: Overlay.overlay
     anchors.centerIn: parent
