@@ -3,11 +3,14 @@
 // bill writes in batches of 1 and of 500 (target: batches of 500 at least half the floor's
 // rate), a createdAt range query ordered and limited to 100 on 100,000 bills (target: under
 // 5 ms median) and its first read, which makes the field index (target: under 1 s), and opening
-// a cache of 100,000 documents after a restart. With an argument,
-// only that part: `writes` (both batch sizes), `batches` (batches of 500 alone, as a profile
-// takes them) or `reads`.
+// a cache of 100,000 documents after a restart; and opening a live store of 100,000 bills and
+// 2,000 products in the running program, from "Open" in the store list to the first frame of
+// its till with the whole product grid (target: under 1 s). With an argument, only that part:
+// `writes` (both batch sizes), `batches` (batches of 500 alone, as a profile takes them),
+// `reads` or `store`.
 #include "bench_bill.h"
 #include "cloud_database.h"
+#include "host/live_store_app.h"
 
 #include "store/document_store_thread.h"
 #include "store/document_codec.h"
@@ -16,12 +19,16 @@
 #include "core/utils/clock.h"
 #include "support/database_test_support.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
@@ -228,14 +235,167 @@ void benchRangeAndOpen()
                 median(opens), median(rawOpens));
 }
 
+// Bills and products added to the live store of record in commits of 500: `bills` bench bills,
+// and copies of its catalogue until it holds `products` products. Answers how many products
+// the till's grid shows: the available ones of the list's first 100 by name.
+int fillLiveStore(LiveStoreApp& live, int bills, int products)
+{
+    const QString base = live.storePath();
+    CommitRequest request;
+    const auto flush = [&live, &request] {
+        if (request.writes.isEmpty())
+            return;
+        awaitTask(live.store().commit(std::exchange(request, CommitRequest())));
+    };
+    for (int n = 0; n < bills; ++n) {
+        request.writes.append(WriteOperation::set(base + QStringLiteral("/bills/b%1").arg(n, 6, 10, QLatin1Char('0')),
+                                                  bill(n), SetOptions()));
+        if (request.writes.size() == 500)
+            flush();
+    }
+    QuerySpec catalogue;
+    catalogue.path = base + "/products";
+    const QList<StoredDocument> seeded = awaitTask(live.store().runQuery(catalogue));
+    for (qsizetype n = seeded.size(); n < products; ++n) {
+        QVariantMap product = seeded.at(n % seeded.size()).data;
+        const QString id = QStringLiteral("bench%1").arg(n, 4, 10, QLatin1Char('0'));
+        product.insert(QStringLiteral("id"), id);
+        product.insert(QStringLiteral("name"), product.value(QStringLiteral("name")).toString() + QLatin1Char(' ') + QString::number(n));
+        request.writes.append(WriteOperation::set(base + QStringLiteral("/products/") + id, product, SetOptions()));
+        if (request.writes.size() == 500)
+            flush();
+    }
+    flush();
+    // The device's cache has taken in every bill as the store changed. A store and a device that
+    // have sold these bills have read them by date before: both indexes on the bills' time are
+    // made (the range line above times making them).
+    QuerySpec byTime;
+    byTime.path = base + "/bills";
+    byTime.orderings = {FieldOrdering{FieldPath(QStringLiteral("createdAt")), true}};
+    byTime.limit = 1;
+    awaitTask(live.store().runQuery(byTime));
+    awaitTask(live.client().getQuery(byTime, Source::Cache));
+    QuerySpec listed;
+    listed.path = base + "/products";
+    listed.orderings = {FieldOrdering{FieldPath(QStringLiteral("name")), false}};
+    listed.limit = 100;
+    const QList<StoredDocument> first = awaitTask(live.store().runQuery(listed));
+    return int(std::count_if(first.begin(), first.end(), [](const StoredDocument& product) {
+        return product.data.value(QStringLiteral("isAvailable"), true).toBool();
+    }));
+}
+
+QQuickItem* usable(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = findItem(view, name);
+    return item && item->isVisible() && item->isEnabled() ? item : nullptr;
+}
+
+// From "Open" in the store list (or the list opening the only store by itself, when it is
+// first) to the frame after the till's grid holds every product it shows; negative when it
+// never showed.
+double openLiveStore(int bills, int products)
+{
+    LiveStoreApp live;
+    const int shownProducts = fillLiveStore(live, bills, products);
+    if (!live.app().start())
+        return -1;
+    QQuickView* view = live.app().view();
+    const auto location = [&live] { return live.app().router().location(); };
+    std::optional<QElapsedTimer> opened;
+    bool framed = false;
+    bool gridDone = false;
+    QObject::connect(view, &QQuickWindow::frameSwapped, view, [&] {
+        if (gridDone)
+            framed = true;
+    });
+    const bool shown = QTest::qWaitFor([&] {
+        if (!opened) {
+            QQuickItem* open = findItem(view, QStringLiteral("openButton"));
+            if (open && open->isVisible() && open->property("text").toString().isEmpty()) {
+                opened.emplace();   // the list opened it by itself
+                opened->start();
+            } else if (open && open->isVisible() && open->isEnabled()) {
+                opened.emplace();
+                opened->start();
+                QMetaObject::invokeMethod(open, "clicked");
+            }
+            return false;
+        }
+        if (!gridDone && location() == QStringLiteral("/billing")) {
+            QQuickItem* grid = usable(view, QStringLiteral("productGrid"));
+            if (grid && grid->property("count").toInt() == shownProducts) {
+                gridDone = true;
+                view->update();
+            }
+        }
+        return framed;
+    }, 120000);
+    const double millis = shown ? opened->nsecsElapsed() / 1e6 : -1;
+    if (shown) {
+        // The bill list's first page is in the cache by then.
+        const Database database = live.app().context()->database().database();
+        const Query firstPage = database.collection(live.storePath() + "/bills").orderBy("createdAt", true).limit(50);
+        const QuerySnapshot page = awaitTask(firstPage.get(Source::Cache));
+        if (page.size() != 50)
+            std::printf("opening a live store: the bill list's first page held %lld bills\n",
+                        static_cast<long long>(page.size()));
+    }
+    return millis;
+}
+
+constexpr auto liveStoreChild = "--open-live-store";
+constexpr int liveBills = 100000;
+constexpr int liveProducts = 2000;
+
+// Each open in a program of its own, as a user starts it.
+void benchLiveStoreOpen()
+{
+    std::vector<double> opens;
+    for (int run = 0; run < 3; ++run) {
+        // The program's own log stays out of the figures; the child's remarks come before its time.
+        QProcess child;
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(liveStoreChild)});
+        child.waitForFinished(300000);
+        QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        const double millis = lines.takeLast().toDouble();
+        for (const QByteArray& remark : lines)
+            std::printf("%s\n", remark.constData());
+        if (child.exitCode() != 0 || millis <= 0) {
+            std::printf("opening a live store: the till never showed its products\n");
+            return;
+        }
+        opens.push_back(millis);
+    }
+    std::printf("opening a live store of 100,000 bills and 2,000 products, \"Open\" to the till's first frame: "
+                "%.0f ms median, %.0f ms max   target: under 1 s, %s\n",
+                median(opens), *std::max_element(opens.begin(), opens.end()), median(opens) < 1000 ? "met" : "MISSED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The program's window draws off screen, its data folders in a folder of this run.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Material");
+    QGuiApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == liveStoreChild) {
+        const double millis = openLiveStore(liveBills, liveProducts);
+        std::printf("%.1f\n", millis);
+        std::fflush(stdout);
+        std::_Exit(millis > 0 ? 0 : 1);
+    }
     const QString part = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (!part.isEmpty() && part != "writes" && part != "batches" && part != "reads") {
-        std::fprintf(stderr, "usage: %s [writes|batches|reads]\n", argv[0]);
+    if (!part.isEmpty() && part != "writes" && part != "batches" && part != "reads" && part != "store") {
+        std::fprintf(stderr, "usage: %s [writes|batches|reads|store]\n", argv[0]);
         return 2;
     }
     if (part.isEmpty() || part == "writes")
@@ -244,5 +404,7 @@ int main(int argc, char** argv)
         benchWrites(500);
     if (part.isEmpty() || part == "reads")
         benchRangeAndOpen();
+    if (part.isEmpty() || part == "store")
+        benchLiveStoreOpen();
     return 0;
 }

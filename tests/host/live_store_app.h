@@ -78,6 +78,8 @@ public:
     RunningApp& app() { return m_app; }
     // The store of record, read directly.
     CloudDocumentStore& store() { return *m_cloud.store; }
+    // The device's cloud client, which has cached every change of the store since it opened.
+    CloudDatabase& client() { return *m_cloud.database; }
     QString storePath() const { return QStringLiteral("users/") + ownerUid; }
 
     int copied = 0;
