@@ -122,6 +122,9 @@ protected:
     virtual void stopWork() {}
 
     bool isCurrent(quint64 generation) const { return generation == m_generation && !m_released; }
+    // Work left running by a released provider must not go on: the services it was built
+    // with may be gone before the provider itself is deleted.
+    bool isReleased() const { return m_released; }
     // Sets loading/value/error state and tells watchers; values are set by the subclass first.
     void setState(bool hasValue, bool loading, std::exception_ptr error, bool notify);
     void finishBuild(quint64 generation);

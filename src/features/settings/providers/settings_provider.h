@@ -22,7 +22,7 @@ protected:
 
 private:
     QCoro::Task<> mergeCloudCopy(quint64 holder);
-    bool holds(quint64 holder) const { return holder == m_holder; }
+    bool holds(quint64 holder) const { return holder == m_holder && !isReleased(); }
 
     OfflineStorageService* m_storage = nullptr;
     quint64 m_holder = 0;   // one per build: what a pending cloud read belongs to

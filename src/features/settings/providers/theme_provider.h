@@ -48,7 +48,7 @@ private:
     QCoro::Task<> saveSettings(quint64 holder);
     void change(const ThemeSettingsModel::Changes& changes);
     void refreshPrimary() const;
-    bool holds(quint64 holder) const { return holder == m_holder; }
+    bool holds(quint64 holder) const { return holder == m_holder && !isReleased(); }
 
     OfflineStorageService* m_storage = nullptr;
     AppColors* m_colors = nullptr;

@@ -449,6 +449,20 @@ private slots:
         QCOMPARE(t.textTheme, TextTheme());
         QCOMPARE(buildTheme(ThemeSettingsModel(), false).fontFamily, QStringLiteral("Inter"));
     }
+
+    // A theme let go before its cloud load is due reads nothing then: the storage it was built
+    // with may already be gone while the theme waits to be deleted.
+    void releasedThemeLoadsNothing()
+    {
+        Device device({}, {{"theme_settings", darkLarge}});
+        {
+            const auto theme = device.theme();
+            QVERIFY(theme->hasValue());
+        }
+        device.clock.advance(ThemeSettingsNotifier::cloudLoadDelay);
+        QTest::qWait(50);
+        QCOMPARE(device.cloudReads, 0);
+    }
 };
 
 QTEST_MAIN(TestThemeSettings)
