@@ -6,11 +6,10 @@
 #include "core/utils/csv.h"
 #include "core/utils/error_text.h"
 #include "core/utils/local_iso_time.h"
+#include "core/utils/ordered_json.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -47,69 +46,30 @@ QStringList orderedKeys(const QVariantMap& map)
     return keys;
 }
 
-QString jsonString(const QString& text)
+QVariant backupValue(const QVariant& value);
+
+OrderedJson::Object backupObject(const QVariantMap& map, const QStringList& keys)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    OrderedJson::Object object;
+    for (const QString& key : keys)
+        object.append({key, backupValue(map.value(key))});
+    return object;
 }
 
-// Pretty JSON with a two-space indent; maps keep the given key order, reals keep a decimal
-// point (120.0), as the backup has always been written.
-void writeJson(QString& out, const QVariant& value, int depth, const QStringList& keys = {})
+// Nested maps as objects in their records' key order.
+QVariant backupValue(const QVariant& value)
 {
-    const QString indent(2 * (depth + 1), QLatin1Char(' '));
-    const QString closing(2 * depth, QLatin1Char(' '));
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        out += QStringLiteral("null");
-        return;
-    case QMetaType::Bool:
-        out += value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        return;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        out += QString::number(value.toLongLong());
-        return;
-    case QMetaType::Double:
-        out += Csv::number(value.toDouble());
-        return;
-    case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
-        if (list.isEmpty()) {
-            out += QStringLiteral("[]");
-            return;
-        }
-        out += QStringLiteral("[\n");
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            out += indent;
-            writeJson(out, list.at(i), depth + 1);
-            out += i + 1 < list.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
-        }
-        out += closing + QLatin1Char(']');
-        return;
-    }
-    case QMetaType::QVariantMap: {
+    if (value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap map = value.toMap();
-        const QStringList order = keys.isEmpty() ? orderedKeys(map) : keys;
-        if (order.isEmpty()) {
-            out += QStringLiteral("{}");
-            return;
-        }
-        out += QStringLiteral("{\n");
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            out += indent + jsonString(order.at(i)) + QStringLiteral(": ");
-            writeJson(out, map.value(order.at(i)), depth + 1);
-            out += i + 1 < order.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
-        }
-        out += closing + QLatin1Char('}');
-        return;
+        return QVariant::fromValue(backupObject(map, orderedKeys(map)));
     }
-    default:
-        out += jsonString(value.toString());
+    if (value.typeId() == QMetaType::QVariantList) {
+        QVariantList list = value.toList();
+        for (QVariant& element : list)
+            element = backupValue(element);
+        return list;
     }
+    return value;
 }
 }
 
@@ -134,15 +94,11 @@ QString DataExportService::billsCsv(const QList<BillModel>& bills)
 
 QString DataExportService::billsJson(const QList<BillModel>& bills)
 {
-    if (bills.isEmpty())
-        return QStringLiteral("[]");
-    QString out = QStringLiteral("[\n");
-    for (qsizetype i = 0; i < bills.size(); ++i) {
-        out += QStringLiteral("  ");
-        writeJson(out, bills.at(i).toMap(), 1, bills.at(i).toMapKeys());
-        out += i + 1 < bills.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
-    }
-    return out + QLatin1Char(']');
+    QVariantList objects;
+    objects.reserve(bills.size());
+    for (const BillModel& bill : bills)
+        objects.append(QVariant::fromValue(backupObject(bill.toMap(), bill.toMapKeys())));
+    return OrderedJson::encode(objects);
 }
 
 QCoro::Task<QList<BillModel>> DataExportService::billsInRange(ExportRange range)

@@ -12,6 +12,7 @@
 #include "core/services/diagnostics/error_logging_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
+#include "core/utils/ordered_json.h"
 #include "features/onboarding/services/export_json.h"
 
 #include <QDebug>
@@ -105,7 +106,7 @@ QCoro::Task<QString> PrivacyConsentService::gatherExport(QString uid) const
             : std::nullopt;
     const QDateTime exportedAt = m_clock.nowDateTime();
 
-    ExportJson::Object result;
+    OrderedJson::Object result;
     const DocumentSnapshot profile = co_await database.doc(userPath).get();
     if (profile.exists())
         result.append({QStringLiteral("profile"), profile.data().value()});
@@ -115,7 +116,7 @@ QCoro::Task<QString> PrivacyConsentService::gatherExport(QString uid) const
         if (!documents.isEmpty())
             result.append({name, documents});
     }
-    ExportJson::Object ledgers;
+    OrderedJson::Object ledgers;
     const Query customersQuery = database.collection(userPath + QStringLiteral("/customers")).limit(documentLimit);
     const QuerySnapshot customers = co_await customersQuery.get();
     for (const DocumentSnapshot& customer : customers.docs()) {
@@ -126,11 +127,11 @@ QCoro::Task<QString> PrivacyConsentService::gatherExport(QString uid) const
     }
     if (!ledgers.isEmpty())
         result.append({QStringLiteral("customerTransactions"), QVariant::fromValue(ledgers)});
-    const ExportJson::Object metadata{
+    const OrderedJson::Object metadata{
         {QStringLiteral("exportedAt"), exportedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
         {QStringLiteral("userId"), uid},
         {QStringLiteral("email"), email ? QVariant(*email) : QVariant::fromValue(nullptr)},
         {QStringLiteral("appVersion"), QString::fromLatin1(productName)}};
     result.append({QStringLiteral("exportMetadata"), QVariant::fromValue(metadata)});
-    co_return ExportJson::encode(ExportJson::convertTimestamps(QVariant::fromValue(result)));
+    co_return OrderedJson::encode(ExportJson::convertTimestamps(QVariant::fromValue(result)));
 }
