@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import core.widgets
 import app
 
@@ -49,6 +50,7 @@ GateFrame {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: screen.Material.theme === Material.Dark }
         closePolicy: Popup.NoAutoClose
         visible: screen.viewModel.readyToRestart
         title: "Update Ready"

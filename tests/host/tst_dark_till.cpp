@@ -84,21 +84,49 @@ bool shown(QQuickView* view, const QString& name)
     return item && item->isVisible();
 }
 
-// The real program in the demo restaurant's till at that size, switched to the dark theme there.
-bool openDarkTill(RunningApp& app, QSize size, const QString& gridName)
+// The real program in the demo restaurant's till at that size, switched to the dark (or the
+// light) theme there.
+bool openDarkTill(RunningApp& app, QSize size, const QString& gridName, bool darkMode = true)
 {
     if (!app.start(size))
         return false;
     if (!TillSteps::enterDemoTill(app, gridName))
         return false;
-    app.context()->providers().watch<ThemeSettingsNotifier>()->setDarkMode(true);
+    app.context()->providers().watch<ThemeSettingsNotifier>()->setDarkMode(darkMode);
     QQuickItem* root = findItem(app.view(), "nurvApp");
     const auto dark = [root] {
         return QQmlExpression(qmlContext(root), root, QStringLiteral("Material.theme === Material.Dark"))
             .evaluate()
             .toBool();
     };
-    return root && QTest::qWaitFor(dark, 5000);
+    return root && QTest::qWaitFor([&] { return dark() == darkMode; }, 5000);
+}
+
+// A popup of the running program by its object name (popups are not in the visual tree).
+QObject* popupNamed(QQuickView* view, const QString& name)
+{
+    if (QObject* found = view->findChild<QObject*>(name))
+        return found;
+    return view->rootObject() ? view->rootObject()->findChild<QObject*>(name) : nullptr;
+}
+
+bool popupOpened(QQuickView* view, const QString& name)
+{
+    QObject* popup = popupNamed(view, name);
+    return popup && popup->property("opened").toBool();
+}
+
+// `shade` laid over `under`.
+QColor shaded(QColor shade, QColor under)
+{
+    const double a = shade.alphaF();
+    const auto over = [a](int s, int u) { return qRound(s * a + u * (1 - a)); };
+    return QColor(over(shade.red(), under.red()), over(shade.green(), under.green()), over(shade.blue(), under.blue()));
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
 }
 
 }  // namespace
@@ -167,6 +195,51 @@ private slots:
         QTRY_VERIFY(!findItem(view, "paymentTotal")->property("text").toString().isEmpty());
         for (const char* name : {"paymentTitle", "paymentTotal"})
             checkContrast(findItem(view, name), name);
+    }
+
+    // The shade a sheet or dialog lays over the page: dark in the dark theme (Material's own is
+    // near white there), Material's grey in the light one.
+    void theShadeBehindASheetFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("payment sheet, dark") << true << "paymentModal";
+        QTest::newRow("payment sheet, light") << false << "paymentModal";
+        QTest::newRow("bill complete, dark") << true << "billCompleteDialog";
+        QTest::newRow("sign out, dark") << true << "signOutDialog";
+    }
+    void theShadeBehindASheetFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, popup);
+        RunningApp app;
+        QVERIFY(openDarkTill(app, {400, 800}, "billingProductGrid", dark));
+        QQuickView* view = app.view();
+        app.context()->cart().clearCart();
+        QMetaObject::invokeMethod(findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>(),
+                                  "clicked");
+        QTRY_VERIFY(shown(view, "mobileCartBar"));
+        const QColor under = view->grabWindow().pixelColor(4, 4);
+
+        if (popup == "signOutDialog") {
+            QMetaObject::invokeMethod(findItem(view, "phoneAppBar")->parentItem(), "showLogoutDialog");
+        } else {
+            QMetaObject::invokeMethod(findItem(view, "payButton"), "clicked");
+            QTRY_VERIFY(popupOpened(view, "paymentModal"));
+            if (popup == "billCompleteDialog") {
+                QMetaObject::invokeMethod(findItem(view, "method_cash"), "clicked");
+                QTRY_VERIFY(findItem(view, "completeBill")->isEnabled());
+                QMetaObject::invokeMethod(findItem(view, "completeBill"), "clicked");
+                QTRY_VERIFY_WITH_TIMEOUT(popupOpened(view, popup), 20000);
+                QTRY_VERIFY(!popupNamed(view, "paymentModal")->property("visible").toBool());
+            }
+        }
+        QTRY_VERIFY(popupOpened(view, popup));
+
+        const QColor shade = dark ? QColor::fromRgba(0xB3020617) : QColor::fromRgba(0x99303030);
+        const QColor expected = shaded(shade, under);
+        QTRY_VERIFY2(near(view->grabWindow().pixelColor(4, 4), expected),
+                     qPrintable(view->grabWindow().pixelColor(4, 4).name() + " for " + expected.name()));
     }
 };
 

@@ -301,6 +301,7 @@ Page {
         id: drawer
         objectName: "shellDrawer"
         edge: Qt.LeftEdge
+        Overlay.modal: ModalDim { dark: shellPalette.dark }
         width: Math.min(304, shell.width * 0.85)
         height: shell.height
         interactive: shell.phone
@@ -487,6 +488,7 @@ Page {
 
     SignOutDialog {
         id: signOutDialog
+        objectName: "signOutDialog"
         shades: shellPalette
         onSnack: (text, milliseconds, background, glyph, busy) => {
             snack.hide()

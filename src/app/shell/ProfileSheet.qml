@@ -37,6 +37,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalDim { dark: sheet.shades !== null && sheet.shades.dark }
     width: parent ? Math.min(parent.width, 600) : 400
     height: Math.min(implicitHeight, parent ? parent.height : implicitHeight)
     x: parent ? (parent.width - width) / 2 : 0

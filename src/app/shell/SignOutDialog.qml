@@ -29,6 +29,7 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
+    Overlay.modal: ModalDim { dark: dialog.shades !== null && dialog.shades.dark }
     width: Math.min(parent ? parent.width - 48 : 400, 440)
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     onRejected: signOutModel.dismiss()

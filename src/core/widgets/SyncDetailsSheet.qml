@@ -18,6 +18,7 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    Overlay.modal: ModalDim { dark: sheet.Material.theme === Material.Dark }
     width: parent ? Math.min(parent.width, 560) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0

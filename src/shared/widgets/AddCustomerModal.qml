@@ -26,6 +26,7 @@ Drawer {
     width: parent ? parent.width : 400
     height: Math.min((parent ? parent.height : 800) * 0.9, body.implicitHeight + 2 * pad + keyboard)
     modal: true
+    Overlay.modal: ModalDim { dark: sheet.shades.dark }
     interactive: false
     closePolicy: Popup.CloseOnEscape
     padding: 0

@@ -68,6 +68,7 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: banner.Material.theme === Material.Dark }
         title: "Exit Demo Mode?"
         Label {
             text: "This will clear all demo data and return to the login screen."
@@ -97,6 +98,7 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: banner.Material.theme === Material.Dark }
         title: "Create a Real Account"
         Label {
             text: "Your real account starts fresh. Demo records are not uploaded or transferred. Export anything you want to keep before leaving."
@@ -119,6 +121,7 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: banner.Material.theme === Material.Dark }
         title: "Reset Demo?"
         Label {
             text: "Remove your temporary edits and imports and restore the sample restaurant data?"

@@ -21,6 +21,7 @@ Dialog {
     }
 
     modal: true
+    Overlay.modal: ModalDim { dark: dialog.shades.dark }
     closePolicy: Popup.NoAutoClose
     parent: Overlay.overlay
     anchors.centerIn: parent

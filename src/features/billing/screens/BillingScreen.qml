@@ -505,6 +505,7 @@ Page {
         property real fraction: 0.6
         height: (parent ? parent.height : screen.height) * fraction
         modal: true
+        Overlay.modal: ModalDim { dark: screen.Material.theme === Material.Dark }
         interactive: false
         onAboutToShow: fraction = 0.6
         // PAY opens the payment sheet once this sheet is gone, so two modal sheets never
@@ -735,6 +736,7 @@ Page {
         width: parent ? parent.width : screen.width
         height: Math.min((parent ? parent.height : screen.height) * 0.7, pickerBody.implicitHeight + 32)
         modal: true
+        Overlay.modal: ModalDim { dark: screen.Material.theme === Material.Dark }
         interactive: false
         property var coupons: []
         background: Rectangle { color: screen.shades.card; radius: 20 }

@@ -21,6 +21,7 @@ Drawer {
     width: parent ? parent.width : 400
     height: Math.min(parent ? parent.height : 800, body.implicitHeight + 32)
     modal: true
+    Overlay.modal: ModalDim { dark: sheet.shades.dark }
     interactive: false
     closePolicy: Popup.CloseOnEscape
 

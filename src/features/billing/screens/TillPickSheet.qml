@@ -19,6 +19,7 @@ Drawer {
     readonly property ShellPalette shades: ShellPalette { dark: sheet.Material.theme === Material.Dark }
 
     edge: Qt.BottomEdge
+    Overlay.modal: ModalDim { dark: sheet.shades.dark }
     parent: Overlay.overlay
     // Only the buttons open it; a swipe up from the window's edge does not.
     dragMargin: 0

@@ -634,6 +634,7 @@ Pane {
         parent: Overlay.overlay
         Material.theme: panel.Material.theme
         modal: true
+        Overlay.modal: ModalDim { dark: couponPicker.Material.theme === Material.Dark }
         width: Math.min(parent ? parent.width : 480, 560)
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? parent.height - height : 0

@@ -273,6 +273,7 @@ Page {
         objectName: "createDialog"
         title: "Create Restaurant"
         modal: true
+        Overlay.modal: ModalDim { dark: screen.Material.theme === Material.Dark }
         anchors.centerIn: parent
         width: Math.min(screen.width - 48, 420)
         function openFresh() {
@@ -306,6 +307,7 @@ Page {
         property alias text: errorLabel.text
         title: "Unable to Create Restaurant"
         modal: true
+        Overlay.modal: ModalDim { dark: screen.Material.theme === Material.Dark }
         anchors.centerIn: parent
         width: Math.min(screen.width - 48, 420)
         Label { id: errorLabel; width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.PlainText }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import core.widgets
 
 // What a panel covers: a tooltip, and on press a dialog with the same text.
@@ -22,6 +23,7 @@ ToolButton {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: root.Material.theme === Material.Dark }
         title: root.panel ? root.panel.label : ""
         width: Math.min(420, (parent ? parent.width : 420) - 32)
 

@@ -130,6 +130,7 @@ Page {
         id: formSheet
         objectName: "comboFormSheet"
         edge: Qt.BottomEdge
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         // The sheet spans the window, above the shell's panels.
         parent: Overlay.overlay
         width: parent ? parent.width : screen.width

@@ -111,6 +111,7 @@ Page {
         id: confirm
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         title: "Delete Item"
         width: Math.min(screen.width - 32, 400)
         contentItem: Label {

@@ -286,6 +286,7 @@ Page {
         objectName: "stockDialog"
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         title: "Adjust Stock"
         width: Math.min(screen.width - 32, 380)
         property bool adding: true
@@ -334,6 +335,7 @@ Page {
         id: deleteDialog
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         title: "Delete Menu Item?"
         width: Math.min(screen.width - 32, 440)
         contentItem: Label { text: screen.viewModel.deleteQuestion(); textFormat: Text.PlainText; wrapMode: Text.Wrap }

@@ -486,6 +486,7 @@ Page {
         objectName: "importProgressDialog"
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         closePolicy: Popup.NoAutoClose
         visible: screen.viewModel.importing
         width: Math.min(screen.width - 32, 420)
@@ -511,6 +512,7 @@ Page {
         objectName: "importResultDialog"
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         visible: screen.viewModel.resultShown
         width: Math.min(screen.width - 32, 460)
         onClosed: screen.viewModel.closeResult()
