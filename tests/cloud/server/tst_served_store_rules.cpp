@@ -6,6 +6,7 @@
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/served_store_fixture.h"
+#include "support/store_rules_requests.h"
 #include "support/store_rules_table.h"
 
 #include <QJsonDocument>
@@ -14,28 +15,9 @@
 #include <memory>
 
 using StoreRulesTable::Caller;
-
-namespace {
-
-QuerySpec collectionOf(const QString& documentPath)
-{
-    QuerySpec spec;
-    spec.path = documentPath.left(documentPath.lastIndexOf(QLatin1Char('/')));
-    return spec;
-}
-
-CommitRequest oneWrite(WriteOperation write)
-{
-    return {QString(), {std::move(write)}, {}};
-}
-
-bool isRefusal(const std::optional<DatabaseError>& error)
-{
-    return error && error->kind() == DatabaseError::Kind::PermissionDenied &&
-           error->message().startsWith(QLatin1String("permission-denied"));
-}
-
-}  // namespace
+using StoreRulesTable::collectionOf;
+using StoreRulesTable::isRefusal;
+using StoreRulesTable::oneWrite;
 
 // The rules table against the running local cloud: each caller with an ID token of its own
 // (none for the anonymous one), through the network link the tills use.

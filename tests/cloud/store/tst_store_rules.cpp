@@ -6,6 +6,7 @@
 #include "core/data/db/database_error.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/store_rules_requests.h"
 #include "support/store_rules_table.h"
 
 #include <QJsonDocument>
@@ -14,6 +15,9 @@
 #include <memory>
 
 using StoreRulesTable::Caller;
+using StoreRulesTable::collectionOf;
+using StoreRulesTable::isRefusal;
+using StoreRulesTable::oneWrite;
 
 namespace {
 
@@ -38,24 +42,6 @@ const StoreRulesTable::Path& pathNamed(const QString& name)
 StoreRules tableRules()
 {
     return StoreRules({{StoreRulesTable::operatorEmail()}, storeMemberRights});
-}
-
-QuerySpec collectionOf(const QString& documentPath)
-{
-    QuerySpec spec;
-    spec.path = documentPath.left(documentPath.lastIndexOf(QLatin1Char('/')));
-    return spec;
-}
-
-CommitRequest oneWrite(WriteOperation write)
-{
-    return {QString(), {std::move(write)}, {}};
-}
-
-bool isRefusal(const std::optional<DatabaseError>& error)
-{
-    return error && error->kind() == DatabaseError::Kind::PermissionDenied &&
-           error->message().startsWith(QLatin1String("permission-denied"));
 }
 
 }  // namespace
