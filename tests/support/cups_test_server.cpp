@@ -18,7 +18,8 @@ bool writeFile(const QString& path, const QByteArray& content)
 }
 
 // CUPS writes a file device only at the end of a filter chain, and a raw queue has none; this
-// driver gives the queue one filter that passes the bytes on untouched.
+// driver gives the queue one filter that passes the bytes on untouched. The PDF line is added
+// for a queue that takes PDF.
 const char* passThroughPpd = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -37,7 +38,6 @@ const char* passThroughPpd = R"ppd(*PPD-Adobe: "4.3"
 *FileSystem: False
 *Throughput: "1"
 *cupsFilter: "application/vnd.cups-raw 0 gziptoany"
-*cupsFilter: "application/pdf 0 gziptoany"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: Roll
 *PageSize Roll: ""
@@ -79,7 +79,7 @@ QString CupsTestServer::socketPath() const
     return path(QStringLiteral("run/cups.sock"));
 }
 
-bool CupsTestServer::writeConfiguration(const QStringList& rawQueues)
+bool CupsTestServer::writeConfiguration(const QList<CupsTestQueue>& queues)
 {
     const QString root = m_dir->path();
     for (const char* folder : {"conf/ppd", "conf/ssl", "cache", "log", "run", "spool/tmp", "out"})
@@ -106,13 +106,16 @@ bool CupsTestServer::writeConfiguration(const QStringList& rawQueues)
         "Printcap " + path(QStringLiteral("run/printcap")).toUtf8() + "\n";
 
     QByteArray printers;
-    for (const QString& queue : rawQueues) {
+    for (const CupsTestQueue& queue : queues) {
         // The first queue is the default one.
-        const QByteArray kind = queue == rawQueues.first() ? "DefaultPrinter" : "Printer";
-        printers += "<" + kind + " " + queue.toUtf8() + ">\n"
-            "DeviceURI file://" + path(QStringLiteral("out/%1.bin").arg(queue)).toUtf8() + "\n"
+        const QByteArray kind = &queue == &queues.first() ? "DefaultPrinter" : "Printer";
+        printers += "<" + kind + " " + queue.name.toUtf8() + ">\n"
+            "DeviceURI file://" + path(QStringLiteral("out/%1.bin").arg(queue.name)).toUtf8() + "\n"
             "State Idle\nAccepting Yes\nShared No\n</" + kind + ">\n";
-        if (!writeFile(path(QStringLiteral("conf/ppd/%1.ppd").arg(queue)), passThroughPpd))
+        QByteArray driver = passThroughPpd;
+        if (queue.takesPdf)
+            driver += "*cupsFilter: \"application/pdf 0 gziptoany\"\n";
+        if (!writeFile(path(QStringLiteral("conf/ppd/%1.ppd").arg(queue.name)), driver))
             return false;
     }
     return writeFile(path(QStringLiteral("conf/cupsd.conf")), cupsd)
@@ -120,14 +123,14 @@ bool CupsTestServer::writeConfiguration(const QStringList& rawQueues)
         && writeFile(path(QStringLiteral("conf/printers.conf")), printers);
 }
 
-bool CupsTestServer::start(const QStringList& rawQueues)
+bool CupsTestServer::start(const QList<CupsTestQueue>& queues)
 {
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/cupstest-XXXXXX"));
     // Other users (the spooler's) pass through the folder to reach the spool.
     QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                              | QFileDevice::ExeOwner | QFileDevice::ExeGroup
                                              | QFileDevice::ExeOther);
-    if (!m_dir->isValid() || !writeConfiguration(rawQueues)) {
+    if (!m_dir->isValid() || !writeConfiguration(queues)) {
         m_error = QStringLiteral("cannot write the scheduler's configuration");
         return false;
     }

@@ -7,6 +7,15 @@
 
 #include <memory>
 
+// One queue of the test scheduler: raw only, as a thermal printer without a driver, or one that
+// also takes PDF documents, as an office printer.
+struct CupsTestQueue
+{
+    CupsTestQueue(QString queueName, bool pdf = false) : name(std::move(queueName)), takesPdf(pdf) {}
+    QString name;
+    bool takesPdf = false;
+};
+
 // A private CUPS scheduler for one test program: its own configuration folder and socket, file
 // devices allowed, and raw queues whose device is a file in its temporary folder. Starting it
 // points libcups of this process at its socket (CUPS_SERVER); stopping ends the daemon.
@@ -16,9 +25,9 @@ public:
     CupsTestServer();
     ~CupsTestServer();
 
-    // Starts cupsd with one raw queue per name, the first one the default. False (with
-    // errorText()) when the daemon did not come up.
-    bool start(const QStringList& rawQueues);
+    // Starts cupsd with the queues, the first one the default. False (with errorText()) when
+    // the daemon did not come up.
+    bool start(const QList<CupsTestQueue>& queues);
     void stop();
 
     QString errorText() const { return m_error; }
@@ -32,7 +41,7 @@ public:
 
 private:
     QString path(const QString& relative) const;
-    bool writeConfiguration(const QStringList& rawQueues);
+    bool writeConfiguration(const QList<CupsTestQueue>& queues);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_daemon;

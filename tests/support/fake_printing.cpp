@@ -12,7 +12,8 @@ QCoro::Task<QList<SystemPrinter>> FakeSystemPrinting::printers()
 }
 
 QCoro::Task<SystemPrintResult> FakeSystemPrinting::printRaw(QString queueName, QByteArray bytes,
-                                                            QString documentName)
+                                                            QString documentName,
+                                                            PrintJobHandle control)
 {
     const bool known = std::any_of(installed.begin(), installed.end(),
                                    [&](const SystemPrinter& p) { return p.name == queueName; });
@@ -26,14 +27,23 @@ QCoro::Task<SystemPrintResult> FakeSystemPrinting::printRaw(QString queueName, Q
 }
 
 QCoro::Task<SystemPrintResult> FakeSystemPrinting::printPdf(QString printerUrl, QByteArray pdf,
-                                                            QString jobName, QPageSize media)
+                                                            QString jobName, QPageSize media,
+                                                            PrintJobHandle control)
 {
     const bool known = std::any_of(installed.begin(), installed.end(),
                                    [&](const SystemPrinter& p) { return p.url == printerUrl; });
     if (!known)
         co_return SystemPrintResult{false, 0, QStringLiteral("No printer at \"%1\"").arg(printerUrl)};
+    const SystemPrinter& target = *std::find_if(
+        installed.begin(), installed.end(), [&](const SystemPrinter& p) { return p.url == printerUrl; });
+    if (!target.acceptsPdf)
+        co_return SystemPrintResult{false, 0, QStringLiteral("The printer does not take PDF documents")};
     if (pdfStalls)
         co_await qCoro(this, &FakeSystemPrinting::released);
+    if (control && control->isCancelled()) {
+        ++cancelledJobs;
+        co_return SystemPrintResult{false, 0, QStringLiteral("The print was cancelled")};
+    }
     if (pdfFails)
         co_return SystemPrintResult{false, 0, QStringLiteral("The printer is offline")};
     pdfJobs.append({printerUrl, pdf, jobName, media});

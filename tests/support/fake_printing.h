@@ -34,12 +34,13 @@ public:
     QList<RawJob> rawJobs;
     QList<PdfJob> pdfJobs;
     int listings = 0;
+    int cancelledJobs = 0;          // jobs the caller gave up on before they finished
 
     QCoro::Task<QList<SystemPrinter>> printers() override;
     QCoro::Task<SystemPrintResult> printRaw(QString queueName, QByteArray bytes,
-                                            QString documentName) override;
+                                            QString documentName, PrintJobHandle control) override;
     QCoro::Task<SystemPrintResult> printPdf(QString printerUrl, QByteArray pdf, QString jobName,
-                                            QPageSize media) override;
+                                            QPageSize media, PrintJobHandle control) override;
 
 signals:
     void jobTaken();

@@ -53,6 +53,17 @@ struct PrinterList
     QString error;
 };
 
+// Asks the queue itself: a raw queue lists only the raw and octet-stream formats.
+bool takesPdf(http_t* http, cups_dest_t* dest)
+{
+    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
+    if (!info)
+        return false;
+    const bool supported = cupsCheckDestSupported(http, dest, info, "document-format", CUPS_FORMAT_PDF);
+    cupsFreeDestInfo(info);
+    return supported;
+}
+
 PrinterList listPrinters()
 {
     Connection http = connectToServer();
@@ -71,7 +82,7 @@ PrinterList listPrinters()
         if (dests[i].instance)
             continue;
         result.printers.append({QString::fromUtf8(dests[i].name), printerUrl(dests[i]),
-                                dests[i].is_default != 0});
+                                dests[i].is_default != 0, takesPdf(http.get(), &dests[i])});
     }
     return result;
 }
@@ -81,12 +92,19 @@ SystemPrintResult failed(const QString& message, qint64 written = 0)
     return {false, written, message};
 }
 
+QString givenUp()
+{
+    return QStringLiteral("The print took too long and was cancelled");
+}
+
 // One job of one document: create, send the bytes, finish. A job whose bytes did not all go
-// out is cancelled and reported as failed.
+// out, or that the caller gave up on meanwhile, is cancelled and reported as failed.
 SystemPrintResult sendJob(http_t* http, const char* queue, const QByteArray& title,
                           const char* format, const QByteArray& data, int optionCount,
-                          cups_option_t* options)
+                          cups_option_t* options, const PrintJobControl& control)
 {
+    if (control.isCancelled())
+        return failed(givenUp());
     const int jobId = cupsCreateJob(http, queue, title.constData(), optionCount, options);
     if (jobId == 0)
         return failed(lastCupsError());
@@ -100,7 +118,7 @@ SystemPrintResult sendJob(http_t* http, const char* queue, const QByteArray& tit
     constexpr qsizetype chunk = 64 * 1024;
     qint64 written = 0;
     bool writeFailed = false;
-    for (qsizetype offset = 0; offset < data.size(); offset += chunk) {
+    for (qsizetype offset = 0; offset < data.size() && !control.isCancelled(); offset += chunk) {
         const qsizetype size = qMin(chunk, data.size() - offset);
         if (cupsWriteRequestData(http, data.constData() + offset, size_t(size))
             != HTTP_STATUS_CONTINUE) {
@@ -110,6 +128,10 @@ SystemPrintResult sendJob(http_t* http, const char* queue, const QByteArray& tit
         written += size;
     }
     const ipp_status_t finished = cupsFinishDocument(http, queue);
+    if (control.isCancelled()) {
+        cupsCancelJob2(http, queue, jobId, 0);
+        return failed(givenUp(), written);
+    }
     if (writeFailed || finished > IPP_STATUS_OK_EVENTS_COMPLETE || written != data.size()) {
         const QString message = lastCupsError();
         cupsCancelJob2(http, queue, jobId, 0);
@@ -120,7 +142,7 @@ SystemPrintResult sendJob(http_t* http, const char* queue, const QByteArray& tit
 }
 
 SystemPrintResult printRawNow(const QString& queueName, const QByteArray& bytes,
-                              const QString& documentName)
+                              const QString& documentName, const PrintJobHandle& control)
 {
     if (queueName.isEmpty())
         return failed(QStringLiteral("No printer queue given"));
@@ -134,11 +156,12 @@ SystemPrintResult printRawNow(const QString& queueName, const QByteArray& bytes,
         return failed(QStringLiteral("No printer named \"%1\"").arg(queueName));
     cupsFreeDests(1, dest);
     return sendJob(http.get(), queue.constData(), documentName.toUtf8(), CUPS_FORMAT_RAW,
-                   bytes, 0, nullptr);
+                   bytes, 0, nullptr, *control);
 }
 
 SystemPrintResult printPdfNow(const QString& printerUrl, const QByteArray& pdf,
-                              const QString& jobName, const QPageSize& media)
+                              const QString& jobName, const QPageSize& media,
+                              const PrintJobHandle& control)
 {
     Connection http = connectToServer();
     if (!http)
@@ -146,13 +169,18 @@ SystemPrintResult printPdfNow(const QString& printerUrl, const QByteArray& pdf,
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);
     std::unique_ptr<cups_dest_t, DestsFree> owned(dests, DestsFree{count});
-    QByteArray queue;
-    for (int i = 0; i < count && queue.isEmpty(); ++i) {
+    cups_dest_t* dest = nullptr;
+    for (int i = 0; i < count && !dest; ++i) {
         if (!dests[i].instance && ::printerUrl(dests[i]) == printerUrl)
-            queue = dests[i].name;
+            dest = &dests[i];
     }
-    if (queue.isEmpty())
+    if (!dest)
         return failed(QStringLiteral("No printer at \"%1\"").arg(printerUrl));
+    // A raw queue would print the PDF's source text on the roll.
+    if (!takesPdf(http.get(), dest))
+        return failed(QStringLiteral("The printer \"%1\" does not take PDF documents")
+                          .arg(QString::fromUtf8(dest->name)));
+    const QByteArray queue = dest->name;
 
     const QSizeF size = media.size(QPageSize::Millimeter);
     const QByteArray mediaName = QStringLiteral("Custom.%1x%2mm")
@@ -162,7 +190,7 @@ SystemPrintResult printPdfNow(const QString& printerUrl, const QByteArray& pdf,
     cups_option_t* options = nullptr;
     const int optionCount = cupsAddOption("media", mediaName.constData(), 0, &options);
     SystemPrintResult result = sendJob(http.get(), queue.constData(), jobName.toUtf8(),
-                                       CUPS_FORMAT_PDF, pdf, optionCount, options);
+                                       CUPS_FORMAT_PDF, pdf, optionCount, options, *control);
     cupsFreeOptions(optionCount, options);
     return result;
 }
@@ -178,17 +206,23 @@ QCoro::Task<QList<SystemPrinter>> CupsPrinting::printers()
 }
 
 QCoro::Task<SystemPrintResult> CupsPrinting::printRaw(QString queueName, QByteArray bytes,
-                                                      QString documentName)
+                                                      QString documentName,
+                                                      PrintJobHandle control)
 {
+    if (!control)
+        control = std::make_shared<PrintJobControl>();
     SystemPrintResult result = co_await QtConcurrent::run(printRawNow, queueName, bytes,
-                                                          documentName);
+                                                          documentName, control);
     co_return result;
 }
 
 QCoro::Task<SystemPrintResult> CupsPrinting::printPdf(QString printerUrl, QByteArray pdf,
-                                                      QString jobName, QPageSize media)
+                                                      QString jobName, QPageSize media,
+                                                      PrintJobHandle control)
 {
+    if (!control)
+        control = std::make_shared<PrintJobControl>();
     SystemPrintResult result = co_await QtConcurrent::run(printPdfNow, printerUrl, pdf, jobName,
-                                                          media);
+                                                          media, control);
     co_return result;
 }

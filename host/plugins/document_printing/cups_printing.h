@@ -12,7 +12,7 @@ public:
 
     QCoro::Task<QList<SystemPrinter>> printers() override;
     QCoro::Task<SystemPrintResult> printRaw(QString queueName, QByteArray bytes,
-                                            QString documentName) override;
+                                            QString documentName, PrintJobHandle control) override;
     QCoro::Task<SystemPrintResult> printPdf(QString printerUrl, QByteArray pdf, QString jobName,
-                                            QPageSize media) override;
+                                            QPageSize media, PrintJobHandle control) override;
 };

@@ -43,16 +43,19 @@ QCoro::Task<QList<SystemPrinter>> DeferredSystemPrinting::printers()
 }
 
 QCoro::Task<SystemPrintResult> DeferredSystemPrinting::printRaw(QString queueName, QByteArray bytes,
-                                                                QString documentName)
+                                                                QString documentName,
+                                                                PrintJobHandle control)
 {
-    co_return co_await loaded().printRaw(std::move(queueName), std::move(bytes), std::move(documentName));
+    co_return co_await loaded().printRaw(std::move(queueName), std::move(bytes),
+                                         std::move(documentName), std::move(control));
 }
 
 QCoro::Task<SystemPrintResult> DeferredSystemPrinting::printPdf(QString printerUrl, QByteArray pdf,
-                                                                QString jobName, QPageSize media)
+                                                                QString jobName, QPageSize media,
+                                                                PrintJobHandle control)
 {
     co_return co_await loaded().printPdf(std::move(printerUrl), std::move(pdf), std::move(jobName),
-                                         std::move(media));
+                                         std::move(media), std::move(control));
 }
 
 QCoro::Task<> DeferredPrintDialog::layoutPdf(QByteArray pdf, QString documentName)

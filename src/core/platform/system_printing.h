@@ -6,6 +6,9 @@
 #include <QPageSize>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 // A printer the system knows: its queue name, the address it is printed to, and whether it is
 // the system's default.
 struct SystemPrinter
@@ -13,6 +16,8 @@ struct SystemPrinter
     QString name;
     QString url;
     bool isDefault = false;
+    // Whether the queue takes PDF documents; a raw thermal queue without a driver does not.
+    bool acceptsPdf = true;
 
     friend bool operator==(const SystemPrinter&, const SystemPrinter&) = default;
 };
@@ -26,8 +31,22 @@ struct SystemPrintResult
     QString message;
 };
 
+// Lets the caller give up on a job still being handed to the spooler: the job is then cancelled
+// instead of finished, so a print reported as failed never comes out later.
+class PrintJobControl
+{
+public:
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
+private:
+    std::atomic<bool> m_cancelled{false};
+};
+using PrintJobHandle = std::shared_ptr<PrintJobControl>;
+
 // The system's printers and print spooler ("document_printing"). Jobs go to a printer by name
-// or address; a name no printer carries is an error, never the default printer.
+// or address; a name no printer carries is an error, never the default printer. A job's control
+// may be null: nobody will cancel that job.
 class SystemPrinting : public QObject
 {
     Q_OBJECT
@@ -39,9 +58,12 @@ public:
 
     // One job of the bytes, unchanged (no filter, no driver), to the named queue.
     virtual QCoro::Task<SystemPrintResult> printRaw(QString queueName, QByteArray bytes,
-                                                    QString documentName) = 0;
+                                                    QString documentName,
+                                                    PrintJobHandle control) = 0;
 
-    // One job of a PDF document to the printer at `printerUrl`, on paper of `media`.
+    // One job of a PDF document to the printer at `printerUrl`, on paper of `media`; a printer
+    // that does not take PDF is an error.
     virtual QCoro::Task<SystemPrintResult> printPdf(QString printerUrl, QByteArray pdf,
-                                                    QString jobName, QPageSize media) = 0;
+                                                    QString jobName, QPageSize media,
+                                                    PrintJobHandle control) = 0;
 };

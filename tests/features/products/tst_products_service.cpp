@@ -12,10 +12,10 @@ class TestProductsService : public QObject
 
     std::unique_ptr<PermissionTestStore> m_store;
 
-    ProductsService service(std::optional<QString> store = QString("store1"))
+    ProductsService service(std::optional<QString> store = QString("store1"), bool demo = false)
     {
         AppContext& context = m_store->context();
-        return ProductsService(context.database(), context.mutationGuard(), context.clock(), false, store);
+        return ProductsService(context.database(), context.mutationGuard(), context.clock(), demo, store);
     }
 
     QVariantMap stored(const QString& id)
@@ -186,6 +186,18 @@ private slots:
         QCOMPARE(awaitTask(service().addProductsBatch({}, [&](qsizetype d, qsizetype t) { progress.append({d, t}); })),
                  qsizetype(0));
         QVERIFY(progress.isEmpty());
+
+        // A demo reports once, at the end, however many batches it took.
+        progress.clear();
+        QCOMPARE(awaitTask(service(QString("store1"), true).addProductsBatch(
+                     products, [&](qsizetype done, qsizetype total) { progress.append({done, total}); })),
+                 qsizetype(1000));
+        QCOMPARE(progress, (QList<std::pair<qsizetype, qsizetype>>{{1000, 1000}}));
+        progress.clear();
+        QCOMPARE(awaitTask(service(QString("store1"), true).addProductsBatch(
+                     {}, [&](qsizetype done, qsizetype total) { progress.append({done, total}); })),
+                 qsizetype(0));
+        QCOMPARE(progress, (QList<std::pair<qsizetype, qsizetype>>{{0, 0}}));
     }
 
     void listHoldsTheWholeCatalogueByName()

@@ -8,6 +8,7 @@
 namespace {
 const QString receiptQueue = QStringLiteral("receipt_raw");
 const QString kitchenQueue = QStringLiteral("kitchen_raw");
+const QString officeQueue = QStringLiteral("office_pdf");
 
 QByteArray everyByte(qsizetype size)
 {
@@ -28,7 +29,8 @@ class TestCupsPrinting : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_server.start({receiptQueue, kitchenQueue}), qPrintable(m_server.errorText()));
+        QVERIFY2(m_server.start({receiptQueue, kitchenQueue, {officeQueue, true}}),
+                 qPrintable(m_server.errorText()));
     }
 
     void cleanupTestCase() { m_server.stop(); }
@@ -39,9 +41,11 @@ private slots:
         QStringList names;
         for (const SystemPrinter& printer : printers)
             names << printer.name;
-        QCOMPARE(names, QStringList({kitchenQueue, receiptQueue}));
+        QCOMPARE(names, QStringList({kitchenQueue, officeQueue, receiptQueue}));
         for (const SystemPrinter& printer : printers) {
             QCOMPARE(printer.isDefault, printer.name == receiptQueue);
+            // Read off each queue's own document formats.
+            QCOMPARE(printer.acceptsPdf, printer.name == officeQueue);
             QVERIFY2(printer.url.endsWith(QStringLiteral("/printers/") + printer.name),
                      qPrintable(printer.url));
         }
@@ -55,7 +59,7 @@ private slots:
         const QByteArray bytes("\x1b@Order 12\n", 12);
         const int before = m_server.completedJobs(kitchenQueue);
         const SystemPrintResult result =
-            QCoro::waitFor(deferred.printRaw(kitchenQueue, bytes, QStringLiteral("ESC/POS Receipt")));
+            QCoro::waitFor(deferred.printRaw(kitchenQueue, bytes, QStringLiteral("ESC/POS Receipt"), nullptr));
         QVERIFY2(result.printed, qPrintable(result.message));
         QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
         QCOMPARE(m_server.output(kitchenQueue), bytes);
@@ -73,7 +77,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         const int before = m_server.completedJobs(kitchenQueue);
         const SystemPrintResult result = QCoro::waitFor(
-            m_printing.printRaw(kitchenQueue, bytes, QStringLiteral("ESC/POS Receipt")));
+            m_printing.printRaw(kitchenQueue, bytes, QStringLiteral("ESC/POS Receipt"), nullptr));
         QVERIFY2(result.printed, qPrintable(result.message));
         QCOMPARE(result.bytesWritten, bytes.size());
         QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
@@ -97,7 +101,8 @@ private slots:
         QFETCH(QString, message);
         const int receiptJobs = m_server.allJobs(receiptQueue);
         const SystemPrintResult result = QCoro::waitFor(
-            m_printing.printRaw(queue, QByteArray("\x1b@receipt"), QStringLiteral("ESC/POS Receipt")));
+            m_printing.printRaw(queue, QByteArray("\x1b@receipt"), QStringLiteral("ESC/POS Receipt"),
+                                nullptr));
         QVERIFY(!result.printed);
         QCOMPARE(result.bytesWritten, 0);
         QCOMPARE(result.message, message);
@@ -106,28 +111,61 @@ private slots:
         QVERIFY(m_server.output(receiptQueue).isEmpty());
     }
 
+    QString urlOf(const QString& queue)
+    {
+        for (const SystemPrinter& printer : QCoro::waitFor(m_printing.printers()))
+            if (printer.name == queue)
+                return printer.url;
+        return {};
+    }
+
     void pdfJobGoesToThePrinterAtItsAddress()
     {
-        QString url;
-        for (const SystemPrinter& printer : QCoro::waitFor(m_printing.printers()))
-            if (printer.name == receiptQueue)
-                url = printer.url;
+        const QString url = urlOf(officeQueue);
         QVERIFY(!url.isEmpty());
         const QByteArray pdf("%PDF-1.4\n% a receipt\n%%EOF\n");
-        const int before = m_server.completedJobs(receiptQueue);
+        const int before = m_server.completedJobs(officeQueue);
         const SystemPrintResult result = QCoro::waitFor(m_printing.printPdf(
             url, pdf, QStringLiteral("Bill_1042"),
-            QPageSize(QSizeF(80, 300), QPageSize::Millimeter)));
+            QPageSize(QSizeF(80, 300), QPageSize::Millimeter), nullptr));
         QVERIFY2(result.printed, qPrintable(result.message));
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(receiptQueue), before + 1, 20000);
-        QCOMPARE(m_server.output(receiptQueue), pdf);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(officeQueue), before + 1, 20000);
+        QCOMPARE(m_server.output(officeQueue), pdf);
+    }
+
+    // A raw thermal queue would print the PDF's source on the roll and report success.
+    void pdfJobToARawQueueFailsAndPrintsNothing()
+    {
+        const QString url = urlOf(receiptQueue);
+        QVERIFY(!url.isEmpty());
+        const int before = m_server.allJobs(receiptQueue);
+        const SystemPrintResult result = QCoro::waitFor(m_printing.printPdf(
+            url, QByteArray("%PDF-1.4\n%%EOF\n"), QStringLiteral("Bill_7"),
+            QPageSize(QSizeF(80, 300), QPageSize::Millimeter), nullptr));
+        QVERIFY(!result.printed);
+        QCOMPARE(result.message,
+                 QStringLiteral("The printer \"receipt_raw\" does not take PDF documents"));
+        QCOMPARE(m_server.allJobs(receiptQueue), before);
+    }
+
+    // A job its caller gave up on is never printed.
+    void cancelledJobPrintsNothing()
+    {
+        const auto control = std::make_shared<PrintJobControl>();
+        control->cancel();
+        const int before = m_server.allJobs(kitchenQueue);
+        const SystemPrintResult result = QCoro::waitFor(m_printing.printRaw(
+            kitchenQueue, QByteArray("\x1b@late"), QStringLiteral("ESC/POS Receipt"), control));
+        QVERIFY(!result.printed);
+        QCOMPARE(result.message, QStringLiteral("The print took too long and was cancelled"));
+        QCOMPARE(m_server.allJobs(kitchenQueue), before);
     }
 
     void pdfJobToAnUnknownAddressFails()
     {
         const SystemPrintResult result = QCoro::waitFor(m_printing.printPdf(
             QStringLiteral("ipp://localhost/printers/none"), QByteArray("%PDF-1.4\n"),
-            QStringLiteral("Bill_1"), QPageSize(QPageSize::A4)));
+            QStringLiteral("Bill_1"), QPageSize(QPageSize::A4), nullptr));
         QVERIFY(!result.printed);
         QCOMPARE(result.message, QStringLiteral("No printer at \"ipp://localhost/printers/none\""));
     }

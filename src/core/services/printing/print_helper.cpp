@@ -177,6 +177,10 @@ QCoro::Task<std::optional<SystemPrinter>> PrintHelper::systemPrinter(QString que
         co_return SystemPrinter{savedName, savedUrl};
     if (!queue.isEmpty()) {
         std::optional<SystemPrinter> printer = co_await findPrinter(queue);
+        // A queue that takes no PDF (a raw thermal queue) is no printer for the PDF receipt,
+        // and is not remembered as one.
+        if (printer && !printer->acceptsPdf)
+            co_return std::nullopt;
         if (printer) {
             m_database.requireLive(printerAccess);
             co_await m_storage.saveSystemPrinter(printer->name, printer->url);
@@ -185,7 +189,7 @@ QCoro::Task<std::optional<SystemPrinter>> PrintHelper::systemPrinter(QString que
     }
     const QList<SystemPrinter> printers = co_await m_printing.printers();
     m_database.requireLive(printerAccess);
-    if (const SystemPrinter* chosen = defaultOrFirst(printers))
+    if (const SystemPrinter* chosen = defaultOrFirst(printers); chosen && chosen->acceptsPdf)
         co_return SystemPrinter(*chosen);
     co_return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "core/services/printing/receipt_service.h"
 
-#include "core/async/with_timeout.h"
+#include "core/services/printing/limited_print_job.h"
 #include "core/config/build_info.h"
 #include "core/services/printing/printer_storage.h"
 #include "models/bill_model.h"
@@ -334,9 +334,10 @@ QCoro::Task<ReceiptService::PrintableReceipt> ReceiptService::printableReceipt(
 QCoro::Task<bool> ReceiptService::directPrintReceipt(PrintableReceipt receipt,
                                                      SystemPrinter printer)
 {
-    const SystemPrintResult result = co_await withTimeout(
-        m_printing.printPdf(printer.url, receipt.pdf, receipt.jobName, receipt.media), printLimit,
-        m_clock);
+    const PrintJobHandle control = std::make_shared<PrintJobControl>();
+    const SystemPrintResult result = co_await limitedPrintJob(
+        m_printing.printPdf(printer.url, receipt.pdf, receipt.jobName, receipt.media, control),
+        control, printLimit, m_clock);
     if (!result.printed)
         qDebug().noquote() << QStringLiteral("PDF receipt not printed: ") + result.message;
     co_return result.printed;

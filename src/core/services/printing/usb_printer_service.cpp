@@ -1,6 +1,6 @@
 #include "core/services/printing/usb_printer_service.h"
 
-#include "core/async/with_timeout.h"
+#include "core/services/printing/limited_print_job.h"
 #include "core/platform/system_printing.h"
 #include "models/bill_model.h"
 
@@ -39,8 +39,10 @@ QCoro::Task<bool> UsbPrinterService::sendBytes(QString queueName, QByteArray byt
     try {
         qDebug().noquote() << QStringLiteral("USB print: sending %1 bytes to \"%2\"")
                                   .arg(bytes.size()).arg(queueName);
-        const SystemPrintResult result = co_await withTimeout(
-            m_printing.printRaw(queueName, bytes, documentName), sendLimit, m_clock);
+        const PrintJobHandle control = std::make_shared<PrintJobControl>();
+        const SystemPrintResult result = co_await limitedPrintJob(
+            m_printing.printRaw(queueName, bytes, documentName, control), control, sendLimit,
+            m_clock);
         // A job that took fewer bytes than were sent did not print the ticket.
         if (result.printed && result.bytesWritten == bytes.size()) {
             qDebug().noquote() << QStringLiteral("✅ USB print OK: %1 bytes").arg(result.bytesWritten);

@@ -149,10 +149,11 @@ QCoro::Task<qsizetype> ProductsService::addProductsBatch(QList<ProductModel> pro
         }
         co_await batch.commit();
         written += end - offset;
-        if (onProgress)
+        if (onProgress && !m_demo)
             onProgress(written, total);
     }
-    if (m_demo && total == 0 && onProgress)
-        onProgress(0, 0);
+    // A demo writes in memory at once and reports a single time, even for an empty list.
+    if (m_demo && onProgress)
+        onProgress(written, total);
     co_return written;
 }

@@ -12,9 +12,9 @@ using namespace PrintingFixtures;
 namespace {
 const QString rawQueue = QStringLiteral("receipt_raw");
 
-SystemPrinter printer(const QString& name, bool isDefault = false)
+SystemPrinter printer(const QString& name, bool isDefault = false, bool acceptsPdf = true)
 {
-    return {name, QStringLiteral("ipp://localhost/printers/") + name, isDefault};
+    return {name, QStringLiteral("ipp://localhost/printers/") + name, isDefault, acceptsPdf};
 }
 
 UserModel profile()
@@ -250,6 +250,27 @@ private slots:
         QVERIFY(plain.context.printing().storage().getSystemPrinterName().isEmpty());
     }
 
+    // The PDF receipt goes only to a queue that takes PDF; a raw thermal queue is no system
+    // printer for it and is not remembered as one.
+    void pdfReceiptNeverGoesToARawQueue_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::newRow("the failed raw queue itself") << rawQueue;
+        QTest::newRow("no queue, a raw default") << QString();
+    }
+
+    void pdfReceiptNeverGoesToARawQueue()
+    {
+        QFETCH(QString, queue);
+        Till till({{"printer_usb_name", queue}});
+        till.system.installed = {printer(rawQueue, true, false), printer("Office")};
+        till.system.rawFails = true;
+        QVERIFY(till.print(till.state(PrinterTypeOption::system)));
+        QVERIFY(till.system.pdfJobs.isEmpty());
+        QCOMPARE(till.messages(), QStringList{PrintHelper::selectPrinterMessage});
+        QVERIFY(till.context.printing().storage().getSystemPrinterName().isEmpty());
+    }
+
     // A printer list that cannot be read is no printer, never an error on screen.
     void unreadablePrinterListIsNoPrinter()
     {
@@ -274,7 +295,10 @@ private slots:
         QTRY_VERIFY(probe.isDone());
         QCOMPARE(till.messages(), QStringList{PrintHelper::selectPrinterMessage});
         QVERIFY(bool(till.messenger.shown.first().action));
+        // The job the spooler still held is cancelled: the failed receipt never comes out.
         emit till.system.released();
+        QTRY_COMPARE(till.system.cancelledJobs, 1);
+        QVERIFY(till.system.pdfJobs.isEmpty());
     }
 
     void demoRefusesAndPrintsNothing()

@@ -45,7 +45,8 @@ class TestReceiptPrintingCups : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_server.start({officeQueue, receiptQueue}), qPrintable(m_server.errorText()));
+        QVERIFY2(m_server.start({{officeQueue, true}, receiptQueue}),
+                 qPrintable(m_server.errorText()));
     }
     void cleanupTestCase() { m_server.stop(); }
 
@@ -73,6 +74,24 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Bill #1042")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("₹420")), qPrintable(text));
         QVERIFY(qAbs(PdfProbe::pageSizePoints(pdf).width() - 161.57) < 0.6);
+    }
+
+    // A system printer saved earlier that turns out to be a raw queue gets no PDF: the roll
+    // would carry the PDF's source text.
+    void savedRawQueueGetsNoPdf()
+    {
+        CupsPrinting cups;
+        QString url;
+        for (const SystemPrinter& printer : QCoro::waitFor(cups.printers()))
+            if (printer.name == receiptQueue)
+                url = printer.url;
+        QVERIFY(!url.isEmpty());
+        RecordingMessenger messenger;
+        const int before = m_server.allJobs(receiptQueue);
+        QVERIFY(print({{"printer_system_name", receiptQueue}, {"printer_system_url", url}},
+                      PrinterTypeOption::system, messenger));
+        QCOMPARE(messenger.texts, QStringList{PrintHelper::selectPrinterMessage});
+        QCOMPARE(m_server.allJobs(receiptQueue), before);
     }
 };
 

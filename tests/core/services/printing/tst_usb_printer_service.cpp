@@ -21,18 +21,22 @@ class StalledPrinting final : public SystemPrinting
     Q_OBJECT
 public:
     qint64 shortBy = -1; // -1: never answers
+    PrintJobHandle lastControl;
     QCoro::Task<QList<SystemPrinter>> printers() override
     {
         throw std::runtime_error("spooler down");
         co_return {};
     }
-    QCoro::Task<SystemPrintResult> printRaw(QString, QByteArray bytes, QString) override
+    QCoro::Task<SystemPrintResult> printRaw(QString, QByteArray bytes, QString,
+                                            PrintJobHandle control) override
     {
+        lastControl = control;
         if (shortBy < 0)
             co_await qCoro(this, &StalledPrinting::answered);
         co_return SystemPrintResult{true, bytes.size() - qMax<qint64>(shortBy, 0), QString()};
     }
-    QCoro::Task<SystemPrintResult> printPdf(QString, QByteArray, QString, QPageSize) override
+    QCoro::Task<SystemPrintResult> printPdf(QString, QByteArray, QString, QPageSize,
+                                            PrintJobHandle) override
     {
         co_return {};
     }
@@ -95,9 +99,12 @@ private slots:
         TaskProbe<bool> probe(service.sendBytes(receiptQueue, QByteArray("\x1b@", 2)));
         clock.advance(UsbPrinterService::sendLimit - std::chrono::milliseconds(1));
         QVERIFY(!probe.isDone());
+        QVERIFY(!printing.lastControl->isCancelled());
         clock.advance(std::chrono::milliseconds(1));
         QVERIFY(probe.isDone());
         QCOMPARE(probe.value(), false);
+        // The job still in the spooler's hands is cancelled, so it cannot print after the failure.
+        QVERIFY(printing.lastControl->isCancelled());
         emit printing.answered();
     }
 
