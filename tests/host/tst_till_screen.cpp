@@ -43,6 +43,32 @@ QQuickItem* visibleItem(QQuickView* view, const QString& name)
     return search(view->contentItem());
 }
 
+// Every shown tile's name label under `root`: named, as wide as something of its text, and
+// inside its tile. Empty when all are; otherwise the first one that is not.
+QString misplacedName(QQuickItem* root)
+{
+    const std::function<QString(QQuickItem*)> check = [&](QQuickItem* item) -> QString {
+        if (!item->isVisible())
+            return {};
+        if (item->objectName() == QLatin1String("cardName")) {
+            QQuickItem* card = item;
+            while (card && !card->property("face").isValid())
+                card = card->parentItem();
+            const QRectF inCard = item->mapRectToItem(card, item->boundingRect());
+            const QString text = item->property("text").toString();
+            if (text.isEmpty() || item->width() < 1 || inCard.right() > card->width() + 0.5)
+                return QStringLiteral("\"%1\" at %2..%3 in a tile of %4")
+                    .arg(text).arg(inCard.left()).arg(inCard.right()).arg(card->width());
+            return {};
+        }
+        for (QQuickItem* child : item->childItems())
+            if (const QString fault = check(child); !fault.isEmpty())
+                return fault;
+        return {};
+    };
+    return check(root);
+}
+
 // The window as a picture, when TILL_PICTURES names a folder (run under X for real pictures).
 void savePicture(QQuickView* view, const QString& name)
 {
@@ -163,6 +189,8 @@ private slots:
             QQuickItem* card = nullptr;
             QTRY_VERIFY((card = grid->property("currentItem").value<QQuickItem*>()) != nullptr);
             QTRY_COMPARE(card->height(), tile.height());
+            // Long names wrap inside the tile: none vanishes, none runs into the next tile.
+            QTRY_COMPARE(misplacedName(grid), QString());
             savePicture(view, QStringLiteral("till_text_scale_%1.png").arg(scale, 0, 'f', 1));
         }
         QVERIFY(PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.4).height()

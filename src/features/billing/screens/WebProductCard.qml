@@ -119,9 +119,12 @@ AbstractButton {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 4
+                // Takes what the line leaves beside the spice icon, never more than the text
+                // needs, so a long name wraps and elides inside the tile.
                 Label {
                     objectName: "cardName"
-                    Layout.maximumWidth: parent.width - (spice.visible ? spice.implicitWidth + 4 : 0)
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: Math.ceil(implicitWidth) + 1
                     textFormat: Text.PlainText
                     text: card.product ? card.product.name : ""
                     font.pixelSize: AppTypography.scaled(card.face.nameSize)
