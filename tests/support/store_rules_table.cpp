@@ -107,7 +107,7 @@ QString allowed(const QString& caller, const QString& path)
         {"another owner", {all, "", "", "", "", "", ""}},
         {"manager", {all, "", "gqlcu", all, "", "", "gqlcu"}},
         {"accountant", {all, "", "gql", "gql", "", "", "gql"}},
-        {"cashier", {all, "", "gqlcu", "gqlu", "gl", "", "gqlcu"}},
+        {"cashier", {all, "", "gqlcu", "gql", "gl", "", "gqlcu"}},
         {"staff", {all, "", "", "gql", "", "", ""}},
         {"custom", {all, "", "gql", "gql", "", "", "gql"}},
         {"revoked member", {all, "", "", "", "", "", ""}},

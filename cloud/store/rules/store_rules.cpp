@@ -28,8 +28,9 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"counters", {{"/billing", "view create update"}}},
         {"orders", {{"/tables", all}, {"/kitchen", "view update"}, {"/billing", "view update"}}},
         {"tables", {{"/tables", all}, {"/billing", "view update"}}},
+        // A sale's stock change is judged on its own (saleStockChange), not as an edit.
         {"products",
-         {{"/products", all}, {"/qr-menu", "view update"}, {"/billing", "view update"}, {"/tables", "view"},
+         {{"/products", all}, {"/qr-menu", "view update"}, {"/billing", "view"}, {"/tables", "view"},
           {"/kitchen", "view"}, {"/dashboard", "view"}, {"/reports", "view"}, {"/wastage", "view"}}},
         {"combos", menuExtras},
         {"daily_specials", menuExtras},
@@ -124,16 +125,32 @@ bool isSuspended(const StoreRules::StoreFacts& facts)
            status == QLatin1String("locked");
 }
 
-// The one write an owner makes to a suspended store: turning its status back.
-bool changesStatusOnly(const WriteOperation* write)
+// A merge of `field` (and the time stamp) into a document, nothing else.
+bool changesOnly(const WriteOperation* write, const QString& field)
 {
     if (!write || write->kind == WriteOperation::Kind::Delete || !write->merge)
         return false;
     for (auto it = write->data.constBegin(); it != write->data.constEnd(); ++it) {
-        if (it.key() != QLatin1String("status") && it.key() != QLatin1String("updatedAt"))
+        if (it.key() != field && it.key() != QLatin1String("updatedAt"))
             return false;
     }
-    return write->data.contains(QStringLiteral("status"));
+    return write->data.contains(field);
+}
+
+// The one write an owner makes to a suspended store: turning its status back.
+bool changesStatusOnly(const WriteOperation* write)
+{
+    return changesOnly(write, QStringLiteral("status"));
+}
+
+// A sale lowers the stock of what it sold under the sale's own right (create on "/billing"),
+// as the till's guard checks it; any other change to a product needs a right on the menu.
+bool saleStockChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
+                     const StoreRules::ModuleRights& rights)
+{
+    return collection == QLatin1String("products") && operation == StoreOperation::Update
+        && changesOnly(write, QStringLiteral("stock"))
+        && rights.value(QStringLiteral("/billing")).contains(QStringLiteral("create"));
 }
 
 // A record addressed to the caller's verified e-mail (an invitation).
@@ -214,6 +231,8 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         const QString& collection = segments.at(2);
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
+        if (saleStockChange(collection, operation, write, rights))
+            return true;
         const auto row = storeCollections().constFind(collection);
         return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation));
     }

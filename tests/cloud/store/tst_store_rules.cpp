@@ -155,6 +155,36 @@ private slots:
         }
     }
 
+    // A sale lowers stock under the sale's right; the same right edits nothing else of a product.
+    void saleStockChangeRidesTheSaleRight_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QVariantMap>("change");
+        QTest::addColumn<bool>("allowed");
+        const QVariantMap stock{{"stock", 7}};
+        QTest::newRow("cashier, stock") << "cashier" << stock << true;
+        QTest::newRow("cashier, stock and time") << "cashier" << QVariantMap{{"stock", 7}, {"updatedAt", 1}} << true;
+        QTest::newRow("cashier, price") << "cashier" << QVariantMap{{"price", 1}} << false;
+        QTest::newRow("cashier, stock and price") << "cashier" << QVariantMap{{"stock", 7}, {"price", 1}} << false;
+        QTest::newRow("staff, stock") << "staff" << stock << false;
+        QTest::newRow("revoked member, stock") << "revoked member" << stock << false;
+    }
+
+    void saleStockChangeRidesTheSaleRight()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QVariantMap, change);
+        QFETCH(bool, allowed);
+        const StoreCaller who = callerOf(callerNamed(caller));
+        const std::optional<DatabaseError> error = errorOf([&] {
+            return m_ruled->commit(who, oneWrite(WriteOperation::update("users/ownerA/products/p1", change)));
+        });
+        if (allowed)
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        else
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+    }
+
     // A batch is judged write by write before any of it applies.
     void refusedWriteInBatchAppliesNothing()
     {
