@@ -237,7 +237,7 @@ void benchRangeAndOpen()
 
 // Bills and products added to the live store of record in commits of 500: `bills` bench bills,
 // and copies of its catalogue until it holds `products` products. Answers how many products
-// the till's grid shows: the available ones of the list's first 100 by name.
+// the till's grid shows: the available ones of the whole catalogue.
 int fillLiveStore(LiveStoreApp& live, int bills, int products)
 {
     const QString base = live.storePath();
@@ -277,10 +277,8 @@ int fillLiveStore(LiveStoreApp& live, int bills, int products)
     awaitTask(live.client().getQuery(byTime, Source::Cache));
     QuerySpec listed;
     listed.path = base + "/products";
-    listed.orderings = {FieldOrdering{FieldPath(QStringLiteral("name")), false}};
-    listed.limit = 100;
-    const QList<StoredDocument> first = awaitTask(live.store().runQuery(listed));
-    return int(std::count_if(first.begin(), first.end(), [](const StoredDocument& product) {
+    const QList<StoredDocument> all = awaitTask(live.store().runQuery(listed));
+    return int(std::count_if(all.begin(), all.end(), [](const StoredDocument& product) {
         return product.data.value(QStringLiteral("isAvailable"), true).toBool();
     }));
 }
