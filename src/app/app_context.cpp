@@ -2,6 +2,7 @@
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
+#include "core/platform/cloud_storage.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/http_client.h"
@@ -23,6 +24,7 @@
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
+#include "core/widgets/image_sources.h"
 #include "core/widgets/screen_model.h"
 
 #include <QCoreApplication>
@@ -75,7 +77,15 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_database, m_activeStore, m_clock, m_mutationGuard, m_offlineStorage, m_loyalty, *m_cart,
         m_printing ? &m_printing->printHelper() : nullptr,
         [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); }});
-    m_products = std::make_unique<ProductsModule>(ProductsModule::CoreServices{m_files, m_clock});
+    const auto isOperator = [this] {
+        if (!m_auth)
+            return false;
+        const std::optional<IdentityUser>& user = m_auth->state().firebaseUser;
+        return user && user->emailVerified && m_deployment.isOperator(user->email);
+    };
+    m_products = std::make_unique<ProductsModule>(ProductsModule::CoreServices{
+        m_files, m_clock, m_keyValueStore, m_database, m_activeStore, m_connectivity, m_diagnostics.usage, parts.storage,
+        isOperator, QDir(ImageSources::dataFolder())});
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics.setIdentity(parts.identity);
@@ -199,6 +209,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.systemColorScheme = platform.findService<SystemColorScheme>();
     parts.files = platform.find<FilePicker>(PluginNames::fileSelector);
     parts.documents = platform.findService<DocumentsFolder>();
+    parts.storage = platform.find<CloudStorage>(PluginNames::storage);
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -31,6 +31,7 @@ class AppColors;
 class BillingModule;
 class OnboardingModule;
 class Clock;
+class CloudStorage;
 class DatabaseEngine;
 class DocumentsFolder;
 class FilePicker;
@@ -80,6 +81,8 @@ public:
         // The open and save dialogs and the documents folder exports go to; none: no files.
         FilePicker* files = nullptr;
         DocumentsFolder* documents = nullptr;
+        // The cloud's object storage as the signed-in user; none: uploads fail saying so.
+        CloudStorage* storage = nullptr;
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "core/services/diagnostics/analytics_service.h"
 #include "core/services/retention/data_retention_service.h"
 #include "core/utils/error_text.h"
+#include "features/products/products_module.h"
 
 #include <QDebug>
 
@@ -85,6 +86,9 @@ StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* e
     steps.services.append({QStringLiteral("AppHealth"), [app] { return app->diagnostics().appHealth.initialize(); }});
     steps.services.append({QStringLiteral("UserMetrics"), [app] { return app->diagnostics().metrics.initialize(); }});
     steps.services.append({QStringLiteral("WriteRetryQueue"), [app] { return app->writeRetryQueue().initialize(); }});
+    steps.services.append({QStringLiteral("PendingProductImageQueue"), [app] {
+        return app->products().pendingImages().initialize();
+    }});
     steps.background.append([app] { return runAutoCleanup(*app); });
     steps.background.append([app] { return app->diagnostics().metrics.trackActivity(); });
     return steps;

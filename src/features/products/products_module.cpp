@@ -4,33 +4,15 @@
 
 using R = RouteEntry;
 
-namespace {
-class NoProductEditor final : public ProductEditorLauncher
-{
-public:
-    void openEditor(const std::optional<ProductModel>&) override {}
-};
-
-class EmptyImageQueue final : public ProductImageQueue
-{
-public:
-    PendingImageQueueStats stats() const override { return {}; }
-    QCoro::Task<> processPendingUploads(bool) override { co_return; }
-    QCoro::Task<> retryFailedUploads() override { co_return; }
-};
-
-class NoImageLibrary final : public ImageLibraryLauncher
-{
-public:
-    void openLibrary() override {}
-};
-}
-
 ProductsModule::ProductsModule(CoreServices services)
     : m_csv(services.files, services.clock),
-      m_editor(std::make_unique<NoProductEditor>()),
-      m_imageQueue(std::make_unique<EmptyImageQueue>()),
-      m_imageLibrary(std::make_unique<NoImageLibrary>())
+      m_pendingImages({services.device, services.database, services.activeStore, services.connectivity, services.clock,
+                       services.storage}),
+      m_images({services.database, services.activeStore, services.connectivity, services.usage, m_pendingImages,
+                services.clock, services.storage, services.files}),
+      m_isOperator(services.isOperator),
+      m_library({services.database, m_images, services.clock, services.isOperator, services.assetsRoot, services.storage,
+                 services.files})
 {
 }
 

@@ -14,15 +14,22 @@
 #include <QJsonObject>
 #include <memory>
 
+// The platform's object storage and file dialogs a test may hand in.
+struct PermissionTestPlatform
+{
+    CloudStorage* storage = nullptr;
+    FilePicker* files = nullptr;
+};
+
 // A context of its own for permission tests: a demo engine stands in for the cloud database,
 // the device store is in memory and the signed-in user is set directly. "users/store1" is
 // owned by "owner1".
 class PermissionTestStore
 {
 public:
-    explicit PermissionTestStore(DeploymentSettings deployment = DeploymentSettings::load({}))
+    explicit PermissionTestStore(DeploymentSettings deployment = DeploymentSettings::load({}), PermissionTestPlatform platform = {})
         : m_cloud(LocalDemoDatabase::create(m_clock)),
-          m_context(AppContext::Parts{m_clock, m_device, std::move(deployment), m_cloud})
+          m_context(partsWith(platform, std::move(deployment)))
     {
         m_context.activeStore().setSignedInUserSource(&user);
         awaitTask(m_context.offlineStorage().initialize());
@@ -62,6 +69,14 @@ public:
     FakeSignedInUser user;
 
 private:
+    AppContext::Parts partsWith(const PermissionTestPlatform& platform, DeploymentSettings deployment)
+    {
+        AppContext::Parts parts{m_clock, m_device, std::move(deployment), m_cloud};
+        parts.storage = platform.storage;
+        parts.files = platform.files;
+        return parts;
+    }
+
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564000000)};
     MemoryKeyValueStore m_device;
     std::shared_ptr<LocalDemoDatabase> m_cloud;

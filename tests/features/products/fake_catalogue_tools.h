@@ -12,11 +12,19 @@ public:
     void openEditor(const std::optional<ProductModel>& product) override { opened << product; }
 };
 
+// A library that answers a choice with `chosen`.
 class FakeImageLibrary final : public ImageLibraryLauncher
 {
 public:
     int opened = 0;
+    int choices = 0;
+    std::optional<AdminImageModel> chosen;
     void openLibrary() override { ++opened; }
+    QCoro::Task<std::optional<AdminImageModel>> choose() override
+    {
+        ++choices;
+        co_return std::optional<AdminImageModel>(chosen);
+    }
 };
 
 // A queue whose counts the test sets; it keeps the calls and fails them when asked.

@@ -350,6 +350,12 @@ Page {
         }
     }
 
+    ProductSheets {
+        objectName: "productSheets"
+        active: screen.visible
+        messenger: screen.viewModel.snackBar
+    }
+
     SnackBar {
         host: screen.viewModel.snackBar
         anchors.left: parent.left

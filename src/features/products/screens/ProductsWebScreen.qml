@@ -62,6 +62,7 @@ Page {
         }
         Loader { anchors.fill: parent; active: !thumb.shows; sourceComponent: noImage }
         WebSafeImage {
+            objectName: "productThumbnail"
             anchors.fill: parent
             visible: thumb.shows
             source: thumb.shows ? thumb.address : ""
@@ -576,6 +577,12 @@ Page {
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
+    }
+
+    ProductSheets {
+        objectName: "productSheets"
+        active: screen.visible
+        messenger: screen.viewModel.snackBar
     }
 
     SnackBar {

@@ -1,4 +1,5 @@
 #pragma once
+#include "models/admin_image_model.h"
 #include "models/product_model.h"
 
 #include <QCoroTask>
@@ -41,10 +42,12 @@ signals:
     void statsChanged();
 };
 
-// Opens the shared image library dialog.
+// Opens the shared image library dialog: to browse it, or to choose one of its photos.
 class ImageLibraryLauncher
 {
 public:
     virtual ~ImageLibraryLauncher() = default;
     virtual void openLibrary() = 0;
+    // The entry chosen with "Use Image"; nothing when the dialog was closed.
+    virtual QCoro::Task<std::optional<AdminImageModel>> choose() = 0;
 };

@@ -1,0 +1,143 @@
+#include "features/products/screens/image_library_dialog_model.h"
+
+#include "app/app_context.h"
+#include "core/async/unobserved.h"
+#include "features/products/products_module.h"
+
+ImageLibraryDialogModel::ImageLibraryDialogModel(QObject* parent) : ScreenModel(parent) {}
+
+ImageLibraryDialogModel::ImageLibraryDialogModel(AppContext& context, bool selectionMode, QObject* parent)
+    : ScreenModel(parent)
+{
+    m_selectionMode = selectionMode;
+    attachTo(&context);
+}
+
+ImageLibraryDialogModel::~ImageLibraryDialogModel() = default;
+
+AdminImageLibraryService& ImageLibraryDialogModel::library() const
+{
+    return m_context->products().imageLibraryService();
+}
+
+void ImageLibraryDialogModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    m_context = context;
+    try {
+        m_listening = library().watchImages().listen(
+            this, [this](const QList<AdminImageModel>& entries) { show(entries); },
+            [this](const std::exception_ptr&) {
+                m_failed = true;
+                setStatus(Status::Failed, QStringLiteral("Could not load image library."));
+                emit listChanged();
+            });
+    } catch (...) {
+        m_failed = true;
+        setStatus(Status::Failed, QStringLiteral("Could not load image library."));
+    }
+    emit listChanged();
+}
+
+bool ImageLibraryDialogModel::isOperator() const
+{
+    return m_context && m_context->products().isOperator();
+}
+
+void ImageLibraryDialogModel::show(const QList<AdminImageModel>& entries)
+{
+    m_failed = false;
+    m_all = entries;
+    setStatus(entries.isEmpty() ? Status::Empty : Status::Ready);
+    refilter();
+}
+
+void ImageLibraryDialogModel::refilter()
+{
+    m_shown.setRecords(filter(m_all, m_search, effectiveCategory()));
+    emit listChanged();
+}
+
+void ImageLibraryDialogModel::setSearchText(const QString& text)
+{
+    m_search = text.trimmed().toLower();
+    refilter();
+}
+
+void ImageLibraryDialogModel::selectCategory(const QString& category)
+{
+    m_category = category;
+    refilter();
+}
+
+QStringList ImageLibraryDialogModel::categoriesOf(const QList<AdminImageModel>& entries)
+{
+    QStringList categories{allCategories};
+    for (const AdminImageModel& entry : entries) {
+        if (!entry.category.isEmpty() && !categories.contains(entry.category))
+            categories << entry.category;
+    }
+    return categories;
+}
+
+QString ImageLibraryDialogModel::effectiveCategoryOf(const QStringList& categories, const QString& selected)
+{
+    return categories.contains(selected) ? selected : allCategories;
+}
+
+QList<AdminImageModel> ImageLibraryDialogModel::filter(const QList<AdminImageModel>& entries, const QString& search,
+                                                       const QString& category)
+{
+    QList<AdminImageModel> passed;
+    for (const AdminImageModel& entry : entries) {
+        if (category != allCategories && entry.category != category)
+            continue;
+        const QString text = (entry.name + QLatin1Char(' ') + entry.description + QLatin1Char(' ') + entry.category).toLower();
+        if (text.contains(search))
+            passed << entry;
+    }
+    return passed;
+}
+
+void ImageLibraryDialogModel::addImage(const QString& name, const QString& description, const QString& category)
+{
+    if (!m_context || m_uploading)
+        return;
+    m_uploading = true;
+    m_uploadError.clear();
+    emit uploadingChanged();
+    run(library().addImage(name, description, category),
+        [this](const std::optional<AdminImageModel>&) {
+            m_uploading = false;
+            emit uploadingChanged();
+        },
+        [this](const QString& error) {
+            m_uploading = false;
+            m_uploadError = QStringLiteral("Upload failed: ") + error;
+            say(m_uploadError, SnackBarTone::error);
+            emit uploadingChanged();
+        });
+}
+
+void ImageLibraryDialogModel::removeImage(const QString& id)
+{
+    if (!m_context)
+        return;
+    for (const AdminImageModel& entry : std::as_const(m_all)) {
+        if (entry.id == id) {
+            // Removed at once, without a word; a refusal goes to the error capture.
+            startUnobserved(library().archiveImage(entry));
+            return;
+        }
+    }
+}
+
+QVariant ImageLibraryDialogModel::entry(const QString& id) const
+{
+    for (const AdminImageModel& entry : m_all) {
+        if (entry.id == id)
+            return QVariant::fromValue(entry);
+    }
+    return {};
+}

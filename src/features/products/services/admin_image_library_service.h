@@ -1,0 +1,72 @@
+#pragma once
+#include "core/data/db/snapshot_stream.h"
+#include "models/admin_image_model.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDir>
+#include <QList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class Clock;
+class CloudStorage;
+class CollectionReference;
+class FilePicker;
+class ImageService;
+
+// The food photos shared by every store ("admin_image_library"): any signed-in user lists them
+// and picks one for a product; operators add, edit and remove them and import the demo
+// restaurant's photos once each (by the SHA-256 of their bytes). Adding, editing and removing
+// check the operator flag here as well as in the dialog.
+class AdminImageLibraryService
+{
+public:
+    static constexpr auto collectionName = "admin_image_library";
+    static constexpr std::chrono::milliseconds readLimit{20000};
+    static inline const QString notOperatorText =
+        QStringLiteral("Only the service's operators can change the shared image library.");
+
+    using Progress = std::function<void(int done, int total)>;
+
+    struct Services
+    {
+        const AppDatabase& database;
+        ImageService& images;
+        Clock& clock;
+        // Whether the signed-in user is an operator with a verified address.
+        std::function<bool()> isOperator;
+        // The folder holding "assets/"; the demo photos are read from it.
+        QDir assetsRoot;
+        // None: adding fails saying so.
+        CloudStorage* storage = nullptr;
+        FilePicker* files = nullptr;
+        // The demo photos; none: the demo menu's.
+        std::function<QList<AdminImageModel>()> demoPhotos = {};
+    };
+
+    explicit AdminImageLibraryService(Services services);
+
+    CollectionReference collection() const;
+
+    // The new entry, or nothing when the picker was closed.
+    QCoro::Task<std::optional<AdminImageModel>> addImage(QString name, QString description, QString category);
+    QCoro::Task<> archiveImage(AdminImageModel image);
+    QCoro::Task<> updateImageDetails(AdminImageModel image, QString name, QString description, QString category);
+    // The active entries, newest first; entries without an address are left out.
+    SnapshotStream<QList<AdminImageModel>> watchImages() const;
+    // Every demo menu product with a picture, as "demo_<product id>".
+    static QList<AdminImageModel> demoImages();
+    // The number of entries made; progress after each photo, skipped or not.
+    QCoro::Task<int> importDemoImages(Progress onProgress);
+
+    // Lower-case hexadecimal SHA-256.
+    static QString digestOf(const QByteArray& bytes);
+
+private:
+    void requireOperator() const;
+
+    Services m_services;
+};

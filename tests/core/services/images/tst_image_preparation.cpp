@@ -1,0 +1,172 @@
+#include "core/services/images/image_preparation.h"
+#include "support/task_failure.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTest>
+
+namespace {
+
+// Left third red, middle green, right third blue: the centre square of a wide photo is green.
+QImage banded(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int x = 0; x < width; ++x) {
+        const QRgb colour = x < width / 3 ? qRgb(220, 0, 0) : x < 2 * width / 3 ? qRgb(0, 200, 0) : qRgb(0, 0, 220);
+        for (int y = 0; y < height; ++y)
+            image.setPixel(x, y, colour);
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// A JPEG whose EXIF block says how to turn it: the orientation tag alone, big-endian TIFF.
+QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation)
+{
+    QByteArray tiff("MM\0\x2A\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);                       // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // orientation, SHORT, count 1
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xFF);
+    tiff += QByteArray("\0\0\0\0\0\0", 6);               // value padding, no next IFD
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = body.size() + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
+QImage decoded(const QByteArray& bytes)
+{
+    QImage image;
+    image.loadFromData(bytes);
+    return image;
+}
+
+bool near(QRgb actual, QRgb wanted)
+{
+    return std::abs(qRed(actual) - qRed(wanted)) < 40 && std::abs(qGreen(actual) - qGreen(wanted)) < 40
+        && std::abs(qBlue(actual) - qBlue(wanted)) < 40;
+}
+
+}
+
+// The photos the cloud keeps: squares of the centre, upright, JPEG; library photos at most 900
+// wide.
+class TestImagePreparation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void squares_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("side");
+        QTest::newRow("wide photo for a product") << 4000 << 3000 << 150;
+        QTest::newRow("wide photo for a profile") << 4000 << 3000 << 200;
+        QTest::newRow("small image enlarged") << 100 << 80 << 150;
+    }
+    void squares()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, side);
+        const QByteArray prepared = awaitTask(ImagePreparation::prepareSquare(encoded(banded(width, height), "png"), side));
+        QVERIFY(prepared.startsWith("\xFF\xD8\xFF"));
+        const QImage image = decoded(prepared);
+        QCOMPARE(image.size(), QSize(side, side));
+        // The centre square is mostly the green band, with red and blue only at its edges.
+        QVERIFY(near(image.pixel(side / 2, side / 2), qRgb(0, 200, 0)));
+        QVERIFY(near(image.pixel(1, side / 2), qRgb(220, 0, 0)));
+        QVERIFY(near(image.pixel(side - 2, side / 2), qRgb(0, 0, 220)));
+    }
+
+    void turnsAPhotoUpright()
+    {
+        // Stored as 40 wide, 20 high, with the tag saying "turn a quarter clockwise" (6).
+        QImage stored(40, 20, QImage::Format_RGB32);
+        stored.fill(qRgb(0, 0, 220));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                stored.setPixel(x, y, qRgb(220, 0, 0));
+        const QByteArray jpeg = withOrientation(encoded(stored, "jpeg"), 6);
+        QBuffer probe;
+        probe.setData(jpeg);
+        QImageReader tag(&probe);
+        QCOMPARE(tag.transformation(), QImageIOHandler::TransformationRotate90);
+
+        const std::optional<QImage> upright = ImagePreparation::decode(jpeg);
+        QVERIFY(upright);
+        QCOMPARE(upright->size(), QSize(20, 40));
+        // The red left half is now the top half.
+        QVERIFY(near(upright->pixel(10, 5), qRgb(220, 0, 0)));
+        QVERIFY(near(upright->pixel(10, 35), qRgb(0, 0, 220)));
+
+        const QImage square = decoded(awaitTask(ImagePreparation::prepareSquare(jpeg, 150)));
+        QCOMPARE(square.size(), QSize(150, 150));
+    }
+
+    void readsOtherFormats_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("webp") << QByteArray("webp");
+        QTest::newRow("tiff") << QByteArray("tiff");
+        QTest::newRow("bmp") << QByteArray("bmp");
+    }
+    void readsOtherFormats()
+    {
+        QFETCH(QByteArray, format);
+        QVERIFY2(QImageWriter::supportedImageFormats().contains(format), format.constData());
+        const QByteArray prepared = awaitTask(ImagePreparation::prepareSquare(encoded(banded(60, 30), format), 150));
+        QCOMPARE(decoded(prepared).size(), QSize(150, 150));
+    }
+
+    void refusesWhatIsNoImage()
+    {
+        QVERIFY(!ImagePreparation::squareJpeg(QByteArray("just some text"), 150));
+        QVERIFY(!ImagePreparation::libraryJpeg(QByteArray("just some text")));
+        QCOMPARE(failureText(ImagePreparation::prepareSquare(QByteArray("just some text"), 150)),
+                 QStringLiteral("The selected file is not a supported image."));
+        QCOMPARE(failureText(ImagePreparation::prepareLibraryPhoto(QByteArray("just some text"), "Not an image.")),
+                 QStringLiteral("Not an image."));
+    }
+
+    void libraryPhotos_data()
+    {
+        QTest::addColumn<QSize>("picked");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("wide photo scaled to 900") << QSize(1800, 1200) << QSize(900, 600);
+        QTest::newRow("narrow photo kept") << QSize(800, 1200) << QSize(800, 1200);
+        QTest::newRow("exactly 900") << QSize(900, 300) << QSize(900, 300);
+    }
+    void libraryPhotos()
+    {
+        QFETCH(QSize, picked);
+        QFETCH(QSize, stored);
+        const QByteArray prepared =
+            awaitTask(ImagePreparation::prepareLibraryPhoto(encoded(banded(picked.width(), picked.height()), "png"), "x"));
+        QVERIFY(prepared.startsWith("\xFF\xD8\xFF"));
+        QCOMPARE(decoded(prepared).size(), stored);
+    }
+
+    void tooLargeMessage()
+    {
+        QCOMPARE(ImagePreparation::tooLargeMessage(15728641), QStringLiteral("Image too large (15.0 MB). Maximum size is 15 MB."));
+        QCOMPARE(ImagePreparation::tooLargeMessage(20 * 1024 * 1024 + 300000),
+                 QStringLiteral("Image too large (20.3 MB). Maximum size is 15 MB."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImagePreparation)
+#include "tst_image_preparation.moc"
