@@ -200,10 +200,16 @@ void LocalCloud::serve(QTcpServer* socket)
             watcher(object, authority);
         });
     }
+    const StoreRules operatorRules({m_options.operatorEmails, {}});
     services->storageEndpoint = std::make_unique<StorageEndpoint>(
-        storageBucket(), *services->storage, [identity](const QString& token) -> std::optional<QString> {
+        storageBucket(), *services->storage,
+        [identity, operatorRules](const QString& token) -> std::optional<StorageRules::Caller> {
             const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(token);
-            return verified ? std::optional<QString>(verified->uid) : std::nullopt;
+            if (!verified)
+                return std::nullopt;
+            const QString email = verified->claims.value(QStringLiteral("email")).toString();
+            return StorageRules::Caller{verified->uid, operatorRules.isOperator(email) &&
+                                                           verified->claims.value(QStringLiteral("email_verified")).toBool()};
         });
     services->remoteConfigEndpoint =
         std::make_unique<RemoteConfigEndpoint>(m_options.projectId, m_webApiKey, remoteConfigTemplatePath());
@@ -220,6 +226,7 @@ void LocalCloud::serve(QTcpServer* socket)
         caller.uid = verified->uid;
         caller.email = verified->claims.value(QStringLiteral("email")).toString().trimmed().toLower();
         caller.isOperator = ruled->rules().isOperator(caller.email);
+        caller.emailVerified = verified->claims.value(QStringLiteral("email_verified")).toBool();
         return caller;
     };
     services->storeEndpoint = std::make_unique<StoreEndpoint>(*services->ruledStore, callerOf);

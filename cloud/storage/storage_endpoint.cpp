@@ -47,12 +47,12 @@ QCoro::Task<CloudReply> StorageEndpoint::handle(CloudRequest request)
 
 CloudReply StorageEndpoint::answer(const CloudRequest& request)
 {
-    QString caller;
+    StorageRules::Caller caller;
     if (const std::optional<QString> token = request.bearerToken()) {
-        const std::optional<QString> uid = token->isEmpty() ? std::nullopt : m_checkToken(*token);
-        if (!uid)
+        const std::optional<StorageRules::Caller> verified = token->isEmpty() ? std::nullopt : m_checkToken(*token);
+        if (!verified)
             return CloudReply::error(401, QStringLiteral("The ID token is not valid"));
-        caller = *uid;
+        caller = *verified;
     }
 
     // "<bucket>/o" or "<bucket>/o/<encoded name>": the name is one segment, its slashes encoded.

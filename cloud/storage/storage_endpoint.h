@@ -1,5 +1,6 @@
 #pragma once
 #include "server/cloud_request.h"
+#include "storage/storage_rules.h"
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,7 @@ class StorageEndpoint final : public CloudEndpoint
 {
 public:
     // The uid an ID token names; none when it does not pass.
-    using TokenCheck = std::function<std::optional<QString>(const QString& idToken)>;
+    using TokenCheck = std::function<std::optional<StorageRules::Caller>(const QString& idToken)>;
 
     StorageEndpoint(QString bucket, ObjectStorage& storage, TokenCheck checkToken);
 

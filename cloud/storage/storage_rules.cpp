@@ -11,6 +11,11 @@ bool isOwnUserObject(const QString& name, const QString& callerUid)
            segments[1] == callerUid;
 }
 
+bool isLibraryObject(const QString& name)
+{
+    return name.startsWith(QLatin1String("admin_image_library/"));
+}
+
 bool isDownload(const QString& name)
 {
     return name.startsWith(QLatin1String("downloads/"));
@@ -33,23 +38,23 @@ bool isImage(const QString& contentType, const QByteArray& bytes)
 
 namespace StorageRules {
 
-bool mayRead(const QString& name, const QString& callerUid)
+bool mayRead(const QString& name, const Caller& caller)
 {
-    return isDownload(name) || isOwnUserObject(name, callerUid);
+    return isDownload(name) || isOwnUserObject(name, caller.uid) || (isLibraryObject(name) && !caller.uid.isEmpty());
 }
 
-Verdict mayWrite(const QString& name, const QString& callerUid, const QString& contentType, const QByteArray& bytes)
+Verdict mayWrite(const QString& name, const Caller& caller, const QString& contentType, const QByteArray& bytes)
 {
-    if (!isOwnUserObject(name, callerUid))
+    if (!isOwnUserObject(name, caller.uid) && !(isLibraryObject(name) && caller.isVerifiedOperator))
         return Verdict::Denied;
     if (bytes.size() > maxUserUpload)
         return Verdict::TooLarge;
     return isImage(contentType, bytes) ? Verdict::Allowed : Verdict::Denied;
 }
 
-bool mayDelete(const QString& name, const QString& callerUid)
+bool mayDelete(const QString& name, const Caller& caller)
 {
-    return isOwnUserObject(name, callerUid);
+    return isOwnUserObject(name, caller.uid) || (isLibraryObject(name) && caller.isVerifiedOperator);
 }
 
 }

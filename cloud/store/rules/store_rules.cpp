@@ -250,8 +250,9 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
                (operation == StoreOperation::Create || operation == StoreOperation::Update);
     if (root == QLatin1String("pending_member_invites"))
         return (reading || operation == StoreOperation::Delete) && namesCallerEmail(caller, stored);
+    // The shared photo library: every signed-in user reads it, operators keep it.
     if (root == QLatin1String("admin_image_library"))
-        return reading;
+        return reading || caller.isVerifiedOperator();
     if (operatorCollections().contains(root))
         return reading && caller.isOperator;
     return false;

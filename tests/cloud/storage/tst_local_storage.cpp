@@ -1,5 +1,6 @@
 #include "functions/function_error.h"
 #include "storage/object_storage.h"
+#include "storage/storage_rules.h"
 #include "store/sqlite_connection.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
@@ -191,6 +192,29 @@ private slots:
         QCOMPARE(m_watched.size(), watched);
         QVERIFY2(reply.json().value("error").toObject().contains("message"), reply.body.constData());
         QCOMPARE(state(), before);
+    }
+
+    void libraryRules_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("mayRead");
+        QTest::addColumn<bool>("mayWrite");
+        QTest::newRow("verified operator") << "operator" << true << true;
+        QTest::newRow("signed-in user") << "user" << true << false;
+        QTest::newRow("nobody") << "nobody" << false << false;
+    }
+    void libraryRules()
+    {
+        QFETCH(QString, who);
+        QFETCH(bool, mayRead);
+        QFETCH(bool, mayWrite);
+        const StorageRules::Caller caller{who == "nobody" ? QString() : QStringLiteral("u1"), who == "operator"};
+        const QString name = QStringLiteral("admin_image_library/abc/photo.jpg");
+        QCOMPARE(StorageRules::mayRead(name, caller), mayRead);
+        QCOMPARE(StorageRules::mayWrite(name, caller, "image/jpeg", jpeg) == StorageRules::Verdict::Allowed, mayWrite);
+        QCOMPARE(StorageRules::mayDelete(name, caller), mayWrite);
+        // Operators keep pictures there, nothing else.
+        QCOMPARE(StorageRules::mayWrite(name, caller, "text/plain", "x"), StorageRules::Verdict::Denied);
     }
 
     void badRequestsChangeNothing_data()

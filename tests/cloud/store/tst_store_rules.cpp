@@ -314,6 +314,31 @@ private slots:
             QVERIFY(isRefusal(errorOf([&] { return m_ruled->getDocument(user, path); })));
     }
 
+    void imageLibraryIsKeptByVerifiedOperators_data()
+    {
+        QTest::addColumn<bool>("onTheList");
+        QTest::addColumn<bool>("verified");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("operator, verified") << true << true << true;
+        QTest::newRow("operator, unverified address") << true << false << false;
+        QTest::newRow("verified, not an operator") << false << true << false;
+    }
+    void imageLibraryIsKeptByVerifiedOperators()
+    {
+        QFETCH(bool, onTheList);
+        QFETCH(bool, verified);
+        QFETCH(bool, allowed);
+        StoreCaller caller{"op1", onTheList ? StoreRulesTable::operatorEmail() : QStringLiteral("cook@quelmo.test"), false};
+        caller.isOperator = m_ruled->rules().isOperator(caller.email);
+        caller.emailVerified = verified;
+        const std::optional<DatabaseError> error = errorOf([&] {
+            return m_ruled->commit(caller, oneWrite(WriteOperation::set("admin_image_library/i1", {{"name", "Dosa"}}, {})));
+        });
+        QCOMPARE(!error, allowed);
+        // Every signed-in user reads the library.
+        QVERIFY(!errorOf([&] { return m_ruled->getDocument(callerOf(callerNamed("another owner")), "admin_image_library/i1"); }));
+    }
+
     void unnamedStoreCollectionIsTheOwnersAlone()
     {
         const StoreCaller manager = callerOf(callerNamed("manager"));
