@@ -28,10 +28,11 @@ public:
     static inline const QString ownerUid = QStringLiteral("live_owner");
     static inline const QString receiptQueue = QStringLiteral("Counter Printer");
 
-    // `deviceFile`, when given, holds the device's settings across runs instead of memory.
-    explicit LiveStoreApp(QString deviceFile = {})
+    // `deviceFile`, when given, holds the device's settings across runs instead of memory;
+    // `moreFakes` puts further doubles in place of host plugins.
+    explicit LiveStoreApp(QString deviceFile = {}, RunningApp::Fakes moreFakes = {})
         : m_cloud(Clock::system(), m_folder.path()),
-          m_app([this, deviceFile](PlatformRegistry& platform) {
+          m_app([this, deviceFile, moreFakes](PlatformRegistry& platform) {
               platform.registerPlugin(PluginNames::cloudDatabase, std::make_unique<Source>(m_cloud.database));
               auto identity = std::make_unique<FakeIdentity>();
               identity->setCurrentUser(identityUser(ownerUid, QStringLiteral("owner@example.com")));
@@ -48,6 +49,8 @@ public:
                   platform.provide<KeyValueStore>(std::make_unique<FileKeyValueStore>(deviceFile));
               else
                   platform.provide<KeyValueStore>(std::make_unique<MemoryKeyValueStore>(device));
+              if (moreFakes)
+                  moreFakes(platform);
           })
     {
         copied = awaitTask(DemoStoreCopy::copyInto(*m_cloud.store, ownerUid, Clock::system().now()));

@@ -44,7 +44,7 @@ class TestAddProductModalModel : public QObject
     {
         auto model = std::make_unique<AddProductModalModel>(m_store->context(), product);
         model->setPageSnackBar(&m_page);
-        QTest::qWaitFor([&model] { return model->resolved(); });
+        [[maybe_unused]] const bool resolved = QTest::qWaitFor([&model] { return model->resolved(); });
         return model;
     }
 

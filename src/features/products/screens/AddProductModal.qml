@@ -425,6 +425,7 @@ Drawer {
         objectName: "addCategoryDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
+        width: 360
         modal: true
         title: "Add Category"
         onOpened: { categoryField.text = ""; categoryField.forceActiveFocus() }
@@ -446,10 +447,10 @@ Drawer {
         objectName: "deleteProductDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
+        width: 420
         modal: true
         title: "Delete Menu Item?"
         contentItem: Label {
-            width: 360
             wrapMode: Text.WordWrap
             text: "This menu item may appear in existing bills. Deleting it won't remove it from past bills, but it will no longer be available for new orders.\n\nThis action cannot be undone."
         }

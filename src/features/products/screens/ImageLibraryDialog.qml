@@ -15,7 +15,7 @@ Dialog {
     property bool selectionMode: false
     readonly property ImageLibraryDialogModel viewModel: ImageLibraryDialogModel { selectionMode: dialog.selectionMode }
     readonly property ShellPalette shades: ShellPalette { dark: dialog.Material.theme === Material.Dark }
-    property var result: null
+    property var chosenEntry: null
     signal chosen(var entry)
 
     parent: Overlay.overlay
@@ -28,7 +28,7 @@ Dialog {
     Material.accent: AppColors.primary
     background: Rectangle { radius: 16; color: dialog.shades.card }
 
-    onClosed: dialog.chosen(dialog.result)
+    onClosed: dialog.chosen(dialog.chosenEntry)
 
     Label {
         anchors.centerIn: parent
@@ -71,6 +71,16 @@ Dialog {
                 ToolTip.text: "Close"
                 onClicked: dialog.close()
             }
+        }
+
+        Label {
+            objectName: "libraryUploadError"
+            Layout.fillWidth: true
+            visible: dialog.viewModel.uploadError.length > 0
+            text: dialog.viewModel.uploadError
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: "#DC2626"
         }
 
         RowLayout {
@@ -168,7 +178,7 @@ Dialog {
                                 text: "Use Image"
                                 highlighted: true
                                 onClicked: {
-                                    dialog.result = dialog.viewModel.entry(cell.record.id)
+                                    dialog.chosenEntry = dialog.viewModel.entry(cell.record.id)
                                     dialog.close()
                                 }
                             }
@@ -191,11 +201,11 @@ Dialog {
         objectName: "libraryDetailsDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
+        width: 520
         modal: true
         title: "Add Library Image"
         onOpened: { nameField.text = ""; descriptionField.text = ""; categoryField.text = "" }
         contentItem: ColumnLayout {
-            width: 480
             spacing: 10
             TextField { id: nameField; Layout.preferredWidth: 480; placeholderText: "Name" }
             TextArea { id: descriptionField; Layout.preferredWidth: 480; Layout.preferredHeight: 80; placeholderText: "Description" }

@@ -115,7 +115,6 @@ void ImageLibraryDialogModel::addImage(const QString& name, const QString& descr
         [this](const QString& error) {
             m_uploading = false;
             m_uploadError = QStringLiteral("Upload failed: ") + error;
-            say(m_uploadError, SnackBarTone::error);
             emit uploadingChanged();
         });
 }

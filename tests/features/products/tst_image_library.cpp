@@ -1,0 +1,225 @@
+#include "core/data/db/app_field_value.h"
+#include "features/permissions/permission_test_store.h"
+#include "features/products/image_fixtures.h"
+#include "features/products/products_module.h"
+#include "features/products/screens/image_library_dialog_model.h"
+#include "support/fake_cloud_storage.h"
+#include "support/fake_files.h"
+#include "support/task_failure.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+AdminImageModel entry(const QString& id, const QString& name, const QString& description, const QString& category)
+{
+    AdminImageModel e;
+    e.id = id;
+    e.name = name;
+    e.description = description;
+    e.category = category;
+    e.imageUrl = "https://library.test/" + id + ".jpg";
+    return e;
+}
+
+}
+
+// The shared image library: the dialog's filters, the demo-photo import and its de-duplication,
+// and the operator check on every change.
+class TestImageLibrary : public QObject
+{
+    Q_OBJECT
+
+    FakeCloudStorage m_storage;
+    FakeFilePicker m_files;
+    QTemporaryDir m_assets;
+    std::unique_ptr<PermissionTestStore> m_store;
+    bool m_operator = true;
+    QList<AdminImageModel> m_demoPhotos;
+
+    std::unique_ptr<AdminImageLibraryService> library()
+    {
+        return std::make_unique<AdminImageLibraryService>(AdminImageLibraryService::Services{
+            m_store->context().database(), m_store->context().products().images(), m_store->clock(),
+            [this] { return m_operator; }, QDir(m_assets.path()), &m_storage, &m_files, [this] { return m_demoPhotos; }});
+    }
+
+    void writeAsset(const QString& path, const QByteArray& bytes)
+    {
+        QDir(m_assets.path()).mkpath(QFileInfo(m_assets.filePath(path)).path());
+        QFile file(m_assets.filePath(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    void seedEntry(const AdminImageModel& e, qint64 createdMicros, bool active = true)
+    {
+        m_store->seed("admin_image_library/" + e.id,
+                      {{"name", e.name}, {"description", e.description}, {"category", e.category},
+                       {"imageUrl", e.imageUrl}, {"isActive", active},
+                       {"createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(createdMicros))}});
+    }
+
+private slots:
+    void init()
+    {
+        m_storage.objects.clear();
+        m_storage.uploads.clear();
+        m_operator = true;
+        m_demoPhotos.clear();
+        m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}),
+                                                        PermissionTestPlatform{&m_storage, &m_files});
+        m_store->signInToStore1();
+    }
+    void cleanup() { m_store.reset(); }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("everything") << "" << "All" << QStringList{"e1", "e2", "e3"};
+        QTest::newRow("a word of the description") << "smoky" << "All" << QStringList{"e1"};
+        QTest::newRow("the category is searched too") << "curries" << "All" << QStringList{"e2"};
+        QTest::newRow("one category") << "" << "Starters" << QStringList{"e1", "e3"};
+        QTest::newRow("a category differing in case") << "" << "starters" << QStringList{};
+        QTest::newRow("not the id or address") << "e3" << "All" << QStringList{};
+    }
+    void filter()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, category);
+        QFETCH(QStringList, found);
+        const QList<AdminImageModel> entries{entry("e1", "Paneer Tikka", "Smoky cottage cheese", "Starters"),
+                                             entry("e2", "Dal Tadka", "Yellow lentils", "Curries"),
+                                             entry("e3", "Gobi 65", "", "Starters")};
+        QStringList ids;
+        for (const AdminImageModel& e : ImageLibraryDialogModel::filter(entries, search, category))
+            ids << e.id;
+        QCOMPARE(ids, found);
+        QCOMPARE(ImageLibraryDialogModel::categoriesOf(entries), QStringList({"All", "Starters", "Curries"}));
+    }
+
+    void theDialogFollowsTheLibrary()
+    {
+        seedEntry(entry("e1", "Paneer Tikka", "smoky cottage cheese", "Starters"), 1000);
+        seedEntry(entry("e2", "Dal Tadka", "Yellow lentils", "Curries"), 2000);
+        seedEntry(entry("e3", "Old Dosa", "", "Breakfast"), 3000, false);
+        ImageLibraryDialogModel dialog(m_store->context(), true);
+        QTRY_COMPARE(dialog.shownEntries().size(), 2);
+        // Newest first; removed entries are not listed.
+        QCOMPARE(dialog.shownEntries().first().id, QStringLiteral("e2"));
+        dialog.setSearchText("  SMOKY ");
+        QCOMPARE(dialog.searchText(), QStringLiteral("smoky"));
+        QCOMPARE(dialog.shownEntries().size(), 1);
+        dialog.setSearchText("");
+        dialog.selectCategory("Curries");
+        QCOMPARE(dialog.effectiveCategory(), QStringLiteral("Curries"));
+        QCOMPARE(dialog.shownEntries().size(), 1);
+
+        // Its last entry goes: the filter falls back to every category.
+        awaitTask(library()->archiveImage(entry("e2", "", "", "")));
+        QTRY_COMPARE(dialog.categories(), QStringList({"All", "Starters"}));
+        QCOMPARE(dialog.effectiveCategory(), QStringLiteral("All"));
+        QCOMPARE(dialog.shownEntries().size(), 1);
+        QVERIFY(!dialog.nothingFound());
+        dialog.setSearchText("nothing like it");
+        QVERIFY(dialog.nothingFound());
+    }
+
+    void demoImportMakesOneEntryPerPhoto()
+    {
+        const QByteArray dosa = photoBytes(640, 480, "jpeg", qRgb(220, 180, 90));
+        const QByteArray tikka = photoBytes(640, 480, "jpeg", qRgb(200, 60, 30));
+        writeAsset("assets/images/demo_products/Masala Dosa.jpg", dosa);
+        writeAsset("assets/images/demo_products/Classic Masala Dosa.jpg", dosa);
+        writeAsset("assets/images/demo_products/Paneer Tikka.jpg", tikka);
+        writeAsset("assets/images/demo_products/Gobi 65.jpg", photoBytes(640, 480, "jpeg", qRgb(90, 160, 40)));
+        m_demoPhotos = {entry("demo_p1", "Masala Dosa", "Crisp", "Breakfast"),
+                        entry("demo_p2", "Classic Masala Dosa", "Crisp", "Breakfast"),
+                        entry("demo_p3", "Paneer Tikka", "Smoky", "Starters"),
+                        entry("demo_p4", "Gobi 65", "Fried", "Starters")};
+        for (AdminImageModel& photo : m_demoPhotos)
+            photo.imageUrl = "assets/images/demo_products/" + photo.name + ".jpg";
+        // An operator removed this one earlier: it is not brought back.
+        seedEntry(entry("demo_p4", "Gobi 65", "Fried", "Starters"), 500, false);
+
+        QList<std::pair<int, int>> progress;
+        const AdminImageLibraryService::Progress onProgress = [&progress](int done, int total) { progress.append({done, total}); };
+        const int made = awaitTask(library()->importDemoImages(onProgress));
+        QCOMPARE(made, 2);
+        QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+        QCOMPARE(m_storage.uploads.size(), 2);
+        QCOMPARE(m_storage.uploads.first().path, QStringLiteral("admin_image_library/demo_p1/photo.jpg"));
+        QCOMPARE(m_storage.uploads.first().bytes, dosa);
+        const QVariantMap stored = awaitTask(Database(m_store->context().database().database())
+                                                 .doc("admin_image_library/demo_p1").get()).data().value_or(QVariantMap());
+        QCOMPARE(stored.value("source").toString(), QStringLiteral("restaurant_demo"));
+        QCOMPARE(stored.value("imageHash").toString(), AdminImageLibraryService::digestOf(dosa));
+        QCOMPARE(stored.value("imageHash").toString().size(), 64);
+        QVERIFY(stored.value("imageUrl").toString().contains("v="));
+        QVERIFY(!awaitTask(Database(m_store->context().database().database()).doc("admin_image_library/demo_p2").get()).exists());
+
+        // Again: everything is there already.
+        QCOMPARE(awaitTask(library()->importDemoImages({})), 0);
+    }
+
+    void theDemoMenuGivesItsPhotos()
+    {
+        const QList<AdminImageModel> photos = AdminImageLibraryService::demoImages();
+        QVERIFY(!photos.isEmpty());
+        for (const AdminImageModel& photo : photos) {
+            QVERIFY(photo.id.startsWith("demo_"));
+            QVERIFY(photo.imageUrl.startsWith("assets/"));
+            QVERIFY(!photo.category.isEmpty());
+        }
+    }
+
+    void operatorAddsAPhoto()
+    {
+        m_files.picked = PickedFile{"dosa.png", photoBytes(1800, 1200, "png")};
+        const std::optional<AdminImageModel> added = awaitTask(library()->addImage(" Dosa ", " Crisp ", " Breakfast "));
+        QVERIFY(added);
+        QCOMPARE(added->name, QStringLiteral("Dosa"));
+        QCOMPARE(m_storage.uploads.first().path, "admin_image_library/" + added->id + ".jpg");
+        QCOMPARE(imageSize(m_storage.uploads.first().bytes), QSize(900, 600));
+        const QVariantMap stored = awaitTask(Database(m_store->context().database().database())
+                                                 .doc("admin_image_library/" + added->id).get()).data().value_or(QVariantMap());
+        QCOMPARE(stored.value("category").toString(), QStringLiteral("Breakfast"));
+        QCOMPARE(stored.value("isActive").toBool(), true);
+
+        m_files.picked = PickedFile{"notes.txt", "not a picture"};
+        QCOMPARE(failureText(library()->addImage("x", "", "")), QStringLiteral("The selected file is not a valid image."));
+        m_files.picked = PickedFile{"big.jpg", QByteArray(15728641, 'x')};
+        QCOMPARE(failureText(library()->addImage("x", "", "")), QStringLiteral("Image is too large. Maximum size is 15 MB."));
+    }
+
+    void othersMayNotChangeTheLibrary()
+    {
+        seedEntry(entry("e1", "Paneer Tikka", "", "Starters"), 1000);
+        m_operator = false;
+        m_files.picked = PickedFile{"dosa.png", photoBytes(300, 300, "png")};
+        QCOMPARE(failureText(library()->addImage("Dosa", "", "")), AdminImageLibraryService::notOperatorText);
+        QCOMPARE(failureText(library()->archiveImage(entry("e1", "", "", ""))), AdminImageLibraryService::notOperatorText);
+        QCOMPARE(failureText(library()->updateImageDetails(entry("e1", "", "", ""), "New", "", "")),
+                 AdminImageLibraryService::notOperatorText);
+        QCOMPARE(failureText(library()->importDemoImages({})), AdminImageLibraryService::notOperatorText);
+        QVERIFY(m_storage.uploads.isEmpty());
+        QVERIFY(awaitTask(Database(m_store->context().database().database()).doc("admin_image_library/e1").get())
+                    .get("isActive").toBool());
+    }
+
+    void addingInADemoIsRefused()
+    {
+        m_store->context().database().beginDemo();
+        m_files.picked = PickedFile{"dosa.png", photoBytes(300, 300, "png")};
+        QCOMPARE(failureText(library()->addImage("Dosa", "", "")),
+                 QStringLiteral("Shared library uploads is unavailable in the local demo. No external request was sent."));
+        QVERIFY(m_storage.uploads.isEmpty());
+        m_store->context().database().endDemo();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImageLibrary)
+#include "tst_image_library.moc"
