@@ -92,6 +92,10 @@ private slots:
         QCOMPARE(editor->property("name").toString(), first.name);
         QCOMPARE(editor->imageState(), AddProductModalModel::ImageState::Picture);
         QCOMPARE(editor->imageReference(), *first.imageUrl);
+        // Down to the picture, for whoever looks.
+        QQuickItem* form = findItem(view, "editorForm");
+        QVERIFY(form);
+        form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
         linger("editor-seeded");
     }
 

@@ -111,14 +111,15 @@ Drawer {
 
         Flickable {
             id: form
+            objectName: "editorForm"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentHeight: fields.implicitHeight + 2 * sheet.pad
+            contentHeight: fields.height + 2 * sheet.pad
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            ColumnLayout {
+            Column {
                 id: fields
                 x: sheet.pad
                 width: form.width - 2 * sheet.pad
@@ -126,7 +127,7 @@ Drawer {
 
                 AppTextField {
                     objectName: "itemName"
-                    Layout.fillWidth: true
+                    width: parent.width
                     label: "Item Name *"
                     hint: "e.g., Chicken Biryani, Masala Dosa"
                     text: sheet.viewModel.name
@@ -135,7 +136,7 @@ Drawer {
                 }
 
                 ColumnLayout {
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 8
                     Label { text: "Category"; font.weight: Font.Medium; opacity: 0.7 }
                     ComboBox {
@@ -166,7 +167,7 @@ Drawer {
                 }
 
                 AppTextField {
-                    Layout.fillWidth: true
+                    width: parent.width
                     label: "Subcategory"
                     hint: "e.g., Starters, Breads, Desserts"
                     text: sheet.viewModel.subCategory
@@ -174,7 +175,7 @@ Drawer {
                 }
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: parent.width
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -189,7 +190,7 @@ Drawer {
                 }
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 12
                     Choice {
                         Layout.fillWidth: true
@@ -209,7 +210,7 @@ Drawer {
 
                 Label { text: "Allergens"; font.weight: Font.Medium; opacity: 0.7 }
                 Flow {
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 8
                     Repeater {
                         model: sheet.viewModel.allergenChoices
@@ -226,7 +227,7 @@ Drawer {
                 }
 
                 ColumnLayout {
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 8
                     property bool expanded: false
                     id: descriptions
@@ -262,17 +263,19 @@ Drawer {
                 }
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 12
                     CurrencyTextField {
                         objectName: "sellingPrice"
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         label: "Selling Price *"
                         text: sheet.viewModel.price
                         onTextChanged: sheet.viewModel.price = text
                     }
                     CurrencyTextField {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         label: "Cost Price"
                         text: sheet.viewModel.purchasePrice
                         onTextChanged: sheet.viewModel.purchasePrice = text
@@ -280,10 +283,11 @@ Drawer {
                 }
 
                 RowLayout {
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 12
                     AppTextField {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         label: "GST (%)"
                         hint: "5"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -292,6 +296,7 @@ Drawer {
                     }
                     AppTextField {
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         label: "Discount (%)"
                         hint: "0"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -303,8 +308,8 @@ Drawer {
                 Label { text: "Product Image"; font.weight: Font.Medium; opacity: 0.7 }
                 Rectangle {
                     objectName: "imageBox"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 120
+                    width: parent.width
+                    height: 120
                     radius: 12
                     color: "transparent"
                     border.color: sheet.shades.divider
@@ -398,7 +403,7 @@ Drawer {
 
                 Button {
                     objectName: "chooseFromLibrary"
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: "Choose from Library"
                     flat: true
                     enabled: !sheet.viewModel.uploading
