@@ -131,11 +131,14 @@ private slots:
         QVERIFY(title);
         AddProductModalModel* editor = modelAbove<AddProductModalModel>(title);
         QVERIFY(editor);
-        editor->setName("Paneer Tikka");
+        editor->setProperty("name", QStringLiteral("Paneer Tikka"));
         editor->uploadImage();
         QVERIFY(QTest::qWaitFor([&] { return editor->imageState() == AddProductModalModel::ImageState::Draft; }, 10000));
         QVERIFY(shown(view, "pendingSyncBadge"));
         QVERIFY(shown(view, "imageQueueBanner"));
+        QQuickItem* form = findItem(view, "editorForm");
+        QVERIFY(form);
+        form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
         linger("editor-draft");
     }
 };
