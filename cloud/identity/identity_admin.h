@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -23,6 +24,9 @@ public:
     virtual QString createCustomToken(const QString& uid, const QJsonObject& developerClaims = {}) = 0;
     virtual std::optional<Account> account(const QString& uid) const = 0;
     virtual std::optional<Account> accountByEmail(const QString& email) const = 0;
+    // A password account made for someone else: nobody is signed in to it. Refuses as sign-up
+    // does (IdentityRefusal "EMAIL_EXISTS", "WEAK_PASSWORD ...", "INVALID_EMAIL").
+    virtual QCoro::Task<Account> createAccount(QString email, QString password, QString displayName) = 0;
     // Replaces the account's custom claims; false when there is no such account.
     virtual bool setCustomClaims(const QString& uid, const QJsonObject& claims) = 0;
     virtual bool setEmailVerified(const QString& uid, bool verified) = 0;

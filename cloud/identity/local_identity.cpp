@@ -177,7 +177,8 @@ Account LocalIdentity::accountOf(const QString& idToken) const
     return *m_accounts.find(verified->uid);
 }
 
-QCoro::Task<IssuedTokens> LocalIdentity::signUp(QString email, QString password)
+QCoro::Task<Account> LocalIdentity::addPasswordAccount(QString email, QString password, QString displayName,
+                                                      std::function<void(const Account&)> inserted)
 {
     email = normalisedEmail(email);
     requireEmail(email);
@@ -191,16 +192,30 @@ QCoro::Task<IssuedTokens> LocalIdentity::signUp(QString email, QString password)
     account.uid = newUid();
     account.email = email;
     account.passwordHash = hash;
+    account.displayName = displayName;
     account.createdAtMs = nowMs();
     account.passwordUpdatedAtMs = account.createdAtMs;
-    IssuedTokens tokens;
     m_accounts.transaction([&] {
         // Another sign-up may have taken the address while the hash was made.
         if (!m_accounts.insert(account))
             throw IdentityRefusal(QStringLiteral("EMAIL_EXISTS"));
-        tokens = issueTokens(account, QStringLiteral("password"));
+        if (inserted)
+            inserted(account);
     });
+    co_return account;
+}
+
+QCoro::Task<IssuedTokens> LocalIdentity::signUp(QString email, QString password)
+{
+    IssuedTokens tokens;
+    const auto issue = [&](const Account& account) { tokens = issueTokens(account, QStringLiteral("password")); };
+    co_await addPasswordAccount(std::move(email), std::move(password), QString(), issue);
     co_return tokens;
+}
+
+QCoro::Task<Account> LocalIdentity::createAccount(QString email, QString password, QString displayName)
+{
+    co_return co_await addPasswordAccount(std::move(email), std::move(password), std::move(displayName), {});
 }
 
 QCoro::Task<IssuedTokens> LocalIdentity::signInWithPassword(QString email, QString password)

@@ -4,6 +4,7 @@
 #include "identity/token_signer.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -73,6 +74,7 @@ public:
     QString createCustomToken(const QString& uid, const QJsonObject& developerClaims = {}) override;
     std::optional<Account> account(const QString& uid) const override;
     std::optional<Account> accountByEmail(const QString& email) const override;
+    QCoro::Task<Account> createAccount(QString email, QString password, QString displayName) override;
     bool setCustomClaims(const QString& uid, const QJsonObject& claims) override;
     bool setEmailVerified(const QString& uid, bool verified) override;
     bool setDisabled(const QString& uid, bool disabled) override;
@@ -91,6 +93,9 @@ private:
     QString actionLink(const QString& mode, const QString& code) const;
     static void requireEmail(const QString& email);
     static void requirePassword(const QString& password);
+    // Checks, hashes and inserts a password account; `inserted` runs in the insert's transaction.
+    QCoro::Task<Account> addPasswordAccount(QString email, QString password, QString displayName,
+                                            std::function<void(const Account&)> inserted);
 
     Options m_options;
     Clock& m_clock;

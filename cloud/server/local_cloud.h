@@ -1,5 +1,6 @@
 #pragma once
 #include "functions/function_registry.h"
+#include "functions/members/member_rules.h"
 #include "store/rules/store_rules.h"
 
 #include <QObject>
@@ -52,6 +53,9 @@ public:
         // Who the store of record's rules take for operators, and how they read a member record.
         QStringList operatorEmails = {};
         StoreRules::MemberRights memberRights = {};
+        // How the member functions judge a caller's member record; without them only owners
+        // change members.
+        MemberRules memberRules = {};
     };
 
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);

@@ -85,7 +85,7 @@ LocalCloud* startLocalCloud(PlatformRegistry& registry)
     auto cloud = std::make_unique<LocalCloud>(
         LocalCloud::Options{EmbeddedCloudDatabase::defaultDataFolder(), quint16(settings.localPort),
                             settings.functionsRegion, settings.projectId, settings.webApiKey, settings.storageBucket,
-                            deployment.remoteConfigTemplatePath, operators, storeMemberRights},
+                            deployment.remoteConfigTemplatePath, operators, storeMemberRights, storeMemberRules()},
         Clock::system());
     try {
         cloud->start();

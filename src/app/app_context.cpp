@@ -18,9 +18,11 @@
 #include "core/platform/system_printing.h"
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
+#include "features/admin/admin_module.h"
 #include "features/billing/billing_module.h"
 #include "features/onboarding/onboarding_module.h"
 #include "features/products/products_module.h"
+#include "features/staff/staff_module.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
@@ -86,6 +88,10 @@ AppContext::AppContext(Parts parts, QObject* parent)
     m_products = std::make_unique<ProductsModule>(ProductsModule::CoreServices{
         m_files, m_clock, m_keyValueStore, m_database, m_activeStore, m_connectivity, m_diagnostics.usage, parts.storage,
         isOperator, QDir(ImageSources::dataFolder())});
+    m_staff = std::make_unique<StaffModule>(
+        StaffModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_demoStaffLinks});
+    m_admin = std::make_unique<AdminModule>(AdminModule::CoreServices{
+        m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_demoStaffLinks, m_providers});
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics.setIdentity(parts.identity);
@@ -176,6 +182,8 @@ void AppContext::provideServices()
     m_services.add(m_products->editor());
     m_services.add(m_products->imageQueue());
     m_services.add(m_products->imageLibrary());
+    m_services.add(m_staff->staff());
+    m_services.add(m_admin->members());
     if (m_files)
         m_services.add(*m_files);
     if (m_documents)

@@ -27,6 +27,8 @@
 #include <QObject>
 #include <memory>
 
+class AdminModule;
+class StaffModule;
 class AppColors;
 class BillingModule;
 class OnboardingModule;
@@ -159,6 +161,10 @@ public:
     OnboardingModule& onboarding() { return *m_onboarding; }
     // The catalogue's services: the products CSV, the editor, the image queue and library.
     ProductsModule& products() { return *m_products; }
+    // The members: their live lists, invitations and changes.
+    AdminModule& admin() { return *m_admin; }
+    // The PIN staff records' reads and permission changes.
+    StaffModule& staff() { return *m_staff; }
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService& billShare() { return m_billShare; }
     // Where web pages are opened in another program; nullptr when the platform has none.
@@ -215,6 +221,8 @@ private:
     std::unique_ptr<BillingModule> m_billing;
     std::unique_ptr<OnboardingModule> m_onboarding;
     std::unique_ptr<ProductsModule> m_products;
+    std::unique_ptr<StaffModule> m_staff;
+    std::unique_ptr<AdminModule> m_admin;
     // Last, so it goes first: nothing reaches a service through it while the others go.
     ServiceSet m_services;
 };

@@ -3,12 +3,12 @@
 
 #include "app/app_screens.h"
 #include "app/planned_screens.h"
+#include "features/admin/admin_module.h"
 #include "features/auth/auth_module.h"
 #include "features/billing/billing_module.h"
 #include "features/hotels/hotels_module.h"
 #include "features/khata/khata_module.h"
 #include "features/kitchen/kitchen_module.h"
-#include "features/permissions/permissions_module.h"
 #include "features/products/products_module.h"
 #include "features/settings/settings_module.h"
 #include "features/staff/staff_module.h"
@@ -17,7 +17,7 @@ const QList<ScreenDescriptor>& ScreenCatalog::all()
 {
     static const QList<ScreenDescriptor> screens = AppScreens::screens() + AuthModule::screens()
         + HotelsModule::screens() + BillingModule::screens() + KhataModule::screens() + ProductsModule::screens()
-        + KitchenModule::screens() + StaffModule::screens() + PermissionsModule::screens()
+        + KitchenModule::screens() + StaffModule::screens() + AdminModule::screens()
         + SettingsModule::screens() + PlannedScreens::screens();
     return screens;
 }

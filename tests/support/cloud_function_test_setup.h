@@ -39,8 +39,13 @@ private:
 // its handlers before start().
 struct LocalCloudFixture
 {
-    explicit LocalCloudFixture(Clock& clock, quint16 port = 0)
-        : cloud(LocalCloud::Options{dataFolder.path(), port, QStringLiteral("asia-south1")}, clock)
+    // The rules: how the store of record and the member functions read member records;
+    // without them members reach nothing and only owners change members.
+    explicit LocalCloudFixture(Clock& clock, quint16 port = 0, StoreRules::MemberRights memberRights = {},
+                               MemberRules memberRules = {})
+        : cloud(LocalCloud::Options{dataFolder.path(), port, QStringLiteral("asia-south1"), QStringLiteral("quelmo-local"),
+                                    {}, {}, {}, {}, std::move(memberRights), std::move(memberRules)},
+                clock)
     {
     }
 

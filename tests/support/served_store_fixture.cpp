@@ -13,7 +13,8 @@
 
 ServedStoreFixture::ServedStoreFixture(Clock& clock)
     : m_cloud(LocalCloud::Options{m_folder.path(), 0, QStringLiteral("asia-south1"), QStringLiteral("quelmo-local"), {},
-                                  {}, {}, {StoreRulesTable::operatorEmail()}, storeMemberRights},
+                                  {}, {}, {StoreRulesTable::operatorEmail()}, storeMemberRights,
+                                  storeMemberRules()},
               clock)
 {
     m_cloud.functions().add(QStringLiteral("mintToken"),

@@ -2,7 +2,6 @@
 #include "functions/auth/account_functions.h"
 #include "functions/auth/desktop_login_functions.h"
 #include "functions/auth/email_code_functions.h"
-#include "functions/auth/invitation_functions.h"
 #include "functions/auth/restaurant_functions.h"
 
 void addAuthFunctions(FunctionRegistry& registry)
@@ -11,5 +10,4 @@ void addAuthFunctions(FunctionRegistry& registry)
     addEmailCodeFunctions(registry);
     addDesktopLoginFunctions(registry);
     addRestaurantFunctions(registry);
-    addInvitationFunctions(registry);
 }

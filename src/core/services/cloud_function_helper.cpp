@@ -9,10 +9,11 @@
 #include <QJsonObject>
 #include <QUrl>
 
-FirebaseFunctionsException::FirebaseFunctionsException(QString code, QString message)
+FirebaseFunctionsException::FirebaseFunctionsException(QString code, QString message, std::optional<Refusal> refusal)
     : std::runtime_error(QStringLiteral("FirebaseFunctionsException(%1): %2").arg(code, message).toStdString()),
       m_code(std::move(code)),
-      m_message(std::move(message))
+      m_message(std::move(message)),
+      m_refusal(std::move(refusal))
 {
 }
 
@@ -37,6 +38,15 @@ QCoro::Task<QVariantMap> CloudFunctionHelper::call(QString name, QVariantMap dat
 
 namespace {
 
+std::optional<FirebaseFunctionsException::Refusal> refusalIn(const QByteArray& body)
+{
+    const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
+    const QJsonValue status = error.value(QLatin1String("status"));
+    if (!status.isString())
+        return std::nullopt;
+    return FirebaseFunctionsException::Refusal{status.toString(), error.value(QLatin1String("message")).toString()};
+}
+
 QCoro::Task<QVariantMap> callOverHttp(HttpClient& http, IdentityService* identity, QString baseUrl, QString name,
                                       QVariantMap data)
 {
@@ -50,7 +60,8 @@ QCoro::Task<QVariantMap> callOverHttp(HttpClient& http, IdentityService* identit
     if (response.status != 200)
         throw FirebaseFunctionsException(QStringLiteral("cloud-function-error"),
                                          QStringLiteral("Cloud Function %1 returned %2: %3")
-                                             .arg(name).arg(response.status).arg(QString::fromUtf8(response.body)));
+                                             .arg(name).arg(response.status).arg(QString::fromUtf8(response.body)),
+                                         refusalIn(response.body));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError)

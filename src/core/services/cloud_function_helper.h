@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class AppDatabase;
@@ -15,16 +16,26 @@ class IdentityService;
 class FirebaseFunctionsException : public std::runtime_error
 {
 public:
-    FirebaseFunctionsException(QString code, QString message);
+    // What the function itself answered with: {"error": {"status", "message"}}.
+    struct Refusal
+    {
+        QString status;    // "PERMISSION_DENIED", "INVALID_ARGUMENT", ...
+        QString message;
+    };
+
+    FirebaseFunctionsException(QString code, QString message, std::optional<Refusal> refusal = std::nullopt);
 
     const QString& code() const { return m_code; }
     const QString& message() const { return m_message; }
     // "FirebaseFunctionsException(<code>): <message>", also the exception's what().
     QString toString() const;
+    // None when the reply was not a function's refusal (a proxy's page, a dropped body).
+    const std::optional<Refusal>& refusal() const { return m_refusal; }
 
 private:
     QString m_code;
     QString m_message;
+    std::optional<Refusal> m_refusal;
 };
 
 // Calls the cloud's callable functions by name. Refused during a demo before anything is sent;

@@ -2,6 +2,11 @@
 
 using R = RouteEntry;
 
+StaffModule::StaffModule(CoreServices services)
+    : m_staff(services.database, services.activeStore, services.guard, services.demoLinks)
+{
+}
+
 QList<ScreenDescriptor> StaffModule::screens()
 {
     const QString staff = QStringLiteral("/staff");

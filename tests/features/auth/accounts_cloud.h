@@ -21,14 +21,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// One run of the application against the local cloud on loopback, with no identity or function
-// fake: the app's identity client, its functions over HTTP with the signed-in user's token, the
-// cloud database client over the cloud's store of record, and the REST calls through the host's
-// HTTP client, counted. One fake clock drives the app and the server alike.
-struct AccountsCloud
+// One device running the application against a local cloud on loopback: the app's identity
+// client, its functions over HTTP with the signed-in user's token, the cloud database client over
+// the cloud's store of record, and the REST calls through the host's HTTP client, counted.
+struct CloudAppDevice
 {
-    FakeClock clock;
-    LocalCloudFixture fixture{clock};
     CountingHttpClient http;
     QTemporaryDir device;
     MemoryKeyValueStore preferences;
@@ -36,7 +33,43 @@ struct AccountsCloud
     std::shared_ptr<CloudDatabase> database;
     std::unique_ptr<AppContext> context;
 
-    AccountsCloud()
+    void start(LocalCloud& cloud, FakeClock& clock, const QString& functionsBaseUrl)
+    {
+        identity = std::make_unique<CloudIdentityClient>(
+            CloudIdentityClient::Settings{cloud.origin(), cloud.webApiKey(), device.filePath("session.json")}, http,
+            clock);
+        database = CloudDatabase::open(device.filePath("cache.sqlite"), cloud.store(), clock);
+        DeploymentSettings deployment =
+            DeploymentSettings().withLocalCloud(cloud.origin(), cloud.webApiKey(), cloud.storageBucket());
+        deployment.webAppHost = QStringLiteral("https://app.example.com");
+        deployment.cloud.functionsHost = functionsBaseUrl;
+        AppContext::Parts parts{clock, preferences, deployment};
+        parts.cloudDatabase = database;
+        parts.identity = identity.get();
+        parts.http = &http;
+        parts.cloudFunctions = CloudFunctionHelper::overHttp(http, identity.get(), functionsBaseUrl);
+        context = std::make_unique<AppContext>(std::move(parts));
+        awaitTask(context->offlineStorage().initialize());
+    }
+};
+
+// One run of the application against the local cloud on loopback, with no identity or function
+// fake (a CloudAppDevice). One fake clock drives the app and the server alike.
+struct AccountsCloud
+{
+    FakeClock clock;
+    LocalCloudFixture fixture;
+    CloudAppDevice app;
+    CountingHttpClient& http = app.http;
+    QTemporaryDir& device = app.device;
+    MemoryKeyValueStore& preferences = app.preferences;
+    std::unique_ptr<CloudIdentityClient>& identity = app.identity;
+    std::shared_ptr<CloudDatabase>& database = app.database;
+    std::unique_ptr<AppContext>& context = app.context;
+
+    // The cloud judges member records with the rules given; none: members reach nothing.
+    explicit AccountsCloud(StoreRules::MemberRights memberRights = {}, MemberRules memberRules = {})
+        : fixture(clock, 0, std::move(memberRights), std::move(memberRules))
     {
         // What an operator would do by hand: turn an account off.
         fixture.cloud.functions().add("testDisableAccount", [](FunctionCall call, FunctionAuthority& authority)
@@ -50,21 +83,7 @@ struct AccountsCloud
 
     void start()
     {
-        identity = std::make_unique<CloudIdentityClient>(
-            CloudIdentityClient::Settings{cloud().origin(), cloud().webApiKey(), device.filePath("session.json")}, http,
-            clock);
-        database = CloudDatabase::open(device.filePath("cache.sqlite"), cloud().store(), clock);
-        DeploymentSettings deployment =
-            DeploymentSettings().withLocalCloud(cloud().origin(), cloud().webApiKey(), cloud().storageBucket());
-        deployment.webAppHost = QStringLiteral("https://app.example.com");
-        deployment.cloud.functionsHost = fixture.functionsBaseUrl();
-        AppContext::Parts parts{clock, preferences, deployment};
-        parts.cloudDatabase = database;
-        parts.identity = identity.get();
-        parts.http = &http;
-        parts.cloudFunctions = CloudFunctionHelper::overHttp(http, identity.get(), fixture.functionsBaseUrl());
-        context = std::make_unique<AppContext>(std::move(parts));
-        awaitTask(context->offlineStorage().initialize());
+        app.start(cloud(), clock, fixture.functionsBaseUrl());
         settle();
         // Past the start's resolution checks, which would take a running sign-in for a stuck start.
         advance(FirebaseAuthNotifier::lastCheck);

@@ -253,7 +253,7 @@ private slots:
         QString error;
         finish(invited, invited.context->hotels().resolvePendingInvites(), &error);
         QCOMPARE(error, QString());
-        QCOMPARE(called, QStringList{"resolvePendingInvites"});
+        QCOMPARE(called, QStringList{"acceptMemberInvites"});
     }
 };
 

@@ -19,6 +19,8 @@ struct PermissionTestPlatform
 {
     CloudStorage* storage = nullptr;
     FilePicker* files = nullptr;
+    // Answers the cloud functions; none: every call fails saying so.
+    CloudFunctionHelper::Transport functions = {};
 };
 
 // A context of its own for permission tests: a demo engine stands in for the cloud database,
@@ -34,6 +36,10 @@ public:
         m_context.activeStore().setSignedInUserSource(&user);
         awaitTask(m_context.offlineStorage().initialize());
         seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
+    }
+    PermissionTestStore(DeploymentSettings deployment, CloudFunctionHelper::Transport functions)
+        : PermissionTestStore(std::move(deployment), PermissionTestPlatform{nullptr, nullptr, std::move(functions)})
+    {
     }
 
     // Writes the code under test left running (stock lowered after a sale) finish while this
@@ -56,6 +62,14 @@ public:
         m_context.activeStore().setChosenStoreId(QStringLiteral("store1"));
     }
 
+    // Tells the provider scope who is signed in where, as the sign-in state would.
+    void publishKeys()
+    {
+        ProviderScope& scope = m_context.providers();
+        scope.setKeys({m_context.activeStore().storeId().value_or(QString()), user.uid.value_or(QString()),
+                       scope.demoGeneration()});
+    }
+
     void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
     void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }
 
@@ -74,6 +88,7 @@ private:
         AppContext::Parts parts{m_clock, m_device, std::move(deployment), m_cloud};
         parts.storage = platform.storage;
         parts.files = platform.files;
+        parts.cloudFunctions = platform.functions;
         return parts;
     }
 

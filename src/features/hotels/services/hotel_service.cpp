@@ -327,7 +327,7 @@ QCoro::Task<> HotelService::resolvePendingInvites() const
     QVariantMap reply;
     std::exception_ptr failure;
     try {
-        reply = co_await m_functions.call(QStringLiteral("resolvePendingInvites"));
+        reply = co_await m_functions.call(QStringLiteral("acceptMemberInvites"));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -24,6 +24,13 @@ std::optional<StaffModel> read(const KeyValueStore* device, const QString& store
     return staff.take();
 }
 
+QCoro::Task<> write(KeyValueStore& device, StaffModel staff, QString storeId)
+{
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(staff.toJson(storeId))).toJson(QJsonDocument::Compact));
+    co_await device.setString(QString::fromLatin1(key), text);
+}
+
 QString recordPath(const QString& storeId, const QString& staffId)
 {
     return QStringLiteral("users/") + storeId + QStringLiteral("/staff/") + staffId;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QString>
 #include <optional>
 
@@ -14,6 +15,9 @@ inline constexpr auto key = "logged_in_staff_session";
 // nothing under the key, or holds a text that cannot be read as a staff record. The record is
 // the copy taken at sign-in: callers that decide rights check it against the live record.
 std::optional<StaffModel> read(const KeyValueStore* device, const QString& storeId);
+
+// Keeps the staff member as the device's session in `storeId`; no PIN material is stored.
+QCoro::Task<> write(KeyValueStore& device, StaffModel staff, QString storeId);
 
 // users/{storeId}/staff/{staffId}, where the live record lies.
 QString recordPath(const QString& storeId, const QString& staffId);

@@ -1,0 +1,57 @@
+#include "features/admin/screens/permissions_overview_screen_model.h"
+
+#include "app/app_context.h"
+
+PermissionsOverviewScreenModel::PermissionsOverviewScreenModel(QObject* parent) : ScreenModel(parent) {}
+
+PermissionsOverviewScreenModel::PermissionsOverviewScreenModel(AppContext& context, QObject* parent)
+    : PermissionsOverviewScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+PermissionsOverviewScreenModel::~PermissionsOverviewScreenModel() = default;
+
+void PermissionsOverviewScreenModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    m_list = context->providers().watch<MembersStreamProvider>();
+    connect(m_list.get(), &ProviderBase::changed, this, &PermissionsOverviewScreenModel::showList);
+    showList();
+}
+
+void PermissionsOverviewScreenModel::showList()
+{
+    if (m_list->hasError()) {
+        setStatus(Status::Failed, m_list->errorText());
+        return;
+    }
+    if (!m_list->hasValue()) {
+        setStatus(Status::Loading);
+        return;
+    }
+    m_members = m_list->value();
+    QList<MemberRow> rows;
+    for (const StoreMember& member : std::as_const(m_members))
+        rows.append(MemberRow::of(member));
+    m_rows.setRecords(rows);
+    setStatus(rows.isEmpty() ? Status::Empty : Status::Ready);
+}
+
+QString PermissionsOverviewScreenModel::notice() const
+{
+    return status() == Status::Failed ? QStringLiteral("Error: ") + errorText() : QString();
+}
+
+QVariant PermissionsOverviewScreenModel::editorArgument(const QString& memberId) const
+{
+    for (const StoreMember& member : m_members) {
+        if (member.uid != memberId || member.role == StoreRole::owner)
+            continue;
+        QVariantMap argument = member.toFirestore();
+        argument.insert(QStringLiteral("uid"), member.uid);
+        return argument;
+    }
+    return {};
+}

@@ -1,0 +1,38 @@
+#include "features/permissions/widgets/rights_page_model.h"
+
+#include "app/app_context.h"
+#include "features/permissions/services/permission_center.h"
+
+RightsPageModel::RightsPageModel(QString route, QObject* parent) : ScreenModel(parent), m_route(std::move(route))
+{
+    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
+        SnackBarMessage shown;
+        shown.text = text;
+        shown.tone = tone;
+        shown.duration = std::chrono::milliseconds(durationMs);
+        m_snackBar.showSnackBar(shown);
+    });
+}
+
+void RightsPageModel::followRights(AppContext& context)
+{
+    m_context = &context;
+    m_rights = context.providers().watch<RoutePermissionProvider>(m_route);
+    connect(m_rights.get(), &ProviderBase::changed, this, &RightsPageModel::rightsChanged);
+    emit rightsChanged();
+}
+
+RoutePermissionState RightsPageModel::rights() const
+{
+    return m_rights ? m_rights->value() : RoutePermissionState::unresolved();
+}
+
+QString RightsPageModel::deniedText() const
+{
+    return PermissionCenter::deniedViewMessage(m_route);
+}
+
+QString RightsPageModel::deniedActionText(PermissionAction action) const
+{
+    return PermissionCenter::deniedActionMessage(m_route, action);
+}
