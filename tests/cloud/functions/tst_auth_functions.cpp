@@ -1,4 +1,5 @@
 #include "store/document_store_thread.h"
+#include "support/cloud_call_client.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -14,22 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Reply
-{
-    int status = 0;
-    QJsonObject body;
-
-    QJsonObject result() const { return body.value("result").toObject(); }
-    QString errorStatus() const { return body.value("error").toObject().value("status").toString(); }
-    QString errorMessage() const { return body.value("error").toObject().value("message").toString(); }
-};
-
-struct Account
-{
-    QString uid;
-    QString idToken;
-    QString email;
-};
+using Reply = CloudCallClient::Reply;
+using Account = CloudCallClient::SignedIn;
 
 const QString secretA = QString(64, QLatin1Char('a'));
 const QString secretB = QString(64, QLatin1Char('b'));
@@ -45,7 +32,7 @@ class TestAuthFunctions : public QObject
 
     FakeClock m_clock;
     std::unique_ptr<LocalCloudFixture> m_fixture;
-    NetworkHttpClient m_http;
+    std::unique_ptr<CloudCallClient> m_client;
     int m_counter = 0;
 
     LocalCloud& cloud() { return m_fixture->cloud; }
@@ -53,29 +40,17 @@ class TestAuthFunctions : public QObject
     QJsonObject post(const QString& path, const QJsonObject& body, int* status = nullptr,
                      const std::optional<QString>& token = std::nullopt)
     {
-        HttpHeaders headers{{"Content-Type", "application/json"}};
-        if (token)
-            headers.append({"Authorization", "Bearer " + token->toUtf8()});
-        const HttpRequest request{QUrl(cloud().origin() + path), headers, QJsonDocument(body).toJson()};
-        const HttpResponse response = awaitTask(m_http.send("POST", request, {}));
-        if (status)
-            *status = response.status;
-        return QJsonDocument::fromJson(response.body).object();
+        return m_client->post(path, body, status, token);
     }
 
     Reply call(const QString& name, const QJsonObject& data, const std::optional<QString>& token = std::nullopt)
     {
-        Reply reply;
-        reply.body = post("/functions/asia-south1/" + name, QJsonObject{{"data", data}}, &reply.status, token);
-        return reply;
+        return m_client->call(name, data, token);
     }
 
     Account signUp()
     {
-        const QString email = QStringLiteral("cook%1@example.com").arg(++m_counter);
-        const QJsonObject reply = post("/v1/accounts:signUp?key=" + cloud().webApiKey(),
-                                       {{"email", email}, {"password", "secret-1"}, {"returnSecureToken", true}});
-        return {reply.value("localId").toString(), reply.value("idToken").toString(), email};
+        return m_client->signUp(QStringLiteral("cook%1@example.com").arg(++m_counter));
     }
 
     QJsonObject lookup(const Account& account)
@@ -123,6 +98,7 @@ private slots:
     {
         m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
         cloud().start();
+        m_client = std::make_unique<CloudCallClient>(cloud());
     }
 
     void exchangeGivesASingleUseCustomTokenForAValidIdTokenOnly()

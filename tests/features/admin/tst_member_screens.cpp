@@ -5,6 +5,7 @@
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/services/permission_center.h"
 #include "core/services/cloud_function_helper.h"
+#include "recorded_functions.h"
 #include "../permissions/permission_test_store.h"
 
 #include <QRegularExpression>
@@ -35,14 +36,7 @@ class TestMemberScreens : public QObject
 {
     Q_OBJECT
 
-    struct Sent
-    {
-        QString name;
-        QVariantMap data;
-    };
-    QList<Sent> m_sent;
-    QVariantMap m_reply;
-    std::optional<FirebaseFunctionsException> m_refusal;
+    RecordedFunctions m_functions;
     std::unique_ptr<PermissionTestStore> m_store;
 
     PermissionTestStore& store() { return *m_store; }
@@ -64,16 +58,10 @@ class TestMemberScreens : public QObject
 private slots:
     void init()
     {
-        m_sent.clear();
-        m_reply.clear();
-        m_refusal.reset();
-        m_store = std::make_unique<PermissionTestStore>(
-            DeploymentSettings::load({}), [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
-                m_sent.append({name, data});
-                if (m_refusal)
-                    throw *m_refusal;
-                co_return QVariantMap(m_reply);
-            });
+        m_functions.sent.clear();
+        m_functions.reply.clear();
+        m_functions.refusal.reset();
+        m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}), m_functions.transport());
         seed(memberOf("owner1", "Owner", StoreRole::owner));
         seed(memberOf("asha", "Asha", StoreRole::cashier));
     }
@@ -138,15 +126,14 @@ private slots:
         QFETCH(QString, notice);
         QFETCH(bool, sent);
         const auto page = openAs("owner1");
-        m_sent.clear();
-        m_reply = {{"memberId", "invite_1"}, {"email", email.trimmed()}, {"displayName", "a"}, {"status", "invited"}};
+        m_functions.sent.clear();
+        m_functions.reply = {{"memberId", "invite_1"}, {"email", email.trimmed()}, {"displayName", "a"}, {"status", "invited"}};
         page->invite(email, "", password, confirmation, "");
         QVERIFY(QTest::qWaitFor([&] { return page->snackBar()->text() == notice; }));
         QCOMPARE(page->snackBar()->duration(), std::optional(std::chrono::milliseconds(MembersScreenModel::noticeMs)));
-        const qsizetype invites = std::count_if(m_sent.begin(), m_sent.end(), [](const Sent& s) { return s.name == "inviteMember"; });
-        QCOMPARE(invites, sent ? 1 : 0);
+        QCOMPARE(m_functions.count("inviteMember"), sent ? 1 : 0);
         if (sent)
-            QCOMPARE(m_sent.last().data.value("displayName").toString(), QStringLiteral("a"));   // the name from the address
+            QCOMPARE(m_functions.sent.last().data.value("displayName").toString(), QStringLiteral("a"));   // the name from the address
     }
 
     void invitationNoticesNameTheRoleOrTheFailure_data()
@@ -168,35 +155,35 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, notice);
         const auto page = openAs("owner1");
-        m_reply = {{"memberId", "uid9"}, {"email", "ravi@shop.in"}, {"displayName", "Ravi"}, {"status", "active"}};
+        m_functions.reply = {{"memberId", "uid9"}, {"email", "ravi@shop.in"}, {"displayName", "Ravi"}, {"status", "active"}};
         if (!status.isEmpty())
-            m_refusal = FirebaseFunctionsException("cloud-function-error", "refused", FirebaseFunctionsException::Refusal{status, message});
+            m_functions.refusal = FirebaseFunctionsException("cloud-function-error", "refused", FirebaseFunctionsException::Refusal{status, message});
         page->invite("ravi@shop.in", "Ravi", "secret-1", "secret-1", role);
         QVERIFY(QTest::qWaitFor([&] { return page->snackBar()->text() == notice; }));
         if (status.isEmpty())
-            QCOMPARE(m_sent.last().data.value("customRoleName").toString(), QStringLiteral("Chef"));
+            QCOMPARE(m_functions.sent.last().data.value("customRoleName").toString(), QStringLiteral("Chef"));
     }
 
     void roleChangesAndRemovalsNoticeAndSkipTheSameRole()
     {
         const auto page = openAs("owner1");
-        m_sent.clear();
+        m_functions.sent.clear();
         QVERIFY(page->requestRoleChange("asha"));
         QCOMPARE(page->changeRoleTitle("asha"), QStringLiteral("Change Role: Asha"));
         QCOMPARE(page->roleOf("asha"), QStringLiteral("cashier"));
         page->changeRole("asha", "cashier");
         QCoreApplication::processEvents();
-        QVERIFY(m_sent.isEmpty());
+        QVERIFY(m_functions.sent.isEmpty());
         page->changeRole("asha", "manager");
         QVERIFY(QTest::qWaitFor([&] { return page->snackBar()->text() == "Asha is now Manager"; }));
-        QCOMPARE(m_sent.last().name, QStringLiteral("updateMember"));
+        QCOMPARE(m_functions.sent.last().name, QStringLiteral("updateMember"));
 
         QVERIFY(page->requestRemove("asha"));
         QCOMPARE(page->removeQuestion("asha"),
                  QStringLiteral("Remove Asha (asha@shop.in) from this restaurant? They will lose all access."));
         page->removeMember("asha");
         QVERIFY(QTest::qWaitFor([&] { return page->snackBar()->text() == "Asha removed"; }));
-        QCOMPARE(m_sent.last().name, QStringLiteral("removeMember"));
+        QCOMPARE(m_functions.sent.last().name, QStringLiteral("removeMember"));
     }
 
     void theRoleFilterNarrowsTheListAndOutlivesThePage()
@@ -219,9 +206,9 @@ private slots:
     {
         store().remove("users/store1/members/owner1");
         seed(memberOf("invite_5", "Meera", StoreRole::custom, std::nullopt, MemberStatus::invited));
-        m_reply = {{"created", true}};
+        m_functions.reply = {{"created", true}};
         const auto page = openAs("owner1");
-        QVERIFY(QTest::qWaitFor([&] { return std::any_of(m_sent.begin(), m_sent.end(), [](const Sent& s) { return s.name == "ensureOwnerMember"; }); }));
+        QVERIFY(QTest::qWaitFor([&] { return m_functions.count("ensureOwnerMember") == 1; }));
         const auto meera = std::find_if(page->shownMembers().begin(), page->shownMembers().end(),
                                         [](const MemberRow& row) { return row.id == "invite_5"; });
         QVERIFY(meera != page->shownMembers().end());

@@ -7,17 +7,12 @@
 #include "../permissions/permission_test_store.h"
 #include "../permissions/permission_test_support.h"
 #include "core/services/cloud_function_helper.h"
+#include "recorded_functions.h"
 
 #include <QTest>
 #include <stdexcept>
 
 namespace {
-
-struct Sent
-{
-    QString name;
-    QVariantMap data;
-};
 
 const PermissionMap minimal{{"/my-attendance", {"view", "create"}}};
 
@@ -51,9 +46,7 @@ class TestMemberService : public QObject
 {
     Q_OBJECT
 
-    QList<Sent> m_sent;
-    QVariantMap m_reply;
-    std::optional<FirebaseFunctionsException> m_refusal;
+    RecordedFunctions m_functions;
     std::unique_ptr<PermissionTestStore> m_store;
 
     PermissionTestStore& store() { return *m_store; }
@@ -108,29 +101,23 @@ class TestMemberService : public QObject
 private slots:
     void init()
     {
-        m_sent.clear();
-        m_reply.clear();
-        m_refusal.reset();
-        m_store = std::make_unique<PermissionTestStore>(
-            DeploymentSettings::load({}), [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
-                m_sent.append({name, data});
-                if (m_refusal)
-                    throw *m_refusal;
-                co_return QVariantMap(m_reply);
-            });
+        m_functions.sent.clear();
+        m_functions.reply.clear();
+        m_functions.refusal.reset();
+        m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}), m_functions.transport());
     }
 
     void anInvitationIsSentToTheServerForTheActiveStore()
     {
         store().signInToStore1();
-        m_reply = {{"memberId", "uid-new"}, {"email", "asha@shop.in"}, {"displayName", "Asha"}, {"status", "active"}};
+        m_functions.reply = {{"memberId", "uid-new"}, {"email", "asha@shop.in"}, {"displayName", "Asha"}, {"status", "active"}};
         const MemberService::Invitation invitation =
             awaitTask(service().inviteMember("Asha@Shop.in", "Asha", "tandoor-9", "Chef"));
-        QCOMPARE(m_sent.size(), 1);
-        QCOMPARE(m_sent.first().name, QStringLiteral("inviteMember"));
+        QCOMPARE(m_functions.sent.size(), 1);
+        QCOMPARE(m_functions.sent.first().name, QStringLiteral("inviteMember"));
         const QVariantMap expected{{"storeId", "store1"}, {"email", "Asha@Shop.in"}, {"displayName", "Asha"},
                                    {"password", "tandoor-9"}, {"customRoleName", "Chef"}};
-        QCOMPARE(m_sent.first().data, expected);
+        QCOMPARE(m_functions.sent.first().data, expected);
         QCOMPARE(invitation.member.uid, QStringLiteral("uid-new"));
         QCOMPARE(invitation.member.email, QStringLiteral("asha@shop.in"));
         QCOMPARE(invitation.member.status, MemberStatus::active);
@@ -141,9 +128,9 @@ private slots:
         QVERIFY(!invitation.demoPin);
 
         // Neither a password nor a role name is sent when there is none.
-        m_reply.insert("status", "invited");
+        m_functions.reply.insert("status", "invited");
         awaitTask(service().inviteMember("ravi@shop.in", "Ravi", QString(), QString()));
-        QCOMPARE(m_sent.last().data.keys(), (QStringList{"displayName", "email", "storeId"}));
+        QCOMPARE(m_functions.sent.last().data.keys(), (QStringList{"displayName", "email", "storeId"}));
     }
 
     void theGuardRefusesBeforeAnythingIsSent_data()
@@ -170,7 +157,7 @@ private slots:
             refusal = denied.message();
         }
         QCOMPARE(refusal, PermissionCenter::deniedActionMessage("/members", PermissionAction(action)));
-        QVERIFY(m_sent.isEmpty());
+        QVERIFY(m_functions.sent.isEmpty());
     }
 
     void withoutAStoreNothingIsSent()
@@ -178,13 +165,13 @@ private slots:
         QCOMPARE(failureOf(service().inviteMember("x@shop.in", "X", "secret-1", QString())),
                  QStringLiteral("No authenticated user"));
         QCOMPARE(failureOf(service().updateRole("m", StoreRole::cashier)), QStringLiteral("No authenticated user"));
-        QVERIFY(m_sent.isEmpty());
+        QVERIFY(m_functions.sent.isEmpty());
     }
 
     void refusalsOfTheServerArriveInTheAppsTerms()
     {
         store().signInToStore1();
-        m_refusal = FirebaseFunctionsException(
+        m_functions.refusal = FirebaseFunctionsException(
             "cloud-function-error", "Cloud Function inviteMember returned 400: ...",
             FirebaseFunctionsException::Refusal{"INVALID_ARGUMENT", "auth/weak-password: WEAK_PASSWORD : too short"});
         bool worded = false;
@@ -195,7 +182,7 @@ private slots:
         }
         QVERIFY(worded);
 
-        m_refusal = FirebaseFunctionsException("cloud-function-error", "returned 403",
+        m_functions.refusal = FirebaseFunctionsException("cloud-function-error", "returned 403",
                                                FirebaseFunctionsException::Refusal{"PERMISSION_DENIED", "You do not have permission."});
         bool denied = false;
         try {
@@ -205,7 +192,7 @@ private slots:
         }
         QVERIFY(denied);
 
-        m_refusal = FirebaseFunctionsException("cloud-function-error", "returned 404",
+        m_functions.refusal = FirebaseFunctionsException("cloud-function-error", "returned 404",
                                                FirebaseFunctionsException::Refusal{"NOT_FOUND", "Member not found."});
         QCOMPARE(failureOf(service().updateRole("gone", StoreRole::staff)), QStringLiteral("Member not found."));
     }
@@ -231,29 +218,29 @@ private slots:
         store().signInToStore1();
         QCoro::Task<> task = change(operation);
         awaitTask(std::move(task));
-        QCOMPARE(m_sent.size(), 1);
-        QCOMPARE(m_sent.first().name, QStringLiteral("updateMember"));
-        QCOMPARE(m_sent.first().data.value("memberId").toString(), QStringLiteral("m1"));
-        QCOMPARE(m_sent.first().data.value("storeId").toString(), QStringLiteral("store1"));
-        QCOMPARE(m_sent.first().data.value("fields").toMap(), fields);
+        QCOMPARE(m_functions.sent.size(), 1);
+        QCOMPARE(m_functions.sent.first().name, QStringLiteral("updateMember"));
+        QCOMPARE(m_functions.sent.first().data.value("memberId").toString(), QStringLiteral("m1"));
+        QCOMPARE(m_functions.sent.first().data.value("storeId").toString(), QStringLiteral("store1"));
+        QCOMPARE(m_functions.sent.first().data.value("fields").toMap(), fields);
     }
 
     void theOwnerIsRegisteredOnlyWhenTheirRecordIsMissing()
     {
         store().signInToStore1();
-        m_reply = {{"created", true}};
+        m_functions.reply = {{"created", true}};
         awaitTask(service().ensureOwnerMember());
-        QCOMPARE(m_sent.size(), 1);
-        QCOMPARE(m_sent.first().name, QStringLiteral("ensureOwnerMember"));
-        QCOMPARE(m_sent.first().data, (QVariantMap{{"storeId", "store1"}}));
+        QCOMPARE(m_functions.sent.size(), 1);
+        QCOMPARE(m_functions.sent.first().name, QStringLiteral("ensureOwnerMember"));
+        QCOMPARE(m_functions.sent.first().data, (QVariantMap{{"storeId", "store1"}}));
 
         seedMember(member("owner1", "Owner", StoreRole::owner));
         awaitTask(service().ensureOwnerMember());
-        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_functions.sent.size(), 1);
 
         store().signInToStore1("member9");   // no record, and not the owner
         awaitTask(service().ensureOwnerMember());
-        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_functions.sent.size(), 1);
     }
 
     void theStreamsListTheActiveStoresMembers()
@@ -331,7 +318,7 @@ private slots:
         awaitTask(service().removeMember(invitation.member.uid));
         QVERIFY(!awaitTask(demo.doc(memberPath).get()).exists());
         QVERIFY(!awaitTask(demo.doc(staffPath).get()).exists());
-        QVERIFY(m_sent.isEmpty());
+        QVERIFY(m_functions.sent.isEmpty());
     }
 };
 

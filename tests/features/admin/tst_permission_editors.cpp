@@ -9,8 +9,8 @@
 #include "features/staff/screens/permission_manager_screen_model.h"
 #include "../permissions/permission_test_store.h"
 #include "../permissions/permission_test_support.h"
+#include "recorded_functions.h"
 
-#include <QCoroSignal>
 #include <QTest>
 
 namespace {
@@ -54,14 +54,6 @@ PermissionEditor editorFor(Kind kind, PermissionMode mode, const PermissionMap& 
 
 Q_DECLARE_METATYPE(PermissionEditor::Kind)
 
-// Holds the cloud's answers back until opened.
-class Gate : public QObject
-{
-    Q_OBJECT
-signals:
-    void opened();
-};
-
 // The edit state both permission editors share, and their view-models: ticks by mode, the staff
 // manager's row boxes, mode changes, Grant All, Revoke All and templates, and saves whose maps
 // give the rights the editor showed.
@@ -69,14 +61,7 @@ class TestPermissionEditors : public QObject
 {
     Q_OBJECT
 
-    struct Sent
-    {
-        QString name;
-        QVariantMap data;
-    };
-    QList<Sent> m_sent;
-    Gate m_gate;
-    bool m_hold = false;
+    RecordedFunctions m_functions;
     std::unique_ptr<PermissionTestStore> m_store;
 
     PermissionTestStore& store() { return *m_store; }
@@ -84,15 +69,9 @@ class TestPermissionEditors : public QObject
 private slots:
     void init()
     {
-        m_sent.clear();
-        m_hold = false;
-        m_store = std::make_unique<PermissionTestStore>(
-            DeploymentSettings::load({}), [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
-                m_sent.append({name, data});
-                if (m_hold)
-                    co_await qCoro(&m_gate, &Gate::opened);
-                co_return QVariantMap();
-            });
+        m_functions.sent.clear();
+        m_functions.hold = false;
+        m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}), m_functions.transport());
     }
 
     // Role plus custom: a role action is revoked or restored, any other granted or withdrawn,
@@ -313,8 +292,8 @@ private slots:
         }
         QVERIFY(memberEditor.canSave());
         memberEditor.save();
-        QVERIFY(QTest::qWaitFor([&] { return !m_sent.isEmpty() && !memberEditor.saving(); }));
-        const QVariantMap fields = m_sent.first().data.value("fields").toMap();
+        QVERIFY(QTest::qWaitFor([&] { return !m_functions.sent.isEmpty() && !memberEditor.saving(); }));
+        const QVariantMap fields = m_functions.sent.first().data.value("fields").toMap();
         QVariantMap stored = member.toFirestore();
         for (auto field = fields.begin(); field != fields.end(); ++field)
             stored.insert(field.key(), field.value());
@@ -342,17 +321,16 @@ private slots:
         QVERIFY(!editor.canSave());   // nothing edited yet
         editor.grantAll();
         QVERIFY(editor.canSave());
-        m_hold = true;
+        m_functions.hold = true;
         editor.save();
-        QVERIFY(QTest::qWaitFor([&] { return !m_sent.isEmpty(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !m_functions.sent.isEmpty(); }));
         QVERIFY(editor.saving());
         QVERIFY(!editor.canSave());
         editor.save();
-        m_hold = false;
-        emit m_gate.opened();
+        m_functions.release();
         QVERIFY(QTest::qWaitFor([&] { return !editor.saving(); }));
         QCoreApplication::processEvents();
-        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_functions.sent.size(), 1);
         QVERIFY(!editor.dirty());
 
         // A member without the update right on "/members" cannot save.
@@ -368,7 +346,7 @@ private slots:
         QVERIFY(!refused.canSave());
         refused.save();
         QCOMPARE(refused.snackBar()->text(), PermissionCenter::deniedActionMessage("/members", PermissionAction::update));
-        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_functions.sent.size(), 1);
     }
 
     void theOwnersRecordIsNotEdited()

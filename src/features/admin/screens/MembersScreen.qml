@@ -25,6 +25,13 @@ Page {
         if (screen.viewModel.requestInvite())
             inviteDialog.open()
     }
+    function openRoleChange(memberId) {
+        screen.chosenId = memberId
+        if (screen.viewModel.requestRoleChange(memberId)) {
+            roleDialog.selected = screen.viewModel.roleOf(memberId)
+            roleDialog.open()
+        }
+    }
 
     header: ToolBar {
         visible: !screen.desktop
@@ -244,10 +251,7 @@ Page {
                 Material.foreground: modelData === "Remove" ? Material.color(Material.Red) : undefined
                 onTriggered: {
                     if (modelData === "Change Role") {
-                        if (screen.viewModel.requestRoleChange(screen.chosenId)) {
-                            roleDialog.selected = screen.viewModel.roleOf(screen.chosenId)
-                            roleDialog.open()
-                        }
+                        screen.openRoleChange(screen.chosenId)
                     } else if (modelData === "Permissions") {
                         AppRouter.router.push("/members/permissions", screen.viewModel.editorArgument(screen.chosenId))
                     } else if (screen.viewModel.requestRemove(screen.chosenId)) {

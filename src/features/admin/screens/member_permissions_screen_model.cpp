@@ -4,19 +4,15 @@
 #include "features/admin/admin_module.h"
 #include "features/permissions/models/permission_policy.h"
 
-namespace {
-const QList<PermissionMode> modes{PermissionMode::roleOnly, PermissionMode::customOnly, PermissionMode::rolePlusCustom};
-}
-
-MemberPermissionsScreenModel::MemberPermissionsScreenModel(QObject* parent) : RightsPageModel(MemberService::route, parent)
+MemberPermissionsScreenModel::MemberPermissionsScreenModel(QObject* parent)
+    : PermissionEditorModel(MemberService::route, WhileSaving::keepEditing, parent)
 {
-    connect(this, &RightsPageModel::rightsChanged, this, &MemberPermissionsScreenModel::edited);
 }
 
 MemberPermissionsScreenModel::MemberPermissionsScreenModel(AppContext& context, const StoreMember& member, QObject* parent)
     : MemberPermissionsScreenModel(parent)
 {
-    load(member);
+    show(member);
     attachTo(&context);
 }
 
@@ -37,18 +33,14 @@ void MemberPermissionsScreenModel::setMember(const QVariant& argument)
         setStatus(Status::Failed, read.error());
         return;
     }
-    load(read.take());
+    show(read.take());
 }
 
-void MemberPermissionsScreenModel::load(StoreMember member)
+void MemberPermissionsScreenModel::show(StoreMember member)
 {
-    m_editor = PermissionEditor::forMember(member);
     m_member = std::move(member);
-    m_dirty = false;
-    m_rows.setRecords(PanelRow::rowsOf(*m_editor));
-    setStatus(Status::Ready);
+    load(PermissionEditor::forMember(*m_member));
     emit memberChanged();
-    emit edited();
 }
 
 QString MemberPermissionsScreenModel::title() const
@@ -61,29 +53,9 @@ bool MemberPermissionsScreenModel::ownerRecord() const
     return m_member && m_member->role == StoreRole::owner;
 }
 
-int MemberPermissionsScreenModel::modeIndex() const
+QString MemberPermissionsScreenModel::roleLabel() const
 {
-    return m_editor ? int(modes.indexOf(m_editor->mode())) : 0;
-}
-
-QString MemberPermissionsScreenModel::modeHint() const
-{
-    if (!m_editor || !m_member)
-        return {};
-    switch (m_editor->mode()) {
-    case PermissionMode::roleOnly:
-        return QStringLiteral("Uses ") + m_member->roleLabel() + QStringLiteral(" template only");
-    case PermissionMode::customOnly:
-        return QStringLiteral("Uses only the custom panel permissions below");
-    case PermissionMode::rolePlusCustom:
-        break;
-    }
-    return QStringLiteral("Starts with role template, then applies custom overrides");
-}
-
-QStringList MemberPermissionsScreenModel::modeLabels() const
-{
-    return {QStringLiteral("Role Only"), QStringLiteral("Custom Only"), QStringLiteral("Role + Custom")};
+    return m_member ? m_member->roleLabel() : QString();
 }
 
 QVariantList MemberPermissionsScreenModel::templates() const
@@ -94,76 +66,47 @@ QVariantList MemberPermissionsScreenModel::templates() const
     return items;
 }
 
-void MemberPermissionsScreenModel::changed()
-{
-    m_dirty = true;
-    m_rows.setRecords(PanelRow::rowsOf(*m_editor));
-    emit edited();
-}
-
-void MemberPermissionsScreenModel::setModeIndex(int index)
-{
-    if (!m_editor || index < 0 || index >= modes.size())
-        return;
-    m_editor->setMode(modes.at(index));
-    changed();
-}
-
 void MemberPermissionsScreenModel::tick(const QString& route, const QString& action, bool ticked)
 {
-    if (!m_editor)
-        return;
-    m_editor->tick(route, action, ticked);
-    changed();
+    edit([&](PermissionEditor& editor) { editor.tick(route, action, ticked); });
 }
 
 void MemberPermissionsScreenModel::applyTemplate(const QString& role)
 {
-    if (!m_editor)
+    if (!editor())
         return;
     const StoreRole chosen = enumFromString<StoreRole>(role);
-    m_editor->applyTemplate(PermissionPolicy::memberRoleDefaults(chosen));
-    changed();
+    edit([&](PermissionEditor& editor) { editor.applyTemplate(PermissionPolicy::memberRoleDefaults(chosen)); });
     say(QStringLiteral("Applied ") + enumLabel(chosen) + QStringLiteral(" template"));
 }
 
 void MemberPermissionsScreenModel::grantAll()
 {
-    if (!m_editor)
-        return;
-    m_editor->grantAll();
-    changed();
+    edit([](PermissionEditor& editor) { editor.grantAll(); });
 }
 
 void MemberPermissionsScreenModel::revokeAll()
 {
-    if (!m_editor)
-        return;
-    m_editor->revokeAll();
-    changed();
+    edit([](PermissionEditor& editor) { editor.revokeAll(); });
 }
 
 void MemberPermissionsScreenModel::save()
 {
-    if (!m_editor || !m_member || m_saving || !context())
+    if (!editor() || !m_member || saving() || !context())
         return;
     if (!canUpdate()) {
         say(deniedActionText(PermissionAction::update));
         return;
     }
-    m_saving = true;
-    emit edited();
-    const PermissionEditor saved = *m_editor;
+    setSaving(true);
+    const PermissionEditor saved = *editor();
     run(context()->admin().members().updatePermissionConfig(m_member->uid, saved.custom(), saved.mode(), saved.revoked()),
         [this] {
-            m_saving = false;
-            m_dirty = false;
-            emit edited();
+            markSaved();
             say(QStringLiteral("Permissions saved"));
         },
         [this](const QString& error) {
-            m_saving = false;
-            emit edited();
+            setSaving(false);
             say(QStringLiteral("Error saving: ") + error);
         });
 }

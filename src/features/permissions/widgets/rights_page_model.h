@@ -26,7 +26,7 @@ public:
     RightsPageModel(QString route, QObject* parent);
 
     SnackBarHost* snackBar() { return &m_snackBar; }
-    const QString& route() const { return m_route; }
+    const QString& pageRoute() const { return m_route; }
     RoutePermissionState rights() const;
     bool resolved() const { return rights().resolved; }
     bool canView() const { return rights().canView; }

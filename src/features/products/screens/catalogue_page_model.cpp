@@ -1,38 +1,9 @@
 #include "features/products/screens/catalogue_page_model.h"
 
 #include "app/app_context.h"
-#include "features/permissions/services/permission_center.h"
 #include "features/products/providers/products_provider.h"
 
-CataloguePageModel::CataloguePageModel(QObject* parent) : ScreenModel(parent)
-{
-    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        SnackBarMessage shown;
-        shown.text = text;
-        shown.tone = tone;
-        shown.duration = std::chrono::milliseconds(durationMs);
-        m_snackBar.showSnackBar(shown);
-    });
-}
-
-void CataloguePageModel::followRights(AppContext& context)
-{
-    m_context = &context;
-    m_rights = context.providers().watch<RoutePermissionProvider>(route);
-    connect(m_rights.get(), &ProviderBase::changed, this, &CataloguePageModel::rightsChanged);
-    // The page bound to the rights before there were any.
-    emit rightsChanged();
-}
-
-RoutePermissionState CataloguePageModel::rights() const
-{
-    return m_rights ? m_rights->value() : RoutePermissionState::unresolved();
-}
-
-QString CataloguePageModel::deniedText() const
-{
-    return PermissionCenter::deniedViewMessage(route);
-}
+CataloguePageModel::CataloguePageModel(QObject* parent) : RightsPageModel(route, parent) {}
 
 QString CataloguePageModel::badge(const QString& dietaryTag)
 {
@@ -42,9 +13,9 @@ QString CataloguePageModel::badge(const QString& dietaryTag)
 
 std::shared_ptr<ProductsService> CataloguePageModel::productsWriter(const QString& failurePrefix)
 {
-    if (!m_context)
+    if (!context())
         return nullptr;
-    const ProviderHandle<ProductsServiceProvider> writer = m_context->providers().watch<ProductsServiceProvider>();
+    const ProviderHandle<ProductsServiceProvider> writer = context()->providers().watch<ProductsServiceProvider>();
     if (writer->hasError() || !writer->value()) {
         say(failurePrefix + writer->errorText(), SnackBarTone::error);
         return nullptr;

@@ -9,7 +9,6 @@
 
 namespace {
 
-const QList<PermissionMode> modes{PermissionMode::roleOnly, PermissionMode::customOnly, PermissionMode::rolePlusCustom};
 const QList<StaffRole> templateRoles{StaffRole::waiter, StaffRole::chef, StaffRole::manager, StaffRole::cashier};
 
 // The write, then this device's session when it is the edited member's, with the maps as they
@@ -35,15 +34,15 @@ QCoro::Task<> saved(AppContext& context, QString staffId, PermissionEditor edito
 
 }
 
-PermissionManagerScreenModel::PermissionManagerScreenModel(QObject* parent) : RightsPageModel(QStringLiteral("/staff"), parent)
+PermissionManagerScreenModel::PermissionManagerScreenModel(QObject* parent)
+    : PermissionEditorModel(QStringLiteral("/staff"), WhileSaving::lockEdits, parent)
 {
-    connect(this, &RightsPageModel::rightsChanged, this, &PermissionManagerScreenModel::edited);
 }
 
 PermissionManagerScreenModel::PermissionManagerScreenModel(AppContext& context, const StaffModel& staff, QObject* parent)
     : PermissionManagerScreenModel(parent)
 {
-    load(staff);
+    show(staff);
     attachTo(&context);
 }
 
@@ -58,18 +57,14 @@ void PermissionManagerScreenModel::attach(AppContext* context)
 void PermissionManagerScreenModel::setStaff(const QVariant& staff)
 {
     if (staff.canConvert<StaffModel>())
-        load(staff.value<StaffModel>());
+        show(staff.value<StaffModel>());
 }
 
-void PermissionManagerScreenModel::load(StaffModel staff)
+void PermissionManagerScreenModel::show(StaffModel staff)
 {
-    m_editor = PermissionEditor::forStaff(staff);
     m_staff = std::move(staff);
-    m_dirty = false;
-    m_rows.setRecords(PanelRow::rowsOf(*m_editor));
-    setStatus(Status::Ready);
+    load(PermissionEditor::forStaff(*m_staff));
     emit staffChanged();
-    emit edited();
 }
 
 QString PermissionManagerScreenModel::subtitle() const
@@ -79,29 +74,9 @@ QString PermissionManagerScreenModel::subtitle() const
     return m_staff->roleEmoji() + QLatin1Char(' ') + m_staff->name + QStringLiteral(" — ") + m_staff->roleLabel();
 }
 
-int PermissionManagerScreenModel::modeIndex() const
+QString PermissionManagerScreenModel::roleLabel() const
 {
-    return m_editor ? int(modes.indexOf(m_editor->mode())) : 0;
-}
-
-QString PermissionManagerScreenModel::modeHint() const
-{
-    if (!m_editor || !m_staff)
-        return {};
-    switch (m_editor->mode()) {
-    case PermissionMode::roleOnly:
-        return QStringLiteral("Uses ") + m_staff->roleLabel() + QStringLiteral(" template only");
-    case PermissionMode::customOnly:
-        return QStringLiteral("Uses only the custom panel permissions below");
-    case PermissionMode::rolePlusCustom:
-        break;
-    }
-    return QStringLiteral("Starts with role template, then applies custom overrides");
-}
-
-QStringList PermissionManagerScreenModel::modeLabels() const
-{
-    return {QStringLiteral("Role Only"), QStringLiteral("Custom Only"), QStringLiteral("Role + Custom")};
+    return m_staff ? m_staff->roleLabel() : QString();
 }
 
 QVariantList PermissionManagerScreenModel::templates() const
@@ -112,23 +87,6 @@ QVariantList PermissionManagerScreenModel::templates() const
         items.append(QVariantMap{{"value", enumName(role)},
                                  {"text", enumEmoji(role) + QLatin1Char(' ') + enumLabel(role) + QStringLiteral(" Template")}});
     return items;
-}
-
-template <typename Edit>
-void PermissionManagerScreenModel::edit(Edit change)
-{
-    if (!m_editor || m_saving)
-        return;
-    change(*m_editor);
-    m_dirty = true;
-    m_rows.setRecords(PanelRow::rowsOf(*m_editor));
-    emit edited();
-}
-
-void PermissionManagerScreenModel::setModeIndex(int index)
-{
-    if (index >= 0 && index < modes.size())
-        edit([&](PermissionEditor& editor) { editor.setMode(modes.at(index)); });
 }
 
 void PermissionManagerScreenModel::toggle(const QString& route, const QString& action)
@@ -155,26 +113,22 @@ void PermissionManagerScreenModel::chooseTemplate(const QString& value)
 
 void PermissionManagerScreenModel::save()
 {
-    if (!m_editor || !m_staff || m_saving || !context())
+    if (!editor() || !m_staff || saving() || !context())
         return;
     if (!canUpdate()) {
         say(deniedActionText(PermissionAction::update));
         return;
     }
-    m_saving = true;
-    emit edited();
+    setSaving(true);
     const QString name = m_staff->name;
-    run(saved(*context(), m_staff->id, *m_editor),
+    run(saved(*context(), m_staff->id, *editor()),
         [this, name] {
-            m_saving = false;
-            m_dirty = false;
-            emit edited();
+            markSaved();
             say(QStringLiteral("Permissions updated for ") + name, SnackBarTone::success);
             emit closeRequested();
         },
         [this](const QString& error) {
-            m_saving = false;
-            emit edited();
+            setSaving(false);
             say(QStringLiteral("Error: ") + error, SnackBarTone::error);
         });
 }

@@ -1,0 +1,194 @@
+#include "app/app_context.h"
+#include "core/design/app_fonts.h"
+#include "features/admin/screens/member_permissions_screen_model.h"
+#include "features/admin/screens/members_screen_model.h"
+#include "features/admin/screens/permissions_overview_screen_model.h"
+#include "features/staff/screens/permission_manager_screen_model.h"
+#include "features/admin/providers/member_providers.h"
+#include "features/staff/staff_module.h"
+#include "../permissions/permission_test_store.h"
+#include "support/database_test_support.h"
+#include "support/memory_key_value_store.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+namespace {
+
+QStringList warnings;
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << message;
+}
+
+// One member page on its own in a window, as the router would show it.
+struct ShownPage
+{
+    ShownPage(AppContext& context, const QString& component, const QVariantMap& properties = {})
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        context.attachTo(*view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties(properties);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/") + component));
+        view.resize(1280, 760);
+        view.show();
+    }
+    template <typename Model>
+    Model* model() const { return view.rootObject()->property("viewModel").value<Model*>(); }
+    QQuickItem* find(const char* name) const { return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
+    // Whether an item of that name shows anywhere in the scene, list delegates included.
+    bool anyShows(const char* name) const { return shows(view.rootObject(), QString::fromLatin1(name)); }
+    static bool shows(const QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name && item->isVisible())
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [&](const QQuickItem* child) { return shows(child, name); });
+    }
+    QObject* object(const char* name) const { return view.rootObject()->findChild<QObject*>(QString::fromLatin1(name)); }
+
+    // The window as a picture, when MEMBER_PICTURES names a folder (run under X for real pictures).
+    void picture(const QString& name)
+    {
+        const QByteArray dir = qgetenv("MEMBER_PICTURES");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(400);
+        view.grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+    }
+
+    QQuickView view;
+};
+
+}
+
+// The member pages in a window: the demo store's list, invite and change-role dialogs, the
+// overview, the member editor and the staff permission manager, and a live store's list with
+// an invited member. Each loads without a QML warning and shows what its model holds.
+class TestMemberPages : public QObject
+{
+    Q_OBJECT
+
+    MemoryKeyValueStore m_device;
+    std::unique_ptr<AppContext> m_demo;
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::load();
+        qInstallMessageHandler(collect);
+        m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
+        awaitTask(m_demo->offlineStorage().initialize());
+        awaitTask(m_demo->demoData().loadDemoData());
+        m_demo->providers().advanceDemoGeneration();
+        m_demo->syncScopeKeys();
+    }
+    void init() { warnings.clear(); }
+    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+
+    void theDemoMembersListAndItsDialogs()
+    {
+        ShownPage page(*m_demo, QStringLiteral("admin/screens/MembersScreen.qml"));
+        auto* model = page.model<MembersScreenModel>();
+        QVERIFY(model);
+        QTRY_VERIFY(model->status() == ScreenModel::Status::Ready);
+        QVERIFY(model->shownMembers().size() > 1);
+        page.picture(QStringLiteral("members_demo"));
+
+        QMetaObject::invokeMethod(page.view.rootObject(), "openInvite");
+        QObject* invite = page.object("inviteDialog");
+        QTRY_VERIFY(invite->property("opened").toBool());
+        QVERIFY(!page.find("invitePasswords")->isVisible());
+        QCOMPARE(page.object("inviteSubtitle")->property("text").toString(),
+                 QStringLiteral("Create linked local staff; no cloud account"));
+        page.picture(QStringLiteral("invite_dialog_demo"));
+        QMetaObject::invokeMethod(invite, "close");
+        QTRY_VERIFY(!invite->property("visible").toBool());
+
+        const auto member = std::find_if(model->shownMembers().begin(), model->shownMembers().end(),
+                                         [](const MemberRow& row) { return !row.isOwner; });
+        QVERIFY(member != model->shownMembers().end());
+        QMetaObject::invokeMethod(page.view.rootObject(), "openRoleChange", Q_ARG(QVariant, member->id));
+        QObject* roles = page.object("changeRoleDialog");
+        QTRY_VERIFY(roles->property("opened").toBool());
+        QCOMPARE(roles->property("title").toString(), QStringLiteral("Change Role: ") + member->displayName);
+        page.picture(QStringLiteral("change_role_dialog"));
+        QMetaObject::invokeMethod(roles, "close");
+    }
+
+    void theDemoOverviewAndTheMemberEditor()
+    {
+        ShownPage overview(*m_demo, QStringLiteral("admin/screens/PermissionsOverviewScreen.qml"));
+        auto* model = overview.model<PermissionsOverviewScreenModel>();
+        QTRY_VERIFY(model->status() == ScreenModel::Status::Ready);
+        overview.picture(QStringLiteral("permissions_overview"));
+
+        const auto member = std::find_if(model->shownMembers().begin(), model->shownMembers().end(),
+                                         [](const MemberRow& row) { return !row.isOwner; });
+        QVERIFY(member != model->shownMembers().end());
+        ShownPage editor(*m_demo, QStringLiteral("admin/screens/MemberPermissionsScreen.qml"),
+                         {{"member", model->editorArgument(member->id)}});
+        auto* editing = editor.model<MemberPermissionsScreenModel>();
+        QTRY_VERIFY(editing->resolved());
+        editing->setModeIndex(2);
+        QCOMPARE(editing->modeHint(), QStringLiteral("Starts with role template, then applies custom overrides"));
+        QVERIFY(editing->canSave());   // a demo grants every right
+        QVERIFY(editor.object("permissionMatrix"));
+        editor.picture(QStringLiteral("member_editor_role_plus_custom"));
+    }
+
+    void theStaffPermissionManager()
+    {
+        ProviderHandle<MembersStreamProvider> members = m_demo->providers().watch<MembersStreamProvider>();
+        QTRY_VERIFY(members->hasValue());
+        const auto linked = std::find_if(members->value().begin(), members->value().end(),
+                                         [](const StoreMember& member) { return member.role != StoreRole::owner; });
+        QVERIFY(linked != members->value().end());
+        const std::optional<StaffModel> staff = awaitTask(m_demo->staff().staff().getStaff(linked->uid));
+        QVERIFY(staff);
+        ShownPage manager(*m_demo, QStringLiteral("staff/screens/PermissionManagerScreen.qml"),
+                          {{"staff", QVariant::fromValue(*staff)}});
+        auto* model = manager.model<PermissionManagerScreenModel>();
+        QTRY_VERIFY(model->resolved());
+        QVERIFY(!manager.find("managerSaveFab")->isVisible());
+        model->toggleRow(QStringLiteral("/vendors"));
+        QVERIFY(manager.find("managerSaveFab")->isVisible());
+        QVERIFY(model->canSave());
+        manager.picture(QStringLiteral("staff_permission_manager"));
+    }
+
+    void aLiveStoreListsAnInvitedMember()
+    {
+        PermissionTestStore live;
+        StoreMember owner;
+        owner.uid = "owner1";
+        owner.email = "owner@spice.in";
+        owner.displayName = "Anita Rao";
+        owner.role = StoreRole::owner;
+        live.seed("users/store1/members/owner1", owner.toFirestore());
+        StoreMember invited;
+        invited.uid = "invite_311191161";
+        invited.email = "ravi.k@example.com";
+        invited.displayName = "Ravi";
+        invited.role = StoreRole::custom;
+        invited.customRoleName = "Chef";
+        invited.status = MemberStatus::invited;
+        live.seed("users/store1/members/" + invited.uid, invited.toFirestore());
+        live.signInToStore1();
+        live.publishKeys();
+        ShownPage page(live.context(), QStringLiteral("admin/screens/MembersScreen.qml"));
+        auto* model = page.model<MembersScreenModel>();
+        QTRY_VERIFY(model->status() == ScreenModel::Status::Ready && model->shownMembers().size() == 2);
+        QVERIFY(model->shownMembers().at(1).invited);
+        QTRY_VERIFY(page.anyShows("invitedTag"));
+        page.picture(QStringLiteral("members_live_invited"));
+    }
+};
+
+QTEST_MAIN(TestMemberPages)
+#include "tst_member_pages.moc"
