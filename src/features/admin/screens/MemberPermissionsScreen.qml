@@ -168,8 +168,7 @@ Page {
                         text: panelRow.record.label
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.max(40, matrix.tableWidth - 4 * 72 - 72)
                     }
                     PanelInfoButton { panel: panelRow.record.panel }
                     Item { Layout.fillWidth: true }

@@ -178,8 +178,7 @@ Page {
                         RowLayout {
                             spacing: 6
                             Label {
-                                Layout.fillWidth: true
-                                Layout.maximumWidth: implicitWidth
+                                Layout.maximumWidth: Math.max(40, row.width - 320)
                                 text: row.record.displayName
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
