@@ -78,7 +78,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
     m_billing = std::make_unique<BillingModule>(BillingModule::CoreServices{
         m_database, m_activeStore, m_clock, m_mutationGuard, m_offlineStorage, m_loyalty, *m_cart,
         m_printing ? &m_printing->printHelper() : nullptr,
-        [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); }});
+        [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); },
+        [this] { m_diagnostics.metrics.trackActivity(); }, m_documents});
     const auto isOperator = [this] {
         if (!m_auth)
             return false;

@@ -101,6 +101,7 @@ public:
     {
         return m_bills.getCachedBillsInRange(start, end);
     }
+    QCoro::Task<std::optional<BillModel>> billForOrder(const QString& orderId) { return m_bills.billForOrder(orderId); }
     QCoro::Task<BillTotals> getBillTotalsInRange(const QDateTime& start, const QDateTime& end)
     {
         return m_bills.getBillTotalsInRange(start, end);

@@ -12,11 +12,11 @@
 enum class UnreadableDocument { Fail, Skip };
 
 template <typename T, typename Read>
-QList<T> recordsOf(const QuerySnapshot& snapshot, Read read, UnreadableDocument unreadable)
+QList<T> recordsOf(const QList<DocumentSnapshot>& documents, Read read, UnreadableDocument unreadable)
 {
     QList<T> records;
-    records.reserve(snapshot.size());
-    for (const DocumentSnapshot& document : snapshot.docs()) {
+    records.reserve(documents.size());
+    for (const DocumentSnapshot& document : documents) {
         auto result = read(document);
         if (result.ok()) {
             records.append(result.take());
@@ -28,6 +28,12 @@ QList<T> recordsOf(const QuerySnapshot& snapshot, Read read, UnreadableDocument 
         qDebug().noquote() << "⚠️ Skipping unreadable record " + problem;
     }
     return records;
+}
+
+template <typename T, typename Read>
+QList<T> recordsOf(const QuerySnapshot& snapshot, Read read, UnreadableDocument unreadable)
+{
+    return recordsOf<T>(snapshot.docs(), std::move(read), unreadable);
 }
 
 // The ids of the snapshot's documents that carry unsent local writes, each mapped to true.

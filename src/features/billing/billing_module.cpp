@@ -1,17 +1,30 @@
 #include "features/billing/billing_module.h"
 
+#include "core/routing/route_builders.h"
 #include "features/billing/services/offline_bill_book.h"
 
 using R = RouteEntry;
 
+namespace {
+
+std::shared_ptr<BillBook> billBookOf(const BillingModule::CoreServices& services)
+{
+    return std::make_shared<OfflineBillBook>(services.storage, services.activeStore, services.loyalty);
+}
+
+}  // namespace
+
 BillingModule::BillingModule(CoreServices services)
     : m_coupons(services.database, services.activeStore, services.clock, &services.guard),
-      m_checkout({&services.guard, &services.clock,
-                  std::make_shared<OfflineBillBook>(services.storage, services.activeStore, services.loyalty),
+      m_checkout({&services.guard, &services.clock, billBookOf(services),
                   std::make_shared<LowStockNotifier>(services.database), std::move(services.reloadAfterSale)},
                  services.cart),
+      m_billingService({&services.guard, &services.clock, billBookOf(services), std::move(services.trackActivity)}),
+      m_gst(services.database, services.activeStore, services.clock),
       m_receipts(services.printHelper)
 {
+    if (services.documents)
+        m_dataExport = std::make_unique<DataExportService>(services.storage, *services.documents, services.clock);
 }
 
 QList<ScreenDescriptor> BillingModule::screens()
@@ -32,6 +45,14 @@ QList<ScreenDescriptor> BillingModule::screens()
          .panel = PanelLink{4, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "receipt", "Bills", 3},
          .ownTitleBar = true},
+        {.screen = "GstExportScreen",
+         .component = "qrc:/qt/qml/features/billing/screens/GstExportScreen.qml",
+         .routes = {R::quiet("/gst-export", "GstExportScreen",
+                             RouteBuilders::with("GstExportScreen", {{"embedded", false}}))},
+         .shell = Shells::store,
+         .order = 300,
+         .permissionModule = "/reports",
+         .crumb = Crumb{"GST Report", Crumb::Match::Below}},
         {.screen = "OrderBillingScreen",
          .routes = {R::plain("/orders/:id/bill", "OrderBillingScreen",
                              [](const RouteState& s) {

@@ -1,10 +1,14 @@
 #pragma once
 #include "core/modules/screen_descriptor.h"
+#include "features/billing/services/billing_service.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/coupon_service.h"
+#include "features/billing/services/gst_service.h"
+#include "core/services/export/data_export_service.h"
 #include "features/billing/services/till_receipts.h"
 
 #include <functional>
+#include <memory>
 
 class ActiveStoreManager;
 class AppDatabase;
@@ -36,6 +40,10 @@ public:
         PrintHelper* printHelper = nullptr;
         // What lists a sale's records are read again in.
         std::function<void(const BillModel& bill)> reloadAfterSale = {};
+        // Stamps the signed-in user's activity after an order's bill; not waited for.
+        std::function<void()> trackActivity = {};
+        // Where bill exports are written; none: no exports.
+        const DocumentsFolder* documents = nullptr;
     };
 
     explicit BillingModule(CoreServices services);
@@ -44,10 +52,18 @@ public:
 
     const CouponService& coupons() const { return m_coupons; }
     CheckoutService& checkout() { return m_checkout; }
+    // Bills orders, once each.
+    BillingService& billingService() { return m_billingService; }
+    const GstService& gst() const { return m_gst; }
+    // The bills export of the history; nullptr without a documents folder.
+    DataExportService* dataExport() { return m_dataExport.get(); }
     const TillReceipts& receipts() const { return m_receipts; }
 
 private:
     CouponService m_coupons;
     CheckoutService m_checkout;
+    BillingService m_billingService;
+    GstService m_gst;
+    std::unique_ptr<DataExportService> m_dataExport;
     TillReceipts m_receipts;
 };

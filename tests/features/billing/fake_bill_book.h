@@ -42,6 +42,14 @@ public:
         saves.append({bill, customerId, creditAmount});
         co_return;
     }
+    QCoro::Task<std::optional<BillModel>> billForOrder(QString orderId) override
+    {
+        for (const Save& save : saves) {
+            if (save.bill.orderId == orderId)
+                co_return std::optional<BillModel>(save.bill);
+        }
+        co_return std::nullopt;
+    }
 
 private:
     void failIfAsked()

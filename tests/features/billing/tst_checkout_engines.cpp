@@ -1,38 +1,6 @@
-#include "cart_lines.h"
-#include "app/app_context.h"
-#include "features/billing/billing_module.h"
-#include "core/data/db/database.h"
-#include "core/data/demo/local_demo_database.h"
-#include "features/billing/providers/cart_provider.h"
-#include "features/billing/services/checkout_service.h"
-#include "features/billing/services/offline_bill_book.h"
-#include "features/billing/services/payment_link_service.h"
-#include "features/billing/screens/payment_modal_model.h"
-#include "core/services/printing/esc_pos_builder.h"
-#include "core/utils/formatters.h"
-#include "core/utils/money.h"
-#include "features/products/services/products_service.h"
-#include "support/cloud_test_setup.h"
-#include "support/database_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_connectivity.h"
-#include "support/fake_signed_in_user.h"
-#include "support/memory_key_value_store.h"
-#include "support/task_probe.h"
-
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUrlQuery>
+#include "till_on_engines.h"
 
 namespace {
-
-enum class Engine { demo, cloud };
-// How the cloud engine's link behaves during the sale.
-enum class Link { up, cut, slow, losesAnswer };
-
-const QString store = QStringLiteral("users/store1/");
-constexpr qint64 counterBefore = 1200;
 
 // The first save of the book goes through and then fails, as a save whose answer never came:
 // the checkout sees a failure although the bill may be written.
@@ -56,6 +24,10 @@ public:
     {
         co_await m_book->saveBillWithUdharAtomic(bill, customerId, creditAmount);
         loseFirstAnswer();
+    }
+    QCoro::Task<std::optional<BillModel>> billForOrder(QString orderId) override
+    {
+        co_return co_await m_book->billForOrder(orderId);
     }
 
 private:
@@ -92,130 +64,18 @@ public:
     {
         co_await m_book->saveBillWithUdharAtomic(bill, customerId, creditAmount);
     }
+    QCoro::Task<std::optional<BillModel>> billForOrder(QString orderId) override
+    {
+        co_return co_await m_book->billForOrder(orderId);
+    }
 
 private:
     std::shared_ptr<BillBook> m_book;
     Database m_db;
 };
 
-// One till of "users/store1", signed in as its owner, on the chosen engine: the app's own
-// context, data layer and bill book; for the cloud engine a client with its cache and a test
-// link to the store of record.
-class Till
-{
-public:
-    FakeClock clock{Timestamp::fromMicroseconds(1797304564000000)};
-
-private:
-    QTemporaryDir m_folder;
-    MemoryKeyValueStore m_device;
-    std::unique_ptr<CloudTestSetup> m_cloud;
-    std::shared_ptr<DatabaseEngine> m_database;
-
-public:
-    explicit Till(Engine engine, DeploymentSettings deployment = DeploymentSettings::load({}))
-    {
-        if (engine == Engine::cloud) {
-            m_cloud = std::make_unique<CloudTestSetup>(clock, m_folder.path());
-            m_database = m_cloud->database;
-        } else {
-            m_database = LocalDemoDatabase::create(clock);
-        }
-        context = std::make_unique<AppContext>(AppContext::Parts{clock, m_device, std::move(deployment), m_database});
-        context->activeStore().setSignedInUserSource(&user);
-        awaitTask(context->offlineStorage().initialize());
-        awaitTask(context->connectivity().initialize(network));
-        user.uid = QStringLiteral("owner1");
-        context->activeStore().setChosenStoreId(QStringLiteral("store1"));
-        seed("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}});
-        seed(store + "counters/billing", {{"billNumber", counterBefore}});
-        seed(store + "products/A", {{"name", "Item A"}, {"price", 50.0}, {"stock", qint64(10)}});
-        seed(store + "products/B", {{"name", "Item B"}, {"price", 30.0}, {"stock", qint64(10)}});
-        seed(store + "customers/g1", {{"name", "Gita"}, {"phone", "9800000001"}, {"balance", 0.0}});
-    }
-
-    ~Till()
-    {
-        if (m_cloud)
-            setLink(Link::up);
-        settle();
-    }
-
-    FakeSignedInUser user;
-    FakeConnectivity network;
-    std::unique_ptr<AppContext> context;
-
-    Database db() const { return Database(m_database); }
-    CartNotifier& cart() { return context->cart(); }
-    std::shared_ptr<ProductsService> products()
-    {
-        return std::make_shared<ProductsService>(context->database(), context->mutationGuard(), context->clock(), false,
-                                                 QString("store1"));
-    }
-
-    void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }
-
-    void setLink(Link link)
-    {
-        if (!m_cloud)
-            return;
-        m_cloud->link->setDelay(link == Link::slow ? std::chrono::seconds(20) : std::chrono::seconds(0));
-        if (link == Link::losesAnswer)
-            m_cloud->link->dropAcknowledgements(1);
-        const bool cut = link == Link::cut;
-        if (cut) {
-            m_cloud->link->cut();
-        } else {
-            m_cloud->link->restore();
-            m_cloud->database->reconnect();
-        }
-        network.change({cut ? ConnectivityResult::none : ConnectivityResult::wifi});
-        QCoreApplication::processEvents();   // the status reaches the data layer
-    }
-
-    // Waits for the task's end, moving the fake clock a second at a time while it waits.
-    template <typename T>
-    void finish(const TaskProbe<T>& probe)
-    {
-        for (int second = 0; second < 600 && !probe.isDone(); ++second) {
-            if (!QTest::qWaitFor([&] { return probe.isDone(); }, 10))
-                clock.advance(std::chrono::seconds(1));
-        }
-        if (!probe.isDone())
-            qFatal("task did not finish");
-    }
-
-    template <typename T>
-    T run(QCoro::Task<T> task)
-    {
-        TaskProbe<T> probe(std::move(task));
-        finish(probe);
-        if (probe.hasError())
-            throw std::runtime_error(probe.errorText().toStdString());
-        if constexpr (!std::is_void_v<T>)
-            return probe.value();
-    }
-
-    // Every write of the till has reached the store of record.
-    void settle() { run(db().waitForPendingWrites()); }
-
-    // A document as the store of record holds it.
-    std::optional<QVariantMap> stored(const QString& path)
-    {
-        if (!m_cloud)
-            return awaitTask(db().doc(path).get()).data();
-        const std::optional<StoredDocument> document = awaitTask(m_cloud->store->getDocument(path));
-        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
-    }
-    QList<DocumentSnapshot> storedAll(const QString& collection) { return run(db().collection(collection).get()).docs(); }
-    qint64 storedStock(const QString& id) { return stored(store + "products/" + id).value_or(QVariantMap()).value("stock").toLongLong(); }
-
-};
-
 }  // namespace
 
-Q_DECLARE_METATYPE(Engine)
-Q_DECLARE_METATYPE(Link)
 
 // Cash, UPI and credit sales from the cart to the store of record through the till's own bill
 // book, on the demo engine and on the cloud client with its link up, cut, slow or losing an

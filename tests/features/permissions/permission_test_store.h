@@ -21,6 +21,8 @@ struct PermissionTestPlatform
     FilePicker* files = nullptr;
     // Answers the cloud functions; none: every call fails saying so.
     CloudFunctionHelper::Transport functions = {};
+    // Exports go here when one is given.
+    DocumentsFolder* documents = nullptr;
 };
 
 // A context of its own for permission tests: a demo engine stands in for the cloud database,
@@ -39,6 +41,10 @@ public:
     }
     PermissionTestStore(DeploymentSettings deployment, CloudFunctionHelper::Transport functions)
         : PermissionTestStore(std::move(deployment), PermissionTestPlatform{nullptr, nullptr, std::move(functions)})
+    {
+    }
+    PermissionTestStore(DeploymentSettings deployment, DocumentsFolder* documents)
+        : PermissionTestStore(std::move(deployment), PermissionTestPlatform{nullptr, nullptr, {}, documents})
     {
     }
 
@@ -89,6 +95,7 @@ private:
         parts.storage = platform.storage;
         parts.files = platform.files;
         parts.cloudFunctions = platform.functions;
+        parts.documents = platform.documents;
         return parts;
     }
 

@@ -4,6 +4,7 @@
 #include "core/data/safe_snapshots.h"
 #include "core/data/snapshot_records.h"
 #include "core/data/storage/customer_ledger.h"
+#include "core/data/storage/every_page.h"
 #include "core/data/storage/storage_context.h"
 #include "core/data/write_wait.h"
 #include "core/providers/stream_values.h"
@@ -196,34 +197,60 @@ QCoro::Task<QList<BillModel>> BillStore::getCachedBillsInRange(const QDateTime& 
     co_return QList<BillModel>();
 }
 
+QCoro::Task<std::optional<BillModel>> BillStore::billForOrder(const QString& orderId)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty() || orderId.isEmpty())
+        co_return std::nullopt;
+    const Query query = m_context.database()
+                            .collection(path + QStringLiteral("/bills"))
+                            .where(QStringLiteral("orderId"), FilterOperator::IsEqualTo, orderId)
+                            .limit(1);
+    // The cache first: a bill still on its way is there before the store of record has it.
+    // Offline the store of record cannot be asked, and what the cache says stands.
+    std::optional<QuerySnapshot> found;
+    std::exception_ptr failure;
+    bool answered = false;
+    for (const Source source : {Source::Cache, Source::Default}) {
+        try {
+            QuerySnapshot snapshot = co_await query.get(source);
+            answered = true;
+            if (snapshot.size() > 0) {
+                found = std::move(snapshot);
+                break;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!found) {
+        if (!answered)
+            std::rethrow_exception(failure);
+        co_return std::nullopt;
+    }
+    m_context.countRead();
+    const QList<BillModel> bills = recordsOf<BillModel>(
+        *found,
+        [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
+        UnreadableDocument::Fail);
+    co_return std::optional<BillModel>(bills.first());
+}
+
 QCoro::Task<QList<BillModel>> BillStore::getAllBillsBetween(Timestamp start, Timestamp end, bool endIncluded)
 {
     QList<BillModel> bills;
     const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return bills;
-    const Query period =
-        m_context.database()
-            .collection(path + QStringLiteral("/bills"))
-            .where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, QVariant::fromValue(start))
-            .where(createdAt, endIncluded ? FilterOperator::IsLessThanOrEqualTo : FilterOperator::IsLessThan,
-                   QVariant::fromValue(end))
-            .orderBy(createdAt, true)
-            .limit(rangePageSize);
-    std::optional<DocumentSnapshot> last;
-    for (;;) {
-        const Query page = last ? period.startAfterDocument(*last) : period;
-        const QuerySnapshot snapshot = co_await page.get();
-        for (qsizetype i = 0; i < snapshot.size(); ++i)
-            m_context.countRead();
-        bills += recordsOf<BillModel>(
-            snapshot,
-            [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
-            UnreadableDocument::Fail);
-        if (snapshot.size() < rangePageSize)
-            break;
-        last = snapshot.docs().last();
-    }
+    const Query collection = m_context.database().collection(path + QStringLiteral("/bills"));
+    const QList<DocumentSnapshot> documents =
+        co_await readEveryCreatedBetween(collection, start, end, endIncluded, rangePageSize);
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        m_context.countRead();
+    bills = recordsOf<BillModel>(
+        documents,
+        [this](const DocumentSnapshot& d) { return BillModel::fromFirestore(d.id(), *d.data(), m_context.clock()); },
+        UnreadableDocument::Fail);
     co_return QList<BillModel>(bills);
 }
 

@@ -51,6 +51,10 @@ public:
     QCoro::Task<> saveBillsBatch(const QList<BillModel>& bills, ImportProgress onProgress = {});
 
     QCoro::Task<QList<BillModel>> getCachedBillsInRange(const QDateTime& start, const QDateTime& end);
+    // The bill of an order ("orderId"), written on this device (the cache, sent or not) or
+    // found in the store of record; none when the order has none. Failures of both reads
+    // reach the caller. No store: none.
+    QCoro::Task<std::optional<BillModel>> billForOrder(const QString& orderId);
     // Every bill from `start` to `end` (included when `endIncluded`), newest first, read page by
     // page however many there are; failures reach the caller. No store: none.
     QCoro::Task<QList<BillModel>> getAllBillsBetween(Timestamp start, Timestamp end, bool endIncluded);

@@ -2,6 +2,7 @@
 
 #include "core/data/safe_snapshots.h"
 #include "core/data/snapshot_records.h"
+#include "core/data/storage/every_page.h"
 #include "core/data/storage/storage_context.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr int streamLimit = 100;
+constexpr int rangePageSize = 500;
 constexpr qint64 secondsPerDay = 86400;
 const QString createdAt = QStringLiteral("createdAt");
 
@@ -29,6 +31,23 @@ QCoro::Task<> ExpenseBook::saveExpense(const ExpenseModel& expense)
     const QString path = m_context.storeForWrite(QStringLiteral("the expense was not saved"));
     co_await m_context.database().doc(path + QStringLiteral("/expenses/") + expense.id).set(expense.toFirestore());
     m_context.countWrite();
+}
+
+QCoro::Task<QList<ExpenseModel>> ExpenseBook::getAllExpensesBetween(Timestamp start, Timestamp end, bool endIncluded)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        co_return QList<ExpenseModel>();
+    const Query collection = m_context.database().collection(path + QStringLiteral("/expenses"));
+    const QList<DocumentSnapshot> documents =
+        co_await readEveryCreatedBetween(collection, start, end, endIncluded, rangePageSize);
+    for (qsizetype i = 0; i < documents.size(); ++i)
+        m_context.countRead();
+    const Clock& clock = m_context.clock();
+    co_return recordsOf<ExpenseModel>(
+        documents,
+        [&clock](const DocumentSnapshot& d) { return ExpenseModel::fromFirestore(d.id(), *d.data(), clock); },
+        UnreadableDocument::Fail);
 }
 
 QCoro::Task<ExpenseTotals> ExpenseBook::getExpenseTotalsInRange(const QDateTime& start, const QDateTime& end)

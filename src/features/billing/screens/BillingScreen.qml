@@ -6,6 +6,7 @@ import core.design
 import core.widgets
 import features.billing.screens
 import features.onboarding
+import features.permissions
 
 // "/billing": the desktop till on desktop widths; tablet windows from 768 wide get the specials
 // and combos and the product grid beside a fixed cart panel; narrower windows the same over
@@ -23,13 +24,44 @@ Page {
     readonly property int presentation: till.presentationFor(windowWidth)
     readonly property bool desktop: presentation === BillingScreenModel.Desktop
     readonly property bool tablet: presentation === BillingScreenModel.Tablet
+    // Nothing of the till before the rights on "/billing" are known and allow a view.
+    readonly property bool shows: till.resolved && till.canView
 
     SnackBarHost { id: snacks }
+
+    // A press anywhere takes the keyboard focus away, except one into the item that holds it;
+    // the press itself goes on to what lies under it.
+    MouseArea {
+        objectName: "focusDropper"
+        anchors.fill: parent
+        z: 1000
+        onPressed: mouse => {
+            const focused = screen.Window.activeFocusItem
+            if (focused && focused !== screen
+                    && !focused.contains(focused.mapFromItem(this, mouse.x, mouse.y)))
+                focused.focus = false
+            mouse.accepted = false
+        }
+    }
+
+    BusyIndicator {
+        objectName: "billingProgress"
+        anchors.centerIn: parent
+        visible: !screen.till.resolved
+        running: visible
+    }
+
+    PermissionDeniedView {
+        objectName: "billingDenied"
+        anchors.fill: parent
+        visible: screen.till.resolved && !screen.till.canView
+        message: screen.till.deniedText
+    }
 
     Loader {
         objectName: "desktopTill"
         anchors.fill: parent
-        active: screen.desktop
+        active: screen.shows && screen.desktop
         source: "PosWebScreen.qml"
         onLoaded: item.viewModel = Qt.binding(() => screen.viewModel)
     }
@@ -393,7 +425,7 @@ Page {
     RowLayout {
         objectName: "phoneTill"
         anchors.fill: parent
-        visible: !screen.desktop
+        visible: screen.shows && !screen.desktop
         spacing: 0
 
         ColumnLayout {
@@ -807,7 +839,7 @@ Page {
         anchors.right: parent.right
         anchors.margins: 16
         z: 5
-        allowed: screen.desktop || screen.tablet
+        allowed: screen.shows && (screen.desktop || screen.tablet)
     }
 
     StartPrompts { objectName: "startPrompts" }

@@ -101,36 +101,42 @@ void BillCompleteDialogModel::print()
 }
 
 void BillCompleteDialogModel::shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&,
-                                                           QPointer<SnackBarMessenger>))
+                                                           QPointer<SnackBarMessenger>, const QString&))
 {
+    const QString shop = shopName();
     const std::optional<BillModel> bill = close();
     if (!bill || !m_context)
         return;
     if (m_guestPhone.isEmpty())
         noPhone();
     else
-        share(*m_context, *bill, m_guestPhone, m_messenger);
+        share(*m_context, *bill, m_guestPhone, m_messenger, shop);
+}
+
+QString BillCompleteDialogModel::shopName() const
+{
+    const std::optional<UserModel> store = m_variant == Sheet ? m_capturedProfile : profile();
+    return store ? store->shopName : QString();
 }
 
 void BillCompleteDialogModel::shareWhatsApp()
 {
-    shareToGuest([](AppContext& context, const BillModel& bill, const QString&, QPointer<SnackBarMessenger> page) {
-        context.billShare().shareViaWhatsApp(bill, page);
-    });
+    shareToGuest([](AppContext& context, const BillModel& bill, const QString&, QPointer<SnackBarMessenger> page,
+                    const QString& shop) { context.billShare().shareViaWhatsApp(bill, page, shop); });
 }
 
 void BillCompleteDialogModel::shareSms()
 {
-    shareToGuest([](AppContext& context, const BillModel& bill, const QString& phone, QPointer<SnackBarMessenger> page) {
-        context.billShare().shareViaSms(bill, phone, page);
-    });
+    shareToGuest([](AppContext& context, const BillModel& bill, const QString& phone, QPointer<SnackBarMessenger> page,
+                    const QString&) { context.billShare().shareViaSms(bill, phone, page); });
 }
 
 void BillCompleteDialogModel::downloadPdf()
 {
+    const QString shop = shopName();
     const std::optional<BillModel> bill = close();
     if (bill && m_context)
-        m_context->billShare().downloadPdf(*bill, m_messenger);
+        m_context->billShare().downloadPdf(*bill, m_messenger, shop);
 }
 
 void BillCompleteDialogModel::newBill()

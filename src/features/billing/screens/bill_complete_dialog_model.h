@@ -66,7 +66,11 @@ private:
     std::optional<BillModel> close();
     void noPhone();
     // Closes the dialog, then shares to the guest's phone, or says there is none.
-    void shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&, QPointer<SnackBarMessenger>));
+    void shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&, QPointer<SnackBarMessenger>,
+                                    const QString& shopName));
+    // The store's shop name the bill's PDF carries: the profile's, read when the dialog opened
+    // for the payment sheet.
+    QString shopName() const;
     std::optional<PrinterState> printerState() const;
     std::optional<UserModel> profile() const;
 

@@ -37,7 +37,8 @@ void BillingScreenModel::attach(AppContext* found)
     m_catalogue = context.providers().watch<ProductsProvider>();
     m_products = std::make_unique<PosWebScreenModel>(context);
     m_till = std::make_unique<TillCart>(context);
-    for (ProviderBase* source : std::initializer_list<ProviderBase*>{m_profile.get(), m_catalogue.get()})
+    for (ProviderBase* source :
+         std::initializer_list<ProviderBase*>{m_profile.get(), m_catalogue.get(), m_billingRights.get()})
         connect(source, &ProviderBase::changed, this, &BillingScreenModel::changed);
     connect(m_till.get(), &TillCart::changed, this, &BillingScreenModel::changed);
     connect(m_till.get(), &TillCart::message, this, [this](const QString& text) { say(text, SnackBarTone::warning, 4000); });
@@ -168,6 +169,21 @@ QString BillingScreenModel::sheetTitle() const
 QString BillingScreenModel::payAccessibleName() const
 {
     return QStringLiteral("Pay ") + cartTotalText();
+}
+
+bool BillingScreenModel::resolved() const
+{
+    return m_billingRights && m_billingRights->value().resolved;
+}
+
+bool BillingScreenModel::canView() const
+{
+    return m_billingRights && m_billingRights->value().canView;
+}
+
+QString BillingScreenModel::deniedText()
+{
+    return PermissionCenter::deniedViewMessage(billingRoute);
 }
 
 bool BillingScreenModel::canUpdate() const

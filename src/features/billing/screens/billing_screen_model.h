@@ -35,6 +35,9 @@ class BillingScreenModel : public ScreenModel
     Q_PROPERTY(QString panelTitle READ panelTitle NOTIFY changed)
     Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY changed)
     Q_PROPERTY(QString payAccessibleName READ payAccessibleName NOTIFY changed)
+    Q_PROPERTY(bool resolved READ resolved NOTIFY changed)
+    Q_PROPERTY(bool canView READ canView NOTIFY changed)
+    Q_PROPERTY(QString deniedText READ deniedText CONSTANT)
     Q_PROPERTY(bool canUpdate READ canUpdate NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     Q_PROPERTY(bool hasCoupon READ hasCoupon NOTIFY changed)
@@ -78,6 +81,11 @@ public:
     QString panelTitle() const;
     QString sheetTitle() const;
     QString payAccessibleName() const;
+    // The rights on "/billing" are known; until then the page shows only a progress indicator.
+    bool resolved() const;
+    bool canView() const;
+    // What the page shows in place of the till without the view right.
+    static QString deniedText();
     bool canUpdate() const;
     bool canDelete() const;
     bool hasCoupon() const;

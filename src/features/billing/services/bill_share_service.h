@@ -27,14 +27,18 @@ public:
         PrintDialog* printDialog = nullptr;
     };
 
+    // The invoice's shop line when the store has no shop name.
     static inline const QString shopLine = QStringLiteral("My Restaurant");
 
     explicit BillShareService(Platform platform) : m_platform(platform) {}
 
     // The bill as a chat message, every line ending in a line feed.
     static QString generateBillText(const BillModel& bill);
-    // The invoice; throws when its fonts cannot be loaded or the document cannot be written.
-    static QByteArray generateBillPdf(const BillModel& bill);
+    // The store's shop name (the profile's), or the fixed line when it is blank.
+    static QString shopLineFor(const QString& shopName);
+    // The invoice under the store's shop name; throws when its fonts cannot be loaded or the
+    // document cannot be written.
+    static QByteArray generateBillPdf(const BillModel& bill, const QString& shopName = {});
     // "Invoice_7.pdf" and "Invoice #INV-7 - ₹420", as the PDF travels.
     static QString pdfFileName(const BillModel& bill);
     static QString pdfShareText(const BillModel& bill);
@@ -42,16 +46,16 @@ public:
     static QUrl smsUrl(const BillModel& bill, const QString& phone);
 
     // The PDF with its one-line text through the share sheet; the user picks WhatsApp there.
-    QCoro::Task<> shareViaWhatsApp(BillModel bill, QPointer<SnackBarMessenger> messenger);
+    QCoro::Task<> shareViaWhatsApp(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName = {});
     // The same file and text, for the other programs of the share sheet.
-    QCoro::Task<> shareGeneral(BillModel bill, QPointer<SnackBarMessenger> messenger);
+    QCoro::Task<> shareGeneral(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName = {});
     // The bill's text in the messaging program, or in the share sheet where none opens "sms:".
     QCoro::Task<> shareViaSms(BillModel bill, QString phone, QPointer<SnackBarMessenger> messenger);
     // The PDF in the print dialog under "Invoice_" + the bill number; writes nothing itself.
-    QCoro::Task<> downloadPdf(BillModel bill, QPointer<SnackBarMessenger> messenger);
+    QCoro::Task<> downloadPdf(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName = {});
 
 private:
-    QCoro::Task<> sharePdf(BillModel bill, QPointer<SnackBarMessenger> messenger);
+    QCoro::Task<> sharePdf(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName);
 
     Platform m_platform;
 };

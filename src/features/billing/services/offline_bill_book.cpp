@@ -40,3 +40,9 @@ QCoro::Task<> OfflineBillBook::saveBillWithUdharAtomic(BillModel bill, QString c
     else
         co_await m_storage.saveBillWithUdharAtomic(bill, customerId, creditAmount);
 }
+
+QCoro::Task<std::optional<BillModel>> OfflineBillBook::billForOrder(QString orderId)
+{
+    requireStore();
+    co_return co_await m_storage.billForOrder(orderId);
+}

@@ -21,6 +21,7 @@ public:
     QCoro::Task<qint64> getNextBillNumber() override;
     QCoro::Task<> saveBillLocally(BillModel bill) override;
     QCoro::Task<> saveBillWithUdharAtomic(BillModel bill, QString customerId, double creditAmount) override;
+    QCoro::Task<std::optional<BillModel>> billForOrder(QString orderId) override;
 
 private:
     void requireStore() const;

@@ -1,0 +1,68 @@
+#pragma once
+#include "features/billing/services/bill_book.h"
+#include "models/bill_model.h"
+#include "models/order_model.h"
+#include "models/payment_method.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AsyncMutex;
+class Clock;
+class ModuleMutationGuard;
+
+// Bills an order when its guests pay: the order's lines, its total with the discount taken
+// off and the service charge added, a number and the save by the road the payment calls for.
+// It leaves stock, the cart and the order itself alone; the caller completes the order. An
+// order is billed once: a repeated call (its caller gives up waiting and asks again) gets the
+// bill the order already has, without another number or write.
+class BillingService
+{
+public:
+    struct Collaborators
+    {
+        const ModuleMutationGuard* guard = nullptr;
+        const Clock* clock = nullptr;
+        std::shared_ptr<BillBook> bills;
+        // Stamps the signed-in user's activity; not waited for. None: nothing stamped.
+        std::function<void()> trackActivity;
+    };
+
+    // The order page's choices, in the order it gathers them.
+    struct OrderBill
+    {
+        std::optional<QString> couponCode;
+        std::optional<QString> couponId;
+        std::optional<QString> customerId;
+        std::optional<QString> customerName;
+        qint64 loyaltyPoints = 0;
+        OrderModel order;
+        // The whole discount in rupees: the coupon's and the points' together.
+        double discount = 0;
+        // The part of the discount the points give.
+        double loyaltyDiscount = 0;
+        // Percent of the order total.
+        double serviceChargePercent = 0;
+        PaymentMethod paymentMethod = PaymentMethod::cash;
+    };
+
+    explicit BillingService(Collaborators collaborators);
+    ~BillingService();
+
+    // The id an order's bill is saved under: one per order, so a second save replaces the first.
+    static QString orderBillId(const OrderBill& request);
+    static BillModel buildOrderBill(const OrderBill& request, const QString& billId, qint64 billNumber,
+                                    const Timestamp& now);
+
+    // The saved bill. A refusal of the create right on "/billing", a failed number or a failed
+    // save reaches the caller, and nothing is written before the right is checked.
+    QCoro::Task<BillModel> createBillFromOrder(OrderBill request);
+
+private:
+    Collaborators m_collaborators;
+    // One turn per order at a time: a repeated call waits for the first and then finds its bill.
+    QHash<QString, std::shared_ptr<AsyncMutex>> m_orderTurns;
+};
