@@ -1,7 +1,7 @@
 // Shows the store shell in the demo restaurant, for pictures:
 //   shell_preview [--theme light|dark] [--text-scale S] [--location /billing]
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest
-//                         |checklist|consent|survey|daterange]
+//                         |checklist|consent|survey|daterange|export|expense|generate]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption textScale("text-scale", "the theme's font size scale", "scale", "1.0");
     QCommandLineOption location("location", "the page", "location", "/billing");
-    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos, addguest, checklist, consent, survey or daterange", "what");
+    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos, addguest, checklist, consent, survey, daterange, export, expense or generate", "what");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -176,6 +176,24 @@ int main(int argc, char** argv)
                                       Q_ARG(QVariant, QDateTime(QDate(2024, 1, 1), QTime(0, 0))),
                                       Q_ARG(QVariant, initial), Q_ARG(QVariant, QDateTime(today, QTime(23, 59))),
                                       Q_ARG(QVariant, QVariant()));
+        }
+        else if (what == "export" || what == "expense") {
+            // The bill history that opens them is not built yet: each is made over the page.
+            auto* component = new QQmlComponent(&engine, &view);
+            const QByteArray themeName = parser.value(theme) == "dark" ? "Material.Dark" : "Material.Light";
+            const QByteArray type = what == "export" ? "BillExportDialog" : "AddExpensePopup";
+            component->setData("import QtQuick.Controls.Material\nimport features.billing.screens\n" + type +
+                                   " { Material.theme: " + themeName + " }",
+                               QUrl("qrc:/preview/BillHistoryPreview.qml"));
+            QObject* dialog = component->create();
+            if (!dialog)
+                return;
+            dialog->setParent(view.rootObject());
+            QMetaObject::invokeMethod(dialog, what == "export" ? "show" : "open");
+        }
+        else if (what == "generate") {
+            if (QObject* button = view.rootObject()->findChild<QObject*>("generateButton"))
+                QMetaObject::invokeMethod(button, "clicked");
         }
         else if (what == "specials" || what == "combos") {
             if (QObject* button = view.rootObject()->findChild<QObject*>(what + "Button"))
