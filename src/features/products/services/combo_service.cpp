@@ -1,10 +1,8 @@
 #include "features/products/services/combo_service.h"
 
-#include "core/data/active_store_manager.h"
-#include "core/data/app_database.h"
-#include "core/data/db/database_error.h"
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "features/products/services/store_collection.h"
 #include "models/read_record.h"
 
 namespace {
@@ -13,10 +11,7 @@ const QString route = QStringLiteral("/products");
 
 CollectionReference ComboService::combos() const
 {
-    const QString basePath = m_activeStore.basePath();
-    if (basePath.isEmpty())
-        throw DatabaseError(DatabaseError::Kind::State, QStringLiteral("No active store selected."));
-    return m_database.database().collection(basePath + QStringLiteral("/combos"));
+    return storeCollection(m_database, m_activeStore, QStringLiteral("combos"));
 }
 
 SnapshotStream<QList<ComboModel>> ComboService::availableCombosStream() const

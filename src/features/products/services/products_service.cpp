@@ -2,15 +2,13 @@
 
 #include "features/onboarding/services/onboarding_service.h"
 
-#include "core/async/timeout_error.h"
-#include "core/async/with_timeout.h"
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
 #include "core/utils/identifiers.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "features/products/services/offline_commit.h"
 
-#include <QDebug>
 #include <QSet>
 
 namespace {
@@ -47,11 +45,8 @@ QCoro::Task<> ProductsService::commitWithOfflineFallback(QCoro::Task<> write)
         co_await std::move(write);
         co_return;
     }
-    try {
-        co_await withTimeout(std::move(write), writeWait, m_clock);
-    } catch (const TimeoutError&) {
-        qDebug().noquote() << "⚠️ Product write timed out; treating as queued local write";
-    }
+    const QString timeoutLine = QStringLiteral("⚠️ Product write timed out; treating as queued local write");
+    co_await ::commitWithOfflineFallback(std::move(write), m_clock, timeoutLine);
 }
 
 QCoro::Task<QString> ProductsService::addProduct(ProductModel product)

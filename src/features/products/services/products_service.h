@@ -19,7 +19,6 @@ class ProductsService
 {
 public:
     static constexpr int batchLimit = 490;
-    static constexpr std::chrono::milliseconds writeWait{8000};
 
     using Progress = std::function<void(qsizetype written, qsizetype total)>;
 
