@@ -8,6 +8,7 @@
 #include "support/fake_files.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
+#include "support/store1_owner_context.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,16 +92,7 @@ private slots:
         auto link = std::make_shared<TestLink>(m_records, m_clock);
         m_refusing = std::make_shared<RefusingStore>(link);
         m_cloud = CloudDatabase::open(m_folder->path() + "/cache.sqlite", m_refusing, m_clock);
-        m_context = std::make_unique<AppContext>(AppContext::Parts{m_clock, m_device, DeploymentSettings::load({}), m_cloud});
-        m_context->activeStore().setSignedInUserSource(&m_user);
-        awaitTask(m_context->offlineStorage().initialize());
-        m_user.uid = "owner1";
-        m_context->activeStore().setChosenStoreId("store1");
-        m_context->providers().setKeys({"store1", "owner1", 0});
-        QVariantMap store;
-        store.insert("shopName", "Spice Route");
-        store.insert("ownerUid", "owner1");
-        awaitTask(Database(m_cloud).doc("users/store1").set(store));
+        m_context = store1OwnerContext(m_clock, m_device, m_user, m_cloud);
         m_files.picked = PickedFile{"menu.csv", thousandRows()};
     }
     void cleanup()

@@ -1,0 +1,24 @@
+#pragma once
+#include "app/app_context.h"
+#include "support/database_test_support.h"
+#include "support/fake_signed_in_user.h"
+
+#include <memory>
+
+// A context over `engine` with "owner1" signed in to "users/store1", which they own and which
+// is named "Spice Route".
+inline std::unique_ptr<AppContext> store1OwnerContext(Clock& clock, KeyValueStore& device, FakeSignedInUser& user,
+                                                      const std::shared_ptr<DatabaseEngine>& engine)
+{
+    auto context = std::make_unique<AppContext>(AppContext::Parts{clock, device, DeploymentSettings::load({}), engine});
+    context->activeStore().setSignedInUserSource(&user);
+    awaitTask(context->offlineStorage().initialize());
+    user.uid = "owner1";
+    context->activeStore().setChosenStoreId("store1");
+    context->providers().setKeys({"store1", "owner1", 0});
+    QVariantMap store;
+    store.insert("shopName", "Spice Route");
+    store.insert("ownerUid", "owner1");
+    awaitTask(Database(engine).doc("users/store1").set(store));
+    return context;
+}
