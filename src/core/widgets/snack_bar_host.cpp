@@ -15,6 +15,15 @@ void SnackBarHost::showSnackBar(const SnackBarMessage& message)
     emit changed();
 }
 
+void SnackBarHost::showMessage(const QString& text, SnackBarTone tone, int durationMs)
+{
+    SnackBarMessage shown;
+    shown.text = text;
+    shown.tone = tone;
+    shown.duration = std::chrono::milliseconds(durationMs);
+    showSnackBar(shown);
+}
+
 QColor SnackBarHost::background() const
 {
     switch (tone()) {

@@ -19,6 +19,8 @@ public:
     explicit SnackBarHost(QObject* parent = nullptr);
 
     void showSnackBar(const SnackBarMessage& message) override;
+    // A page's message as its view-model says it (ScreenModel::message).
+    void showMessage(const QString& text, SnackBarTone tone, int durationMs);
 
     bool showing() const { return m_message.has_value(); }
     QString text() const { return m_message ? m_message->text : QString(); }

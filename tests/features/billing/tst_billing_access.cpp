@@ -23,6 +23,19 @@ class TestBillingAccess : public QObject
 {
     Q_OBJECT
 
+    // The till page in a window `width` wide, on the store's context.
+    static void showTill(QQuickView& view, PermissionTestStore& store, int width)
+    {
+        QQmlEngine& engine = *view.engine();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        store.context().attachTo(engine);
+        new EngineServices(engine, store.clock());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(width, 800);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/billing/screens/BillingScreen.qml")));
+        view.show();
+    }
+
     static bool shows(QQuickView& view, const char* name)
     {
         const QQuickItem* item = view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
@@ -56,15 +69,8 @@ private slots:
             store.context().providers().setKeys({"store1", "owner1", 0});
         }
         QQuickView view;
-        QQmlEngine& engine = *view.engine();
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        store.context().attachTo(engine);
-        new EngineServices(engine, store.clock());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(width, 800);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/billing/screens/BillingScreen.qml")));
+        showTill(view, store, width);
         QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
-        view.show();
         auto* till = view.rootObject()->property("till").value<BillingScreenModel*>();
         QVERIFY(till);
         if (access != Access::unresolved)
@@ -96,15 +102,8 @@ private slots:
         store.signInToStore1();
         store.context().providers().setKeys({"store1", "owner1", 0});
         QQuickView view;
-        QQmlEngine& engine = *view.engine();
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        store.context().attachTo(engine);
-        new EngineServices(engine, store.clock());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(400, 800);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/billing/screens/BillingScreen.qml")));
+        showTill(view, store, 400);
         QVERIFY(view.status() == QQuickView::Ready);
-        view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QQuickItem* field = view.rootObject()->findChild<QQuickItem*>("productSearch");
         QVERIFY(field);

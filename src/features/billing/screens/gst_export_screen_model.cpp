@@ -11,13 +11,7 @@
 
 GstExportScreenModel::GstExportScreenModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        SnackBarMessage shown;
-        shown.text = text;
-        shown.tone = tone;
-        shown.duration = std::chrono::milliseconds(durationMs);
-        m_snackBar.showSnackBar(shown);
-    });
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
 GstExportScreenModel::GstExportScreenModel(AppContext& context, QObject* parent) : GstExportScreenModel(parent)

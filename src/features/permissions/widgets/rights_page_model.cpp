@@ -5,13 +5,7 @@
 
 RightsPageModel::RightsPageModel(QString route, QObject* parent) : ScreenModel(parent), m_route(std::move(route))
 {
-    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        SnackBarMessage shown;
-        shown.text = text;
-        shown.tone = tone;
-        shown.duration = std::chrono::milliseconds(durationMs);
-        m_snackBar.showSnackBar(shown);
-    });
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
 void RightsPageModel::followRights(AppContext& context)
