@@ -215,7 +215,9 @@ QCoro::Task<IssuedTokens> LocalIdentity::signUp(QString email, QString password)
 
 QCoro::Task<Account> LocalIdentity::createAccount(QString email, QString password, QString displayName)
 {
-    co_return co_await addPasswordAccount(std::move(email), std::move(password), std::move(displayName), {});
+    // Named first: a braced temporary inside co_await is destroyed twice by g++ 12.
+    const std::function<void(const Account&)> nothingMore;
+    co_return co_await addPasswordAccount(std::move(email), std::move(password), std::move(displayName), nothingMore);
 }
 
 QCoro::Task<IssuedTokens> LocalIdentity::signInWithPassword(QString email, QString password)

@@ -78,7 +78,9 @@ QCoro::Task<std::optional<QString>> ImageService::pickAndUploadProductImage(std:
     if (!uid || uid->isEmpty())
         throw std::runtime_error("Not signed in. Please log in and try again.");
     try {
-        co_return co_await productFlow(*uid, storeId ? storeId : m_services.activeStore.storeId());
+        // Named first: a ?: temporary inside co_await is destroyed twice by g++ 12.
+        const std::optional<QString> store = storeId ? storeId : m_services.activeStore.storeId();
+        co_return co_await productFlow(*uid, store);
     } catch (const StorageError& error) {
         qInfo().noquote() << QStringLiteral("Storage error uploading product image: ") + error.code()
                 + QLatin1Char(' ') + QString::fromStdString(error.what());
