@@ -16,13 +16,7 @@ void TillScreenModel::attach(AppContext* context)
     m_profile = context->providers().watch<CurrentUserProvider>();
     m_cart = std::make_unique<WebCartSectionModel>(*context, billing.checkout());
     m_cart->sale()->setReceipts(billing.receipts().forPage(context->printer(), &m_snackBar, m_profile->value()));
-    connect(m_cart.get(), &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        SnackBarMessage shown;
-        shown.text = text;
-        shown.duration = std::chrono::milliseconds(durationMs);
-        shown.tone = tone;
-        m_snackBar.showSnackBar(shown);
-    });
+    connect(m_cart.get(), &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
     followProfileAndPrinting(*context);
     setStatus(Status::Ready);
     emit ready();
