@@ -1,6 +1,7 @@
 #include "support/store_rules_table.h"
 
 #include <QHash>
+#include <QTest>
 
 namespace StoreRulesTable {
 
@@ -119,6 +120,42 @@ QString allowed(const QString& caller, const QString& path)
     while (column < paths().size() && paths().at(column).name != path)
         ++column;
     return table.value(caller).value(column);
+}
+
+const Caller& callerNamed(const QString& name)
+{
+    for (const Caller& caller : callers()) {
+        if (caller.name == name)
+            return caller;
+    }
+    qFatal("No caller %s", qPrintable(name));
+}
+
+const Path& pathNamed(const QString& name)
+{
+    for (const Path& path : paths()) {
+        if (path.name == name)
+            return path;
+    }
+    qFatal("No path %s", qPrintable(name));
+}
+
+void addRows()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<char>("operation");
+    QTest::addColumn<bool>("allowed");
+    for (const Caller& caller : callers()) {
+        for (const Path& path : paths()) {
+            const QString letters = allowed(caller.name, path.name);
+            for (const char operation : QByteArrayLiteral("gqlcud")) {
+                const QByteArray name = (caller.name + " / " + path.name + " / " + operation).toUtf8();
+                QTest::newRow(name.constData())
+                    << caller.name << path.name << operation << letters.contains(QLatin1Char(operation));
+            }
+        }
+    }
 }
 
 }  // namespace StoreRulesTable

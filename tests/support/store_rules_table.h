@@ -37,4 +37,11 @@ QString allowed(const QString& caller, const QString& path);
 
 QString resolved(const QString& path, const Caller& caller);
 
+const Caller& callerNamed(const QString& name);
+const Path& pathNamed(const QString& name);
+
+// One QtTest row per caller, path and operation, with whether the table allows it: columns
+// "caller", "path", "operation" (a letter of "gqlcud") and "allowed".
+void addRows();
+
 }  // namespace StoreRulesTable

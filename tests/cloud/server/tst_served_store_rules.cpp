@@ -92,23 +92,7 @@ private slots:
         awaitTask(m_served->cloud().store()->commit(reset));
     }
 
-    void table_data()
-    {
-        QTest::addColumn<QString>("caller");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<char>("operation");
-        QTest::addColumn<bool>("allowed");
-        for (const Caller& caller : StoreRulesTable::callers()) {
-            for (const StoreRulesTable::Path& path : StoreRulesTable::paths()) {
-                const QString allowed = StoreRulesTable::allowed(caller.name, path.name);
-                for (const char operation : QByteArrayLiteral("gqlcud")) {
-                    const QByteArray name = (caller.name + " / " + path.name + " / " + operation).toUtf8();
-                    QTest::newRow(name.constData())
-                        << caller.name << path.name << operation << allowed.contains(QLatin1Char(operation));
-                }
-            }
-        }
-    }
+    void table_data() { StoreRulesTable::addRows(); }
 
     void table()
     {
@@ -116,16 +100,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(char, operation);
         QFETCH(bool, allowed);
-        const Caller* who = nullptr;
-        for (const Caller& each : StoreRulesTable::callers())
-            who = each.name == caller ? &each : who;
-        const StoreRulesTable::Path* where = nullptr;
-        for (const StoreRulesTable::Path& each : StoreRulesTable::paths())
-            where = each.name == path ? &each : where;
-        QVERIFY(who && where);
-        NetworkStoreLink& link = linkOf(*who);
-        const QString document = StoreRulesTable::resolved(where->document, *who);
-        const QString created = StoreRulesTable::resolved(where->newDocument, *who);
+        const Caller& who = StoreRulesTable::callerNamed(caller);
+        const StoreRulesTable::Path& where = StoreRulesTable::pathNamed(path);
+        NetworkStoreLink& link = linkOf(who);
+        const QString document = StoreRulesTable::resolved(where.document, who);
+        const QString created = StoreRulesTable::resolved(where.newDocument, who);
         const QMap<QString, QString> before = dump();
 
         std::optional<DatabaseError> error;

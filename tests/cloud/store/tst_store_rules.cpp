@@ -15,29 +15,13 @@
 #include <memory>
 
 using StoreRulesTable::Caller;
+using StoreRulesTable::callerNamed;
+using StoreRulesTable::pathNamed;
 using StoreRulesTable::collectionOf;
 using StoreRulesTable::isRefusal;
 using StoreRulesTable::oneWrite;
 
 namespace {
-
-const Caller& callerNamed(const QString& name)
-{
-    for (const Caller& caller : StoreRulesTable::callers()) {
-        if (caller.name == name)
-            return caller;
-    }
-    qFatal("No caller %s", qPrintable(name));
-}
-
-const StoreRulesTable::Path& pathNamed(const QString& name)
-{
-    for (const StoreRulesTable::Path& path : StoreRulesTable::paths()) {
-        if (path.name == name)
-            return path;
-    }
-    qFatal("No path %s", qPrintable(name));
-}
 
 StoreRules tableRules()
 {
@@ -92,23 +76,7 @@ private slots:
         awaitTask(m_store->commit({QString(), writes, {}}));
     }
 
-    void table_data()
-    {
-        QTest::addColumn<QString>("caller");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<char>("operation");
-        QTest::addColumn<bool>("allowed");
-        for (const Caller& caller : StoreRulesTable::callers()) {
-            for (const StoreRulesTable::Path& path : StoreRulesTable::paths()) {
-                const QString allowed = StoreRulesTable::allowed(caller.name, path.name);
-                for (const char operation : QByteArrayLiteral("gqlcud")) {
-                    const QByteArray name = (caller.name + " / " + path.name + " / " + operation).toUtf8();
-                    QTest::newRow(name.constData())
-                        << caller.name << path.name << operation << allowed.contains(QLatin1Char(operation));
-                }
-            }
-        }
-    }
+    void table_data() { StoreRulesTable::addRows(); }
 
     void table()
     {
