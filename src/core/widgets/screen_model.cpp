@@ -1,5 +1,7 @@
 #include "core/widgets/screen_model.h"
 
+#include "core/providers/provider_base.h"
+
 ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
 
 void ScreenModel::componentComplete()
@@ -23,6 +25,19 @@ void ScreenModel::setStatus(Status status, const QString& errorText)
     m_status = status;
     m_errorText = text;
     emit statusChanged();
+}
+
+bool ScreenModel::showProviderState(const ProviderBase& provider, const QString& failedText)
+{
+    if (provider.hasError()) {
+        setStatus(Status::Failed, failedText.isEmpty() ? provider.errorText() : failedText);
+        return false;
+    }
+    if (!provider.hasValue()) {
+        setStatus(Status::Loading);
+        return false;
+    }
+    return true;
 }
 
 void ScreenModel::say(const QString& text, SnackBarTone tone, int durationMs)

@@ -11,6 +11,7 @@
 #include <utility>
 
 class AppContext;
+class ProviderBase;
 
 // The context of the engine that created `qmlObject`; nullptr when none. The application
 // defines it beside its context.
@@ -53,6 +54,9 @@ protected:
     void attachTo(AppContext* context);
 
     void setStatus(Status status, const QString& errorText = {});
+    // Shows a provider that is still loading or has failed as the page's status; true once it
+    // holds a value for the page to show. A failure shows `failedText`, else the provider's error.
+    bool showProviderState(const ProviderBase& provider, const QString& failedText = {});
     void say(const QString& text, SnackBarTone tone = SnackBarTone::standard, int durationMs = 4000);
     // Drops the results of every task run so far: what they answer no longer stands.
     void resetRuns() { ++m_generation; }

@@ -78,14 +78,8 @@ void MembersScreenModel::attach(AppContext* context)
 
 void MembersScreenModel::showList()
 {
-    if (m_list->hasError()) {
-        setStatus(Status::Failed, m_list->errorText());
+    if (!showProviderState(*m_list))
         return;
-    }
-    if (!m_list->hasValue()) {
-        setStatus(Status::Loading);
-        return;
-    }
     m_members = m_list->value();
     QList<MemberRow> rows;
     rows.reserve(m_members.size());

@@ -23,14 +23,8 @@ void PermissionsOverviewScreenModel::attach(AppContext* context)
 
 void PermissionsOverviewScreenModel::showList()
 {
-    if (m_list->hasError()) {
-        setStatus(Status::Failed, m_list->errorText());
+    if (!showProviderState(*m_list))
         return;
-    }
-    if (!m_list->hasValue()) {
-        setStatus(Status::Loading);
-        return;
-    }
     m_members = m_list->value();
     QList<MemberRow> rows;
     for (const StoreMember& member : std::as_const(m_members))

@@ -37,14 +37,8 @@ protected:
 template <typename Record>
 void CataloguePageModel::showList(const ValueProvider<QList<Record>>& list, RecordList<Record>& rows)
 {
-    if (list.hasError()) {
-        setStatus(Status::Failed, list.errorText());
+    if (!showProviderState(list))
         return;
-    }
-    if (!list.hasValue()) {
-        setStatus(Status::Loading);
-        return;
-    }
     rows.setRecords(list.value());
     setStatus(list.value().isEmpty() ? Status::Empty : Status::Ready);
 }

@@ -66,14 +66,8 @@ void ProductsWebScreenModel::attach(AppContext* context)
 
 void ProductsWebScreenModel::followList()
 {
-    if (m_list->hasError()) {
-        setStatus(Status::Failed, listFailedText);
+    if (!showProviderState(*m_list, listFailedText))
         return;
-    }
-    if (!m_list->hasValue()) {
-        setStatus(Status::Loading);
-        return;
-    }
     m_catalogue.setProducts(m_list->value());
     m_matches = m_catalogue.matches(m_search);
     showPage(m_shown.page);
