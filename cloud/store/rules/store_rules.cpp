@@ -28,7 +28,8 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"counters", {{"/billing", "view create update"}}},
         {"orders", {{"/tables", all}, {"/kitchen", "view update"}, {"/billing", "view update"}}},
         {"tables", {{"/tables", all}, {"/billing", "view update"}}},
-        // A sale's stock change is judged on its own (saleStockChange), not as an edit.
+        // A sale's and a wastage entry's stock changes are judged on their own
+        // (recordStockChange), not as edits.
         {"products",
          {{"/products", all}, {"/qr-menu", "view update"}, {"/billing", "view"}, {"/tables", "view"},
           {"/kitchen", "view"}, {"/dashboard", "view"}, {"/reports", "view"}, {"/wastage", "view"}}},
@@ -143,14 +144,29 @@ bool changesStatusOnly(const WriteOperation* write)
     return changesOnly(write, QStringLiteral("status"));
 }
 
-// A sale lowers the stock of what it sold under the sale's own right (create on "/billing"),
-// as the till's guard checks it; any other change to a product needs a right on the menu.
-bool saleStockChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
-                     const StoreRules::ModuleRights& rights)
+// A record that uses stock up lowers it under the right that makes the record, as the services'
+// guards check it: a sale (create on "/billing") the products it sold, a wastage entry (create on
+// "/wastage") the ingredient it names. Any other change to either needs a right on the menu.
+bool recordStockChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
+                       const StoreRules::ModuleRights& rights)
 {
-    return collection == QLatin1String("products") && operation == StoreOperation::Update
-        && changesOnly(write, QStringLiteral("stock"))
-        && rights.value(QStringLiteral("/billing")).contains(QStringLiteral("create"));
+    struct StockRide
+    {
+        QLatin1String collection;
+        QLatin1String field;
+        QLatin1String route;
+    };
+    static constexpr StockRide rides[]{
+        {QLatin1String("products"), QLatin1String("stock"), QLatin1String("/billing")},
+        {QLatin1String("ingredients"), QLatin1String("currentStock"), QLatin1String("/wastage")},
+    };
+    if (operation != StoreOperation::Update)
+        return false;
+    for (const StockRide& ride : rides) {
+        if (collection == ride.collection && changesOnly(write, ride.field))
+            return rights.value(ride.route).contains(QStringLiteral("create"));
+    }
+    return false;
 }
 
 // A record addressed to the caller's verified e-mail (an invitation).
@@ -231,7 +247,7 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         const QString& collection = segments.at(2);
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
-        if (saleStockChange(collection, operation, write, rights))
+        if (recordStockChange(collection, operation, write, rights))
             return true;
         const auto row = storeCollections().constFind(collection);
         return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation));

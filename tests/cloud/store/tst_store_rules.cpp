@@ -124,28 +124,49 @@ private slots:
     }
 
     // A sale lowers stock under the sale's right; the same right edits nothing else of a product.
-    void saleStockChangeRidesTheSaleRight_data()
+    void stockChangeRidesTheRecordsRight_data()
     {
         QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("document");
         QTest::addColumn<QVariantMap>("change");
         QTest::addColumn<bool>("allowed");
+        const QString product = "users/ownerA/products/p1";
+        const QString ingredient = "users/ownerA/ingredients/i1";
         const QVariantMap stock{{"stock", 7}};
-        QTest::newRow("cashier, stock") << "cashier" << stock << true;
-        QTest::newRow("cashier, stock and time") << "cashier" << QVariantMap{{"stock", 7}, {"updatedAt", 1}} << true;
-        QTest::newRow("cashier, price") << "cashier" << QVariantMap{{"price", 1}} << false;
-        QTest::newRow("cashier, stock and price") << "cashier" << QVariantMap{{"stock", 7}, {"price", 1}} << false;
-        QTest::newRow("staff, stock") << "staff" << stock << false;
-        QTest::newRow("revoked member, stock") << "revoked member" << stock << false;
+        const QVariantMap ingredientStock{{"currentStock", 3.5}};
+        // A sale lowers what it sold under create on "/billing".
+        QTest::newRow("cashier, stock") << "cashier" << product << stock << true;
+        QTest::newRow("cashier, stock and time") << "cashier" << product << QVariantMap{{"stock", 7}, {"updatedAt", 1}} << true;
+        QTest::newRow("cashier, price") << "cashier" << product << QVariantMap{{"price", 1}} << false;
+        QTest::newRow("cashier, stock and price") << "cashier" << product << QVariantMap{{"stock", 7}, {"price", 1}} << false;
+        QTest::newRow("staff, stock") << "staff" << product << stock << false;
+        QTest::newRow("revoked member, stock") << "revoked member" << product << stock << false;
+        // A wastage entry lowers its ingredient under create on "/wastage" (the custom member
+        // below has only that).
+        QTest::newRow("wastage logger, ingredient stock") << "custom" << ingredient << ingredientStock << true;
+        QTest::newRow("wastage logger, ingredient stock and time")
+            << "custom" << ingredient << QVariantMap{{"currentStock", 3.5}, {"updatedAt", 1}} << true;
+        QTest::newRow("wastage logger, ingredient name") << "custom" << ingredient << QVariantMap{{"name", "Salt"}} << false;
+        QTest::newRow("wastage logger, ingredient stock and cost")
+            << "custom" << ingredient << QVariantMap{{"currentStock", 3.5}, {"costPerUnit", 1}} << false;
+        QTest::newRow("wastage logger, a product's stock") << "custom" << product << stock << false;
+        QTest::newRow("cashier, ingredient stock") << "cashier" << ingredient << ingredientStock << false;
+        QTest::newRow("revoked member, ingredient stock") << "revoked member" << ingredient << ingredientStock << false;
     }
 
-    void saleStockChangeRidesTheSaleRight()
+    void stockChangeRidesTheRecordsRight()
     {
         QFETCH(QString, caller);
+        QFETCH(QString, document);
         QFETCH(QVariantMap, change);
         QFETCH(bool, allowed);
+        write("users/ownerA/ingredients/i1", {{"name", "Paneer"}, {"currentStock", 4.0}});
+        write("users/ownerA/members/m-custom",
+              {{"email", "custom@quelmo.test"}, {"role", "custom"}, {"status", "active"}, {"permissionMode", "custom_only"},
+               {"customPermissions", QVariantMap{{"/wastage", QVariantList{"view", "create"}}}}});
         const StoreCaller who = callerOf(callerNamed(caller));
         const std::optional<DatabaseError> error = errorOf([&] {
-            return m_ruled->commit(who, oneWrite(WriteOperation::update("users/ownerA/products/p1", change)));
+            return m_ruled->commit(who, oneWrite(WriteOperation::update(document, change)));
         });
         if (allowed)
             QVERIFY2(!error, error ? qPrintable(error->message()) : "");
