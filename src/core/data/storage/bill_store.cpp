@@ -6,6 +6,7 @@
 #include "core/data/storage/customer_ledger.h"
 #include "core/data/storage/every_page.h"
 #include "core/data/storage/storage_context.h"
+#include "core/data/storage/storage_queries.h"
 #include "core/data/write_wait.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
@@ -17,26 +18,17 @@ namespace {
 
 constexpr int importBatchSize = 500;
 constexpr int importBatchesInFlight = 3;
-constexpr int streamLimit = 100;
 constexpr int rangeReadLimit = 1000;
-constexpr int rangePageSize = 500;
-constexpr qint64 secondsPerDay = 86400;
-const QString createdAt = QStringLiteral("createdAt");
 
 bool goesToLoyalty(const BillModel& bill)
 {
     return bill.couponId.has_value() || bill.loyaltyPoints > 0;
 }
 
-QVariant at(const QDateTime& moment)
-{
-    return QVariant::fromValue(Timestamp::fromDateTime(moment));
-}
-
 Query inRange(const Query& bills, const QDateTime& start, const QDateTime& end)
 {
-    return bills.where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(start))
-        .where(createdAt, FilterOperator::IsLessThanOrEqualTo, at(end));
+    return bills.where(StorageQueries::createdAt, FilterOperator::IsGreaterThanOrEqualTo, StorageQueries::at(start))
+        .where(StorageQueries::createdAt, FilterOperator::IsLessThanOrEqualTo, StorageQueries::at(end));
 }
 
 // The ledger entry of a credit sale is named after its bill, so a second save of the bill
@@ -180,7 +172,7 @@ QCoro::Task<QList<BillModel>> BillStore::getCachedBillsInRange(const QDateTime& 
         co_return QList<BillModel>();
     try {
         const Query query = inRange(m_context.database().collection(path + QStringLiteral("/bills")), start, end)
-                                .orderBy(createdAt, true)
+                                .orderBy(StorageQueries::createdAt, true)
                                 .limit(rangeReadLimit);
         const QuerySnapshot snapshot = co_await query.get();
         for (qsizetype i = 0; i < snapshot.size(); ++i)
@@ -244,7 +236,7 @@ QCoro::Task<QList<BillModel>> BillStore::getAllBillsBetween(Timestamp start, Tim
         co_return bills;
     const Query collection = m_context.database().collection(path + QStringLiteral("/bills"));
     const QList<DocumentSnapshot> documents =
-        co_await readEveryCreatedBetween(collection, start, end, endIncluded, rangePageSize);
+        co_await readEveryCreatedBetween(collection, start, end, endIncluded, StorageQueries::rangePageSize);
     for (qsizetype i = 0; i < documents.size(); ++i)
         m_context.countRead();
     bills = recordsOf<BillModel>(
@@ -296,8 +288,8 @@ SnapshotStream<QList<BillModel>> BillStore::billsInRangeStream(const QDateTime& 
     if (path.isEmpty())
         return singleValueStream(QList<BillModel>());
     const Query query = inRange(m_context.database().collection(path + QStringLiteral("/bills")), start, end)
-                            .orderBy(createdAt, true)
-                            .limit(streamLimit);
+                            .orderBy(StorageQueries::createdAt, true)
+                            .limit(StorageQueries::streamLimit);
     Clock* clock = &m_context.clock();
     return mapStream<QList<BillModel>>(
         safeSnapshots(m_context.appDatabase(), query), [clock](const QuerySnapshot& snapshot) {
@@ -314,9 +306,12 @@ SnapshotStream<QList<BillModel>> BillStore::billsStream(const std::optional<Date
     if (path.isEmpty())
         return singleValueStream(QList<BillModel>());
     Query query =
-        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(streamLimit);
+        m_context.database()
+            .collection(path + QStringLiteral("/bills"))
+            .orderBy(StorageQueries::createdAt, true)
+            .limit(StorageQueries::streamLimit);
     if (range)
-        query = inRange(query, range->start, range->end.addSecs(secondsPerDay));
+        query = inRange(query, range->start, range->end.addSecs(StorageQueries::secondsPerDay));
     Clock* clock = &m_context.clock();
     return mapStream<QList<BillModel>>(
         safeSnapshots(m_context.appDatabase(), query),
@@ -337,7 +332,10 @@ SnapshotStream<QMap<QString, bool>> BillStore::billsSyncStream()
     if (path.isEmpty())
         return singleValueStream(QMap<QString, bool>());
     const Query query =
-        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(streamLimit);
+        m_context.database()
+            .collection(path + QStringLiteral("/bills"))
+            .orderBy(StorageQueries::createdAt, true)
+            .limit(StorageQueries::streamLimit);
     return mapStream<QMap<QString, bool>>(safeSnapshots(m_context.appDatabase(), query), &pendingWritesOf);
 }
 
@@ -347,7 +345,7 @@ QCoro::Task<BillStore::BillsPage> BillStore::fetchBillsPage(int pageSize, std::o
     if (path.isEmpty())
         co_return BillsPage();
     Query query =
-        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(createdAt, true).limit(pageSize);
+        m_context.database().collection(path + QStringLiteral("/bills")).orderBy(StorageQueries::createdAt, true).limit(pageSize);
     if (startAfter)
         query = query.startAfterDocument(*startAfter);
     const QuerySnapshot snapshot = co_await query.get();

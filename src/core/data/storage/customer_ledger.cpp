@@ -5,6 +5,7 @@
 #include "core/data/safe_snapshots.h"
 #include "core/data/snapshot_records.h"
 #include "core/data/storage/storage_context.h"
+#include "core/data/storage/storage_queries.h"
 #include "core/data/write_wait.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
@@ -18,14 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int streamLimit = 100;
 constexpr auto customerCheckLimit = 8s;
-const QString createdAt = QStringLiteral("createdAt");
-
-QVariant at(const QDateTime& moment)
-{
-    return QVariant::fromValue(Timestamp::fromDateTime(moment));
-}
 
 DatabaseError unknownCustomer(const QString& id)
 {
@@ -145,8 +139,8 @@ QCoro::Task<double> CustomerLedger::getTodayPaymentTotal()
             co_await m_context.database()
                 .collection(path + QStringLiteral("/transactions"))
                 .where(QStringLiteral("type"), FilterOperator::IsEqualTo, QStringLiteral("payment"))
-                .where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(midnight))
-                .orderBy(createdAt, true)
+                .where(StorageQueries::createdAt, FilterOperator::IsGreaterThanOrEqualTo, StorageQueries::at(midnight))
+                .orderBy(StorageQueries::createdAt, true)
                 .get();
         double total = 0;
         for (const DocumentSnapshot& document : snapshot.docs()) {
@@ -189,7 +183,7 @@ SnapshotStream<QList<CustomerModel>> CustomerLedger::customersStream()
     Clock* clock = &m_context.clock();
     return mapStream<QList<CustomerModel>>(
         safeSnapshots(m_context.appDatabase(),
-                      m_context.database().collection(path + QStringLiteral("/customers")).limit(streamLimit)),
+                      m_context.database().collection(path + QStringLiteral("/customers")).limit(StorageQueries::streamLimit)),
         [clock, self = QPointer<StorageContext>(&m_context)](const QuerySnapshot& snapshot) {
             const QList<CustomerModel> customers = recordsOf<CustomerModel>(
                 snapshot,
@@ -230,7 +224,7 @@ SnapshotStream<QMap<QString, bool>> CustomerLedger::customersSyncStream()
         return singleValueStream(QMap<QString, bool>());
     return mapStream<QMap<QString, bool>>(
         safeSnapshots(m_context.appDatabase(),
-                      m_context.database().collection(path + QStringLiteral("/customers")).limit(streamLimit)),
+                      m_context.database().collection(path + QStringLiteral("/customers")).limit(StorageQueries::streamLimit)),
         &pendingWritesOf);
 }
 
@@ -242,8 +236,8 @@ SnapshotStream<QList<TransactionModel>> CustomerLedger::customerTransactionsStre
     const Query query = m_context.database()
                             .collection(path + QStringLiteral("/transactions"))
                             .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
-                            .orderBy(createdAt, true)
-                            .limit(streamLimit);
+                            .orderBy(StorageQueries::createdAt, true)
+                            .limit(StorageQueries::streamLimit);
     Clock* clock = &m_context.clock();
     return mapStream<QList<TransactionModel>>(
         safeSnapshots(m_context.appDatabase(), query),

@@ -4,24 +4,11 @@
 #include "core/data/snapshot_records.h"
 #include "core/data/storage/every_page.h"
 #include "core/data/storage/storage_context.h"
+#include "core/data/storage/storage_queries.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
 
 #include <stdexcept>
-
-namespace {
-
-constexpr int streamLimit = 100;
-constexpr int rangePageSize = 500;
-constexpr qint64 secondsPerDay = 86400;
-const QString createdAt = QStringLiteral("createdAt");
-
-QVariant at(const QDateTime& moment)
-{
-    return QVariant::fromValue(Timestamp::fromDateTime(moment));
-}
-
-}
 
 QCoro::Task<> ExpenseBook::saveExpense(const ExpenseModel& expense)
 {
@@ -40,7 +27,7 @@ QCoro::Task<QList<ExpenseModel>> ExpenseBook::getAllExpensesBetween(Timestamp st
         co_return QList<ExpenseModel>();
     const Query collection = m_context.database().collection(path + QStringLiteral("/expenses"));
     const QList<DocumentSnapshot> documents =
-        co_await readEveryCreatedBetween(collection, start, end, endIncluded, rangePageSize);
+        co_await readEveryCreatedBetween(collection, start, end, endIncluded, StorageQueries::rangePageSize);
     for (qsizetype i = 0; i < documents.size(); ++i)
         m_context.countRead();
     const Clock& clock = m_context.clock();
@@ -58,8 +45,10 @@ QCoro::Task<ExpenseTotals> ExpenseBook::getExpenseTotalsInRange(const QDateTime&
         co_return totals;
     const QuerySnapshot snapshot = co_await m_context.database()
                                        .collection(path + QStringLiteral("/expenses"))
-                                       .where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(start))
-                                       .where(createdAt, FilterOperator::IsLessThanOrEqualTo, at(end))
+                                       .where(StorageQueries::createdAt, FilterOperator::IsGreaterThanOrEqualTo,
+                                              StorageQueries::at(start))
+                                       .where(StorageQueries::createdAt, FilterOperator::IsLessThanOrEqualTo,
+                                              StorageQueries::at(end))
                                        .get();
     const QList<ExpenseModel> expenses = recordsOf<ExpenseModel>(
         snapshot,
@@ -78,11 +67,17 @@ SnapshotStream<QList<ExpenseModel>> ExpenseBook::expensesStream(const std::optio
     const QString path = m_context.basePath();
     if (path.isEmpty())
         return singleValueStream(QList<ExpenseModel>());
-    Query query =
-        m_context.database().collection(path + QStringLiteral("/expenses")).orderBy(createdAt, true).limit(streamLimit);
-    if (dateRange)
-        query = query.where(createdAt, FilterOperator::IsGreaterThanOrEqualTo, at(dateRange->start))
-                    .where(createdAt, FilterOperator::IsLessThanOrEqualTo, at(dateRange->end.addSecs(secondsPerDay)));
+    Query query = m_context.database()
+                      .collection(path + QStringLiteral("/expenses"))
+                      .orderBy(StorageQueries::createdAt, true)
+                      .limit(StorageQueries::streamLimit);
+    if (dateRange) {
+        const QDateTime end = dateRange->end.addSecs(StorageQueries::secondsPerDay);
+        query = query
+                    .where(StorageQueries::createdAt, FilterOperator::IsGreaterThanOrEqualTo,
+                           StorageQueries::at(dateRange->start))
+                    .where(StorageQueries::createdAt, FilterOperator::IsLessThanOrEqualTo, StorageQueries::at(end));
+    }
     Clock* clock = &m_context.clock();
     return mapStream<QList<ExpenseModel>>(
         safeSnapshots(m_context.appDatabase(), query),
@@ -105,7 +100,7 @@ SnapshotStream<QMap<QString, bool>> ExpenseBook::expensesSyncStream()
     return mapStream<QMap<QString, bool>>(
         safeSnapshots(m_context.appDatabase(), m_context.database()
                                                    .collection(path + QStringLiteral("/expenses"))
-                                                   .orderBy(createdAt, true)
-                                                   .limit(streamLimit)),
+                                                   .orderBy(StorageQueries::createdAt, true)
+                                                   .limit(StorageQueries::streamLimit)),
         &pendingWritesOf);
 }

@@ -11,7 +11,7 @@
 #include <QPointer>
 
 namespace {
-constexpr qint64 dayMicros = 24LL * 3600 * 1000000;
+constexpr qint64 healthWindowMicros = 24LL * 3600 * 1000000;
 }
 
 AppHealthService::AppHealthService(const AppDatabase& database, Clock& clock, QObject* parent)
@@ -57,7 +57,7 @@ QCoro::Task<QVariantMap> AppHealthService::getHealthSummary()
 {
     try {
         const Database db = m_database.database();
-        const QVariant since = QVariant::fromValue(Timestamp::fromMicroseconds(m_clock.now().microsecondsSinceEpoch() - dayMicros));
+        const QVariant since = QVariant::fromValue(Timestamp::fromMicroseconds(m_clock.now().microsecondsSinceEpoch() - healthWindowMicros));
         const QuerySnapshot starts = co_await db.collection(QStringLiteral("app_health"))
                                          .where("timestamp", FilterOperator::IsGreaterThan, since)
                                          .limit(1000)

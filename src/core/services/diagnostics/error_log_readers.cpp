@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString errorLogs = QStringLiteral("error_logs");
+const QString errorLogCollection = QStringLiteral("error_logs");
 constexpr qint64 dayMicros = 24LL * 3600 * 1000000;
 
 struct Read
@@ -45,7 +45,7 @@ QDateTime localMidnight(const QDateTime& moment)
 QCoro::Task<QList<GroupedError>> ErrorLoggingService::getGroupedErrors()
 {
     try {
-        const Query newest = m_database.database().collection(errorLogs).orderBy("timestamp", true).limit(100);
+        const Query newest = m_database.database().collection(errorLogCollection).orderBy("timestamp", true).limit(100);
         const QuerySnapshot snapshot = co_await newest.get();
         QList<QString> order;
         QHash<QString, QList<Read>> groups;
@@ -85,7 +85,7 @@ QCoro::Task<QList<DailyErrorCount>> ErrorLoggingService::getDailyErrorCounts()
         const Timestamp now = m_clock.now();
         const Timestamp cutoff = daysBefore(now, 30);
         const Query recent = m_database.database()
-                                 .collection(errorLogs)
+                                 .collection(errorLogCollection)
                                  .where("timestamp", FilterOperator::IsGreaterThan, QVariant::fromValue(cutoff))
                                  .orderBy("timestamp")
                                  .limit(5000);
@@ -118,7 +118,7 @@ QCoro::Task<int> ErrorLoggingService::deleteOldLogs()
     try {
         const Timestamp cutoff = daysBefore(m_clock.now(), 30);
         const Database db = m_database.database();
-        const Query old = db.collection(errorLogs).where("timestamp", FilterOperator::IsLessThan, QVariant::fromValue(cutoff)).limit(450);
+        const Query old = db.collection(errorLogCollection).where("timestamp", FilterOperator::IsLessThan, QVariant::fromValue(cutoff)).limit(450);
         for (;;) {
             const QuerySnapshot page = co_await old.get();
             if (page.isEmpty())
@@ -141,7 +141,7 @@ QCoro::Task<> ErrorLoggingService::markResolved(QString documentId)
 {
     try {
         const QVariantMap resolved{{QStringLiteral("resolved"), true}};
-        const DocumentReference entry = m_database.database().collection(errorLogs).doc(documentId);
+        const DocumentReference entry = m_database.database().collection(errorLogCollection).doc(documentId);
         co_await entry.update(resolved);
     } catch (...) {
         qInfo().noquote() << QStringLiteral("❌ Failed to mark resolved: ") + errorText(std::current_exception());
@@ -152,7 +152,7 @@ QCoro::Task<int> ErrorLoggingService::markAllResolvedByHash(QString errorHash)
 {
     try {
         const Database db = m_database.database();
-        const Query unresolved = db.collection(errorLogs)
+        const Query unresolved = db.collection(errorLogCollection)
                                      .where("errorHash", FilterOperator::IsEqualTo, errorHash)
                                      .where("resolved", FilterOperator::IsEqualTo, false)
                                      .limit(400);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr qint64 dayMicros = 24LL * 3600 * 1000000;
+constexpr qint64 performanceWindowMicros = 24LL * 3600 * 1000000;
 
 qint64 integerOr(const QVariantMap& data, const QString& key, qint64 missing)
 {
@@ -70,7 +70,7 @@ PerformanceService::PerformanceService(const AppDatabase& database, const Clock&
 
 QVariant PerformanceService::since() const
 {
-    return QVariant::fromValue(Timestamp::fromMicroseconds(m_clock.now().microsecondsSinceEpoch() - dayMicros));
+    return QVariant::fromValue(Timestamp::fromMicroseconds(m_clock.now().microsecondsSinceEpoch() - performanceWindowMicros));
 }
 
 QCoro::Task<QVariantMap> PerformanceService::getScreenPerformanceSummary()

@@ -34,7 +34,7 @@ SnapshotStream<T> silent()
 
 void dropListFailure(std::exception_ptr) {}
 
-QString textField(const DocumentSnapshot& snapshot, const QString& key)
+QString textOrEmpty(const DocumentSnapshot& snapshot, const QString& key)
 {
     if (!snapshot.exists())
         return {};
@@ -235,7 +235,7 @@ SnapshotStream<QString> SelectedShopLogoProvider::build(ProviderRef ref)
             nullptr,
             [weak](const DocumentSnapshot& snapshot) {
                 if (auto alive = weak.lock())
-                    alive->add(textField(snapshot, QStringLiteral("shopLogoPath")));
+                    alive->add(textOrEmpty(snapshot, QStringLiteral("shopLogoPath")));
             },
             [weak](std::exception_ptr error) {
                 try {

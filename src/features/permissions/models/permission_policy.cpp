@@ -5,7 +5,7 @@
 
 namespace {
 
-const QStringList viewCreate{"view", "create"};
+const QStringList viewCreateKeys{"view", "create"};
 
 QStringList allActions()
 {
@@ -19,7 +19,7 @@ QStringList allActions()
 PermissionMap cashierDefaults()
 {
     return {{"/billing", allActions()}, {"/khata", allActions()}, {"/cash-register", allActions()},
-            {"/bills", viewCreate}, {"/tables", {"view"}}, {"/my-attendance", viewCreate}};
+            {"/bills", viewCreateKeys}, {"/tables", {"view"}}, {"/my-attendance", viewCreateKeys}};
 }
 
 }
@@ -42,14 +42,14 @@ PermissionMap PermissionPolicy::memberRoleDefaults(StoreRole role)
         break;
     case StoreRole::accountant:
         raw = {{"/billing", {"view"}}, {"/khata", allActions()}, {"/bills", allActions()},
-               {"/dashboard", {"view"}}, {"/reports", {"view"}}, {"/my-attendance", viewCreate},
+               {"/dashboard", {"view"}}, {"/reports", {"view"}}, {"/my-attendance", viewCreateKeys},
                {"/settings", {"view"}}};
         break;
     case StoreRole::cashier:
         raw = cashierDefaults();
         break;
     case StoreRole::staff:
-        raw = {{"/tables", {"view"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreate}};
+        raw = {{"/tables", {"view"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreateKeys}};
         break;
     case StoreRole::custom:
         break;
@@ -62,11 +62,11 @@ PermissionMap PermissionPolicy::staffRoleDefaults(StaffRole role)
     PermissionMap raw;
     switch (role) {
     case StaffRole::waiter:
-        raw = {{"/tables", {"view", "update"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreate},
+        raw = {{"/tables", {"view", "update"}}, {"/kitchen", {"view"}}, {"/my-attendance", viewCreateKeys},
                {"/feedback", {"view"}}};
         break;
     case StaffRole::chef:
-        raw = {{"/kitchen", {"view", "update"}}, {"/my-attendance", viewCreate}, {"/wastage", viewCreate}};
+        raw = {{"/kitchen", {"view", "update"}}, {"/my-attendance", viewCreateKeys}, {"/wastage", viewCreateKeys}};
         break;
     case StaffRole::manager:
         raw = everyScreenWithAllActions();
@@ -75,7 +75,7 @@ PermissionMap PermissionPolicy::staffRoleDefaults(StaffRole role)
         raw = cashierDefaults();
         break;
     }
-    raw.insert(QStringLiteral("/cleanliness"), viewCreate);
+    raw.insert(QStringLiteral("/cleanliness"), viewCreateKeys);
     return PermissionConfig::normalizePermissions(raw);
 }
 

@@ -6,7 +6,7 @@
 #include "models/read_record.h"
 
 namespace {
-const QString route = QStringLiteral("/products");
+const QString productsRoute = QStringLiteral("/products");
 }
 
 CollectionReference ComboService::combos() const
@@ -36,25 +36,25 @@ SnapshotStream<QList<ComboModel>> ComboService::combosStream() const
 
 QCoro::Task<> ComboService::createCombo(ComboModel combo) const
 {
-    co_await m_guard.requireAction(route, PermissionAction::create);
+    co_await m_guard.requireAction(productsRoute, PermissionAction::create);
     co_await combos().doc(combo.id).set(combo.toFirestore());
 }
 
 QCoro::Task<> ComboService::updateCombo(ComboModel combo) const
 {
-    co_await m_guard.requireAction(route, PermissionAction::update);
+    co_await m_guard.requireAction(productsRoute, PermissionAction::update);
     co_await combos().doc(combo.id).update(combo.toFirestore());
 }
 
 QCoro::Task<> ComboService::deleteCombo(QString comboId) const
 {
-    co_await m_guard.requireAction(route, PermissionAction::delete_);
+    co_await m_guard.requireAction(productsRoute, PermissionAction::delete_);
     co_await combos().doc(comboId).remove();
 }
 
 QCoro::Task<> ComboService::toggleAvailability(QString comboId, bool isAvailable) const
 {
-    co_await m_guard.requireAction(route, PermissionAction::update);
+    co_await m_guard.requireAction(productsRoute, PermissionAction::update);
     QVariantMap change;
     change.insert(QStringLiteral("isAvailable"), isAvailable);
     co_await combos().doc(comboId).update(change);
