@@ -30,7 +30,7 @@ QString idOf(const QString& path)
     return path.section(QLatin1Char('/'), -1);
 }
 
-QVariant serverTime()
+QVariant invitationWriteTime()
 {
     return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
 }
@@ -83,7 +83,7 @@ QCoro::Task<> acceptInvitation(Invitee invitee, StoredDocument invite, RemoteSto
                       {"slug", invitationSlug(shopName)},
                       {"role", role},
                       {"status", QStringLiteral("active")},
-                      {"createdAt", serverTime()}};
+                      {"createdAt", invitationWriteTime()}};
     if (customRoleName.isValid() && !customRoleName.isNull())
         entry.insert(QStringLiteral("customRoleName"), customRoleName);
 
@@ -105,7 +105,7 @@ QCoro::Task<> acceptInvitation(Invitee invitee, StoredDocument invite, RemoteSto
     member.insert(QStringLiteral("role"), role);
     member.insert(QStringLiteral("status"), QStringLiteral("active"));
     member.insert(QStringLiteral("invitedBy"), ownerId);
-    member.insert(QStringLiteral("joinedAt"), serverTime());
+    member.insert(QStringLiteral("joinedAt"), invitationWriteTime());
     if (customRoleName.typeId() == QMetaType::QString && !customRoleName.toString().isEmpty())
         member.insert(QStringLiteral("customRoleName"), customRoleName);
 
@@ -180,7 +180,7 @@ QCoro::Task<QStringList> resolvePlaceholders(Invitee invitee, RemoteStore& store
                                      {"slug", invitationSlug(name)},
                                      {"role", textOr(copy, "role", QStringLiteral("staff"))},
                                      {"status", QStringLiteral("active")},
-                                     {"createdAt", serverTime()}};
+                                     {"createdAt", invitationWriteTime()}};
             request.writes.append(WriteOperation::set(entryPath, listed, {}));
             // A list entry written meanwhile is not overwritten.
             request.preconditions.append(CommitPrecondition{entryPath, 0});

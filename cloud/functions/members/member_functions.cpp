@@ -23,7 +23,7 @@ namespace {
 
 const QString membersRoute = QStringLiteral("/members");
 
-QVariant serverTime()
+QVariant memberWriteTime()
 {
     return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
 }
@@ -120,7 +120,7 @@ QCoro::Task<QJsonValue> inviteMember(FunctionCall call, FunctionAuthority& autho
                        {"permissions", rules.newMemberPermissions},
                        {"customPermissions", rules.newMemberPermissions},
                        {"permissionMode", QStringLiteral("custom_only")},
-                       {"joinedAt", serverTime()},
+                       {"joinedAt", memberWriteTime()},
                        {"invitedBy", uid}};
     if (!customRoleName.isEmpty())
         member.insert(QStringLiteral("customRoleName"), customRoleName);
@@ -132,7 +132,7 @@ QCoro::Task<QJsonValue> inviteMember(FunctionCall call, FunctionAuthority& autho
                           {"slug", invitationSlug(shopName)},
                           {"role", QStringLiteral("custom")},
                           {"status", QStringLiteral("active")},
-                          {"createdAt", serverTime()}};
+                          {"createdAt", memberWriteTime()}};
         if (!customRoleName.isEmpty())
             entry.insert(QStringLiteral("customRoleName"), customRoleName);
         request.writes.append(WriteOperation::set(
@@ -143,7 +143,7 @@ QCoro::Task<QJsonValue> inviteMember(FunctionCall call, FunctionAuthority& autho
                            {"storeId", standing.storeId},
                            {"shopName", shopName},
                            {"role", QStringLiteral("custom")},
-                           {"createdAt", serverTime()}};
+                           {"createdAt", memberWriteTime()}};
         if (!customRoleName.isEmpty())
             invite.insert(QStringLiteral("customRoleName"), customRoleName);
         const QString invitePath =
@@ -283,7 +283,7 @@ QCoro::Task<QJsonValue> ensureOwnerMember(FunctionCall call, FunctionAuthority& 
                             {"role", QStringLiteral("owner")},
                             {"status", QStringLiteral("active")},
                             {"permissionMode", QStringLiteral("custom_only")},
-                            {"joinedAt", serverTime()}};
+                            {"joinedAt", memberWriteTime()}};
     const QString path = memberPath(standing.storeId, uid);
     CommitRequest request;
     request.writes = {WriteOperation::set(path, owner, {})};

@@ -81,7 +81,7 @@ QCoro::Task<QString> saveRecord(std::shared_ptr<ProductsService> writer, Product
     co_return id;
 }
 
-QCoro::Task<> removeProduct(std::shared_ptr<ProductsService> writer, QString id)
+QCoro::Task<> removeEditedProduct(std::shared_ptr<ProductsService> writer, QString id)
 {
     co_await writer->deleteProduct(id);
 }
@@ -478,7 +478,7 @@ void AddProductModalModel::deleteProduct()
     if (!writer)
         return;
     // It waits for the database without a limit; a failure shows nothing and the sheet stays.
-    run(removeProduct(writer, m_editing->id), [this] { close(); }, [](const QString&) {});
+    run(removeEditedProduct(writer, m_editing->id), [this] { close(); }, [](const QString&) {});
 }
 
 void AddProductModalModel::closeWith(const QString& text, SnackBarTone tone)

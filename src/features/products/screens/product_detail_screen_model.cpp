@@ -21,7 +21,7 @@ QCoro::Task<> adjust(std::shared_ptr<ProductsService> service, QString id, qint6
     co_await service->adjustStock(std::move(id), difference);
 }
 
-QCoro::Task<> removeProduct(std::shared_ptr<ProductsService> service, QString id)
+QCoro::Task<> removeShownProduct(std::shared_ptr<ProductsService> service, QString id)
 {
     co_await service->deleteProduct(std::move(id));
 }
@@ -238,7 +238,7 @@ void ProductDetailScreenModel::deleteProduct()
         return;
     setBusy(true);
     run(
-        removeProduct(writer, shown->id),
+        removeShownProduct(writer, shown->id),
         [this] {
             setBusy(false);
             say(QStringLiteral("Product deleted"), SnackBarTone::success);
