@@ -21,13 +21,17 @@
 #include "features/admin/admin_module.h"
 #include "features/billing/billing_module.h"
 #include "features/onboarding/onboarding_module.h"
+#include "features/kitchen/kitchen_module.h"
+#include "features/orders/orders_module.h"
 #include "features/products/products_module.h"
 #include "features/staff/staff_module.h"
+#include "features/tables/tables_module.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "core/utils/clock.h"
 #include "core/widgets/image_sources.h"
 #include "core/widgets/screen_model.h"
+#include "core/widgets/snack_bar_host.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -93,6 +97,12 @@ AppContext::AppContext(Parts parts, QObject* parent)
         StaffModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_demoStaffLinks});
     m_admin = std::make_unique<AdminModule>(AdminModule::CoreServices{
         m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_demoStaffLinks, m_providers});
+    m_tables = std::make_unique<TablesModule>(
+        TablesModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_clock, m_providers});
+    m_orders = std::make_unique<OrdersModule>(OrdersModule::CoreServices{
+        m_database, m_activeStore, m_mutationGuard, m_tables->tables(), m_diagnostics.errorLog, m_clock, m_providers});
+    m_kitchen = std::make_unique<KitchenModule>(KitchenModule::CoreServices{m_printing.get(), m_clock});
+    m_shellSnackBar = std::make_unique<SnackBarHost>();
     if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics.setIdentity(parts.identity);
@@ -185,6 +195,10 @@ void AppContext::provideServices()
     m_services.add(m_products->imageLibrary());
     m_services.add(m_staff->staff());
     m_services.add(m_admin->members());
+    m_services.add(m_tables->tables());
+    m_services.add(m_orders->orders());
+    m_services.add(m_kitchen->tickets());
+    m_services.add(*m_shellSnackBar);
     if (m_files)
         m_services.add(*m_files);
     if (m_documents)

@@ -32,6 +32,9 @@ class StaffModule;
 class AppColors;
 class BillingModule;
 class OnboardingModule;
+class OrdersModule;
+class KitchenModule;
+class TablesModule;
 class Clock;
 class CloudStorage;
 class DatabaseEngine;
@@ -45,6 +48,7 @@ class PrinterProvider;
 class ProductsModule;
 class PrintingServices;
 class QQmlEngine;
+class SnackBarHost;
 class SystemColorScheme;
 class UrlLauncher;
 
@@ -165,6 +169,13 @@ public:
     AdminModule& admin() { return *m_admin; }
     // The PIN staff records' reads and permission changes.
     StaffModule& staff() { return *m_staff; }
+    // The dining tables and the orders taken at them.
+    TablesModule& tables() { return *m_tables; }
+    OrdersModule& orders() { return *m_orders; }
+    // The kitchen tickets order taking prints.
+    KitchenModule& kitchen() { return *m_kitchen; }
+    // The shell's snack bar: messages that outlive the page that gave them.
+    SnackBarHost& shellSnackBar() { return *m_shellSnackBar; }
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService& billShare() { return m_billShare; }
     // Where web pages are opened in another program; nullptr when the platform has none.
@@ -223,6 +234,10 @@ private:
     std::unique_ptr<ProductsModule> m_products;
     std::unique_ptr<StaffModule> m_staff;
     std::unique_ptr<AdminModule> m_admin;
+    std::unique_ptr<TablesModule> m_tables;
+    std::unique_ptr<OrdersModule> m_orders;
+    std::unique_ptr<KitchenModule> m_kitchen;
+    std::unique_ptr<SnackBarHost> m_shellSnackBar;
     // Last, so it goes first: nothing reaches a service through it while the others go.
     ServiceSet m_services;
 };

@@ -47,26 +47,12 @@ QList<ScreenDescriptor> storeScreens()
     ScreenDescriptor tablesScreen = withCrumb(inStore(70, tables, "TablesScreen"), "Tables");
     tablesScreen.panel = PanelLink{5, PanelLink::Opens::Everyone};
     tablesScreen.nav = NavEntry{Group::Panels, "table_restaurant", "Tables", 4};
-    ScreenDescriptor orders = inModule(withCrumb(inStore(80, "/orders", "OrdersScreen"), "Orders"), tables);
-    orders.panel = PanelLink{PanelLink::orders, PanelLink::Opens::Everyone};
 
     return {
         dashboard,
         listed(withCrumb(inStore(60, "/qr-menu", "QrMenuScreen"), "QR Menu", Crumb::Match::Below),
                {Group::Till, "qr_code_2", "QR Menu", 1}),
         tablesScreen,
-        orders,
-        {.screen = "NewOrderScreen",
-         .routes = {R::plain("/orders/new", "NewOrderScreen",
-                             [](const RouteState& s) {
-                                 QVariantMap args;
-                                 for (const char* key : {"tableId", "tableName", "orderId", "orderNumber"})
-                                     putQuery(args, s, QString::fromLatin1(key));
-                                 return RouteScreen{"NewOrderScreen", args};
-                             })},
-         .shell = Shells::store,
-         .order = 90,
-         .permissionModule = tables},
         listed(withCrumb(inStore(150, "/cleanliness", "CleanlinessScreen"), "Cleanliness Check", Crumb::Match::Below),
                {Group::Hospitality, "cleaning_services", "Cleanliness Check", 0}),
         listed(withCrumb(inStore(220, "/vendors", "VendorsScreen"), "Vendors"),

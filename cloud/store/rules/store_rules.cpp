@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -197,6 +198,39 @@ bool grants(const QList<Grant>& grants, const StoreRules::ModuleRights& rights, 
     return false;
 }
 
+// An update naming no field but these.
+bool updatesOnly(const WriteOperation* write, std::initializer_list<const char*> fields)
+{
+    if (!write || write->kind != WriteOperation::Kind::Update || write->data.isEmpty())
+        return false;
+    for (auto it = write->data.constBegin(); it != write->data.constEnd(); ++it) {
+        if (std::none_of(fields.begin(), fields.end(), [&](const char* field) { return it.key() == QLatin1String(field); }))
+            return false;
+    }
+    return true;
+}
+
+bool holds(const StoreRules::ModuleRights& rights, const char* module, const char* action)
+{
+    return rights.value(QString::fromLatin1(module)).contains(QString::fromLatin1(action));
+}
+
+// What the order flows write past the collection's own grants, each under the right its flow
+// was let through with: placing or cancelling an order moves its table's status and link, and
+// billing it from the till marks it billed and frees the table.
+bool allowsOrderFlow(const QString& collection, const StoreRules::ModuleRights& rights, const WriteOperation* write)
+{
+    if (collection == QLatin1String("tables"))
+        return updatesOnly(write, {"status", "currentOrderId", "updatedAt"}) &&
+               (holds(rights, "/tables", "create") || holds(rights, "/tables", "delete") ||
+                holds(rights, "/billing", "create"));
+    if (collection == QLatin1String("orders"))
+        return updatesOnly(write, {"status", "updatedAt"}) &&
+               write->data.value(QStringLiteral("status")) == QVariant(QStringLiteral("billed")) &&
+               holds(rights, "/billing", "create");
+    return false;
+}
+
 }  // namespace
 
 StoreRules::StoreRules(Options options) : m_options(std::move(options))
@@ -250,7 +284,9 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         if (recordStockChange(collection, operation, write, rights))
             return true;
         const auto row = storeCollections().constFind(collection);
-        return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation));
+        if (row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)))
+            return true;
+        return operation == StoreOperation::Update && allowsOrderFlow(collection, rights, write);
     }
     if (root == QLatin1String("user_hotels"))
         return segments.at(1) == caller.uid && (segments.size() == 2 || segments.at(2) == QLatin1String("hotels"));

@@ -1083,8 +1083,13 @@ QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
         const std::optional<DatabaseError> error = databaseErrorOf(failure);
         if (error && error->kind() == DatabaseError::Kind::Aborted && attempt < transactionAttempts)
             continue;
+        // Sent and unanswered: the store may have applied it, so the caller must not take it
+        // for a refusal before sending (Unavailable, as a read that could not reach the store
+        // fails) and make the change another way.
         if (isLinkFailure(failure))
-            throw offline(transactionsNeedTheStore());
+            throw DatabaseError(DatabaseError::Kind::DeadlineExceeded,
+                                QStringLiteral("The cloud database cannot be reached: the transaction was sent and "
+                                               "its outcome is unknown."));
         std::rethrow_exception(failure);
     }
 }

@@ -497,4 +497,14 @@ Page {
     }
 
     ShellSnackBar { id: snack; parent: shell.contentItem }
+
+    SnackBar {
+        objectName: "pageReports"
+        parent: shell.contentItem
+        host: shellModel.snackBar
+        width: Math.min(parent ? parent.width - 32 : 400, 560)
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        anchors.bottom: parent ? parent.bottom : undefined
+        anchors.bottomMargin: 16
+    }
 }

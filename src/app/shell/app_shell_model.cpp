@@ -280,3 +280,8 @@ void AppShellModel::setSidebarCollapsedChoice(const QVariant& choice)
     stored = choice.isValid() && !choice.isNull() ? std::optional<bool>(choice.toBool()) : std::nullopt;
     emit changed();
 }
+
+SnackBarHost* AppShellModel::snackBar() const
+{
+    return m_context ? &m_context->shellSnackBar() : nullptr;
+}

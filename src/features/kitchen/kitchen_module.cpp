@@ -1,5 +1,7 @@
 #include "features/kitchen/kitchen_module.h"
 
+KitchenModule::KitchenModule(CoreServices services) : m_tickets(services.printing, services.clock) {}
+
 QList<ScreenDescriptor> KitchenModule::screens()
 {
     return {

@@ -174,6 +174,52 @@ private slots:
             QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
     }
 
+    // The order flows move a table's status and link, and billing marks an order billed, under
+    // the right the flow was let through with; nothing else of either is opened by it.
+    void orderFlowsWriteUnderTheirOwnRights_data()
+    {
+        QTest::addColumn<QVariantMap>("rights");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("update");
+        QTest::addColumn<bool>("allowed");
+        const QVariantMap occupy{{"status", "occupied"}, {"currentOrderId", "o1"}, {"updatedAt", qint64(1)}};
+        const QVariantMap free{{"status", "available"}, {"currentOrderId", QVariant::fromValue(nullptr)}};
+        const QVariantMap billed{{"status", "billed"}, {"updatedAt", qint64(1)}};
+        const QVariantMap taking{{"/tables", QVariantList{"view", "create"}}};
+        const QVariantMap cancelling{{"/tables", QVariantList{"view", "delete"}}};
+        const QVariantMap billing{{"/billing", QVariantList{"view", "create"}}};
+        const QVariantMap kitchen{{"/kitchen", QVariantList{"view", "update"}}};
+        const QString table = "users/ownerA/tables/t1";
+        const QString order = "users/ownerA/orders/o1";
+        QTest::newRow("placing occupies the table") << taking << table << occupy << true;
+        QTest::newRow("placing edits no table") << taking << table << QVariantMap{{"capacity", qint64(8)}} << false;
+        QTest::newRow("cancelling frees the table") << cancelling << table << free << true;
+        QTest::newRow("billing frees the table") << billing << table << free << true;
+        QTest::newRow("billing marks the order billed") << billing << order << billed << true;
+        QTest::newRow("billing changes no lines") << billing << order << QVariantMap{{"items", QVariantList{}}} << false;
+        QTest::newRow("billing cancels nothing") << billing << order << QVariantMap{{"status", "cancelled"}} << false;
+        QTest::newRow("the kitchen moves no table") << kitchen << table << occupy << false;
+        QTest::newRow("the kitchen moves lines") << kitchen << order << QVariantMap{{"items", QVariantList{}}} << true;
+    }
+
+    void orderFlowsWriteUnderTheirOwnRights()
+    {
+        QFETCH(QVariantMap, rights);
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, update);
+        QFETCH(bool, allowed);
+        write("users/ownerA/members/m-custom", {{"email", "custom@quelmo.test"}, {"role", "custom"}, {"status", "active"},
+                                                {"permissionMode", "custom_only"}, {"customPermissions", rights}});
+        write("users/ownerA/tables/t1", {{"number", qint64(1)}, {"status", "available"}});
+        write("users/ownerA/orders/o1", {{"orderNumber", qint64(12)}, {"status", "served"}});
+        const StoreCaller caller = callerOf(callerNamed("custom"));
+        const auto error = errorOf([&] { return m_ruled->commit(caller, oneWrite(WriteOperation::update(path, update))); });
+        if (allowed)
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        else
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+    }
+
     // A batch is judged write by write before any of it applies.
     void refusedWriteInBatchAppliesNothing()
     {

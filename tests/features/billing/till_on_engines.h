@@ -13,6 +13,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
 #include "features/products/services/products_service.h"
+#include "support/clock_runs.h"
 #include "support/cloud_test_setup.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -112,27 +113,16 @@ public:
         QCoreApplication::processEvents();   // the status reaches the data layer
     }
 
-    // Waits for the task's end, moving the fake clock a second at a time while it waits.
     template <typename T>
     void finish(const TaskProbe<T>& probe)
     {
-        for (int second = 0; second < 600 && !probe.isDone(); ++second) {
-            if (!QTest::qWaitFor([&] { return probe.isDone(); }, 10))
-                clock.advance(std::chrono::seconds(1));
-        }
-        if (!probe.isDone())
-            qFatal("task did not finish");
+        ClockRuns::finish(probe, clock);
     }
 
     template <typename T>
     T run(QCoro::Task<T> task)
     {
-        TaskProbe<T> probe(std::move(task));
-        finish(probe);
-        if (probe.hasError())
-            throw std::runtime_error(probe.errorText().toStdString());
-        if constexpr (!std::is_void_v<T>)
-            return probe.value();
+        return ClockRuns::run(std::move(task), clock);
     }
 
     // Every write of the till has reached the store of record.

@@ -23,6 +23,8 @@ public:
 
     PrinterStorage& storage() { return m_storage; }
     PrintHelper& printHelper() { return m_printHelper; }
+    // Raw ESC/POS jobs to a named queue: receipts, test pages, kitchen tickets.
+    UsbPrinterService& usb() { return m_usb; }
 
 private:
     PrinterStorage m_storage;

@@ -34,6 +34,7 @@ private slots:
     void readSourcesOffline_data();
     void readSourcesOffline();
     void transactionFailsOffline();
+    void transactionWhoseAnswerIsLostIsNoRefusal();
     void lostAcknowledgementAppliesIncrementOnce();
     void streamEmitsPendingThenAcknowledged();
     void rejectionRestoresTheStoresVersion();
@@ -235,6 +236,25 @@ void CloudDatabaseOfflineTest::transactionFailsOffline()
              QString("The cloud database cannot be reached: transactions need a connection to the store of record."));
     m_setup->link->restore();
     QCOMPARE(Values::toText(stored("counters/billing")->data.value("billNumber")), QString("1000"));
+}
+
+void CloudDatabaseOfflineTest::transactionWhoseAnswerIsLostIsNoRefusal()
+{
+    const DocumentReference counter = m_db.doc("counters/billing");
+    awaitTask(counter.set({{"billNumber", 1000}}));
+    m_setup->link->dropAcknowledgements(1);
+    const auto error = errorOf([&] {
+        return m_db.runTransaction([counter](Transaction& transaction) -> QCoro::Task<> {
+            const DocumentSnapshot snapshot = co_await transaction.get(counter);
+            transaction.set(counter, {{"billNumber", snapshot.get("billNumber").toLongLong() + 1}});
+        });
+    });
+    QVERIFY(error);
+    // The store applied it; only a refusal before sending reads Unavailable.
+    QCOMPARE(error->kind(), DatabaseError::Kind::DeadlineExceeded);
+    QCOMPARE(error->message(), QString("The cloud database cannot be reached: the transaction was sent and its "
+                                       "outcome is unknown."));
+    QCOMPARE(Values::toText(stored("counters/billing")->data.value("billNumber")), QString("1001"));
 }
 
 void CloudDatabaseOfflineTest::lostAcknowledgementAppliesIncrementOnce()

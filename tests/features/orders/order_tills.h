@@ -1,0 +1,178 @@
+#pragma once
+#include "app/app_context.h"
+#include "cloud_database.h"
+#include "core/data/demo/local_demo_database.h"
+#include "features/orders/orders_module.h"
+#include "features/tables/tables_module.h"
+#include "store/cloud_document_store.h"
+#include "support/clock_runs.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_signed_in_user.h"
+#include "support/memory_key_value_store.h"
+#include "support/test_link.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+enum class Engine { demo, cloud };
+Q_DECLARE_METATYPE(Engine)
+
+inline const QString storePath = QStringLiteral("users/store1/");
+
+// The store every till of a test shares, on one clock: a store of record the tills reach over
+// links of their own (cloud), or one in-memory database (demo).
+class SharedStore
+{
+public:
+    explicit SharedStore(Engine engine) : engine(engine)
+    {
+        if (engine == Engine::cloud)
+            store = std::make_shared<CloudDocumentStore>(folder.path() + "/store.sqlite", clock);
+        else
+            demo = LocalDemoDatabase::create(clock);
+    }
+
+    FakeClock clock{Timestamp::fromMicroseconds(1797304564000000)};
+    Engine engine;
+    QTemporaryDir folder;
+    std::shared_ptr<CloudDocumentStore> store;
+    std::shared_ptr<LocalDemoDatabase> demo;
+};
+
+// One till of "users/store1", signed in as its owner: the app's own context and services over
+// a client with its own cache and link (cloud), or over the shared database (demo).
+class Till
+{
+public:
+    // `engine`: a scripted engine in place of the shared store's.
+    Till(SharedStore& shared, const QString& name, std::shared_ptr<DatabaseEngine> engine = nullptr)
+        : m_shared(shared)
+    {
+        if (!engine)
+            engine = shared.demo;
+        if (!engine && shared.engine == Engine::cloud) {
+            link = std::make_shared<TestLink>(shared.store, shared.clock);
+            cloud = CloudDatabase::open(shared.folder.path() + "/" + name + ".sqlite", link, shared.clock);
+            engine = cloud;
+        }
+        context = std::make_unique<AppContext>(
+            AppContext::Parts{shared.clock, m_device, DeploymentSettings::load({}), std::move(engine)});
+        context->activeStore().setSignedInUserSource(&user);
+        awaitTask(context->offlineStorage().initialize());
+        awaitTask(context->connectivity().initialize(network));
+        user.uid = QStringLiteral("owner1");
+        context->activeStore().setChosenStoreId(QStringLiteral("store1"));
+        context->syncScopeKeys();
+        AppContext::setCurrent(context.get());
+    }
+
+    ~Till()
+    {
+        if (link)
+            cutLink(false);
+        settle();
+        if (AppContext::hasCurrent() && &AppContext::current() == context.get())
+            AppContext::setCurrent(nullptr);
+    }
+
+    FakeSignedInUser user;
+    FakeConnectivity network;
+    std::shared_ptr<TestLink> link;
+    std::shared_ptr<CloudDatabase> cloud;
+    std::unique_ptr<AppContext> context;
+
+    Database db() const { return context->database().database(); }
+    OrderService& orders() { return context->orders().orders(); }
+    TableService& tables() { return context->tables().tables(); }
+
+    void seed(const QString& path, const QVariantMap& data) { run(db().doc(storePath + path).set(data)); }
+    std::optional<QVariantMap> stored(const QString& path) { return run(db().doc(storePath + path).get()).data(); }
+
+    void cutLink(bool cut)
+    {
+        if (!link)
+            return;
+        if (cut) {
+            link->cut();
+        } else {
+            link->restore();
+            cloud->reconnect();
+        }
+        network.change({cut ? ConnectivityResult::none : ConnectivityResult::wifi});
+        QCoreApplication::processEvents();
+    }
+
+    // Run to their end on the shared clock.
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        return ClockRuns::run(std::move(task), m_shared.clock);
+    }
+
+    // The text the task fails with; empty when it succeeds.
+    template <typename T>
+    QString failure(QCoro::Task<T> task)
+    {
+        TaskProbe<T> probe(std::move(task));
+        ClockRuns::finish(probe, m_shared.clock);
+        return probe.errorText();
+    }
+
+    // Every write of the till has reached the store of record.
+    void settle() { run(db().waitForPendingWrites()); }
+
+private:
+    SharedStore& m_shared;
+    MemoryKeyValueStore m_device;
+};
+
+// The store and the one till of a test that runs on both engines, each test afresh.
+struct OneTillPerEngine
+{
+    std::unique_ptr<SharedStore> store;
+    std::unique_ptr<Till> till;
+
+    static void addEngines()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::newRow("demo engine") << Engine::demo;
+        QTest::newRow("cloud engine") << Engine::cloud;
+    }
+
+    void open(Engine engine);
+    void close()
+    {
+        till.reset();
+        store.reset();
+    }
+};
+
+inline OrderItem line(const QString& productId, const QString& name, double price, qint64 quantity = 1,
+                      OrderItemStatus status = OrderItemStatus::pending)
+{
+    OrderItem item;
+    item.productId = productId;
+    item.name = name;
+    item.price = price;
+    item.quantity = quantity;
+    item.status = status;
+    return item;
+}
+
+// The store's owner document and two tables, as every order test starts.
+inline void seedStore(Till& till)
+{
+    till.run(till.db().doc(QStringLiteral("users/store1")).set({{"shopName", "Spice Route"}, {"ownerUid", "owner1"}}));
+    till.seed("tables/t1", {{"number", qint64(1)}, {"capacity", qint64(4)}, {"floor", qint64(0)}, {"status", "available"}});
+    till.seed("tables/t2", {{"number", qint64(2)}, {"capacity", qint64(2)}, {"floor", qint64(0)}, {"status", "available"}});
+}
+
+inline void OneTillPerEngine::open(Engine engine)
+{
+    store = std::make_unique<SharedStore>(engine);
+    till = std::make_unique<Till>(*store, QStringLiteral("till"));
+    seedStore(*till);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "support/fake_clock.h"
+#include "support/task_probe.h"
+
+#include <QTest>
+#include <stdexcept>
+
+// Tasks run to their end on a fake clock: the clock moves a second at a time while the task
+// waits (ten minutes at the most), so its limits and delays pass without sleeping.
+namespace ClockRuns {
+
+template <typename T>
+void finish(const TaskProbe<T>& probe, FakeClock& clock)
+{
+    for (int second = 0; second < 600 && !probe.isDone(); ++second) {
+        if (!QTest::qWaitFor([&] { return probe.isDone(); }, 10))
+            clock.advance(std::chrono::seconds(1));
+    }
+    if (!probe.isDone())
+        qFatal("task did not finish");
+}
+
+// The task's value; its failure as a std::runtime_error with the failure's text.
+template <typename T>
+T run(QCoro::Task<T> task, FakeClock& clock)
+{
+    TaskProbe<T> probe(std::move(task));
+    finish(probe, clock);
+    if (probe.hasError())
+        throw std::runtime_error(probe.errorText().toStdString());
+    if constexpr (!std::is_void_v<T>)
+        return probe.value();
+}
+
+}  // namespace ClockRuns
