@@ -16,6 +16,7 @@ QList<ScreenDescriptor> OrdersModule::screens()
     const QString tables = QStringLiteral("/tables");
     return {
         {.screen = "OrdersScreen",
+         .component = "qrc:/qt/qml/features/orders/screens/OrdersScreen.qml",
          .routes = {R::quiet("/orders", "OrdersScreen")},
          .shell = Shells::store,
          .order = 80,
@@ -23,6 +24,7 @@ QList<ScreenDescriptor> OrdersModule::screens()
          .panel = PanelLink{PanelLink::orders, PanelLink::Opens::Everyone},
          .crumb = Crumb{"Orders"}},
         {.screen = "NewOrderScreen",
+         .component = "qrc:/qt/qml/features/orders/screens/NewOrderScreen.qml",
          .routes = {R::plain("/orders/new", "NewOrderScreen",
                              [](const RouteState& s) {
                                  QVariantMap args;
