@@ -6,6 +6,7 @@ QList<ScreenDescriptor> KitchenModule::screens()
 {
     return {
         {.screen = "KitchenDisplayScreen",
+         .component = "qrc:/qt/qml/features/kitchen/screens/KitchenDisplayScreen.qml",
          .routes = {RouteEntry::quiet("/kitchen", "KitchenDisplayScreen")},
          .shell = Shells::store,
          .order = 100,

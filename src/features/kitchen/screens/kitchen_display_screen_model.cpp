@@ -1,0 +1,221 @@
+#include "features/kitchen/screens/kitchen_display_screen_model.h"
+
+#include "app/app_context.h"
+#include "core/async/clock_timer.h"
+#include "core/utils/error_text.h"
+#include "features/orders/services/order_service.h"
+#include "features/permissions/services/module_permission_denied.h"
+
+namespace {
+
+OrderModel orderFrom(const QVariant& value)
+{
+    return value.value<OrderModel>();
+}
+
+// What the snack bar says when a write nobody waits for goes wrong: the guard's refusal as it
+// is, any other failure after "Error: "; empty when it went through.
+QCoro::Task<QString> outcomeOf(QCoro::Task<> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (const ModulePermissionDenied& denied) {
+        co_return denied.message();
+    } catch (...) {
+        co_return QStringLiteral("Error: ") + errorText(std::current_exception());
+    }
+    co_return QString();
+}
+
+QCoro::Task<> lineAdvanced(OrderService* service, QString orderId, int index, OrderItemStatus status)
+{
+    co_await service->updateItemStatus(std::move(orderId), index, status);
+}
+
+QCoro::Task<> allMadeReady(OrderService* service, QString orderId)
+{
+    co_await service->markAllItemsReady(std::move(orderId));
+}
+
+}  // namespace
+
+KitchenDisplayScreenModel::KitchenDisplayScreenModel(QObject* parent) : ScreenModel(parent) {}
+
+KitchenDisplayScreenModel::KitchenDisplayScreenModel(AppContext& context, QObject* parent)
+    : KitchenDisplayScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+KitchenDisplayScreenModel::~KitchenDisplayScreenModel() = default;
+
+void KitchenDisplayScreenModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    m_clock = &context->clock();
+    m_service = context->services().find<OrderService>();
+    m_redraw = std::make_unique<ClockTimer>(*m_clock, redrawInterval);
+    connect(m_redraw.get(), &ClockTimer::timeout, this, [this] {
+        ++m_redraws;
+        emit redrawn();
+    });
+    m_redraw->start();
+    m_list = context->providers().watch<KitchenOrdersProvider>();
+    connect(m_list.get(), &ProviderBase::changed, this, &KitchenDisplayScreenModel::showList);
+    showList();
+}
+
+void KitchenDisplayScreenModel::showList()
+{
+    if (m_list->hasError()) {
+        setStatus(Status::Failed, QStringLiteral("Error: ") + m_list->errorText());
+        return;
+    }
+    if (!m_list->hasValue()) {
+        setStatus(Status::Loading);
+        return;
+    }
+    m_orders.setRecords(m_list->value());
+    setStatus(m_orders.records().isEmpty() ? Status::Empty : Status::Ready);
+}
+
+QString KitchenDisplayScreenModel::countText() const
+{
+    if (status() == Status::Loading || status() == Status::Failed)
+        return {};
+    return QString::number(m_orders.rowCount()) + QStringLiteral(" orders");
+}
+
+qint64 KitchenDisplayScreenModel::minutesOf(const OrderModel& order) const
+{
+    if (!m_clock)
+        return 0;
+    return order.elapsedMicroseconds(*m_clock) / 60'000'000;
+}
+
+bool KitchenDisplayScreenModel::isOverdue(const QVariant& order) const
+{
+    return minutesOf(orderFrom(order)) >= overdueMinutes;
+}
+
+QString KitchenDisplayScreenModel::ageText(const QVariant& order) const
+{
+    const qint64 minutes = minutesOf(orderFrom(order));
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral("m");
+    return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
+}
+
+QColor KitchenDisplayScreenModel::headerColor(const QVariant& value) const
+{
+    if (isOverdue(value))
+        return QColor(0xC6, 0x28, 0x28);
+    switch (orderFrom(value).status) {
+    case OrderStatus::placed:
+        return QColor(0x38, 0x8E, 0x3C);
+    case OrderStatus::preparing:
+        return QColor(0xEF, 0x6C, 0x00);
+    default:
+        return QColor(0x61, 0x61, 0x61);
+    }
+}
+
+QColor KitchenDisplayScreenModel::borderColor(const QVariant& value) const
+{
+    const OrderModel order = orderFrom(value);
+    if (order.isRush)
+        return QColor(0xF4, 0x43, 0x36);
+    if (order.isVip)
+        return QColor(0xFF, 0xA0, 0x00);
+    if (isOverdue(value))
+        return QColor(0xF4, 0x43, 0x36);
+    return headerColor(value);
+}
+
+qreal KitchenDisplayScreenModel::borderWidth(const QVariant& value) const
+{
+    const OrderModel order = orderFrom(value);
+    return order.isRush || order.isVip || isOverdue(value) ? 2.5 : 1.0;
+}
+
+QColor KitchenDisplayScreenModel::ageColor(const QVariant& order) const
+{
+    return isOverdue(order) ? QColor(0xEF, 0x9A, 0x9A) : QColor(Qt::white);
+}
+
+QString KitchenDisplayScreenModel::titleOf(const QVariant& value)
+{
+    const OrderModel order = orderFrom(value);
+    return order.tableName ? *order.tableName : QStringLiteral("#") + QString::number(order.orderNumber);
+}
+
+QString KitchenDisplayScreenModel::notesOf(const QVariant& value)
+{
+    return orderFrom(value).notes.value_or(QString()).trimmed();
+}
+
+QString KitchenDisplayScreenModel::lineColor(const QString& lineStatus)
+{
+    switch (enumFromString<OrderItemStatus>(lineStatus)) {
+    case OrderItemStatus::pending:
+        return {};
+    case OrderItemStatus::preparing:
+        return QStringLiteral("#F57C00");
+    case OrderItemStatus::ready:
+        return QStringLiteral("#43A047");
+    case OrderItemStatus::served:
+        return QStringLiteral("muted");
+    }
+    return {};
+}
+
+int KitchenDisplayScreenModel::columnsFor(qreal width)
+{
+    if (width < 480)
+        return 1;
+    if (width < 700)
+        return 2;
+    if (width < 1100)
+        return 3;
+    return 4;
+}
+
+qreal KitchenDisplayScreenModel::tileAspectFor(qreal width)
+{
+    return width < 700 ? 0.68 : 0.75;
+}
+
+void KitchenDisplayScreenModel::advanceLine(const QString& orderId, int index)
+{
+    if (!m_service)
+        return;
+    for (const OrderModel& order : m_orders.records()) {
+        if (order.id != orderId || index < 0 || index >= order.items.size())
+            continue;
+        const OrderItemStatus now = order.items.at(index).status;
+        if (now == OrderItemStatus::pending)
+            start(lineAdvanced(m_service, orderId, index, OrderItemStatus::preparing));
+        else if (now == OrderItemStatus::preparing)
+            start(lineAdvanced(m_service, orderId, index, OrderItemStatus::ready));
+        return;
+    }
+}
+
+void KitchenDisplayScreenModel::markAllReady(const QString& orderId)
+{
+    if (m_service)
+        start(allMadeReady(m_service, orderId));
+}
+
+void KitchenDisplayScreenModel::start(QCoro::Task<> write)
+{
+    QCoro::connect(outcomeOf(std::move(write)), this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            return;
+        SnackBarMessage message;
+        message.text = problem;
+        message.tone = SnackBarTone::error;
+        m_snackBar.showSnackBar(message);
+    });
+}
