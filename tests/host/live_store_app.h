@@ -81,6 +81,8 @@ public:
     RunningApp& app() { return m_app; }
     // The store of record, read directly.
     CloudDocumentStore& store() { return *m_cloud.store; }
+    // The same store of record, for another till's link to it.
+    const std::shared_ptr<CloudDocumentStore>& sharedStore() const { return m_cloud.store; }
     // The device's cloud client, which has cached every change of the store since it opened.
     CloudDatabase& client() { return *m_cloud.database; }
     QString storePath() const { return QStringLiteral("users/") + ownerUid; }
