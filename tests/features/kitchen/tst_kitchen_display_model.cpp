@@ -199,8 +199,7 @@ private slots:
     {
         seedOrder("o1", 60);
         till().seed("members/member1", memberRecord(StoreRole::accountant).toFirestore());
-        till().user.uid = QStringLiteral("member1");
-        till().context->syncScopeKeys();
+        till().signIn(QStringLiteral("member1"));
         openPage(1);
         m_model->advanceLine("o1", 0);
         QTRY_VERIFY(m_model->snackBar()->showing());

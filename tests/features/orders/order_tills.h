@@ -63,9 +63,8 @@ public:
         context->activeStore().setSignedInUserSource(&user);
         awaitTask(context->offlineStorage().initialize());
         awaitTask(context->connectivity().initialize(network));
-        user.uid = QStringLiteral("owner1");
         context->activeStore().setChosenStoreId(QStringLiteral("store1"));
-        context->syncScopeKeys();
+        signIn(QStringLiteral("owner1"));
         AppContext::setCurrent(context.get());
     }
 
@@ -83,6 +82,15 @@ public:
     std::shared_ptr<TestLink> link;
     std::shared_ptr<CloudDatabase> cloud;
     std::unique_ptr<AppContext> context;
+
+    // `uid` signed in to "store1". The scope's keys are set here: its own key source reads the
+    // app's sign-in, which tests stand in for with `user`.
+    void signIn(const QString& uid)
+    {
+        user.uid = uid;
+        ProviderScope& scope = context->providers();
+        scope.setKeys({QStringLiteral("store1"), uid, scope.demoGeneration()});
+    }
 
     Database db() const { return context->database().database(); }
     OrderService& orders() { return context->orders().orders(); }

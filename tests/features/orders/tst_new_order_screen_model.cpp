@@ -184,8 +184,7 @@ private slots:
     void withoutTheCreateRightNothingIsSent()
     {
         till().seed("members/member1", memberRecord(StoreRole::staff).toFirestore());
-        till().user.uid = QStringLiteral("member1");
-        till().context->syncScopeKeys();
+        till().signIn(QStringLiteral("member1"));
         auto model = std::make_unique<NewOrderScreenModel>(*till().context);
         model->setTableId("t1");
         QTRY_VERIFY(till().context->providers().find<RoutePermissionProvider>("/orders")->value().resolved);
