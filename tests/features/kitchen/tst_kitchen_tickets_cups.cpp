@@ -1,7 +1,10 @@
 #include "core/data/demo/local_demo_database.h"
+#include "core/services/printing/printing_services.h"
 #include "features/kitchen/services/kot_printer_service.h"
+#include "features/orders/orders_module.h"
 #include "features/orders/screens/new_order_screen_model.h"
 #include "features/orders/services/order_service.h"
+#include "models/read_record.h"
 #include "plugins/document_printing/cups_printing.h"
 #include "support/cups_test_server.h"
 #include "support/database_test_support.h"
@@ -76,15 +79,17 @@ private slots:
         m_till.reset();
     }
 
+    // The queue's file holds the last job's bytes: each job is checked once it completed.
     void theQueueGetsTheTicketsOfTheStoredOrder()
     {
-        const QByteArray before = m_server.output(kitchenQueue);
+        const int before = m_server.completedJobs(kitchenQueue);
         const auto taking = page();
         taking->addProduct("dal");
         taking->addProduct("dal");
         const OrderModel order = send(*taking);
         const QByteArray ticket = KotPrinter::buildKOT(order, 0, m_till->clock);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.output(kitchenQueue), before + ticket, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
+        QCOMPARE(m_server.output(kitchenQueue), ticket);
 
         const auto adding = page(order.id);
         adding->addProduct("naan");
@@ -93,12 +98,13 @@ private slots:
         const QByteArray addTicket = KotPrinter::buildAmendmentKOT(amended, {amended.items.last()}, 2, 0, m_till->clock);
         QVERIFY(addTicket.contains("** ADD KOT **"));
         QVERIFY(addTicket.contains("KOT #2"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.output(kitchenQueue), before + ticket + addTicket, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 2, 20000);
+        QCOMPARE(m_server.output(kitchenQueue), addTicket);
     }
 
     void aFailingQueueWarnsAndRetryPrints()
     {
-        const QByteArray before = m_server.output(kitchenQueue);
+        const int before = m_server.completedJobs(kitchenQueue);
         awaitTask(context().printing().storage().saveUsbPrinterName("no_such_queue"));
         const auto taking = page();
         taking->addProduct("naan");
@@ -112,8 +118,8 @@ private slots:
 
         awaitTask(context().printing().storage().saveUsbPrinterName(kitchenQueue));
         shell.act();
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.output(kitchenQueue), before + KotPrinter::buildKOT(order, 0, m_till->clock),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
+        QCOMPARE(m_server.output(kitchenQueue), KotPrinter::buildKOT(order, 0, m_till->clock));
     }
 };
 
