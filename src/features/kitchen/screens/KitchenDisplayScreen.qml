@@ -15,8 +15,8 @@ Page {
     font.capitalization: Font.MixedCase
     readonly property KitchenDisplayScreenModel viewModel: KitchenDisplayScreenModel {}
     readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
-    readonly property real contentWidth: width - 32
-    readonly property int columns: viewModel.columnsFor(contentWidth)
+    readonly property real cardsWidth: width - 32
+    readonly property int columns: viewModel.columnsFor(cardsWidth)
 
     background: Rectangle { color: screen.shades.scaffold }
 
@@ -223,7 +223,7 @@ Page {
         clip: true
         model: visible ? screen.viewModel.orders : null
         cellWidth: width / screen.columns
-        cellHeight: cellWidth / screen.viewModel.tileAspectFor(screen.contentWidth)
+        cellHeight: cellWidth / screen.viewModel.tileAspectFor(screen.cardsWidth)
         delegate: Item {
             id: tile
             required property var record
