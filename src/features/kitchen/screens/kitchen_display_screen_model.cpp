@@ -39,7 +39,10 @@ QCoro::Task<> allMadeReady(OrderService* service, QString orderId)
 
 }  // namespace
 
-KitchenDisplayScreenModel::KitchenDisplayScreenModel(QObject* parent) : ScreenModel(parent) {}
+KitchenDisplayScreenModel::KitchenDisplayScreenModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+}
 
 KitchenDisplayScreenModel::KitchenDisplayScreenModel(AppContext& context, QObject* parent)
     : KitchenDisplayScreenModel(parent)
@@ -211,11 +214,7 @@ void KitchenDisplayScreenModel::markAllReady(const QString& orderId)
 void KitchenDisplayScreenModel::start(QCoro::Task<> write)
 {
     QCoro::connect(outcomeOf(std::move(write)), this, [this](const QString& problem) {
-        if (problem.isEmpty())
-            return;
-        SnackBarMessage message;
-        message.text = problem;
-        message.tone = SnackBarTone::error;
-        m_snackBar.showSnackBar(message);
+        if (!problem.isEmpty())
+            say(problem, SnackBarTone::error);
     });
 }

@@ -64,7 +64,10 @@ QCoro::Task<OrderModel> amended(OrderService* orders, QString orderId, QList<Ord
 
 }  // namespace
 
-NewOrderScreenModel::NewOrderScreenModel(QObject* parent) : ScreenModel(parent) {}
+NewOrderScreenModel::NewOrderScreenModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+}
 
 NewOrderScreenModel::NewOrderScreenModel(AppContext& context, QObject* parent) : NewOrderScreenModel(parent)
 {
@@ -359,19 +362,11 @@ void NewOrderScreenModel::setLineNotes(int index, const QString& text)
     emit changed();
 }
 
-void NewOrderScreenModel::showError(const QString& text)
-{
-    SnackBarMessage message;
-    message.text = text;
-    message.tone = SnackBarTone::error;
-    m_snackBar.showSnackBar(message);
-}
-
 void NewOrderScreenModel::placeOrder()
 {
     if (!allowed()) {
         const PermissionAction action = amendmentMode() ? PermissionAction::update : PermissionAction::create;
-        showError(PermissionCenter::deniedActionMessage(QStringLiteral("/orders"), action));
+        say(PermissionCenter::deniedActionMessage(QStringLiteral("/orders"), action), SnackBarTone::error);
         return;
     }
     if (m_busy || m_lines.isEmpty() || !m_orders)
@@ -381,7 +376,7 @@ void NewOrderScreenModel::placeOrder()
     const auto failed = [this](const QString& error) {
         m_busy = false;
         emit changed();
-        showError(QStringLiteral("Error placing order: ") + error);
+        say(QStringLiteral("Error placing order: ") + error, SnackBarTone::error);
     };
     if (amendmentMode()) {
         run(amended(m_orders, m_orderId, m_lines), [this](const OrderModel& order) { sent(order); }, failed);
@@ -409,12 +404,8 @@ void NewOrderScreenModel::sent(const OrderModel& order)
         ? QStringLiteral("Items added to order #") + m_orderNumber + QStringLiteral("!")
         : QStringLiteral("Order placed for ") + (m_tableName.isEmpty() ? enumLabel(m_orderType) : m_tableName) +
               QStringLiteral("!");
-    if (m_shellSnackBar) {
-        SnackBarMessage message;
-        message.text = text;
-        message.tone = SnackBarTone::success;
-        m_shellSnackBar->showSnackBar(message);
-    }
+    if (m_shellSnackBar)
+        m_shellSnackBar->showMessage(text, SnackBarTone::success, int(SnackBarMessage::standardDuration.count()));
     // After the confirmation, so a ticket that did not print is what stays on show.
     if (m_tickets) {
         std::optional<QList<OrderItem>> added;

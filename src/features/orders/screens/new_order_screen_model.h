@@ -131,7 +131,6 @@ private:
     void showMenu();
     void refilter();
     void sent(const OrderModel& order);
-    void showError(const QString& text);
 
     QString m_tableId;
     QString m_tableName;
