@@ -171,7 +171,10 @@ private slots:
         QMetaObject::invokeMethod(viewModel, "openPanel", Q_ARG(int, 7));
         QCOMPARE(shell.router.location(), QStringLiteral("/kitchen"));
         QCOMPARE(shell.frame(), frame);
-        QTRY_COMPARE(shell.page()->property("screenName").toString(), QStringLiteral("KitchenDisplayScreen"));
+        QQuickItem* loader = shell.find("routedPage");
+        QTRY_COMPARE(loader->property("source").toUrl(), QUrl("qrc:/qt/qml/features/kitchen/screens/KitchenDisplayScreen.qml"));
+        QTRY_COMPARE(loader->property("status").toInt(), 1);   // Loader.Ready
+        QVERIFY(shell.page());
     }
 
     void demoGenerationRebuildsThePage()

@@ -71,14 +71,8 @@ void KitchenDisplayScreenModel::attach(AppContext* context)
 
 void KitchenDisplayScreenModel::showList()
 {
-    if (m_list->hasError()) {
-        setStatus(Status::Failed, QStringLiteral("Error: ") + m_list->errorText());
+    if (!showProviderState(*m_list, QStringLiteral("Error: ") + m_list->errorText()))
         return;
-    }
-    if (!m_list->hasValue()) {
-        setStatus(Status::Loading);
-        return;
-    }
     m_orders.setRecords(m_list->value());
     setStatus(m_orders.records().isEmpty() ? Status::Empty : Status::Ready);
 }

@@ -41,11 +41,9 @@ void OrdersScreenModel::attach(AppContext* context)
 
 void OrdersScreenModel::showList()
 {
-    if (m_list->hasError()) {
-        setStatus(Status::Failed, QStringLiteral("Error: ") + m_list->errorText());
+    if (!showProviderState(*m_list, QStringLiteral("Error: ") + m_list->errorText()))
         return;
-    }
-    if (!m_list->hasValue() || m_list->isLoading()) {
+    if (m_list->isLoading()) {
         setStatus(Status::Loading);
         return;
     }
