@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "plugins/register_all_plugins.h"
 #include "system_theme.h"
+#include "web_app/local_web_app_host.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -56,6 +57,9 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
         startPluginsAfterFirstFrame(m_platform);
     }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_view->show();
+    // A web app page's "Open Windows App" brings this window forward.
+    if (auto* webApp = qobject_cast<LocalWebAppHost*>(m_platform.findService<LocalWebApp>()))
+        connect(webApp, &LocalWebAppHost::desktopLinkOpened, this, &MainWindow::activate);
     return true;
 }
 

@@ -76,4 +76,20 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     return QUrl(QStringLiteral("qrc:/qt/qml/app/Main.qml"));
 }
 
+QUrl startWebAppWindow(QQmlEngine& engine, AppContext& webContext, const QString& location)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    webContext.attachTo(engine);
+    auto* services = new EngineServices(engine, webContext.clock());
+    services->demoSession = &webContext.auth();
+    services->preferences = &webContext.keyValueStore();
+    services->operatorEmails = webContext.deployment().operatorEmails;
+    services->primaryOperatorEmail = webContext.deployment().primaryOwnerEmail;
+    services->remote = webContext.remoteConfig();
+    services->startLocation = location;
+    services->redirectSources = new AppRedirectSources(webContext, services);
+    services->shellSources = new AppShellSources(webContext, services);
+    return QUrl(QStringLiteral("qrc:/qt/qml/app/NurvApp.qml"));
+}
+
 }

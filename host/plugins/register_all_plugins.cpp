@@ -15,12 +15,14 @@
 #include "storage/cloud_storage_client.h"
 #include "sunmi_printing/desktop_sunmi_printing.h"
 #include "url_launcher/desktop_url_launcher.h"
+#include "web_app/local_web_app_host.h"
 
 #include "core/config/deployment_settings.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/utils/clock.h"
 #include "server/local_cloud.h"
+#include "store/document_store_thread.h"
 
 #include <QDebug>
 
@@ -117,6 +119,11 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
     registry.provide<DocumentsFolder>(std::make_unique<XdgDocumentsFolder>());
+    // The web app's pages are this program's, served under the local cloud's address.
+    if (cloud && cloud->isRunning())
+        registry.provide<LocalWebApp>(std::make_unique<LocalWebAppHost>(
+            LocalWebAppHost::Settings{DeploymentSettings::standard(), [cloud] { return std::shared_ptr<RemoteStore>(cloud->store()); }},
+            client, registry.find<UrlLauncher>(PluginNames::urlLauncher), Clock::system()));
 }
 
 void startPluginsAfterFirstFrame(PlatformRegistry& registry)

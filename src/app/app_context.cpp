@@ -8,6 +8,7 @@
 #include "core/platform/http_client.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
+#include "core/platform/local_web_app.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/platform/print_dialog.h"
@@ -69,6 +70,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_cart(m_providers.watch<CartNotifier>()),
       m_billShare(parts.sharing),
       m_urlLauncher(parts.sharing.urls),
+      m_webApp(parts.webApp),
+      m_webSession(parts.webSession),
       m_files(parts.files),
       m_documents(parts.documents)
 {
@@ -233,6 +236,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.files = platform.find<FilePicker>(PluginNames::fileSelector);
     parts.documents = platform.findService<DocumentsFolder>();
     parts.storage = platform.find<CloudStorage>(PluginNames::storage);
+    parts.webApp = platform.findService<LocalWebApp>();
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -43,6 +43,7 @@ class FilePicker;
 class HttpClient;
 class IdentityService;
 class KeyValueStore;
+class LocalWebApp;
 class PlatformRegistry;
 class PrinterProvider;
 class ProductsModule;
@@ -89,6 +90,10 @@ public:
         DocumentsFolder* documents = nullptr;
         // The cloud's object storage as the signed-in user; none: uploads fail saying so.
         CloudStorage* storage = nullptr;
+        // The web app on this machine, which web app addresses open in before any browser.
+        LocalWebApp* webApp = nullptr;
+        // A session of the web app rather than the desktop's: its pages have no Google sign-in.
+        bool webSession = false;
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -180,6 +185,9 @@ public:
     BillShareService& billShare() { return m_billShare; }
     // Where web pages are opened in another program; nullptr when the platform has none.
     UrlLauncher* urlLauncher() const { return m_urlLauncher; }
+    // The web app windows of this machine; nullptr without the local cloud.
+    LocalWebApp* webApp() const { return m_webApp; }
+    bool isWebSession() const { return m_webSession; }
 
     // The context the facades use. current() throws std::logic_error when there is none.
     static AppContext& current();
@@ -227,6 +235,8 @@ private:
     ProviderHandle<CartNotifier> m_cart;
     BillShareService m_billShare;
     UrlLauncher* m_urlLauncher;
+    LocalWebApp* m_webApp;
+    bool m_webSession;
     FilePicker* m_files;
     DocumentsFolder* m_documents;
     std::unique_ptr<BillingModule> m_billing;

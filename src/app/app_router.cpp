@@ -7,11 +7,11 @@
 #include <QQmlEngine>
 
 AppRouter::AppRouter(RedirectSources& sources, KeyValueStore* preferences, Clock& clock,
-                     RouteDecision::Operators operators, QObject* parent)
+                     RouteDecision::Operators operators, std::optional<QString> startLocation, QObject* parent)
     : QObject(parent), m_persistence(preferences, clock)
 {
     m_decision = std::make_unique<RouteDecision>(sources, m_persistence, std::move(operators),
-                                                 m_persistence.restoredInitialLocation());
+                                                 startLocation.value_or(m_persistence.restoredInitialLocation()));
     RouteDecision* decision = m_decision.get();
     m_router = std::make_unique<Router>(AppRoutes::table(), [decision](const RouteState& state) {
         return (*decision)(state);
@@ -28,5 +28,5 @@ AppRouter* AppRouter::create(QQmlEngine* engine, QJSEngine*)
     EngineServices* services = EngineServices::of(engine);
     Q_ASSERT(services && services->redirectSources);
     return new AppRouter(*services->redirectSources, services->preferences, services->clock,
-                         {services->operatorEmails, services->primaryOperatorEmail});
+                         {services->operatorEmails, services->primaryOperatorEmail}, services->startLocation);
 }

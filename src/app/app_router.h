@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -21,8 +22,9 @@ class AppRouter : public QObject
     QML_SINGLETON
     Q_PROPERTY(QObject* router READ routerObject CONSTANT)
 public:
+    // `startLocation`: where to start instead of the last saved route.
     AppRouter(RedirectSources& sources, KeyValueStore* preferences, Clock& clock, RouteDecision::Operators operators,
-              QObject* parent = nullptr);
+              std::optional<QString> startLocation = std::nullopt, QObject* parent = nullptr);
     static AppRouter* create(QQmlEngine* engine, QJSEngine*);
 
     Router& router() { return *m_router; }

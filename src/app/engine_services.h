@@ -40,4 +40,6 @@ public:
     KeyValueStore* preferences = nullptr;  // the settings store's handle; closed until it is opened
     QStringList operatorEmails;
     QString primaryOperatorEmail;
+    // Where the router starts instead of the last saved route: a web app window's address.
+    std::optional<QString> startLocation;
 };

@@ -152,7 +152,9 @@ RedirectOutcome decideRedirect(const RedirectInput& in)
             return goTo(hotelsPath);
         return pass();
     }
-    if (path == QStringLiteral("/desktop-login") || path == QStringLiteral("/forgot-password"))
+    // The web app's phone page passes like the bridge page that sends the browser there.
+    if (path == QStringLiteral("/desktop-login") || path == QStringLiteral("/forgot-password")
+        || path == QStringLiteral("/src/pages/verify-phone.html"))
         return pass();
 
     if (in.isLoading) {

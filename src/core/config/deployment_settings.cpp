@@ -114,6 +114,9 @@ DeploymentSettings DeploymentSettings::withLocalCloud(const QString& origin, con
         settings.cloud.functionsHost = origin + QStringLiteral("/functions/") + settings.cloud.functionsRegion;
     if (settings.cloud.storageHost.isEmpty())
         settings.cloud.storageHost = origin;
+    // The web app's pages are served by this program under the cloud's own address.
+    if (settings.webAppHost.isEmpty())
+        settings.webAppHost = origin;
     return settings;
 }
 

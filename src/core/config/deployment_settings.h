@@ -23,7 +23,7 @@ struct DeploymentSettings
     };
 
     Cloud cloud;
-    QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages
+    QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages; empty: the local cloud's
     QString websiteUrl;           // the public web site ("Visit Website", privacy, terms)
     QString merchantUpiId;
     QString supportEmail;

@@ -20,6 +20,7 @@ QList<ScreenDescriptor> AuthModule::screens()
          .order = 30},
         {.screen = "ForgotPasswordScreen", .routes = {R::plain("/forgot-password", "ForgotPasswordScreen")}, .order = 40},
         {.screen = "DesktopLoginBridgeScreen",
+         .component = "qrc:/qt/qml/features/auth/screens/DesktopLoginBridgeScreen.qml",
          .routes = {R::plain("/desktop-login", "DesktopLoginBridgeScreen",
                              [](const RouteState& s) {
                                  QVariantMap args;

@@ -32,6 +32,9 @@ struct CloudAppDevice
     std::unique_ptr<CloudIdentityClient> identity;
     std::shared_ptr<CloudDatabase> database;
     std::unique_ptr<AppContext> context;
+    // This machine's web app, when a test gives the desktop one.
+    LocalWebApp* webApp = nullptr;
+    QString webAppHost = QStringLiteral("https://app.example.com");
 
     void start(LocalCloud& cloud, FakeClock& clock, const QString& functionsBaseUrl)
     {
@@ -41,13 +44,14 @@ struct CloudAppDevice
         database = CloudDatabase::open(device.filePath("cache.sqlite"), cloud.store(), clock);
         DeploymentSettings deployment =
             DeploymentSettings().withLocalCloud(cloud.origin(), cloud.webApiKey(), cloud.storageBucket());
-        deployment.webAppHost = QStringLiteral("https://app.example.com");
+        deployment.webAppHost = webAppHost;
         deployment.cloud.functionsHost = functionsBaseUrl;
         AppContext::Parts parts{clock, preferences, deployment};
         parts.cloudDatabase = database;
         parts.identity = identity.get();
         parts.http = &http;
         parts.cloudFunctions = CloudFunctionHelper::overHttp(http, identity.get(), functionsBaseUrl);
+        parts.webApp = webApp;
         context = std::make_unique<AppContext>(std::move(parts));
         awaitTask(context->offlineStorage().initialize());
     }
@@ -66,6 +70,8 @@ struct AccountsCloud
     std::unique_ptr<CloudIdentityClient>& identity = app.identity;
     std::shared_ptr<CloudDatabase>& database = app.database;
     std::unique_ptr<AppContext>& context = app.context;
+    LocalWebApp*& webApp = app.webApp;
+    QString& webAppHost = app.webAppHost;
 
     // The cloud judges member records with the rules given; none: members reach nothing.
     explicit AccountsCloud(StoreRules::MemberRights memberRights = {}, MemberRules memberRules = {})

@@ -239,6 +239,11 @@ void FirebaseAuthNotifier::cancelDesktopAuth()
 
 QCoro::Task<bool> FirebaseAuthNotifier::signInWithGoogle(bool registration)
 {
+    // The web app's pages have no Google sign-in of their own on this machine.
+    if (m_context.isWebSession()) {
+        failWith(QStringLiteral("Google sign-in failed. Please try again."));
+        co_return false;
+    }
     std::exception_ptr failure;
     try {
         co_await prepareSignIn(registration);

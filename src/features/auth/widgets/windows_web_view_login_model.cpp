@@ -13,7 +13,8 @@ WindowsWebViewLoginModel::WindowsWebViewLoginModel(AppContext& context, const QS
 
 void WindowsWebViewLoginModel::attach(AppContext* context)
 {
-    m_opener = std::make_unique<BrowserOpener>(context ? context->urlLauncher() : nullptr, m_searchPath);
+    m_opener = std::make_unique<BrowserOpener>(context ? context->urlLauncher() : nullptr, m_searchPath,
+                                               context ? context->webApp() : nullptr);
     setStatus(Status::Ready);
     // Shown for the first time: the address goes to the browser at once.
     if (!m_address.isEmpty())

@@ -1,0 +1,35 @@
+#include "features/auth/widgets/open_windows_app_button_model.h"
+
+#include "app/app_context.h"
+#include "core/platform/url_launcher.h"
+
+#include <QDebug>
+
+OpenWindowsAppButtonModel::OpenWindowsAppButtonModel(QObject* parent) : ScreenModel(parent) {}
+
+OpenWindowsAppButtonModel::OpenWindowsAppButtonModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+void OpenWindowsAppButtonModel::attach(AppContext* context)
+{
+    m_context = context;
+    setStatus(Status::Ready);
+}
+
+void OpenWindowsAppButtonModel::open()
+{
+    UrlLauncher* launcher = m_context ? m_context->urlLauncher() : nullptr;
+    if (!launcher) {
+        say(QStringLiteral("Could not open Windows. Switch to the app from the taskbar, or install the latest Windows version."));
+        return;
+    }
+    run(launcher->launchUrl(QUrl(QString::fromLatin1(desktopLink))), [this](bool opened) {
+        if (!opened)
+            say(QStringLiteral("Could not open Windows. Switch to the app from the taskbar, or install the latest Windows version."));
+    }, [this](const QString& error) {
+        qDebug().noquote() << "Could not open Windows app: " + error;
+        say(QStringLiteral("Could not open Windows. Switch to the app from the taskbar."));
+    });
+}

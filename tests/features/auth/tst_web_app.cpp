@@ -1,0 +1,322 @@
+#include "web_app_cloud.h"
+
+#include "features/auth/widgets/open_windows_app_button_model.h"
+#include "features/auth/widgets/windows_web_view_login_model.h"
+#include "router/router.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using Bridge = DesktopLoginBridgeScreenModel;
+
+// The desktop sign-in hand-off finished on this machine's web app: the desktop opens the bridge
+// page in a web app window of its own session, the user signs in there, passes the e-mail step
+// and confirms the code, and the desktop's poll signs it in.
+class TestWebApp : public QObject
+{
+    Q_OBJECT
+
+    static constexpr auto password = "secret-1";
+
+    // A signed-in web session of a verified account; the account.
+    static AccountsCloud::Account signedInOnWeb(WebAppCloud& cloud, const QString& email)
+    {
+        const AccountsCloud::Account account = cloud.signUp(email, password);
+        if (!cloud.verifyByMailedLink(account))
+            qFatal("The verification link did not verify");
+        startWeb(cloud);
+        if (!awaitTask(cloud.webAuth().signIn(email, password)))
+            qFatal("The web session did not sign in");
+        cloud.settle();
+        return account;
+    }
+    // The web session made and past its start's resolution checks.
+    static void startWeb(WebAppCloud& cloud)
+    {
+        cloud.web();
+        cloud.settle();
+        cloud.advance(FirebaseAuthNotifier::lastCheck);
+    }
+
+    static std::unique_ptr<Bridge> bridgeOn(WebAppCloud& cloud, Bridge::Query query)
+    {
+        return std::make_unique<Bridge>(cloud.web(), std::move(query));
+    }
+
+
+private slots:
+    void theDesktopSignsInThroughTheWebAppWindow()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const QString email = QStringLiteral("bridge.owner@example.com");
+        const AccountsCloud::Account account = cloud.signUp(email, password);
+
+        QCoro::Task<bool> handoff = cloud.auth().signInDesktop();
+        QVERIFY(cloud.waitFor([&] { return cloud.state().desktopLoginUrl.has_value(); }));
+        const QString address = *cloud.state().desktopLoginUrl;
+        QVERIFY(address.startsWith(cloud.cloud().origin() + "/desktop-login?code="));
+
+        // The waiting panel opens the address; this machine's web app takes it before any browser.
+        WindowsWebViewLoginModel panel(*cloud.context, address, {});
+        QCOMPARE(panel.chromeMissing(), false);
+        QCOMPARE(cloud.webHost->windows().size(), size_t(1));
+        QQuickView* window = cloud.lastWindow();
+        Bridge* bridge = nullptr;
+        QVERIFY(cloud.waitFor([&] { return (bridge = cloud.modelIn<Bridge>(window, "desktopLoginBridgeScreen")); }));
+        QCOMPARE(bridge->code().toString(), *cloud.state().desktopLinkCode);
+        QCOMPARE(bridge->page(), Bridge::Page::Main);
+        QVERIFY(!bridge->signedIn());
+        QVERIFY(!cloud.web().auth().state().firebaseUser);
+        startWeb(cloud);
+
+        // The page's road on the same web session.
+        auto page = bridgeOn(cloud, {.code = bridge->code().toString()});
+        page->showSignInForm();
+        page->submitEmail(QString(), email, QStringLiteral("wrong-pass-1"));
+        QVERIFY(cloud.waitAdvancing([&] { return !page->pageError().isEmpty(); }));
+        QCOMPARE(page->pageError(), QStringLiteral("Invalid email or password."));
+        page->submitEmail(QString(), "  " + email + " ", password);
+        QVERIFY(cloud.waitAdvancing([&] { return page->page() == Bridge::Page::EmailStep; }));
+        // Only the web session is signed in.
+        QCOMPARE(cloud.web().auth().state().firebaseUser->uid, account.uid);
+        QVERIFY(!cloud.state().firebaseUser);
+
+        EmailVerificationScreenModel emailStep(cloud.web());
+        QVERIFY(cloud.waitFor([&] { return emailStep.sentCount() == 1; }));
+        QCOMPARE(emailStep.email(), email);
+        const QString mail = cloud.lastMailTo(email);
+        QVERIFY(mail.contains("Verify your email"));
+        QCOMPARE(cloud.followVerificationLink(mail), 200);
+        QSignalSpy verified(&emailStep, &EmailVerificationScreenModel::verified);
+        emailStep.checkVerified();
+        QVERIFY(cloud.waitFor([&] { return verified.count() == 1; }));
+        page->checksDone();
+
+        // Before the server hears of the code, the user says the desktop shows it.
+        QVERIFY(cloud.waitFor([&] { return page->confirmingCode(); }));
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        page->confirmCode(true);
+        QVERIFY(cloud.waitFor([&] { return page->linked() && page->page() == Bridge::Page::Linked; }));
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
+        QVERIFY(page->pageError().isEmpty());
+
+        // The desktop's next poll signs it in as the same account.
+        QVERIFY(QTest::qWaitFor([&] {
+            cloud.advance(std::chrono::seconds(1));
+            return cloud.state().isLoggedIn && !cloud.state().isLoading;
+        }, 20000));
+        QCOMPARE(cloud.state().firebaseUser->uid, account.uid);
+        QVERIFY(awaitTask(std::move(handoff)));
+
+        // "Open Windows App" brings the desktop window forward.
+        QSignalSpy raised(cloud.webHost.get(), &LocalWebAppHost::desktopLinkOpened);
+        OpenWindowsAppButtonModel button(cloud.web());
+        button.open();
+        QVERIFY(cloud.waitFor([&] { return raised.count() == 1; }));
+    }
+
+    void linkCodes_data()
+    {
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<QString>("refusal");   // empty: accepted, the confirmation shows
+        const QString invalid = QString::fromLatin1(Bridge::invalidCodeText);
+        QTest::newRow("lower case with blanks") << QVariant("  abcdefgh ") << QString();
+        QTest::newRow("upper case") << QVariant("HJKMNPQR") << QString();
+        QTest::newRow("digits 2 to 9") << QVariant("23456789") << QString();
+        QTest::newRow("with I") << QVariant("ABCDEFGI") << invalid;
+        QTest::newRow("with O") << QVariant("ABCDEFGO") << invalid;
+        QTest::newRow("with 0") << QVariant("ABCDEFG0") << invalid;
+        QTest::newRow("with 1") << QVariant("ABCDEFG1") << invalid;
+        QTest::newRow("seven") << QVariant("ABCDEFG") << invalid;
+        QTest::newRow("nine") << QVariant("ABCDEFGHJ") << invalid;
+        QTest::newRow("inner blank") << QVariant("ABCD EFGH") << invalid;
+        QTest::newRow("empty") << QVariant("") << QString::fromLatin1(Bridge::noCodeText);
+        QTest::newRow("absent") << QVariant() << QString::fromLatin1(Bridge::noCodeText);
+    }
+    void linkCodes()
+    {
+        QFETCH(QVariant, code);
+        QFETCH(QString, refusal);
+        WebAppCloud cloud;
+        cloud.startBoth();
+        signedInOnWeb(cloud, "codes@example.com");
+        Bridge::Query query;
+        if (code.isValid())
+            query.code = code.toString();
+        auto bridge = bridgeOn(cloud, query);
+        QVERIFY(bridge->signedIn());
+        bridge->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return bridge->page() == Bridge::Page::Main && (bridge->confirmingCode() || !bridge->pageError().isEmpty()); }));
+        QCOMPARE(bridge->pageError(), refusal);
+        QCOMPARE(bridge->confirmingCode(), refusal.isEmpty());
+        // Nothing reaches the server before the user confirmed a well-formed code.
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+    }
+
+    void accountChecks_data()
+    {
+        QTest::addColumn<bool>("withNonce");
+        QTest::addColumn<QString>("uid");   // "self": the web account's own; "": absent
+        QTest::addColumn<QString>("refusal");
+        const QString same = QString::fromLatin1(Bridge::sameAccountText);
+        QTest::newRow("nonce without uid") << true << "" << same;
+        QTest::newRow("nonce, another uid") << true << "someone-else" << same;
+        QTest::newRow("code, another uid") << false << "someone-else" << same;
+    }
+    void accountChecks()
+    {
+        QFETCH(bool, withNonce);
+        QFETCH(QString, uid);
+        QFETCH(QString, refusal);
+        WebAppCloud cloud;
+        cloud.startBoth();
+        signedInOnWeb(cloud, "checks@example.com");
+        Bridge::Query query;
+        query.code = QStringLiteral("ABCDEFGH");
+        if (withNonce)
+            query.nonce = QStringLiteral("nonce-1");
+        if (!uid.isEmpty())
+            query.uid = uid;
+        auto bridge = bridgeOn(cloud, query);
+        QSignalSpy moved(bridge.get(), &Bridge::navigateRequested);
+        bridge->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return !bridge->pageError().isEmpty(); }));
+        QCOMPARE(bridge->pageError(), refusal);
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QVERIFY(!bridge->confirmingCode());
+    }
+
+    void theNonceMovesTheWindowToThePhonePage()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const AccountsCloud::Account account = signedInOnWeb(cloud, "nonce@example.com");
+        Bridge::Query query;
+        query.nonce = QStringLiteral("n 1&x");
+        query.uid = account.uid;
+        query.phone = QStringLiteral("+919876543210");
+        auto bridge = bridgeOn(cloud, query);
+        QCOMPARE(bridge->continueLabel(), QStringLiteral("Continue to Phone Verification"));
+        QSignalSpy moved(bridge.get(), &Bridge::navigateRequested);
+        bridge->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return moved.count() == 1; }));
+        QCOMPARE(moved.first().first().toString(),
+                 "/src/pages/verify-phone.html?nonce=n%201%26x&uid=" + account.uid + "&phone=%2B919876543210");
+        QVERIFY(bridge->pageError().isEmpty());
+    }
+
+    void mappedMessages_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("invalid link code") << "CloudFunctionsException(cloud-function-error): Cloud Function generateDesktopToken returned 400: {\"error\":{\"message\":\"Sign-in failed: Invalid link code.\"}}"
+                                           << Bridge::invalidCodeText;
+        QTest::newRow("not found") << "x: Desktop sign-in Session NOT found." << "Session not found. Please restart sign-in from the desktop app.";
+        QTest::newRow("used") << "This sign-in code has already been used." << "This sign-in code was already used. Please start again.";
+        QTest::newRow("expired") << "The desktop sign-in session expired." << "Sign-in session expired. Please restart sign-in from the desktop app.";
+        QTest::newRow("deadline") << "deadline-exceeded" << "Sign-in session expired. Please restart sign-in from the desktop app.";
+        QTest::newRow("unauthenticated") << "returned 401: UNAUTHENTICATED" << "Please complete login first, then retry linking your desktop app.";
+        QTest::newRow("must be authenticated") << "The caller must be authenticated." << "Please complete login first, then retry linking your desktop app.";
+        QTest::newRow("anything else") << "returned 500: Internal error" << Bridge::linkFailedText;
+        QTest::newRow("first row wins") << "invalid link code; session expired" << Bridge::invalidCodeText;
+    }
+    void mappedMessages()
+    {
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        QCOMPARE(Bridge::mapDesktopTokenError(error), message);
+    }
+
+    // Against the server's hand-offs: a used code, an expired one, a declined confirmation and a
+    // second "Continue" while the first runs.
+    void serverRefusals()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const AccountsCloud::Account account = signedInOnWeb(cloud, "refusals@example.com");
+        QCoro::Task<bool> first = cloud.auth().signInDesktop();
+        QVERIFY(cloud.waitFor([&] { return cloud.state().desktopLinkCode.has_value(); }));
+        const QString code = *cloud.state().desktopLinkCode;
+
+        // Declined: nothing is sent.
+        auto declined = bridgeOn(cloud, {.code = code});
+        declined->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return declined->confirmingCode(); }));
+        declined->confirmCode(false);
+        QCOMPARE(declined->pageError(), QString::fromLatin1(Bridge::notConfirmedText));
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+
+        // Confirmed, then "Continue" pressed again while it runs: one call, linked.
+        auto linked = bridgeOn(cloud, {.code = code.toLower()});
+        linked->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return linked->confirmingCode(); }));
+        linked->confirmCode(true);
+        linked->continueToDesktop();
+        linked->checksDone();
+        QVERIFY(cloud.waitFor([&] { return linked->linked(); }));
+        cloud.settle();
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
+
+        // The same code once more: already used.
+        auto again = bridgeOn(cloud, {.code = code});
+        again->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return again->confirmingCode(); }));
+        again->confirmCode(true);
+        QVERIFY(cloud.waitFor([&] { return !again->pageError().isEmpty(); }));
+        QCOMPARE(again->pageError(), QStringLiteral("This sign-in code was already used. Please start again."));
+        QVERIFY(!again->linked());
+        Q_UNUSED(account);
+        cloud.auth().cancelDesktopAuth();
+        awaitTask(std::move(first));
+
+        // A hand-off past its ten minutes.
+        QCoro::Task<bool> second = cloud.auth().signInDesktop();
+        QVERIFY(cloud.waitFor([&] { return cloud.state().desktopLinkCode && *cloud.state().desktopLinkCode != code; }));
+        const QString stale = *cloud.state().desktopLinkCode;
+        auto expired = bridgeOn(cloud, {.code = stale});
+        expired->continueToDesktop();
+        QVERIFY(cloud.waitFor([&] { return expired->confirmingCode(); }));
+        cloud.clock.advance(std::chrono::minutes(11));
+        expired->confirmCode(true);
+        QVERIFY(cloud.waitFor([&] { return !expired->pageError().isEmpty(); }));
+        QVERIFY2(expired->pageError() == QStringLiteral("Sign-in session expired. Please restart sign-in from the desktop app.")
+                     || expired->pageError() == QStringLiteral("Session not found. Please restart sign-in from the desktop app."),
+                 qPrintable(expired->pageError()));
+        cloud.auth().cancelDesktopAuth();
+        awaitTask(std::move(second));
+    }
+
+    void googleHasNoHandlerInTheWebApp()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        startWeb(cloud);
+        auto bridge = bridgeOn(cloud, {.code = QStringLiteral("ABCDEFGH")});
+        bridge->googleLogin();
+        QVERIFY(cloud.waitFor([&] { return !bridge->pageError().isEmpty(); }));
+        QCOMPARE(bridge->pageError(), QStringLiteral("Google sign-in failed. Please try again."));
+        QCOMPARE(cloud.webHttp.callsTo("createDesktopLoginSession"), 0);
+    }
+
+    void webAppAddressesAndRoutes_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("bridge") << "http://127.0.0.1:5/desktop-login?code=AB&intent=login" << "/desktop-login?code=AB&intent=login";
+        QTest::newRow("hash route") << "http://127.0.0.1:5/app/#/forgot-password" << "/forgot-password";
+        QTest::newRow("phone page") << "http://127.0.0.1:5/src/pages/verify-phone.html?nonce=a%20b" << "/src/pages/verify-phone.html?nonce=a%20b";
+        QTest::newRow("root") << "http://127.0.0.1:5" << "/";
+    }
+    void webAppAddressesAndRoutes()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, route);
+        QCOMPARE(LocalWebApp::routeOf(QUrl(address)), route);
+    }
+};
+
+QTEST_MAIN(TestWebApp)
+
+#include "tst_web_app.moc"
