@@ -3,6 +3,7 @@
 
 #include "network_http_client.h"
 #include "server/local_cloud.h"
+#include "web_app/local_web_app_host.h"
 
 #include "router/router.h"
 #include "support/database_test_support.h"
@@ -30,8 +31,7 @@ private slots:
         FirebaseAuthNotifier& auth = app.context()->auth();
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
 
-        // "Register" opens the browser hand-off with its link code; this machine has no Chrome on
-        // its search path, so the panel offers the default browser.
+        // "Register" opens the browser hand-off with its link code, in this machine's web app.
         QVERIFY(click(app.view(), QStringLiteral("registerButton")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("handoffPanel")), 20000);
         QQuickItem* linkCode = findItem(app.view(), QStringLiteral("linkCodeText"));
@@ -39,9 +39,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(auth.state().desktopLinkCode
                                      && linkCode->property("text").toString() == *auth.state().desktopLinkCode, 10000);
         QVERIFY(QRegularExpression("^[A-HJ-NP-Z2-9]{8}$").match(linkCode->property("text").toString()).hasMatch());
-        QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("handoffTitle"))->property("text").toString(),
-                                  QStringLiteral("Could not open browser"), 10000);
-        QVERIFY(findItem(app.view(), QStringLiteral("defaultBrowserButton"))->isVisible());
+        auto* webApp = qobject_cast<LocalWebAppHost*>(app.platform().findService<LocalWebApp>());
+        QVERIFY(webApp);
+        QTRY_COMPARE_WITH_TIMEOUT(webApp->windows().size(), size_t(1), 10000);
+        QCOMPARE(findItem(app.view(), QStringLiteral("handoffTitle"))->property("text").toString(),
+                 QStringLiteral("Complete sign-in in your browser"));
         savePicture(app.view(), "ACCOUNT_PICTURES", "account_register_handoff.png");
         QVERIFY(click(app.view(), QStringLiteral("cancelSignInButton")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("signInButton")), 10000);

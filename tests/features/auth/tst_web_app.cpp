@@ -74,7 +74,7 @@ private slots:
         auto page = bridgeOn(cloud, {.code = bridge->code().toString()});
         page->showSignInForm();
         page->submitEmail(QString(), email, QStringLiteral("wrong-pass-1"));
-        QVERIFY(cloud.waitAdvancing([&] { return !page->pageError().isEmpty(); }));
+        QVERIFY(cloud.waitFor([&] { return !page->pageError().isEmpty(); }));
         QCOMPARE(page->pageError(), QStringLiteral("Invalid email or password."));
         page->submitEmail(QString(), "  " + email + " ", password);
         QVERIFY(cloud.waitAdvancing([&] { return page->page() == Bridge::Page::EmailStep; }));
@@ -281,9 +281,7 @@ private slots:
         cloud.clock.advance(std::chrono::minutes(11));
         expired->confirmCode(true);
         QVERIFY(cloud.waitFor([&] { return !expired->pageError().isEmpty(); }));
-        QVERIFY2(expired->pageError() == QStringLiteral("Sign-in session expired. Please restart sign-in from the desktop app.")
-                     || expired->pageError() == QStringLiteral("Session not found. Please restart sign-in from the desktop app."),
-                 qPrintable(expired->pageError()));
+        QCOMPARE(expired->pageError(), QStringLiteral("Sign-in session expired. Please restart sign-in from the desktop app."));
         cloud.auth().cancelDesktopAuth();
         awaitTask(std::move(second));
     }

@@ -51,12 +51,13 @@ struct WebAppCloud : AccountsCloud
     }
 
     AppContext& web() { return webHost->sessionContext(); }
-    // Runs the event loop with the clock moving on in quarter seconds until `done` holds.
+    // Runs the event loop with the clock moving on in steps of 50 ms until `done` holds; small
+    // steps, so a request in flight stays well inside its limit.
     template <typename Condition>
     bool waitAdvancing(Condition done)
     {
         return QTest::qWaitFor([&] {
-            clock.advance(std::chrono::milliseconds(250));
+            clock.advance(std::chrono::milliseconds(50));
             clock.runDue();
             return done();
         }, 20000);
