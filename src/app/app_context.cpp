@@ -29,6 +29,7 @@
 #include "features/tables/tables_module.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
+#include "features/settings/providers/theme_provider.h"
 #include "core/utils/clock.h"
 #include "core/widgets/image_sources.h"
 #include "core/widgets/screen_model.h"
@@ -63,6 +64,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
       m_cloudFunctions(m_database, std::move(parts.cloudFunctions), m_clock),
       m_loyalty(m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_clock),
+      m_referrals(m_database, parts.identity),
       m_khata(m_database, m_demoData, m_offlineStorage, m_mutationGuard, m_clock),
       m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
       m_colors(std::make_unique<AppColors>(nullptr)),
@@ -111,6 +113,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
     m_diagnostics.setIdentity(parts.identity);
     m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, parts.http, std::move(parts.session));
     m_activeStore.setSignedInUserSource(m_auth.get());
+    m_auth->setThemeReset([this] { m_providers.watch<ThemeSettingsNotifier>()->resetToDefault(); });
     m_onboarding = std::make_unique<OnboardingModule>(OnboardingModule::CoreServices{
         m_database, m_activeStore, m_clock, m_offlineStorage, m_diagnostics.errorLog, parts.identity});
     OfflineStorageService::Collaborators collaborators;

@@ -21,6 +21,7 @@
 #include "features/billing/services/checkout_service.h"
 #include "features/khata/services/khata_service.h"
 #include "features/khata/services/loyalty_service.h"
+#include "features/khata/services/referral_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/services/printing/printing_platform.h"
 
@@ -149,6 +150,8 @@ public:
     const CloudFunctionHelper& cloudFunctions() const { return m_cloudFunctions; }
     // The saves of bills with offers or points, and their demo rules.
     const LoyaltyService& loyalty() const { return m_loyalty; }
+    // The signed-in user's referral code.
+    const ReferralService& referrals() const { return m_referrals; }
     // The credit customers' adds and edits.
     const KhataService& khata() const { return m_khata; }
     // The sign-in state holder of the run, and the user's store list.
@@ -227,6 +230,7 @@ private:
     ProviderHandle<PrinterProvider> m_printer;
     CloudFunctionHelper m_cloudFunctions;
     LoyaltyService m_loyalty;
+    ReferralService m_referrals;
     KhataService m_khata;
     HotelService m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;

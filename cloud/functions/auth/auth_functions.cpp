@@ -3,6 +3,7 @@
 #include "functions/auth/desktop_login_functions.h"
 #include "functions/auth/email_code_functions.h"
 #include "functions/auth/restaurant_functions.h"
+#include "functions/auth/shop_account_functions.h"
 
 void addAuthFunctions(FunctionRegistry& registry)
 {
@@ -10,4 +11,5 @@ void addAuthFunctions(FunctionRegistry& registry)
     addEmailCodeFunctions(registry);
     addDesktopLoginFunctions(registry);
     addRestaurantFunctions(registry);
+    addShopAccountFunctions(registry);
 }

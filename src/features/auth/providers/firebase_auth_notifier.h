@@ -120,6 +120,41 @@ public:
     // Raises the failure of a reset.
     QCoro::Task<> resetDemoMode() override;
 
+    // The owner's shop profile and account after sign-in.
+    static constexpr std::chrono::seconds shopDetailsWriteLimit{8};
+    static constexpr std::chrono::seconds imageWriteLimit{20};
+    struct ShopSetup
+    {
+        QString shopName;
+        QString ownerName;
+        QString phone;                       // "+91" and the ten digits, or empty
+        std::optional<QString> address;
+        std::optional<QString> gstNumber;
+    };
+    // The first set-up through "completeHotelSetup", or a merge into the profile when it was done
+    // before; the store-list entry named after the shop.
+    QCoro::Task<bool> completeShopSetup(ShopSetup setup);
+    // Only the fields given are written; the GST switch goes to the document only.
+    struct ShopInfo
+    {
+        std::optional<QString> shopName, ownerName, phone, address, gstNumber, email, upiId, currency, timezone,
+            receiptFooter;
+        std::optional<bool> gstEnabled;
+        std::optional<double> taxRate;
+    };
+    // True also when the write is still on its way after 8 seconds; false when the store
+    // refused it.
+    QCoro::Task<bool> updateShopInfo(ShopInfo info);
+    QCoro::Task<bool> updateProfileImage(QString url);
+    QCoro::Task<bool> updateShopLogo(QString url);
+    // The account, its store list and memberships removed on the server; nobody is signed in
+    // afterwards and the chosen store is dropped.
+    QCoro::Task<bool> deleteAccount();
+    bool isShopSetupSkipped(const QString& uid) const;
+    static QString shopSetupSkipKey(const QString& uid);
+    // What the theme goes back to when the account is deleted.
+    void setThemeReset(std::function<void()> reset) { m_themeReset = std::move(reset); }
+
     // Asks the server to sync the verification flags; true when the e-mail is verified.
     QCoro::Task<bool> refreshVerificationStatus();
 
@@ -183,6 +218,9 @@ private:
     std::shared_ptr<DesktopHandoff> m_desktopHandoff;
     // Raised by every cancel: a hand-off whose start outlived one is dropped.
     quint64 m_desktopGeneration = 0;
+
+    QCoro::Task<bool> saveProfileImage(QString field, QString value, bool useActiveStore);
+    std::function<void()> m_themeReset;
 
     bool m_identityAvailable = false;
     bool m_started = false;
