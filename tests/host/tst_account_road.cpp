@@ -45,6 +45,21 @@ private slots:
         QCOMPARE(findItem(app.view(), QStringLiteral("handoffTitle"))->property("text").toString(),
                  QStringLiteral("Complete sign-in in your browser"));
         savePicture(app.view(), "ACCOUNT_PICTURES", "account_register_handoff.png");
+
+        // The window shows the bridge page for a registration; a sign-in there with an address
+        // that has no account is refused on the page.
+        QQuickView* web = webApp->windows().front();
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(web, QStringLiteral("registerWithEmailButton")), 10000);
+        QVERIFY(click(web, QStringLiteral("signInWithEmailButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(web, QStringLiteral("emailField"))->isVisible(), 10000);
+        findItem(web, QStringLiteral("emailField"))->setProperty("text", QStringLiteral("nobody@example.com"));
+        findItem(web, QStringLiteral("passwordField"))->setProperty("text", QStringLiteral("wrong-pass-1"));
+        QVERIFY(click(web, QStringLiteral("submitEmailButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(web, QStringLiteral("errorText"))
+                                     && findItem(web, QStringLiteral("errorText"))->isVisible(), 20000);
+        QCOMPARE(findItem(web, QStringLiteral("errorText"))->property("text").toString(),
+                 QStringLiteral("Invalid email or password."));
+        savePicture(web, "ACCOUNT_PICTURES", "account_register_web_app_refused.png");
         QVERIFY(click(app.view(), QStringLiteral("cancelSignInButton")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("signInButton")), 10000);
         QVERIFY(!auth.state().desktopLinkCode);

@@ -114,9 +114,9 @@ DeploymentSettings DeploymentSettings::withLocalCloud(const QString& origin, con
         settings.cloud.functionsHost = origin + QStringLiteral("/functions/") + settings.cloud.functionsRegion;
     if (settings.cloud.storageHost.isEmpty())
         settings.cloud.storageHost = origin;
-    // The web app's pages are served by this program under the cloud's own address.
-    if (settings.webAppHost.isEmpty())
-        settings.webAppHost = origin;
+    // The web app's pages are served by this program under the cloud's own address: a hosted web
+    // app knows nothing of this cloud's accounts.
+    settings.webAppHost = origin;
     return settings;
 }
 

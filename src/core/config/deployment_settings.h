@@ -23,7 +23,7 @@ struct DeploymentSettings
     };
 
     Cloud cloud;
-    QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages; empty: the local cloud's
+    QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages; with the local cloud, its own address
     QString websiteUrl;           // the public web site ("Visit Website", privacy, terms)
     QString merchantUpiId;
     QString supportEmail;
@@ -41,7 +41,8 @@ struct DeploymentSettings
     bool isPrimaryOwner(const QString& email) const;
 
     // These settings with every empty service host pointing at the local cloud at `origin`
-    // ("http://127.0.0.1:<port>"), and its web API key and bucket where none is set.
+    // ("http://127.0.0.1:<port>"), its web API key and bucket where none is set, and the web app
+    // at the cloud's own address.
     DeploymentSettings withLocalCloud(const QString& origin, const QString& webApiKey,
                                       const QString& storageBucket) const;
 

@@ -80,6 +80,18 @@ private slots:
         QCOMPARE(settings.functionsBaseUrl(), QStringLiteral("http://127.0.0.1:4321"));
     }
 
+    void theLocalCloudServesTheWebAppAtItsOwnAddress()
+    {
+        DeploymentSettings settings = DeploymentSettings::load({});
+        const QString hosted = settings.webAppHost;
+        settings.cloud.identityHost = "https://identity.example";
+        const DeploymentSettings local = settings.withLocalCloud("http://127.0.0.1:4321", "local-key", "local-bucket");
+        QCOMPARE(local.webAppHost, QStringLiteral("http://127.0.0.1:4321"));
+        QCOMPARE(local.cloud.identityHost, QStringLiteral("https://identity.example"));   // set: kept
+        QCOMPARE(local.cloud.storageHost, QStringLiteral("http://127.0.0.1:4321"));
+        QCOMPARE(settings.webAppHost, hosted);   // the deployment's own settings stay as they were
+    }
+
     void operatorChecks_data()
     {
         QTest::addColumn<QString>("email");

@@ -2,6 +2,7 @@
 
 #include "features/auth/widgets/open_windows_app_button_model.h"
 #include "features/auth/widgets/windows_web_view_login_model.h"
+#include "host/account_steps.h"
 #include "router/router.h"
 
 #include <QSignalSpy>
@@ -41,6 +42,49 @@ class TestWebApp : public QObject
     static std::unique_ptr<Bridge> bridgeOn(WebAppCloud& cloud, Bridge::Query query)
     {
         return std::make_unique<Bridge>(cloud.web(), std::move(query));
+    }
+
+    // The desktop's hand-off address opened by its waiting panel: the web app window showing the
+    // bridge page, its session past its start's checks; nullptr when none came up.
+    static QQuickView* bridgeWindowOfTheHandoff(WebAppCloud& cloud)
+    {
+        if (!cloud.waitFor([&] { return cloud.state().desktopLoginUrl.has_value(); }))
+            return nullptr;
+        WindowsWebViewLoginModel panel(*cloud.context, *cloud.state().desktopLoginUrl, {});
+        QQuickView* window = cloud.lastWindow();
+        if (!window || !cloud.waitFor([&] { return cloud.modelIn<Bridge>(window, "desktopLoginBridgeScreen"); }))
+            return nullptr;
+        startWeb(cloud);
+        QTest::qWaitForWindowExposed(window);
+        return window;
+    }
+    // The desktop's poll has signed it in as the account, and its hand-off ended well.
+    static bool desktopSignedInAs(WebAppCloud& cloud, QCoro::Task<bool> handoff, const QString& uid)
+    {
+        const bool signedIn = QTest::qWaitFor([&] {
+            cloud.advance(std::chrono::seconds(1));
+            return cloud.state().isLoggedIn && !cloud.state().isLoading;
+        }, 20000);
+        return signedIn && cloud.state().firebaseUser->uid == uid && awaitTask(std::move(handoff));
+    }
+    // The page's e-mail form filled in and sent, as a user would.
+    static bool signInOnThePage(QQuickView* window, const QString& email, const QString& typedPassword)
+    {
+        using AccountSteps::click;
+        if (!findItem(window, "emailField") || !findItem(window, "emailField")->isVisible())
+            click(window, "signInWithEmailButton");
+        QQuickItem* emailField = findItem(window, "emailField");
+        QQuickItem* passwordField = findItem(window, "passwordField");
+        if (!emailField || !passwordField || !emailField->isVisible())
+            return false;
+        emailField->setProperty("text", email);
+        passwordField->setProperty("text", typedPassword);
+        // A press of the mouse, as a user would: the button goes away under it.
+        QQuickItem* submit = findItem(window, "submitEmailButton");
+        if (!submit->isVisible())
+            return false;
+        QTest::mouseClick(window, Qt::LeftButton, {}, submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2)).toPoint());
+        return true;
     }
 
 
@@ -102,18 +146,100 @@ private slots:
         QVERIFY(page->pageError().isEmpty());
 
         // The desktop's next poll signs it in as the same account.
-        QVERIFY(QTest::qWaitFor([&] {
-            cloud.advance(std::chrono::seconds(1));
-            return cloud.state().isLoggedIn && !cloud.state().isLoading;
-        }, 20000));
-        QCOMPARE(cloud.state().firebaseUser->uid, account.uid);
-        QVERIFY(awaitTask(std::move(handoff)));
+        QVERIFY(desktopSignedInAs(cloud, std::move(handoff), account.uid));
 
         // "Open Windows App" brings the desktop window forward.
         QSignalSpy raised(cloud.webHost.get(), &LocalWebAppHost::desktopLinkOpened);
         OpenWindowsAppButtonModel button(cloud.web());
         button.open();
         QVERIFY(cloud.waitFor([&] { return raised.count() == 1; }));
+    }
+
+    // The page in its own window refuses a wrong password on the page, and the form comes back
+    // as it was typed.
+    void theWindowsPageRefusesAWrongPassword()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const QString email = QStringLiteral("window.refused@example.com");
+        cloud.signUp(email, password);
+        QCoro::Task<bool> handoff = cloud.auth().signInDesktop();
+        QQuickView* window = bridgeWindowOfTheHandoff(cloud);
+        QVERIFY(window);
+        Bridge* bridge = cloud.modelIn<Bridge>(window, "desktopLoginBridgeScreen");
+
+        QVERIFY(signInOnThePage(window, email, QStringLiteral("wrong-pass-1")));
+        QVERIFY(cloud.waitFor([&] {
+            QQuickItem* error = findItem(window, "errorText");
+            return error && error->isVisible() && bridge->page() == Bridge::Page::Main;
+        }));
+        QCOMPARE(findItem(window, "errorText")->property("text").toString(), QStringLiteral("Invalid email or password."));
+        QVERIFY(!cloud.webAuth().state().firebaseUser);
+        QVERIFY(findItem(window, "emailField")->isVisible());
+        QCOMPARE(findItem(window, "emailField")->property("text").toString(), email);
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        cloud.auth().cancelDesktopAuth();
+        QVERIFY(!awaitTask(std::move(handoff)));
+    }
+
+    // The road a user takes in the page's own window: the e-mail form, the code confirmation,
+    // the success card, and the desktop's poll signs in as the same account.
+    void theWindowsPageSignsTheDesktopIn()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const QString email = QStringLiteral("window.owner@example.com");
+        const AccountsCloud::Account account = cloud.signUp(email, password);
+        QVERIFY(cloud.verifyByMailedLink(account));
+        QCoro::Task<bool> handoff = cloud.auth().signInDesktop();
+        QQuickView* window = bridgeWindowOfTheHandoff(cloud);
+        QVERIFY(window);
+
+        QVERIFY(signInOnThePage(window, "  " + email + " ", QString::fromLatin1(password)));
+        QVERIFY(cloud.waitAdvancing([&] {
+            QQuickItem* yes = findItem(window, "codeShownButton");
+            return yes && yes->isVisible();
+        }));
+        QCOMPARE(cloud.webAuth().state().firebaseUser->uid, account.uid);
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QVERIFY(AccountSteps::click(window, "codeShownButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return findItem(window, "successTitle") != nullptr; }));
+        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
+
+        QVERIFY(desktopSignedInAs(cloud, std::move(handoff), account.uid));
+    }
+
+    // The waiting panel takes the web app's own addresses to its window; any other address goes
+    // to Chrome, and on a machine without it the panel says the browser did not open and offers
+    // the default browser, which fails too when the desktop has no link opener.
+    void theWaitingPanelOpensWebAppAddressesInTheWindow_data()
+    {
+        QTest::addColumn<bool>("webAppAddress");
+        QTest::newRow("the web app's") << true;
+        QTest::newRow("a hosted web app's") << false;
+    }
+    void theWaitingPanelOpensWebAppAddressesInTheWindow()
+    {
+        QFETCH(bool, webAppAddress);
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const QString host = webAppAddress ? cloud.cloud().origin() : QStringLiteral("https://app.example.com");
+        const QTemporaryDir noChrome;
+        WindowsWebViewLoginModel panel(*cloud.context, host + "/desktop-login?code=ABCDEFGH&intent=register",
+                                       {noChrome.path()});
+        QCOMPARE(cloud.webHost->windows().size(), size_t(webAppAddress ? 1 : 0));
+        QCOMPARE(panel.chromeMissing(), !webAppAddress);
+        QCOMPARE(panel.errorText(), webAppAddress ? QString() : WindowsWebViewLoginModel::chromeMissingText);
+        if (webAppAddress) {
+            Bridge* bridge = nullptr;
+            QVERIFY(cloud.waitFor([&] { return (bridge = cloud.modelIn<Bridge>(cloud.lastWindow(), "desktopLoginBridgeScreen")); }));
+            QVERIFY(bridge->registrationMode());
+            return;
+        }
+        panel.openInDefaultBrowser();
+        QVERIFY(cloud.waitFor([&] { return panel.status() == ScreenModel::Status::Failed; }));
+        QCOMPARE(panel.errorText(), WindowsWebViewLoginModel::openFailedText);
+        QCOMPARE(cloud.webHost->windows().size(), size_t(0));
     }
 
     void linkCodes_data()

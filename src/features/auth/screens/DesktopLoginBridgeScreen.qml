@@ -42,14 +42,21 @@ Page {
         hideTimer.restart()
     }
 
+    // The main card stays while the other views show over it: the page keeps what was typed.
     Loader {
+        anchors.fill: parent
+        visible: !over.item
+        sourceComponent: main
+    }
+    Loader {
+        id: over
         anchors.fill: parent
         sourceComponent: {
             switch (screen.viewModel.page) {
             case DesktopLoginBridgeScreenModel.Waiting: return waiting
             case DesktopLoginBridgeScreenModel.EmailStep: return emailStep
             case DesktopLoginBridgeScreenModel.Linked: return linked
-            default: return main
+            default: return null
             }
         }
     }
@@ -319,7 +326,13 @@ Page {
                                 placeholderText: "✉  Email"
                                 inputMethodHints: Qt.ImhEmailCharactersOnly
                                 readOnly: screen.viewModel.emailReadOnly
-                                text: screen.viewModel.linkEmail
+                            }
+                            // The account a Google sign-in is to be linked to; otherwise what was typed.
+                            Binding {
+                                target: email
+                                property: "text"
+                                value: screen.viewModel.linkEmail
+                                when: screen.viewModel.linkEmail.length > 0
                             }
                             Label { visible: text.length > 0; text: screen.viewModel.emailError; color: "#DC2626"; font.pixelSize: 12 }
                             RowLayout {

@@ -301,8 +301,14 @@ QCoro::Task<> DesktopLoginBridgeScreenModel::runEmailSubmit(QString ownerName, Q
         setError(auth->state().error.value_or(QString()));
         co_return;
     }
+    co_await completeOnce();
+}
+
+QCoro::Task<> DesktopLoginBridgeScreenModel::completeOnce()
+{
     if (m_completing)
         co_return;
+    QPointer<DesktopLoginBridgeScreenModel> self(this);
     m_completing = true;
     std::exception_ptr failure;
     try {
@@ -339,19 +345,7 @@ QCoro::Task<> DesktopLoginBridgeScreenModel::runGoogleLogin()
     if (!self)
         co_return;
     if (ok) {
-        if (!m_completing) {
-            m_completing = true;
-            std::exception_ptr failure;
-            try {
-                co_await completeHandoff();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (self)
-                m_completing = false;
-            if (failure)
-                std::rethrow_exception(failure);
-        }
+        co_await completeOnce();
         co_return;
     }
     m_error = auth->state().error.value_or(QString());

@@ -131,6 +131,8 @@ private:
     // Runs the completion unless one runs; `onFailure` is the text a failure shows.
     void startCompletion(const QString& onFailure);
     QCoro::Task<> completeHandoff();
+    // The completion after a sign-in on the page, unless one runs already.
+    QCoro::Task<> completeOnce();
     QCoro::Task<bool> openInThisWindow(QString address);
     QCoro::Task<> runEmailSubmit(QString ownerName, QString email, QString password);
     QCoro::Task<> runGoogleLogin();
