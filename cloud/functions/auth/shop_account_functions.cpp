@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int nameLimit = 100;
+constexpr int shopNameLimit = 100;
 
 QVariant serverTime()
 {
@@ -32,9 +32,9 @@ QCoro::Task<QJsonValue> completeHotelSetup(FunctionCall call, FunctionAuthority&
     const QString shopName = FunctionInput::text(call.data, "shopName").trimmed();
     if (shopName.isEmpty())
         throw FunctionError(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("A shop name is required."));
-    if (shopName.size() > nameLimit)
+    if (shopName.size() > shopNameLimit)
         throw FunctionError(QStringLiteral("INVALID_ARGUMENT"),
-                            QStringLiteral("The shop name must be at most %1 characters.").arg(nameLimit));
+                            QStringLiteral("The shop name must be at most %1 characters.").arg(shopNameLimit));
     if (!authority.identity.account(uid))
         throw FunctionError(QStringLiteral("NOT_FOUND"), QStringLiteral("The account no longer exists."));
     const QVariantMap fields{{"shopName", shopName},
@@ -51,7 +51,7 @@ QCoro::Task<QJsonValue> completeHotelSetup(FunctionCall call, FunctionAuthority&
     co_return QJsonObject{{"success", true}};
 }
 
-bool isText(const QVariant& value, const QString& text)
+bool holdsText(const QVariant& value, const QString& text)
 {
     return value.typeId() == QMetaType::QString && value.toString().trimmed() == text;
 }
@@ -74,7 +74,7 @@ QCoro::Task<QJsonValue> deleteUserAccount(FunctionCall call, FunctionAuthority& 
     const QList<StoredDocument> listed = co_await authority.store.runQuery(entries);
     for (const StoredDocument& entry : listed) {
         const QString storeId = entry.path.section(QLatin1Char('/'), -1);
-        if (isText(entry.data.value(QStringLiteral("role")), QStringLiteral("owner")))
+        if (holdsText(entry.data.value(QStringLiteral("role")), QStringLiteral("owner")))
             owned.insert(storeId);
         request.writes.append(WriteOperation::remove(entry.path));
     }
@@ -100,7 +100,7 @@ QCoro::Task<QJsonValue> deleteUserAccount(FunctionCall call, FunctionAuthority& 
         if (storeId != uid)
             profile = co_await authority.store.getDocument(profilePath);
         // Only a store whose profile names the caller as owner, or the caller's own, is archived.
-        if (!profile || (storeId != uid && !isText(profile->data.value(QStringLiteral("ownerUid")), uid)))
+        if (!profile || (storeId != uid && !holdsText(profile->data.value(QStringLiteral("ownerUid")), uid)))
             continue;
         const QVariantMap archived{{"status", QStringLiteral("archived")}, {"archivedAt", serverTime()},
                                    {"ownerDeleted", true}};
