@@ -1,4 +1,5 @@
 #include "core/services/images/image_service.h"
+#include "core/widgets/image_sources.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/image_fixtures.h"
 #include "features/products/products_module.h"
@@ -8,6 +9,9 @@
 #include "support/cloud_function_test_setup.h"
 #include "support/fake_files.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +66,33 @@ private slots:
         QCOMPARE(imageSize(loaded.body), QSize(150, 150));
     }
 
+    // The products table shows an uploaded picture through the image element its thumbnails use,
+    // with the network access of a view's engine.
+    void uploadedAddressLoadsAsATableThumbnail()
+    {
+        m_files.picked = PickedFile{"naan.jpg", photoBytes(900, 700)};
+        const std::optional<QString> address =
+            awaitTask(m_store->context().products().images().pickAndUploadProductImage(std::nullopt));
+        QVERIFY(address);
+        QVERIFY(ImageSources::supports(*address));
+        const QUrl shown = ImageSources::urlFor(*address);
+        QCOMPARE(shown, QUrl(*address, QUrl::StrictMode));
+        QQmlEngine engine;
+        engine.addImportPath("qrc:/qt/qml");
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport core.widgets\nWebSafeImage { width: 32; height: 32 }",
+                          QUrl("qrc:/tests/ThumbnailTest.qml"));
+        std::unique_ptr<QObject> thumbnail(component.create());
+        QVERIFY2(thumbnail, qPrintable(component.errorString()));
+        thumbnail->setProperty("source", *address);
+        QVERIFY(QTest::qWaitFor([&] { return !thumbnail->property("loading").toBool(); }, 10000));
+        QVERIFY(!thumbnail->property("failed").toBool());
+        auto* picture = qobject_cast<QQuickItem*>(thumbnail.get())->childItems().value(0);
+        QVERIFY(picture);
+        QCOMPARE(picture->property("status").toInt(), 1);  // Image.Ready
+        QVERIFY(picture->isVisible());
+    }
+
     void queuedDraftUploadsToTheCloud()
     {
         m_store->seed("users/store1/products/p1", {{"name", "Paneer Tikka"}});
@@ -80,5 +111,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductImageCloud)
+QTEST_MAIN(TestProductImageCloud)
 #include "tst_product_image_cloud.moc"
