@@ -1,6 +1,7 @@
 #pragma once
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTest>
 
 // By the visual tree: a repeater's or a view's items are not its QObject children.
 inline QQuickItem* findIn(QQuickItem* item, const QString& name)
@@ -16,4 +17,32 @@ inline QQuickItem* findIn(QQuickItem* item, const QString& name)
 inline QQuickItem* findItem(QQuickView* view, const QString& name)
 {
     return findIn(view->contentItem(), name);
+}
+
+// The item once it is there and visible; none after 20 seconds without it.
+inline QQuickItem* shownItem(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = nullptr;
+    const bool visible = QTest::qWaitFor([&] {
+        item = findItem(view, name);
+        return item && item->isVisible();
+    }, 20000);
+    return visible ? item : nullptr;
+}
+
+// The view-model of the nearest item at or above `item` whose "viewModel" is a `Model`.
+template <typename Model>
+Model* viewModelAbove(QQuickItem* item)
+{
+    for (QQuickItem* up = item; up; up = up->parentItem())
+        if (auto* model = up->property("viewModel").value<Model*>())
+            return model;
+    return nullptr;
+}
+
+// Run under the picture tool with SHOT_AT set to a step's name, a road stops there a while.
+inline void lingerForPicture(const char* step)
+{
+    if (qgetenv("SHOT_AT") == step)
+        QTest::qWait(60000);
 }

@@ -15,38 +15,9 @@
 #include <QQuickView>
 #include <QTest>
 
-namespace {
-
-// Run under the picture tool with SHOT_AT set to a step's name, the road stops there a while.
-void linger(const char* step)
-{
-    if (qgetenv("SHOT_AT") == step)
-        QTest::qWait(60000);
-}
-
-QQuickItem* shown(QQuickView* view, const QString& name)
-{
-    QQuickItem* item = nullptr;
-    const bool visible = QTest::qWaitFor([&] {
-        item = findItem(view, name);
-        return item && item->isVisible();
-    }, 20000);
-    return visible ? item : nullptr;
-}
-
-template <typename Model>
-Model* modelAbove(QQuickItem* item)
-{
-    for (QQuickItem* up = item; up; up = up->parentItem())
-        if (auto* model = up->property("viewModel").value<Model*>())
-            return model;
-    return nullptr;
-}
-
-}
-
-// The product editor in the running program's demo: the catalogue's pictures, the editor for a
-// new item from the page's button and for a seeded item with its picture.
+// The product editor in the running program: over the demo catalogue, the catalogue's pictures,
+// the editor for a new item and for a seeded item with its picture; on a live store, the shared
+// library from the page and from the editor, and an offline draft.
 class TestProductEditorRoad : public QObject
 {
     Q_OBJECT
@@ -61,34 +32,34 @@ private slots:
         QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
         QQuickView* view = app.view();
         app.router().go("/products");
-        QVERIFY(shown(view, "catalogueTable"));
+        QVERIFY(shownItem(view, "catalogueTable"));
 
         // The table shows the pictures of the products that have one.
-        QQuickItem* thumbnail = shown(view, "productThumbnail");
+        QQuickItem* thumbnail = shownItem(view, "productThumbnail");
         QVERIFY(thumbnail);
         QVERIFY(QTest::qWaitFor([&] { return !thumbnail->property("loading").toBool(); }, 10000));
         QVERIFY(!thumbnail->property("failed").toBool());
 
         QMetaObject::invokeMethod(findItem(view, "addButton"), "clicked");
-        QQuickItem* title = shown(view, "editorTitle");
+        QQuickItem* title = shownItem(view, "editorTitle");
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Add Menu Item"));
-        AddProductModalModel* editor = modelAbove<AddProductModalModel>(title);
+        AddProductModalModel* editor = viewModelAbove<AddProductModalModel>(title);
         QVERIFY(editor);
         QCOMPARE(editor->imageState(), AddProductModalModel::ImageState::Empty);
-        linger("editor-new");
+        lingerForPicture("editor-new");
         QMetaObject::invokeMethod(findItem(view, "closeEditor"), "clicked");
         QVERIFY(QTest::qWaitFor([&] { return !findItem(view, "editorTitle"); }, 10000));
 
-        ProductsWebScreenModel* catalogue = modelAbove<ProductsWebScreenModel>(findItem(view, "searchField"));
+        ProductsWebScreenModel* catalogue = viewModelAbove<ProductsWebScreenModel>(findItem(view, "searchField"));
         QVERIFY(catalogue);
         const ProductModel first = catalogue->shownProducts().first();
         QVERIFY(first.imageUrl);
         catalogue->openEditor(first.id);
-        title = shown(view, "editorTitle");
+        title = shownItem(view, "editorTitle");
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Edit Menu Item"));
-        editor = modelAbove<AddProductModalModel>(title);
+        editor = viewModelAbove<AddProductModalModel>(title);
         QCOMPARE(editor->property("name").toString(), first.name);
         QCOMPARE(editor->imageState(), AddProductModalModel::ImageState::Picture);
         QCOMPARE(editor->imageReference(), *first.imageUrl);
@@ -96,7 +67,52 @@ private slots:
         QQuickItem* form = findItem(view, "editorForm");
         QVERIFY(form);
         form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
-        linger("editor-seeded");
+        lingerForPicture("editor-seeded");
+    }
+
+    // On a store of the cloud engine: the page's "Library" opens the shared library, and the
+    // editor's "Choose from Library" takes a photo from it with "Use Image".
+    void libraryOnALiveStore()
+    {
+        LiveStoreApp live;
+        QVERIFY(live.start());
+        RunningApp& app = live.app();
+        QQuickView* view = app.view();
+        QVariantMap photo;
+        photo.insert("name", QStringLiteral("Mini Butter Chicken"));
+        photo.insert("description", QStringLiteral("Creamy tomato gravy"));
+        photo.insert("category", QStringLiteral("Curries"));
+        photo.insert("imageUrl", QStringLiteral("assets/images/demo_products/Mini Butter Chicken.jpg"));
+        photo.insert("isActive", true);
+        photo.insert("createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(1797304564000000)));
+        awaitTask(Database(live.client().shared_from_this()).doc("admin_image_library/lib1").set(photo));
+
+        app.router().go("/products");
+        QVERIFY(shownItem(view, "catalogueTable"));
+        QMetaObject::invokeMethod(findItem(view, "libraryButton"), "clicked");
+        QQuickItem* grid = shownItem(view, "libraryGrid");
+        QVERIFY(grid);
+        QVERIFY(QTest::qWaitFor([&] { return grid->property("count").toInt() == 1; }, 10000));
+        // Browsing only: no card offers "Use Image".
+        QQuickItem* use = findItem(view, "useImage");
+        QVERIFY(use && !use->isVisible());
+        QMetaObject::invokeMethod(findItem(view, "closeLibrary"), "clicked");
+        QVERIFY(QTest::qWaitFor([&] { return !findItem(view, "libraryGrid"); }, 10000));
+
+        QMetaObject::invokeMethod(findItem(view, "addButton"), "clicked");
+        QQuickItem* title = shownItem(view, "editorTitle");
+        QVERIFY(title);
+        AddProductModalModel* editor = viewModelAbove<AddProductModalModel>(title);
+        QVERIFY(editor);
+        QMetaObject::invokeMethod(findItem(view, "chooseFromLibrary"), "clicked");
+        use = shownItem(view, "useImage");
+        QVERIFY(use);
+        lingerForPicture("library-pick");
+        QMetaObject::invokeMethod(use, "clicked");
+        QVERIFY(QTest::qWaitFor([&] { return editor->imageState() == AddProductModalModel::ImageState::Picture; }, 10000));
+        QCOMPARE(editor->imageReference(), photo.value("imageUrl").toString());
+        QCOMPARE(editor->property("name").toString(), QStringLiteral("Mini Butter Chicken"));
+        QVERIFY(!findItem(view, "libraryGrid"));
     }
 
     // On a store of the cloud engine, offline: the picked photo waits as a draft, shown with
@@ -125,21 +141,21 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return app.context()->connectivity().isOffline(); }, 5000));
 
         app.router().go("/products");
-        QVERIFY(shown(view, "catalogueTable"));
+        QVERIFY(shownItem(view, "catalogueTable"));
         QMetaObject::invokeMethod(findItem(view, "addButton"), "clicked");
-        QQuickItem* title = shown(view, "editorTitle");
+        QQuickItem* title = shownItem(view, "editorTitle");
         QVERIFY(title);
-        AddProductModalModel* editor = modelAbove<AddProductModalModel>(title);
+        AddProductModalModel* editor = viewModelAbove<AddProductModalModel>(title);
         QVERIFY(editor);
         editor->setProperty("name", QStringLiteral("Paneer Tikka"));
         editor->uploadImage();
         QVERIFY(QTest::qWaitFor([&] { return editor->imageState() == AddProductModalModel::ImageState::Draft; }, 10000));
-        QVERIFY(shown(view, "pendingSyncBadge"));
-        QVERIFY(shown(view, "imageQueueBanner"));
+        QVERIFY(shownItem(view, "pendingSyncBadge"));
+        QVERIFY(shownItem(view, "imageQueueBanner"));
         QQuickItem* form = findItem(view, "editorForm");
         QVERIFY(form);
         form->setProperty("contentY", form->property("contentHeight").toReal() - form->height());
-        linger("editor-draft");
+        lingerForPicture("editor-draft");
     }
 };
 

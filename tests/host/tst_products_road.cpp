@@ -16,30 +16,9 @@
 namespace {
 const QByteArray badRows = "name,price,unit\nChole Bhature,120,pcs\nLassi,₹60,pcs\nKulfi,-5,pcs\n,40,pcs\n";
 
-// Run under the picture tool with SHOT_AT set to a step's name, the road stops there a while.
-void linger(const char* step)
-{
-    if (qgetenv("SHOT_AT") == step)
-        QTest::qWait(60000);
-}
-
-QQuickItem* shown(QQuickView* view, const QString& name)
-{
-    QQuickItem* item = nullptr;
-    const bool visible = QTest::qWaitFor([&] {
-        item = findItem(view, name);
-        return item && item->isVisible();
-    }, 20000);
-    return visible ? item : nullptr;
-}
-
 ProductsWebScreenModel* catalogueOf(QQuickView* view)
 {
-    QQuickItem* search = findItem(view, "searchField");
-    for (QQuickItem* up = search; up; up = up->parentItem())
-        if (auto* model = up->property("viewModel").value<ProductsWebScreenModel*>())
-            return model;
-    return nullptr;
+    return viewModelAbove<ProductsWebScreenModel>(findItem(view, "searchField"));
 }
 }
 
@@ -70,22 +49,22 @@ private slots:
         QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
         QQuickView* view = app.view();
         app.router().go("/products");
-        QVERIFY(shown(view, "catalogueTable"));
+        QVERIFY(shownItem(view, "catalogueTable"));
         ProductsWebScreenModel* catalogue = catalogueOf(view);
         QVERIFY(catalogue);
         QTRY_COMPARE(catalogue->footerText(), QString("Showing 1 to 20 of 150 results"));
-        linger("table");
+        lingerForPicture("table");
 
         QMetaObject::invokeMethod(findItem(view, "gridToggle"), "clicked");
-        QVERIFY(shown(view, "catalogueGrid"));
-        linger("grid");
+        QVERIFY(shownItem(view, "catalogueGrid"));
+        lingerForPicture("grid");
 
         QMetaObject::invokeMethod(findItem(view, "importButton"), "clicked");
-        QVERIFY(shown(view, "importErrors"));
+        QVERIFY(shownItem(view, "importErrors"));
         QCOMPARE(catalogue->resultTitle(), QString("Import Completed with Warnings"));
         QCOMPARE(catalogue->resultErrors(),
                  (QStringList{"Row 2: Invalid price \"₹60\"", "Row 3: Invalid price \"-5\""}));
-        linger("import");
+        lingerForPicture("import");
     }
 
     void cardsOnAPhone()
@@ -102,9 +81,9 @@ private slots:
         QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
         QVERIFY(QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000));
         app.router().go("/products");
-        QVERIFY(shown(view, "catalogueCards"));
+        QVERIFY(shownItem(view, "catalogueCards"));
         QTRY_COMPARE(catalogueOf(view)->phoneFooterText(), QString("Showing 1-20 of 150"));
-        linger("cards");
+        lingerForPicture("cards");
     }
 
     void productPageCombosAndSpecials()
@@ -124,21 +103,21 @@ private slots:
         awaitTask(context.database().database().doc("users/demo_restaurant/products/" + id).update(low));
 
         app.router().push("/product/" + id);
-        QQuickItem* warning = shown(view, "stockWarning");
+        QQuickItem* warning = shownItem(view, "stockWarning");
         QVERIFY(warning);
         QCOMPARE(warning->property("text").toString(), QString("Low stock - Reorder soon"));
-        linger("detail");
+        lingerForPicture("detail");
 
         app.router().go("/combos");
-        QVERIFY(shown(view, "newComboButton"));
+        QVERIFY(shownItem(view, "newComboButton"));
         QMetaObject::invokeMethod(findItem(view, "newComboButton"), "clicked");
-        QVERIFY(shown(view, "saveCombo"));
+        QVERIFY(shownItem(view, "saveCombo"));
         QCOMPARE(findItem(view, "saveCombo")->property("text").toString(), QString("Create Combo"));
-        linger("combos");
+        lingerForPicture("combos");
 
         app.router().go("/daily-specials");
-        QVERIFY(shown(view, "specialsList"));
-        linger("specials");
+        QVERIFY(shownItem(view, "specialsList"));
+        lingerForPicture("specials");
     }
 };
 

@@ -102,13 +102,8 @@ AddProductModalModel::AddProductModalModel(QObject* parent) : CataloguePageModel
     connect(this, &CataloguePageModel::rightsChanged, this, &AddProductModalModel::stateChanged);
     // The page's snack bar, which the sheet shows over itself, outlives the sheet.
     connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        if (!m_pageSnackBar)
-            return;
-        SnackBarMessage shown;
-        shown.text = text;
-        shown.tone = tone;
-        shown.duration = std::chrono::milliseconds(durationMs);
-        m_pageSnackBar->showSnackBar(shown);
+        if (m_pageSnackBar)
+            m_pageSnackBar->showMessage(text, tone, durationMs);
     });
 }
 
