@@ -4,6 +4,7 @@
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
 #include "core/data/safe_snapshots.h"
+#include "core/data/snapshot_records.h"
 #include "core/providers/stream_values.h"
 #include "core/services/sync/sync_status_service.h"
 #include "core/utils/clock.h"
@@ -26,6 +27,7 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
     const Clock& clock = ref.service<Clock>();
     const auto read = [&clock](const QuerySnapshot& snapshot) { return readRecords<ProductModel>(snapshot, clock); };
     if (database.isDemo()) {
+        takePendingWrites({});
         const Query query = database.database()
                                 .collection(ProductsService::productsPath(QString::fromLatin1(ActiveStoreManager::demoStoreId)))
                                 .orderBy(FieldPath(QStringLiteral("name")));
@@ -35,11 +37,30 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
                             .collection(ProductsService::productsPath(storeOf(ref)))
                             .orderBy(FieldPath(QStringLiteral("name")));
     SyncStatusService& syncStatus = ref.service<SyncStatusService>();
-    return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [read, &syncStatus](const QuerySnapshot& snapshot) {
+    return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [this, read, &syncStatus](const QuerySnapshot& snapshot) {
         QList<ProductModel> products = read(snapshot);
         syncStatus.reportSnapshot(QStringLiteral("products"), snapshot);
+        takePendingWrites(pendingWritesOf(snapshot));
         return products;
     });
+}
+
+void ProductsProvider::takePendingWrites(QMap<QString, bool> pending)
+{
+    if (pending == m_pendingWrites)
+        return;
+    m_pendingWrites = std::move(pending);
+    if (hasValue())
+        setState(hasValue(), isLoading(), error(), true);
+}
+
+QMap<QString, bool> ProductsSyncStatusProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    const ProductsProvider& products = ref.watch<ProductsProvider>();
+    if (products.hasError())
+        std::rethrow_exception(products.error());
+    return products.pendingWrites();
 }
 
 std::shared_ptr<ProductsService> ProductsServiceProvider::build(ProviderRef ref)

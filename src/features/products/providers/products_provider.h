@@ -4,6 +4,7 @@
 #include "models/product_model.h"
 
 #include <QList>
+#include <QMap>
 #include <optional>
 
 // The store's products in name order, live and whole, so every product is listed, searched,
@@ -16,8 +17,23 @@ public:
     // The current store, else the signed-in user's own.
     static std::optional<QString> storeOf(ProviderRef& ref);
 
+    // Product id → true for each product of the latest list whose document carries writes the
+    // store of record has not confirmed; empty during a demo.
+    const QMap<QString, bool>& pendingWrites() const { return m_pendingWrites; }
+
 private:
     SnapshotStream<QList<ProductModel>> build(ProviderRef ref) override;
+    // Watchers are told when only the flags changed too: a confirmed write leaves the list as it was.
+    void takePendingWrites(QMap<QString, bool> pending);
+
+    QMap<QString, bool> m_pendingWrites;
+};
+
+// The products list's pending-write flags, by product id; its error while the list fails, an
+// empty map while it loads. Made again on a demo's start, end or reset.
+class ProductsSyncStatusProvider : public Provider<QMap<QString, bool>>
+{
+    QMap<QString, bool> build(ProviderRef ref) override;
 };
 
 // The writer of product documents for the current store; read it at the moment of writing,

@@ -349,6 +349,10 @@ Page {
                                         onClicked: screen.viewModel.openEditor(tableRow.record.id)
                                     }
                                 }
+                                SyncBadge {
+                                    objectName: "productSyncBadge"
+                                    pending: screen.viewModel.pendingWrites[tableRow.record.id] === true
+                                }
                             }
                             Label {
                                 Layout.fillWidth: true
@@ -427,6 +431,10 @@ Page {
                                 maximumLineCount: 1
                             }
                             Label { visible: gridCell.record.isSpecial; text: "⭐" }
+                            SyncBadge {
+                                objectName: "productSyncBadge"
+                                pending: screen.viewModel.pendingWrites[gridCell.record.id] === true
+                            }
                         }
                         Label {
                             Layout.leftMargin: 8
@@ -466,6 +474,10 @@ Page {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
+                    }
+                    SyncBadge {
+                        objectName: "productSyncBadge"
+                        pending: screen.viewModel.pendingWrites[card.record.id] === true
                     }
                     ColumnLayout {
                         spacing: 2

@@ -58,8 +58,11 @@ void ProductsWebScreenModel::attach(AppContext* context)
         m_tools.csv = &module.csv();
     m_list = context->providers().watch<ProductsProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &ProductsWebScreenModel::followList);
+    m_syncStatus = context->providers().watch<ProductsSyncStatusProvider>();
+    connect(m_syncStatus.get(), &ProviderBase::changed, this, &ProductsWebScreenModel::followSyncStatus);
     connect(m_tools.imageQueue, &ProductImageQueue::statsChanged, this, &ProductsWebScreenModel::followQueue);
     followList();
+    followSyncStatus();
     followQueue();
     run(reportingFailures(m_tools.imageQueue->processPendingUploads(false)), [] {}, [](const QString&) {});
 }
@@ -71,6 +74,21 @@ void ProductsWebScreenModel::followList()
     m_catalogue.setProducts(m_list->value());
     m_matches = m_catalogue.matches(m_search);
     showPage(m_shown.page);
+}
+
+void ProductsWebScreenModel::followSyncStatus()
+{
+    QVariantMap pending;
+    if (m_syncStatus->hasValue() && !m_syncStatus->hasError()) {
+        const QMap<QString, bool>& flags = m_syncStatus->value();
+        for (auto it = flags.constBegin(); it != flags.constEnd(); ++it)
+            if (it.value())
+                pending.insert(it.key(), true);
+    }
+    if (pending == m_pendingWrites)
+        return;
+    m_pendingWrites = pending;
+    emit pendingWritesChanged();
 }
 
 void ProductsWebScreenModel::showPage(int requestedPage)

@@ -24,6 +24,7 @@ class ProductsWebScreenModel : public CataloguePageModel
     Q_PROPERTY(QString searchText READ searchText NOTIFY pageChanged)
     Q_PROPERTY(bool gridView READ gridView WRITE setGridView NOTIFY gridViewChanged)
     Q_PROPERTY(RecordListModel* products READ products CONSTANT)
+    Q_PROPERTY(QVariantMap pendingWrites READ pendingWrites NOTIFY pendingWritesChanged)
     Q_PROPERTY(int page READ page NOTIFY pageChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY pageChanged)
     Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY pageChanged)
@@ -77,6 +78,8 @@ public:
     void setGridView(bool grid);
     RecordListModel* products() { return &m_page; }
     const QList<ProductModel>& shownProducts() const { return m_page.records(); }
+    // Product id → true while its writes wait for the store of record (the rows' sync badge).
+    QVariantMap pendingWrites() const { return m_pendingWrites; }
     int page() const { return m_shown.page; }
     int pageCount() const { return m_shown.pageCount; }
     bool hasPrevious() const { return m_shown.hasPrevious(); }
@@ -121,6 +124,7 @@ public:
 
 signals:
     void gridViewChanged();
+    void pendingWritesChanged();
     void pageChanged();
     void queueChanged();
     void importChanged();
@@ -129,6 +133,7 @@ signals:
 private:
     void attach(AppContext* context) override;
     void followList();
+    void followSyncStatus();
     void followQueue();
     void showPage(int requestedPage);
     void startUpload(const CsvImportResult& parsed);
@@ -138,6 +143,8 @@ private:
 
     Tools m_tools;
     ProviderHandle<ProductsProvider> m_list;
+    ProviderHandle<ProductsSyncStatusProvider> m_syncStatus;
+    QVariantMap m_pendingWrites;
     CatalogueSearch m_catalogue;
     QList<qsizetype> m_matches;
     CataloguePage m_shown;
