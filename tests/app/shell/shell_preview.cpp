@@ -189,6 +189,8 @@ int main(int argc, char** argv)
             if (!dialog)
                 return;
             dialog->setParent(view.rootObject());
+            // A popup opens in the window of its visual parent.
+            dialog->setProperty("parent", QVariant::fromValue(view.rootObject()));
             QMetaObject::invokeMethod(dialog, what == "export" ? "show" : "open");
         }
         else if (what == "generate") {

@@ -23,6 +23,8 @@ Dialog {
     anchors.centerIn: parent
     width: windowWidth >= 500 ? 450 : windowWidth * 0.9
     padding: 20
+    // Over the window, outside the page: the app's accent is not inherited.
+    Material.accent: AppColors.primary
     onClosed: model.close()
 
     Connections {
@@ -101,6 +103,7 @@ Dialog {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
                 Label { text: "Payment Meth..."; color: dialog.shades.text; elide: Text.ElideRight }
                 ComboBox {
                     objectName: "expensePayment"
@@ -113,6 +116,7 @@ Dialog {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
                 Label { text: "Date"; color: dialog.shades.text }
                 ItemDelegate {
                     objectName: "expenseDate"

@@ -25,6 +25,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     padding: 20
+    // Over the window, outside the page: the app's accent is not inherited.
+    Material.accent: AppColors.primary
     // A tap outside closes it; an export under way still ends, without a message.
     onClosed: model.dismiss()
 
