@@ -173,6 +173,23 @@ private slots:
         QCOMPARE(model->status(), names.isEmpty() ? ScreenModel::Status::Empty : ScreenModel::Status::Ready);
     }
 
+    // A new list is searched by its own texts: a renamed product, one put in between and one
+    // moved down, next to one left as it was.
+    void aNewListIsSearchedByItsOwnTexts()
+    {
+        CatalogueSearch search;
+        search.setProducts({product("a", "Tea", QString("11")), product("b", "Coffee", std::nullopt, QString("Hot"))});
+        QCOMPARE(search.matches("hot"), (QList<qsizetype>{1}));
+        search.setProducts({product("a", "Masala Tea", QString("11")), product("c", "Lassi", QString("22")),
+                            product("b", "Coffee", std::nullopt, QString("Hot"))});
+        QCOMPARE(search.matches("masala"), (QList<qsizetype>{0}));
+        QCOMPARE(search.matches("11"), (QList<qsizetype>{0}));
+        QCOMPARE(search.matches("lassi"), (QList<qsizetype>{1}));
+        QCOMPARE(search.matches("hot"), (QList<qsizetype>{2}));
+        QCOMPARE(search.matches("coffee"), (QList<qsizetype>{2}));
+        QCOMPARE(search.matches("22"), (QList<qsizetype>{1}));
+    }
+
     void everyProductOfALargeStoreIsListed()
     {
         seedProducts(150);

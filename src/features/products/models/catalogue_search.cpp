@@ -2,12 +2,24 @@
 
 void CatalogueSearch::setProducts(const QList<ProductModel>& products)
 {
+    // A poll mostly brings the same products in the same places: their texts keep the keys
+    // they had, and only changed or moved products are lower-cased again.
+    QList<Keys> keys;
+    keys.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const ProductModel& p = products.at(i);
+        if (i < m_products.size()) {
+            const ProductModel& before = m_products.at(i);
+            if (before.name == p.name && before.barcode == p.barcode && before.category == p.category) {
+                keys.append(m_keys.at(i));
+                continue;
+            }
+        }
+        keys.append({p.name.toLower(), p.barcode ? p.barcode->toLower() : QString(),
+                     p.category ? p.category->toLower() : QString()});
+    }
     m_products = products;
-    m_keys.clear();
-    m_keys.reserve(products.size());
-    for (const ProductModel& p : products)
-        m_keys.append({p.name.toLower(), p.barcode ? p.barcode->toLower() : QString(),
-                       p.category ? p.category->toLower() : QString()});
+    m_keys = std::move(keys);
 }
 
 QList<qsizetype> CatalogueSearch::matches(const QString& lowerText) const

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The products screen's search over the whole catalogue. Each product's name, barcode and
-// category are lower-cased once when the list arrives, so a keystroke only compares text.
+// category are lower-cased when they arrive (a new list keeps the keys of texts it repeats in
+// the same place), so a keystroke only compares text.
 class CatalogueSearch
 {
 public:
