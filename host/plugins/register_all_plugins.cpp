@@ -10,6 +10,7 @@
 #include "documents_folder/xdg_documents_folder.h"
 #include "document_printing/deferred_printing.h"
 #include "file_selector/desktop_file_picker.h"
+#include "geolocation/qt_geolocation.h"
 #include "http/network_http_client.h"
 #include "sharing/desktop_share_sheet.h"
 #include "storage/cloud_storage_client.h"
@@ -61,6 +62,8 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
         return std::make_unique<DesktopShareSheet>();
     if (name == QLatin1String(PluginNames::fileSelector))
         return std::make_unique<DesktopFilePicker>();
+    if (name == QLatin1String(PluginNames::geolocation))
+        return std::make_unique<QtGeolocation>();
     if (name == QLatin1String(PluginNames::urlLauncher))
         return std::make_unique<DesktopUrlLauncher>();
     // A plugin whose feature has not filled it in yet holds its place by name.

@@ -5,6 +5,7 @@
 #include "core/platform/cloud_storage.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/file_picker.h"
+#include "core/platform/geolocation.h"
 #include "core/platform/http_client.h"
 #include "core/platform/identity_service.h"
 #include "core/platform/key_value_store.h"
@@ -99,7 +100,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_files, m_clock, m_keyValueStore, m_database, m_activeStore, m_connectivity, m_diagnostics.usage, parts.storage,
         isOperator, QDir(ImageSources::dataFolder())});
     m_staff = std::make_unique<StaffModule>(
-        StaffModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_demoStaffLinks});
+        StaffModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_demoStaffLinks, m_clock,
+                                  m_keyValueStore, m_offlineStorage, m_providers, parts.geolocation});
     m_admin = std::make_unique<AdminModule>(AdminModule::CoreServices{
         m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_demoStaffLinks, m_providers});
     m_tables = std::make_unique<TablesModule>(
@@ -200,6 +202,10 @@ void AppContext::provideServices()
     m_services.add(m_products->imageQueue());
     m_services.add(m_products->imageLibrary());
     m_services.add(m_staff->staff());
+    m_services.add(m_staff->loginVerifier());
+    m_services.add(m_staff->loggedInStaff());
+    m_services.add(m_staff->demoSession());
+    m_services.add(m_staff->attendance());
     m_services.add(m_admin->members());
     m_services.add(m_tables->tables());
     m_services.add(m_orders->orders());
@@ -240,6 +246,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.documents = platform.findService<DocumentsFolder>();
     parts.storage = platform.find<CloudStorage>(PluginNames::storage);
     parts.webApp = platform.findService<LocalWebApp>();
+    parts.geolocation = platform.find<Geolocation>(PluginNames::geolocation);
     return std::make_unique<AppContext>(std::move(parts));
 }
 

@@ -41,6 +41,7 @@ class CloudStorage;
 class DatabaseEngine;
 class DocumentsFolder;
 class FilePicker;
+class Geolocation;
 class HttpClient;
 class IdentityService;
 class KeyValueStore;
@@ -95,6 +96,8 @@ public:
         LocalWebApp* webApp = nullptr;
         // A session of the web app rather than the desktop's: its pages have no Google sign-in.
         bool webSession = false;
+        // The device's position for clock events; none: they carry no position.
+        Geolocation* geolocation = nullptr;
     };
 
     explicit AppContext(Parts parts, QObject* parent = nullptr);
@@ -175,7 +178,7 @@ public:
     ProductsModule& products() { return *m_products; }
     // The members: their live lists, invitations and changes.
     AdminModule& admin() { return *m_admin; }
-    // The PIN staff records' reads and permission changes.
+    // The PIN staff records, their sign-in on this device and its session.
     StaffModule& staff() { return *m_staff; }
     // The dining tables and the orders taken at them.
     TablesModule& tables() { return *m_tables; }

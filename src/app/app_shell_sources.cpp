@@ -1,17 +1,13 @@
 #include "app/app_shell_sources.h"
 
 #include "app/app_context.h"
-#include "core/platform/key_value_store.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/permissions/providers/current_member_provider.h"
-#include "features/permissions/services/staff_session.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
-#include "core/utils/error_text.h"
-
-#include <QDebug>
+#include "features/staff/staff_module.h"
 
 AppShellSources::AppShellSources(AppContext& context, QObject* parent)
     : ShellSources(parent),
@@ -58,27 +54,9 @@ ShellSession AppShellSources::session() const
     return session;
 }
 
-namespace {
-
-QCoro::Task<> forgetStaffSession(KeyValueStore& device)
-{
-    try {
-        co_await device.remove(QString::fromLatin1(StaffSession::key));
-    } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Could not remove the staff session: ") + errorText(std::current_exception());
-    }
-}
-
-}  // namespace
-
 void AppShellSources::staffLogout()
 {
-    // The device store drops the key before it writes, so the staff provider reads none at once.
-    // During a demo nobody signs in with a PIN, and the demo keeps nothing on the device.
-    KeyValueStore* device = m_context.offlineStorage().preferences();
-    if (!m_context.database().isDemo() && device && device->isOpen())
-        forgetStaffSession(*device);
-    m_staff->refresh();
+    m_context.staff().loggedInStaff().logout();
 }
 
 int AppShellSources::retryQueueCount() const

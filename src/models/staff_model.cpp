@@ -144,6 +144,15 @@ StaffModel StaffModel::withPin(const QString& pin, const Clock& clock) const
     return s;
 }
 
+StaffModel StaffModel::withoutPin() const
+{
+    StaffModel s = *this;
+    s.pinHash.reset();
+    s.m_legacyPin.reset();
+    s.m_legacyPinStored = false;
+    return s;
+}
+
 bool StaffModel::verifyPin(const QString& pin) const
 {
     if (pinHash)

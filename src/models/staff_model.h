@@ -76,6 +76,9 @@ public:
     // Sets a new PIN (stored only as a fresh hash); stamps updatedAt with the clock.
     StaffModel withPin(const QString& pin, const Clock& clock = Clock::system()) const;
 
+    // The same member with no PIN material at all, as a signed-in session holds it.
+    StaffModel withoutPin() const;
+
     bool hasPin() const { return pinHash.has_value() || m_legacyPin.has_value(); }
     bool verifyPin(const QString& pin) const;
     // Read from a document that still holds a clear PIN: the next save replaces it by a hash.

@@ -6,6 +6,7 @@ import core.design
 import core.widgets
 import app.shell
 import features.auth
+import features.staff.widgets
 
 // The frame around every signed-in page of a store. From the window's width it hands over to
 // the desktop shell, or shows the tablet's icon rail beside the page, or the phone's app bar,
@@ -158,12 +159,13 @@ Page {
         visible: !shell.desktop
         spacing: 0
 
-        // The shop set-up reminder and the staff clock card belong below the offline strip.
+        // The shop set-up reminder belongs between the offline strip and the staff clock card.
         Column {
             objectName: "bannerSlots"
             Layout.fillWidth: true
             DemoModeBanner { objectName: "demoBanner"; width: parent.width }
             OfflineBanner { width: parent.width; status: shell.syncStatus }
+            StaffClockWidget { objectName: "staffClockCard"; width: parent.width }
         }
 
         // Placed by hand: a row layout kept no room for the rail once it became visible.

@@ -1,10 +1,28 @@
 #include "features/staff/staff_module.h"
 
+#include "core/providers/provider_scope.h"
+
 using R = RouteEntry;
 
 StaffModule::StaffModule(CoreServices services)
-    : m_staff(services.database, services.activeStore, services.guard, services.demoLinks)
+    : m_staff(services.database, services.activeStore, services.guard, services.demoLinks),
+      m_pinAttempts(services.device, services.clock),
+      m_loginVerifier(m_staff, m_pinAttempts),
+      m_loggedInStaff(LoggedInStaffNotifier::Services{services.database, services.activeStore, services.storage,
+                                                      services.providers, m_staff, m_demoSession}),
+      m_attendanceSettings(services.database),
+      m_location(services.geolocation),
+      m_attendance(AttendanceService::Services{services.database, services.activeStore, services.guard, services.clock,
+                                               m_location, m_attendanceSettings}),
+      m_providers(services.providers)
 {
+}
+
+MyAttendanceRangeProvider& StaffModule::myAttendanceRange()
+{
+    if (!m_myAttendanceRange)
+        m_myAttendanceRange = m_providers.watch<MyAttendanceRangeProvider>();
+    return *m_myAttendanceRange;
 }
 
 QList<ScreenDescriptor> StaffModule::screens()
@@ -25,12 +43,14 @@ QList<ScreenDescriptor> StaffModule::screens()
          .panel = PanelLink{9},
          .crumb = Crumb{"My Profile"}},
         {.screen = "AttendanceScreen",
+         .component = "qrc:/qt/qml/features/staff/screens/AttendanceScreen.qml",
          .routes = {R::quiet("/attendance", "AttendanceScreen")},
          .shell = Shells::store,
          .order = 130,
          .panel = PanelLink{9, PanelLink::Opens::Owner},
          .crumb = Crumb{"My Profile"}},
         {.screen = "MyAttendanceScreen",
+         .component = "qrc:/qt/qml/features/staff/screens/MyAttendanceScreen.qml",
          .routes = {R::quiet("/my-attendance", "MyAttendanceScreen")},
          .shell = Shells::store,
          .order = 140,
@@ -62,6 +82,7 @@ QList<ScreenDescriptor> StaffModule::screens()
          .nav = NavEntry{NavEntry::Group::Till, "point_of_sale", "Cash Register", 0, true},
          .crumb = Crumb{"Cash Register", Crumb::Match::Below}},
         {.screen = "StaffAttendanceCorrectionView",
+         .component = "qrc:/qt/qml/features/staff/screens/StaffAttendanceCorrectionView.qml",
          .routes = {R::plain("/staff/attendance-detail", "StaffAttendanceCorrectionView",
                              [](const RouteState& s) {
                                  // Only in-app navigation carries the staff member; without all four
@@ -80,6 +101,9 @@ QList<ScreenDescriptor> StaffModule::screens()
          .shell = Shells::store,
          .order = 480,
          .permissionModule = staff},
-        {.screen = "StaffLoginScreen", .routes = {R::plain("/staff-login", "StaffLoginScreen")}, .order = 90},
+        {.screen = "StaffLoginScreen",
+         .component = "qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml",
+         .routes = {R::plain("/staff-login", "StaffLoginScreen")},
+         .order = 90},
     };
 }

@@ -23,6 +23,8 @@ struct PermissionTestPlatform
     CloudFunctionHelper::Transport functions = {};
     // Exports go here when one is given.
     DocumentsFolder* documents = nullptr;
+    // Where clock events find the device's position.
+    Geolocation* geolocation = nullptr;
 };
 
 // A context of its own for permission tests: a demo engine stands in for the cloud database,
@@ -59,6 +61,7 @@ public:
     AppContext& context() { return m_context; }
     MemoryKeyValueStore& device() { return m_device; }
     LocalDemoDatabase& cloud() { return *m_cloud; }
+    const std::shared_ptr<LocalDemoDatabase>& cloudEngine() const { return m_cloud; }
     FakeClock& clock() { return m_clock; }
 
     // `uid` signed in, with "users/store1" chosen; its owner by default.
@@ -96,6 +99,7 @@ private:
         parts.files = platform.files;
         parts.cloudFunctions = platform.functions;
         parts.documents = platform.documents;
+        parts.geolocation = platform.geolocation;
         return parts;
     }
 

@@ -6,6 +6,7 @@
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_text.h"
+#include "features/permissions/services/demo_staff_session.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/permissions/services/store_access.h"
 
@@ -29,11 +30,13 @@ QCoro::Task<> forgetSession(KeyValueStore& device)
 
 SnapshotStream<Session> LoggedInStaffProvider::build(ProviderRef ref)
 {
-    ref.demoGeneration();
+    const int demoGeneration = ref.demoGeneration();
     ref.userId();
     const QString storeId = ref.activeStoreId();
     const AppDatabase& database = ref.service<AppDatabase>();
-    if (database.isDemo() || storeId.isEmpty())
+    if (database.isDemo())
+        return singleValueStream(ref.service<const DemoStaffSession>().staff(demoGeneration));
+    if (storeId.isEmpty())
         return singleValueStream(Session());
     KeyValueStore* device = ref.service<OfflineStorageService>().preferences();
     const Session session = StaffSession::read(device, storeId);
@@ -48,7 +51,7 @@ SnapshotStream<Session> LoggedInStaffProvider::build(ProviderRef ref)
         database.database().doc(StaffSession::recordPath(storeId, session->id)).snapshots(),
         [session, &clock](const DocumentSnapshot& live) -> Session {
             if (Session current = StoreAccess::recordIn(live, &StaffModel::fromFirestore, clock))
-                return current;
+                return current->withoutPin();
             StaffModel removed = *session;
             removed.isActive = false;
             return removed;

@@ -9,8 +9,8 @@
 // store and is active (an inactive one is removed from the device), and then follows the
 // member's live record: changed rights and the active flag take effect at once, and a record
 // that is gone leaves the session without rights rather than handing the device back to the
-// signed-in account. During a demo there is none. Rebuilt when the store, the user or the demo
-// changes; whoever writes the session refreshes it.
+// signed-in account. During a demo it is the demo's sign-in, held in memory (DemoStaffSession).
+// Rebuilt when the store, the user or the demo changes; whoever writes the session refreshes it.
 class LoggedInStaffProvider : public StreamProvider<std::optional<StaffModel>>
 {
     SnapshotStream<std::optional<StaffModel>> build(ProviderRef ref) override;

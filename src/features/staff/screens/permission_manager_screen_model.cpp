@@ -3,7 +3,6 @@
 #include "app/app_context.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/models/permission_policy.h"
-#include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/staff/staff_module.h"
 
@@ -24,12 +23,9 @@ QCoro::Task<> saved(AppContext& context, QString staffId, PermissionEditor edito
     StaffModel::Changes changes;
     changes.permissions = PermissionPanels::normalizeToPanelPermissions(editor.custom(), true);
     changes.customPermissions = changes.permissions;
-    changes.revokedPermissions = PermissionPanels::normalizeToPanelPermissions(editor.revoked(), false);
+    changes.revokedPermissions = PermissionPanels::normalizeToPanelPermissions(editor.revoked(), true);
     changes.permissionMode = editor.mode();
-    const StaffModel refreshed = session->copyWith(changes, context.clock());
-    co_await StaffSession::write(*device, refreshed, *storeId);
-    if (LoggedInStaffProvider* shown = context.providers().find<LoggedInStaffProvider>())
-        shown->refresh();
+    context.staff().loggedInStaff().login(session->copyWith(changes, context.clock()));
 }
 
 }

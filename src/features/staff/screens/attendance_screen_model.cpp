@@ -1,0 +1,87 @@
+#include "features/staff/screens/attendance_screen_model.h"
+
+#include "app/app_context.h"
+#include "features/staff/providers/staff_stream_provider.h"
+#include "features/staff/providers/today_attendance_provider.h"
+#include "features/staff/staff_module.h"
+
+AttendanceScreenModel::AttendanceScreenModel(QObject* parent) : AttendancePageModel(parent) {}
+
+AttendanceScreenModel::AttendanceScreenModel(AppContext& context, QObject* parent) : AttendanceScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+AttendanceScreenModel::~AttendanceScreenModel() = default;
+
+void AttendanceScreenModel::attach(AppContext* context)
+{
+    if (!context) {
+        setStatus(Status::Failed, QStringLiteral("No app context"));
+        return;
+    }
+    const AuthState& state = context->auth().state();
+    m_demo = state.isDemoMode;
+    QString id;
+    if (m_demo && state.user)
+        id = state.user->id;
+    else if (!m_demo && state.firebaseUser)
+        id = state.firebaseUser->uid;
+    const QString accountEmail = state.firebaseUser ? state.firebaseUser->email : QString();
+    QString name = state.user && !state.user->ownerName.isEmpty() ? state.user->ownerName : accountEmail;
+    if (name.isEmpty())
+        name = QStringLiteral("User");
+    const QString email = m_demo && state.user ? state.user->email.value_or(QString()) : accountEmail;
+    if (id.isEmpty()) {
+        m_today = context->providers().watch<TodayAttendanceProvider>();
+        m_staff = context->providers().watch<StaffStreamProvider>();
+        connect(m_today.get(), &ProviderBase::changed, this, &AttendanceScreenModel::namesChanged);
+        connect(m_staff.get(), &ProviderBase::changed, this, &AttendanceScreenModel::namesChanged);
+    }
+    follow(context->staff().attendance(), context->clock(), id, name, email,
+           AttendancePeriod::monthOf(context->clock().nowDateTime().date()));
+    if (id.isEmpty())
+        setStatus(Status::Ready);
+}
+
+void AttendanceScreenModel::streamFailed(const QString& error)
+{
+    if (m_demo)
+        setStatus(Status::Failed, QStringLiteral("Could not load demo attendance: ") + error);
+    else
+        setStatus(Status::Empty);
+}
+
+bool AttendanceScreenModel::namesLoading() const
+{
+    const auto waiting = [](const ProviderBase* provider) { return provider && !provider->hasValue() && !provider->hasError(); };
+    return waiting(m_today.get()) || waiting(m_staff.get());
+}
+
+QStringList AttendanceScreenModel::names() const
+{
+    QStringList names;
+    if (m_today && !m_today->hasError())
+        for (const AttendanceModel& record : m_today->value())
+            if (!record.staffName.isEmpty() && !names.contains(record.staffName))
+                names.append(record.staffName);
+    if (m_staff && !m_staff->hasError())
+        for (const StaffModel& staff : m_staff->value())
+            if (staff.isActive && !names.contains(staff.name))
+                names.append(staff.name);
+    return names;
+}
+
+void AttendanceScreenModel::clockIn()
+{
+    if (!attendance() || !hasIdentity())
+        return;
+    clockAction<AttendanceModel>(attendance()->clockIn(staffId(), displayName(), true, ClockSource::admin));
+}
+
+void AttendanceScreenModel::clockOut()
+{
+    if (!attendance() || !hasIdentity() || !summary().shown)
+        return;
+    clockAction<bool>(attendance()->clockOut(staffId(), true, summary().shown->id, ClockSource::admin));
+}

@@ -1,0 +1,78 @@
+#include "features/staff/screens/my_attendance_screen_model.h"
+
+#include "app/app_context.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
+#include "features/staff/staff_module.h"
+
+MyAttendanceScreenModel::MyAttendanceScreenModel(QObject* parent) : AttendancePageModel(parent) {}
+
+MyAttendanceScreenModel::MyAttendanceScreenModel(AppContext& context, QObject* parent) : MyAttendanceScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+MyAttendanceScreenModel::~MyAttendanceScreenModel() = default;
+
+void MyAttendanceScreenModel::attach(AppContext* context)
+{
+    m_context = context;
+    if (!context) {
+        setStatus(Status::Failed, QStringLiteral("No app context"));
+        return;
+    }
+    m_demo = context->database().isDemo();
+    m_range = &context->staff().myAttendanceRange();
+    m_signedIn = context->providers().watch<LoggedInStaffProvider>();
+    connect(m_signedIn.get(), &ProviderBase::changed, this, &MyAttendanceScreenModel::resolveIdentity);
+    resolveIdentity();
+}
+
+void MyAttendanceScreenModel::resolveIdentity()
+{
+    if (!m_signedIn->hasValue() && !m_signedIn->hasError())
+        return;
+    const AuthState& state = m_context->auth().state();
+    const std::optional<StaffModel> staff = m_signedIn->value();
+    const QString accountEmail = state.firebaseUser ? state.firebaseUser->email : QString();
+    QString id;
+    QString name;
+    QString email;
+    if (staff) {
+        id = staff->id;
+        name = staff->name;
+        email = staff->email.value_or(QString());
+    } else {
+        if (state.firebaseUser)
+            id = state.firebaseUser->uid;
+        else if (m_demo)
+            id = demoStaffId;
+        name = state.user && !state.user->ownerName.isEmpty() ? state.user->ownerName : accountEmail;
+        if (name.isEmpty())
+            name = QStringLiteral("User");
+        email = accountEmail;
+    }
+    if (id == staffId() && name == displayName() && email == this->email() && status() != Status::Loading)
+        return;
+    follow(m_context->staff().attendance(), m_context->clock(), id, name, email, m_range->value());
+}
+
+void MyAttendanceScreenModel::choosePeriod(const QDateTime& start, const QDateTime& end)
+{
+    setPeriod(start, end);
+    if (m_range)
+        m_range->set(period());
+}
+
+void MyAttendanceScreenModel::clockIn()
+{
+    if (m_demo || !attendance() || !hasIdentity())
+        return;
+    clockAction<AttendanceModel>(attendance()->clockIn(staffId(), displayName()));
+}
+
+void MyAttendanceScreenModel::clockOut()
+{
+    if (m_demo || !attendance() || !hasIdentity() || !summary().shown)
+        return;
+    clockAction<bool>(attendance()->clockOut(staffId(), true, summary().shown->id));
+}

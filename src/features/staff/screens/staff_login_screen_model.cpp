@@ -1,0 +1,153 @@
+#include "features/staff/screens/staff_login_screen_model.h"
+
+#include "app/app_context.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
+#include "features/permissions/services/permission_center.h"
+#include "features/staff/services/attendance_service.h"
+#include "features/staff/staff_module.h"
+
+StaffLoginScreenModel::StaffLoginScreenModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+}
+
+StaffLoginScreenModel::StaffLoginScreenModel(AppContext& context, QObject* parent) : StaffLoginScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+StaffLoginScreenModel::~StaffLoginScreenModel() = default;
+
+void StaffLoginScreenModel::attach(AppContext* context)
+{
+    if (!context) {
+        setStatus(Status::Failed, QStringLiteral("No app context"));
+        return;
+    }
+    m_verifier = &context->staff().loginVerifier();
+    m_session = &context->staff().loggedInStaff();
+    m_attendance = &context->staff().attendance();
+    m_signedIn = context->providers().watch<LoggedInStaffProvider>();
+    connect(m_signedIn.get(), &ProviderBase::changed, this, &StaffLoginScreenModel::signedInChanged);
+    setStatus(Status::Ready);
+    emit signedInChanged();
+}
+
+void StaffLoginScreenModel::setEmail(const QString& email)
+{
+    if (email == m_email)
+        return;
+    m_email = email;
+    emit emailChanged();
+}
+
+QString StaffLoginScreenModel::signedInName() const
+{
+    if (!m_signedIn || !m_signedIn->value())
+        return {};
+    return m_signedIn->value()->name;
+}
+
+void StaffLoginScreenModel::setError(const QString& error)
+{
+    m_error = error;
+    emit stateChanged();
+}
+
+void StaffLoginScreenModel::submitEmail()
+{
+    const QString trimmed = m_email.trimmed();
+    if (trimmed.isEmpty() || !trimmed.contains(QLatin1Char('@'))) {
+        setError(invalidEmailMessage);
+        return;
+    }
+    m_pinStep = true;
+    setError({});
+}
+
+void StaffLoginScreenModel::backToEmail()
+{
+    m_pinStep = false;
+    m_pin.clear();
+    setError({});
+}
+
+void StaffLoginScreenModel::digit(const QString& digit)
+{
+    if (!m_pinStep || m_busy || m_pin.size() >= pinDigits || digit.size() != 1 || !digit.front().isDigit())
+        return;
+    m_pin += digit;
+    setError({});
+    if (m_pin.size() == pinDigits)
+        verify();
+}
+
+void StaffLoginScreenModel::backspace()
+{
+    if (m_busy || m_pin.isEmpty())
+        return;
+    m_pin.chop(1);
+    setError({});
+}
+
+void StaffLoginScreenModel::clear()
+{
+    if (m_busy)
+        return;
+    m_pin.clear();
+    setError({});
+}
+
+void StaffLoginScreenModel::verify()
+{
+    if (!m_verifier)
+        return;
+    m_busy = true;
+    emit stateChanged();
+    const QString email = m_email.trimmed().toLower();
+    const QString pin = m_pin;
+    run(
+        m_verifier->verify(email, pin),
+        [this](StaffPinCheck check) {
+            m_busy = false;
+            if (!check.staff) {
+                m_pin.clear();
+                setError(check.refusal);
+                return;
+            }
+            const StaffModel staff = *check.staff;
+            m_session->login(staff);
+            m_pin.clear();
+            setError({});
+            say(QStringLiteral("Welcome, ") + staff.name + QStringLiteral("! (") + staff.roleLabel() + QLatin1Char(')'),
+                SnackBarTone::success);
+            emit signedIn(PermissionCenter::homeRoute(false, nullptr, &staff));
+        },
+        [this](const QString& failure) {
+            m_busy = false;
+            m_pin.clear();
+            setError(QStringLiteral("Error: ") + failure);
+        });
+}
+
+void StaffLoginScreenModel::clockOut()
+{
+    if (!m_attendance || m_clockingOut || !m_signedIn || !m_signedIn->value())
+        return;
+    const StaffModel staff = *m_signedIn->value();
+    m_clockingOut = true;
+    emit stateChanged();
+    run(
+        m_attendance->clockOut(staff.id),
+        [this, staff](bool closed) {
+            m_clockingOut = false;
+            emit stateChanged();
+            m_session->logout();
+            say(staff.name + (closed ? QStringLiteral(" clocked out") : QStringLiteral(" signed out")));
+        },
+        [this](const QString& failure) {
+            m_clockingOut = false;
+            emit stateChanged();
+            say(QStringLiteral("Error: ") + failure, SnackBarTone::error);
+        });
+}

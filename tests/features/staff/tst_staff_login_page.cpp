@@ -1,0 +1,140 @@
+#include "app/app_context.h"
+#include "app/app_redirect_sources.h"
+#include "app/engine_services.h"
+#include "core/data/demo/local_demo_database.h"
+#include "core/design/app_fonts.h"
+#include "features/permissions/providers/logged_in_staff_provider.h"
+#include "features/permissions/services/staff_session.h"
+#include "features/staff/screens/staff_login_screen_model.h"
+#include "support/database_test_support.h"
+#include "support/memory_key_value_store.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+namespace {
+
+QStringList warnings;
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings << message;
+}
+
+// An item of the scene by its name, list and repeater delegates included.
+QQuickItem* itemNamed(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// The staff sign-in page in a window over the running app's context with the demo restaurant:
+// the e-mail typed, the PIN tapped on the pad, and the demo's staff member signed in.
+class TestStaffLoginPage : public QObject
+{
+    Q_OBJECT
+
+    MemoryKeyValueStore m_device;
+    std::unique_ptr<AppContext> m_demo;
+    std::unique_ptr<AppRedirectSources> m_redirects;
+
+    QQuickItem* find(QQuickView& view, const char* name)
+    {
+        return itemNamed(view.rootObject(), QString::fromLatin1(name));
+    }
+    void tap(QQuickView& view, const char* name)
+    {
+        QQuickItem* item = find(view, name);
+        QVERIFY2(item && item->isVisible(), name);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void picture(QQuickView& view, const QString& name)
+    {
+        const QByteArray dir = qgetenv("STAFF_PICTURES");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(400);
+        view.grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppFonts::load();
+        qInstallMessageHandler(collect);
+        m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
+        awaitTask(m_demo->offlineStorage().initialize());
+        awaitTask(m_demo->demoData().loadDemoData());
+        m_demo->providers().advanceDemoGeneration();
+        m_demo->syncScopeKeys();
+    }
+    void init() { warnings.clear(); }
+    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+
+    void aDemoStaffMemberSignsInOnThePad()
+    {
+        const Database demo(m_demo->database().demoDatabase());
+        const QString email = awaitTask(demo.doc("users/demo_restaurant/staff/staff_0001").get()).get("email").toString();
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_demo->attachTo(*view.engine());
+        m_redirects = std::make_unique<AppRedirectSources>(*m_demo);
+        auto* services = new EngineServices(*view.engine(), Clock::system());
+        services->redirectSources = m_redirects.get();
+        services->preferences = &m_device;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
+        view.resize(400, 800);
+        view.show();
+        QVERIFY2(view.rootObject(), qPrintable(warnings.join("\n")));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* model = view.rootObject()->property("viewModel").value<StaffLoginScreenModel*>();
+        QVERIFY(model);
+        QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
+        picture(view, "staff_login_email");
+
+        tap(view, "continueButton");
+        QCOMPARE(find(view, "errorLabel")->property("text").toString(), QStringLiteral("Enter a valid email address"));
+        QQuickItem* field = find(view, "emailField")->property("field").value<QQuickItem*>();
+        field->forceActiveFocus();
+        for (const QChar character : email)
+            QTest::keyClick(&view, character.toLatin1());
+        tap(view, "continueButton");
+        QTRY_VERIFY(model->pinStep());
+        QCOMPARE(find(view, "pinStepEmail")->property("text").toString(), email);
+        tap(view, "padKey4");
+        tap(view, "padKey1");
+        QCOMPARE(model->pinLength(), 2);
+        tap(view, "padKeyBackspace");
+        QCOMPARE(model->pinLength(), 1);
+        tap(view, "padKeyC");
+        QCOMPARE(model->pinLength(), 0);
+        picture(view, "staff_login_pin");
+        for (const char* key : {"padKey4", "padKey1", "padKey0", "padKey1"})
+            tap(view, key);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->busy(), 60000);
+        QCOMPARE(model->errorMessage(), QString());
+
+        const ProviderHandle<LoggedInStaffProvider> shown = m_demo->providers().watch<LoggedInStaffProvider>();
+        QTRY_VERIFY(shown->value().has_value());
+        QCOMPARE(shown->value()->id, QStringLiteral("staff_0001"));
+        QVERIFY(!m_device.contains(StaffSession::key));
+        QCOMPARE(model->signedInName(), shown->value()->name);
+    }
+};
+
+QTEST_MAIN(TestStaffLoginPage)
+#include "tst_staff_login_page.moc"
