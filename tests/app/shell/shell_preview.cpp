@@ -3,6 +3,7 @@
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest
 //                         |checklist|consent|survey|daterange|export|expense|generate]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
+//                 [--staff] [--staff-detail]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
 #include "app/app_context.h"
@@ -14,6 +15,10 @@
 #include "features/onboarding/widgets/privacy_consent_dialog_model.h"
 #include "features/products/providers/products_provider.h"
 #include "features/settings/providers/theme_provider.h"
+#include "features/staff/services/attendance_service.h"
+#include "features/staff/staff_module.h"
+#include "core/data/demo/local_demo_database.h"
+#include "support/database_test_support.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
@@ -42,7 +47,9 @@ int main(int argc, char** argv)
     QCommandLineOption height("height", "window height", "h", "800");
     QCommandLineOption cart("cart", "put the first N products into the cart, the second twice", "n", "0");
     QCommandLineOption complete("complete", "show the till's completion dialog on a sample bill");
-    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete});
+    QCommandLineOption staff("staff", "sign the first demo staff member in on the device and clock them in");
+    QCommandLineOption staffDetail("staff-detail", "hand the first demo staff member to the page (the correction view)");
+    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail});
     parser.process(app);
 
     QQuickStyle::setStyle("Material");
@@ -67,8 +74,19 @@ int main(int argc, char** argv)
         context.activeStore().setSignedInUserSource(&owner);
     }
 
+    const DocumentSnapshot firstStaff = awaitTask(Database(demo).doc("users/demo_restaurant/staff/staff_0001").get());
+    const StaffModel member = StaffModel::fromFirestore(firstStaff.id(), firstStaff.data().value_or(QVariantMap())).take();
+    if (parser.isSet(staff)) {
+        context.staff().loggedInStaff().login(member);
+        awaitTask(context.staff().attendance().clockIn(member.id, member.name));
+    }
+
     Router router(AppRoutes::table(), nullptr);
-    router.go(parser.value(location));
+    QVariantMap extra;
+    if (parser.isSet(staffDetail))
+        extra = {{"staffId", member.id}, {"staffName", member.name}, {"staffEmail", member.email.value_or(QString())},
+                 {"staffRole", member.roleLabel()}};
+    router.go(parser.value(location), extra.isEmpty() ? QVariant() : QVariant(extra));
 
     QQuickView view;
     QQmlEngine& engine = *view.engine();

@@ -309,7 +309,13 @@ private slots:
             PermissionPolicy::effectivePermissions(savedStaff.permissionMode, PermissionPolicy::staffRoleDefaults(savedStaff.role),
                                                    savedStaff.customPermissions, savedStaff.permissions,
                                                    savedStaff.revokedPermissions);
-        QCOMPARE(staffRights, staffEditor.editor()->effective());
+        // Outside a demo a staff member's revoked change action takes seeing the panel with it.
+        const PermissionMap revokedAsSaved = PermissionPanels::normalizeToPanelPermissions(staffEditor.editor()->revoked(), true);
+        QCOMPARE(savedStaff.revokedPermissions.value_or(PermissionMap()), revokedAsSaved);
+        const PermissionMap custom = PermissionPanels::normalizeToPanelPermissions(staffEditor.editor()->custom(), true);
+        QCOMPARE(staffRights,
+                 PermissionPolicy::effectivePermissions(staffEditor.editor()->mode(), PermissionPolicy::staffRoleDefaults(staff.role),
+                                                        custom, custom, revokedAsSaved));
     }
 
     void theMemberEditorIgnoresSaveWhileOneRunsAndNeedsTheRight()
@@ -402,7 +408,7 @@ private slots:
         QVERIFY(session);
         QCOMPARE(session->id, QStringLiteral("s2"));
         QCOMPARE(session->permissionMode, PermissionMode::rolePlusCustom);
-        QCOMPARE(session->revokedPermissions, std::optional<PermissionMap>(PermissionMap{{"/tables", {"update"}}}));
+        QCOMPARE(session->revokedPermissions, std::optional<PermissionMap>(PermissionMap{{"/tables", {"view", "update"}}}));
     }
 };
 

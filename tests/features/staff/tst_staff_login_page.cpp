@@ -104,7 +104,6 @@ private slots:
         auto* model = view.rootObject()->property("viewModel").value<StaffLoginScreenModel*>();
         QVERIFY(model);
         QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
-        picture(view, "staff_login_email");
 
         tap(view, "continueButton");
         QCOMPARE(find(view, "errorLabel")->property("text").toString(), QStringLiteral("Enter a valid email address"));
@@ -112,17 +111,18 @@ private slots:
         field->forceActiveFocus();
         for (const QChar character : email)
             QTest::keyClick(&view, character.toLatin1());
+        picture(view, "staff_login_email");
         tap(view, "continueButton");
         QTRY_VERIFY(model->pinStep());
         QCOMPARE(find(view, "pinStepEmail")->property("text").toString(), email);
         tap(view, "padKey4");
         tap(view, "padKey1");
         QCOMPARE(model->pinLength(), 2);
+        picture(view, "staff_login_pin");
         tap(view, "padKeyBackspace");
         QCOMPARE(model->pinLength(), 1);
         tap(view, "padKeyC");
         QCOMPARE(model->pinLength(), 0);
-        picture(view, "staff_login_pin");
         for (const char* key : {"padKey4", "padKey1", "padKey0", "padKey1"})
             tap(view, key);
         QTRY_VERIFY_WITH_TIMEOUT(!model->busy(), 60000);
@@ -133,6 +133,35 @@ private slots:
         QCOMPARE(shown->value()->id, QStringLiteral("staff_0001"));
         QVERIFY(!m_device.contains(StaffSession::key));
         QCOMPARE(model->signedInName(), shown->value()->name);
+    }
+
+    void theLockShowsOnThePage()
+    {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_demo->attachTo(*view.engine());
+        auto* services = new EngineServices(*view.engine(), Clock::system());
+        services->redirectSources = m_redirects.get();
+        services->preferences = &m_device;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
+        view.resize(400, 800);
+        view.show();
+        QVERIFY2(view.rootObject(), qPrintable(warnings.join("\n")));
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* model = view.rootObject()->property("viewModel").value<StaffLoginScreenModel*>();
+        QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
+        model->setEmail(QStringLiteral("nobody@example.com"));
+        tap(view, "continueButton");
+        QTRY_VERIFY(model->pinStep());
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            for (const char* key : {"padKey9", "padKey9", "padKey9", "padKey9"})
+                tap(view, key);
+            QTRY_VERIFY(!model->busy());
+        }
+        QCOMPARE(find(view, "errorLabel")->property("text").toString(),
+                 QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
+        picture(view, "staff_login_locked");
     }
 };
 

@@ -1,6 +1,7 @@
 #include "features/staff/screens/attendance_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/data/active_store_manager.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "features/staff/providers/today_attendance_provider.h"
 #include "features/staff/staff_module.h"
@@ -21,11 +22,11 @@ void AttendanceScreenModel::attach(AppContext* context)
         return;
     }
     const AuthState& state = context->auth().state();
-    m_demo = state.isDemoMode;
+    m_demo = state.isDemoMode || context->database().isDemo();
     QString id;
-    if (m_demo && state.user)
-        id = state.user->id;
-    else if (!m_demo && state.firebaseUser)
+    if (m_demo)
+        id = state.user ? state.user->id : QString::fromLatin1(ActiveStoreManager::demoStoreId);
+    else if (state.firebaseUser)
         id = state.firebaseUser->uid;
     const QString accountEmail = state.firebaseUser ? state.firebaseUser->email : QString();
     QString name = state.user && !state.user->ownerName.isEmpty() ? state.user->ownerName : accountEmail;

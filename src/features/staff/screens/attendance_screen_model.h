@@ -7,9 +7,9 @@
 class StaffStreamProvider;
 class TodayAttendanceProvider;
 
-// "/attendance": the signed-in owner's or member's own attendance over a period (the current
-// month at first), clocked from its card as the admin. Without a signed-in identity it lists
-// the names of today's records and of the active staff instead.
+// "/attendance": the signed-in owner's or member's own attendance (in a demo the demo owner's)
+// over a period, the current month at first, clocked from its card as the admin. Without a
+// signed-in identity it lists the names of today's records and of the active staff instead.
 class AttendanceScreenModel : public AttendancePageModel
 {
     Q_OBJECT

@@ -51,10 +51,10 @@ void StaffClockWidgetModel::recompute()
         m_state = StaffClockState::of(staff->id, m_today->value(), m_clock->now());
     else
         m_state = StaffClockState();
-    if (m_today && m_today->hasError())
-        setStatus(Status::Failed, m_today->errorText());
-    else
-        setStatus(loading() ? Status::Loading : Status::Ready);
+    if (!m_today)
+        setStatus(Status::Ready);
+    else if (showProviderState(*m_today))
+        setStatus(Status::Ready);
     emit changed();
 }
 
