@@ -63,6 +63,7 @@ Page {
                 visible: screen.wide
                 flat: true
                 enabled: !screen.viewModel.clockedIn && !screen.viewModel.clockingIn
+                opacity: enabled ? 1 : 0.4
                 contentItem: RowLayout {
                     spacing: 6
                     BusyIndicator { visible: running; running: screen.viewModel.clockingIn; implicitWidth: 18; implicitHeight: 18 }
@@ -76,6 +77,7 @@ Page {
                 visible: screen.wide
                 flat: true
                 enabled: screen.viewModel.clockedIn && !screen.viewModel.clockingOut
+                opacity: enabled ? 1 : 0.4
                 contentItem: RowLayout {
                     spacing: 6
                     BusyIndicator { visible: running; running: screen.viewModel.clockingOut; implicitWidth: 18; implicitHeight: 18 }

@@ -47,7 +47,9 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 12
             Rectangle {
-                width: 44; height: 44; radius: 22
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
+                radius: 22
                 color: Qt.rgba(0.39, 0.4, 0.95, 0.15)
                 Label {
                     anchors.centerIn: parent
