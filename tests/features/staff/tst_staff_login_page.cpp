@@ -8,6 +8,7 @@
 #include "features/staff/screens/staff_login_screen_model.h"
 #include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
+#include "support/scene_items.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -22,20 +23,6 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
         warnings << message;
-}
-
-// An item of the scene by its name, list and repeater delegates included.
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem*> children = root->childItems();
-    for (QQuickItem* child : children)
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    return nullptr;
 }
 
 }  // namespace
@@ -70,6 +57,26 @@ class TestStaffLoginPage : public QObject
         view.grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
     }
 
+    // The sign-in page on its own in a phone-sized window over the demo context.
+    StaffLoginScreenModel* showPage(QQuickView& view)
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_demo->attachTo(*view.engine());
+        auto* services = new EngineServices(*view.engine(), Clock::system());
+        services->redirectSources = m_redirects.get();
+        services->preferences = &m_device;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
+        view.resize(400, 800);
+        view.show();
+        if (!view.rootObject() || !QTest::qWaitForWindowExposed(&view))
+            return nullptr;
+        auto* model = view.rootObject()->property("viewModel").value<StaffLoginScreenModel*>();
+        if (model && !QTest::qWaitFor([&] { return model->status() == ScreenModel::Status::Ready; }))
+            return nullptr;
+        return model;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -80,6 +87,7 @@ private slots:
         awaitTask(m_demo->demoData().loadDemoData());
         m_demo->providers().advanceDemoGeneration();
         m_demo->syncScopeKeys();
+        m_redirects = std::make_unique<AppRedirectSources>(*m_demo);
     }
     void init() { warnings.clear(); }
     void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
@@ -89,21 +97,8 @@ private slots:
         const Database demo(m_demo->database().demoDatabase());
         const QString email = awaitTask(demo.doc("users/demo_restaurant/staff/staff_0001").get()).get("email").toString();
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_demo->attachTo(*view.engine());
-        m_redirects = std::make_unique<AppRedirectSources>(*m_demo);
-        auto* services = new EngineServices(*view.engine(), Clock::system());
-        services->redirectSources = m_redirects.get();
-        services->preferences = &m_device;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
-        view.resize(400, 800);
-        view.show();
-        QVERIFY2(view.rootObject(), qPrintable(warnings.join("\n")));
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* model = view.rootObject()->property("viewModel").value<StaffLoginScreenModel*>();
-        QVERIFY(model);
-        QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
+        auto* model = showPage(view);
+        QVERIFY2(model, qPrintable(warnings.join("\n")));
 
         tap(view, "continueButton");
         QCOMPARE(find(view, "errorLabel")->property("text").toString(), QStringLiteral("Enter a valid email address"));
@@ -138,19 +133,8 @@ private slots:
     void theLockShowsOnThePage()
     {
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_demo->attachTo(*view.engine());
-        auto* services = new EngineServices(*view.engine(), Clock::system());
-        services->redirectSources = m_redirects.get();
-        services->preferences = &m_device;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
-        view.resize(400, 800);
-        view.show();
-        QVERIFY2(view.rootObject(), qPrintable(warnings.join("\n")));
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* model = view.rootObject()->property("viewModel").value<StaffLoginScreenModel*>();
-        QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
+        auto* model = showPage(view);
+        QVERIFY2(model, qPrintable(warnings.join("\n")));
         model->setEmail(QStringLiteral("nobody@example.com"));
         tap(view, "continueButton");
         QTRY_VERIFY(model->pinStep());

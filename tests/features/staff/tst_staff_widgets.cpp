@@ -1,6 +1,7 @@
 #include "features/staff/models/attendance_formats.h"
 #include "features/staff/models/location_result.h"
 #include "features/staff/widgets/attendance_text.h"
+#include "support/scene_items.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -9,24 +10,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
-
-namespace {
-
-// An item of the scene by its name, list and repeater delegates included.
-QQuickItem* itemNamed(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem*> children = root->childItems();
-    for (QQuickItem* child : children)
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    return nullptr;
-}
-
-}  // namespace
 
 // The staff pieces on their own: the PIN pad's keys (none while it is disabled), and the text
 // of a captured location.
