@@ -2,29 +2,14 @@
 
 #include "app/app_context.h"
 #include "core/async/clock_timer.h"
-#include "core/utils/error_text.h"
 #include "features/orders/services/order_service.h"
-#include "features/permissions/services/module_permission_denied.h"
+#include "features/permissions/services/refusal_text.h"
 
 namespace {
 
 OrderModel orderFrom(const QVariant& value)
 {
     return value.value<OrderModel>();
-}
-
-// What the snack bar says when a write nobody waits for goes wrong: the guard's refusal as it
-// is, any other failure after "Error: "; empty when it went through.
-QCoro::Task<QString> outcomeOf(QCoro::Task<> write)
-{
-    try {
-        co_await std::move(write);
-    } catch (const ModulePermissionDenied& denied) {
-        co_return denied.message();
-    } catch (...) {
-        co_return QStringLiteral("Error: ") + errorText(std::current_exception());
-    }
-    co_return QString();
 }
 
 QCoro::Task<> lineAdvanced(OrderService* service, QString orderId, int index, OrderItemStatus status)
@@ -207,7 +192,7 @@ void KitchenDisplayScreenModel::markAllReady(const QString& orderId)
 
 void KitchenDisplayScreenModel::start(QCoro::Task<> write)
 {
-    QCoro::connect(outcomeOf(std::move(write)), this, [this](const QString& problem) {
+    QCoro::connect(refusalText(std::move(write)), this, [this](const QString& problem) {
         if (!problem.isEmpty())
             say(problem, SnackBarTone::error);
     });
