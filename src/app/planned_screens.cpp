@@ -82,16 +82,6 @@ QList<ScreenDescriptor> storeScreens()
         inModule(withCrumb(inStore(380, "/licenses", "LicensesScreen"), "Licenses & Permits", Crumb::Match::Below), events),
         inModule(withCrumb(inStore(390, "/equipment", "EquipmentScreen"), "Equipment", Crumb::Match::Below), events),
         inModule(withCrumb(inStore(400, "/complaints", "ComplaintsScreen"), "Complaints", Crumb::Match::Below), events),
-        {.screen = "OrderDetailScreen",
-         .routes = {R::plain("/orders/:id", "OrderDetailScreen",
-                             [](const RouteState& s) {
-                                 QVariantMap args{{"orderId", s.parameter("id")}};
-                                 putQuery(args, s, QStringLiteral("tableId"));
-                                 return RouteScreen{"OrderDetailScreen", args};
-                             })},
-         .shell = Shells::store,
-         .order = 410,
-         .permissionModule = tables},
         {.screen = "NotificationsScreen",
          .routes = {R::plain("/notifications", "NotificationsScreen")},
          .shell = Shells::store,

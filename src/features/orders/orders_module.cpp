@@ -35,5 +35,16 @@ QList<ScreenDescriptor> OrdersModule::screens()
          .shell = Shells::store,
          .order = 90,
          .permissionModule = tables},
+        {.screen = "OrderDetailScreen",
+         .component = "qrc:/qt/qml/features/orders/screens/OrderDetailScreen.qml",
+         .routes = {R::plain("/orders/:id", "OrderDetailScreen",
+                             [](const RouteState& s) {
+                                 QVariantMap args{{"orderId", s.parameter("id")}};
+                                 RouteBuilders::putQuery(args, s, QStringLiteral("tableId"));
+                                 return RouteScreen{"OrderDetailScreen", args};
+                             })},
+         .shell = Shells::store,
+         .order = 410,
+         .permissionModule = tables},
     };
 }

@@ -23,6 +23,11 @@ SnapshotStream<QList<OrderModel>> ActiveOrdersProvider::build(ProviderRef ref)
     return serviceOf(ref).activeOrdersStream();
 }
 
+SnapshotStream<std::optional<OrderModel>> OrderDetailProvider::build(ProviderRef ref)
+{
+    return serviceOf(ref).streamOrderById(ref.key().toString());
+}
+
 QList<OrderModel> FilteredActiveOrdersProvider::ofType(const QList<OrderModel>& orders, std::optional<OrderType> type)
 {
     if (!type)

@@ -19,6 +19,13 @@ class ActiveOrdersProvider : public StreamProvider<QList<OrderModel>>
     SnapshotStream<QList<OrderModel>> build(ProviderRef ref) override;
 };
 
+// One order by id (the family key), live: the order at each change of its document, none while
+// it does not exist. The detail page and the order's billing page share it.
+class OrderDetailProvider : public StreamProvider<std::optional<OrderModel>>
+{
+    SnapshotStream<std::optional<OrderModel>> build(ProviderRef ref) override;
+};
+
 // The order type the orders list shows, none for all. The orders feature holds it for the
 // run, so the choice stays when the list is left and opened again.
 class OrderTypeFilterProvider : public Provider<std::optional<OrderType>>
