@@ -182,6 +182,7 @@ private slots:
         QCOMPARE(first.amountText, QString("₹360 • KOT #2"));
         QCOMPARE(first.notes, QString("no onion"));
         QCOMPARE(first.statusLabel, QString("Preparing"));
+        QCOMPARE(first.statusIndex, 1);
         QCOMPARE(first.statusColor, QColor(0xFF, 0x98, 0x00));
         QCOMPARE(model->shownLines().at(1).amountText, QString("₹122 • KOT #1"));
         QCOMPARE(model->cancelQuestion(), QString("Cancel order #7? This cannot be undone."));

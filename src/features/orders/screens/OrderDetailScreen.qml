@@ -261,7 +261,7 @@ Page {
                             model: screen.viewModel.lineStates
                             textRole: "label"
                             valueRole: "name"
-                            currentIndex: indexOfValue(lineCard.record.status)
+                            currentIndex: lineCard.record.statusIndex
                             onActivated: screen.viewModel.setLineStatus(lineCard.record.index, currentValue)
                         }
                         Rectangle {
@@ -335,9 +335,9 @@ Page {
         anchors.centerIn: parent
         modal: true
         title: "Cancel Order?"
+        width: Math.min(screen.width - 48, 400)
         Overlay.modal: ModalDim { dark: screen.shades.dark }
-        Label {
-            width: Math.min(screen.width - 96, 360)
+        contentItem: Label {
             wrapMode: Text.Wrap
             text: screen.viewModel.cancelQuestion
         }

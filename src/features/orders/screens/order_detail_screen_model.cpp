@@ -42,6 +42,7 @@ QList<OrderLineRow> lineRowsOf(const OrderModel& order)
                          QStringLiteral(" • KOT #") + QString::number(item.kotNumber);
         row.notes = item.itemNotes.value_or(QString());
         row.status = enumName(item.status);
+        row.statusIndex = int(item.status);
         row.statusLabel = enumLabel(item.status);
         row.statusColor = lineStateColor(item.status);
         rows.append(row);

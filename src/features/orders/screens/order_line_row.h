@@ -14,6 +14,7 @@ struct OrderLineRow
     Q_PROPERTY(QString amountText MEMBER amountText)
     Q_PROPERTY(QString notes MEMBER notes)
     Q_PROPERTY(QString status MEMBER status)
+    Q_PROPERTY(int statusIndex MEMBER statusIndex)
     Q_PROPERTY(QString statusLabel MEMBER statusLabel)
     Q_PROPERTY(QColor statusColor MEMBER statusColor)
 public:
@@ -25,6 +26,8 @@ public:
     QString amountText;
     QString notes;
     QString status;
+    // The state's place in the chooser: pending, preparing, ready, served.
+    int statusIndex = 0;
     QString statusLabel;
     QColor statusColor;
 
