@@ -47,9 +47,11 @@ public:
 class Till
 {
 public:
-    // `engine`: a scripted engine in place of the shared store's.
-    Till(SharedStore& shared, const QString& name, std::shared_ptr<DatabaseEngine> engine = nullptr)
-        : m_shared(shared)
+    // `engine`: a scripted engine in place of the shared store's; `printing`: the platform's
+    // printers, with the device's settings `stored`.
+    Till(SharedStore& shared, const QString& name, std::shared_ptr<DatabaseEngine> engine = nullptr,
+         PrintingPlatform printing = {}, QVariantMap stored = {})
+        : m_shared(shared), m_device(std::move(stored))
     {
         if (!engine)
             engine = shared.demo;
@@ -59,7 +61,7 @@ public:
             engine = cloud;
         }
         context = std::make_unique<AppContext>(
-            AppContext::Parts{shared.clock, m_device, DeploymentSettings::load({}), std::move(engine)});
+            AppContext::Parts{shared.clock, m_device, DeploymentSettings::load({}), std::move(engine), printing});
         context->activeStore().setSignedInUserSource(&user);
         awaitTask(context->offlineStorage().initialize());
         awaitTask(context->connectivity().initialize(network));
