@@ -54,6 +54,7 @@ QList<ScreenDescriptor> BillingModule::screens()
          .permissionModule = "/reports",
          .crumb = Crumb{"GST Report", Crumb::Match::Below}},
         {.screen = "OrderBillingScreen",
+         .component = "qrc:/qt/qml/features/billing/screens/OrderBillingScreen.qml",
          .routes = {R::plain("/orders/:id/bill", "OrderBillingScreen",
                              [](const RouteState& s) {
                                  return RouteScreen{"OrderBillingScreen", {{"orderId", s.parameter("id")}}};

@@ -1,0 +1,518 @@
+#include "features/billing/screens/order_billing_screen_model.h"
+
+#include "app/app_context.h"
+#include "core/async/timeout_error.h"
+#include "core/async/with_timeout.h"
+#include "core/utils/error_text.h"
+#include "features/auth/providers/auth_providers.h"
+#include "features/billing/billing_module.h"
+#include "features/billing/screens/coupon_check.h"
+#include "features/billing/services/print_helper_receipts.h"
+#include "features/orders/services/order_service.h"
+#include "features/permissions/services/permission_center.h"
+#include "features/settings/providers/printer_provider.h"
+
+#include <QDebug>
+#include <cmath>
+
+namespace {
+const QString billingRoute = QStringLiteral("/billing");
+
+QString wholeRupees(double amount)
+{
+    return QStringLiteral("₹") + QString::number(amount, 'f', 0);
+}
+
+QString couponText(const CouponModel& coupon)
+{
+    const QString value = QString::number(coupon.value, 'f', 0);
+    return coupon.code + QStringLiteral(" · ") +
+           (coupon.type == CouponType::percentage ? value + QStringLiteral("%") : QStringLiteral("₹") + value);
+}
+
+OrderBillChoice choice(const QString& id, const QString& text)
+{
+    OrderBillChoice entry;
+    entry.id = id;
+    entry.text = text;
+    return entry;
+}
+
+OrderBillSummaryRow summaryRow(const QString& id, const QString& label, double amount, bool emphasised = false)
+{
+    OrderBillSummaryRow row;
+    row.id = id;
+    row.label = label;
+    row.amountText = OrderBillingScreenModel::summaryAmount(amount);
+    row.emphasised = emphasised;
+    return row;
+}
+
+int rowOf(const QList<OrderBillChoice>& rows, const std::optional<QString>& id)
+{
+    if (!id)
+        return -1;
+    for (qsizetype row = 1; row < rows.size(); ++row) {
+        if (rows.at(row).id == *id)
+            return int(row);
+    }
+    return -1;
+}
+}  // namespace
+
+// What one generation came to: the bill and how its order's completion ended, or why no bill
+// was made.
+struct OrderBillingScreenModel::Generation
+{
+    std::optional<BillModel> bill;
+    Completion completion = Completion::confirmed;
+    bool timedOut = false;
+    QString error;
+};
+
+namespace {
+// The bill, then the order's completion. It runs to its end when the page has gone: the
+// services it uses outlive every page.
+QCoro::Task<OrderBillingScreenModel::Generation> billAndComplete(BillingService* billing, OrderService* orders,
+                                                                 Clock* clock, BillingService::OrderBill request)
+{
+    OrderBillingScreenModel::Generation outcome;
+    const QString orderId = request.order.id;
+    try {
+        QCoro::Task<BillModel> save = billing->createBillFromOrder(std::move(request));
+        BillModel bill = co_await withTimeout(std::move(save), OrderBillingScreenModel::saveLimit, *clock);
+        outcome.bill = std::move(bill);
+    } catch (const TimeoutError&) {
+        outcome.timedOut = true;
+        co_return outcome;
+    } catch (...) {
+        outcome.error = errorText(std::current_exception());
+        co_return outcome;
+    }
+    try {
+        QCoro::Task<OrderCompletionResult> completion = orders->completeOrder(orderId);
+        const OrderCompletionResult result = co_await std::move(completion);
+        outcome.completion = result == OrderCompletionResult::synced ? OrderBillingScreenModel::Completion::confirmed
+                                                                      : OrderBillingScreenModel::Completion::queued;
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Order finalization failed: ") + errorText(std::current_exception());
+        outcome.completion = OrderBillingScreenModel::Completion::unconfirmed;
+    }
+    co_return outcome;
+}
+}  // namespace
+
+OrderBillingScreenModel::OrderBillingScreenModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+}
+
+OrderBillingScreenModel::OrderBillingScreenModel(AppContext& context, QObject* parent) : OrderBillingScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+OrderBillingScreenModel::~OrderBillingScreenModel() = default;
+
+void OrderBillingScreenModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    m_context = context;
+    m_billing = &context->billing();
+    m_orders = context->services().find<OrderService>();
+    m_clock = &context->clock();
+    m_shellSnackBar = &context->shellSnackBar();
+    m_billingRights = context->providers().watch<RoutePermissionProvider>(billingRoute);
+    connect(m_billingRights.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::changed);
+    m_allCoupons = context->providers().watch<AllCouponsProvider>();
+    connect(m_allCoupons.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCoupons);
+    m_allCustomers = context->providers().watch<CustomersProvider>();
+    connect(m_allCustomers.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCustomers);
+    showCoupons();
+    showCustomers();
+    watchOrder();
+}
+
+void OrderBillingScreenModel::setOrderId(const QString& id)
+{
+    if (id == m_orderId)
+        return;
+    m_orderId = id;
+    emit argumentsChanged();
+    watchOrder();
+}
+
+void OrderBillingScreenModel::watchOrder()
+{
+    if (!m_context || m_orderId.isEmpty())
+        return;
+    if (m_live)
+        disconnect(m_live.get(), nullptr, this, nullptr);
+    m_live = m_context->providers().watch<OrderDetailProvider>(m_orderId);
+    connect(m_live.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showOrder);
+    showOrder();
+}
+
+void OrderBillingScreenModel::showOrder()
+{
+    if (showProviderState(*m_live, QStringLiteral("Error: ") + m_live->errorText())) {
+        m_order = m_live->value();
+        QList<OrderBillLine> rows;
+        if (m_order) {
+            for (qsizetype position = 0; position < m_order->items.size(); ++position) {
+                const OrderItem& item = m_order->items.at(position);
+                OrderBillLine row;
+                row.id = QString::number(position);
+                row.name = item.name;
+                row.notes = item.itemNotes.value_or(QString());
+                row.amountText = QString::number(item.quantity) + QStringLiteral(" × ") + wholeRupees(item.price) +
+                                 QStringLiteral(" = ") + wholeRupees(item.price * double(item.quantity));
+                rows.append(row);
+            }
+        }
+        m_lines.setRecords(rows);
+        setStatus(m_order ? Status::Ready : Status::Empty);
+    }
+    showSummary();
+}
+
+void OrderBillingScreenModel::showCoupons()
+{
+    QList<OrderBillChoice> rows{choice(QString(), QStringLiteral("None"))};
+    if (m_allCoupons && m_allCoupons->hasValue()) {
+        for (const CouponModel& coupon : m_allCoupons->value()) {
+            if (coupon.isActive)
+                rows.append(choice(coupon.id, couponText(coupon)));
+        }
+    }
+    m_coupons.setRecords(rows);
+    emit changed();
+}
+
+void OrderBillingScreenModel::showCustomers()
+{
+    QList<OrderBillChoice> rows{choice(QString(), QStringLiteral("Walk-in / no customer"))};
+    if (m_allCustomers && m_allCustomers->hasValue()) {
+        for (const CustomerModel& customer : m_allCustomers->value())
+            rows.append(choice(customer.id, customer.name + QStringLiteral(" - ") + customer.phone));
+    }
+    m_customers.setRecords(rows);
+    emit changed();
+}
+
+QString OrderBillingScreenModel::title() const
+{
+    if (status() != Status::Ready || !m_order)
+        return QStringLiteral("Generate Bill");
+    return QStringLiteral("Bill — Order #") + QString::number(m_order->orderNumber);
+}
+
+QString OrderBillingScreenModel::orderNumberText() const
+{
+    return m_order ? QStringLiteral("Order #") + QString::number(m_order->orderNumber) : QString();
+}
+
+QString OrderBillingScreenModel::typeText() const
+{
+    return m_order ? enumEmoji(m_order->orderType) + QLatin1Char(' ') + enumLabel(m_order->orderType) : QString();
+}
+
+QString OrderBillingScreenModel::tableName() const
+{
+    return m_order ? m_order->tableName.value_or(QString()) : QString();
+}
+
+QString OrderBillingScreenModel::waiterName() const
+{
+    return m_order ? m_order->waiterName.value_or(QString()) : QString();
+}
+
+QString OrderBillingScreenModel::lineCountText() const
+{
+    return m_order ? QString::number(m_order->items.size()) + QStringLiteral(" items") : QString();
+}
+
+QString OrderBillingScreenModel::subtotalText() const
+{
+    return QStringLiteral("₹") + QString::number(subtotal(), 'f', 2);
+}
+
+bool OrderBillingScreenModel::couponsLoading() const
+{
+    return m_allCoupons && !m_allCoupons->hasValue() && !m_allCoupons->hasError();
+}
+
+QString OrderBillingScreenModel::couponsError() const
+{
+    return m_allCoupons && m_allCoupons->hasError() ? QStringLiteral("Could not load coupons") : QString();
+}
+
+int OrderBillingScreenModel::couponRow() const
+{
+    return rowOf(m_coupons.records(), m_coupon ? std::optional<QString>(m_coupon->id) : std::nullopt);
+}
+
+void OrderBillingScreenModel::chooseCoupon(const QString& couponId)
+{
+    if (m_processing)
+        return;
+    if (couponId.isEmpty()) {
+        ++m_couponTurn;
+        m_validatingCoupon = false;
+        m_coupon.reset();
+        m_couponDiscount = 0;
+        m_redeemedPoints = 0;
+        m_loyaltyDiscount = 0;
+        showSummary();
+        return;
+    }
+    if (!m_billing || !m_allCoupons)
+        return;
+    std::optional<CouponModel> chosen;
+    for (const CouponModel& coupon : m_allCoupons->value()) {
+        if (coupon.id == couponId)
+            chosen = coupon;
+    }
+    if (!chosen)
+        return;
+    const quint64 turn = ++m_couponTurn;
+    m_validatingCoupon = true;
+    emit changed();
+    const CouponModel listed = *chosen;
+    run(CouponCheck::run(m_billing->coupons(), listed.code, subtotal()), [this, turn, listed](const CouponCheck& check) {
+        if (turn == m_couponTurn)
+            couponChecked(listed, check);
+    });
+}
+
+void OrderBillingScreenModel::couponChecked(const CouponModel& chosen, const CouponCheck& check)
+{
+    m_validatingCoupon = false;
+    if (check.error) {
+        say(QStringLiteral("Could not validate offer: ") + *check.error, SnackBarTone::error);
+        emit changed();
+        return;
+    }
+    m_redeemedPoints = 0;
+    m_loyaltyDiscount = 0;
+    if (!check.coupon) {
+        m_coupon.reset();
+        m_couponDiscount = 0;
+        say(couponRefused, SnackBarTone::error);
+    } else {
+        m_coupon = chosen;
+        m_couponDiscount = check.coupon->calculateDiscount(subtotal());
+    }
+    showSummary();
+}
+
+void OrderBillingScreenModel::setServiceChargePercent(int percent)
+{
+    const int chosen = percent == 5 || percent == 10 ? percent : 0;
+    if (chosen == m_serviceChargePercent)
+        return;
+    m_serviceChargePercent = chosen;
+    showSummary();
+}
+
+QString OrderBillingScreenModel::paymentMethodName() const
+{
+    return enumName(m_paymentMethod);
+}
+
+void OrderBillingScreenModel::setPaymentMethod(const QString& name)
+{
+    const PaymentMethod method = enumFromString<PaymentMethod>(name);
+    if (method == PaymentMethod::unknown || method == m_paymentMethod)
+        return;
+    m_paymentMethod = method;
+    emit changed();
+}
+
+bool OrderBillingScreenModel::customersLoading() const
+{
+    return m_allCustomers && !m_allCustomers->hasValue() && !m_allCustomers->hasError();
+}
+
+QString OrderBillingScreenModel::customersError() const
+{
+    return m_allCustomers && m_allCustomers->hasError()
+        ? QStringLiteral("Could not load customers: ") + m_allCustomers->errorText()
+        : QString();
+}
+
+int OrderBillingScreenModel::customerRow() const
+{
+    return rowOf(m_customers.records(), m_customerId);
+}
+
+void OrderBillingScreenModel::chooseCustomer(const QString& customerId)
+{
+    if (m_processing)
+        return;
+    m_customerId.reset();
+    m_customerName.reset();
+    if (!customerId.isEmpty()) {
+        m_customerId = customerId;
+        if (m_allCustomers) {
+            for (const CustomerModel& customer : m_allCustomers->value()) {
+                if (customer.id == customerId) {
+                    m_customerName = customer.name;
+                    break;
+                }
+            }
+        }
+    }
+    m_redeemedPoints = 0;
+    m_loyaltyDiscount = 0;
+    showSummary();
+}
+
+void OrderBillingScreenModel::applyPoints(qint64 points, double discount)
+{
+    m_redeemedPoints = points;
+    m_loyaltyDiscount = discount;
+    showSummary();
+}
+
+void OrderBillingScreenModel::removePoints()
+{
+    applyPoints(0, 0);
+}
+
+double OrderBillingScreenModel::subtotal() const
+{
+    return m_order ? m_order->total() : 0;
+}
+
+double OrderBillingScreenModel::serviceCharge() const
+{
+    return m_serviceChargePercent * subtotal() / 100;
+}
+
+double OrderBillingScreenModel::total() const
+{
+    return subtotal() - m_couponDiscount - m_loyaltyDiscount + serviceCharge();
+}
+
+QString OrderBillingScreenModel::summaryAmount(double amount)
+{
+    const QString figure = QString::number(std::fabs(amount), 'f', 2);
+    const bool negative = amount < 0 && figure != QStringLiteral("0.00");
+    return (negative ? QStringLiteral("-") : QString()) + QStringLiteral("₹") + figure;
+}
+
+void OrderBillingScreenModel::showSummary()
+{
+    QList<OrderBillSummaryRow> rows{summaryRow(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), subtotal())};
+    if (m_couponDiscount > 0)
+        rows.append(summaryRow(QStringLiteral("coupon"),
+                               QStringLiteral("Coupon (") + (m_coupon ? m_coupon->code : QString()) + QStringLiteral(")"),
+                               -m_couponDiscount));
+    if (serviceCharge() > 0)
+        rows.append(summaryRow(QStringLiteral("service"),
+                               QStringLiteral("Service Charge (") + QString::number(m_serviceChargePercent) +
+                                   QStringLiteral("%)"),
+                               serviceCharge()));
+    if (m_loyaltyDiscount > 0)
+        rows.append(summaryRow(QStringLiteral("points"), QStringLiteral("Loyalty points"), -m_loyaltyDiscount));
+    rows.append(summaryRow(QStringLiteral("total"), QStringLiteral("Total"), total(), true));
+    m_summary.setRecords(rows);
+    emit changed();
+}
+
+bool OrderBillingScreenModel::canCreate() const
+{
+    return m_billingRights && m_billingRights->value().canCreate;
+}
+
+QString OrderBillingScreenModel::generateLabel() const
+{
+    if (m_processing)
+        return QStringLiteral("Processing...");
+    return QStringLiteral("Generate Bill — ") + wholeRupees(total());
+}
+
+SnackBarMessenger* OrderBillingScreenModel::shellMessenger() const
+{
+    return m_shellSnackBar;
+}
+
+void OrderBillingScreenModel::generateBill()
+{
+    if (m_processing || !m_order || !m_billing || !m_orders)
+        return;
+    if (!canCreate()) {
+        say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), SnackBarTone::error);
+        return;
+    }
+    const double shownTotal = total();
+    if (shownTotal < 0) {
+        say(negativeTotal, SnackBarTone::error);
+        return;
+    }
+    if (m_paymentMethod == PaymentMethod::udhar && !m_customerId) {
+        say(creditNeedsCustomer, SnackBarTone::error);
+        return;
+    }
+    if (m_paymentMethod == PaymentMethod::udhar && m_redeemedPoints > 0) {
+        say(creditWithPoints, SnackBarTone::error);
+        return;
+    }
+    m_processing = true;
+    emit changed();
+
+    BillingService::OrderBill request;
+    if (m_coupon) {
+        request.couponCode = m_coupon->code;
+        request.couponId = m_coupon->id;
+    }
+    request.customerId = m_customerId;
+    request.customerName = m_customerName;
+    request.loyaltyPoints = m_redeemedPoints;
+    request.order = *m_order;
+    request.discount = m_couponDiscount + m_loyaltyDiscount;
+    request.loyaltyDiscount = m_loyaltyDiscount;
+    request.serviceChargePercent = m_serviceChargePercent;
+    request.paymentMethod = m_paymentMethod;
+    QCoro::connect(billAndComplete(&m_billing->billingService(), m_orders, m_clock, std::move(request)), this,
+                   [this](const Generation& outcome) { generated(outcome); });
+}
+
+void OrderBillingScreenModel::generated(const Generation& outcome)
+{
+    m_processing = false;
+    emit changed();
+    if (!outcome.bill) {
+        say(outcome.timedOut ? saveTimedOut : QStringLiteral("Failed to generate bill: ") + outcome.error,
+            SnackBarTone::error);
+        return;
+    }
+    printAutomatically(*outcome.bill);
+    QString note;
+    if (outcome.completion == Completion::unconfirmed) {
+        sayOnShell(completionUnconfirmed, SnackBarTone::warning);
+        note = QStringLiteral("Order/table completion could not be confirmed. Check its status before retrying. Do "
+                              "not create another bill.");
+    } else if (outcome.completion == Completion::queued) {
+        sayOnShell(completionQueued, SnackBarTone::warning);
+        note = QStringLiteral("Order/table completion is queued on this device and will sync when connected.");
+    }
+    emit billGenerated(*outcome.bill, note);
+}
+
+void OrderBillingScreenModel::printAutomatically(const BillModel& bill)
+{
+    const PrinterState printer = m_context->printer().value();
+    if (!printer.autoPrint)
+        return;
+    const std::optional<UserModel> user = m_context->providers().watch<CurrentUserProvider>()->value();
+    m_billing->receipts().print(bill, printer, m_shellSnackBar.data(), user, PrintHelperReceipts::Retry::once);
+}
+
+void OrderBillingScreenModel::sayOnShell(const QString& text, SnackBarTone tone)
+{
+    if (m_shellSnackBar)
+        m_shellSnackBar->showMessage(text, tone, 4000);
+}
