@@ -60,15 +60,6 @@ QVariantMap menuEntry(const QString& key, const QString& text, bool danger)
     return {{QStringLiteral("key"), key}, {QStringLiteral("text"), text}, {QStringLiteral("danger"), danger}};
 }
 
-SnackBarMessage snackBarMessage(const QString& text, SnackBarTone tone, int durationMs)
-{
-    SnackBarMessage shown;
-    shown.text = text;
-    shown.tone = tone;
-    shown.duration = std::chrono::milliseconds(durationMs);
-    return shown;
-}
-
 QString queryPair(const QString& name, const QString& value)
 {
     return name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -77,9 +68,7 @@ QString queryPair(const QString& name, const QString& value)
 
 OrderDetailScreenModel::OrderDetailScreenModel(QObject* parent) : ScreenModel(parent)
 {
-    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        m_snackBar.showSnackBar(snackBarMessage(text, tone, durationMs));
-    });
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
 OrderDetailScreenModel::OrderDetailScreenModel(AppContext& context, QObject* parent) : OrderDetailScreenModel(parent)
@@ -135,11 +124,7 @@ void OrderDetailScreenModel::watchOrder()
 
 void OrderDetailScreenModel::showOrder()
 {
-    if (m_live->hasError()) {
-        setStatus(Status::Failed, QStringLiteral("Error: ") + m_live->errorText());
-    } else if (!m_live->hasValue()) {
-        setStatus(Status::Loading);
-    } else {
+    if (showProviderState(*m_live, QStringLiteral("Error: ") + m_live->errorText())) {
         m_order = m_live->value();
         m_lines.setRecords(m_order ? lineRowsOf(*m_order) : QList<OrderLineRow>());
         setStatus(m_order ? Status::Ready : Status::Empty);
@@ -357,6 +342,6 @@ void OrderDetailScreenModel::showRefusalOnShell(QCoro::Task<> write)
     SnackBarHost* shell = m_shellSnackBar;
     QCoro::connect(refusalText(std::move(write)), shell, [shell](const QString& problem) {
         if (!problem.isEmpty())
-            shell->showSnackBar(snackBarMessage(problem, SnackBarTone::error, 4000));
+            shell->showMessage(problem, SnackBarTone::error, 4000);
     });
 }
