@@ -16,21 +16,21 @@
 #include <cmath>
 
 namespace {
-const QString billingRoute = QStringLiteral("/billing");
+const QString orderBillingRoute = QStringLiteral("/billing");
 
-QString wholeRupees(double amount)
+QString orderRupees(double amount)
 {
     return QStringLiteral("₹") + QString::number(amount, 'f', 0);
 }
 
-QString couponText(const CouponModel& coupon)
+QString orderCouponText(const CouponModel& coupon)
 {
     const QString value = QString::number(coupon.value, 'f', 0);
     return coupon.code + QStringLiteral(" · ") +
            (coupon.type == CouponType::percentage ? value + QStringLiteral("%") : QStringLiteral("₹") + value);
 }
 
-OrderBillChoice choice(const QString& id, const QString& text)
+OrderBillChoice orderChoice(const QString& id, const QString& text)
 {
     OrderBillChoice entry;
     entry.id = id;
@@ -38,7 +38,7 @@ OrderBillChoice choice(const QString& id, const QString& text)
     return entry;
 }
 
-OrderBillSummaryRow summaryRow(const QString& id, const QString& label, double amount, bool emphasised = false)
+OrderBillSummaryRow orderSummaryRow(const QString& id, const QString& label, double amount, bool emphasised = false)
 {
     OrderBillSummaryRow row;
     row.id = id;
@@ -48,7 +48,7 @@ OrderBillSummaryRow summaryRow(const QString& id, const QString& label, double a
     return row;
 }
 
-int rowOf(const QList<OrderBillChoice>& rows, const std::optional<QString>& id)
+int orderChoiceRow(const QList<OrderBillChoice>& rows, const std::optional<QString>& id)
 {
     if (!id)
         return -1;
@@ -123,7 +123,7 @@ void OrderBillingScreenModel::attach(AppContext* context)
     m_orders = context->services().find<OrderService>();
     m_clock = &context->clock();
     m_shellSnackBar = &context->shellSnackBar();
-    m_billingRights = context->providers().watch<RoutePermissionProvider>(billingRoute);
+    m_billingRights = context->providers().watch<RoutePermissionProvider>(orderBillingRoute);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::changed);
     m_allCoupons = context->providers().watch<AllCouponsProvider>();
     connect(m_allCoupons.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCoupons);
@@ -166,8 +166,8 @@ void OrderBillingScreenModel::showOrder()
                 row.id = QString::number(position);
                 row.name = item.name;
                 row.notes = item.itemNotes.value_or(QString());
-                row.amountText = QString::number(item.quantity) + QStringLiteral(" × ") + wholeRupees(item.price) +
-                                 QStringLiteral(" = ") + wholeRupees(item.price * double(item.quantity));
+                row.amountText = QString::number(item.quantity) + QStringLiteral(" × ") + orderRupees(item.price) +
+                                 QStringLiteral(" = ") + orderRupees(item.price * double(item.quantity));
                 rows.append(row);
             }
         }
@@ -179,11 +179,11 @@ void OrderBillingScreenModel::showOrder()
 
 void OrderBillingScreenModel::showCoupons()
 {
-    QList<OrderBillChoice> rows{choice(QString(), QStringLiteral("None"))};
+    QList<OrderBillChoice> rows{orderChoice(QString(), QStringLiteral("None"))};
     if (m_allCoupons && m_allCoupons->hasValue()) {
         for (const CouponModel& coupon : m_allCoupons->value()) {
             if (coupon.isActive)
-                rows.append(choice(coupon.id, couponText(coupon)));
+                rows.append(orderChoice(coupon.id, orderCouponText(coupon)));
         }
     }
     m_coupons.setRecords(rows);
@@ -192,10 +192,10 @@ void OrderBillingScreenModel::showCoupons()
 
 void OrderBillingScreenModel::showCustomers()
 {
-    QList<OrderBillChoice> rows{choice(QString(), QStringLiteral("Walk-in / no customer"))};
+    QList<OrderBillChoice> rows{orderChoice(QString(), QStringLiteral("Walk-in / no customer"))};
     if (m_allCustomers && m_allCustomers->hasValue()) {
         for (const CustomerModel& customer : m_allCustomers->value())
-            rows.append(choice(customer.id, customer.name + QStringLiteral(" - ") + customer.phone));
+            rows.append(orderChoice(customer.id, customer.name + QStringLiteral(" - ") + customer.phone));
     }
     m_customers.setRecords(rows);
     emit changed();
@@ -250,7 +250,7 @@ QString OrderBillingScreenModel::couponsError() const
 
 int OrderBillingScreenModel::couponRow() const
 {
-    return rowOf(m_coupons.records(), m_coupon ? std::optional<QString>(m_coupon->id) : std::nullopt);
+    return orderChoiceRow(m_coupons.records(), m_coupon ? std::optional<QString>(m_coupon->id) : std::nullopt);
 }
 
 void OrderBillingScreenModel::chooseCoupon(const QString& couponId)
@@ -344,7 +344,7 @@ QString OrderBillingScreenModel::customersError() const
 
 int OrderBillingScreenModel::customerRow() const
 {
-    return rowOf(m_customers.records(), m_customerId);
+    return orderChoiceRow(m_customers.records(), m_customerId);
 }
 
 void OrderBillingScreenModel::chooseCustomer(const QString& customerId)
@@ -405,19 +405,19 @@ QString OrderBillingScreenModel::summaryAmount(double amount)
 
 void OrderBillingScreenModel::showSummary()
 {
-    QList<OrderBillSummaryRow> rows{summaryRow(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), subtotal())};
+    QList<OrderBillSummaryRow> rows{orderSummaryRow(QStringLiteral("subtotal"), QStringLiteral("Subtotal"), subtotal())};
     if (m_couponDiscount > 0)
-        rows.append(summaryRow(QStringLiteral("coupon"),
+        rows.append(orderSummaryRow(QStringLiteral("coupon"),
                                QStringLiteral("Coupon (") + (m_coupon ? m_coupon->code : QString()) + QStringLiteral(")"),
                                -m_couponDiscount));
     if (serviceCharge() > 0)
-        rows.append(summaryRow(QStringLiteral("service"),
+        rows.append(orderSummaryRow(QStringLiteral("service"),
                                QStringLiteral("Service Charge (") + QString::number(m_serviceChargePercent) +
                                    QStringLiteral("%)"),
                                serviceCharge()));
     if (m_loyaltyDiscount > 0)
-        rows.append(summaryRow(QStringLiteral("points"), QStringLiteral("Loyalty points"), -m_loyaltyDiscount));
-    rows.append(summaryRow(QStringLiteral("total"), QStringLiteral("Total"), total(), true));
+        rows.append(orderSummaryRow(QStringLiteral("points"), QStringLiteral("Loyalty points"), -m_loyaltyDiscount));
+    rows.append(orderSummaryRow(QStringLiteral("total"), QStringLiteral("Total"), total(), true));
     m_summary.setRecords(rows);
     emit changed();
 }
@@ -431,7 +431,7 @@ QString OrderBillingScreenModel::generateLabel() const
 {
     if (m_processing)
         return QStringLiteral("Processing...");
-    return QStringLiteral("Generate Bill — ") + wholeRupees(total());
+    return QStringLiteral("Generate Bill — ") + orderRupees(total());
 }
 
 SnackBarMessenger* OrderBillingScreenModel::shellMessenger() const
@@ -444,7 +444,7 @@ void OrderBillingScreenModel::generateBill()
     if (m_processing || !m_order || !m_billing || !m_orders)
         return;
     if (!canCreate()) {
-        say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), SnackBarTone::error);
+        say(PermissionCenter::deniedActionMessage(orderBillingRoute, PermissionAction::create), SnackBarTone::error);
         return;
     }
     const double shownTotal = total();

@@ -10,8 +10,8 @@
 #include <cmath>
 
 namespace {
-const QString ordersRoute = QStringLiteral("/orders");
-const QString billingRoute = QStringLiteral("/billing");
+const QString detailOrdersRoute = QStringLiteral("/orders");
+const QString detailBillingRoute = QStringLiteral("/billing");
 
 QColor lineStateColor(OrderItemStatus status)
 {
@@ -86,9 +86,9 @@ void OrderDetailScreenModel::attach(AppContext* context)
     m_orders = context->services().find<OrderService>();
     m_tables = context->services().find<TableService>();
     m_shellSnackBar = &context->shellSnackBar();
-    m_orderRights = context->providers().watch<RoutePermissionProvider>(ordersRoute);
+    m_orderRights = context->providers().watch<RoutePermissionProvider>(detailOrdersRoute);
     connect(m_orderRights.get(), &ProviderBase::changed, this, &OrderDetailScreenModel::changed);
-    m_billingRights = context->providers().watch<RoutePermissionProvider>(billingRoute);
+    m_billingRights = context->providers().watch<RoutePermissionProvider>(detailBillingRoute);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &OrderDetailScreenModel::changed);
     watchOrder();
 }
@@ -254,7 +254,7 @@ void OrderDetailScreenModel::handleAction(const QString& action)
     const RoutePermissionState billing = m_billingRights ? m_billingRights->value() : RoutePermissionState::unresolved();
     if (action == QStringLiteral("add_items")) {
         if (!orders.canUpdate) {
-            say(PermissionCenter::deniedActionMessage(ordersRoute, PermissionAction::update), SnackBarTone::error);
+            say(PermissionCenter::deniedActionMessage(detailOrdersRoute, PermissionAction::update), SnackBarTone::error);
             return;
         }
         QStringList query{queryPair(QStringLiteral("orderId"), m_order->id),
@@ -266,14 +266,14 @@ void OrderDetailScreenModel::handleAction(const QString& action)
         emit pushRequested(QStringLiteral("/orders/new?") + query.join(QLatin1Char('&')));
     } else if (action == QStringLiteral("generate_bill")) {
         if (!billing.canCreate) {
-            say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), SnackBarTone::error);
+            say(PermissionCenter::deniedActionMessage(detailBillingRoute, PermissionAction::create), SnackBarTone::error);
             return;
         }
         emit pushRequested(QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(m_order->id)) +
                            QStringLiteral("/bill"));
     } else if (action == QStringLiteral("cancel")) {
         if (!orders.canDelete) {
-            say(PermissionCenter::deniedActionMessage(ordersRoute, PermissionAction::delete_), SnackBarTone::error);
+            say(PermissionCenter::deniedActionMessage(detailOrdersRoute, PermissionAction::delete_), SnackBarTone::error);
             return;
         }
         emit cancelConfirmationRequested();
