@@ -199,7 +199,7 @@ private slots:
         QSignalSpy deleted(model.get(), &ProductDetailScreenModel::deleted);
         model->deleteProduct();
         QTRY_COMPARE(deleted.size(), 1);
-        QCOMPARE(model->snackBar()->text(), QString("Product deleted"));
+        QCOMPARE(m_store->context().shellSnackBar().text(), QString("Product deleted"));
         m_store->clock().advance(std::chrono::seconds(5));
         QTRY_COMPARE(model->status(), ScreenModel::Status::Empty);
         QCOMPARE(model->title(), QString("Product Details"));

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, hashWaitMs));
         QCOMPARE(signedIn.count(), 1);
         QCOMPARE(signedIn.first().first().toString(), QStringLiteral("/kitchen"));
-        QCOMPARE(page->snackBar()->text(), QStringLiteral("Welcome, Kavya! (Chef)"));
+        QCOMPARE(store().context().shellSnackBar().text(), QStringLiteral("Welcome, Kavya! (Chef)"));
         QVERIFY(QTest::qWaitFor([&] { return page->signedInName() == "Kavya"; }));
     }
 

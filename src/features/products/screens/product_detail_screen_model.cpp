@@ -45,6 +45,7 @@ void ProductDetailScreenModel::attach(AppContext* context)
     if (!context)
         return;
     followRights(*context);
+    m_shellSnackBar = &context->shellSnackBar();
     if (!m_editor)
         m_editor = &context->products().editor();
     watchProduct();
@@ -241,7 +242,9 @@ void ProductDetailScreenModel::deleteProduct()
         removeShownProduct(writer, shown->id),
         [this] {
             setBusy(false);
-            say(QStringLiteral("Product deleted"), SnackBarTone::success);
+            // The page leaves at once: the shell's snack bar outlives it.
+            m_shellSnackBar->showMessage(QStringLiteral("Product deleted"), SnackBarTone::success,
+                                         int(SnackBarMessage::standardDuration.count()));
             emit deleted();
         },
         [this](const QString& error) {

@@ -9,6 +9,8 @@ class ProductEditorLauncher;
 // "/product/:id": one menu item, live: its prices, its stock against the low-stock threshold,
 // its margin and barcode; the stock dialog, the editor and the delete. The status is the
 // item's: loading, failed ("Failed to load product"), empty (not found), ready.
+class SnackBarHost;
+
 class ProductDetailScreenModel : public CataloguePageModel
 {
     Q_OBJECT
@@ -85,6 +87,7 @@ private:
     void setBusy(bool busy);
 
     ProductEditorLauncher* m_editor = nullptr;
+    SnackBarHost* m_shellSnackBar = nullptr;
     QString m_productId;
     ProviderHandle<ProductByIdProvider> m_product;
     bool m_busy = false;

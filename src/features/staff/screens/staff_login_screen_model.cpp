@@ -26,6 +26,7 @@ void StaffLoginScreenModel::attach(AppContext* context)
     }
     m_verifier = &context->staff().loginVerifier();
     m_session = &context->staff().loggedInStaff();
+    m_shellSnackBar = &context->shellSnackBar();
     m_attendance = &context->staff().attendance();
     m_signedIn = context->providers().watch<LoggedInStaffProvider>();
     connect(m_signedIn.get(), &ProviderBase::changed, this, &StaffLoginScreenModel::signedInChanged);
@@ -119,8 +120,10 @@ void StaffLoginScreenModel::verify()
             m_session->login(staff);
             m_pin.clear();
             setError({});
-            say(QStringLiteral("Welcome, ") + staff.name + QStringLiteral("! (") + staff.roleLabel() + QLatin1Char(')'),
-                SnackBarTone::success);
+            // The sign-in page leaves for the member's home: the shell's snack bar outlives it.
+            m_shellSnackBar->showMessage(
+                QStringLiteral("Welcome, ") + staff.name + QStringLiteral("! (") + staff.roleLabel() + QLatin1Char(')'),
+                SnackBarTone::success, int(SnackBarMessage::standardDuration.count()));
             emit signedIn(PermissionCenter::homeRoute(false, nullptr, &staff));
         },
         [this](const QString& failure) {

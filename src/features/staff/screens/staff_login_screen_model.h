@@ -73,6 +73,7 @@ private:
     const StaffLoginVerifier* m_verifier = nullptr;
     LoggedInStaffNotifier* m_session = nullptr;
     const AttendanceService* m_attendance = nullptr;
+    SnackBarHost* m_shellSnackBar = nullptr;
     ProviderHandle<LoggedInStaffProvider> m_signedIn;
     SnackBarHost m_snackBar;
     QString m_email;
