@@ -104,7 +104,8 @@ Page {
             model: [""].concat(screen.viewModel.categories)
             delegate: Button {
                 required property var modelData
-                text: modelData === "" ? "All" : modelData
+                // A button reads "&" as a shortcut mark: "Rice & Biryani" would show "Rice _Biryani".
+                text: modelData === "" ? "All" : modelData.replace(/&/g, "&&")
                 flat: screen.viewModel.selectedCategory !== modelData
                 highlighted: screen.viewModel.selectedCategory === modelData
                 onClicked: screen.viewModel.selectCategory(modelData)
@@ -136,7 +137,8 @@ Page {
                 readonly property real maxTile: screen.wide ? 220 : 200
                 readonly property int columns: Math.max(1, Math.ceil(width / maxTile))
                 cellWidth: width / columns
-                cellHeight: cellWidth / (screen.wide ? 2.2 : 1.6)
+                // Tall enough for a two-line name with its price and category under it.
+                cellHeight: Math.max(cellWidth / (screen.wide ? 2.2 : 1.6), 104)
                 model: screen.viewModel.products
                 delegate: Item {
                     required property var modelData

@@ -174,7 +174,8 @@ Page {
                     model: formSheet.form ? formSheet.form.selected : []
                     delegate: Button {
                         required property var modelData
-                        text: modelData.name + "  ✕"
+                        // "&&": a button reads a lone "&" as a shortcut mark.
+                        text: modelData.name.replace(/&/g, "&&") + "  ✕"
                         flat: true
                         onClicked: formSheet.form.removeSelected(modelData.id)
                     }
