@@ -30,7 +30,7 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"orders", {{"/tables", all}, {"/kitchen", "view update"}, {"/billing", "view update"}}},
         {"tables", {{"/tables", all}, {"/billing", "view update"}}},
         // A sale's and a wastage entry's stock changes are judged on their own
-        // (recordStockChange), not as edits.
+        // (recordFollowUpChange), not as edits.
         {"products",
          {{"/products", all}, {"/qr-menu", "view update"}, {"/billing", "view"}, {"/tables", "view"},
           {"/kitchen", "view"}, {"/dashboard", "view"}, {"/reports", "view"}, {"/wastage", "view"}}},
@@ -45,6 +45,7 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"payrollPayments", staff},
         {"tasks", staff},
         {"messages", staff},
+        // A clock-out is judged on its own (recordFollowUpChange).
         {"attendance", {{"/staff", all}, {"/my-attendance", "view create"}}},
         {"cashRegisters", {{"/cash-register", "view create update"}}},
         {"cleanliness_checks", {{"/cleanliness", "view create"}}},
@@ -127,13 +128,13 @@ bool isSuspended(const StoreRules::StoreFacts& facts)
            status == QLatin1String("locked");
 }
 
-// A merge of `field` (and the time stamp) into a document, nothing else.
-bool changesOnly(const WriteOperation* write, const QString& field)
+// A merge of `field` (and the time stamp, and any of `alongside`) into a document, nothing else.
+bool changesOnly(const WriteOperation* write, const QString& field, const QStringList& alongside = {})
 {
     if (!write || write->kind == WriteOperation::Kind::Delete || !write->merge)
         return false;
     for (auto it = write->data.constBegin(); it != write->data.constEnd(); ++it) {
-        if (it.key() != field && it.key() != QLatin1String("updatedAt"))
+        if (it.key() != field && it.key() != QLatin1String("updatedAt") && !alongside.contains(it.key()))
             return false;
     }
     return write->data.contains(field);
@@ -145,27 +146,33 @@ bool changesStatusOnly(const WriteOperation* write)
     return changesOnly(write, QStringLiteral("status"));
 }
 
-// A record that uses stock up lowers it under the right that makes the record, as the services'
-// guards check it: a sale (create on "/billing") the products it sold, a wastage entry (create on
-// "/wastage") the ingredient it names. Any other change to either needs a right on the menu.
-bool recordStockChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
-                       const StoreRules::ModuleRights& rights)
+// Changes that follow from a record under the right that makes the record, as the services'
+// guards check them: a sale (create on "/billing") lowers the stock of the products it sold, a
+// wastage entry (create on "/wastage") that of the ingredient it names, and the clock-in (create
+// on "/my-attendance") is closed by its clock-out. Any other change to them needs their own right.
+bool recordFollowUpChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
+                          const StoreRules::ModuleRights& rights)
 {
-    struct StockRide
+    struct FollowUp
     {
-        QLatin1String collection;
-        QLatin1String field;
-        QLatin1String route;
+        QString collection;
+        QString field;
+        QStringList alongside;
+        QString route;
     };
-    static constexpr StockRide rides[]{
-        {QLatin1String("products"), QLatin1String("stock"), QLatin1String("/billing")},
-        {QLatin1String("ingredients"), QLatin1String("currentStock"), QLatin1String("/wastage")},
+    static const QList<FollowUp> followUps{
+        {QStringLiteral("products"), QStringLiteral("stock"), {}, QStringLiteral("/billing")},
+        {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, QStringLiteral("/wastage")},
+        {QStringLiteral("attendance"), QStringLiteral("clockOut"),
+         {QStringLiteral("status"), QStringLiteral("clockOutSource"), QStringLiteral("clockOutLat"),
+          QStringLiteral("clockOutLng"), QStringLiteral("clockOutInside"), QStringLiteral("clockOutAddress")},
+         QStringLiteral("/my-attendance")},
     };
     if (operation != StoreOperation::Update)
         return false;
-    for (const StockRide& ride : rides) {
-        if (collection == ride.collection && changesOnly(write, ride.field))
-            return rights.value(ride.route).contains(QStringLiteral("create"));
+    for (const FollowUp& followUp : followUps) {
+        if (collection == followUp.collection && changesOnly(write, followUp.field, followUp.alongside))
+            return rights.value(followUp.route).contains(QStringLiteral("create"));
     }
     return false;
 }
@@ -281,7 +288,7 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         const QString& collection = segments.at(2);
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
-        if (recordStockChange(collection, operation, write, rights))
+        if (recordFollowUpChange(collection, operation, write, rights))
             return true;
         const auto row = storeCollections().constFind(collection);
         if (row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)))

@@ -152,6 +152,16 @@ private slots:
         QTest::newRow("wastage logger, a product's stock") << "custom" << product << stock << false;
         QTest::newRow("cashier, ingredient stock") << "cashier" << ingredient << ingredientStock << false;
         QTest::newRow("revoked member, ingredient stock") << "revoked member" << ingredient << ingredientStock << false;
+        // A clock-out closes the clock-in under create on "/my-attendance" (staff have it).
+        const QString attendance = "users/ownerA/attendance/a1";
+        const QVariantMap clockOut{{"clockOut", 5}, {"status", "clockedOut"}, {"clockOutSource", "staff"}};
+        QTest::newRow("staff, clock-out") << "staff" << attendance << clockOut << true;
+        QTest::newRow("staff, clock-out with its place")
+            << "staff" << attendance << QVariantMap{{"clockOut", 5}, {"clockOutLat", 1.5}, {"clockOutInside", true}} << true;
+        QTest::newRow("staff, clock-in moved") << "staff" << attendance << QVariantMap{{"clockIn", 1}} << false;
+        QTest::newRow("staff, clock-out and clock-in moved")
+            << "staff" << attendance << QVariantMap{{"clockOut", 5}, {"clockIn", 1}} << false;
+        QTest::newRow("revoked member, clock-out") << "revoked member" << attendance << clockOut << false;
     }
 
     void stockChangeRidesTheRecordsRight()
@@ -161,6 +171,7 @@ private slots:
         QFETCH(QVariantMap, change);
         QFETCH(bool, allowed);
         write("users/ownerA/ingredients/i1", {{"name", "Paneer"}, {"currentStock", 4.0}});
+        write("users/ownerA/attendance/a1", {{"staffId", "m-staff"}, {"clockIn", 1}, {"status", "clockedIn"}});
         write("users/ownerA/members/m-custom",
               {{"email", "custom@quelmo.test"}, {"role", "custom"}, {"status", "active"}, {"permissionMode", "custom_only"},
                {"customPermissions", QVariantMap{{"/wastage", QVariantList{"view", "create"}}}}});
