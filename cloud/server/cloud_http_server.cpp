@@ -41,8 +41,9 @@ void write(QHttpServerResponder& responder, const CloudReply& reply)
 
 }
 
-CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, QObject* parent)
-    : QAbstractHttpServer(parent), m_host(std::move(host)), m_endpoints(std::move(endpoints))
+CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits,
+                                 QObject* parent)
+    : QAbstractHttpServer(parent), m_host(std::move(host)), m_endpoints(std::move(endpoints)), m_limiter(limits)
 {
 }
 
@@ -54,7 +55,8 @@ bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     // A client that went away before its answer was ready has no socket left to answer on.
     const QPointer<QTcpSocket> alive(socket);
-    QCoro::connect(reply(detached(request)), this, [responder, alive](CloudReply answer) {
+    QCoro::connect(reply(socket->peerAddress().toString().toLatin1(), detached(request)), this,
+                   [responder, alive](CloudReply answer) {
         if (alive)
             write(*responder, answer);
     });
@@ -67,7 +69,19 @@ void CloudHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSock
     write(responder, CloudReply::error(404, QStringLiteral("Not found")));
 }
 
-QCoro::Task<CloudReply> CloudHttpServer::reply(CloudRequest request)
+QCoro::Task<CloudReply> CloudHttpServer::reply(QByteArray client, CloudRequest request)
+{
+    const std::optional<ClientLimiter::Turn> turn = co_await m_limiter.take(client);
+    if (!turn) {
+        CloudReply refused = CloudReply::error(429, QStringLiteral("Too many requests from this client; send more slowly."));
+        refused.headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")});
+        co_return refused;
+    }
+    CloudReply answer = co_await serve(std::move(request));
+    co_return answer;
+}
+
+QCoro::Task<CloudReply> CloudHttpServer::serve(CloudRequest request)
 {
     if (request.header("Host") != m_host)
         co_return CloudReply::error(421, QStringLiteral("This server answers only as %1").arg(QString::fromLatin1(m_host)));

@@ -1,4 +1,5 @@
 #pragma once
+#include "server/client_limiter.h"
 #include "server/cloud_request.h"
 
 #include <QAbstractHttpServer>
@@ -6,22 +7,26 @@
 
 // The local cloud's HTTP front: takes each request off its socket, refuses a Host other than
 // the cloud's own address (so a web page cannot reach it under another name), hands it to the
-// first service that serves it and writes that service's reply when it is ready. Lives on the
-// server's thread. Sends no cross-origin headers: only this machine's programs are its clients.
+// first service that serves it and writes that service's reply when it is ready, each client's
+// requests a few at a time (ClientLimiter; a refused one gets 429). Lives on the server's
+// thread. Sends no cross-origin headers: only this machine's programs are its clients.
 class CloudHttpServer final : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
     // `host` is the one Host header accepted, "127.0.0.1:<port>".
-    CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, QObject* parent = nullptr);
+    CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits = {},
+                    QObject* parent = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    QCoro::Task<CloudReply> reply(CloudRequest request);
+    QCoro::Task<CloudReply> reply(QByteArray client, CloudRequest request);
+    QCoro::Task<CloudReply> serve(CloudRequest request);
 
     QByteArray m_host;
     std::vector<CloudEndpoint*> m_endpoints;
+    ClientLimiter m_limiter;
 };

@@ -237,7 +237,8 @@ void LocalCloud::serve(QTcpServer* socket)
     services->server = std::make_unique<CloudHttpServer>(
         host, std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
                                           services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
-                                          services->storeEndpoint.get()});
+                                          services->storeEndpoint.get()},
+        m_options.requestLimits);
     CloudHttpServer* server = services->server.get();
     StoreListenChannel* channel = services->listenChannel.get();
     QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel] {

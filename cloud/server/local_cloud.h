@@ -1,6 +1,7 @@
 #pragma once
 #include "functions/function_registry.h"
 #include "functions/members/member_rules.h"
+#include "server/client_limiter.h"
 #include "store/rules/store_rules.h"
 
 #include <QObject>
@@ -56,6 +57,8 @@ public:
         // How the member functions judge a caller's member record; without them only owners
         // change members.
         MemberRules memberRules = {};
+        // How many requests of one client address are served at once and wait.
+        ClientLimiter::Limits requestLimits = {};
     };
 
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);

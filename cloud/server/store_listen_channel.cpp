@@ -12,8 +12,8 @@
 class StoreListenChannel::Session final : public QObject
 {
 public:
-    Session(StoreListenChannel& channel, std::unique_ptr<QWebSocket> socket, StoreCaller caller)
-        : m_channel(channel), m_socket(std::move(socket)), m_caller(std::move(caller))
+    Session(StoreListenChannel& channel, std::unique_ptr<QWebSocket> socket, std::optional<QString> token)
+        : m_channel(channel), m_socket(std::move(socket)), m_token(std::move(token)), m_caller(m_channel.m_callerOf(m_token))
     {
         m_socket->setMaxAllowedIncomingFrameSize(frameLimitBytes);
         m_socket->setMaxAllowedIncomingMessageSize(frameLimitBytes);
@@ -29,6 +29,28 @@ public:
         stopAll();
         m_socket->disconnect(this);
         m_socket->abort();
+    }
+
+    // Ends every listen of the connection in the store.
+    void stopAll()
+    {
+        for (const auto& [id, opened] : m_listens)
+            m_channel.m_store.stopListening(opened);
+        m_listens.clear();
+        m_opening.clear();
+    }
+
+    // The caller as the token says now: one whose token stopped verifying keeps no listen.
+    void checkCaller()
+    {
+        if (!m_caller.isSignedIn())
+            return;
+        const StoreCaller caller = m_channel.m_callerOf(m_token);
+        if (!caller.isSignedIn())
+            endAll(DatabaseError(DatabaseError::Kind::PermissionDenied,
+                                 QStringLiteral("permission-denied: the channel's ID token no longer verifies "
+                                                "(expired, revoked, or the account is disabled)")));
+        m_caller = caller;
     }
 
 private:
@@ -84,11 +106,13 @@ private:
             if (caller.uid != m_caller.uid)
                 endAll(DatabaseError(DatabaseError::Kind::PermissionDenied,
                                      QStringLiteral("permission-denied: the channel signed in as another user")));
+            m_token = token.toString();
             m_caller = caller;
             send(QCborMap{{QStringLiteral("op"), QStringLiteral("auth")}, {QStringLiteral("uid"), caller.uid}});
             co_return;
         }
         if (op == QLatin1String("listen")) {
+            checkCaller();
             co_await listen(message);
             co_return;
         }
@@ -156,6 +180,7 @@ private:
                                         {QStringLiteral("resume"), sequence}});
             }};
         m_opening.insert(id);
+        const QString openedFor = m_caller.uid;
         std::optional<DatabaseError> refusal;
         quint64 opened = 0;
         try {
@@ -175,15 +200,14 @@ private:
             m_channel.m_store.stopListening(opened);
             co_return;
         }
-        m_listens.emplace(id, opened);
-    }
-
-    void stopAll()
-    {
-        for (const auto& [id, opened] : m_listens)
+        // The caller changed or lost their token while it opened.
+        if (m_caller.uid != openedFor) {
             m_channel.m_store.stopListening(opened);
-        m_listens.clear();
-        m_opening.clear();
+            sendEnded(id, DatabaseError(DatabaseError::Kind::PermissionDenied,
+                                        QStringLiteral("permission-denied: the channel's caller changed")));
+            co_return;
+        }
+        m_listens.emplace(id, opened);
     }
 
     void endAll(const DatabaseError& error)
@@ -212,6 +236,7 @@ private:
 
     StoreListenChannel& m_channel;
     std::unique_ptr<QWebSocket> m_socket;
+    std::optional<QString> m_token;
     StoreCaller m_caller;
     std::deque<QByteArray> m_waiting;
     bool m_working = false;
@@ -223,6 +248,8 @@ StoreListenChannel::StoreListenChannel(RuledStore& store, StoreEndpoint::CallerO
                                        QObject* parent)
     : QObject(parent), m_store(store), m_callerOf(std::move(callerOf)), m_host(std::move(host))
 {
+    m_callerCheck.setInterval(callerCheckInterval);
+    connect(&m_callerCheck, &QTimer::timeout, this, &StoreListenChannel::checkCallers);
 }
 
 StoreListenChannel::~StoreListenChannel() = default;
@@ -241,9 +268,19 @@ void StoreListenChannel::accept(std::unique_ptr<QWebSocket> socket)
     std::optional<QString> token;
     if (header.startsWith("Bearer "))
         token = QString::fromLatin1(header.mid(7).trimmed());
-    auto session = std::make_unique<Session>(*this, std::move(socket), m_callerOf(token));
+    auto session = std::make_unique<Session>(*this, std::move(socket), token);
     Session* key = session.get();
     m_sessions.emplace(key, std::move(session));
+    if (!m_callerCheck.isActive())
+        m_callerCheck.start();
+}
+
+void StoreListenChannel::checkCallers()
+{
+    for (const auto& [key, session] : m_sessions)
+        session->checkCaller();
+    if (m_sessions.empty())
+        m_callerCheck.stop();
 }
 
 void StoreListenChannel::drop(Session* session)
@@ -251,7 +288,9 @@ void StoreListenChannel::drop(Session* session)
     const auto found = m_sessions.find(session);
     if (found == m_sessions.end())
         return;
-    // Not from inside the session's own signal.
+    // Its listens end now: the session itself goes later (not from inside its own signal),
+    // maybe after the channel and the store.
+    found->second->stopAll();
     found->second.release()->deleteLater();
     m_sessions.erase(found);
 }

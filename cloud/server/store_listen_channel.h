@@ -2,6 +2,8 @@
 #include "server/store_endpoint.h"
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -11,7 +13,9 @@ class RuledStore;
 // The WebSocket channel of the served store: "/v1/store/listen" on the cloud's port. A client
 // authenticates with its ID token (the handshake's bearer header, or an "auth" frame whenever
 // it has a new one), then opens listens on documents and queries with a resume point and gets
-// their changes, each frame a CBOR map (cloud/store/README.md). Frames of one connection are
+// their changes, each frame a CBOR map (cloud/store/README.md). The token is checked again at
+// every listen and every few seconds: once it no longer verifies (expired, revoked, account
+// disabled) the connection's listens end with "permission-denied". Frames of one connection are
 // taken one at a time; a connection that sends faster than they are taken has the excess
 // refused, and a bad frame gets an error while the connection stays open. Lives on the
 // server's thread.
@@ -23,6 +27,7 @@ public:
     static constexpr qsizetype waitingFrameLimit = 512;
     static constexpr qsizetype listenLimit = 2000;
     static inline const QString path = QStringLiteral("/v1/store/listen");
+    static constexpr std::chrono::milliseconds callerCheckInterval{2000};
 
     // `host` is the one Host header accepted, as the HTTP front takes it.
     StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QByteArray host, QObject* parent = nullptr);
@@ -35,9 +40,11 @@ public:
 private:
     class Session;
     void drop(Session* session);
+    void checkCallers();
 
     RuledStore& m_store;
     StoreEndpoint::CallerOf m_callerOf;
     QByteArray m_host;
     std::map<Session*, std::unique_ptr<Session>> m_sessions;
+    QTimer m_callerCheck;
 };

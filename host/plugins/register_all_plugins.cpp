@@ -6,6 +6,7 @@
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
+#include "database/network_store_link.h"
 #include "database/store_member_rights.h"
 #include "documents_folder/xdg_documents_folder.h"
 #include "document_printing/deferred_printing.h"
@@ -26,8 +27,17 @@
 #include "store/document_store_thread.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace {
+// A link to the local cloud's store of record for whoever the identity service has signed in.
+std::shared_ptr<RemoteStore> storeLinkOf(const LocalCloud& cloud, HttpClient& http,
+                                         std::function<IdentityService*()> identity)
+{
+    return std::make_shared<NetworkStoreLink>(QUrl(cloud.origin()), http, NetworkStoreLink::tokensOf(std::move(identity)),
+                                              Clock::system());
+}
+
 std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment, HttpClient& http,
                                     LocalCloud* cloud, const PlatformRegistry& registry)
 {
@@ -35,9 +45,15 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
         auto database = std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
                                                                 deployment.cloud.projectId,
                                                                 deployment.cloud.useLocalCloud, Clock::system());
-        // The client shares the store of record the cloud's handlers write to.
-        if (cloud && cloud->isRunning())
-            database->useStore([cloud] { return cloud->store(); });
+        // The client is one more caller of the cloud's store of record, judged by its rules
+        // under the signed-in user's ID token like any other machine's.
+        if (cloud && cloud->isRunning()) {
+            database->useLink([cloud, &http, &registry] {
+                return storeLinkOf(*cloud, http, [&registry] {
+                    return registry.find<IdentityService>(PluginNames::authentication);
+                });
+            });
+        }
         return database;
     }
     if (name == QLatin1String(PluginNames::remoteConfig)) {
@@ -125,7 +141,11 @@ void registerAllPlugins(PlatformRegistry& registry)
     // The web app's pages are this program's, served under the local cloud's address.
     if (cloud && cloud->isRunning())
         registry.provide<LocalWebApp>(std::make_unique<LocalWebAppHost>(
-            LocalWebAppHost::Settings{DeploymentSettings::standard(), [cloud] { return std::shared_ptr<RemoteStore>(cloud->store()); }},
+            LocalWebAppHost::Settings{DeploymentSettings::standard(),
+                                      [cloud, &client](IdentityService& identity) {
+                                          const QPointer<IdentityService> signedIn(&identity);
+                                          return storeLinkOf(*cloud, client, [signedIn] { return signedIn.data(); });
+                                      }},
             client, registry.find<UrlLauncher>(PluginNames::urlLauncher), Clock::system()));
 }
 

@@ -101,7 +101,7 @@ LocalWebAppHost::Session& LocalWebAppHost::session()
     session->links = std::make_unique<SessionLinks>(*this);
     AppContext::Parts parts{m_clock, session->preferences, deployment};
     parts.cloudDatabase = CloudDatabase::open(session->folder.filePath(QStringLiteral("cache.sqlite")),
-                                              m_settings.store(), m_clock);
+                                              m_settings.link(*session->identity), m_clock);
     parts.identity = session->identity.get();
     parts.http = &m_http;
     parts.cloudFunctions = CloudFunctionHelper::overHttp(m_http, session->identity.get(), deployment.functionsBaseUrl());

@@ -9,6 +9,7 @@
 class AppContext;
 class Clock;
 class HttpClient;
+class IdentityService;
 class QQuickView;
 class RemoteStore;
 class UrlLauncher;
@@ -32,8 +33,9 @@ public:
     {
         // The settings of the web session's context; their web app address is the one served.
         DeploymentSettings deployment;
-        // The store of record the session's database client works over.
-        std::function<std::shared_ptr<RemoteStore>()> store;
+        // The link to the store of record the session's database client works over, calling
+        // as whoever the session's identity has signed in.
+        std::function<std::shared_ptr<RemoteStore>(IdentityService& identity)> link;
     };
 
     // `outside`: where addresses that are neither the web app's nor the desktop link go.

@@ -5,13 +5,18 @@
 #include "network_http_client.h"
 #include "server/local_cloud.h"
 
+#include "core/data/app_database.h"
+#include "core/data/db/database.h"
+#include "core/data/db/database_sync_events.h"
 #include "router/router.h"
+#include "store/document_store_thread.h"
 #include "support/database_test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -85,6 +90,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login"), 20000);
         QCOMPARE(app.context()->auth().state().firebaseUser->email, QStringLiteral("new.owner@example.com"));
         savePicture(app.view(), "local_cloud_signed_in.png");
+
+        // The program's own client is judged by the store's rules under the account's token:
+        // its own tree takes the write; another owner's refuses it, says so, and stays as it was.
+        const Database database = app.context()->database().cloudDatabase();
+        const QString own = "users/" + app.context()->auth().state().firebaseUser->uid + "/products/chai";
+        const std::optional<DatabaseError> ownWrite = errorOf([&] { return database.doc(own).set({{"name", "Masala Chai"}}); });
+        QVERIFY2(!ownWrite, ownWrite ? qPrintable(ownWrite->message()) : "");
+        QVERIFY(awaitTask(cloud->store()->getDocument(own)).has_value());
+        QSignalSpy rejected(database.syncEvents(), &DatabaseSyncEvents::writeRejected);
+        const std::optional<DatabaseError> refusal =
+            errorOf([&] { return database.doc("users/another-owner/products/chai").set({{"name", "Masala Chai"}}); });
+        QVERIFY(refusal && refusal->kind() == DatabaseError::Kind::PermissionDenied);
+        QCOMPARE(rejected.size(), 1);
+        QVERIFY(!awaitTask(cloud->store()->getDocument("users/another-owner/products/chai")).has_value());
     }
 
     void sameAddressAfterARestart()

@@ -25,7 +25,18 @@ ServedStoreFixture::ServedStoreFixture(Clock& clock)
                                     authority.identity.createCustomToken(data.value("uid").toString(), claims);
                                 co_return QJsonValue(token);
                             });
+    m_cloud.functions().add(QStringLiteral("disableAccount"),
+                            [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
+                                co_return QJsonValue(authority.identity.setDisabled(call.data.toObject().value("uid").toString(), true));
+                            });
     m_cloud.start();
+}
+
+void ServedStoreFixture::disableAccount(const QString& uid)
+{
+    const HttpRequest request{QUrl(m_cloud.origin() + QStringLiteral("/functions/asia-south1/disableAccount"))};
+    const QJsonObject body{{"data", QJsonObject{{"uid", uid}}}};
+    awaitTask(m_http.postJson(request, body));
 }
 
 QString ServedStoreFixture::idTokenFor(const QString& uid, const QString& email)

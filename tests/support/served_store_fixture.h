@@ -20,6 +20,8 @@ public:
 
     // An ID token of the account `uid` (made on first use) whose "email" claim is `email`.
     QString idTokenFor(const QString& uid, const QString& email);
+    // Turns the account off, as an operator would: every token it holds stops verifying.
+    void disableAccount(const QString& uid);
     // Writes the documents straight into the store of record, with server authority.
     void put(const QList<std::pair<QString, QVariantMap>>& documents);
 

@@ -33,9 +33,9 @@ std::shared_ptr<DatabaseEngine> EmbeddedCloudDatabase::database()
         if (!folder.mkpath(QStringLiteral("local_cloud")))
             throw DatabaseError(DatabaseError::Kind::Unavailable,
                                 QStringLiteral("Cannot make the folder ") + folder.filePath(QStringLiteral("local_cloud")));
-        m_store = m_sharedStore ? m_sharedStore()
-                                : std::make_shared<DocumentStoreThread>(
-                                      folder.filePath(QStringLiteral("local_cloud/store.sqlite")), m_clock);
+        m_store = m_link ? m_link()
+                         : std::make_shared<DocumentStoreThread>(
+                               folder.filePath(QStringLiteral("local_cloud/store.sqlite")), m_clock);
         m_client = CloudDatabase::open(CloudDatabase::cacheFilePath(m_dataFolder, m_projectId), m_store, m_clock);
     } catch (const DatabaseError& error) {
         // The start shows the failure with its retry, which asks again.

@@ -8,11 +8,13 @@
 class CloudDatabase;
 class DocumentStoreThread;
 class Clock;
+class RemoteStore;
 
-// The database plugin with the local cloud: the embedded store of record in the data folder, on a
-// thread of its own, and the client of the deployment's project, its cache one file per project
-// beside it. A deployment without the local cloud has no client here: the hosted store of record
-// is not reachable from this host.
+// The database plugin with the local cloud: the client of the deployment's project, its cache one
+// file per project in the data folder, over the link to the store of record it is given (the
+// running local cloud's, which judges every call by the caller's rules) or, with none, over the
+// embedded store in the data folder on a thread of its own. A deployment without the local cloud
+// has no client here: the hosted store of record is not reachable from this host.
 class EmbeddedCloudDatabase : public CloudDatabaseSource
 {
     Q_OBJECT
@@ -22,8 +24,8 @@ public:
     ~EmbeddedCloudDatabase() override;
 
     std::shared_ptr<DatabaseEngine> database() override;
-    // The store of record to open the client over, instead of one of its own.
-    void useStore(std::function<std::shared_ptr<DocumentStoreThread>()> store) { m_sharedStore = std::move(store); }
+    // The link to the store of record to open the client over, instead of a store of its own.
+    void useLink(std::function<std::shared_ptr<RemoteStore>()> link) { m_link = std::move(link); }
 
     // The application's data folder.
     static QString defaultDataFolder();
@@ -33,7 +35,7 @@ private:
     QString m_projectId;
     bool m_useLocalCloud;
     Clock& m_clock;
-    std::function<std::shared_ptr<DocumentStoreThread>()> m_sharedStore;
-    std::shared_ptr<DocumentStoreThread> m_store;
+    std::function<std::shared_ptr<RemoteStore>()> m_link;
+    std::shared_ptr<RemoteStore> m_store;
     std::shared_ptr<CloudDatabase> m_client;
 };

@@ -3,6 +3,7 @@
 #include "store/store_wire.h"
 
 #include "core/platform/http_client.h"
+#include "core/platform/identity_service.h"
 #include "core/utils/clock.h"
 
 #include <QCborArray>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::chrono::milliseconds firstReopenDelay{500};
 constexpr std::chrono::milliseconds longestReopenDelay{30000};
+// Often enough that a refreshed token reaches the channel well before the old one expires.
+constexpr std::chrono::milliseconds channelTokenCheck{60000};
 
 DatabaseError unreachable(const QUrl& origin, const QString& why)
 {
@@ -21,7 +24,28 @@ DatabaseError unreachable(const QUrl& origin, const QString& why)
             QStringLiteral("The store of record at %1 cannot be reached: %2").arg(origin.toString(), why)};
 }
 
+QCoro::Task<std::optional<QString>> signedInTokenOf(IdentityService* identity)
+{
+    if (!identity || !identity->currentUser())
+        co_return std::nullopt;
+    try {
+        const QString token = co_await identity->idToken(false);
+        co_return token;
+    } catch (const IdentityError& error) {
+        // Signed out meanwhile: the call goes without a token, as anyone's would.
+        if (!identity->currentUser())
+            co_return std::nullopt;
+        throw DatabaseError(DatabaseError::Kind::Unavailable,
+                            QStringLiteral("No ID token for the store of record: ") + QString::fromUtf8(error.what()));
+    }
+}
+
 }  // namespace
+
+NetworkStoreLink::TokenSource NetworkStoreLink::tokensOf(std::function<IdentityService*()> identity)
+{
+    return [identity = std::move(identity)] { return signedInTokenOf(identity()); };
+}
 
 NetworkStoreLink::NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource tokens, Clock& clock, QObject* parent)
     : QObject(parent),
@@ -44,25 +68,33 @@ NetworkStoreLink::~NetworkStoreLink()
 
 QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)
 {
+    // Nothing of the link is touched once it is gone: its client may let it go mid-call.
+    const std::weak_ptr<bool> alive = m_alive;
+    const QUrl origin = m_origin;
+    HttpClient& http = m_http;
     const std::optional<QString> token = co_await m_tokens();
+    if (!alive.lock())
+        throw unreachable(origin, QStringLiteral("the link was closed"));
+    adoptChannelToken(token);
     HttpRequest request;
-    request.url = m_origin.resolved(QUrl(QStringLiteral("/v1/store/") + operation));
+    request.url = origin.resolved(QUrl(QStringLiteral("/v1/store/") + operation));
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/cbor")});
     if (token)
         request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toLatin1()});
     request.body = body.toCborValue().toCbor();
     HttpResponse response;
     try {
-        response = co_await m_http.post(request);
+        response = co_await http.post(request);
     } catch (const HttpTransportError& error) {
-        throw unreachable(m_origin, QString::fromUtf8(error.what()));
+        throw unreachable(origin, QString::fromUtf8(error.what()));
     }
     QCborMap answer;
     try {
         answer = StoreWire::messageFrom(response.body);
     } catch (const DatabaseError&) {
-        if (response.status >= 500 || response.status == 421)
-            throw unreachable(m_origin, QStringLiteral("it answered with status %1").arg(response.status));
+        // 429: the store asks this client to slow down; the call goes again later.
+        if (response.status >= 500 || response.status == 421 || response.status == 429)
+            throw unreachable(origin, QStringLiteral("it answered with status %1").arg(response.status));
         throw DatabaseError(DatabaseError::Kind::Internal,
                             QStringLiteral("The store of record answered with status %1 and no readable body.")
                                 .arg(response.status));
@@ -133,7 +165,7 @@ quint64 NetworkStoreLink::follow(const ListenTarget& target, FollowEnded ended)
     const quint64 id = ++m_nextFollow;
     const Follow& added = m_follows.emplace(id, Follow{target, std::move(ended), 0}).first->second;
     if (m_channelOpen)
-        sendListen(id, added);
+        listenAsCurrentUser(id);
     else if (!m_opening && !m_reopenAlarm)
         openChannel();
     return id;
@@ -163,15 +195,18 @@ QCoro::Task<> NetworkStoreLink::openChannel()
     QNetworkRequest request(url);
     if (token)
         request.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toLatin1());
+    m_channelToken = token;
     m_socket = std::make_unique<QWebSocket>();
     m_socket->setMaxAllowedIncomingFrameSize(64 * 1024 * 1024);
     m_socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
     connect(m_socket.get(), &QWebSocket::connected, this, [this] {
         m_opening = false;
         m_channelOpen = true;
+        ++m_channelNumber;
         m_reopenDelay = firstReopenDelay;
         for (const auto& [id, follow] : m_follows)
             sendListen(id, follow);
+        scheduleTokenCheck();
         emit channelOpenChanged(true);
     });
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &NetworkStoreLink::onFrame);
@@ -186,6 +221,7 @@ void NetworkStoreLink::onChannelClosed()
         m_socket.release()->deleteLater();
     }
     m_opening = false;
+    m_tokenAlarm.reset();
     const bool wasOpen = std::exchange(m_channelOpen, false);
     if (!m_follows.empty())
         scheduleReopen();
@@ -206,6 +242,70 @@ void NetworkStoreLink::scheduleReopen()
             m_reopenDelay = std::min(m_reopenDelay * 2, longestReopenDelay);
             if (!m_follows.empty() && !m_opening && !m_channelOpen)
                 openChannel();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void NetworkStoreLink::adoptChannelToken(const std::optional<QString>& token)
+{
+    if (!m_channelOpen || token == m_channelToken)
+        return;
+    if (!token) {
+        m_socket->close();
+        return;
+    }
+    m_channelToken = token;
+    sendFrame({{QStringLiteral("op"), QStringLiteral("auth")}, {QStringLiteral("token"), *token}});
+}
+
+QCoro::Task<> NetworkStoreLink::listenAsCurrentUser(quint64 id)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const quint64 channel = m_channelNumber;
+    std::optional<QString> token;
+    bool known = true;
+    try {
+        token = co_await m_tokens();
+    } catch (const std::exception&) {
+        known = false;   // the channel's caller stays as it is
+    }
+    if (!alive.lock() || !m_channelOpen || channel != m_channelNumber)
+        co_return;   // a channel opened since sent every follow
+    if (known)
+        adoptChannelToken(token);
+    const auto found = m_follows.find(id);
+    if (found != m_follows.end() && m_channelOpen && channel == m_channelNumber)
+        sendListen(id, found->second);
+}
+
+QCoro::Task<> NetworkStoreLink::checkChannelToken()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    std::optional<QString> token;
+    try {
+        token = co_await m_tokens();
+    } catch (const std::exception&) {
+        if (alive.lock())
+            scheduleTokenCheck();
+        co_return;
+    }
+    if (!alive.lock())
+        co_return;
+    adoptChannelToken(token);
+    if (m_channelOpen)
+        scheduleTokenCheck();
+}
+
+void NetworkStoreLink::scheduleTokenCheck()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    m_tokenAlarm = m_clock.callAfter(channelTokenCheck, [this, alive] {
+        if (!alive.lock())
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            m_tokenAlarm.reset();
+            if (m_channelOpen)
+                checkChannelToken();
         }, Qt::QueuedConnection);
     });
 }

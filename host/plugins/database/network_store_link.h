@@ -10,6 +10,7 @@
 class Clock;
 class ClockAlarm;
 class HttpClient;
+class IdentityService;
 class QWebSocket;
 
 // The cloud database client's link to a store of record served over the network (the local
@@ -25,6 +26,10 @@ class NetworkStoreLink final : public QObject, public RemoteStore
 public:
     // The signed-in user's ID token; none while nobody is signed in.
     using TokenSource = std::function<QCoro::Task<std::optional<QString>>()>;
+    // The tokens of whoever `identity` has signed in now (it may name no service yet). A
+    // signed-in user whose token cannot be had now makes the call fail as Unavailable: sent
+    // without one, a queued write would be refused for good.
+    static TokenSource tokensOf(std::function<IdentityService*()> identity);
 
     // `origin` is "http://host:port" (or https).
     NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource tokens, Clock& clock, QObject* parent = nullptr);
@@ -59,6 +64,12 @@ private:
 
     QCoro::Task<QCborMap> call(QString operation, QCborMap body);
     QCoro::Task<> openChannel();
+    // The open channel speaks for whoever the token names: a new token is sent on it, and
+    // with none (signed out) the channel is opened again without one.
+    void adoptChannelToken(const std::optional<QString>& token);
+    QCoro::Task<> listenAsCurrentUser(quint64 id);
+    QCoro::Task<> checkChannelToken();
+    void scheduleTokenCheck();
     void sendListen(quint64 id, const Follow& follow);
     void sendFrame(const QCborMap& frame);
     void onFrame(const QByteArray& frame);
@@ -75,7 +86,11 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     bool m_opening = false;
     bool m_channelOpen = false;
+    // Counts the channels opened: a listen sent late goes only on the channel it was meant for.
+    quint64 m_channelNumber = 0;
+    std::optional<QString> m_channelToken;
     std::unique_ptr<ClockAlarm> m_reopenAlarm;
+    std::unique_ptr<ClockAlarm> m_tokenAlarm;
     std::chrono::milliseconds m_reopenDelay;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

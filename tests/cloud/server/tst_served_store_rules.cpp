@@ -161,6 +161,68 @@ private slots:
         link.unfollow(id);
         link.removeChangeListener(listener);
     }
+
+    void disablingAnAccountEndsItsOpenListenAndItsNextRequest()
+    {
+        m_served->put({{"users/ownerD/products/p1", {{"name", "Filter Coffee"}}}});
+        const std::optional<QString> token = m_served->idTokenFor("ownerD", "d@quelmo.test");
+        NetworkStoreLink link(m_served->origin(), m_served->http(),
+                              [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, m_clock);
+        QSignalSpy current(&link, &NetworkStoreLink::followCurrent);
+        std::optional<DatabaseError> ended;
+        QuerySpec products;
+        products.path = "users/ownerD/products";
+        link.follow(ListenTarget::ofQuery(products), [&](const DatabaseError& error) { ended = error; });
+        QVERIFY(current.wait(10000));
+
+        m_served->disableAccount("ownerD");
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+        QVERIFY2(isRefusal(ended), qPrintable(ended->message()));
+        QVERIFY(isRefusal(errorOf([&] { return link.getDocument("users/ownerD/products/p1"); })));
+        // A listen asked for afterwards on the same channel is refused at once.
+        std::optional<DatabaseError> refused;
+        link.follow(ListenTarget::ofDocument("users/ownerD/products/p1"), [&](const DatabaseError& error) { refused = error; });
+        QTRY_VERIFY_WITH_TIMEOUT(refused.has_value(), 10000);
+        QVERIFY(isRefusal(refused));
+    }
+
+    // The program's link follows its sign-in: a listen opened for one account ends when another
+    // signs in on the same channel, and the channel then reads as the new one.
+    void aLinkFollowsTheSignedInAccount()
+    {
+        const Caller& ownerA = StoreRulesTable::callerNamed("owner");
+        const Caller& ownerB = StoreRulesTable::callerNamed("another owner");
+        m_served->put({{"users/ownerB/products/p1", {{"name", "Rava Dosa"}}}});
+        auto token = std::make_shared<std::optional<QString>>(m_served->idTokenFor(ownerA.uid, ownerA.email));
+        NetworkStoreLink link(m_served->origin(), m_served->http(),
+                              [token]() -> QCoro::Task<std::optional<QString>> { co_return *token; }, m_clock);
+        QSignalSpy current(&link, &NetworkStoreLink::followCurrent);
+        std::optional<DatabaseError> endedA;
+        QuerySpec billsA;
+        billsA.path = "users/ownerA/bills";
+        link.follow(ListenTarget::ofQuery(billsA), [&](const DatabaseError& error) { endedA = error; });
+        QVERIFY(current.wait(10000));
+
+        *token = m_served->idTokenFor(ownerB.uid, ownerB.email);
+        QVERIFY(awaitTask(link.getDocument("users/ownerB/products/p1")).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(endedA.has_value(), 10000);
+        QVERIFY2(isRefusal(endedA), qPrintable(endedA->message()));
+        const std::optional<DatabaseError> asB = followOutcome(link, ListenTarget::ofDocument("users/ownerB/products/p1"));
+        QVERIFY2(!asB, asB ? qPrintable(asB->message()) : "");
+        QVERIFY(isRefusal(followOutcome(link, ListenTarget::ofDocument("users/ownerA/bills/b1"))));
+
+        // Signed out with nothing else asked: the periodic check takes the channel's caller away.
+        std::optional<DatabaseError> endedB;
+        link.follow(ListenTarget::ofDocument("users/ownerB/products/p1"), [&](const DatabaseError& error) { endedB = error; });
+        current.clear();
+        QVERIFY(current.wait(10000));
+        *token = std::nullopt;
+        QVERIFY(QTest::qWaitFor([&] {
+            m_clock.advance(std::chrono::seconds(5));
+            return endedB.has_value();
+        }, 20000));
+        QVERIFY(isRefusal(endedB));
+    }
 };
 
 QTEST_MAIN(TestServedStoreRules)

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/app_context.h"
 #include "cloud_database.h"
+#include "network_store_link.h"
 #include "core/services/cloud_function_helper.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "functions/function_error.h"
@@ -23,10 +24,13 @@
 
 // One device running the application against a local cloud on loopback: the app's identity
 // client, its functions over HTTP with the signed-in user's token, the cloud database client over
-// the cloud's store of record, and the REST calls through the host's HTTP client, counted.
+// the network link to the cloud's store of record (judged by its rules, as the program's is),
+// and the REST calls through the host's HTTP client, counted.
 struct CloudAppDevice
 {
     CountingHttpClient http;
+    // The store's calls go apart from the counted ones.
+    NetworkHttpClient storeHttp;
     QTemporaryDir device;
     MemoryKeyValueStore preferences;
     std::unique_ptr<CloudIdentityClient> identity;
@@ -41,7 +45,10 @@ struct CloudAppDevice
         identity = std::make_unique<CloudIdentityClient>(
             CloudIdentityClient::Settings{cloud.origin(), cloud.webApiKey(), device.filePath("session.json")}, http,
             clock);
-        database = CloudDatabase::open(device.filePath("cache.sqlite"), cloud.store(), clock);
+        CloudIdentityClient* signedIn = identity.get();
+        const auto link = std::make_shared<NetworkStoreLink>(
+            QUrl(cloud.origin()), storeHttp, NetworkStoreLink::tokensOf([signedIn] { return signedIn; }), clock);
+        database = CloudDatabase::open(device.filePath("cache.sqlite"), link, clock);
         DeploymentSettings deployment =
             DeploymentSettings().withLocalCloud(cloud.origin(), cloud.webApiKey(), cloud.storageBucket());
         deployment.webAppHost = webAppHost;

@@ -34,6 +34,7 @@ private:
 struct WebAppCloud : AccountsCloud
 {
     RecordingHttpClient webHttp;
+    NetworkHttpClient webStoreHttp;
     std::unique_ptr<LocalWebAppHost> webHost;
 
     void startBoth()
@@ -44,7 +45,14 @@ struct WebAppCloud : AccountsCloud
         deployment.cloud.functionsHost = fixture.functionsBaseUrl();
         LocalCloud* local = &cloud();
         webHost = std::make_unique<LocalWebAppHost>(
-            LocalWebAppHost::Settings{deployment, [local] { return std::shared_ptr<RemoteStore>(local->store()); }},
+            LocalWebAppHost::Settings{deployment,
+                                      [local, this](IdentityService& identity) {
+                                          return std::make_shared<NetworkStoreLink>(
+                                              QUrl(local->origin()), webStoreHttp,
+                                              NetworkStoreLink::tokensOf(
+                                                  [signedIn = QPointer<IdentityService>(&identity)] { return signedIn.data(); }),
+                                              clock);
+                                      }},
             webHttp, nullptr, clock);
         webApp = webHost.get();
         start();

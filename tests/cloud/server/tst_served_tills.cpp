@@ -1,0 +1,158 @@
+#include "store/document_store_thread.h"
+
+#include "support/database_test_support.h"
+#include "support/served_store_fixture.h"
+#include "support/test_paths.h"
+
+#include "core/utils/clock.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <set>
+
+namespace {
+
+const QString owner = QStringLiteral("ownerT");
+
+// One till: the headless client program with a cache of its own, and what it said so far.
+class Till
+{
+public:
+    Till(ServedStoreFixture& served, QString cache) : m_served(served), m_cache(std::move(cache)) {}
+    ~Till()
+    {
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+
+    bool start()
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] {
+            m_typed += m_process->readAllStandardOutput();
+            qsizetype end;
+            while ((end = m_typed.indexOf('\n')) >= 0) {
+                heard(QString::fromUtf8(m_typed.left(end)));
+                m_typed.remove(0, end + 1);
+            }
+        });
+        const QString token = m_served.idTokenFor(owner, QStringLiteral("owner.t@quelmo.test"));
+        m_process->start(testPath(SERVED_STORE_CLIENT_PATH), {m_served.origin().toString(), token, m_cache, owner});
+        return m_process->waitForStarted(10000) && QTest::qWaitFor([this] { return m_ready; }, 20000);
+    }
+    void send(const QString& command) { m_process->write((command + QLatin1Char('\n')).toUtf8()); }
+    // SIGKILL, as a power cut would.
+    void kill()
+    {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        m_process.reset();
+        m_ready = false;
+    }
+
+    bool sees(const QString& path, qint64 n) const { return m_seen.value(path, -1) == n; }
+    int queued() const { return int(m_queued.size()); }
+    int done() const { return int(m_done.size()); }
+    bool anyRejected() const { return m_rejected; }
+
+private:
+    void heard(const QString& line)
+    {
+        static const QRegularExpression seen(QStringLiteral("^seen (\\S+) (-?\\d+)$"));
+        if (line == QLatin1String("ready"))
+            m_ready = true;
+        else if (const auto match = seen.match(line); match.hasMatch())
+            m_seen.insert(match.captured(1), match.captured(2).toLongLong());
+        else if (line.startsWith(QLatin1String("queued ")))
+            m_queued.insert(line.mid(7).toInt());
+        else if (line.startsWith(QLatin1String("done ")))
+            m_done.insert(line.mid(5).toInt());
+        else if (line.startsWith(QLatin1String("rejected ")))
+            m_rejected = true;
+    }
+
+    ServedStoreFixture& m_served;
+    QString m_cache;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_typed;
+    bool m_ready = false;
+    QHash<QString, qint64> m_seen;
+    std::set<int> m_queued;
+    std::set<int> m_done;
+    bool m_rejected = false;
+};
+
+}  // namespace
+
+// Two tills as two programs, each with its own cache, on one store of record served by the
+// local cloud.
+class TestServedTills : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServedStoreFixture> m_served;
+    QTemporaryDir m_folder;
+
+    std::optional<QVariantMap> stored(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(m_served->cloud().store()->getDocument(path));
+        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+    }
+    qint64 storedCount(const QString& collection)
+    {
+        QuerySpec spec;
+        spec.path = QStringLiteral("users/") + owner + QLatin1Char('/') + collection;
+        return awaitTask(m_served->cloud().store()->count(spec));
+    }
+    qint64 tally(const QString& collection)
+    {
+        const auto found = stored(QStringLiteral("users/%1/tallies/%2").arg(owner, collection));
+        return found ? found->value("count").toLongLong() : 0;
+    }
+
+private slots:
+    void initTestCase() { m_served = std::make_unique<ServedStoreFixture>(Clock::system()); }
+
+    void aBillAndAnOrderReachTheOtherTill()
+    {
+        Till a(*m_served, m_folder.filePath("a1.sqlite"));
+        Till b(*m_served, m_folder.filePath("b1.sqlite"));
+        QVERIFY(a.start());
+        QVERIFY(b.start());
+        b.send("listen bills");
+        b.send("listen orders");
+        a.send("write bills/b1 250");
+        a.send("write orders/o1 2");
+        QVERIFY(QTest::qWaitFor([&] { return b.sees("bills/b1", 250) && b.sees("orders/o1", 2); }, 30000));
+        QVERIFY(!a.anyRejected());
+    }
+
+    void aKilledTillLosesNothingItQueued()
+    {
+        const QString cache = m_folder.filePath("a3.sqlite");
+        auto a = std::make_unique<Till>(*m_served, cache);
+        QVERIFY(a->start());
+        a->send("writes 120 attendance");
+        QVERIFY(QTest::qWaitFor([&] { return a->queued() == 120 && a->done() >= 10; }, 60000));
+        const int doneBefore = a->done();
+        a->kill();
+        QVERIFY(doneBefore < 120);   // killed mid-writes
+
+        // The same cache again: the rest of the queue goes, nothing twice.
+        a = std::make_unique<Till>(*m_served, cache);
+        QVERIFY(a->start());
+        QVERIFY(QTest::qWaitFor([&] { return storedCount("attendance") == 120 && tally("attendance") >= 120; }, 120000));
+        QTest::qWait(500);
+        QCOMPARE(storedCount("attendance"), 120);
+        QCOMPARE(tally("attendance"), 120);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServedTills)
+#include "tst_served_tills.moc"
