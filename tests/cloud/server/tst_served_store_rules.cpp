@@ -217,10 +217,11 @@ private slots:
         current.clear();
         QVERIFY(current.wait(10000));
         *token = std::nullopt;
-        QVERIFY(QTest::qWaitFor([&] {
-            m_clock.advance(std::chrono::seconds(5));
-            return endedB.has_value();
-        }, 20000));
+        // A second a step, so the tokens of the other tests stay well inside their hour.
+        for (int step = 0; step < 300 && !endedB; ++step) {
+            m_clock.advance(std::chrono::seconds(1));
+            QTest::qWait(20);
+        }
         QVERIFY(isRefusal(endedB));
     }
 };
