@@ -13,12 +13,13 @@
 #include "features/products/products_module.h"
 #include "features/settings/settings_module.h"
 #include "features/staff/staff_module.h"
+#include "features/tables/tables_module.h"
 
 const QList<ScreenDescriptor>& ScreenCatalog::all()
 {
     static const QList<ScreenDescriptor> screens = AppScreens::screens() + AuthModule::screens()
         + HotelsModule::screens() + BillingModule::screens() + KhataModule::screens() + ProductsModule::screens()
-        + OrdersModule::screens() + KitchenModule::screens() + StaffModule::screens() + AdminModule::screens()
+        + TablesModule::screens() + OrdersModule::screens() + KitchenModule::screens() + StaffModule::screens() + AdminModule::screens()
         + SettingsModule::screens() + PlannedScreens::screens();
     return screens;
 }

@@ -34,7 +34,6 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 
 QList<ScreenDescriptor> storeScreens()
 {
-    const QString tables = QStringLiteral("/tables");
     const QString reports = QStringLiteral("/reports");
     const QString events = QStringLiteral("/events");
     const auto report = [&](int order, const QString& path, const QString& screen, const QString& crumb) {
@@ -44,15 +43,11 @@ QList<ScreenDescriptor> storeScreens()
     dashboard.panel = PanelLink{3, PanelLink::Opens::Everyone};
     dashboard.nav = NavEntry{Group::Panels, "dashboard", "Dashboard", 2};
     dashboard.ownTitleBar = true;
-    ScreenDescriptor tablesScreen = withCrumb(inStore(70, tables, "TablesScreen"), "Tables");
-    tablesScreen.panel = PanelLink{5, PanelLink::Opens::Everyone};
-    tablesScreen.nav = NavEntry{Group::Panels, "table_restaurant", "Tables", 4};
 
     return {
         dashboard,
         listed(withCrumb(inStore(60, "/qr-menu", "QrMenuScreen"), "QR Menu", Crumb::Match::Below),
                {Group::Till, "qr_code_2", "QR Menu", 1}),
-        tablesScreen,
         listed(withCrumb(inStore(150, "/cleanliness", "CleanlinessScreen"), "Cleanliness Check", Crumb::Match::Below),
                {Group::Hospitality, "cleaning_services", "Cleanliness Check", 0}),
         listed(withCrumb(inStore(220, "/vendors", "VendorsScreen"), "Vendors"),
@@ -142,8 +137,6 @@ QList<ScreenDescriptor> guestScreens()
                                                     {{"hotelId", s.parameter("hotelId")}, {"orderId", s.parameter("orderId")}}};
                              })},
          .order = 150,
-         .permissionModule = "/tables"},
-        {.screen = "TableLayoutEditor", .routes = {R::plain("/table-layout", "TableLayoutEditor")}, .order = 100,
          .permissionModule = "/tables"},
     };
 }

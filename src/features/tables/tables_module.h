@@ -1,4 +1,5 @@
 #pragma once
+#include "core/modules/screen_descriptor.h"
 #include "core/providers/provider_scope.h"
 #include "features/tables/providers/table_providers.h"
 #include "features/tables/services/table_service.h"
@@ -8,7 +9,7 @@ class AppDatabase;
 class Clock;
 class ModuleMutationGuard;
 
-// The tables feature: the dining tables and their status. It owns the table service, built
+// The tables feature: the tables screen and the floor plan. It owns the table service, built
 // once from the core services it is given, and keeps the floor filter for the run.
 class TablesModule
 {
@@ -23,6 +24,8 @@ public:
     };
 
     explicit TablesModule(CoreServices services);
+
+    static QList<ScreenDescriptor> screens();
 
     TableService& tables() { return m_tables; }
 

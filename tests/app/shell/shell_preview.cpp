@@ -1,7 +1,8 @@
 // Shows the store shell in the demo restaurant, for pictures:
 //   shell_preview [--theme light|dark] [--text-scale S] [--location /billing]
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest
-//                         |checklist|consent|survey|daterange|export|expense|generate]
+//                         |checklist|consent|survey|daterange|export|expense|generate
+//                         |unlock|orderbill|orderbillgenerate]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 //                 [--staff] [--staff-detail]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
@@ -25,6 +26,7 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 
+#include <QAbstractItemModel>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -214,6 +216,35 @@ int main(int argc, char** argv)
         else if (what == "generate") {
             if (QObject* button = view.rootObject()->findChild<QObject*>("generateButton"))
                 QMetaObject::invokeMethod(button, "clicked");
+        }
+        else if (what == "unlock") {
+            if (QObject* button = view.rootObject()->findChild<QObject*>("lockButton"))
+                QMetaObject::invokeMethod(button, "clicked");
+        }
+        else if (what == "orderbill" || what == "orderbillgenerate") {
+            // An order's bill with the first coupon of the list and a 10 % charge.
+            QObject* title = view.rootObject()->findChild<QObject*>("billingTitle");
+            QObject* page = title;
+            while (page && !page->property("viewModel").isValid())
+                page = page->parent();
+            QObject* billing = page ? page->property("viewModel").value<QObject*>() : nullptr;
+            if (!billing)
+                return;
+            auto* coupons = billing->property("coupons").value<QAbstractItemModel*>();
+            const int idRole = coupons ? coupons->roleNames().key("id", -1) : -1;
+            for (int row = 0; coupons && idRole >= 0 && row < coupons->rowCount(); ++row) {
+                const QString id = coupons->data(coupons->index(row, 0), idRole).toString();
+                if (!id.isEmpty()) {
+                    QMetaObject::invokeMethod(billing, "chooseCoupon", Q_ARG(QString, id));
+                    break;
+                }
+            }
+            billing->setProperty("serviceChargePercent", 10);
+            if (what == "orderbillgenerate")
+                QTimer::singleShot(1500, &view, [&view] {
+                    if (QObject* button = view.rootObject()->findChild<QObject*>("generateButton"))
+                        QMetaObject::invokeMethod(button, "clicked");
+                });
         }
         else if (what == "specials" || what == "combos") {
             if (QObject* button = view.rootObject()->findChild<QObject*>(what + "Button"))

@@ -131,8 +131,9 @@ private slots:
         QCOMPARE(shell.find("sideRail")->isVisible(), rail);
         QCOMPARE(shell.find("phoneAppBar")->isVisible(), phoneBars);
         QCOMPARE(shell.find("bottomBar")->isVisible(), phoneBars);
+        QTRY_COMPARE(shell.find("routedPage")->property("source").toUrl(),
+                     QUrl("qrc:/qt/qml/features/tables/screens/TablesScreen.qml"));
         QVERIFY(shell.page());
-        QCOMPARE(shell.page()->property("screenName").toString(), QStringLiteral("TablesScreen"));
         if (desktop) {
             QCOMPARE(shell.find("headerCrumb")->property("text").toString(), QStringLiteral("Tables"));
             QCOMPARE(shell.find("sidebarShopName")->property("text").toString(), QStringLiteral("Tandoor House"));

@@ -8,3 +8,10 @@ SnapshotStream<QList<StaffModel>> StaffStreamProvider::build(ProviderRef ref)
     ref.activeStoreId();
     return ref.service<const StaffService>().staffStream();
 }
+
+SnapshotStream<QList<StaffModel>> ActiveStaffStreamProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.activeStoreId();
+    return ref.service<const StaffService>().activeStaffStream();
+}

@@ -10,3 +10,10 @@ class StaffStreamProvider : public StreamProvider<QList<StaffModel>>
 {
     SnapshotStream<QList<StaffModel>> build(ProviderRef ref) override;
 };
+
+// The active store's active staff by name (code-unit order), live; made again like the full
+// list.
+class ActiveStaffStreamProvider : public StreamProvider<QList<StaffModel>>
+{
+    SnapshotStream<QList<StaffModel>> build(ProviderRef ref) override;
+};

@@ -35,7 +35,7 @@ void AttendanceScreenModel::attach(AppContext* context)
     const QString email = m_demo && state.user ? state.user->email.value_or(QString()) : accountEmail;
     if (id.isEmpty()) {
         m_today = context->providers().watch<TodayAttendanceProvider>();
-        m_staff = context->providers().watch<StaffStreamProvider>();
+        m_staff = context->providers().watch<ActiveStaffStreamProvider>();
         connect(m_today.get(), &ProviderBase::changed, this, &AttendanceScreenModel::namesChanged);
         connect(m_staff.get(), &ProviderBase::changed, this, &AttendanceScreenModel::namesChanged);
     }
@@ -68,7 +68,7 @@ QStringList AttendanceScreenModel::names() const
                 names.append(record.staffName);
     if (m_staff && !m_staff->hasError())
         for (const StaffModel& staff : m_staff->value())
-            if (staff.isActive && !names.contains(staff.name))
+            if (!names.contains(staff.name))
                 names.append(staff.name);
     return names;
 }

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-class StaffStreamProvider;
+class ActiveStaffStreamProvider;
 class TodayAttendanceProvider;
 
 // "/attendance": the signed-in owner's or member's own attendance (in a demo the demo owner's)
@@ -44,5 +44,5 @@ private:
 
     bool m_demo = false;
     ProviderHandle<TodayAttendanceProvider> m_today;
-    ProviderHandle<StaffStreamProvider> m_staff;
+    ProviderHandle<ActiveStaffStreamProvider> m_staff;
 };

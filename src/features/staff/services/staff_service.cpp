@@ -50,6 +50,21 @@ SnapshotStream<QList<StaffModel>> StaffService::staffStream() const
     });
 }
 
+SnapshotStream<QList<StaffModel>> StaffService::activeStaffStream() const
+{
+    const Query query = m_database.database().collection(staffCollection()).where(
+        FieldPath(QStringLiteral("isActive")), FilterOperator::IsEqualTo, true);
+    const Clock& clock = m_database.clock();
+    return mapStream<QList<StaffModel>>(query.snapshots(), [&clock](const QuerySnapshot& snapshot) {
+        QList<StaffModel> staff = recordsOf<StaffModel>(
+            snapshot, [&clock](const DocumentSnapshot& document) { return staffOf(document, clock); },
+            UnreadableDocument::Skip);
+        std::stable_sort(staff.begin(), staff.end(),
+                         [](const StaffModel& a, const StaffModel& b) { return a.name < b.name; });
+        return staff;
+    });
+}
+
 QCoro::Task<std::optional<StaffModel>> StaffService::getStaff(QString staffId) const
 {
     const Database database = m_database.database();

@@ -27,6 +27,9 @@ public:
 
     // Every staff record by "name" as the database orders it, live.
     SnapshotStream<QList<StaffModel>> staffStream() const;
+    // The records whose "isActive" is true, live, each list sorted here by name in code-unit
+    // order (capitals before small letters).
+    SnapshotStream<QList<StaffModel>> activeStaffStream() const;
     // None when the record does not exist; a database failure reaches the caller.
     QCoro::Task<std::optional<StaffModel>> getStaff(QString staffId) const;
     // The active member whose e-mail matches (both trimmed and lower-cased) and whose PIN hash

@@ -67,8 +67,9 @@ void putTables(SeedRun& run)
                     {QStringLiteral("currentOrderId"), i < 20 ? QVariant(id(QStringLiteral("orders"), 2000 + i)) : null()},
                     {QStringLiteral("assignedServerId"), id(QStringLiteral("staff"), server)},
                     {QStringLiteral("assignedServerName"), staffName(server)},
-                    {QStringLiteral("posX"), real(130.0 * (i % 5))},
-                    {QStringLiteral("posY"), real(100.0 * (i / 5))},
+                    // Fractions of the floor plan: five to a row, six rows.
+                    {QStringLiteral("posX"), real(0.04 + 0.19 * (i % 5))},
+                    {QStringLiteral("posY"), real(0.04 + 0.15 * (i / 5))},
                     {QStringLiteral("shape"), i % 2 == 0 ? QStringLiteral("rectangle") : QStringLiteral("circle")},
                     {QStringLiteral("createdAt"), SeedRun::ts(run.start())},
                     {QStringLiteral("updatedAt"), SeedRun::ts(run.now())},
