@@ -25,6 +25,7 @@ QList<ScreenDescriptor> TablesModule::screens()
          .routes = {RouteEntry::plain("/table-layout", "TableLayoutEditor")},
          .shell = Shells::store,
          .order = 100,
-         .permissionModule = tables},
+         .permissionModule = tables,
+         .crumb = Crumb{"Table Layout"}},
     };
 }

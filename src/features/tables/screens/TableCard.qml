@@ -58,6 +58,7 @@ ItemDelegate {
         RowLayout {
             Layout.topMargin: 4
             Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: false
             Layout.maximumWidth: card.availableWidth
             spacing: 4
             AppIcon { name: "people"; size: 14; color: card.shades.secondaryText }

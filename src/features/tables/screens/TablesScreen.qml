@@ -172,13 +172,15 @@ Page {
             Flow {
                 Layout.fillWidth: true
                 spacing: 16
+                topPadding: 6
+                bottomPadding: 6
                 Repeater {
                     model: screen.viewModel.statusChips
                     Row {
                         required property var modelData
                         objectName: "statusChip_" + modelData.name
                         spacing: 6
-                        height: Math.max(chipText.implicitHeight, 40)
+                        height: Math.max(chipText.implicitHeight, 28)
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 10
