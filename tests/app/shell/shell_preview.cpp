@@ -34,6 +34,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -230,16 +231,23 @@ int main(int argc, char** argv)
             QObject* billing = page ? page->property("viewModel").value<QObject*>() : nullptr;
             if (!billing)
                 return;
+            // A coupon of the demo that holds all day (every fifth is a happy-hour one).
             auto* coupons = billing->property("coupons").value<QAbstractItemModel*>();
             const int idRole = coupons ? coupons->roleNames().key("id", -1) : -1;
+            const int textRole = coupons ? coupons->roleNames().key("text", -1) : -1;
             for (int row = 0; coupons && idRole >= 0 && row < coupons->rowCount(); ++row) {
                 const QString id = coupons->data(coupons->index(row, 0), idRole).toString();
-                if (!id.isEmpty()) {
+                const QString text = coupons->data(coupons->index(row, 0), textRole).toString();
+                static const QRegularExpression number(QStringLiteral("(\\d+)"));
+                const QRegularExpressionMatch found = number.match(text);
+                if (!id.isEmpty() && found.hasMatch() && (found.captured(1).toInt() - 1) % 5 != 0) {
                     QMetaObject::invokeMethod(billing, "chooseCoupon", Q_ARG(QString, id));
                     break;
                 }
             }
             billing->setProperty("serviceChargePercent", 10);
+            if (QObject* charge = view.rootObject()->findChild<QObject*>("serviceChoice"))
+                charge->setProperty("currentIndex", 2);
             if (what == "orderbillgenerate")
                 QTimer::singleShot(1500, &view, [&view] {
                     if (QObject* button = view.rootObject()->findChild<QObject*>("generateButton"))
