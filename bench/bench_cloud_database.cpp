@@ -1,6 +1,6 @@
 // The cloud database client over the embedded store of record on its own thread, as the host
 // runs it, each figure beside the same work on raw SQLite in the same run (the floor): 10,000
-// bill writes in batches of 1 and of 500 (target: batches of 500 at least half the floor's
+// bill writes in batches of 1 and of 500 (target: batches of 500 at least 0.7 of the floor's
 // rate), a createdAt range query ordered and limited to 100 on 100,000 bills (target: under
 // 5 ms median) and its first read, which makes the field index (target: under 1 s), and opening
 // a cache of 100,000 documents after a restart; and opening a live store of 100,000 bills and
@@ -94,7 +94,7 @@ void benchWrites(int batchSize)
     std::printf("10,000 bill writes, batches of %d: client %.0f writes/s (cache, queue, store of record, "
                 "acknowledged)   raw SQLite %.0f writes/s   ratio %.2f%s\n",
                 batchSize, clientRate, rawRate, clientRate / rawRate,
-                batchSize == 500 ? (clientRate * 2 >= rawRate ? "   target: at least 0.50, met" : "   target: at least 0.50, MISSED")
+                batchSize == 500 ? (clientRate >= 0.7 * rawRate ? "   target: at least 0.70, met" : "   target: at least 0.70, MISSED")
                                  : "");
 }
 

@@ -117,7 +117,8 @@ void CloudDatabase::loadQueue()
         write.sequence = stored.sequence;
         write.writeId = stored.writeId;
         try {
-            write.operations = QueuedWriteCodec::decode(stored.operations);
+            write.operations = QueuedWriteCodec::decode(stored.operations, write.referenced);
+            takeReferencedDocuments(write);
         } catch (const DatabaseError& error) {
             m_cache.removeQueuedWrite(stored.sequence);
             dropped.append(stored.sequence);
@@ -128,6 +129,10 @@ void CloudDatabase::loadQueue()
             write.paths.insert(operation.path);
         for (const QString& path : write.paths)
             ++m_pendingPaths[path];
+        for (qsizetype i = 0; i < write.referenced.size(); ++i) {
+            if (write.referenced.at(i))
+                m_referencedBy.insert(write.operations.at(i).path, write.sequence);
+        }
         m_queue.push_back(std::move(write));
     }
     // Documents holding writes dropped above (or counted by a file of the earlier layout) show
@@ -163,6 +168,66 @@ void CloudDatabase::loadQueue()
             },
             Qt::QueuedConnection);
     }
+}
+
+void CloudDatabase::takeReferencedDocuments(QueuedWrite& write)
+{
+    write.documents.resize(write.operations.size());
+    for (qsizetype i = 0; i < write.referenced.size(); ++i) {
+        if (!write.referenced.at(i))
+            continue;
+        const QString& path = write.operations.at(i).path;
+        // The row holds the write's document while it names the write as its last: both were
+        // written in one transaction, and a later write copies the document into the queue
+        // before it changes the row.
+        const std::optional<CacheRow> row = m_cache.row(path);
+        if (!row || !row->exists || row->writtenBy != write.sequence)
+            throw DatabaseError(DatabaseError::Kind::Internal,
+                                QStringLiteral("A queued write's document is missing from the cache: ") + path);
+        write.documents[i] = row->local;
+    }
+}
+
+CloudDatabase::QueuedWrite* CloudDatabase::queuedWrite(qint64 sequence)
+{
+    const auto it = std::lower_bound(m_queue.begin(), m_queue.end(), sequence,
+                                     [](const QueuedWrite& write, qint64 wanted) { return write.sequence < wanted; });
+    return it != m_queue.end() && it->sequence == sequence ? &*it : nullptr;
+}
+
+QHash<qint64, QList<bool>> CloudDatabase::copyReferencedDocuments(const QStringList& paths)
+{
+    QHash<qint64, QList<bool>> copied;
+    for (const QString& path : paths) {
+        const auto by = m_referencedBy.constFind(path);
+        if (by == m_referencedBy.constEnd())
+            continue;
+        QueuedWrite* write = queuedWrite(*by);
+        if (!write)
+            continue;
+        auto it = copied.find(write->sequence);
+        if (it == copied.end())
+            it = copied.insert(write->sequence, write->referenced);
+        for (qsizetype i = 0; i < write->operations.size(); ++i) {
+            if (write->operations.at(i).path == path)
+                (*it)[i] = false;
+        }
+    }
+    for (auto it = copied.constBegin(); it != copied.constEnd(); ++it) {
+        const QueuedWrite& write = *queuedWrite(it.key());
+        QList<QByteArray> data;
+        data.reserve(write.operations.size());
+        for (qsizetype i = 0; i < write.operations.size(); ++i) {
+            if (it->at(i))
+                data.append(QByteArray());
+            else if (i < write.documents.size() && !write.documents.at(i).isEmpty())
+                data.append(write.documents.at(i));
+            else
+                data.append(DocumentCodec::encodeWriteData(write.operations.at(i).data));
+        }
+        m_cache.replaceQueuedWrite(write.sequence, QueuedWriteCodec::encode(write.operations, data, *it));
+    }
+    return copied;
 }
 
 // Paths, ids, errors
@@ -649,6 +714,9 @@ void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipp
     std::optional<QVariantMap> view;
     if (row.remoteExists)
         view = DocumentCodec::decode(row.remote, path);
+    // The last whole set's document as it was queued, while no later operation changes it: the
+    // row then holds it as the queue may name it.
+    const QByteArray* lastDocument = nullptr;
     row.writtenBy = 0;
     for (const QueuedWrite& write : m_queue) {
         if (write.sequence == skipped || !write.paths.contains(path))
@@ -657,15 +725,20 @@ void CloudDatabase::rebuildView(const QString& path, CacheRow& row, qint64 skipp
             const WriteOperation& operation = write.operations.at(i);
             if (operation.path != path)
                 continue;
-            if (i < write.documents.size() && !write.documents.at(i).isEmpty())
-                view = DocumentCodec::decode(write.documents.at(i), path);
-            else
-                m_applier.applyOperation(view, operation, std::nullopt);
+            if (i < write.documents.size() && !write.documents.at(i).isEmpty()) {
+                lastDocument = &write.documents.at(i);
+                view.reset();
+                continue;
+            }
+            if (lastDocument)
+                view = DocumentCodec::decode(*lastDocument, path);
+            lastDocument = nullptr;
+            m_applier.applyOperation(view, operation, std::nullopt);
         }
         row.writtenBy = write.sequence;
     }
-    row.exists = view.has_value();
-    row.local = view ? DocumentCodec::encode(*view) : QByteArray();
+    row.exists = lastDocument || view.has_value();
+    row.local = lastDocument ? *lastDocument : view ? DocumentCodec::encode(*view) : QByteArray();
 }
 
 // Writes
@@ -710,7 +783,8 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
         data.append(DocumentCodec::encodeWriteData(operation.data, &hasTransforms));
         wholeSets.append(operation.kind == WriteOperation::Kind::Set && !operation.merge && !hasTransforms);
     }
-    const QByteArray encoded = QueuedWriteCodec::encode(operations, data);
+    QHash<qint64, QList<bool>> copied;
+    bool counted = false;
 
     struct Staged
     {
@@ -755,7 +829,16 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
             // cache does not hold waits for the store's answer.
             m_applier.applyOperation(entry.view, operation, std::nullopt);
         }
-        write.sequence = m_cache.addQueuedWrite(write.writeId, encoded);
+        // A document whose row is the last whole set of this write is queued by reference to
+        // the row; earlier writes that did so for these rows keep their documents from now on.
+        write.referenced = QList<bool>(operations.size(), false);
+        for (const QString& path : order) {
+            const qsizetype wholeSet = staged.constFind(path)->wholeSet;
+            if (wholeSet >= 0)
+                write.referenced[wholeSet] = true;
+        }
+        copied = copyReferencedDocuments(order);
+        write.sequence = m_cache.addQueuedWrite(write.writeId, QueuedWriteCodec::encode(operations, data, write.referenced));
         for (const QString& path : order) {
             Staged& entry = staged[path];
             CacheRow& row = entry.row;
@@ -767,8 +850,20 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
                                           : QByteArray();
             m_cache.putRow(path, row);
         }
+        // Counted before the commit, whose eviction must keep these rows: the queue may name
+        // their documents only.
+        for (const QString& path : write.paths)
+            ++m_pendingPaths[path];
+        counted = true;
         m_cache.commit();
     } catch (...) {
+        if (counted) {
+            for (const QString& path : write.paths) {
+                auto it = m_pendingPaths.find(path);
+                if (it != m_pendingPaths.end() && --*it <= 0)
+                    m_pendingPaths.erase(it);
+            }
+        }
         m_cache.rollback();
         throw;
     }
@@ -780,8 +875,14 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
             write.operations[i].data = QVariantMap();
         }
     }
+    for (auto it = copied.constBegin(); it != copied.constEnd(); ++it)
+        queuedWrite(it.key())->referenced = *it;
     for (const QString& path : write.paths)
-        ++m_pendingPaths[path];
+        m_referencedBy.remove(path);
+    for (qsizetype i = 0; i < write.referenced.size(); ++i) {
+        if (write.referenced.at(i))
+            m_referencedBy.insert(write.operations.at(i).path, write.sequence);
+    }
     const Completion completion = write.completion;
     const QSet<QString> paths = write.paths;
     m_queue.push_back(std::move(write));
@@ -944,6 +1045,11 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
         return;
     QueuedWrite write = std::move(m_queue.front());
     m_queue.pop_front();
+    for (const QString& path : write.paths) {
+        const auto by = m_referencedBy.constFind(path);
+        if (by != m_referencedBy.constEnd() && *by == sequence)
+            m_referencedBy.erase(by);
+    }
     // The last operation of each document in the write: when it is a whole set kept encoded and
     // no later write names the document, that encoded document is what its row shows.
     QHash<QString, qsizetype> lastOperation;

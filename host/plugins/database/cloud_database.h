@@ -97,6 +97,9 @@ private:
         // For each operation, when not empty: the document its whole set makes, encoded, with
         // the operation's own data dropped, so that a long queue holds each document once.
         QList<QByteArray> documents;
+        // For each operation, when true: a whole set kept in the queue on disk without its
+        // document, which is its cache row's as long as no later write names the document.
+        QList<bool> referenced;
         QSet<QString> paths;
         Completion completion;
         // The store's versions of the documents only this write keeps pending, as they came
@@ -143,8 +146,15 @@ private:
     CloudDatabase(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote, Clock& clock);
     std::shared_ptr<CloudDatabase> self();
     void loadQueue();
+    // The documents a stored write keeps by reference, from their rows; throws DatabaseError
+    // when a row does not hold the write's document.
+    void takeReferencedDocuments(QueuedWrite& write);
     // Puts the write into the cache and the queue; throws, keeping nothing, when it cannot.
     Completion queueWrite(QList<WriteOperation> operations);
+    // The queued writes that keep the documents of `paths` only in their rows, kept on disk
+    // with those documents from now on: as the queue will hold them once the cache commits.
+    QHash<qint64, QList<bool>> copyReferencedDocuments(const QStringList& paths);
+    QueuedWrite* queuedWrite(qint64 sequence);
     bool isPending(const QString& path) const { return m_pendingPaths.contains(path); }
 
     // Reads of the cache, as reads see it.
@@ -219,6 +229,8 @@ private:
     Clock& m_clock;
     std::shared_ptr<RemoteStore> m_remote;
     QHash<QString, int> m_pendingPaths;   // queued writes per document; before m_cache, which reads it
+    // The queued write whose document a row holds in the queue's stead, by the row's path.
+    QHash<QString, qint64> m_referencedBy;
     LocalCache m_cache;
     WriteApplier m_applier;
     DatabaseSyncEvents m_events;

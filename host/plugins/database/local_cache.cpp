@@ -54,6 +54,7 @@ LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queue
         m_selectWrittenSince.reset();
         m_insertQueued.reset();
         m_deleteQueued.reset();
+        m_replaceQueued.reset();
         m_begin.reset();
         m_commit.reset();
         m_rollback.reset();
@@ -140,6 +141,7 @@ void LocalCache::open(const QString& filePath)
         "SELECT path, remote_present, remote, remote_version, size FROM documents WHERE written_by >= ?1");
     m_insertQueued = m_connection->prepare("INSERT INTO queue (write_id, operations) VALUES (?1, ?2)");
     m_deleteQueued = m_connection->prepare("DELETE FROM queue WHERE sequence = ?1");
+    m_replaceQueued = m_connection->prepare("UPDATE queue SET operations = ?2 WHERE sequence = ?1");
     m_begin = m_connection->prepare("BEGIN IMMEDIATE");
     m_commit = m_connection->prepare("COMMIT");
     m_rollback = m_connection->prepare("ROLLBACK");
@@ -475,6 +477,11 @@ qint64 LocalCache::addQueuedWrite(const QString& writeId, const QByteArray& oper
 void LocalCache::removeQueuedWrite(qint64 sequence)
 {
     m_deleteQueued->bind(1, sequence).run();
+}
+
+void LocalCache::replaceQueuedWrite(qint64 sequence, const QByteArray& operations)
+{
+    m_replaceQueued->bind(1, sequence).bind(2, operations).run();
 }
 
 void LocalCache::begin()

@@ -95,6 +95,7 @@ public:
     QList<StoredQueuedWrite> queuedWrites();
     qint64 addQueuedWrite(const QString& writeId, const QByteArray& operations);
     void removeQueuedWrite(qint64 sequence);
+    void replaceQueuedWrite(qint64 sequence, const QByteArray& operations);
 
     // All changes between begin() and commit() land together; evicts after committing.
     void begin();
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<SqliteStatement> m_selectWrittenSince;
     std::unique_ptr<SqliteStatement> m_insertQueued;
     std::unique_ptr<SqliteStatement> m_deleteQueued;
+    std::unique_ptr<SqliteStatement> m_replaceQueued;
     std::unique_ptr<SqliteStatement> m_begin;
     std::unique_ptr<SqliteStatement> m_commit;
     std::unique_ptr<SqliteStatement> m_rollback;

@@ -52,6 +52,9 @@ private slots:
     void rejectionRebuildsOverALaterWholeSet();
     void acknowledgedVersionsGoIntoTheirRows_data();
     void acknowledgedVersionsGoIntoTheirRows();
+    void queuedSetKeepsItsDocumentInItsRow_data();
+    void queuedSetKeepsItsDocumentInItsRow();
+    void queuedSetWhoseRowIsGoneIsRejected();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -65,6 +68,9 @@ private:
     qint64 cachedRows(const QString& collection, const QString& except, qint64 version, qint64 writtenBy);
     // The store's version and the last queued write of a cached row, as the file holds them.
     std::pair<qint64, qint64> cachedRow(const QString& path);
+    // For each queued write in the file, in order, whether its operations are kept without
+    // their documents.
+    QList<QList<bool>> queuedWithoutDocuments();
 
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -127,6 +133,20 @@ std::pair<qint64, qint64> CloudDatabaseOfflineTest::cachedRow(const QString& pat
     std::pair<qint64, qint64> found{0, 0};
     if (select->step())
         found = {select->integer(0), select->integer(1)};
+    select->reset();
+    return found;
+}
+
+QList<QList<bool>> CloudDatabaseOfflineTest::queuedWithoutDocuments()
+{
+    SqliteConnection cache(cachePath());
+    const auto select = cache.prepare("SELECT operations FROM queue ORDER BY sequence");
+    QList<QList<bool>> found;
+    while (select->step()) {
+        QList<bool> referenced;
+        QueuedWriteCodec::decode(select->blob(0), referenced);
+        found.append(referenced);
+    }
     select->reset();
     return found;
 }
@@ -794,6 +814,89 @@ void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows()
     QCOMPARE(awaitTask(m_db.doc("bills/b2").get(Source::Cache)).get("n").toInt(), 22);
     QVERIFY(!awaitTask(m_db.doc("bills/b3").get(Source::Cache)).exists());
     QCOMPARE(awaitTask(m_db.doc("bills/b4").get(Source::Cache)).get("n").toInt(), 4);
+}
+
+void CloudDatabaseOfflineTest::queuedSetKeepsItsDocumentInItsRow_data()
+{
+    QTest::addColumn<QString>("later");
+    QTest::addColumn<bool>("restartBetween");
+    QTest::addColumn<QVariantMap>("expected");   // empty: deleted
+    const QVariantMap first{{"n", 1}, {"a", 1}};
+    // A later write of the same document copies the first one's document into the queue.
+    QTest::newRow("alone") << "" << false << first;
+    QTest::newRow("then an update") << "update" << false << QVariantMap{{"n", 2}, {"a", 1}};
+    QTest::newRow("then an update after a restart") << "update" << true << QVariantMap{{"n", 2}, {"a", 1}};
+    QTest::newRow("then a set") << "set" << false << QVariantMap{{"m", 3}};
+    QTest::newRow("then a set after a restart") << "set" << true << QVariantMap{{"m", 3}};
+    QTest::newRow("then a delete") << "delete" << false << QVariantMap();
+}
+
+void CloudDatabaseOfflineTest::queuedSetKeepsItsDocumentInItsRow()
+{
+    QFETCH(QString, later);
+    QFETCH(bool, restartBetween);
+    QFETCH(QVariantMap, expected);
+    const std::optional<QVariantMap> wanted = expected.isEmpty() ? std::nullopt : std::optional<QVariantMap>(expected);
+    m_setup->link->cut();
+    {
+        // The first write of each document names its row; the counter's is kept with its data.
+        // The batch goes before the restart: it holds its database.
+        WriteBatch first = m_db.batch();
+        first.set(m_db.doc("bills/b1"), {{"n", 1}, {"a", 1}});
+        first.set(m_db.doc("counters/c"), {{"n", AppFieldValue::increment(m_db, 1)}}, SetOptions::merged());
+        first.commit();
+    }
+    QTest::qWait(0);
+    QCOMPARE(queuedWithoutDocuments(), QList<QList<bool>>({{true, false}}));
+    if (restartBetween)
+        reopen();
+    if (later == "update")
+        m_db.doc("bills/b1").update({{"n", 2}});
+    else if (later == "set")
+        m_db.doc("bills/b1").set({{"m", 3}});
+    else if (later == "delete")
+        m_db.doc("bills/b1").remove();
+    QTest::qWait(0);
+    if (later == "set")
+        QCOMPARE(queuedWithoutDocuments(), QList<QList<bool>>({{false, false}, {true}}));
+    else if (!later.isEmpty())
+        QCOMPARE(queuedWithoutDocuments(), QList<QList<bool>>({{false, false}, {false}}));
+
+    reopen();
+    QSignalSpy rejected(m_db.syncEvents(), &DatabaseSyncEvents::writeRejected);
+    QCOMPARE(m_setup->database->pendingWriteCount(), later.isEmpty() ? 1 : 2);
+    QCOMPARE(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).data(), wanted);
+    reconnect();
+    QCOMPARE(rejected.size(), 0);
+    QCOMPARE(m_setup->link->commitsDelivered(), later.isEmpty() ? 1 : 2);
+    const std::optional<StoredDocument> sent = stored("bills/b1");
+    QCOMPARE(sent ? std::optional<QVariantMap>(sent->data) : std::nullopt, wanted);
+    QCOMPARE(Values::toText(stored("counters/c")->data.value("n")), QString("1"));
+    QCOMPARE(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).data(), wanted);
+}
+
+void CloudDatabaseOfflineTest::queuedSetWhoseRowIsGoneIsRejected()
+{
+    m_setup->link->cut();
+    m_db.doc("bills/b1").set({{"n", 1}});
+    m_db.doc("bills/b2").set({{"n", 2}});
+    QTest::qWait(0);
+    m_db = Database();
+    m_setup->database.reset();
+    {
+        // A damaged file: the row the first write names is gone.
+        SqliteConnection cache(cachePath());
+        cache.run("DELETE FROM documents WHERE path = 'bills/b1'");
+    }
+    m_setup->database = CloudDatabase::open(cachePath(), m_setup->link, m_clock);
+    m_db = Database(m_setup->database);
+    QSignalSpy rejected(m_db.syncEvents(), &DatabaseSyncEvents::writeRejected);
+    QVERIFY(rejected.wait(1000));
+    QCOMPARE(rejected.at(0).at(0).value<WriteRejection>().kind, DatabaseError::Kind::Internal);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 1);
+    reconnect();
+    QVERIFY(!stored("bills/b1"));
+    QCOMPARE(stored("bills/b2")->data.value("n").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
