@@ -559,8 +559,13 @@ QVariantMap DocumentCodec::decode(const QByteArray& bytes, const QString& path)
 
 QVariant DocumentCodec::field(const QByteArray& bytes, const QStringList& names, const QString& path)
 {
+    return find(bytes, names, path).value_or(QVariant());
+}
+
+std::optional<QVariant> DocumentCodec::find(const QByteArray& bytes, const QStringList& names, const QString& path)
+{
     if (names.isEmpty())
-        return {};
+        return std::nullopt;
     QList<QByteArray> keys;
     keys.reserve(names.size());
     for (const QString& name : names)
@@ -568,7 +573,7 @@ QVariant DocumentCodec::field(const QByteArray& bytes, const QStringList& names,
     try {
         const std::optional<QByteArrayView> found = FieldFinder(bytes).find(keys);
         if (!found)
-            return {};
+            return std::nullopt;
         return Decoder(QByteArray::fromRawData(found->data(), found->size()), false).single();
     } catch (const Malformed& malformed) {
         throw malformedDocument(path, malformed);

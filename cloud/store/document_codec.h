@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 // Documents as the store keeps them on disk: CBOR, so integers and reals, texts and bytes stay
 // apart, with timestamps as tagged microsecond counts.
@@ -14,6 +15,8 @@ QByteArray encode(const QVariantMap& document);
 QVariantMap decode(const QByteArray& bytes, const QString& path);
 // What Values::lookup() finds in the decoded document, without decoding the other fields.
 QVariant field(const QByteArray& bytes, const QStringList& names, const QString& path);
+// The same, telling a field that holds null from a missing one (nothing).
+std::optional<QVariant> find(const QByteArray& bytes, const QStringList& names, const QString& path);
 
 // Write data as a queue of writes keeps it: a document that may also hold cloud field
 // transforms (CloudFieldValue), at any depth. Data without transforms comes out as encode()

@@ -61,32 +61,36 @@ FieldIndex::FieldIndex(SqliteConnection& connection, Loader load, Scanner scan)
     // tree by path; its tables are dropped and the indexes made again when a query needs them.
     m_connection.run("DROP TABLE IF EXISTS field_index");
     m_connection.run("DROP TABLE IF EXISTS indexed_fields");
-    m_connection.run("CREATE TABLE IF NOT EXISTS field_indexes ("
+    // The layout before kept no entry for a field holding null.
+    m_connection.run("DROP TABLE IF EXISTS field_indexes");
+    m_connection.run("DROP TABLE IF EXISTS field_entries");
+    m_connection.run("CREATE TABLE IF NOT EXISTS index_fields ("
                      " id INTEGER PRIMARY KEY, collection TEXT NOT NULL, field TEXT NOT NULL, UNIQUE (collection, field))");
     // One tree in the order pages read it. A changed document's old entry is found from its
     // stored form before the change. Values other than numbers and timestamps are there
-    // (kind 2, value 0) to tell that the index cannot answer, but not ordered.
-    m_connection.run("CREATE TABLE IF NOT EXISTS field_entries ("
+    // (kind 2, value 0) to tell that the index cannot answer, but not ordered; nulls likewise
+    // (kind 3), since a read without a range must place them.
+    m_connection.run("CREATE TABLE IF NOT EXISTS index_entries ("
                      " index_id INTEGER NOT NULL, kind INTEGER NOT NULL, value NOT NULL, path TEXT NOT NULL,"
                      " PRIMARY KEY (index_id, kind, value, path)) WITHOUT ROWID");
-    m_insertIndex = m_connection.prepare("INSERT INTO field_indexes (collection, field) VALUES (?1, ?2)");
-    m_insertEntry = m_connection.prepare("INSERT INTO field_entries (index_id, kind, value, path) VALUES (?1, ?2, ?3, ?4)");
+    m_insertIndex = m_connection.prepare("INSERT INTO index_fields (collection, field) VALUES (?1, ?2)");
+    m_insertEntry = m_connection.prepare("INSERT INTO index_entries (index_id, kind, value, path) VALUES (?1, ?2, ?3, ?4)");
     m_deleteEntry = m_connection.prepare(
-        "DELETE FROM field_entries WHERE index_id = ?1 AND kind = ?2 AND value = ?3 AND path = ?4");
-    m_deletePath = m_connection.prepare("DELETE FROM field_entries WHERE index_id = ?1 AND path = ?2");
-    m_selectKind = m_connection.prepare("SELECT 1 FROM field_entries WHERE index_id = ?1 AND kind = ?2 LIMIT 1");
+        "DELETE FROM index_entries WHERE index_id = ?1 AND kind = ?2 AND value = ?3 AND path = ?4");
+    m_deletePath = m_connection.prepare("DELETE FROM index_entries WHERE index_id = ?1 AND path = ?2");
+    m_selectKind = m_connection.prepare("SELECT 1 FROM index_entries WHERE index_id = ?1 AND kind = ?2 LIMIT 1");
     // Row values keep each page a range of the index. Descending pages take ties by path
     // descending too: the ties at the end are all read, and the query's own rules order them.
     m_pageAscending = m_connection.prepare(
-        "SELECT path, value FROM field_entries WHERE index_id = ?1 AND kind = ?2"
+        "SELECT path, value FROM index_entries WHERE index_id = ?1 AND kind = ?2"
         " AND value >= ?3 AND value <= ?4 AND (value, path) > (?5, ?6)"
         " ORDER BY value, path LIMIT ?7");
     m_pageDescending = m_connection.prepare(
-        "SELECT path, value FROM field_entries WHERE index_id = ?1 AND kind = ?2"
+        "SELECT path, value FROM index_entries WHERE index_id = ?1 AND kind = ?2"
         " AND value >= ?3 AND value <= ?4 AND (value, path) < (?5, ?6)"
         " ORDER BY value DESC, path DESC LIMIT ?7");
 
-    auto definitions = m_connection.prepare("SELECT id, collection, field FROM field_indexes");
+    auto definitions = m_connection.prepare("SELECT id, collection, field FROM index_fields");
     while (definitions->step()) {
         auto index = std::make_shared<Index>();
         index->id = definitions->integer(0);
@@ -119,9 +123,12 @@ FieldIndex::Kind FieldIndex::kindOf(const QVariant& value)
 
 std::optional<FieldIndex::Entry> FieldIndex::entryOf(const Index& index, const QString& path, const QByteArray& bytes)
 {
-    const QVariant value = DocumentCodec::field(bytes, index.field.components(), path);
-    if (Values::isNull(value))
+    const std::optional<QVariant> found = DocumentCodec::find(bytes, index.field.components(), path);
+    if (!found)
         return std::nullopt;
+    const QVariant& value = *found;
+    if (Values::isNull(value))
+        return Entry{Null, QVariant::fromValue(qint64(0))};
     const Kind kind = kindOf(value);
     return Entry{kind, kind == Unindexed ? QVariant::fromValue(qint64(0)) : columnValue(value)};
 }
@@ -240,6 +247,9 @@ std::optional<QList<QueryCandidate>> FieldIndex::read(const QuerySpec& spec)
     }
 
     const Index& index = indexFor(spec.path, ordering.field);
+    // A range on the field leaves nulls out; without one they belong in the answer.
+    if (!lower && !upper && holds(index, Null))
+        return std::nullopt;
     const bool numbers = holds(index, Number);
     const bool times = holds(index, Time);
     if (holds(index, Unindexed) || (numbers && times))

@@ -44,7 +44,7 @@ public:
     void update(const QString& path, const std::optional<QByteArray>& before, const std::optional<QByteArray>& after);
 
 private:
-    enum Kind { Number, Time, Unindexed };
+    enum Kind { Number, Time, Unindexed, Null };
     struct Index
     {
         qint64 id = 0;

@@ -433,6 +433,27 @@ void DatabaseApiSuite::rangeOverMixedKindsFails()
     QCOMPARE(idsOf(awaitTask(mixed.where("v", FilterOperator::IsEqualTo, 5).get())), QStringList{"m2"});
 }
 
+void DatabaseApiSuite::nullOrderedFieldsAreKeptFirst()
+{
+    // Only a missing field leaves a document out of an ordering; a null one orders first.
+    seed({{"tabs/n1", {{"createdAt", QVariant()}}},
+          {"tabs/n2", {{"createdAt", ts(100)}}},
+          {"tabs/n3", {{"other", 1}}},
+          {"tabs/n4", {{"createdAt", ts(50)}}},
+          {"tabs/n5", {{"createdAt", QVariant()}}}});
+    const CollectionReference tabs = m_db.collection("tabs");
+    QCOMPARE(idsOf(awaitTask(tabs.orderBy("createdAt").get())), (QStringList{"n1", "n5", "n4", "n2"}));
+    QCOMPARE(idsOf(awaitTask(tabs.orderBy("createdAt", true).get())), (QStringList{"n2", "n4", "n1", "n5"}));
+    QCOMPARE(idsOf(awaitTask(tabs.orderBy("createdAt").limit(1).get())), QStringList{"n1"});
+    QCOMPARE(idsOf(awaitTask(tabs.orderBy("createdAt", true).limit(2).get())), (QStringList{"n2", "n4"}));
+    QCOMPARE(awaitTask(tabs.orderBy("createdAt").count().get()).count, qint64(4));
+    // A range on the field holds no null.
+    QCOMPARE(idsOf(awaitTask(tabs.where("createdAt", FilterOperator::IsGreaterThanOrEqualTo, ts(0))
+                                 .orderBy("createdAt", true)
+                                 .get())),
+             (QStringList{"n2", "n4"}));
+}
+
 void DatabaseApiSuite::limitMustBePositive()
 {
     for (const int n : {0, -1}) {

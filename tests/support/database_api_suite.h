@@ -55,6 +55,7 @@ private slots:
     void queries_data();
     void queries();
     void rangeOverMixedKindsFails();
+    void nullOrderedFieldsAreKeptFirst();
     void limitMustBePositive();
     void cursorAndLimitPage();
     void countFollowsLimit();

@@ -9,6 +9,7 @@
 #include "core/data/db/transaction_run.h"
 #include "core/data/db/document_paths.h"
 #include "core/data/db/query_reader.h"
+#include "core/data/db/write_applier.h"
 #include "core/utils/clock.h"
 
 #include <QCryptographicHash>
@@ -50,6 +51,14 @@ std::optional<DatabaseError> databaseErrorOf(const std::exception_ptr& failure)
     } catch (...) {
     }
     return std::nullopt;
+}
+
+// A view as readers see it: only a document with queued writes can hold a pending time.
+std::optional<QVariantMap> shownView(std::optional<QVariantMap> data, bool pending)
+{
+    if (data && pending)
+        return PendingServerTime::shown(std::move(*data));
+    return data;
 }
 
 }  // namespace
@@ -536,7 +545,10 @@ QCoro::Task<DocumentSnapshot> CloudDatabase::getDocument(DocumentReference refer
         co_return DocumentSnapshot(reference, fromStore ? std::optional<QVariantMap>(fromStore->data) : std::nullopt);
     }
     SnapshotMetadata metadata{*view && (*view)->pending, fromCache};
-    co_return DocumentSnapshot(reference, *view ? std::optional<QVariantMap>((*view)->data) : std::nullopt, metadata);
+    co_return DocumentSnapshot(reference,
+                               shownView(*view ? std::optional<QVariantMap>((*view)->data) : std::nullopt,
+                                         metadata.hasPendingWrites),
+                               metadata);
 }
 
 QCoro::Task<QuerySnapshot> CloudDatabase::getQuery(QuerySpec spec, Source source)
@@ -560,7 +572,8 @@ QCoro::Task<QuerySnapshot> CloudDatabase::getQuery(QuerySpec spec, Source source
     bool anyPending = false;
     for (ViewDocument& document : documents) {
         anyPending = anyPending || document.pending;
-        snapshots.append(DocumentSnapshot(DocumentReference(keepAlive, document.path), std::move(document.data),
+        snapshots.append(DocumentSnapshot(DocumentReference(keepAlive, document.path),
+                                          shownView(std::move(document.data), document.pending),
                                           SnapshotMetadata{document.pending, fromCache}));
     }
     co_return QuerySnapshot(keepAlive, std::move(snapshots), SnapshotMetadata{anyPending, fromCache});
@@ -1402,14 +1415,17 @@ void CloudDatabase::emitTo(Listener& listener)
     const auto engine = self();
     if (const auto channel = listener.documentChannel.lock()) {
         const bool exists = !documents.isEmpty();
-        channel->add(DocumentSnapshot(listener.reference,
-                                      exists ? std::optional<QVariantMap>(documents.first().data) : std::nullopt,
-                                      metadata));
+        channel->add(DocumentSnapshot(
+            listener.reference,
+            shownView(exists ? std::optional<QVariantMap>(documents.first().data) : std::nullopt,
+                      exists && documents.first().pending),
+            metadata));
     } else if (const auto channel = listener.queryChannel.lock()) {
         QList<DocumentSnapshot> snapshots;
         snapshots.reserve(documents.size());
         for (const ViewDocument& document : documents)
-            snapshots.append(DocumentSnapshot(DocumentReference(engine, document.path), document.data,
+            snapshots.append(DocumentSnapshot(DocumentReference(engine, document.path),
+                                              shownView(document.data, document.pending),
                                               SnapshotMetadata{document.pending, fromCache}));
         channel->add(QuerySnapshot(engine, std::move(snapshots), metadata));
     }

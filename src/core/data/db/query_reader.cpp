@@ -5,6 +5,7 @@
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
 #include "core/data/db/document_paths.h"
+#include "core/data/db/write_applier.h"
 
 #include <algorithm>
 #include <optional>
@@ -33,9 +34,7 @@ namespace {
 
 QVariant fieldOf(QStringView id, const QVariantMap& data, const FieldPath& field)
 {
-    if (field.isDocumentId())
-        return id.toString();
-    return Values::lookup(data, field.components());
+    return QueryReader::find(id, data, field).value_or(QVariant());
 }
 
 std::weak_ordering compareOrThrow(const QVariant& a, const QVariant& b)
@@ -65,7 +64,9 @@ bool holds(const FieldFilter& filter, const QVariant& value)
     default:
         break;
     }
-    if (Values::isNull(value))
+    // A time the store has not set yet is no moment a range can hold, as in the store's own
+    // type order.
+    if (Values::isNull(value) || PendingServerTime::is(value))
         return false;
     const auto order = compareOrThrow(value, filter.operand);
     switch (filter.op) {
@@ -115,18 +116,46 @@ bool QueryReader::matches(const QueryCandidate& candidate) const
     return admit(entry, values);
 }
 
+std::optional<QVariant> QueryReader::find(QStringView id, const QVariantMap& data, const FieldPath& field)
+{
+    if (field.isDocumentId())
+        return id.toString();
+    const QStringList& names = field.components();
+    if (names.isEmpty())
+        return std::nullopt;
+    const QVariantMap* map = &data;
+    for (qsizetype i = 0;; ++i) {
+        const auto it = map->constFind(names.at(i));
+        if (it == map->constEnd())
+            return std::nullopt;
+        if (i == names.size() - 1)
+            return it.value();
+        if (it.value().metaType().id() != QMetaType::QVariantMap)
+            return std::nullopt;
+        map = static_cast<const QVariantMap*>(it.value().constData());
+    }
+}
+
 // Looks the entry's fields up into the value table and keeps them when it passes every
-// filter and has every ordered field.
+// filter and holds every ordered field (a null one included: it orders first).
 bool QueryReader::admit(const Entry& entry, std::vector<QVariant>& values) const
 {
     const std::size_t start = values.size();
-    for (const FieldPath& field : m_fields)
-        values.push_back(fieldOf(entry.id, *entry.data, field));
+    quint64 missing = 0;
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        std::optional<QVariant> value = find(entry.id, *entry.data, m_fields.at(i));
+        if (!value && i < 64)
+            missing |= quint64(1) << i;
+        values.push_back(value ? std::move(*value) : QVariant());
+    }
     bool kept = true;
     for (qsizetype i = 0; kept && i < m_spec.filters.size(); ++i)
         kept = holds(m_spec.filters.at(i), values[start + std::size_t(m_filterFields.at(i))]);
-    for (qsizetype i = 0; kept && i < m_orderFields.size(); ++i)
-        kept = !Values::isNull(values[start + std::size_t(m_orderFields.at(i))]);
+    for (qsizetype i = 0; kept && i < m_orderFields.size(); ++i) {
+        const qsizetype field = m_orderFields.at(i);
+        kept = field < 64 ? !(missing & (quint64(1) << field))
+                          : find(entry.id, *entry.data, m_fields.at(field)).has_value();
+    }
     if (!kept)
         values.resize(start);
     return kept;

@@ -15,7 +15,7 @@ struct QueryCandidate
 };
 
 // The read rules of a query over candidate documents, alike in every engine: conditions, documents without an
-// ordered field dropped, orderings with ties by id, the cursor, the limit. Throws DatabaseError
+// ordered field dropped (a null one is kept and orders first), orderings with ties by id, the cursor, the limit. Throws DatabaseError
 // when it meets values that have no order against each other.
 class QueryReader
 {
@@ -29,12 +29,15 @@ public:
     bool contains(const QString& documentPath) const;
     // Whether the document passes every condition and has every ordered field.
     bool matches(const QueryCandidate& candidate) const;
+    // The field's value in a document, null included; nothing when the document lacks it.
+    static std::optional<QVariant> find(QStringView id, const QVariantMap& data, const FieldPath& field);
     QList<QueryCandidate> read(QList<QueryCandidate> candidates) const;
     // The same over collections held by id: a path is made only for each document returned.
     QList<QueryCandidate> read(const Collections& collections) const;
 
     // The field whose moment index can answer the query: one collection, one ordering, and
     // conditions only on that field, against moments. Nothing when the query needs a scan.
+    // Any condition leaves nulls out; without one, documents holding a null need the scan.
     std::optional<FieldPath> indexedField() const;
     // The query read through the index, walking only the moments its conditions allow; the
     // same result as a scan when every value of the field in the collection is a moment.

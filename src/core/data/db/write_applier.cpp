@@ -5,6 +5,51 @@
 #include "core/data/db/demo_field_transform.h"
 #include "core/data/db/values.h"
 
+#include <limits>
+
+namespace PendingServerTime {
+
+Timestamp value()
+{
+    return Timestamp::fromMicroseconds(std::numeric_limits<qint64>::max());
+}
+
+bool is(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<Timestamp>() &&
+           static_cast<const Timestamp*>(value.constData())->microsecondsSinceEpoch() ==
+               std::numeric_limits<qint64>::max();
+}
+
+namespace {
+QVariant shownValue(const QVariant& value)
+{
+    switch (Values::kindOf(value)) {
+    case Values::Kind::Timestamp:
+        return is(value) ? QVariant() : value;
+    case Values::Kind::Map:
+        return shown(value.toMap());
+    case Values::Kind::List: {
+        QVariantList list = value.toList();
+        for (QVariant& element : list)
+            element = shownValue(element);
+        return list;
+    }
+    default:
+        return value;
+    }
+}
+}  // namespace
+
+QVariantMap shown(QVariantMap document)
+{
+    for (auto it = document.begin(); it != document.end(); ++it)
+        it.value() = shownValue(it.value());
+    return document;
+}
+
+}  // namespace PendingServerTime
+
 namespace {
 
 QVariant incremented(const QVariant& current, const QVariant& amount)
@@ -119,7 +164,7 @@ void WriteApplier::store(QVariantMap& target, const QString& name, const QVarian
             cloud ? asDemoTransform(value.value<CloudFieldValue>()) : value.value<DemoFieldTransform>();
         const QVariant current = target.value(name);
         if (transform.kind == QLatin1String("timestamp"))
-            target.insert(name, time ? QVariant::fromValue(*time) : QVariant());
+            target.insert(name, QVariant::fromValue(time ? *time : PendingServerTime::value()));
         else if (transform.kind == QLatin1String("delete"))
             target.remove(name);
         else if (transform.kind == QLatin1String("increment"))

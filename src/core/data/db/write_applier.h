@@ -7,6 +7,17 @@
 #include <QVariantMap>
 #include <optional>
 
+// A server timestamp the store of record has not set yet, as a client's local view holds it:
+// a moment after every real one, so an ordered read places a just-written entry where the
+// store will (last ascending, first descending). Range conditions never match it, and readers
+// of a document never see it: it reads as null.
+namespace PendingServerTime {
+Timestamp value();
+bool is(const QVariant& value);
+// The document as readers see it: every pending time null.
+QVariantMap shown(QVariantMap document);
+}  // namespace PendingServerTime
+
 // Applies a write's data to a document map: dotted keys name nested fields (for updates), map
 // merging keeps the stored fields of nested maps (for sets), and field transforms are resolved
 // against the stored values. Each engine takes the transforms in its own form (the demo form in
@@ -15,7 +26,7 @@
 class WriteApplier
 {
 public:
-    // No time: server timestamps read as null.
+    // No time: server timestamps are pending (PendingServerTime).
     using ServerTime = std::optional<Timestamp>;
 
     explicit WriteApplier(DatabaseEngine::FieldValueForm form = DatabaseEngine::FieldValueForm::Demo)

@@ -1,5 +1,6 @@
 #include "core/data/demo/demo_document_store.h"
 
+#include "core/data/db/query_reader.h"
 #include "core/data/db/values.h"
 #include "core/data/db/document_paths.h"
 
@@ -9,9 +10,14 @@ namespace {
 void account(DemoDocumentStore::MomentIndex& index, const FieldPath& field, const QString& id,
              const QVariantMap& data, bool add)
 {
-    const QVariant value = Values::lookup(data, field.components());
-    if (Values::isNull(value))
+    const std::optional<QVariant> found = QueryReader::find(id, data, field);
+    if (!found)
         return;
+    const QVariant& value = *found;
+    if (Values::isNull(value)) {
+        index.nulls += add ? 1 : -1;
+        return;
+    }
     if (value.metaType() != QMetaType::fromType<Timestamp>()) {
         index.otherValues += add ? 1 : -1;
         return;

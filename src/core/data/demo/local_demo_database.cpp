@@ -109,8 +109,8 @@ QuerySnapshot LocalDemoDatabase::readQuery(const QuerySpec& spec) const
     const std::optional<FieldPath> field = reader.indexedField();
     const DemoDocumentStore::MomentIndex* index = field ? m_store.momentIndex(spec.path, *field) : nullptr;
     // The index serves a field that holds nothing but moments; any other value needs the
-    // scan's comparison rules (and its errors).
-    if (index && index->otherValues == 0)
+    // scan's comparison rules (and its errors), and nulls the scan unless a condition drops them.
+    if (index && index->otherValues == 0 && (index->nulls == 0 || !spec.filters.isEmpty()))
         result = reader.read(spec.path, *m_store.collection(spec.path), *index);
     else
         result = scan(reader, spec);

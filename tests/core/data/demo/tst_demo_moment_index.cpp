@@ -75,10 +75,12 @@ private slots:
         QTest::addColumn<bool>("descending");
         QTest::addColumn<int>("limit");                 // -1: none
         QTest::addColumn<QStringList>("ids");
-        const QStringList all{"b7", "b1", "b3", "b9", "b2", "b4", "b5", "b8", "b6"};
+        // The null orders first; the document without the field is left out.
+        const QStringList all{"bn", "b7", "b1", "b3", "b9", "b2", "b4", "b5", "b8", "b6"};
         QTest::newRow("ascending, ties by id") << QStringList{} << false << -1 << all;
         QTest::newRow("descending, ties still by id")
-            << QStringList{} << true << -1 << QStringList{"b6", "b4", "b5", "b8", "b2", "b9", "b1", "b3", "b7"};
+            << QStringList{} << true << -1 << QStringList{"b6", "b4", "b5", "b8", "b2", "b9", "b1", "b3", "b7", "bn"};
+        QTest::newRow("ascending, limited, the null first") << QStringList{} << false << 2 << QStringList{"bn", "b7"};
         QTest::newRow("descending, limit inside a tie") << QStringList{} << true << 3 << QStringList{"b6", "b4", "b5"};
         QTest::newRow("range, newest first")
             << QStringList{">= 2", "< 5"} << true << 50 << QStringList{"b2", "b9", "b1", "b3"};
@@ -125,7 +127,12 @@ private slots:
         put("b0", at(6));                                 // gains the field
         put("b5", QVariant());                            // loses it
         QCOMPARE(read(newest), (QStringList{"b4", "b0", "b8"}));
-        QCOMPARE(read(bills().orderBy("createdAt")), (QStringList{"b7", "b1", "b3", "b9", "b2", "b8", "b0", "b4"}));
+        QCOMPARE(read(bills().orderBy("createdAt")),
+                 (QStringList{"bn", "b7", "b1", "b3", "b9", "b2", "b8", "b0", "b4"}));
+        put("bn", at(1));                                 // null to a moment
+        put("b7", QVariant::fromValue(nullptr));          // a moment to null
+        QCOMPARE(read(bills().orderBy("createdAt")),
+                 (QStringList{"b7", "bn", "b1", "b3", "b9", "b2", "b8", "b0", "b4"}));
     }
 
     void aValueOfAnotherKindFallsBackToTheScan()
@@ -136,7 +143,7 @@ private slots:
         QVERIFY(error);
         QVERIFY(error->message().startsWith("Cannot compare local field values "));
         awaitTask(bills().doc("bx").remove());
-        QCOMPARE(read(newest).size(), 9);
+        QCOMPARE(read(newest).size(), 10);
     }
 
     void streamsSeeTheIndexedOrder()

@@ -1,9 +1,12 @@
 #include "support/cloud_test_setup.h"
 
+#include "core/data/db/app_field_value.h"
 #include "core/data/db/database.h"
+#include "core/data/db/values.h"
 #include "core/data/demo/local_demo_database.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/task_probe.h"
 
 #include "store/sqlite_connection.h"
 
@@ -23,6 +26,7 @@ private slots:
     void followsChangesOfTheOrderedField();
     void followsWritesAfterItIsMade();
     void indexOfAnEarlierLayoutIsMadeAgain();
+    void nullsAndPendingTimesKeepTheirPlace();
 
 private:
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
@@ -173,6 +177,47 @@ void CloudFieldIndexTest::indexOfAnEarlierLayoutIsMadeAgain()
         QCOMPARE(left->integer(0), 0);
         left->reset();
     }
+}
+
+void CloudFieldIndexTest::nullsAndPendingTimesKeepTheirPlace()
+{
+    QTemporaryDir folder;
+    CloudTestSetup setup(m_clock, folder.path());
+    const Database cloud(setup.database);
+    const CollectionReference notes = cloud.collection("notes");
+    const auto at = [](qint64 micros) { return QVariant::fromValue(Timestamp::fromMicroseconds(micros)); };
+    WriteBatch batch = cloud.batch();
+    batch.set(notes.doc("n1"), {{"createdAt", at(1000)}});
+    batch.set(notes.doc("n2"), {{"createdAt", QVariant()}});
+    batch.set(notes.doc("n3"), {{"createdAt", at(3000)}});
+    batch.set(notes.doc("n4"), {{"other", 1}});
+    awaitTask(batch.commit());
+    const Query newest = notes.orderBy("createdAt", true).limit(3);
+    const Query range = notes.where("createdAt", FilterOperator::IsGreaterThan, at(0)).orderBy("createdAt", true);
+    for (const Source source : {Source::Server, Source::Cache}) {
+        QCOMPARE(idsOf(awaitTask(newest.get(source))), (QStringList{"n3", "n1", "n2"}));
+        QCOMPARE(idsOf(awaitTask(range.get(source))), (QStringList{"n3", "n1"}));
+    }
+
+    // Offline, a new note's server time is pending: it reads as null and orders after every time.
+    setup.link->cut();
+    const QVariantMap note{{"createdAt", AppFieldValue::serverTimestamp(cloud)}};
+    TaskProbe<void> written(notes.doc("n5").set(note));
+    const QuerySnapshot shown = awaitTask(newest.get(Source::Cache));
+    QCOMPARE(idsOf(shown), (QStringList{"n5", "n3", "n1"}));
+    QVERIFY(shown.docs().first().metadata().hasPendingWrites);
+    QVERIFY(Values::isNull(shown.docs().first().get("createdAt")));
+    QCOMPARE(idsOf(awaitTask(notes.orderBy("createdAt").get(Source::Cache))), (QStringList{"n2", "n1", "n3", "n5"}));
+    QCOMPARE(idsOf(awaitTask(range.get(Source::Cache))), (QStringList{"n3", "n1"}));
+    QVERIFY(Values::isNull(awaitTask(notes.doc("n5").get(Source::Cache)).get("createdAt")));
+
+    // Once the store sets the time it is a moment like the others.
+    m_clock.advance(std::chrono::seconds(1));
+    setup.link->restore();
+    QTRY_VERIFY(written.isDone());
+    QVERIFY(!written.hasError());
+    QCOMPARE(idsOf(awaitTask(range.get(Source::Cache))), (QStringList{"n5", "n3", "n1"}));
+    QCOMPARE(awaitTask(notes.doc("n5").get(Source::Cache)).get("createdAt").value<Timestamp>(), m_clock.now());
 }
 
 QTEST_GUILESS_MAIN(CloudFieldIndexTest)
