@@ -4,7 +4,7 @@
 //                         |checklist|consent|survey|daterange|export|expense|generate
 //                         |unlock|orderbill|orderbillgenerate]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
-//                 [--staff] [--staff-detail]
+//                 [--staff] [--staff-detail] [--click NAME,NAME,...]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
 #include "app/app_context.h"
@@ -52,7 +52,9 @@ int main(int argc, char** argv)
     QCommandLineOption complete("complete", "show the till's completion dialog on a sample bill");
     QCommandLineOption staff("staff", "sign the first demo staff member in on the device and clock them in");
     QCommandLineOption staffDetail("staff-detail", "hand the first demo staff member to the page (the correction view)");
-    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail});
+    QCommandLineOption click("click", "press the items of these object names one after another (the first of each name)",
+                             "names");
+    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail, click});
     parser.process(app);
 
     QQuickStyle::setStyle("Material");
@@ -279,5 +281,15 @@ int main(int argc, char** argv)
             QObject::connect(products.get(), &ProviderBase::changed, &view,
                              [&] { QTimer::singleShot(300, &view, openWhat); }, Qt::SingleShotConnection);
     });
+    // Presses what the page shows, one item a second once the page has had time to load.
+    const QStringList presses = parser.value(click).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < presses.size(); ++i) {
+        QTimer::singleShot(3000 + int(i) * 1000, &view, [&view, name = presses.at(i)] {
+            if (QObject* item = view.rootObject()->findChild<QObject*>(name))
+                QMetaObject::invokeMethod(item, "clicked");
+            else
+                qWarning().noquote() << "shell_preview: nothing named" << name;
+        });
+    }
     return app.exec();
 }

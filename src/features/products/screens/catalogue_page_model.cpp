@@ -5,6 +5,10 @@
 
 CataloguePageModel::CataloguePageModel(QObject* parent) : RightsPageModel(route, parent) {}
 
+CataloguePageModel::CataloguePageModel(QString ownRoute, QObject* parent) : RightsPageModel(std::move(ownRoute), parent)
+{
+}
+
 QString CataloguePageModel::badge(const QString& dietaryTag)
 {
     const QString symbol = enumEmoji(enumFromString<DietaryTag>(dietaryTag));
@@ -21,6 +25,18 @@ std::shared_ptr<ProductsService> CataloguePageModel::productsWriter(const QStrin
         return nullptr;
     }
     return writer->value();
+}
+
+bool CataloguePageModel::allowed(PermissionAction action)
+{
+    const RoutePermissionState state = rights();
+    const bool may = action == PermissionAction::create   ? state.canCreate
+                     : action == PermissionAction::update ? state.canUpdate
+                     : action == PermissionAction::delete_ ? state.canDelete
+                                                          : state.canView;
+    if (!may)
+        say(deniedActionText(action));
+    return may;
 }
 
 QString CataloguePageModel::listNotice(const QString& emptyText) const

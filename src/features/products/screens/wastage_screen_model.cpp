@@ -1,0 +1,120 @@
+#include "features/products/screens/wastage_screen_model.h"
+
+#include "app/app_context.h"
+#include "core/utils/identifiers.h"
+#include "features/products/models/stock_figures.h"
+#include "features/products/services/wastage_service.h"
+
+namespace {
+QCoro::Task<> loggedWastage(std::shared_ptr<WastageService> service, WastageModel entry)
+{
+    co_await service->logWastage(std::move(entry));
+}
+
+WastageReason reasonAt(int index)
+{
+    constexpr auto names = EnumTraits<WastageReason>::names;
+    return index >= 0 && std::size_t(index) < names.size() ? WastageReason(index) : WastageReason::expired;
+}
+}  // namespace
+
+WastageRow WastageRow::of(const WastageModel& entry)
+{
+    WastageRow row;
+    row.id = entry.id;
+    row.emoji = entry.reasonEmoji();
+    row.name = entry.ingredientName;
+    row.subtitle = entry.reasonLabel() + QStringLiteral(" • ") + StockFigures::shortestDecimal(entry.quantity) +
+                   QLatin1Char(' ') + entry.unitName() + QStringLiteral(" • ") + StockFigures::dayMonthYear(entry.date);
+    row.costText = StockFigures::rupees(entry.estimatedCost);
+    return row;
+}
+
+WastageScreenModel::WastageScreenModel(QObject* parent) : CataloguePageModel(ownRoute, parent) {}
+
+WastageScreenModel::WastageScreenModel(AppContext& context, QObject* parent) : WastageScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+WastageScreenModel::~WastageScreenModel() = default;
+
+void WastageScreenModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    followRights(*context);
+    m_list = context->providers().watch<WastageProvider>();
+    connect(m_list.get(), &ProviderBase::changed, this, &WastageScreenModel::showEntries);
+    showEntries();
+}
+
+void WastageScreenModel::showEntries()
+{
+    showList(*m_list, m_rows, &WastageRow::of);
+}
+
+QString WastageScreenModel::notice() const
+{
+    return listNotice(QStringLiteral("No wastage recorded"));
+}
+
+QStringList WastageScreenModel::reasonChoices()
+{
+    QStringList choices;
+    for (std::size_t i = 0; i < EnumTraits<WastageReason>::names.size(); ++i) {
+        const auto reason = WastageReason(i);
+        choices.append(enumEmoji(reason) + QLatin1Char(' ') + enumLabel(reason));
+    }
+    return choices;
+}
+
+bool WastageScreenModel::mayLog()
+{
+    return allowed(PermissionAction::create);
+}
+
+void WastageScreenModel::setSubmitting(bool submitting)
+{
+    m_submitting = submitting;
+    emit submittingChanged();
+}
+
+void WastageScreenModel::logWastage(const QString& name, const QString& quantityText, const QString& costText,
+                                    const QString& notes, int reasonIndex)
+{
+    if (m_submitting || !context() || !mayLog())
+        return;
+    const QString trimmed = name.trimmed();
+    const std::optional<double> quantity = StockFigures::readDecimal(quantityText);
+    if (trimmed.isEmpty() || !quantity || *quantity <= 0) {
+        say(QStringLiteral("Name and quantity are required"));
+        return;
+    }
+    setSubmitting(true);
+    AppContext* app = context();
+    WastageModel entry;
+    entry.id = generateSafeId(QStringLiteral("wastage"), app->clock());
+    entry.ingredientName = trimmed;
+    entry.quantity = *quantity;
+    entry.unit = IngredientUnit::kg;
+    entry.reason = reasonAt(reasonIndex);
+    const QString note = notes.trimmed();
+    entry.notes = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+    entry.estimatedCost = StockFigures::readDecimal(costText).value_or(0);
+    entry.date = app->clock().now();
+    entry.createdAt = entry.date;
+    entry.status = WastageStatus::active;
+    auto service = std::make_shared<WastageService>(app->database(), app->activeStore(), app->clock(), app->mutationGuard());
+    run(
+        loggedWastage(service, std::move(entry)),
+        [this] {
+            setSubmitting(false);
+            emit logged();
+            say(QStringLiteral("Wastage logged ✓"));
+        },
+        [this](const QString& error) {
+            setSubmitting(false);
+            say(QStringLiteral("Failed to log wastage: ") + error, SnackBarTone::error);
+        });
+}
