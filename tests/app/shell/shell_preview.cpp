@@ -285,10 +285,21 @@ int main(int argc, char** argv)
     const QStringList presses = parser.value(click).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < presses.size(); ++i) {
         QTimer::singleShot(3000 + int(i) * 1000, &view, [&view, name = presses.at(i)] {
-            if (QObject* item = view.rootObject()->findChild<QObject*>(name))
-                QMetaObject::invokeMethod(item, "clicked");
-            else
-                qWarning().noquote() << "shell_preview: nothing named" << name;
+            // By the items' tree: list delegates and popups have no QObject parent on the page.
+            QList<QQuickItem*> pending{view.contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem* item = pending.takeFirst();
+                if (item->objectName() == name && item->isVisible()) {
+                    // A tab checks itself on a press, not on its signal.
+                    if (item->property("checkable").toBool())
+                        QMetaObject::invokeMethod(item, "toggle");
+                    else
+                        QMetaObject::invokeMethod(item, "clicked");
+                    return;
+                }
+                pending.append(item->childItems());
+            }
+            qWarning().noquote() << "shell_preview: nothing named" << name;
         });
     }
     return app.exec();

@@ -161,6 +161,8 @@ Page {
     }
 
     Drawer {
+
+        Material.accent: AppColors.primary
         id: addSheet
         objectName: "addIngredientSheet"
         edge: Qt.BottomEdge
@@ -222,6 +224,8 @@ Page {
     }
 
     Dialog {
+
+        Material.accent: AppColors.primary
         id: stockDialog
         objectName: "stockDialog"
         anchors.centerIn: parent
@@ -260,6 +264,8 @@ Page {
     }
 
     Dialog {
+
+        Material.accent: AppColors.primary
         id: deleteDialog
         objectName: "deleteIngredientDialog"
         anchors.centerIn: parent

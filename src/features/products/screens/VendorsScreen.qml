@@ -158,6 +158,8 @@ Page {
     }
 
     Drawer {
+
+        Material.accent: AppColors.primary
         id: addSheet
         objectName: "addVendorSheet"
         edge: Qt.BottomEdge
@@ -272,6 +274,8 @@ Page {
     }
 
     Drawer {
+
+        Material.accent: AppColors.primary
         id: detailSheet
         objectName: "vendorDetailSheet"
         readonly property var vendor: screen.viewModel.selected
@@ -572,6 +576,8 @@ Page {
     }
 
     Dialog {
+
+        Material.accent: AppColors.primary
         id: recordDialog
         objectName: "recordDialog"
         anchors.centerIn: parent
@@ -624,6 +630,8 @@ Page {
     }
 
     Dialog {
+
+        Material.accent: AppColors.primary
         id: deleteDialog
         anchors.centerIn: parent
         parent: Overlay.overlay

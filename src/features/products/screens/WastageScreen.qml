@@ -123,6 +123,8 @@ Page {
     }
 
     Drawer {
+
+        Material.accent: AppColors.primary
         id: logSheet
         objectName: "logWastageSheet"
         edge: Qt.BottomEdge
