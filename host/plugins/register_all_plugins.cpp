@@ -4,6 +4,7 @@
 
 #include "authentication/cloud_identity_client.h"
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
+#include "clipboard/qt_clipboard.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
 #include "database/network_store_link.h"
@@ -138,6 +139,7 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<SunmiPrinting>(std::make_unique<DesktopSunmiPrinting>());
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
     registry.provide<DocumentsFolder>(std::make_unique<XdgDocumentsFolder>());
+    registry.provide<Clipboard>(std::make_unique<QtClipboard>());
     // The web app's pages are this program's, served under the local cloud's address.
     if (cloud && cloud->isRunning())
         registry.provide<LocalWebApp>(std::make_unique<LocalWebAppHost>(

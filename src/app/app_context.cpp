@@ -2,6 +2,7 @@
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
+#include "core/platform/clipboard.h"
 #include "core/platform/cloud_storage.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/file_picker.h"
@@ -247,7 +248,11 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.storage = platform.find<CloudStorage>(PluginNames::storage);
     parts.webApp = platform.findService<LocalWebApp>();
     parts.geolocation = platform.find<Geolocation>(PluginNames::geolocation);
-    return std::make_unique<AppContext>(std::move(parts));
+    auto context = std::make_unique<AppContext>(std::move(parts));
+    // Copies reach the clipboard by its type alone, as it is asked for.
+    if (Clipboard* clipboard = platform.findService<Clipboard>())
+        context->m_services.add(*clipboard);
+    return context;
 }
 
 BillingModule& AppContext::billing()

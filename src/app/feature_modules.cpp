@@ -9,6 +9,7 @@
 #include "features/hotels/hotels_module.h"
 #include "features/khata/khata_module.h"
 #include "features/kitchen/kitchen_module.h"
+#include "features/menu/menu_module.h"
 #include "features/orders/orders_module.h"
 #include "features/products/products_module.h"
 #include "features/settings/settings_module.h"
@@ -19,7 +20,7 @@ const QList<ScreenDescriptor>& ScreenCatalog::all()
 {
     static const QList<ScreenDescriptor> screens = AppScreens::screens() + AuthModule::screens()
         + HotelsModule::screens() + BillingModule::screens() + KhataModule::screens() + ProductsModule::screens()
-        + TablesModule::screens() + OrdersModule::screens() + KitchenModule::screens() + StaffModule::screens() + AdminModule::screens()
-        + SettingsModule::screens() + PlannedScreens::screens();
+        + TablesModule::screens() + MenuModule::screens() + OrdersModule::screens() + KitchenModule::screens()
+        + StaffModule::screens() + AdminModule::screens() + SettingsModule::screens() + PlannedScreens::screens();
     return screens;
 }

@@ -1,6 +1,7 @@
 #include "app/planned_screens.h"
 
 #include "core/routing/route_builders.h"
+#include "features/menu/models/demo_menu_link.h"
 
 namespace PlannedScreens {
 namespace {
@@ -46,8 +47,6 @@ QList<ScreenDescriptor> storeScreens()
 
     return {
         dashboard,
-        listed(withCrumb(inStore(60, "/qr-menu", "QrMenuScreen"), "QR Menu", Crumb::Match::Below),
-               {Group::Till, "qr_code_2", "QR Menu", 1}),
         listed(withCrumb(inStore(150, "/cleanliness", "CleanlinessScreen"), "Cleanliness Check", Crumb::Match::Below),
                {Group::Hospitality, "cleaning_services", "Cleanliness Check", 0}),
         {.routes = {R::redirect("/coupons", QStringLiteral("/offers"))},
@@ -101,9 +100,7 @@ QList<ScreenDescriptor> guestScreens()
          .routes = {R::plain("/menu/:hotelId", "CustomerMenuScreen",
                              [](const RouteState& s) {
                                  const QString hotelId = s.parameter("hotelId");
-                                 // The demo restaurant's public link, as the demo's menu links write it.
-                                 if (hotelId == QStringLiteral("demo_restaurant")
-                                     && s.queryValue("demo") == QStringLiteral("true"))
+                                 if (DemoMenuLink::matches(hotelId, s.location.query))
                                      return RouteScreen{"DemoCustomerMenuScreen", {{"template", s.queryValue("template")}}};
                                  QVariantMap args{{"hotelId", hotelId}, {"preview", false}};
                                  putQuery(args, s, QStringLiteral("restaurant"));

@@ -1,4 +1,5 @@
 #include "app/app_context.h"
+#include "core/platform/clipboard.h"
 #include "features/billing/billing_module.h"
 
 #include "core/platform/platform_registry.h"
@@ -82,6 +83,8 @@ private slots:
         QCOMPARE(&context->printer(), &printer);
         QCOMPARE(context->printing().storage().getPrinterType(), PrinterTypeOption::system);
         QVERIFY(context->billing().receipts().hasPrinters());
+        // Copies go to the platform's clipboard.
+        QCOMPARE(context->services().find<Clipboard>(), platform.service<Clipboard>());
     }
 
     void findGivesThePluginAsAskedOrNothing()

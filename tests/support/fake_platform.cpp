@@ -1,6 +1,7 @@
 #include "support/fake_platform.h"
 #include "support/fake_printing.h"
 #include "support/fake_files.h"
+#include "support/fake_clipboard.h"
 #include "support/fake_sharing.h"
 #include "support/memory_key_value_store.h"
 
@@ -17,6 +18,7 @@ void registerFakePlatform(PlatformRegistry& registry)
     registry.registerPlugin(PluginNames::sharing, std::make_unique<FakeShareSheet>());
     registry.registerPlugin(PluginNames::fileSelector, std::make_unique<FakeFilePicker>());
     registry.provide<DocumentsFolder>(std::make_unique<TemporaryDocumentsFolder>());
+    registry.provide<Clipboard>(std::make_unique<FakeClipboard>());
     registry.provide<KeyValueStore>(std::make_unique<MemoryKeyValueStore>());
     registry.provide<SunmiPrinting>(std::make_unique<FakeSunmiPrinting>());
     registry.provide<PrintDialog>(std::make_unique<FakePrintDialog>());

@@ -2,7 +2,8 @@
 //   shell_preview [--theme light|dark] [--text-scale S] [--location /billing]
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest
 //                         |checklist|consent|survey|daterange|export|expense|generate
-//                         |unlock|orderbill|orderbillgenerate]
+//                         |unlock|orderbill|orderbillgenerate|qrpreview|template|menusettings]
+//                 [--menu-template KEY]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 //                 [--staff] [--staff-detail] [--click NAME,NAME,...]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption textScale("text-scale", "the theme's font size scale", "scale", "1.0");
     QCommandLineOption location("location", "the page", "location", "/billing");
-    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos, addguest, checklist, consent, survey, daterange, export, expense or generate", "what");
+    QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos, addguest, checklist, consent, survey, daterange, export, expense, generate, unlock, orderbill, orderbillgenerate, qrpreview, template or menusettings", "what");
+    QCommandLineOption menuTemplate("menu-template", "the demo store's guest menu template", "key");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -54,7 +56,8 @@ int main(int argc, char** argv)
     QCommandLineOption staffDetail("staff-detail", "hand the first demo staff member to the page (the correction view)");
     QCommandLineOption click("click", "press the items of these object names one after another (the first of each name)",
                              "names");
-    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail, click});
+    parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail, click,
+                       menuTemplate});
     parser.process(app);
 
     QQuickStyle::setStyle("Material");
@@ -77,6 +80,11 @@ int main(int argc, char** argv)
     if (parser.value(open) == "checklist") {
         owner.uid = QString::fromLatin1(ActiveStoreManager::demoStoreId);
         context.activeStore().setSignedInUserSource(&owner);
+    }
+
+    if (parser.isSet(menuTemplate)) {
+        const QVariantMap chosen{{"qrMenuTemplate", parser.value(menuTemplate)}};
+        awaitTask(Database(demo).doc("users/demo_restaurant").update(chosen));
     }
 
     const DocumentSnapshot firstStaff = awaitTask(Database(demo).doc("users/demo_restaurant/staff/staff_0001").get());
@@ -255,6 +263,12 @@ int main(int argc, char** argv)
                     if (QObject* button = view.rootObject()->findChild<QObject*>("generateButton"))
                         QMetaObject::invokeMethod(button, "clicked");
                 });
+        }
+        else if (what == "qrpreview" || what == "template" || what == "menusettings") {
+            const QString button = what == "qrpreview" ? "qrPreviewButton"
+                                   : what == "template" ? "changeTemplateButton" : "menuSettingsButton";
+            if (QObject* item = view.rootObject()->findChild<QObject*>(button))
+                QMetaObject::invokeMethod(item, "clicked");
         }
         else if (what == "specials" || what == "combos") {
             if (QObject* button = view.rootObject()->findChild<QObject*>(what + "Button"))

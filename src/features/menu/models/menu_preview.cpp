@@ -1,0 +1,47 @@
+#include "features/menu/models/menu_preview.h"
+
+#include <QHash>
+
+QString MenuVisibilityRow::subtitle() const
+{
+    return shown ? QStringLiteral("Shown in customer QR menu") : QStringLiteral("Hidden from customer QR menu");
+}
+
+namespace MenuPreview {
+
+QList<MenuPreviewGroup> groups(const QList<ProductModel>& byName)
+{
+    QList<MenuPreviewGroup> grouped;
+    QHash<QString, qsizetype> groupOf;
+    for (const ProductModel& product : byName) {
+        if (!product.isAvailable || !product.showInQrMenu)
+            continue;
+        QString category = product.category.value_or(QString()).trimmed();
+        if (category.isEmpty())
+            category = QStringLiteral("Other");
+        auto found = groupOf.constFind(category);
+        if (found == groupOf.constEnd()) {
+            found = groupOf.insert(category, grouped.size());
+            grouped.append(MenuPreviewGroup{category, {}});
+        }
+        grouped[*found].products.append(product);
+    }
+    return grouped;
+}
+
+QList<MenuVisibilityRow> visibilityRows(const QuerySnapshot& snapshot)
+{
+    QList<MenuVisibilityRow> rows;
+    for (const DocumentSnapshot& document : snapshot.docs()) {
+        const QVariantMap data = document.data().value_or(QVariantMap());
+        MenuVisibilityRow row;
+        row.id = document.id();
+        const QVariant name = data.value(QStringLiteral("name"));
+        row.title = name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("Menu item");
+        const QVariant shown = data.value(QStringLiteral("showInQrMenu"));
+        row.shown = shown.typeId() == QMetaType::Bool ? shown.toBool() : true;
+        rows.append(row);
+    }
+    return rows;
+}
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "core/data/db/snapshots.h"
+#include "models/product_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// One category of the guest menu's preview with its products in name order.
+struct MenuPreviewGroup
+{
+    QString category;
+    QList<ProductModel> products;
+};
+
+// One product's row of the menu settings: whether guests see it.
+struct MenuVisibilityRow
+{
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(bool shown MEMBER shown)
+    Q_PROPERTY(QString subtitle READ subtitle)
+public:
+    QString id;
+    QString title;
+    bool shown = true;
+
+    // "Shown in customer QR menu" or "Hidden from customer QR menu".
+    QString subtitle() const;
+    friend bool operator==(const MenuVisibilityRow&, const MenuVisibilityRow&) = default;
+};
+
+namespace MenuPreview {
+// The products guests see (available and shown), grouped by their category trimmed, "Other" for
+// none or blanks; groups in the order of their first product, products in the given order.
+QList<MenuPreviewGroup> groups(const QList<ProductModel>& byName);
+// Every product document in the snapshot's order, "Menu item" for one without a name; a
+// product without "showInQrMenu" counts as shown.
+QList<MenuVisibilityRow> visibilityRows(const QuerySnapshot& snapshot);
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "core/data/db/snapshot_stream.h"
+#include "core/providers/record_list_model.h"
+#include "core/widgets/screen_model.h"
+#include "core/widgets/snack_bar_host.h"
+#include "features/menu/models/menu_preview.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// The QR menu settings: every product of the store the dialog was opened for, by name, each
+// with whether guests see it. Listens only while the dialog shows; a switch writes that one
+// flag and the row follows the database. A refused or failed write is said in the snack bar.
+class MenuSettingsModel : public ScreenModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString storeId MEMBER m_storeId NOTIFY storeIdChanged)
+    Q_PROPERTY(RecordListModel* rows READ rows CONSTANT)
+    Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
+public:
+    explicit MenuSettingsModel(QObject* parent = nullptr);
+    MenuSettingsModel(AppContext& context, QString storeId, QObject* parent = nullptr);
+    ~MenuSettingsModel() override;
+
+    RecordListModel* rows() { return &m_rows; }
+    SnackBarHost* snackBar() { return &m_snackBar; }
+    const QList<MenuVisibilityRow>& shownRows() const { return m_rows.records(); }
+
+    Q_INVOKABLE void setShown(const QString& productId, bool shown);
+
+signals:
+    void storeIdChanged();
+
+private:
+    void attach(AppContext* context) override;
+
+    AppContext* m_context = nullptr;
+    QString m_storeId;
+    StreamSubscription m_products;
+    RecordList<MenuVisibilityRow> m_rows;
+    SnackBarHost m_snackBar;
+};

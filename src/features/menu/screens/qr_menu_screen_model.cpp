@@ -1,0 +1,189 @@
+#include "features/menu/screens/qr_menu_screen_model.h"
+
+#include "app/app_context.h"
+#include "core/platform/clipboard.h"
+#include "features/menu/models/demo_menu_link.h"
+#include "features/menu/models/qr_menu_link.h"
+#include "features/menu/services/qr_menu_service.h"
+#include "models/read_record.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QUrl>
+
+#include <cmath>
+
+QrMenuScreenModel::QrMenuScreenModel(QObject* parent) : RightsPageModel(QrMenuService::route, parent) {}
+
+QrMenuScreenModel::QrMenuScreenModel(AppContext& context, QObject* parent) : QrMenuScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+QrMenuScreenModel::~QrMenuScreenModel()
+{
+    m_products.cancel();
+}
+
+void QrMenuScreenModel::attach(AppContext* context)
+{
+    if (!context)
+        return;
+    followRights(*context);
+    ProviderScope& providers = context->providers();
+    m_storeChoice = providers.watch<CurrentHotelIdProvider>();
+    m_store = providers.watch<CurrentHotelProvider>();
+    m_logo = providers.watch<SelectedShopLogoProvider>();
+    m_demo = providers.watch<IsDemoModeProvider>();
+    m_template = providers.watch<MenuTemplateProvider>();
+    for (ProviderBase* provider : {static_cast<ProviderBase*>(m_storeChoice.get()), static_cast<ProviderBase*>(m_store.get()),
+                                   static_cast<ProviderBase*>(m_logo.get()), static_cast<ProviderBase*>(m_demo.get()),
+                                   static_cast<ProviderBase*>(m_template.get())})
+        connect(provider, &ProviderBase::changed, this, &QrMenuScreenModel::follow);
+    connect(&providers, &ProviderScope::keysChanged, this, &QrMenuScreenModel::follow);
+    follow();
+}
+
+void QrMenuScreenModel::follow()
+{
+    const QString storeId = m_storeChoice ? m_storeChoice->value() : QString();
+    const int generation = context() ? context()->providers().demoGeneration() : 0;
+    if (storeId != m_storeId || generation != m_listenedGeneration) {
+        m_storeId = storeId;
+        m_listenedGeneration = generation;
+        listenToProducts();
+    }
+    emit pageChanged();
+}
+
+void QrMenuScreenModel::listenToProducts()
+{
+    m_products.cancel();
+    resetRuns();
+    m_previewGroups.clear();
+    m_groups.clear();
+    emit groupsChanged();
+    if (m_storeId.isEmpty() || !context()) {
+        setStatus(Status::Empty);
+        return;
+    }
+    setStatus(Status::Loading);
+    AppContext& app = *context();
+    const QrMenuService service(app.database(), app.activeStore(), app.mutationGuard());
+    const Clock& clock = app.clock();
+    m_products = service.products(m_storeId).snapshots().listen(
+        this,
+        [this, &clock](const QuerySnapshot& snapshot) {
+            m_previewGroups = MenuPreview::groups(readRecords<ProductModel>(snapshot, clock));
+            m_groups.clear();
+            for (const MenuPreviewGroup& group : m_previewGroups) {
+                QVariantList items;
+                for (const ProductModel& product : group.products)
+                    items.append(QVariant::fromValue(product));
+                QVariantMap entry;
+                entry.insert(QStringLiteral("category"), group.category);
+                entry.insert(QStringLiteral("items"), items);
+                m_groups.append(entry);
+            }
+            setStatus(m_previewGroups.isEmpty() ? Status::Empty : Status::Ready);
+            emit groupsChanged();
+        },
+        [this](const std::exception_ptr& error) { setStatus(Status::Failed, ::errorText(error)); });
+}
+
+QString QrMenuScreenModel::restaurantName() const
+{
+    const std::optional<HotelInfo> store = m_store ? m_store->value() : std::nullopt;
+    return QrMenuLink::restaurantName(store ? store->name : QString());
+}
+
+QString QrMenuScreenModel::logoPath() const
+{
+    return m_logo ? m_logo->value() : QString();
+}
+
+bool QrMenuScreenModel::isDemo() const
+{
+    return m_demo && m_demo->value();
+}
+
+QString QrMenuScreenModel::intro() const
+{
+    if (isDemo())
+        return demoNoteText;
+    return QStringLiteral("Customers can scan this code to open ") + restaurantName() + QStringLiteral(".");
+}
+
+QString QrMenuScreenModel::link() const
+{
+    if (!context() || m_storeId.isEmpty())
+        return {};
+    const QString webAppHost = context()->deployment().webAppHost;
+    if (isDemo()) {
+        // The desktop program runs from files: the demo link always takes the hosted web app.
+        const QUrl base = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QDir::separator());
+        return DemoMenuLink::url(base, MenuTemplates::fromKey(templateKey()), QrMenuLink::hostedApp(webAppHost));
+    }
+    return QrMenuLink::publicLink(webAppHost, m_storeId, restaurantName());
+}
+
+QString QrMenuScreenModel::templateKey() const
+{
+    return MenuTemplates::key(templateLoaded() ? m_template->value() : MenuTemplate::organic);
+}
+
+bool QrMenuScreenModel::templateLoaded() const
+{
+    return m_template && m_template->hasValue() && !m_template->hasError();
+}
+
+bool QrMenuScreenModel::templateFailed() const
+{
+    return m_template && m_template->hasError();
+}
+
+QString QrMenuScreenModel::templateLine() const
+{
+    return templateLoaded() ? QStringLiteral("Current template: ") + MenuTemplates::label(m_template->value()) : QString();
+}
+
+QString QrMenuScreenModel::previewNotice() const
+{
+    if (status() == Status::Failed)
+        return QStringLiteral("Could not load menu items.");
+    if (status() == Status::Empty && hasStore())
+        return QStringLiteral("No menu items available.");
+    return {};
+}
+
+QString QrMenuScreenModel::priceText(double price)
+{
+    return QStringLiteral("₹") + QString::number(std::llround(price));
+}
+
+bool QrMenuScreenModel::isVegetarian(const QString& dietaryTag)
+{
+    return dietaryTag == QLatin1String("veg") || dietaryTag == QLatin1String("jain");
+}
+
+void QrMenuScreenModel::retryTemplate()
+{
+    if (m_template)
+        m_template->refresh();
+}
+
+void QrMenuScreenModel::copyLink()
+{
+    Clipboard* clipboard = context() ? context()->services().find<Clipboard>() : nullptr;
+    if (!clipboard) {
+        say(QStringLiteral("Copying is not available on this device."), SnackBarTone::error);
+        return;
+    }
+    clipboard->setText(link());
+    say(QStringLiteral("Menu link copied"), SnackBarTone::standard, 4000);
+}
+
+void QrMenuScreenModel::templateSaved(const QString& key)
+{
+    say(MenuTemplates::label(MenuTemplates::fromKey(key)) + QStringLiteral(" saved. Menu Preview uses your saved design."));
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include "core/data/current_hotel_id_provider.h"
+#include "features/auth/providers/auth_providers.h"
+#include "features/hotels/providers/hotel_providers.h"
+#include "features/menu/models/menu_preview.h"
+#include "features/menu/providers/menu_template_provider.h"
+#include "features/permissions/widgets/rights_page_model.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// "/qr-menu": the chosen store's public menu link with its QR code, the store's template, the
+// header and the inline preview of what guests see. The status is the preview's.
+class QrMenuScreenModel : public RightsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool hasStore READ hasStore NOTIFY pageChanged)
+    Q_PROPERTY(QString storeId READ storeId NOTIFY pageChanged)
+    Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY pageChanged)
+    Q_PROPERTY(QString logoPath READ logoPath NOTIFY pageChanged)
+    Q_PROPERTY(bool isDemo READ isDemo NOTIFY pageChanged)
+    Q_PROPERTY(QString intro READ intro NOTIFY pageChanged)
+    Q_PROPERTY(QString demoNote READ demoNote NOTIFY pageChanged)
+    Q_PROPERTY(QString link READ link NOTIFY pageChanged)
+    Q_PROPERTY(QString templateKey READ templateKey NOTIFY pageChanged)
+    Q_PROPERTY(bool templateLoaded READ templateLoaded NOTIFY pageChanged)
+    Q_PROPERTY(bool templateFailed READ templateFailed NOTIFY pageChanged)
+    Q_PROPERTY(QString templateLine READ templateLine NOTIFY pageChanged)
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+    Q_PROPERTY(QString previewNotice READ previewNotice NOTIFY statusChanged)
+public:
+    static inline const QString demoNoteText = QStringLiteral(
+        "Opens a fresh sample menu with the selected design. Demo item edits are not shared. Orders stay on this "
+        "device and are not sent to a restaurant.");
+
+    explicit QrMenuScreenModel(QObject* parent = nullptr);
+    explicit QrMenuScreenModel(AppContext& context, QObject* parent = nullptr);
+    ~QrMenuScreenModel() override;
+
+    bool hasStore() const { return !m_storeId.isEmpty(); }
+    QString storeId() const { return m_storeId; }
+    QString restaurantName() const;
+    QString logoPath() const;
+    bool isDemo() const;
+    QString intro() const;
+    QString demoNote() const { return isDemo() ? demoNoteText : QString(); }
+    QString link() const;
+    QString templateKey() const;
+    bool templateLoaded() const;
+    bool templateFailed() const;
+    QString templateLine() const;
+    QVariantList groups() const { return m_groups; }
+    // "Could not load menu items." or "No menu items available."; else empty.
+    QString previewNotice() const;
+    const QList<MenuPreviewGroup>& previewGroups() const { return m_previewGroups; }
+
+    // "₹" and the price in whole rupees.
+    Q_INVOKABLE static QString priceText(double price);
+    // Veg and jain dishes are green, the others red.
+    Q_INVOKABLE static bool isVegetarian(const QString& dietaryTag);
+
+    Q_INVOKABLE void retryTemplate();
+    Q_INVOKABLE void copyLink();
+    // The picker saved `key`.
+    Q_INVOKABLE void templateSaved(const QString& key);
+
+signals:
+    void pageChanged();
+    void groupsChanged();
+
+private:
+    void attach(AppContext* context) override;
+    void follow();
+    void listenToProducts();
+
+    ProviderHandle<CurrentHotelIdProvider> m_storeChoice;
+    ProviderHandle<CurrentHotelProvider> m_store;
+    ProviderHandle<SelectedShopLogoProvider> m_logo;
+    ProviderHandle<IsDemoModeProvider> m_demo;
+    ProviderHandle<MenuTemplateProvider> m_template;
+    QString m_storeId;
+    int m_listenedGeneration = -1;
+    StreamSubscription m_products;
+    QList<MenuPreviewGroup> m_previewGroups;
+    QVariantList m_groups;
+};
