@@ -1,4 +1,4 @@
-#include "clipboard/qt_clipboard.h"
+#include "qt_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -67,9 +67,19 @@ int main(int argc, char** argv)
     QGuiApplication::setFont(font);
 
     MemoryKeyValueStore device;
-    AppContext context({Clock::system(), device, {}});
+    // The hosted web app the QR menu links to, from the built-in deployment defaults.
+    DeploymentSettings deployment;
+    deployment.webAppHost = DeploymentSettings::load({}).webAppHost;
+    AppContext context({Clock::system(), device, deployment});
     AppContext::setCurrent(&context);
-    auto demo = context.database().beginDemo();
+    std::shared_ptr<LocalDemoDatabase> demo;
+    if (parser.value(location).startsWith("/qr-menu")) {
+        // The QR menu reads the demo session itself: the demo as "Try Demo" opens it.
+        awaitTask(context.auth().startDemoModeForHotelSelection());
+        demo = context.database().demoDatabase();
+    } else {
+        demo = context.database().beginDemo();
+    }
     DemoShellSources sources(*demo, Clock::system().now());
     const auto themeSettings = context.providers().watch<ThemeSettingsNotifier>();
     themeSettings->setDarkMode(parser.value(theme) == "dark");
