@@ -104,7 +104,7 @@ QString allowed(const QString& caller, const QString& path)
 {
     // Rows: callers; columns in the order of paths().
     static const QHash<QString, QStringList> table{
-        {"owner", {all, "", all, all, all, "", all}},
+        {"owner", {all, "", all, all, "gql", "", all}},
         {"another owner", {all, "", "", "", "", "", ""}},
         {"manager", {all, "", "gqlcu", all, "", "", "gqlcu"}},
         {"accountant", {all, "", "gql", "gql", "", "", "gql"}},

@@ -283,9 +283,10 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         }
         if (!reading && suspended)
             return false;
-        if (owner)
-            return true;
         const QString& collection = segments.at(2);
+        // Member records change only through the member handlers, which check the rights.
+        if (owner)
+            return reading || collection != QLatin1String("members");
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
         if (recordFollowUpChange(collection, operation, write, rights))
@@ -307,8 +308,9 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
     if (root == QLatin1String("error_logs_meta"))
         return segments.at(1) == QLatin1String("counts") &&
                (operation == StoreOperation::Create || operation == StoreOperation::Update);
+    // Invitations are made and spent by the member handlers; the addressee only reads them.
     if (root == QLatin1String("pending_member_invites"))
-        return (reading || operation == StoreOperation::Delete) && namesCallerEmail(caller, stored);
+        return reading && namesCallerEmail(caller, stored);
     // The shared photo library: every signed-in user reads it, operators keep it.
     if (root == QLatin1String("admin_image_library"))
         return reading || caller.isVerifiedOperator();

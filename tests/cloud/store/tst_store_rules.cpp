@@ -302,8 +302,8 @@ private slots:
         awaitTask(m_ruled->listen(cashier, ListenTarget::ofQuery(bills), std::nullopt, handlers));
         QVariantMap revoked = m_store->read("users/ownerA/members/m-cashier")->data;
         revoked.insert("status", "disabled");
-        const StoreCaller owner = callerOf(callerNamed("owner"));
-        awaitTask(m_ruled->commit(owner, oneWrite(WriteOperation::set("users/ownerA/members/m-cashier", revoked, {}))));
+        // As the member handlers write it, past the rules.
+        write("users/ownerA/members/m-cashier", revoked);
         QVERIFY(isRefusal(ended));
         write("users/ownerA/bills/b3", {{"total", 3.0}});
         QCOMPARE(deliveries, 0);
@@ -410,7 +410,22 @@ private slots:
         // Without the filter the group holds other people's records.
         placeholders.filters.clear();
         QVERIFY(isRefusal(errorOf([&] { return m_ruled->runQuery(guest, placeholders); })));
-        QVERIFY(!errorOf([&] { return m_ruled->commit(guest, oneWrite(WriteOperation::remove("pending_member_invites/i1"))); }));
+    }
+
+    // Invitations are made and spent by the member handlers: the invitee reads theirs and
+    // writes none (the owner's member records are in the table above).
+    void invitationsAreWrittenByTheHandlersOnly()
+    {
+        write("pending_member_invites/i2", {{"email", "guest@quelmo.test"}, {"hotelId", "ownerA"}, {"role", "staff"}});
+        const StoreCaller guest{"guest", "guest@quelmo.test", false};
+        const QMap<QString, QVariantMap> changes{{"delete", {}}, {"set", {{"email", "guest@quelmo.test"}, {"role", "manager"}}}};
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            const WriteOperation change = it.key() == "delete" ? WriteOperation::remove("pending_member_invites/i2")
+                                                               : WriteOperation::set("pending_member_invites/i2", it.value(), {});
+            QVERIFY2(isRefusal(errorOf([&] { return m_ruled->commit(guest, oneWrite(change)); })), qPrintable(it.key()));
+        }
+        QCOMPARE(m_store->read("pending_member_invites/i2")->data.value("role"), QVariant("staff"));
+        QVERIFY(!errorOf([&] { return m_ruled->getDocument(guest, "pending_member_invites/i2"); }));
     }
 };
 
