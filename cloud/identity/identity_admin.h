@@ -30,6 +30,8 @@ public:
     // Replaces the account's custom claims; false when there is no such account.
     virtual bool setCustomClaims(const QString& uid, const QJsonObject& claims) = 0;
     virtual bool setEmailVerified(const QString& uid, bool verified) = 0;
+    // The mobile number a code sent to it proved; false when there is no such account.
+    virtual bool setPhoneNumber(const QString& uid, const QString& phoneNumber) = 0;
     // Disabling revokes every token of the account.
     virtual bool setDisabled(const QString& uid, bool disabled) = 0;
     virtual bool deleteAccount(const QString& uid) = 0;

@@ -494,6 +494,15 @@ bool LocalIdentity::setEmailVerified(const QString& uid, bool verified)
     return m_accounts.update(*account);
 }
 
+bool LocalIdentity::setPhoneNumber(const QString& uid, const QString& phoneNumber)
+{
+    std::optional<Account> account = m_accounts.find(uid);
+    if (!account)
+        return false;
+    account->phoneNumber = phoneNumber;
+    return m_accounts.update(*account);
+}
+
 bool LocalIdentity::setDisabled(const QString& uid, bool disabled)
 {
     std::optional<Account> account = m_accounts.find(uid);

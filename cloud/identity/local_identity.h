@@ -77,6 +77,7 @@ public:
     QCoro::Task<Account> createAccount(QString email, QString password, QString displayName) override;
     bool setCustomClaims(const QString& uid, const QJsonObject& claims) override;
     bool setEmailVerified(const QString& uid, bool verified) override;
+    bool setPhoneNumber(const QString& uid, const QString& phoneNumber) override;
     bool setDisabled(const QString& uid, bool disabled) override;
     bool deleteAccount(const QString& uid) override;
 

@@ -3,6 +3,7 @@
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/outbox_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,15 @@ class TestAuthFunctions : public QObject
         CommitRequest request;
         request.writes = {WriteOperation::set(path, data, {})};
         awaitTask(cloud().store()->commit(request));
+    }
+
+    QString textedCode(const QString& phone) { return ::textedCode(cloud().outboxFolder(), phone); }
+
+    QString phoneNonce(const Account& account)
+    {
+        const QJsonObject reply =
+            call("createPhoneVerificationHandoff", {{"phone", "9876543210"}, {"platform", "windows"}}, account.idToken).result();
+        return reply.value("nonce").toString();
     }
 
     QString startHandoff(const QString& secret, const std::optional<QString>& token = std::nullopt, bool onboarding = false)
@@ -186,6 +196,81 @@ private slots:
         QCOMPARE(synced.result().value("phoneVerified"), false);
         QCOMPARE(stored("users/" + cook.uid)->value("emailVerified"), QVariant(false));
         QCOMPARE(stored("users/" + cook.uid)->value("phoneVerified"), QVariant(false));
+    }
+
+    void phoneCodeRecordsTheNumberOnTheNoncesAccountOnly()
+    {
+        const Account owner = signUp();
+        const Account other = signUp();
+        QCOMPARE(call("createPhoneVerificationHandoff", {{"phone", "9876543210"}}).status, 401);
+        const Reply created = call("createPhoneVerificationHandoff", {{"phone", "9876543210"}, {"platform", "windows"}},
+                                   owner.idToken);
+        const QString nonce = created.result().value("nonce").toString();
+        QCOMPARE(nonce.size(), 64);
+        QCOMPARE(qint64(created.result().value("expiresAtMs").toDouble()), m_clock.nowMilliseconds() + 10 * 60 * 1000);
+
+        // Another account may neither have a code texted nor confirm one for this hand-off.
+        QCOMPARE(call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", "+919876543210"}}, other.idToken).errorStatus(),
+                 QStringLiteral("PERMISSION_DENIED"));
+        QCOMPARE(call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", "98765"}}, owner.idToken).errorStatus(),
+                 QStringLiteral("INVALID_ARGUMENT"));
+        const Reply sent = call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", "+91 98765 43210"}}, owner.idToken);
+        QCOMPARE(sent.result().value("phone").toString(), QStringLiteral("+919876543210"));
+        const QString code = textedCode("+919876543210");
+        QCOMPARE(code.size(), 6);
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code}}, other.idToken).errorStatus(),
+                 QStringLiteral("PERMISSION_DENIED"));
+        QCOMPARE(lookup(other).value("phoneNumber").toString(), QString());
+
+        const Reply wrong = call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code == "000000" ? "111111" : "000000"}},
+                                 owner.idToken);
+        QCOMPARE(wrong.result().value("error").toString(), QStringLiteral("Invalid code"));
+        QCOMPARE(call("syncAccountVerification", {}, owner.idToken).result().value("phoneVerified"), false);
+
+        const Reply confirmed = call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code}}, owner.idToken);
+        QCOMPARE(confirmed.result().value("success"), true);
+        const QJsonObject synced = call("syncAccountVerification", {}, owner.idToken).result();
+        QCOMPARE(synced.value("phoneVerified"), true);
+        QCOMPARE(synced.value("phone").toString(), QStringLiteral("+919876543210"));
+        // The code is spent with its match.
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code}}, owner.idToken).result().value("success"),
+                 false);
+    }
+
+    void phoneCodeDiesAtItsFifthWrongTryAfterTenMinutesAndWithItsHandoff()
+    {
+        const Account owner = signUp();
+        const QString phone = QStringLiteral("+919812345%1").arg(m_counter % 1000, 3, 10, QLatin1Char('0'));
+        QString nonce = phoneNonce(owner);
+        call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", phone}}, owner.idToken);
+        const QString code = textedCode(phone);
+        const QString wrong = code == "000000" ? "111111" : "000000";
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", wrong}}, owner.idToken)
+                         .result().value("error").toString(),
+                     QStringLiteral("Invalid code"));
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code}}, owner.idToken).result().value("success"),
+                 false);
+
+        m_clock.advance(1ms);
+        call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", phone}}, owner.idToken);
+        const QString fresh = textedCode(phone);
+        m_clock.advance(10min + 1ms);
+        // Past ten minutes the hand-off itself is over.
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", fresh}}, owner.idToken).errorStatus(),
+                 QStringLiteral("FAILED_PRECONDITION"));
+
+        // Within its ten minutes a code of a live hand-off still matches.
+        nonce = phoneNonce(owner);
+        m_clock.advance(1ms);
+        call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", phone}}, owner.idToken);
+        const QString late = textedCode(phone);
+        m_clock.advance(9min);
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", late}}, owner.idToken).result().value("success"),
+                 true);
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", "forged"}, {"code", late}}, owner.idToken).errorStatus(),
+                 QStringLiteral("FAILED_PRECONDITION"));
+        QCOMPARE(call("syncAccountVerification", {}, owner.idToken).result().value("phone").toString(), phone);
     }
 
     void createRestaurantWritesTheStoreForTheCallerInOneCommit()
