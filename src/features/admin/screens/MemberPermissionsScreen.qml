@@ -88,6 +88,10 @@ Page {
         clip: true
         model: screen.viewModel.rows
         readonly property real tableWidth: Math.max(width, 600)
+        // Narrower than the table: the rows scroll sideways, the list still scrolls down.
+        contentWidth: tableWidth
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        ScrollBar.horizontal: ScrollBar { objectName: "matrixSidewaysBar"; policy: ScrollBar.AsNeeded }
         header: ColumnLayout {
             width: matrix.width
             spacing: 8
@@ -126,7 +130,7 @@ Page {
         section.delegate: Pane {
             id: sectionHead
             required property string section
-            width: matrix.width
+            width: matrix.tableWidth
             padding: 8
             Material.background: screen.shades.card
             ColumnLayout {
@@ -156,7 +160,7 @@ Page {
             id: panelRow
             required property var record
             required property string category
-            width: matrix.width
+            width: matrix.tableWidth
             padding: 4
             leftPadding: 8
             Material.background: screen.shades.card

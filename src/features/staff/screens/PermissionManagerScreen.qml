@@ -97,6 +97,10 @@ Page {
         clip: true
         model: screen.viewModel.rows
         readonly property real tableWidth: Math.max(width, 560)
+        // Narrower than the table: the rows scroll sideways, the list still scrolls down.
+        contentWidth: tableWidth
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        ScrollBar.horizontal: ScrollBar { objectName: "managerSidewaysBar"; policy: ScrollBar.AsNeeded }
         header: ColumnLayout {
             width: panels.width
             spacing: 8
@@ -140,7 +144,7 @@ Page {
         section.property: "category"
         section.delegate: Rectangle {
             required property string section
-            width: panels.width
+            width: panels.tableWidth
             implicitHeight: 36
             color: Qt.alpha(Material.primary, 0.08)
             Label {
@@ -155,7 +159,7 @@ Page {
             id: panelRow
             required property var record
             required property string category
-            width: panels.width
+            width: panels.tableWidth
             implicitHeight: 48
             color: screen.shades.card
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: screen.shades.divider }
