@@ -159,12 +159,13 @@ Page {
         visible: !shell.desktop
         spacing: 0
 
-        // The shop set-up reminder belongs between the offline strip and the staff clock card.
+        // Demo, offline and shop set-up reminders, then the staff clock card.
         Column {
             objectName: "bannerSlots"
             Layout.fillWidth: true
             DemoModeBanner { objectName: "demoBanner"; width: parent.width }
             OfflineBanner { width: parent.width; status: shell.syncStatus }
+            ShopSetupReminderBanner { width: parent.width }
             StaffClockWidget { objectName: "staffClockCard"; width: parent.width }
         }
 

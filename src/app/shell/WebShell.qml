@@ -28,12 +28,13 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // The shop set-up reminder belongs below the offline strip.
+        // Demo, offline and shop set-up reminders above the page.
         Column {
             objectName: "webBannerSlots"
             Layout.fillWidth: true
             DemoModeBanner { objectName: "webDemoBanner"; width: parent.width }
             OfflineBanner { width: parent.width; status: web.syncStatus }
+            ShopSetupReminderBanner { objectName: "webShopSetupReminderBanner"; width: parent.width }
         }
 
         RowLayout {

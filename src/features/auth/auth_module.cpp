@@ -18,7 +18,10 @@ QList<ScreenDescriptor> AuthModule::screens()
          .component = "qrc:/qt/qml/features/auth/widgets/WindowsBrowserOnboarding.qml",
          .routes = {R::plain("/register", onboarding, with(onboarding, {{"registration", true}}))},
          .order = 30},
-        {.screen = "ForgotPasswordScreen", .routes = {R::plain("/forgot-password", "ForgotPasswordScreen")}, .order = 40},
+        {.screen = "ForgotPasswordScreen",
+         .component = "qrc:/qt/qml/features/auth/screens/ForgotPasswordScreen.qml",
+         .routes = {R::plain("/forgot-password", "ForgotPasswordScreen")},
+         .order = 40},
         {.screen = "DesktopLoginBridgeScreen",
          .component = "qrc:/qt/qml/features/auth/screens/DesktopLoginBridgeScreen.qml",
          .routes = {R::plain("/desktop-login", "DesktopLoginBridgeScreen",
@@ -30,6 +33,16 @@ QList<ScreenDescriptor> AuthModule::screens()
                                  return RouteScreen{"DesktopLoginBridgeScreen", args};
                              })},
          .order = 50},
+        {.screen = "VerifyPhoneScreen",
+         .component = "qrc:/qt/qml/features/auth/screens/VerifyPhoneScreen.qml",
+         .routes = {R::plain("/src/pages/verify-phone.html", "VerifyPhoneScreen",
+                             [](const RouteState& s) {
+                                 QVariantMap args;
+                                 for (const char* key : {"nonce", "phone"})
+                                     putQuery(args, s, QString::fromLatin1(key));
+                                 return RouteScreen{"VerifyPhoneScreen", args};
+                             })},
+         .order = 55},
         {.screen = onboarding,
          .component = "qrc:/qt/qml/features/auth/widgets/WindowsBrowserOnboarding.qml",
          .routes = {R::plain("/shop-setup", onboarding, with(onboarding, {{"registration", false}})),

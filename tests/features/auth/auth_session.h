@@ -7,6 +7,7 @@
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_identity.h"
+#include "support/fake_sharing.h"
 #include "support/memory_key_value_store.h"
 #include "support/scripted_engine.h"
 #include "support/scripted_http_client.h"
@@ -24,6 +25,7 @@ struct AuthSession
     MemoryKeyValueStore device;
     FakeIdentity identity;
     ScriptedHttpClient http;
+    FakeUrlLauncher urls;
     std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
     FirebaseAuthNotifier::SessionServices session;
     CloudFunctionHelper::Transport functions;
@@ -56,6 +58,7 @@ struct AuthSession
         parts.http = &http;
         parts.session = session;
         parts.cloudFunctions = functions;
+        parts.sharing.urls = &urls;
         context = std::make_unique<AppContext>(std::move(parts));
     }
 

@@ -25,68 +25,16 @@ class TestWebApp : public QObject
         const AccountsCloud::Account account = cloud.signUp(email, password);
         if (!cloud.verifyByMailedLink(account))
             qFatal("The verification link did not verify");
-        startWeb(cloud);
+        cloud.startWeb();
         if (!awaitTask(cloud.webAuth().signIn(email, password)))
             qFatal("The web session did not sign in");
         cloud.settle();
         return account;
     }
-    // The web session made and past its start's resolution checks.
-    static void startWeb(WebAppCloud& cloud)
-    {
-        cloud.web();
-        cloud.settle();
-        cloud.advance(FirebaseAuthNotifier::lastCheck);
-    }
-
     static std::unique_ptr<Bridge> bridgeOn(WebAppCloud& cloud, Bridge::Query query)
     {
         return std::make_unique<Bridge>(cloud.web(), std::move(query));
     }
-
-    // The desktop's hand-off address opened by its waiting panel: the web app window showing the
-    // bridge page, its session past its start's checks; nullptr when none came up.
-    static QQuickView* bridgeWindowOfTheHandoff(WebAppCloud& cloud)
-    {
-        if (!cloud.waitFor([&] { return cloud.state().desktopLoginUrl.has_value(); }))
-            return nullptr;
-        WindowsWebViewLoginModel panel(*cloud.context, *cloud.state().desktopLoginUrl, {});
-        QQuickView* window = cloud.lastWindow();
-        if (!window || !cloud.waitFor([&] { return cloud.modelIn<Bridge>(window, "desktopLoginBridgeScreen"); }))
-            return nullptr;
-        startWeb(cloud);
-        QTest::qWaitForWindowExposed(window);
-        return window;
-    }
-    // The desktop's poll has signed it in as the account, and its hand-off ended well.
-    static bool desktopSignedInAs(WebAppCloud& cloud, QCoro::Task<bool> handoff, const QString& uid)
-    {
-        const bool signedIn = QTest::qWaitFor([&] {
-            cloud.advance(std::chrono::seconds(1));
-            return cloud.state().isLoggedIn && !cloud.state().isLoading;
-        }, 20000);
-        return signedIn && cloud.state().firebaseUser->uid == uid && awaitTask(std::move(handoff));
-    }
-    // The page's e-mail form filled in and sent, as a user would.
-    static bool signInOnThePage(QQuickView* window, const QString& email, const QString& typedPassword)
-    {
-        using AccountSteps::click;
-        if (!findItem(window, "emailField") || !findItem(window, "emailField")->isVisible())
-            click(window, "signInWithEmailButton");
-        QQuickItem* emailField = findItem(window, "emailField");
-        QQuickItem* passwordField = findItem(window, "passwordField");
-        if (!emailField || !passwordField || !emailField->isVisible())
-            return false;
-        emailField->setProperty("text", email);
-        passwordField->setProperty("text", typedPassword);
-        // A press of the mouse, as a user would: the button goes away under it.
-        QQuickItem* submit = findItem(window, "submitEmailButton");
-        if (!submit->isVisible())
-            return false;
-        QTest::mouseClick(window, Qt::LeftButton, {}, submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2)).toPoint());
-        return true;
-    }
-
 
 private slots:
     void theDesktopSignsInThroughTheWebAppWindow()
@@ -112,7 +60,7 @@ private slots:
         QCOMPARE(bridge->page(), Bridge::Page::Main);
         QVERIFY(!bridge->signedIn());
         QVERIFY(!cloud.web().auth().state().firebaseUser);
-        startWeb(cloud);
+        cloud.startWeb();
 
         // The page's road on the same web session.
         auto page = bridgeOn(cloud, {.code = bridge->code().toString()});
@@ -146,7 +94,7 @@ private slots:
         QVERIFY(page->pageError().isEmpty());
 
         // The desktop's next poll signs it in as the same account.
-        QVERIFY(desktopSignedInAs(cloud, std::move(handoff), account.uid));
+        QVERIFY(cloud.desktopSignedInAs(std::move(handoff), account.uid));
 
         // "Open Windows App" brings the desktop window forward.
         QSignalSpy raised(cloud.webHost.get(), &LocalWebAppHost::desktopLinkOpened);
@@ -164,11 +112,11 @@ private slots:
         const QString email = QStringLiteral("window.refused@example.com");
         cloud.signUp(email, password);
         QCoro::Task<bool> handoff = cloud.auth().signInDesktop();
-        QQuickView* window = bridgeWindowOfTheHandoff(cloud);
+        QQuickView* window = cloud.bridgeWindowOfTheHandoff();
         QVERIFY(window);
         Bridge* bridge = cloud.modelIn<Bridge>(window, "desktopLoginBridgeScreen");
 
-        QVERIFY(signInOnThePage(window, email, QStringLiteral("wrong-pass-1")));
+        QVERIFY(WebAppCloud::signInOnThePage(window, email, QStringLiteral("wrong-pass-1")));
         QVERIFY(cloud.waitFor([&] {
             QQuickItem* error = findItem(window, "errorText");
             return error && error->isVisible() && bridge->page() == Bridge::Page::Main;
@@ -192,10 +140,10 @@ private slots:
         const AccountsCloud::Account account = cloud.signUp(email, password);
         QVERIFY(cloud.verifyByMailedLink(account));
         QCoro::Task<bool> handoff = cloud.auth().signInDesktop();
-        QQuickView* window = bridgeWindowOfTheHandoff(cloud);
+        QQuickView* window = cloud.bridgeWindowOfTheHandoff();
         QVERIFY(window);
 
-        QVERIFY(signInOnThePage(window, "  " + email + " ", QString::fromLatin1(password)));
+        QVERIFY(WebAppCloud::signInOnThePage(window, "  " + email + " ", QString::fromLatin1(password)));
         QVERIFY(cloud.waitAdvancing([&] {
             QQuickItem* yes = findItem(window, "codeShownButton");
             return yes && yes->isVisible();
@@ -206,7 +154,7 @@ private slots:
         QVERIFY(cloud.waitAdvancing([&] { return findItem(window, "successTitle") != nullptr; }));
         QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
 
-        QVERIFY(desktopSignedInAs(cloud, std::move(handoff), account.uid));
+        QVERIFY(cloud.desktopSignedInAs(std::move(handoff), account.uid));
     }
 
     // The waiting panel takes the web app's own addresses to its window; any other address goes
@@ -416,7 +364,7 @@ private slots:
     {
         WebAppCloud cloud;
         cloud.startBoth();
-        startWeb(cloud);
+        cloud.startWeb();
         auto bridge = bridgeOn(cloud, {.code = QStringLiteral("ABCDEFGH")});
         bridge->googleLogin();
         QVERIFY(cloud.waitFor([&] { return !bridge->pageError().isEmpty(); }));

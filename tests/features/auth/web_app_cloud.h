@@ -3,6 +3,8 @@
 
 #include "features/auth/screens/desktop_login_bridge_screen_model.h"
 #include "features/auth/screens/email_verification_screen_model.h"
+#include "features/auth/widgets/windows_web_view_login_model.h"
+#include "host/account_steps.h"
 #include "web_app/local_web_app_host.h"
 
 #include <QQuickItem>
@@ -59,6 +61,60 @@ struct WebAppCloud : AccountsCloud
     }
 
     AppContext& web() { return webHost->sessionContext(); }
+    // The web session made and past its start's resolution checks.
+    void startWeb()
+    {
+        web();
+        settle();
+        advance(FirebaseAuthNotifier::lastCheck);
+    }
+    // The desktop's hand-off address opened by its waiting panel: the web app window showing the
+    // bridge page, its session past its start's checks; nullptr when none came up.
+    QQuickView* bridgeWindowOfTheHandoff()
+    {
+        if (!waitFor([&] { return state().desktopLoginUrl.has_value(); }))
+            return nullptr;
+        WindowsWebViewLoginModel panel(*context, *state().desktopLoginUrl, {});
+        QQuickView* window = lastWindow();
+        if (!window || !waitFor([&] { return modelIn<DesktopLoginBridgeScreenModel>(window, "desktopLoginBridgeScreen"); }))
+            return nullptr;
+        startWeb();
+        QTest::qWaitForWindowExposed(window);
+        return window;
+    }
+    // The desktop's poll has signed it in as the account, and its hand-off ended well.
+    bool desktopSignedInAs(QCoro::Task<bool> handoff, const QString& uid)
+    {
+        const bool signedIn = QTest::qWaitFor([&] {
+            advance(std::chrono::seconds(1));
+            return state().isLoggedIn && !state().isLoading;
+        }, 20000);
+        return signedIn && state().firebaseUser->uid == uid && awaitTask(std::move(handoff));
+    }
+    // The page's e-mail form filled in and sent, as a user would.
+    static bool signInOnThePage(QQuickView* window, const QString& email, const QString& typedPassword)
+    {
+        using AccountSteps::click;
+        if (!findItem(window, "emailField") || !findItem(window, "emailField")->isVisible())
+            click(window, "signInWithEmailButton");
+        QQuickItem* emailField = findItem(window, "emailField");
+        QQuickItem* passwordField = findItem(window, "passwordField");
+        if (!emailField || !passwordField || !emailField->isVisible())
+            return false;
+        emailField->setProperty("text", email);
+        passwordField->setProperty("text", typedPassword);
+        return pressWithTheMouse(window, "submitEmailButton");
+    }
+    // A press of the mouse in the middle of a visible item, as a user would: the item may go
+    // away under it.
+    static bool pressWithTheMouse(QQuickView* window, const char* name)
+    {
+        QQuickItem* item = findItem(window, QString::fromLatin1(name));
+        if (!item || !item->isVisible())
+            return false;
+        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        return true;
+    }
     // Runs the event loop with the clock moving on in steps of 50 ms until `done` holds; small
     // steps, so a request in flight stays well inside its limit.
     template <typename Condition>

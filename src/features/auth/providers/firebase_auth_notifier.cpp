@@ -464,7 +464,10 @@ QCoro::Task<bool> FirebaseAuthNotifier::refreshVerificationStatus()
     AuthState::Changes changes{.firebaseUser = std::optional<IdentityUser>(reloaded), .isEmailVerified = verified};
     if (m_state.user) {
         UserModel::Changes verification;
-        verification.phone = answer.value(QStringLiteral("phone")).toString();
+        // An account without a verified number answers an empty one: the profile keeps its own.
+        const QString phone = answer.value(QStringLiteral("phone")).toString();
+        if (!phone.isEmpty())
+            verification.phone = phone;
         verification.phoneVerified = answer.value(QStringLiteral("phoneVerified")).toBool();
         verification.emailVerified = verified;
         const UserModel profile = m_state.user->copyWith(verification, m_context.clock());

@@ -35,8 +35,9 @@ Page {
         function onNavigateRequested(location) { AppRouter.router.go(location) }
     }
 
-    function showMessage(text, durationMs) {
+    function showMessage(text, durationMs, tone) {
         snack.text = text
+        snack.tone = tone === undefined ? 0 : tone
         snack.visible = true
         hideTimer.interval = durationMs
         hideTimer.restart()
@@ -55,6 +56,7 @@ Page {
             switch (screen.viewModel.page) {
             case DesktopLoginBridgeScreenModel.Waiting: return waiting
             case DesktopLoginBridgeScreenModel.EmailStep: return emailStep
+            case DesktopLoginBridgeScreenModel.ShopSetup: return shopSetup
             case DesktopLoginBridgeScreenModel.Linked: return linked
             default: return null
             }
@@ -68,6 +70,14 @@ Page {
         EmailVerificationScreen {
             onVerified: screen.viewModel.checksDone()
             onMessage: (text, durationMs) => screen.showMessage(text, durationMs)
+        }
+    }
+
+    Component {
+        id: shopSetup
+        ShopSetupScreen {
+            onCompleted: screen.viewModel.checksDone()
+            onMessage: (text, tone, durationMs) => screen.showMessage(text, durationMs, tone)
         }
     }
 
@@ -393,6 +403,8 @@ Page {
         id: snack
         objectName: "snackBar"
         property alias text: snackText.text
+        // The snack-bar tone: 1 success (green), 3 error (red), else the plain bar.
+        property int tone: 0
         visible: false
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
@@ -400,7 +412,7 @@ Page {
         width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
         height: 48
         radius: 8
-        color: "#323232"
+        color: tone === 1 ? "#16A34A" : tone === 3 ? "#DC2626" : "#323232"
         Label { id: snackText; anchors.centerIn: parent; color: "white"; textFormat: Text.PlainText; width: parent.width - 32; elide: Text.ElideRight }
         Timer { id: hideTimer; onTriggered: snack.visible = false }
     }

@@ -72,7 +72,9 @@ bool DesktopLoginBridgeScreenModel::emailReadOnly() const
 
 bool DesktopLoginBridgeScreenModel::requiresShopSetup() const
 {
-    if (!m_auth)
+    // The phone hand-off is a step of shop set-up itself: asking for set-up first would send
+    // the owner back to the page that opened this one.
+    if (!m_auth || m_query.nonce)
         return false;
     const AuthState& state = m_auth->state();
     return state.requiresShopSetup || (m_query.registrationIntent && m_query.uid && !state.isShopSetupComplete);

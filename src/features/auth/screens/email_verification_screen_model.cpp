@@ -1,9 +1,9 @@
 #include "features/auth/screens/email_verification_screen_model.h"
 
 #include "app/app_context.h"
-#include "core/async/clock_timer.h"
 #include "core/platform/identity_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/auth/services/resend_wait.h"
 
 EmailVerificationScreenModel::EmailVerificationScreenModel(QObject* parent) : ScreenModel(parent) {}
 
@@ -20,12 +20,8 @@ void EmailVerificationScreenModel::attach(AppContext* context)
     if (!context)
         return;
     m_context = context;
-    m_tick = std::make_unique<ClockTimer>(context->clock(), std::chrono::seconds(1));
-    connect(m_tick.get(), &ClockTimer::timeout, this, [this] {
-        if (resendSeconds() == 0)
-            m_tick->stop();
-        emit changed();
-    });
+    m_resendWait = std::make_unique<ResendWait>(context->clock(), resendInterval);
+    connect(m_resendWait.get(), &ResendWait::changed, this, &EmailVerificationScreenModel::changed);
     connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, this, &EmailVerificationScreenModel::changed);
     send();
 }
@@ -40,11 +36,7 @@ QString EmailVerificationScreenModel::email() const
 
 int EmailVerificationScreenModel::resendSeconds() const
 {
-    if (!m_context || !m_lastSentMs)
-        return 0;
-    const qint64 left = *m_lastSentMs + qint64(std::chrono::milliseconds(resendInterval).count())
-                        - m_context->clock().nowMilliseconds();
-    return left > 0 ? int((left + 999) / 1000) : 0;
+    return m_resendWait ? m_resendWait->secondsLeft() : 0;
 }
 
 void EmailVerificationScreenModel::send()
@@ -53,18 +45,14 @@ void EmailVerificationScreenModel::send()
     if (!identity || !identity->currentUser() || m_sending)
         return;
     m_sending = true;
-    m_lastSentMs = m_context->clock().nowMilliseconds();
-    m_tick->start();
-    emit changed();
+    m_resendWait->sent();
     run(identity->sendEmailVerification(), [this] {
         m_sending = false;
         ++m_sent;
         emit changed();
     }, [this](const QString& error) {
         m_sending = false;
-        // A link that did not go out holds back no resend.
-        m_lastSentMs.reset();
-        emit changed();
+        m_resendWait->cancel();
         say(QStringLiteral("Could not send the verification link: ") + error);
     });
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 class AppContext;
-class ClockTimer;
+class ResendWait;
 
 // The web app's e-mail step: the signed-in address gets a verification link from the identity
 // service when the step first shows, "Resend link" sends another at most once a minute, and
@@ -48,8 +48,7 @@ private:
     void send();
 
     QPointer<AppContext> m_context;
-    std::unique_ptr<ClockTimer> m_tick;
-    std::optional<qint64> m_lastSentMs;
+    std::unique_ptr<ResendWait> m_resendWait;
     bool m_sending = false;
     bool m_checking = false;
     int m_sent = 0;

@@ -1,0 +1,34 @@
+#pragma once
+#include "core/widgets/screen_model.h"
+
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class AppContext;
+
+// The reminder bar for an owner who skipped shop set-up: shown outside a demo while the
+// device holds the skip flag for the signed-in account and the profile has no shop name,
+// until dismissed (in memory only).
+class ShopSetupReminderBannerModel : public ScreenModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+public:
+    explicit ShopSetupReminderBannerModel(QObject* parent = nullptr);
+    explicit ShopSetupReminderBannerModel(AppContext& context, QObject* parent = nullptr);
+
+    bool shown() const;
+
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void changed();
+
+protected:
+    void attach(AppContext* context) override;
+
+private:
+    QPointer<AppContext> m_context;
+    bool m_dismissed = false;
+};

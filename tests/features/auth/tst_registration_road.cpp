@@ -1,0 +1,134 @@
+#include "web_app_cloud.h"
+
+#include "features/auth/screens/shop_setup_screen_model.h"
+#include "support/outbox_texts.h"
+
+#include <QTest>
+
+using Bridge = DesktopLoginBridgeScreenModel;
+using AccountSteps::click;
+
+namespace {
+
+bool shows(QQuickView* window, const char* name)
+{
+    QQuickItem* item = findItem(window, QString::fromLatin1(name));
+    return item && item->isVisible();
+}
+
+void setText(QQuickView* window, const char* name, const QString& text)
+{
+    if (QQuickItem* item = findItem(window, QString::fromLatin1(name)))
+        item->setProperty("text", text);
+}
+
+void picture(QQuickView* window, const QString& name)
+{
+    AccountSteps::savePicture(window, "WEBAPP_PICTURES", name + QStringLiteral(".png"));
+}
+
+}
+
+// A new owner's whole way in, against the local cloud on loopback, in the web app's own
+// windows: the desktop's "Register" opens the bridge page with its code, the owner registers
+// there, verifies the address with the mailed link and the phone with the texted code, completes
+// set-up, confirms the code, and the desktop's next poll signs it in.
+class TestRegistrationRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aNewOwnerRegistersThroughTheWebApp()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const QString email = QStringLiteral("road.owner@example.com");
+        QCoro::Task<bool> handoff = cloud.auth().signInDesktop(false, true);
+        QQuickView* window = cloud.bridgeWindowOfTheHandoff();
+        QVERIFY(window);
+        window->resize(1024, 760);
+        Bridge* bridge = cloud.modelIn<Bridge>(window, "desktopLoginBridgeScreen");
+        QVERIFY(bridge->registrationMode());
+        QCOMPARE(bridge->code().toString(), *cloud.state().desktopLinkCode);
+        picture(window, "bridge_1024");
+
+        // "Register with Email" creates the account on the page.
+        QVERIFY(click(window, "registerWithEmailButton"));
+        QVERIFY(cloud.waitFor([&] { return shows(window, "ownerNameField"); }));
+        setText(window, "ownerNameField", "Asha Rao");
+        setText(window, "emailField", email);
+        setText(window, "passwordField", "secret-1");
+        QVERIFY(WebAppCloud::pressWithTheMouse(window, "submitEmailButton"));
+
+        // The e-mail step mails its link when it shows; the link verifies the address.
+        QVERIFY(cloud.waitAdvancing([&] { return shows(window, "emailVerificationScreen"); }));
+        const QString uid = cloud.webAuth().state().firebaseUser->uid;
+        QString mail;
+        QVERIFY(cloud.waitFor([&] { return !(mail = cloud.lastMailTo(email)).isEmpty(); }));
+        picture(window, "email_step");
+        QCOMPARE(cloud.followVerificationLink(mail), 200);
+        QVERIFY(click(window, "verifiedButton"));
+
+        // Shop set-up, first its phone step: the hand-off opens another window of the session.
+        QVERIFY(cloud.waitAdvancing([&] { return shows(window, "shopSetupScreen"); }));
+        auto* setup = cloud.modelIn<ShopSetupScreenModel>(window, "shopSetupScreen");
+        QVERIFY(setup && !setup->phoneVerified());
+        setText(window, "setupPhoneField", "9876543210");
+        QCOMPARE(setup->phone(), QStringLiteral("9876543210"));
+        picture(window, "setup_phone_step");
+        QVERIFY(click(window, "verifyInBrowserButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return cloud.webHost->windows().size() == 2; }));
+        QQuickView* phoneWindow = cloud.lastWindow();
+        Bridge* phoneBridge = nullptr;
+        QVERIFY(cloud.waitFor([&] { return (phoneBridge = cloud.modelIn<Bridge>(phoneWindow, "desktopLoginBridgeScreen")); }));
+        QCOMPARE(phoneBridge->uid().toString(), uid);
+        QVERIFY(cloud.waitFor([&] { return shows(phoneWindow, "continueButton"); }));
+        QVERIFY(click(phoneWindow, "continueButton"));
+
+        // The phone page texts a code, and the code verifies the number.
+        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "verifyPhoneScreen"); }));
+        QCOMPARE(findItem(phoneWindow, "phonePageNumberField")->property("text").toString(), QStringLiteral("9876543210"));
+        QVERIFY(click(phoneWindow, "sendPhoneCodeButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "phoneCodeField"); }));
+        const QString code = textedCode(cloud.cloud().outboxFolder(), "+919876543210");
+        QCOMPARE(code.size(), 6);
+        // A wrong code verifies nothing.
+        setText(phoneWindow, "phoneCodeField", code == "000000" ? "111111" : "000000");
+        QVERIFY(click(phoneWindow, "confirmPhoneCodeButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "phoneErrorBox"); }));
+        QCOMPARE(findItem(phoneWindow, "phoneErrorText")->property("text").toString(), QStringLiteral("⚠  Invalid code"));
+        cloud.advance(std::chrono::seconds(6));
+        QVERIFY(!setup->phoneVerified());
+        picture(phoneWindow, "phone_page");
+        setText(phoneWindow, "phoneCodeField", code);
+        QVERIFY(click(phoneWindow, "confirmPhoneCodeButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "phoneVerifiedBox"); }));
+
+        // The set-up page's poll sees it, and the shop step follows.
+        QVERIFY(cloud.waitAdvancing([&] { return setup->phoneVerified(); }));
+        QVERIFY(cloud.waitFor([&] { return shows(window, "setupShopNameField"); }));
+        setText(window, "setupShopNameField", "Spice Route");
+        setText(window, "setupGstField", "22aaaaa0000a1z5");
+        picture(window, "setup_shop_step");
+        QVERIFY(click(window, "getStartedButton"));
+
+        // Set-up completes on the server; then the code confirmation and the success card.
+        QVERIFY(cloud.waitAdvancing([&] { return shows(window, "codeShownButton"); }));
+        const std::optional<QVariantMap> profile = cloud.stored("users/" + uid);
+        QVERIFY(profile);
+        QCOMPARE(profile->value("shopName").toString(), QStringLiteral("Spice Route"));
+        QCOMPARE(profile->value("gstNumber").toString(), QStringLiteral("22AAAAA0000A1Z5"));
+        QCOMPARE(profile->value("phone").toString(), QStringLiteral("+919876543210"));
+        QCOMPARE(profile->value("isShopSetupComplete").toBool(), true);
+        QVERIFY(click(window, "codeShownButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return shows(window, "successTitle"); }));
+        picture(window, "success_card");
+
+        // The desktop's next poll signs the new owner in.
+        QVERIFY(cloud.desktopSignedInAs(std::move(handoff), uid));
+        QVERIFY(cloud.state().isShopSetupComplete);
+    }
+};
+
+QTEST_MAIN(TestRegistrationRoad)
+#include "tst_registration_road.moc"
