@@ -124,24 +124,24 @@ private slots:
     void tableShape()
     {
         const QList<RouteEntry>& table = AppRoutes::table();
-        QCOMPARE(table.size(), 24);
+        QCOMPARE(table.size(), 25);
         QCOMPARE(table[0].path, QStringLiteral("/loading"));
-        QCOMPARE(table[9].kind, RouteKind::Shell);
-        QCOMPARE(table[9].screen, QString(AppRoutes::storeShell));
-        QCOMPARE(table[9].routes.size(), 49);
-        QCOMPARE(table[22].kind, RouteKind::Shell);
-        QCOMPARE(table[22].routes.size(), 12);
-        QCOMPARE(table[23].path, QStringLiteral("/super-admin/support/:id"));
+        QCOMPARE(table[10].kind, RouteKind::Shell);
+        QCOMPARE(table[10].screen, QString(AppRoutes::storeShell));
+        QCOMPARE(table[10].routes.size(), 49);
+        QCOMPARE(table[23].kind, RouteKind::Shell);
+        QCOMPARE(table[23].routes.size(), 12);
+        QCOMPARE(table[24].path, QStringLiteral("/super-admin/support/:id"));
 
         // Task pages inside the store shell are plain pages; the panels are quiet.
         QStringList plain;
-        for (const RouteEntry& route : table[9].routes)
+        for (const RouteEntry& route : table[10].routes)
             if (route.kind == RouteKind::Plain)
                 plain << route.path;
         QCOMPARE(plain, (QStringList{"/orders/new", "/table-layout", "/members/permissions", "/orders/:id", "/orders/:id/bill",
                                      "/notifications", "/support", "/support/:id", "/shifts", "/cash-register",
                                      "/staff/attendance-detail"}));
-        for (const RouteEntry& route : table[22].routes)
+        for (const RouteEntry& route : table[23].routes)
             QCOMPARE(route.kind, RouteKind::Quiet);
     }
 };

@@ -153,8 +153,8 @@ private slots:
 
         QVariantMap revoked = awaitTask(m_served->cloud().store()->getDocument("users/ownerA/members/m-cashier"))->data;
         revoked.insert("status", "disabled");
-        NetworkStoreLink& owner = linkOf(StoreRulesTable::callers().at(0));
-        awaitTask(owner.commit(oneWrite(WriteOperation::set("users/ownerA/members/m-cashier", revoked, {}))));
+        // As the member handlers write it, past the rules.
+        awaitTask(m_served->cloud().store()->commit(oneWrite(WriteOperation::set("users/ownerA/members/m-cashier", revoked, {}))));
         QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
         QVERIFY(isRefusal(ended));
         QVERIFY(isRefusal(errorOf([&] { return link.runQuery(bills); })));

@@ -2,6 +2,8 @@
 
 #include "features/auth/screens/forgot_password_screen_model.h"
 
+#include <QDir>
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -34,6 +36,28 @@ QStringList resetAddresses(const AuthSession& s)
 class TestForgotPassword : public QObject
 {
     Q_OBJECT
+
+    static bool show(AuthSession& s, QQuickView& view)
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        s.context->attachTo(*view.engine());
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/auth/screens/ForgotPasswordScreen.qml")));
+        if (view.status() != QQuickView::Ready)
+            return false;
+        view.resize(1024, 768);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    // Saved when WEBAPP_PICTURES names a folder.
+    static void picture(QQuickView& view, const QString& name)
+    {
+        if (const QByteArray dir = qgetenv("WEBAPP_PICTURES"); !dir.isEmpty()) {
+            QTest::qWait(400);
+            view.grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
+        }
+    }
+
 private slots:
     void addressCheck_data()
     {
@@ -151,14 +175,7 @@ private slots:
         s.http.silent = true;
         s.start();
         QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        s.context->attachTo(*view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/auth/screens/ForgotPasswordScreen.qml")));
-        QVERIFY2(view.status() == QQuickView::Ready, qPrintable(view.errors().value(0).toString()));
-        view.resize(1024, 768);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(show(s, view));
         auto* field = view.rootObject()->findChild<QQuickItem*>("resetEmailField");
         QVERIFY(field);
         field->setProperty("text", " asha@spice.in ");
@@ -171,6 +188,36 @@ private slots:
         auto* button = view.rootObject()->findChild<QQuickItem*>("sendResetButton");
         QCOMPARE(button->property("text").toString(), QStringLiteral("Sending..."));
         QVERIFY(!button->isEnabled());
+    }
+
+    // After the link went out the success view names the address, trimmed, on a line of its
+    // own; going back shows the e-mail step with the address as typed.
+    void theSuccessViewAndBack()
+    {
+        AuthSession s;
+        answerResets(s);
+        s.start();
+        s.auth().setError("Invalid email or password.");
+        QQuickView view;
+        QVERIFY(show(s, view));
+        auto* root = view.rootObject();
+        QVERIFY(root->findChild<QQuickItem*>("resetErrorBox")->isVisible());
+        picture(view, "reset_email_step");
+        auto* field = root->findChild<QQuickItem*>("resetEmailField");
+        field->setProperty("text", "  asha@spice.in ");
+        QVERIFY(QMetaObject::invokeMethod(root->findChild<QQuickItem*>("sendResetButton"), "clicked"));
+        QTRY_VERIFY(root->findChild<QQuickItem*>("resetSuccessBox")->isVisible());
+        QCOMPARE(root->findChild<QQuickItem*>("resetSentText")->property("text").toString(),
+                 QStringLiteral("A password reset link has been sent to\nasha@spice.in"));
+        QCOMPARE(root->property("title").toString(), QStringLiteral("Check Your Email"));
+        picture(view, "reset_success_view");
+        // The frame's back control.
+        QJSValue back = root->property("backAction").value<QJSValue>();
+        QVERIFY(back.isCallable());
+        back.call();
+        QTRY_VERIFY(field->isVisible());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("  asha@spice.in "));
+        QVERIFY(!root->findChild<QQuickItem*>("resetErrorBox")->isVisible());
     }
 };
 

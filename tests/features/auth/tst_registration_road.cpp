@@ -51,6 +51,11 @@ private slots:
         QVERIFY(bridge->registrationMode());
         QCOMPARE(bridge->code().toString(), *cloud.state().desktopLinkCode);
         picture(window, "bridge_1024");
+        if (qEnvironmentVariableIsSet("WEBAPP_PICTURES")) {
+            window->resize(700, 900);
+            picture(window, "bridge_700");
+            window->resize(1024, 760);
+        }
 
         // "Register with Email" creates the account on the page.
         QVERIFY(click(window, "registerWithEmailButton"));

@@ -30,6 +30,8 @@ void ForgotPasswordScreenModel::attach(AppContext* context)
         }
     });
     connect(m_auth, &FirebaseAuthNotifier::stateChanged, this, &ForgotPasswordScreenModel::changed);
+    // An error an earlier operation left shows as the page opens.
+    emit changed();
 }
 
 QString ForgotPasswordScreenModel::error() const
