@@ -658,9 +658,9 @@ Page {
     SnackBar {
         host: screen.viewModel.snackBar
         parent: Overlay.overlay
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.left: parent ? parent.left : undefined
+        anchors.right: parent ? parent.right : undefined
+        anchors.bottom: parent ? parent.bottom : undefined
         anchors.margins: 12
         z: 10
     }
