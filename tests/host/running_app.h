@@ -1,6 +1,7 @@
 #pragma once
 #include "host_entry.h"
 #include "main_window.h"
+#include "own_home.h"
 
 #include "app/app_context.h"
 #include "app/app_router.h"
@@ -12,8 +13,10 @@
 #include <functional>
 
 // The real program in its window, with the handles the host tests drive it by. `fakes` may
-// put test doubles in place of the host's plugins before the logic starts.
-class RunningApp
+// put test doubles in place of the host's plugins before the logic starts. Every running app of
+// the process keeps its data under the process's own home, so a run in another clone cannot
+// hold the local cloud's kept port.
+class RunningApp : private OwnHome
 {
 public:
     using Fakes = std::function<void(PlatformRegistry&)>;
