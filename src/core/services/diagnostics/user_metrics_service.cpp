@@ -46,7 +46,9 @@ QCoro::Task<> UserMetricsService::trackActivity()
         if (const IdentityService::MaybeUser user = m_identity->currentUser())
             target = user->uid;
     }
-    if (target.isEmpty())
+    // The demo store lives only in the demo's memory: a choice left over from a demo is not a
+    // store of the cloud.
+    if (target.isEmpty() || target == QLatin1String(ActiveStoreManager::demoStoreId))
         co_return;
     try {
         const Database db = m_database.database();

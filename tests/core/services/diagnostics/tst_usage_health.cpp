@@ -212,6 +212,16 @@ private slots:
         QCOMPARE(activity.value("platform").toString(), storedPlatformName());
         QVERIFY(activity.value("lastActiveAt").canConvert<Timestamp>());
     }
+
+    void theDemoStoreIsNeverStampedInTheCloud()
+    {
+        DiagnosticsFixture f;
+        f.signIn();
+        f.context->activeStore().setChosenStoreId(QString::fromLatin1(ActiveStoreManager::demoStoreId));
+        awaitTask(f.context->diagnostics().metrics.trackActivity());
+        QVERIFY(!f.document("users/demo_restaurant"));
+        QVERIFY(!f.document("users/u1").has_value() || !f.document("users/u1")->contains("activity"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUsageHealth)
