@@ -9,6 +9,7 @@
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
 #include "app/app_context.h"
+#include "app/app_redirect_sources.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
 #include "features/billing/providers/cart_provider.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     context.attachTo(engine);
     auto* services = new EngineServices(engine, Clock::system());
     services->shellSources = &sources;
+    // Pages that leave through the app's router (an order's bill on completion) find one.
+    services->redirectSources = new AppRedirectSources(context, services);
     if (parser.isSet(collapsed))
         services->sidebarCollapsed = true;
 

@@ -28,6 +28,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 360, 380)
     padding: 24
+    // Over the window, outside the page: the app's accent is not inherited.
+    Material.accent: AppColors.primary
     onClosed: dialog.destroy()
 
     background: Rectangle { radius: 20; color: dialog.shades.card }
