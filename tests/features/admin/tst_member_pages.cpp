@@ -9,6 +9,7 @@
 #include "../permissions/permission_test_store.h"
 #include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
+#include "support/page_window.h"
 
 #include <QDir>
 #include <functional>
@@ -19,28 +20,13 @@
 
 namespace {
 
-QStringList warnings;
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-}
-
 // One member page on its own in a window, as the router would show it.
-struct ShownPage
+struct ShownPage : PageWindow
 {
     ShownPage(AppContext& context, const QString& component, const QVariantMap& properties = {}, int width = 1280)
+        : PageWindow(context, QUrl(QStringLiteral("qrc:/qt/qml/features/") + component), QSize(width, 760), properties)
     {
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        context.attachTo(*view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties(properties);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/") + component));
-        view.resize(width, 760);
-        view.show();
     }
-    template <typename Model>
-    Model* model() const { return view.rootObject()->property("viewModel").value<Model*>(); }
     QQuickItem* find(const char* name) const { return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name)); }
     // Whether an item of that name shows anywhere in the scene, list delegates included.
     bool anyShows(const char* name) const { return shows(view.rootObject(), QString::fromLatin1(name)); }
@@ -62,8 +48,6 @@ struct ShownPage
         QTest::qWait(400);
         view.grabWindow().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
     }
-
-    QQuickView view;
 };
 
 }
@@ -82,15 +66,12 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
-        qInstallMessageHandler(collect);
+        qInstallMessageHandler(collectPageWarnings);
         m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        awaitTask(m_demo->offlineStorage().initialize());
-        awaitTask(m_demo->demoData().loadDemoData());
-        m_demo->providers().advanceDemoGeneration();
-        m_demo->syncScopeKeys();
+        loadDemoStore(*m_demo);
     }
-    void init() { warnings.clear(); }
-    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+    void init() { pageWarnings().clear(); }
+    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
 
     void theDemoMembersListAndItsDialogs()
     {
@@ -218,7 +199,7 @@ private slots:
         page.picture(QStringLiteral("narrow_") + list);
         // Known, left for its owner: the panel info dialog reports a binding loop of its height
         // when the rows are laid out in a narrow window; it is the only warning allowed here.
-        warnings.removeIf([](const QString& warning) {
+        pageWarnings().removeIf([](const QString& warning) {
             return warning.contains("PanelInfoButton.qml") && warning.contains("Binding loop detected for property \"implicitHeight\"");
         });
     }

@@ -6,6 +6,7 @@
 #include "core/modules/service_set.h"
 #include "support/fake_clipboard.h"
 #include "support/memory_key_value_store.h"
+#include "support/page_window.h"
 #include "support/scene_items.h"
 
 #include <QQmlEngine>
@@ -15,24 +16,11 @@
 
 namespace {
 
-QStringList warnings;
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-}
-
-struct Shown
+struct Shown : PageWindow
 {
     Shown(AppContext& context, const QString& file, const QVariantMap& properties = {}, QSize size = {1280, 800})
+        : PageWindow(context, QUrl(QStringLiteral("qrc:/qt/qml/features/menu/") + file), size, properties)
     {
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        context.attachTo(*view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties(properties);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/menu/") + file));
-        view.resize(size);
-        view.show();
     }
     QQuickItem* item(const char* name) const { return itemNamed(view.rootObject(), QString::fromLatin1(name)); }
     QObject* object(const char* name) const
@@ -41,7 +29,6 @@ struct Shown
             return found;
         return itemNamed(view.contentItem(), QString::fromLatin1(name));
     }
-    QQuickView view;
 };
 
 QPointF within(QQuickItem* item, QQuickItem* root)
@@ -65,7 +52,7 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
-        qInstallMessageHandler(collect);
+        qInstallMessageHandler(collectPageWarnings);
         AppContext::Parts parts{Clock::system(), m_device, {}};
         parts.deployment.webAppHost = "https://menu.example.in";
         m_demo = std::make_unique<AppContext>(std::move(parts));
@@ -75,8 +62,8 @@ private slots:
         awaitTask(m_demo->auth().startDemoModeForHotelSelection());
         awaitTask(m_demo->demoData().loadDemoData());
     }
-    void init() { warnings.clear(); }
-    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+    void init() { pageWarnings().clear(); }
+    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
 
     void theHeaderWithoutAHeroStartsWithTheLogo()
     {

@@ -9,7 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
-#include "support/store1_owner_context.h"
+#include "support/store1_engines.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,28 +39,25 @@ class TestStockScreens : public QObject
     Q_OBJECT
 
     FakeClock m_clock{start};
-    std::unique_ptr<QTemporaryDir> m_folder;
     MemoryKeyValueStore m_device;
     FakeSignedInUser m_user;
-    std::unique_ptr<CloudTestSetup> m_cloud;
-    std::shared_ptr<DatabaseEngine> m_engine;
-    std::unique_ptr<AppContext> m_context;
+    Store1Engines m_store;
 
-    Database db() const { return Database(m_engine); }
+    Database db() const { return Database(m_store.engine); }
     qint64 count(const QString& path) { return awaitTask(db().collection(path).count().get()).count; }
     std::optional<QVariantMap> read(const QString& path) { return awaitTask(db().doc(path).get()).data(); }
 
     template <typename Model>
     std::unique_ptr<Model> page()
     {
-        auto model = std::make_unique<Model>(*m_context);
+        auto model = std::make_unique<Model>(*m_store.context);
         [&] { QTRY_VERIFY(model->resolved()); }();
         return model;
     }
     void noStore()
     {
         m_user.uid.reset();
-        m_context->activeStore().setChosenStoreId(std::nullopt);
+        m_store.context->activeStore().setChosenStoreId(std::nullopt);
     }
     void seedVendor(const QString& id, const QVariantMap& extra = {})
     {
@@ -83,24 +80,12 @@ private slots:
     {
         QFETCH_GLOBAL(bool, cloud);
         m_clock.set(start);
-        m_folder = std::make_unique<QTemporaryDir>();
-        if (cloud) {
-            m_cloud = std::make_unique<CloudTestSetup>(m_clock, m_folder->path());
-            m_engine = m_cloud->database;
-        } else {
-            m_engine = LocalDemoDatabase::create(m_clock);
-        }
-        m_context = store1OwnerContext(m_clock, m_device, m_user, m_engine);
+        m_store.open(cloud, m_clock, m_device, m_user);
     }
 
     void cleanup()
     {
-        m_context.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        for (int round = 0; round < 10; ++round)
-            QCoreApplication::processEvents();
-        m_folder.reset();
+        m_store.close();
     }
 
     void readDecimal_data()
@@ -365,19 +350,19 @@ private slots:
         model->recordPayment("100", "");
         QTRY_COMPARE(recorded.count(), 1);
         m_clock.advance(std::chrono::hours(30));
-        if (m_cloud)
-            m_cloud->link->cut();
+        if (m_store.cloud)
+            m_store.cloud->link->cut();
         model->recordPurchase("1000", "offline");
         // Shown at once, above the earlier entry, dated by the device while the store's time is pending.
         QTRY_COMPARE(titlesOf(model->shownHistory()), (QStringList{"Purchase +₹1000", "Payment -₹100"}));
         QCOMPARE(model->shownHistory().first().subtitle, today(m_clock) + " | offline");
         QCOMPARE(model->shownPurchases().size(), 1);
-        if (!m_cloud)
+        if (!m_store.cloud)
             return;
         // The dialog waits for the store, its buttons held.
         QVERIFY(model->recording());
         QCOMPARE(recorded.count(), 1);
-        m_cloud->link->restore();
+        m_store.cloud->link->restore();
         m_clock.advance(std::chrono::seconds(60));   // the longest wait between two tries
         QTRY_COMPARE(recorded.count(), 2);
         QVERIFY(!model->recording());

@@ -15,7 +15,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
-#include "support/store1_owner_context.h"
+#include "support/store1_engines.h"
 #include "support/task_probe.h"
 
 #include <QTemporaryDir>
@@ -108,52 +108,49 @@ class TestStockServices : public QObject
     Q_OBJECT
 
     FakeClock m_clock{start};
-    std::unique_ptr<QTemporaryDir> m_folder;
     MemoryKeyValueStore m_device;
     FakeSignedInUser m_user;
-    std::unique_ptr<CloudTestSetup> m_cloud;
-    std::shared_ptr<DatabaseEngine> m_engine;
-    std::unique_ptr<AppContext> m_context;
+    Store1Engines m_store;
 
-    bool onCloud() const { return m_cloud != nullptr; }
-    Database db() const { return Database(m_engine); }
+    bool onCloud() const { return m_store.cloud != nullptr; }
+    Database db() const { return Database(m_store.engine); }
     // What the store of record holds (the cloud's) or the demo engine holds.
     std::optional<QVariantMap> stored(const QString& path)
     {
-        if (m_cloud) {
-            const std::optional<StoredDocument> document = awaitTask(m_cloud->store->getDocument(path));
+        if (m_store.cloud) {
+            const std::optional<StoredDocument> document = awaitTask(m_store.cloud->store->getDocument(path));
             return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
         }
         return awaitTask(db().doc(path).get()).data();
     }
     qint64 storedCount(const QString& path)
     {
-        if (m_cloud) {
+        if (m_store.cloud) {
             QuerySpec spec;
             spec.path = path;
-            return awaitTask(m_cloud->store->count(spec));
+            return awaitTask(m_store.cloud->store->count(spec));
         }
         return awaitTask(db().collection(path).count().get()).count;
     }
 
     IngredientService ingredients() const
     {
-        return IngredientService(m_context->database(), m_context->activeStore(), m_clock, m_context->mutationGuard());
+        return IngredientService(m_store.context->database(), m_store.context->activeStore(), m_clock, m_store.context->mutationGuard());
     }
     VendorService vendors() const
     {
-        return VendorService(m_context->database(), m_context->activeStore(), m_context->clock(),
-                             m_context->mutationGuard());
+        return VendorService(m_store.context->database(), m_store.context->activeStore(), m_store.context->clock(),
+                             m_store.context->mutationGuard());
     }
     VendorSettlementService settlements() const
     {
-        return VendorSettlementService(m_context->database(), m_context->activeStore(), m_clock,
-                                       m_context->mutationGuard());
+        return VendorSettlementService(m_store.context->database(), m_store.context->activeStore(), m_clock,
+                                       m_store.context->mutationGuard());
     }
     WastageService wastage() const
     {
-        return WastageService(m_context->database(), m_context->activeStore(), m_context->clock(),
-                              m_context->mutationGuard());
+        return WastageService(m_store.context->database(), m_store.context->activeStore(), m_store.context->clock(),
+                              m_store.context->mutationGuard());
     }
 
     void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }
@@ -170,29 +167,17 @@ private slots:
     {
         QFETCH_GLOBAL(bool, cloud);
         m_clock.set(start);
-        m_folder = std::make_unique<QTemporaryDir>();
-        if (cloud) {
-            m_cloud = std::make_unique<CloudTestSetup>(m_clock, m_folder->path());
-            m_engine = m_cloud->database;
-        } else {
-            m_engine = LocalDemoDatabase::create(m_clock);
-        }
-        m_context = store1OwnerContext(m_clock, m_device, m_user, m_engine);
+        m_store.open(cloud, m_clock, m_device, m_user);
     }
 
     void cleanup()
     {
-        m_context.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        for (int round = 0; round < 10; ++round)
-            QCoreApplication::processEvents();
-        m_folder.reset();
+        m_store.close();
     }
 
     void ingredientsLiveByNameAndWrittenWhole()
     {
-        auto list = m_context->providers().watch<IngredientsProvider>();
+        auto list = m_store.context->providers().watch<IngredientsProvider>();
         awaitTask(ingredients().createIngredient(ingredient("ing_2", "Tomato", 5)));
         awaitTask(ingredients().createIngredient(ingredient("ing_1", "Onion", 2)));
         QTRY_COMPARE(list->value().size(), 2);
@@ -225,7 +210,7 @@ private slots:
     void purchaseThenPaymentMoveTheBalanceInOneBatchEach()
     {
         awaitTask(vendors().createVendor(vendor("vendor_1", "Fresh Farms")));
-        auto list = m_context->providers().watch<VendorsProvider>();
+        auto list = m_store.context->providers().watch<VendorsProvider>();
         Latest<QList<QVariantMap>> history(settlements().settlementHistoryStream("vendor_1"), this);
 
         const QString note = "INV-7";
@@ -312,7 +297,7 @@ private slots:
     {
         if (!onCloud())
             QSKIP("the demo engine acknowledges at once");
-        m_cloud->link->cut();
+        m_store.cloud->link->cut();
         TaskProbe<void> created(vendors().createVendor(vendor("vendor_1", "Fresh Farms")));
         QVERIFY(!created.isDone());
         m_clock.advance(std::chrono::milliseconds(7999));
@@ -321,7 +306,7 @@ private slots:
         QTRY_VERIFY(created.isDone());
         QVERIFY(!created.hasError());
         QVERIFY(!stored("users/store1/vendors/vendor_1"));
-        m_cloud->link->restore();
+        m_store.cloud->link->restore();
         QTRY_VERIFY(stored("users/store1/vendors/vendor_1"));
     }
 
@@ -364,7 +349,7 @@ private slots:
             batch.set(db().doc("users/store1/wastage/" + w.id), w.toFirestore());
         }
         awaitTask(batch.commit());
-        auto list = m_context->providers().watch<WastageProvider>();
+        auto list = m_store.context->providers().watch<WastageProvider>();
         QTRY_VERIFY(list->hasValue());
         QCOMPARE(list->value().size(), 50);
         QCOMPARE(list->value().first().id, QString("wastage_59"));
@@ -395,30 +380,30 @@ private slots:
     {
         if (!onCloud())
             QSKIP("the demo engine acknowledges at once");
-        auto list = m_context->providers().watch<WastageProvider>();
+        auto list = m_store.context->providers().watch<WastageProvider>();
         QTRY_VERIFY(list->hasValue());
-        m_cloud->link->cut();
+        m_store.cloud->link->cut();
         TaskProbe<void> logged(wastage().logWastage(entry("wastage_1", start)));
         QTRY_COMPARE(list->value().size(), 1);
         QVERIFY(!logged.isDone());
         m_clock.advance(std::chrono::seconds(8));
         QTRY_VERIFY(logged.isDone());
         QVERIFY(!logged.hasError());
-        m_cloud->link->restore();
+        m_store.cloud->link->restore();
         QTRY_VERIFY(stored("users/store1/wastage/wastage_1"));
     }
 
     void withoutAStoreNothingIsReadOrWritten()
     {
         m_user.uid.reset();
-        m_context->activeStore().setChosenStoreId(std::nullopt);
+        m_store.context->activeStore().setChosenStoreId(std::nullopt);
         const QString refusal = "No active store selected.";
         QCOMPARE(failureOf(ingredients().createIngredient(ingredient("ing_1", "Onion", 1))), refusal);
         QCOMPARE(failureOf(vendors().createVendor(vendor("vendor_1", "Fresh Farms"))), refusal);
         QCOMPARE(failureOf(settlements().recordPurchase("vendor_1", 10, std::nullopt)), refusal);
         QCOMPARE(failureOf(wastage().logWastage(entry("wastage_1", start))), refusal);
-        m_context->providers().setKeys({QString(), QString(), 0});
-        auto list = m_context->providers().watch<VendorsProvider>();
+        m_store.context->providers().setKeys({QString(), QString(), 0});
+        auto list = m_store.context->providers().watch<VendorsProvider>();
         QTRY_VERIFY(list->hasError());
         QCOMPARE(list->errorText(), refusal);
     }
@@ -434,7 +419,7 @@ private slots:
         seed("users/store1/members/member1", member.toFirestore());
         awaitTask(vendors().createVendor(vendor("vendor_1", "Fresh Farms")));
         m_user.uid = "member1";
-        m_context->providers().setKeys({"store1", "member1", 0});
+        m_store.context->providers().setKeys({"store1", "member1", 0});
         QVERIFY(!failureOf(settlements().recordPurchase("vendor_1", 10, std::nullopt)).isEmpty());
         QCOMPARE(storedCount("users/store1/vendorSettlements"), qint64(0));
         QCOMPARE(stored("users/store1/vendors/vendor_1")->value("balance").toDouble(), 0.0);

@@ -8,6 +8,7 @@
 #include "features/staff/screens/staff_login_screen_model.h"
 #include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
+#include "support/page_window.h"
 #include "support/scene_items.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList warnings;
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-}
 
 }  // namespace
 
@@ -81,16 +75,13 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
-        qInstallMessageHandler(collect);
+        qInstallMessageHandler(collectPageWarnings);
         m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        awaitTask(m_demo->offlineStorage().initialize());
-        awaitTask(m_demo->demoData().loadDemoData());
-        m_demo->providers().advanceDemoGeneration();
-        m_demo->syncScopeKeys();
+        loadDemoStore(*m_demo);
         m_redirects = std::make_unique<AppRedirectSources>(*m_demo);
     }
-    void init() { warnings.clear(); }
-    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+    void init() { pageWarnings().clear(); }
+    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
 
     void aDemoStaffMemberSignsInOnThePad()
     {
@@ -98,7 +89,7 @@ private slots:
         const QString email = awaitTask(demo.doc("users/demo_restaurant/staff/staff_0001").get()).get("email").toString();
         QQuickView view;
         auto* model = showPage(view);
-        QVERIFY2(model, qPrintable(warnings.join("\n")));
+        QVERIFY2(model, qPrintable(pageWarnings().join("\n")));
 
         tap(view, "continueButton");
         QCOMPARE(find(view, "errorLabel")->property("text").toString(), QStringLiteral("Enter a valid email address"));
@@ -134,7 +125,7 @@ private slots:
     {
         QQuickView view;
         auto* model = showPage(view);
-        QVERIFY2(model, qPrintable(warnings.join("\n")));
+        QVERIFY2(model, qPrintable(pageWarnings().join("\n")));
         model->setEmail(QStringLiteral("nobody@example.com"));
         tap(view, "continueButton");
         QTRY_VERIFY(model->pinStep());

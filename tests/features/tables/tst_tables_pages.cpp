@@ -4,6 +4,7 @@
 #include "features/tables/screens/tables_screen_model.h"
 #include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
+#include "support/page_window.h"
 #include "support/scene_items.h"
 
 #include <QDir>
@@ -14,27 +15,13 @@
 
 namespace {
 
-QStringList pageWarnings;
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        pageWarnings << message;
-}
-
 // One tables page on its own in a window of the given size, as the router would show it.
-struct TablesPage
+struct TablesPage : PageWindow
 {
     TablesPage(AppContext& context, const QString& component, QSize size)
+        : PageWindow(context, QUrl(QStringLiteral("qrc:/qt/qml/features/tables/screens/") + component), size)
     {
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        context.attachTo(*view.engine());
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/tables/screens/") + component));
-        view.resize(size);
-        view.show();
     }
-    template <typename Model>
-    Model* model() const { return view.rootObject()->property("viewModel").value<Model*>(); }
     QQuickItem* item(const QString& name) const { return itemNamed(view.rootObject(), name); }
     bool shows(const QString& name) const
     {
@@ -52,8 +39,6 @@ struct TablesPage
                 return true;
         return false;
     }
-
-    QQuickView view;
 };
 
 }  // namespace
@@ -72,15 +57,12 @@ private slots:
     void initTestCase()
     {
         AppFonts::load();
-        qInstallMessageHandler(collectWarnings);
+        qInstallMessageHandler(collectPageWarnings);
         m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        awaitTask(m_demo->offlineStorage().initialize());
-        awaitTask(m_demo->demoData().loadDemoData());
-        m_demo->providers().advanceDemoGeneration();
-        m_demo->syncScopeKeys();
+        loadDemoStore(*m_demo);
     }
-    void init() { pageWarnings.clear(); }
-    void cleanup() { QVERIFY2(pageWarnings.isEmpty(), qPrintable(pageWarnings.join("\n"))); }
+    void init() { pageWarnings().clear(); }
+    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
 
     void theControlsMoveIntoTheStatusBarAt1024_data()
     {
