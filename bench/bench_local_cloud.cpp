@@ -5,6 +5,7 @@
 // Prints median and p99 in milliseconds.
 #include "plugins/authentication/cloud_identity_client.h"
 #include "network_http_client.h"
+#include "server_on_thread.h"
 #include "server/local_cloud.h"
 
 #include "core/data/app_database.h"
@@ -53,35 +54,16 @@ void print(const char* what, Figures ours, const char* floorName, Figures floor)
 }
 
 // The floor: a bare HttpServer on a thread of its own that answers every POST with its body.
-class EchoServer
+quint16 startEcho(std::unique_ptr<QObject>& holder)
 {
-public:
-    EchoServer()
-    {
-        m_anchor.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(&m_anchor, [this] {
-            m_server = std::make_unique<QHttpServer>();
-            m_server->route("/echo", [](const QHttpServerRequest& request) {
-                return QHttpServerResponse("application/json", request.body());
-            });
-            m_port = m_server->listen(QHostAddress::LocalHost, 0);
-        }, Qt::BlockingQueuedConnection);
-    }
-    ~EchoServer()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<QHttpServer> m_server;
-    quint16 m_port = 0;
-};
+    auto server = std::make_unique<QHttpServer>();
+    server->route("/echo", [](const QHttpServerRequest& request) {
+        return QHttpServerResponse("application/json", request.body());
+    });
+    const quint16 port = server->listen(QHostAddress::LocalHost, 0);
+    holder = std::move(server);
+    return port;
+}
 
 }
 
@@ -99,7 +81,7 @@ int main(int argc, char* argv[])
         co_return QJsonObject{{"ok", true}};
     });
     cloud.start();
-    EchoServer echo;
+    ServerOnThread echo(startEcho);
     NetworkHttpClient http;
 
     CloudIdentityClient identity({cloud.origin(), cloud.webApiKey(), folder.filePath("session.json")}, http,

@@ -10,6 +10,7 @@
 #include "cloud_database.h"
 #include "network_store_link.h"
 #include "raw_bill_store.h"
+#include "server_on_thread.h"
 
 #include "store/document_store_thread.h"
 
@@ -105,42 +106,24 @@ void benchWrites()
 }
 
 // Echoes every binary frame on a thread of its own, as the cloud's server answers on its own.
-class EchoServer
+quint16 startEcho(std::unique_ptr<QObject>& holder)
 {
-public:
-    EchoServer()
-    {
-        m_anchor.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(&m_anchor, [this] {
-            m_server = std::make_unique<QWebSocketServer>(QStringLiteral("echo"), QWebSocketServer::NonSecureMode);
-            m_server->listen(QHostAddress::LocalHost, 0);
-            QObject::connect(m_server.get(), &QWebSocketServer::newConnection, m_server.get(), [this] {
-                QWebSocket* socket = m_server->nextPendingConnection();
-                QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
-                                 [socket](const QByteArray& frame) { socket->sendBinaryMessage(frame); });
-            });
-            m_port = m_server->serverPort();
-        }, Qt::BlockingQueuedConnection);
-    }
-    ~EchoServer()
-    {
-        QMetaObject::invokeMethod(&m_anchor, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QThread m_thread;
-    QObject m_anchor;
-    std::unique_ptr<QWebSocketServer> m_server;
-    quint16 m_port = 0;
-};
+    auto server = std::make_unique<QWebSocketServer>(QStringLiteral("echo"), QWebSocketServer::NonSecureMode);
+    server->listen(QHostAddress::LocalHost, 0);
+    QWebSocketServer* shown = server.get();
+    QObject::connect(shown, &QWebSocketServer::newConnection, shown, [shown] {
+        QWebSocket* socket = shown->nextPendingConnection();
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket,
+                         [socket](const QByteArray& frame) { socket->sendBinaryMessage(frame); });
+    });
+    const quint16 port = server->serverPort();
+    holder = std::move(server);
+    return port;
+}
 
 std::vector<double> echoMillis(int rounds)
 {
-    EchoServer echo;
+    ServerOnThread echo(startEcho);
     QWebSocket socket;
     socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(echo.port())));
     QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
