@@ -24,22 +24,31 @@ Dialog {
     width: Math.min(parent ? parent.width - 32 : 420, 420)
     closePolicy: viewModel.saving ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: ModalDim { dark: dialog.shades.dark }
+    // Over the window, outside the page: the app's accent is not inherited.
+    Material.accent: AppColors.primary
 
     Connections {
         target: dialog.viewModel
         function onCloseRequested() { dialog.close() }
     }
 
-    // A numeric field whose check message stands below it.
+    // A numeric field under its label (a placeholder would vanish under a value), with its check
+    // message below it.
     component FormField: ColumnLayout {
         id: field
-        property alias label: input.placeholderText
+        property alias label: caption.text
         property alias text: input.text
         property string error: ""
         property string hint: ""
         property bool numeric: true
         signal edited(string value)
         spacing: 2
+        Label {
+            id: caption
+            textFormat: Text.PlainText
+            font.pixelSize: AppTypography.scaled(12)
+            color: Material.hintTextColor
+        }
         TextField {
             id: input
             Layout.fillWidth: true

@@ -20,6 +20,8 @@ Dialog {
     modal: true
     title: viewModel.title
     Overlay.modal: ModalDim { dark: dialog.shades.dark }
+    // Over the window, outside the page: the app's accent is not inherited.
+    Material.accent: AppColors.primary
 
     contentItem: Item {
         implicitWidth: 300

@@ -330,9 +330,11 @@ Page {
         }
     }
 
+    // The popups over the window do not inherit the app's accent: each names it.
     Drawer {
         id: sheet
         objectName: "tableSheet"
+        Material.accent: AppColors.primary
         property var entries: []
         edge: Qt.BottomEdge
         width: screen.width
@@ -366,6 +368,7 @@ Page {
     Dialog {
         id: noOrderDialog
         objectName: "noOrderDialog"
+        Material.accent: AppColors.primary
         property string text: ""
         anchors.centerIn: parent
         modal: true
@@ -400,6 +403,7 @@ Page {
     Dialog {
         id: chooser
         objectName: "tableChooser"
+        Material.accent: AppColors.primary
         property var rows: []
         anchors.centerIn: parent
         modal: true
@@ -447,6 +451,7 @@ Page {
     Dialog {
         id: deleteDialog
         objectName: "deleteDialog"
+        Material.accent: AppColors.primary
         property string question: ""
         anchors.centerIn: parent
         modal: true
