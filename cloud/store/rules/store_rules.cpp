@@ -29,10 +29,10 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"counters", {{"/billing", "view create update"}}},
         {"orders", {{"/tables", all}, {"/kitchen", "view update"}, {"/billing", "view update"}}},
         {"tables", {{"/tables", all}, {"/billing", "view update"}}},
-        // A sale's and a wastage entry's stock changes are judged on their own
-        // (recordFollowUpChange), not as edits.
+        // A sale's and a wastage entry's stock changes, and the QR menu's visibility switch, are
+        // judged on their own (recordFollowUpChange), not as edits.
         {"products",
-         {{"/products", all}, {"/qr-menu", "view update"}, {"/billing", "view"}, {"/tables", "view"},
+         {{"/products", all}, {"/qr-menu", "view"}, {"/billing", "view"}, {"/tables", "view"},
           {"/kitchen", "view"}, {"/dashboard", "view"}, {"/reports", "view"}, {"/wastage", "view"}}},
         {"combos", menuExtras},
         {"daily_specials", menuExtras},
@@ -146,10 +146,11 @@ bool changesStatusOnly(const WriteOperation* write)
     return changesOnly(write, QStringLiteral("status"));
 }
 
-// Changes that follow from a record under the right that makes the record, as the services'
-// guards check them: a sale (create on "/billing") lowers the stock of the products it sold, a
-// wastage entry (create on "/wastage") that of the ingredient it names, and the clock-in (create
-// on "/my-attendance") is closed by its clock-out. Any other change to them needs their own right.
+// Changes of one field under a right other than the record's own, as the services' guards check
+// them: a sale (create on "/billing") lowers the stock of the products it sold, a wastage entry
+// (create on "/wastage") that of the ingredient it names, the clock-in (create on
+// "/my-attendance") is closed by its clock-out, and the QR menu (update on "/qr-menu") shows or
+// hides a product. Any other change to them needs their own right.
 bool recordFollowUpChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
                           const StoreRules::ModuleRights& rights)
 {
@@ -159,20 +160,24 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
         QString field;
         QStringList alongside;
         QString route;
+        QString action;
     };
+    static const QString create = QStringLiteral("create");
     static const QList<FollowUp> followUps{
-        {QStringLiteral("products"), QStringLiteral("stock"), {}, QStringLiteral("/billing")},
-        {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, QStringLiteral("/wastage")},
+        {QStringLiteral("products"), QStringLiteral("stock"), {}, QStringLiteral("/billing"), create},
+        {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, QStringLiteral("/wastage"), create},
         {QStringLiteral("attendance"), QStringLiteral("clockOut"),
          {QStringLiteral("status"), QStringLiteral("clockOutSource"), QStringLiteral("clockOutLat"),
           QStringLiteral("clockOutLng"), QStringLiteral("clockOutInside"), QStringLiteral("clockOutAddress")},
-         QStringLiteral("/my-attendance")},
+         QStringLiteral("/my-attendance"), create},
+        {QStringLiteral("products"), QStringLiteral("showInQrMenu"), {}, QStringLiteral("/qr-menu"),
+         QStringLiteral("update")},
     };
     if (operation != StoreOperation::Update)
         return false;
     for (const FollowUp& followUp : followUps) {
         if (collection == followUp.collection && changesOnly(write, followUp.field, followUp.alongside))
-            return rights.value(followUp.route).contains(QStringLiteral("create"));
+            return rights.value(followUp.route).contains(followUp.action);
     }
     return false;
 }
@@ -279,7 +284,11 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         if (segments.size() == 2) {
             if (reading)
                 return owner || !rights.isEmpty();
-            return owner && (!suspended || changesStatusOnly(write));
+            if (owner)
+                return !suspended || changesStatusOnly(write);
+            // The QR menu's template is the one field of the store's document a member sets.
+            return !suspended && changesOnly(write, QStringLiteral("qrMenuTemplate"))
+                && rights.value(QStringLiteral("/qr-menu")).contains(QStringLiteral("update"));
         }
         if (!reading && suspended)
             return false;

@@ -231,6 +231,34 @@ private slots:
             QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
     }
 
+    // The QR menu's two writes, under update on "/qr-menu": the template on the store's document and
+    // a product's visibility switch; nothing else of either.
+    void qrMenuWritesOnlyItsFields_data()
+    {
+        QTest::addColumn<QVariantMap>("rights");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("update");
+        QTest::addColumn<bool>("allowed");
+        const QVariantMap menu{{"/qr-menu", QVariantList{"view", "update"}}};
+        const QVariantMap viewing{{"/qr-menu", QVariantList{"view"}}};
+        const QString store = "users/ownerA";
+        const QString product = "users/ownerA/products/p1";
+        QTest::newRow("template") << menu << store << QVariantMap{{"qrMenuTemplate", "premium"}} << true;
+        QTest::newRow("template and shop name") << menu << store
+                                                << QVariantMap{{"qrMenuTemplate", "premium"}, {"shopName", "X"}} << false;
+        QTest::newRow("template, view only") << viewing << store << QVariantMap{{"qrMenuTemplate", "premium"}} << false;
+        QTest::newRow("visibility") << menu << product << QVariantMap{{"showInQrMenu", false}} << true;
+        QTest::newRow("price") << menu << product << QVariantMap{{"price", 1}} << false;
+        QTest::newRow("visibility and price") << menu << product << QVariantMap{{"showInQrMenu", false}, {"price", 1}}
+                                              << false;
+        QTest::newRow("visibility, view only") << viewing << product << QVariantMap{{"showInQrMenu", false}} << false;
+    }
+
+    void qrMenuWritesOnlyItsFields()
+    {
+        orderFlowsWriteUnderTheirOwnRights();
+    }
+
     // A batch is judged write by write before any of it applies.
     void refusedWriteInBatchAppliesNothing()
     {
