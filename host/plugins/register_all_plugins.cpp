@@ -25,7 +25,6 @@
 #include "core/platform/plugin_names.h"
 #include "core/utils/clock.h"
 #include "server/local_cloud.h"
-#include "store/document_store_thread.h"
 
 #include <QDebug>
 #include <QPointer>

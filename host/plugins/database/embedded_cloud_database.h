@@ -6,7 +6,6 @@
 #include <memory>
 
 class CloudDatabase;
-class DocumentStoreThread;
 class Clock;
 class RemoteStore;
 
