@@ -8,6 +8,7 @@
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/services/products_service.h"
+#include "core/data/app_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -19,6 +19,7 @@
 #include "core/data/db/database.h"
 #include "core/utils/clock.h"
 #include "support/database_test_support.h"
+#include "core/data/app_database.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // it (p50, p99), beside the same change reaching a bare listener of the kitchen's query on B
 // (the floor); and the first load of the 200 cards, beside that query's first snapshot decoded
 // alone. Goal: within twice the floor.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "cloud_database.h"
 #include "core/data/demo/local_demo_database.h"
 #include "features/kitchen/screens/kitchen_display_screen_model.h"
@@ -15,6 +15,9 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 #include "support/test_link.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,10 @@
 #include "app_entry.h"
 
 #include "app/app_context.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "core/config/deployment_settings.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/diagnostics/diagnostics_services.h"
 #include "app/app_start_steps.h"
 #include "app/app_startup.h"
 #include "app/engine_services.h"

@@ -1,12 +1,13 @@
 #include "web_app/local_web_app_host.h"
 #include "web_app/session_key_value_store.h"
 
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app_entry.h"
 #include "cloud_database.h"
 #include "core/platform/url_launcher.h"
 #include "plugins/authentication/cloud_identity_client.h"
 #include "store/remote_store.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QDebug>
 #include <QQmlEngine>

@@ -1,5 +1,28 @@
 #include "app/app_context.h"
 
+#include "app/app_context_parts.h"
+#include "core/config/remote_config_state.h"
+#include "core/config/deployment_settings.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
+#include "core/services/cloud_function_helper.h"
+#include "core/services/connectivity/connectivity_service.h"
+#include "core/services/demo/demo_data_service.h"
+#include "core/services/diagnostics/diagnostics_services.h"
+#include "core/services/sync/sync_settings_service.h"
+#include "core/services/sync/sync_status_service.h"
+#include "core/services/sync/write_retry_queue.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/bill_share_service.h"
+#include "features/hotels/hotels_module.h"
+#include "features/khata/khata_module.h"
+#include "features/permissions/services/demo_staff_link_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
+
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
 #include "core/platform/clipboard.h"
@@ -51,89 +74,96 @@ AppContext::AppContext(Parts parts, QObject* parent)
     : QObject(parent),
       m_clock(parts.clock),
       m_keyValueStore(parts.keyValueStore),
-      m_deployment(std::move(parts.deployment)),
-      m_remoteConfig(std::make_shared<RemoteConfigState>(RemoteConfigState{{}, {}, {}, m_deployment.merchantUpiId, {}})),
-      m_database(parts.clock, std::move(parts.cloudDatabase)),
-      m_activeStore(m_database),
-      m_demoData(m_database, m_clock, &DemoStaffLinkService::seededMember),
-      m_demoStaffLinks(m_database, m_clock),
-      m_providers(this),
-      m_offlineStorage(m_keyValueStore, m_clock, m_database, m_activeStore),
-      m_syncSettings(m_keyValueStore, m_database, m_clock),
-      m_syncStatus(m_clock),
-      m_diagnostics(m_database, m_activeStore, m_offlineStorage, m_connectivity, m_clock, m_deployment),
-      m_writeRetryQueue(m_keyValueStore, m_database, m_connectivity, m_diagnostics.errorLog, m_clock),
-      m_mutationGuard(m_database, m_activeStore, m_offlineStorage),
-      m_cloudFunctions(m_database, std::move(parts.cloudFunctions), m_clock),
-      m_loyalty(m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_clock),
-      m_referrals(m_database, parts.identity),
-      m_khata(m_database, m_demoData, m_offlineStorage, m_mutationGuard, m_clock),
-      m_hotels(m_database, m_activeStore, parts.identity, m_cloudFunctions, m_clock),
+      m_deployment(std::make_unique<DeploymentSettings>(std::move(parts.deployment))),
+      m_remoteConfig(std::make_shared<RemoteConfigState>(RemoteConfigState{{}, {}, {}, m_deployment->merchantUpiId, {}})),
+      m_database(std::make_unique<AppDatabase>(parts.clock, std::move(parts.cloudDatabase))),
+      m_activeStore(std::make_unique<ActiveStoreManager>(*m_database)),
+      m_demoData(std::make_unique<DemoDataService>(*m_database, m_clock, &DemoStaffLinkService::seededMember)),
+      m_demoStaffLinks(std::make_unique<DemoStaffLinkService>(*m_database, m_clock)),
+      m_providers(std::make_unique<ProviderScope>(this)),
+      m_offlineStorage(std::make_unique<OfflineStorageService>(m_keyValueStore, m_clock, *m_database, *m_activeStore)),
+      m_connectivity(std::make_unique<ConnectivityService>()),
+      m_syncSettings(std::make_unique<SyncSettingsService>(m_keyValueStore, *m_database, m_clock)),
+      m_syncStatus(std::make_unique<SyncStatusService>(m_clock)),
+      m_diagnostics(std::make_unique<DiagnosticsServices>(*m_database, *m_activeStore, *m_offlineStorage, *m_connectivity,
+                                                          m_clock, *m_deployment)),
+      m_writeRetryQueue(std::make_unique<WriteRetryQueue>(m_keyValueStore, *m_database, *m_connectivity,
+                                                          m_diagnostics->errorLog, m_clock)),
+      m_mutationGuard(std::make_unique<ModuleMutationGuard>(*m_database, *m_activeStore, *m_offlineStorage)),
+      m_printerStorage(std::make_unique<PrinterStorage>(m_keyValueStore)),
+      m_printer(std::make_unique<ProviderHandle<PrinterProvider>>()),
+      m_cloudFunctions(std::make_unique<CloudFunctionHelper>(*m_database, std::move(parts.cloudFunctions), m_clock)),
+      m_khata(std::make_unique<KhataModule>(KhataModule::CoreServices{*m_database, *m_activeStore, *m_demoData,
+                                                                      *m_offlineStorage, *m_mutationGuard,
+                                                                      *m_cloudFunctions, m_clock})),
+      m_hotels(std::make_unique<HotelsModule>(
+          HotelsModule::CoreServices{*m_database, *m_activeStore, *m_cloudFunctions, m_clock, parts.identity})),
       m_colors(std::make_unique<AppColors>(nullptr)),
       m_systemColorScheme(parts.systemColorScheme),
-      m_cart(m_providers.watch<CartNotifier>()),
-      m_billShare(parts.sharing),
+      m_cart(std::make_unique<ProviderHandle<CartNotifier>>(m_providers->watch<CartNotifier>())),
+      m_billShare(std::make_unique<BillShareService>(parts.sharing)),
       m_urlLauncher(parts.sharing.urls),
       m_webApp(parts.webApp),
       m_webSession(parts.webSession),
       m_files(parts.files),
-      m_documents(parts.documents)
+      m_documents(parts.documents),
+      m_services(std::make_unique<ServiceSet>())
 {
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/data")
                               : parts.assetsRoot);
-        m_printing = std::make_unique<PrintingServices>(parts.printing, m_keyValueStore,
-                                                        m_database, m_clock, assets);
+        m_printing = std::make_unique<PrintingServices>(parts.printing, *m_printerStorage,
+                                                        *m_database, m_clock, assets);
     }
     m_billing = std::make_unique<BillingModule>(BillingModule::CoreServices{
-        m_database, m_activeStore, m_clock, m_mutationGuard, m_offlineStorage, m_loyalty, *m_cart,
+        *m_database, *m_activeStore, m_clock, *m_mutationGuard, *m_offlineStorage, m_khata->loyalty(), **m_cart,
         m_printing ? &m_printing->printHelper() : nullptr,
-        [this](const BillModel& bill) { reloadLedgerAfterSale(m_providers, bill); },
-        [this] { m_diagnostics.metrics.trackActivity(); }, m_documents});
+        [this](const BillModel& bill) { reloadLedgerAfterSale(*m_providers, bill); },
+        [this] { m_diagnostics->metrics.trackActivity(); }, m_documents});
     const auto isOperator = [this] {
         if (!m_auth)
             return false;
         const std::optional<IdentityUser>& user = m_auth->state().firebaseUser;
-        return user && user->emailVerified && m_deployment.isOperator(user->email);
+        return user && user->emailVerified && m_deployment->isOperator(user->email);
     };
     m_products = std::make_unique<ProductsModule>(ProductsModule::CoreServices{
-        m_files, m_clock, m_keyValueStore, m_database, m_activeStore, m_connectivity, m_diagnostics.usage, parts.storage,
+        m_files, m_clock, m_keyValueStore, *m_database, *m_activeStore, *m_connectivity, m_diagnostics->usage, parts.storage,
         isOperator, QDir(ImageSources::dataFolder())});
     m_staff = std::make_unique<StaffModule>(
-        StaffModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_demoStaffLinks, m_clock,
-                                  m_keyValueStore, m_offlineStorage, m_providers, parts.geolocation});
+        StaffModule::CoreServices{*m_database, *m_activeStore, *m_mutationGuard, *m_demoStaffLinks, m_clock,
+                                  m_keyValueStore, *m_offlineStorage, *m_providers, parts.geolocation});
     m_admin = std::make_unique<AdminModule>(AdminModule::CoreServices{
-        m_database, m_activeStore, m_mutationGuard, m_cloudFunctions, m_demoStaffLinks, m_providers});
+        *m_database, *m_activeStore, *m_mutationGuard, *m_cloudFunctions, *m_demoStaffLinks, *m_providers});
     m_tables = std::make_unique<TablesModule>(
-        TablesModule::CoreServices{m_database, m_activeStore, m_mutationGuard, m_clock, m_providers});
+        TablesModule::CoreServices{*m_database, *m_activeStore, *m_mutationGuard, m_clock, *m_providers});
     m_orders = std::make_unique<OrdersModule>(OrdersModule::CoreServices{
-        m_database, m_activeStore, m_mutationGuard, m_tables->tables(), m_diagnostics.errorLog, m_clock, m_providers});
+        *m_database, *m_activeStore, *m_mutationGuard, m_tables->tables(), m_diagnostics->errorLog, m_clock, *m_providers});
     m_kitchen = std::make_unique<KitchenModule>(KitchenModule::CoreServices{m_printing.get(), m_clock});
     m_shellSnackBar = std::make_unique<SnackBarHost>();
-    if (const Database cloud = m_database.cloudDatabase(); cloud.isValid())
+    if (const Database cloud = m_database->cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
-    m_diagnostics.setIdentity(parts.identity);
+    m_diagnostics->setIdentity(parts.identity);
     m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, parts.http, std::move(parts.session));
-    m_activeStore.setSignedInUserSource(m_auth.get());
-    m_auth->setThemeReset([this] { m_providers.watch<ThemeSettingsNotifier>()->resetToDefault(); });
+    m_activeStore->setSignedInUserSource(m_auth.get());
+    m_auth->setThemeReset([this] { m_providers->watch<ThemeSettingsNotifier>()->resetToDefault(); });
     m_onboarding = std::make_unique<OnboardingModule>(OnboardingModule::CoreServices{
-        m_database, m_activeStore, m_clock, m_offlineStorage, m_diagnostics.errorLog, parts.identity});
+        *m_database, *m_activeStore, m_clock, *m_offlineStorage, m_diagnostics->errorLog, parts.identity});
     OfflineStorageService::Collaborators collaborators;
-    collaborators.connectivity = &m_connectivity;
-    collaborators.syncStatus = &m_syncStatus;
+    collaborators.connectivity = m_connectivity.get();
+    collaborators.syncStatus = m_syncStatus.get();
     collaborators.requireAction = [this](const QString& route, PermissionAction action) {
-        return m_mutationGuard.requireAction(route, action);
+        return m_mutationGuard->requireAction(route, action);
     };
     collaborators.loyaltySaveBill = [this](const BillModel& bill, double creditAmount) {
-        return m_loyalty.saveBill(bill, creditAmount);
+        return m_khata->loyalty().saveBill(bill, creditAmount);
     };
-    m_offlineStorage.setCollaborators(std::move(collaborators));
-    UserUsageService& usage = m_diagnostics.usage;
-    m_offlineStorage.setUsageCounters({[&usage] { usage.trackRead(); }, [&usage] { usage.trackWrite(); },
+    m_offlineStorage->setCollaborators(std::move(collaborators));
+    UserUsageService& usage = m_diagnostics->usage;
+    m_offlineStorage->setUsageCounters({[&usage] { usage.trackRead(); }, [&usage] { usage.trackWrite(); },
                                        [&usage] { usage.trackDelete(); }});
-    m_providers.setKeySource([this](ScopeKeys keys) {
-        keys.activeStoreId = m_activeStore.storeId().value_or(QString());
+    m_providers->setKeySource([this](ScopeKeys keys) {
+        keys.activeStoreId = m_activeStore->storeId().value_or(QString());
         const AuthState& state = m_auth ? m_auth->state() : AuthState();
         keys.userId = state.firebaseUser ? state.firebaseUser->uid : state.user ? state.user->id : QString();
         return keys;
@@ -143,8 +173,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
 
 void AppContext::useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud)
 {
-    m_database.setCloud(std::move(cloud));
-    if (const Database database = m_database.cloudDatabase(); database.isValid())
+    m_database->setCloud(std::move(cloud));
+    if (const Database database = m_database->cloudDatabase(); database.isValid())
         followCloudEvents(database);
 }
 
@@ -153,70 +183,71 @@ void AppContext::followCloudEvents(const Database& cloud)
     DatabaseSyncEvents* events = cloud.syncEvents();
     if (!events)
         return;
-    m_syncStatus.followRejections(*events);
+    m_syncStatus->followRejections(*events);
     connect(events, &DatabaseSyncEvents::writeRejected, this, [this](const WriteRejection& rejection) {
         const QVariantMap context{{QStringLiteral("context"), QStringLiteral("write rejected")},
                                   {QStringLiteral("paths"), rejection.paths}};
-        m_diagnostics.errorLog.logError(QStringLiteral("Write rejected: ") + rejection.message, context);
+        m_diagnostics->errorLog.logError(QStringLiteral("Write rejected: ") + rejection.message, context);
     });
 }
 
 void AppContext::syncScopeKeys()
 {
-    m_providers.refreshKeys();
+    m_providers->refreshKeys();
 }
 
 void AppContext::provideServices()
 {
-    m_services.add(m_clock);
-    m_services.add(m_keyValueStore);
-    m_services.add(std::as_const(m_deployment));
-    m_services.add(m_database);
-    m_services.add(m_activeStore);
-    m_services.add(m_demoData);
-    m_services.add(m_demoStaffLinks);
-    m_services.add(m_providers);
-    m_services.add(m_offlineStorage);
-    m_services.add(m_connectivity);
-    m_services.add(m_syncSettings);
-    m_services.add(m_syncStatus);
-    m_services.add(m_diagnostics);
-    m_services.add(m_diagnostics.errorLog);
-    m_services.add(m_diagnostics.errorHandler);
-    m_services.add(m_writeRetryQueue);
-    m_services.add(std::as_const(m_mutationGuard));
-    m_services.add(std::as_const(m_cloudFunctions));
-    m_services.add(std::as_const(m_loyalty));
-    m_services.add(std::as_const(m_khata));
-    m_services.add(std::as_const(m_hotels));
-    m_services.add(*m_auth);
-    m_services.add(*m_colors);
-    m_services.add(m_billShare);
-    m_services.add(m_onboarding->onboarding());
-    m_services.add(m_onboarding->privacyConsent());
-    m_services.add(m_onboarding->survey());
+    m_services->add(m_clock);
+    m_services->add(m_keyValueStore);
+    m_services->add(std::as_const(*m_deployment));
+    m_services->add(*m_database);
+    m_services->add(*m_activeStore);
+    m_services->add(*m_demoData);
+    m_services->add(*m_demoStaffLinks);
+    m_services->add(*m_providers);
+    m_services->add(*m_offlineStorage);
+    m_services->add(*m_connectivity);
+    m_services->add(*m_syncSettings);
+    m_services->add(*m_syncStatus);
+    m_services->add(*m_diagnostics);
+    m_services->add(m_diagnostics->errorLog);
+    m_services->add(m_diagnostics->errorHandler);
+    m_services->add(*m_writeRetryQueue);
+    m_services->add(std::as_const(*m_mutationGuard));
+    m_services->add(std::as_const(*m_cloudFunctions));
+    m_services->add(m_khata->loyalty());
+    m_services->add(m_khata->customers());
+    m_services->add(m_hotels->hotels());
+    m_services->add(*m_auth);
+    m_services->add(*m_colors);
+    m_services->add(*m_billShare);
+    m_services->add(m_onboarding->onboarding());
+    m_services->add(m_onboarding->privacyConsent());
+    m_services->add(m_onboarding->survey());
+    m_services->add(*m_printerStorage);
     if (m_printing)
-        m_services.add(*m_printing);
-    m_services.add(*m_products);
-    m_services.add(m_products->csv());
-    m_services.add(m_products->editor());
-    m_services.add(m_products->imageQueue());
-    m_services.add(m_products->imageLibrary());
-    m_services.add(m_staff->staff());
-    m_services.add(m_staff->loginVerifier());
-    m_services.add(m_staff->loggedInStaff());
-    m_services.add(m_staff->demoSession());
-    m_services.add(m_staff->attendance());
-    m_services.add(m_admin->members());
-    m_services.add(m_tables->tables());
-    m_services.add(m_orders->orders());
-    m_services.add(m_kitchen->tickets());
-    m_services.add(*m_shellSnackBar);
+        m_services->add(*m_printing);
+    m_services->add(*m_products);
+    m_services->add(m_products->csv());
+    m_services->add(m_products->editor());
+    m_services->add(m_products->imageQueue());
+    m_services->add(m_products->imageLibrary());
+    m_services->add(m_staff->staff());
+    m_services->add(m_staff->loginVerifier());
+    m_services->add(m_staff->loggedInStaff());
+    m_services->add(m_staff->demoSession());
+    m_services->add(m_staff->attendance());
+    m_services->add(m_admin->members());
+    m_services->add(m_tables->tables());
+    m_services->add(m_orders->orders());
+    m_services->add(m_kitchen->tickets());
+    m_services->add(*m_shellSnackBar);
     if (m_files)
-        m_services.add(*m_files);
+        m_services->add(*m_files);
     if (m_documents)
-        m_services.add(*m_documents);
-    m_providers.setServices(&m_services);
+        m_services->add(*m_documents);
+    m_providers->setServices(m_services.get());
 }
 
 AppContext::~AppContext()
@@ -251,13 +282,23 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     auto context = std::make_unique<AppContext>(std::move(parts));
     // Copies reach the clipboard by its type alone, as it is asked for.
     if (Clipboard* clipboard = platform.findService<Clipboard>())
-        context->m_services.add(*clipboard);
+        context->m_services->add(*clipboard);
     return context;
 }
 
-BillingModule& AppContext::billing()
+ErrorLoggingService& AppContext::errorLog()
 {
-    return *m_billing;
+    return m_diagnostics->errorLog;
+}
+
+ErrorHandler& AppContext::errorHandler()
+{
+    return m_diagnostics->errorHandler;
+}
+
+CartNotifier& AppContext::cart()
+{
+    return **m_cart;
 }
 
 PrintingServices& AppContext::printing()
@@ -269,9 +310,9 @@ PrintingServices& AppContext::printing()
 
 PrinterProvider& AppContext::printer()
 {
-    if (!m_printer)
-        m_printer = m_providers.watch<PrinterProvider>();
-    return *m_printer;
+    if (!*m_printer)
+        *m_printer = m_providers->watch<PrinterProvider>();
+    return **m_printer;
 }
 
 AppContext& AppContext::current()
@@ -289,13 +330,13 @@ bool AppContext::hasCurrent()
 void AppContext::setCurrent(AppContext* context)
 {
     currentContext = context;
-    ServiceSet::setCurrent(context ? &context->m_services : nullptr);
+    ServiceSet::setCurrent(context ? context->m_services.get() : nullptr);
 }
 
 void AppContext::attachTo(QQmlEngine& engine)
 {
     engine.setProperty(engineProperty, QVariant::fromValue(QPointer<QObject>(this)));
-    m_services.attachTo(engine);
+    m_services->attachTo(engine);
 }
 
 AppContext* screenContextOf(const QObject* qmlObject)

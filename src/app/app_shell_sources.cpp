@@ -1,6 +1,8 @@
 #include "app/app_shell_sources.h"
 
 #include "app/app_context.h"
+#include "core/services/diagnostics/diagnostics_services.h"
+#include "core/services/sync/write_retry_queue.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "core/data/current_hotel_id_provider.h"

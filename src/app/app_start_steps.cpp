@@ -1,6 +1,12 @@
 #include "app/app_start_steps.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/diagnostics/diagnostics_services.h"
+#include "core/services/sync/sync_settings_service.h"
+#include "core/services/sync/write_retry_queue.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 #include "core/config/build_info.h"
 #include "core/platform/cloud_database_source.h"
 #include "core/platform/connectivity.h"

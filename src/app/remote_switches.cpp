@@ -1,5 +1,5 @@
 #include "app/remote_switches.h"
-#include "app/version_compare.h"
+#include "core/config/version_compare.h"
 
 #include "core/platform/remote_config.h"
 #include "core/utils/error_text.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/remote_config_state.h"
+#include "core/config/remote_config_state.h"
 
 #include <QCoroTask>
 #include <QString>

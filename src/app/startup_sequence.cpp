@@ -1,5 +1,5 @@
 #include "app/startup_sequence.h"
-#include "app/remote_config_state.h"
+#include "core/config/remote_config_state.h"
 
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"

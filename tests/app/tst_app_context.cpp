@@ -1,4 +1,5 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
 #include "features/billing/billing_module.h"
 
@@ -12,6 +13,7 @@
 #include "support/fake_platform.h"
 #include "support/memory_key_value_store.h"
 
+#include <QCoroTask>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -104,6 +106,15 @@ private slots:
         MemoryKeyValueStore store;
         AppContext context({clock, store, {}});
         QVERIFY_THROWS_EXCEPTION(std::logic_error, context.printing());
+        // The printer settings stay the device's own: the settings page reads and changes them.
+        QCoro::waitFor(context.printerStorage().initialize());
+        QCoro::waitFor(context.printerStorage().savePrinterType(PrinterTypeOption::bluetooth));
+        PrinterProvider& printer = context.printer();
+        QVERIFY(printer.hasValue());
+        QVERIFY(!printer.hasError());
+        QCOMPARE(printer.value().printerType, PrinterTypeOption::bluetooth);
+        QCoro::waitFor(printer.setPaperSize(1));
+        QCOMPARE(context.printerStorage().getSavedPaperSizeIndex(), 1);
         // The till sells without receipts there: its receipt printing says it has no printers.
         const TillReceipts& receipts = context.billing().receipts();
         QVERIFY(!receipts.hasPrinters());

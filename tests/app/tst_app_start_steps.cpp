@@ -5,13 +5,14 @@
 #include "features/auth/auth_session.h"
 
 #include "app/app_start_steps.h"
-#include "app/remote_config_state.h"
+#include "core/config/remote_config_state.h"
 #include "app/startup_sequence.h"
 #include "core/data/db/database_error.h"
 #include "core/platform/cloud_database_source.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "support/task_probe.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

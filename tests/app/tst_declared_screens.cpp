@@ -2,7 +2,7 @@
 // a screen with a component loads it without a QML warning or error, and a screen without one
 // still shows the placeholder page naming it. The rows come from the descriptors, so a screen
 // declared later is covered as it is added.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app/engine_services.h"
 #include "app/screen_components.h"
 #include "core/design/app_fonts.h"
@@ -11,6 +11,7 @@
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/app_database.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

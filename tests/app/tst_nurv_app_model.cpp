@@ -1,9 +1,10 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app/nurv_app_model.h"
 #include "features/settings/providers/theme_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_color_scheme.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "fake_remote_config.h"
 
 #include "app/app_startup.h"
-#include "app/remote_config_state.h"
+#include "core/config/remote_config_state.h"
 #include "app/startup_sequence.h"
 #include "core/async/delay.h"
 

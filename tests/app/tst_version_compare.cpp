@@ -1,4 +1,4 @@
-#include "app/version_compare.h"
+#include "core/config/version_compare.h"
 
 #include <QTest>
 

@@ -13,6 +13,7 @@
 #include "support/fake_identity.h"
 #include "support/fake_printing.h"
 #include "support/memory_key_value_store.h"
+#include "core/utils/clock.h"
 
 #include <QTemporaryDir>
 #include <memory>

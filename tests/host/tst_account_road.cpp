@@ -7,6 +7,7 @@
 
 #include "router/router.h"
 #include "support/database_test_support.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -6,6 +6,10 @@
 
 #include "core/data/current_hotel_id_provider.h"
 #include "router/router.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/services/demo/demo_data_service.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 
 #include <QStandardPaths>
 #include <QTest>

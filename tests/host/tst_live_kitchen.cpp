@@ -1,9 +1,12 @@
 #include "live_store_app.h"
 
+#include "app/app_context_parts.h"
 #include "cloud_database.h"
 #include "features/orders/orders_module.h"
 #include "support/fake_signed_in_user.h"
 #include "support/test_link.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -3,6 +3,8 @@
 
 #include "core/utils/formatters.h"
 #include "features/billing/screens/web_cart_section_model.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

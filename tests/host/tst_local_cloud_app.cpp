@@ -11,6 +11,7 @@
 #include "router/router.h"
 #include "store/document_store_thread.h"
 #include "support/database_test_support.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 
 #include <QDir>
 #include <QFile>

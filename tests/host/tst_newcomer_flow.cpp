@@ -3,6 +3,9 @@
 
 #include "router/router.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QDir>
 #include <QQmlEngine>

@@ -12,6 +12,10 @@
 #include "features/products/providers/products_provider.h"
 #include "router/router.h"
 #include "support/database_test_support.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/billing/providers/cart_provider.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -8,6 +8,7 @@
 #include "features/products/screens/add_product_modal_model.h"
 #include "features/products/screens/products_web_screen_model.h"
 #include "support/fake_files.h"
+#include "core/services/connectivity/connectivity_service.h"
 
 #include <QBuffer>
 #include <QImage>

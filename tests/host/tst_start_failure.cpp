@@ -7,6 +7,7 @@
 
 #include "core/platform/plugin_names.h"
 #include "core/utils/clock.h"
+#include "core/data/app_database.h"
 
 #include <QFile>
 #include <QStandardPaths>

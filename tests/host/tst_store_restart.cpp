@@ -3,6 +3,7 @@
 #include "live_store_app.h"
 
 #include "router/router.h"
+#include "core/data/active_store_manager.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -13,6 +13,8 @@
 #include "core/data/db/database.h"
 #include "support/database_test_support.h"
 #include "support/fake_printing.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 
 #include <QColor>
 #include <QDir>

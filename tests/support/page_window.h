@@ -1,5 +1,8 @@
 #pragma once
 #include "app/app_context.h"
+#include "core/data/offline_storage_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

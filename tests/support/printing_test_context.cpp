@@ -1,5 +1,6 @@
 #include "support/printing_test_context.h"
 
+#include "app/app_context_parts.h"
 #include "core/services/printing/printing_services.h"
 
 #include <QCoroTask>

@@ -1,7 +1,10 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "support/database_test_support.h"
 #include "support/fake_signed_in_user.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
+#include "core/providers/provider_scope.h"
 
 #include <memory>
 

@@ -1,6 +1,8 @@
 #include "app/shell/app_shell_model.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
+#include "core/providers/provider_scope.h"
 #include "app/engine_services.h"
 #include "app/shell/bottom_bar.h"
 #include "app/shell/panel_navigation.h"

@@ -1,6 +1,7 @@
 #include "app/shell/sign_out_dialog_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "app/engine_services.h"
 #include "app/shell/shell_sources.h"
 #include "core/async/with_timeout.h"

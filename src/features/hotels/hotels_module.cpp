@@ -1,5 +1,10 @@
 #include "features/hotels/hotels_module.h"
 
+HotelsModule::HotelsModule(CoreServices services)
+    : m_hotels(services.database, services.activeStore, services.identity, services.functions, services.clock)
+{
+}
+
 QList<ScreenDescriptor> HotelsModule::screens()
 {
     return {

@@ -2,6 +2,12 @@
 
 #include "core/routing/route_builders.h"
 
+KhataModule::KhataModule(CoreServices services)
+    : m_loyalty(services.database, services.activeStore, services.guard, services.functions, services.clock),
+      m_customers(services.database, services.demoData, services.storage, services.guard, services.clock)
+{
+}
+
 QList<ScreenDescriptor> KhataModule::screens()
 {
     return {

@@ -1,6 +1,8 @@
 #include "shared/widgets/add_customer_modal_model.h"
 
 #include "app/app_context.h"
+#include "features/khata/khata_module.h"
+#include "features/khata/services/khata_service.h"
 #include "core/data/db/values.h"
 #include "core/utils/error_text.h"
 #include "core/utils/validators.h"
@@ -212,7 +214,7 @@ void AddCustomerModalModel::submit()
     m_saved = false;
     setStatus(Status::Loading);
     emit changed();
-    run(save(m_context->khata(), record(), editMode()), [this](const QString& error) { finish(error); });
+    run(save(m_context->khata().customers(), record(), editMode()), [this](const QString& error) { finish(error); });
 }
 
 void AddCustomerModalModel::finish(const QString& error)

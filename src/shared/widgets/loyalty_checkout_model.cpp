@@ -1,6 +1,7 @@
 #include "shared/widgets/loyalty_checkout_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
 #include "features/billing/providers/cart_provider.h"
 

@@ -8,8 +8,10 @@
 //                 [--staff] [--staff-detail] [--click NAME,NAME,...]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app/app_redirect_sources.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
 #include "features/billing/providers/cart_provider.h"

@@ -1,6 +1,6 @@
 // Button texts read as written: the Material style prints a plain button's text in capitals,
 // so every screen's buttons go through the shared button that keeps the case.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_value_store.h"
 

@@ -1,7 +1,8 @@
 // What the shells derive from who is signed in: the owner test, names and role labels, the
 // visible panels, the phone's bottom bar and the feature links per principal, and the
 // view-model's navigation, page key and activity stamp.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/providers/provider_scope.h"
 #include "app/shell/app_shell_model.h"
 #include "app/shell/bottom_bar.h"
 #include "app/shell/shell_session.h"

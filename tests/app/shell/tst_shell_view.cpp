@@ -1,7 +1,8 @@
 // The store shell as the window shows it: the desktop shell from 1024 pixels, the tablet rail
 // below that, the phone's bars below 600; the page rebuilt on a new demo generation; the
 // sign-out dialog opened from the shell. Any QML warning fails.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/providers/provider_scope.h"
 #include "app/engine_services.h"
 #include "core/design/app_fonts.h"
 #include "router/app_routes.h"

@@ -1,12 +1,13 @@
 // The sign-out dialog: the probe of the retry queue and the database's pending writes, the
 // warning texts, "Sync First" and the sign-out itself.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app/shell/sign_out_dialog_model.h"
 #include "core/async/delay.h"
 #include "support/fake_clock.h"
 #include "support/fake_shell_sources.h"
 #include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/app_database.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,9 +1,11 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/demo/local_demo_database.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

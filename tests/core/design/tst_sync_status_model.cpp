@@ -1,5 +1,7 @@
 // The sync displays' view-model follows the connectivity and the sync status.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/services/connectivity/connectivity_service.h"
+#include "core/services/sync/sync_status_service.h"
 #include "core/services/sync/sync_status.h"
 #include "core/widgets/sync_status_model.h"
 #include "support/fake_clock.h"

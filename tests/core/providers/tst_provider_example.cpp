@@ -1,7 +1,7 @@
 // The worked example of the state container, as features use it: providers reach services
 // through ref.service<T>(), read the app-wide keys they depend on, watch each other, and a
 // view-model holds them for its screen, which binds to their properties.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/platform/key_value_store.h"
 #include "core/providers/provider.h"
 #include "support/fake_clock.h"

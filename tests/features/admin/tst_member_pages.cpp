@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/design/app_fonts.h"
 #include "features/admin/screens/member_permissions_screen_model.h"
 #include "features/admin/screens/members_screen_model.h"
@@ -10,6 +10,7 @@
 #include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
 #include "support/page_window.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QDir>
 #include <functional>

@@ -8,6 +8,7 @@
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "features/permissions/services/permission_center.h"
+#include "features/hotels/hotels_module.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -65,7 +66,7 @@ private slots:
         QVERIFY(awaitTask(owner.auth().signIn(registered.email, registered.password)));
         QVERIFY(owner.waitFor([&] { return owner.state().isLoggedIn && owner.state().isEmailVerified; }));
 
-        const HotelInfo store = awaitTask(owner.context->hotels().createHotel(QStringLiteral("Spice & Co.")));
+        const HotelInfo store = awaitTask(owner.context->hotels().hotels().createHotel(QStringLiteral("Spice & Co.")));
         const HotelOpener::Outcome opened = awaitTask(HotelOpener::open(*owner.context, store));
         QVERIFY2(!opened.route.isEmpty(), qPrintable(opened.message));
 
@@ -91,7 +92,7 @@ private slots:
 
         // The store list holds the entry the invitation wrote; opening it lands on the home route
         // the minimal rights give.
-        SnapshotRecorder<QList<HotelInfo>> listed(desk.context->hotels().hotelsStream());
+        SnapshotRecorder<QList<HotelInfo>> listed(desk.context->hotels().hotels().hotelsStream());
         QVERIFY(owner.waitFor([&] { return !listed.values().isEmpty() && !listed.values().last().isEmpty(); }));
         const HotelInfo entry = listed.values().last().first();
         QCOMPARE(entry.id, store.id);

@@ -7,6 +7,7 @@
 #include "core/services/cloud_function_helper.h"
 #include "recorded_functions.h"
 #include "../permissions/permission_test_store.h"
+#include "core/data/app_database.h"
 
 #include <QRegularExpression>
 #include <QTest>

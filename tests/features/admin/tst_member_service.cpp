@@ -8,6 +8,8 @@
 #include "../permissions/permission_test_support.h"
 #include "core/services/cloud_function_helper.h"
 #include "recorded_functions.h"
+#include "core/data/app_database.h"
+#include "features/permissions/services/module_permission_denied.h"
 
 #include <QTest>
 #include <stdexcept>

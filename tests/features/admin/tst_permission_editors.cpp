@@ -10,6 +10,7 @@
 #include "../permissions/permission_test_store.h"
 #include "../permissions/permission_test_support.h"
 #include "recorded_functions.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

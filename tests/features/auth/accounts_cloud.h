@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "cloud_database.h"
 #include "network_store_link.h"
 #include "core/services/cloud_function_helper.h"
@@ -12,6 +12,7 @@
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QCoreApplication>
 #include <QDir>

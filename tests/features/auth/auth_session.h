@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/db/database.h"
 #include "core/data/db/document_reference.h"
 #include "core/data/db/snapshots.h"
@@ -11,6 +11,7 @@
 #include "support/memory_key_value_store.h"
 #include "support/scripted_engine.h"
 #include "support/scripted_http_client.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QCoreApplication>
 #include <QList>

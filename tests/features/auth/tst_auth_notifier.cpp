@@ -4,6 +4,7 @@
 #include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "support/task_probe.h"
+#include "core/data/active_store_manager.h"
 
 #include <QRegularExpression>
 #include <QTest>

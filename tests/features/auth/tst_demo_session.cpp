@@ -4,6 +4,9 @@
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/hotels/services/hotel_opener.h"
 #include "support/task_probe.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
 #include "auth_session.h"
 
 #include "features/auth/screens/login_screen_model.h"
+#include "core/providers/provider_scope.h"
 
 #include <QTest>
 

@@ -1,6 +1,8 @@
 #include "accounts_cloud.h"
 
 #include "core/utils/store_slugs.h"
+#include "core/config/remote_config_state.h"
+#include "core/data/active_store_manager.h"
 
 #include <QTest>
 

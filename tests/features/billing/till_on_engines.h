@@ -1,6 +1,6 @@
 #pragma once
 #include "cart_lines.h"
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "features/billing/billing_module.h"
 #include "core/data/db/database.h"
 #include "core/data/demo/local_demo_database.h"
@@ -21,6 +21,8 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 #include "support/task_probe.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

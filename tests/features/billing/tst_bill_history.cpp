@@ -1,3 +1,4 @@
+#include "app/app_context_parts.h"
 #include "features/billing/models/bills_filter.h"
 #include "features/billing/providers/bills_filter_provider.h"
 #include "features/billing/screens/add_expense_popup_model.h"
@@ -8,6 +9,7 @@
 #include "support/fake_files.h"
 #include "support/forwarding_engine.h"
 #include "support/recording_messenger.h"
+#include "core/data/app_database.h"
 
 #include <QDir>
 #include <QTest>

@@ -6,6 +6,8 @@
 #include "features/products/services/products_service.h"
 
 #include "support/task_probe.h"
+#include "core/data/app_database.h"
+#include "features/permissions/services/module_permission_denied.h"
 
 #include <QTest>
 

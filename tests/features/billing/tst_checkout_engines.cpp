@@ -1,4 +1,5 @@
 #include "till_on_engines.h"
+#include "features/khata/khata_module.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ private slots:
         till.setLink(link);
         AppContext& context = *till.context;
         auto book = std::make_shared<AnswerLosingBook>(
-            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.loyalty()));
+            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.khata().loyalty()));
         CheckoutService checkout({&context.mutationGuard(), &context.clock(), book, nullptr, {}}, till.cart());
         till.cart().addCartItem(cartLine("A", 50, 2));
         till.cart().addCartItem(cartLine("B", 30, 1));
@@ -271,7 +272,7 @@ private slots:
         AppContext& context = *till.context;
         context.providers().setKeys({"store1", "owner1", 0});
         auto book = std::make_shared<ServerStandInBook>(
-            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.loyalty()), till.db());
+            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.khata().loyalty()), till.db());
         CheckoutService checkout({&context.mutationGuard(), &context.clock(), book, nullptr, {}}, till.cart());
         PaymentModalModel sheet(context, checkout);
         UserModel owner;
@@ -370,7 +371,7 @@ private slots:
                                                           till.clock.now());
         till.user.uid.reset();
         till.context->activeStore().setChosenStoreId(std::nullopt);
-        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore(), till.context->loyalty());
+        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore(), till.context->khata().loyalty());
         for (auto save : {std::function<QCoro::Task<>()>([&] { return book.saveBillLocally(bill); }),
                           std::function<QCoro::Task<>()>([&] { return book.saveBillWithUdharAtomic(bill, "g1", 1); })}) {
             try {

@@ -2,6 +2,8 @@
 #include "features/billing/providers/all_coupons_provider.h"
 #include "features/billing/services/coupon_service.h"
 #include "features/permissions/permission_test_store.h"
+#include "core/data/app_database.h"
+#include "features/permissions/services/module_permission_denied.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/utils/csv.h"
 #include "features/billing/billing_module.h"
 #include "features/billing/screens/gst_export_screen_model.h"
@@ -9,6 +9,7 @@
 #include "support/fake_signed_in_user.h"
 #include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/active_store_manager.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "features/billing/services/billing_service.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/module_permission_denied.h"
+#include "features/khata/khata_module.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ class TestOrderBills : public QObject
     {
         return BillingService({&context.mutationGuard(), &context.clock(),
                                std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(),
-                                                                 context.loyalty()),
+                                                                 context.khata().loyalty()),
                                {}});
     }
 

@@ -7,6 +7,7 @@
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/billing/services/payment_link_service.h"
 #include "support/task_probe.h"
+#include "features/billing/providers/cart_provider.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "core/data/app_database.h"
 
 #include <QSignalSpy>
 #include <QTest>

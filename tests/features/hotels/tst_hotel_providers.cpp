@@ -4,6 +4,7 @@
 #include "features/hotels/providers/hotel_providers.h"
 #include "core/async/delay.h"
 #include "support/task_probe.h"
+#include "core/data/active_store_manager.h"
 
 #include <QTest>
 

@@ -1,11 +1,16 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/db/database.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 #include "support/scripted_engine.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QCoreApplication>
 #include <chrono>

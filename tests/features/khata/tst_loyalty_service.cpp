@@ -7,6 +7,8 @@
 #include "features/billing/cart_lines.h"
 #include "features/permissions/permission_test_store.h"
 #include "ledger_store.h"
+#include "features/billing/providers/cart_provider.h"
+#include "features/khata/khata_module.h"
 
 #include <QTest>
 
@@ -56,7 +58,7 @@ class TestLoyaltyService : public QObject
     QString saveFailure(const BillModel& bill, double credit = 0)
     {
         try {
-            awaitTask(context().loyalty().saveBill(bill, credit));
+            awaitTask(context().khata().loyalty().saveBill(bill, credit));
         } catch (...) {
             return errorText(std::current_exception());
         }

@@ -9,6 +9,7 @@
 #include "support/cups_test_server.h"
 #include "support/database_test_support.h"
 #include "support/printing_test_context.h"
+#include "core/data/app_database.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,4 +1,6 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/demo/demo_data_service.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/design/app_fonts.h"
 #include "features/menu/screens/qr_menu_screen_model.h"

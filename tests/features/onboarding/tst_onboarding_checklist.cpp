@@ -5,6 +5,8 @@
 #include "features/onboarding/onboarding_module.h"
 #include "features/onboarding/widgets/onboarding_checklist_model.h"
 #include "features/products/services/products_service.h"
+#include "features/khata/services/khata_service.h"
+#include "features/khata/khata_module.h"
 
 #include <QTest>
 
@@ -143,7 +145,7 @@ private slots:
         CustomerModel guest;
         guest.name = QStringLiteral("Meena");
         guest.phone = QStringLiteral("9876543210");
-        awaitTask(m_store->context->khata().addCustomer(guest));
+        awaitTask(m_store->context->khata().customers().addCustomer(guest));
         QTRY_COMPARE(storedOnboarding().value("firstCustomerAdded"), QVariant(true));
         ProductsService products(m_store->context->database(), m_store->context->mutationGuard(), m_store->clock,
                                  false, QStringLiteral("store1"));
@@ -156,7 +158,7 @@ private slots:
         // Cleared by hand: later saves in this run do not write the step again.
         m_store->seed(profilePath, profileWith(QVariant()));
         QTRY_COMPARE(model.progressText(), QString("0/3"));
-        awaitTask(m_store->context->khata().addCustomer(guest));
+        awaitTask(m_store->context->khata().customers().addCustomer(guest));
         awaitTask(products.addProduct(dish));
         m_store->advance(std::chrono::milliseconds(10));
         QCOMPARE(storedOnboarding(), QVariantMap());

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "cloud_database.h"
 #include "core/data/demo/local_demo_database.h"
 #include "features/orders/orders_module.h"
@@ -12,6 +12,9 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 #include "support/test_link.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
 
 #include <QTemporaryDir>
 #include <QTest>

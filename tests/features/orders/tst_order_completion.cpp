@@ -1,6 +1,7 @@
 #include "order_tills.h"
 
 #include "support/forwarding_engine.h"
+#include "core/async/completion.h"
 
 #include <QtTest>
 

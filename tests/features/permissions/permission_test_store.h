@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/demo/local_demo_database.h"
 #include "features/permissions/models/store_member.h"
 #include "features/permissions/services/staff_session.h"
@@ -8,6 +8,9 @@
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
+#include "core/providers/provider_scope.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

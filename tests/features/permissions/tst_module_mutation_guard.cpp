@@ -1,6 +1,7 @@
 #include "core/data/db/database_error.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "permission_test_store.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

@@ -3,6 +3,7 @@
 #include "features/permissions/providers/route_permission_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "permission_test_store.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

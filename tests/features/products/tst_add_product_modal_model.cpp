@@ -9,6 +9,7 @@
 #include "support/fake_cloud_storage.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
+#include "core/data/app_database.h"
 
 #include <QSignalSpy>
 #include <QTest>

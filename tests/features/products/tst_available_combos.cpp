@@ -1,6 +1,7 @@
 #include "core/data/demo/local_demo_database.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/providers/available_combos_provider.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/product_names.h"
 #include "features/products/screens/combo_builder_screen_model.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

@@ -1,6 +1,7 @@
 #include "core/data/db/app_field_value.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/screens/daily_specials_screen_model.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "support/fake_cloud_storage.h"
 #include "support/fake_files.h"
 #include "support/task_failure.h"
+#include "core/data/app_database.h"
 
 #include <QTemporaryDir>
 #include <QTest>

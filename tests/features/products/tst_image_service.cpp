@@ -7,6 +7,7 @@
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
 #include "support/task_failure.h"
+#include "core/data/app_database.h"
 
 #include <QRegularExpression>
 #include <QTest>

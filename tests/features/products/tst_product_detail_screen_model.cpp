@@ -2,6 +2,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/fake_catalogue_tools.h"
 #include "features/products/screens/product_detail_screen_model.h"
+#include "core/data/app_database.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/products/providers/products_provider.h"
 #include "features/products/screens/add_product_modal_model.h"

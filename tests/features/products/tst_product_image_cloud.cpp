@@ -8,6 +8,7 @@
 #include "plugins/storage/cloud_storage_client.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/fake_files.h"
+#include "core/data/app_database.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,8 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/providers/products_provider.h"
 #include "features/products/services/products_service.h"
+#include "core/data/app_database.h"
+#include "features/permissions/services/module_permission_denied.h"
 
 #include <QTest>
 

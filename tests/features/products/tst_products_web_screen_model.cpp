@@ -7,6 +7,7 @@
 #include "features/permissions/services/permission_center.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
+#include "features/products/products_module.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "app/app_context_parts.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/staff/models/attendance_formats.h"
 #include "features/staff/models/staff_clock_state.h"
@@ -13,6 +14,8 @@
 #include "../permissions/permission_test_store.h"
 #include "support/fake_geolocation.h"
 #include "support/task_failure.h"
+#include "core/data/app_database.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QTest>
 

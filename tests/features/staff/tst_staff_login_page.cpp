@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app/app_redirect_sources.h"
 #include "app/engine_services.h"
 #include "core/data/demo/local_demo_database.h"
@@ -10,6 +10,9 @@
 #include "support/memory_key_value_store.h"
 #include "support/page_window.h"
 #include "support/scene_items.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QDir>
 #include <QQmlEngine>

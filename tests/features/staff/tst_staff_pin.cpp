@@ -1,3 +1,4 @@
+#include "app/app_context_parts.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/staff/screens/staff_login_screen_model.h"
@@ -6,6 +7,8 @@
 #include "features/staff/services/staff_service.h"
 #include "features/staff/staff_module.h"
 #include "../permissions/permission_test_store.h"
+#include "core/data/app_database.h"
+#include "core/services/demo/demo_data_service.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

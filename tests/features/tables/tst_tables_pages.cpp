@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/design/app_fonts.h"
 #include "features/tables/screens/table_layout_editor_model.h"
 #include "features/tables/screens/tables_screen_model.h"

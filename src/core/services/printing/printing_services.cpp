@@ -1,8 +1,8 @@
 #include "core/services/printing/printing_services.h"
 
-PrintingServices::PrintingServices(const PrintingPlatform& platform, KeyValueStore& store,
+PrintingServices::PrintingServices(const PrintingPlatform& platform, PrinterStorage& storage,
                                    AppDatabase& database, Clock& clock, const QDir& assetsRoot)
-    : m_storage(store),
+    : m_storage(storage),
       m_usb(*platform.system, clock),
       m_thermal(*platform.bluetooth, clock),
       m_sunmi(*platform.sunmi),

@@ -11,14 +11,14 @@
 
 class AppDatabase;
 class Clock;
-class KeyValueStore;
 
-// Every printing service of the app, built once over the platform's printers.
+// Every printing service of the app, built once over the platform's printers and the printer
+// settings (which the device keeps whether or not it has printers).
 class PrintingServices
 {
 public:
     // `assetsRoot` holds the app's "assets/" folder on disk.
-    PrintingServices(const PrintingPlatform& platform, KeyValueStore& store,
+    PrintingServices(const PrintingPlatform& platform, PrinterStorage& storage,
                      AppDatabase& database, Clock& clock, const QDir& assetsRoot);
 
     PrinterStorage& storage() { return m_storage; }
@@ -27,7 +27,7 @@ public:
     UsbPrinterService& usb() { return m_usb; }
 
 private:
-    PrinterStorage m_storage;
+    PrinterStorage& m_storage;
     UsbPrinterService m_usb;
     ThermalPrinterService m_thermal;
     SunmiPrinterService m_sunmi;

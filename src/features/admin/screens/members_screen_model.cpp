@@ -1,6 +1,7 @@
 #include "features/admin/screens/members_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/admin/admin_module.h"

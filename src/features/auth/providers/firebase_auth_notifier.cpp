@@ -1,6 +1,12 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 #include "app/app_context.h"
+#include "core/config/remote_config_state.h"
+#include "core/config/deployment_settings.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/demo/demo_data_service.h"
 #include "core/async/delay.h"
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
@@ -82,7 +88,8 @@ FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService*
       m_context(context),
       m_identity(identity),
       m_services(std::move(services)),
-      m_rest(http, context.deployment().cloud.identityHost, context.deployment().cloud.webApiKey, context.clock())
+      m_rest(http, context.deployment().cloud.identityHost, context.deployment().cloud.webApiKey, context.clock()),
+      m_referrals(context.database(), identity)
 {
     if (!m_identity) {
         qDebug().noquote() << "Firebase unavailable for auth notifier: no identity service is registered";

@@ -3,6 +3,7 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
 #include "core/async/clock_timer.h"
 #include "core/async/completion.h"
 #include "core/async/with_timeout.h"

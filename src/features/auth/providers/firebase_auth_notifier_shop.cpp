@@ -4,6 +4,9 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 #include "app/app_context.h"
+#include "core/config/remote_config_state.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/data/db/app_field_value.h"
@@ -110,7 +113,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
     }
 
     // Makes sure the new owner has a referral code; nothing waits for it.
-    QCoro::connect(m_context.referrals().getOrCreateCode(), this, [](const QString&) {});
+    QCoro::connect(m_referrals.getOrCreateCode(), this, [](const QString&) {});
     m_isNewRegistration = false;
 
     AuthState::Changes changes{.isShopSetupComplete = true, .requiresShopSetup = false};

@@ -1,6 +1,8 @@
 #include "features/auth/screens/desktop_login_bridge_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
+#include "core/data/db/query.h"
 #include "core/platform/local_web_app.h"
 #include "core/platform/url_launcher.h"
 #include "core/services/cloud_function_helper.h"

@@ -1,6 +1,7 @@
 #include "features/auth/screens/login_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 #include <QRegularExpression>

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/async/clock_timer.h"
 #include "core/async/unobserved.h"
+#include "core/config/deployment_settings.h"
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database.h"

@@ -1,6 +1,7 @@
 #include "features/billing/providers/bills_filter_provider.h"
 
 #include "app/app_context.h"
+#include "core/data/offline_storage_service.h"
 #include "core/providers/stream_values.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include "features/billing/screens/add_expense_popup_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/demo/demo_data_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"

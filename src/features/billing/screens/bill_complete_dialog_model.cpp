@@ -1,6 +1,7 @@
 #include "features/billing/screens/bill_complete_dialog_model.h"
 
 #include "app/app_context.h"
+#include "features/billing/services/bill_share_service.h"
 #include "features/billing/billing_module.h"
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"

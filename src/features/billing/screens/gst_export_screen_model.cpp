@@ -1,6 +1,7 @@
 #include "features/billing/screens/gst_export_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/platform/file_picker.h"
 #include "core/utils/clock.h"
 #include "core/utils/csv.h"

@@ -1,6 +1,7 @@
 #include "features/billing/screens/order_billing_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/async/completion.h"
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/utils/error_text.h"

@@ -1,6 +1,8 @@
 #include "features/billing/screens/payment_modal_model.h"
 
 #include "app/app_context.h"
+#include "core/config/remote_config_state.h"
+#include "core/config/deployment_settings.h"
 #include "features/billing/billing_module.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"

@@ -1,6 +1,9 @@
 #include "features/hotels/screens/hotel_selector_screen_model.h"
 
 #include "app/app_context.h"
+#include "features/hotels/hotels_module.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
 #include "core/async/with_timeout.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/platform/key_value_store.h"
@@ -167,13 +170,13 @@ void HotelSelectorScreenModel::runStartSteps()
         emit changed();
         return;
     }
-    QCoro::connect(runRepairs(context.hotels()), this, [this] {
+    QCoro::connect(runRepairs(context.hotels().hotels()), this, [this] {
         m_defaultStepDone = true;
         updateStatus();
         emit changed();
         if (!m_autoOpen || !m_context)
             return;
-        QCoro::connect(onlyActiveStore(m_context->hotels(), m_context->clock()), this,
+        QCoro::connect(onlyActiveStore(m_context->hotels().hotels(), m_context->clock()), this,
                        [this](const std::optional<HotelInfo>& only) {
                            if (only)
                                openStore(*only);
@@ -340,7 +343,7 @@ void HotelSelectorScreenModel::setHotelActive(const QString& storeId)
 
 void HotelSelectorScreenModel::setStatusOf(const QString& storeId, const QString& status)
 {
-    run(m_context->hotels().setHotelStatus(storeId, status), [] {}, [this](const QString& failure) {
+    run(m_context->hotels().hotels().setHotelStatus(storeId, status), [] {}, [this](const QString& failure) {
         say(QStringLiteral("Failed to update status: ") + failure, SnackBarTone::standard, 0);
     });
 }

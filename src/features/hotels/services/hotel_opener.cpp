@@ -1,6 +1,10 @@
 #include "features/hotels/services/hotel_opener.h"
 
 #include "app/app_context.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/demo/demo_data_service.h"
 #include "core/async/with_timeout.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/data/db/document_reference.h"

@@ -1,6 +1,7 @@
 #include "features/menu/screens/qr_menu_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
 #include "features/menu/models/demo_menu_link.h"
 #include "features/menu/models/qr_menu_link.h"

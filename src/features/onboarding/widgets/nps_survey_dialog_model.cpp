@@ -1,6 +1,7 @@
 #include "features/onboarding/widgets/nps_survey_dialog_model.h"
 
 #include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/onboarding/services/nps_survey_service.h"
 
 NpsSurveyDialogModel::NpsSurveyDialogModel(QObject* parent) : ScreenModel(parent) {}

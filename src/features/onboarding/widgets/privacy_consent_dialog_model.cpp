@@ -1,6 +1,8 @@
 #include "features/onboarding/widgets/privacy_consent_dialog_model.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
+#include "core/modules/service_set.h"
 #include "core/platform/url_launcher.h"
 #include "features/onboarding/services/privacy_consent_service.h"
 

@@ -1,6 +1,7 @@
 #include "features/onboarding/widgets/start_prompts_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/onboarding/services/nps_survey_service.h"
 #include "features/onboarding/services/privacy_consent_service.h"

@@ -1,6 +1,7 @@
 #include "features/products/screens/add_product_modal_model.h"
 
 #include "app/app_context.h"
+#include "core/data/active_store_manager.h"
 #include "core/async/unobserved.h"
 #include "core/services/images/image_service.h"
 #include "core/services/images/offline_image_upload_exception.h"

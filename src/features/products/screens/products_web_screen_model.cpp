@@ -1,6 +1,7 @@
 #include "features/products/screens/products_web_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/services/connectivity/connectivity_service.h"
 #include "core/services/product_csv_service.h"
 #include "core/utils/formatters.h"
 #include "core/utils/uncaught_errors.h"

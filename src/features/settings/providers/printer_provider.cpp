@@ -1,18 +1,18 @@
 #include "features/settings/providers/printer_provider.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
-#include "core/services/printing/printing_services.h"
+#include "core/services/printing/printer_storage.h"
 
 PrinterState PrinterProvider::build(ProviderRef ref)
 {
-    return PrinterState::load(ref.context().printing().storage());
+    return PrinterState::load(ref.service<PrinterStorage>());
 }
 
 PrinterStorage& PrinterProvider::storage() const
 {
     // The app context's scope holds this provider for the life of the application.
-    return scope()->context()->printing().storage();
+    return scope()->services()->get<PrinterStorage>();
 }
 
 QCoro::Task<> PrinterProvider::setPrintDensity(qint64 level)

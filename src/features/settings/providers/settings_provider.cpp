@@ -1,6 +1,7 @@
 #include "features/settings/providers/settings_provider.h"
 
 #include "app/app_context.h"
+#include "core/data/offline_storage_service.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>

@@ -1,6 +1,8 @@
 #include "features/staff/screens/attendance_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 #include "core/data/active_store_manager.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "features/staff/providers/today_attendance_provider.h"

@@ -1,6 +1,8 @@
 #include "features/staff/screens/my_attendance_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/data/app_database.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/staff/staff_module.h"
 

@@ -1,6 +1,8 @@
 #include "features/staff/screens/permission_manager_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
 #include "features/permissions/models/permission_panels.h"
 #include "features/permissions/models/permission_policy.h"
 #include "features/permissions/services/staff_session.h"

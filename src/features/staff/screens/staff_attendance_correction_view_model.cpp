@@ -1,6 +1,7 @@
 #include "features/staff/screens/staff_attendance_correction_view_model.h"
 
 #include "app/app_context.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/staff/staff_module.h"
 

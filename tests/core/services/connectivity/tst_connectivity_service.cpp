@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/services/connectivity/connectivity_providers.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity.h"
@@ -9,6 +9,8 @@
 
 #include <QTest>
 #include "core/utils/platform_name.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/diagnostics/diagnostics_services.h"
 
 // A context over an in-memory store of record (`Engine`, a ForwardingEngine), its device store
 // open, the network as a test sets it and, when asked, a signed-in user.

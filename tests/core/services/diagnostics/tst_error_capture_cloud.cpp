@@ -1,11 +1,14 @@
 // A QML warning in a view reaches the store of record as one entry and one count; with the
 // link cut it waits on the device and arrives once the link is back.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "support/cloud_test_setup.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_connectivity.h"
 #include "support/memory_key_value_store.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/diagnostics/diagnostics_services.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,8 @@
 // Usage counters and their flush rules, the health, crash-free and network figures, the usage
 // readers and the activity stamp.
 #include "diagnostics_fixture.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 #include "support/printing_test_context.h"
 #include "support/recording_messenger.h"
 #include "support/task_probe.h"
+#include "core/data/app_database.h"
 
 #include <QtTest>
 

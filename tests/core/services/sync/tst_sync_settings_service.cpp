@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/demo/local_demo_database.h"
 #include "support/database_test_support.h"
 #include "support/enum_texts.h"
@@ -6,6 +6,8 @@
 #include "support/fake_linked_cloud.h"
 #include "support/memory_key_value_store.h"
 #include "support/task_probe.h"
+#include "core/data/app_database.h"
+#include "core/services/sync/sync_settings_service.h"
 
 #include <QTest>
 

@@ -1,4 +1,6 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/data/app_database.h"
+#include "core/services/sync/sync_status_service.h"
 #include "support/cloud_test_setup.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"

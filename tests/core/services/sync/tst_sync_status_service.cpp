@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/safe_snapshots.h"
 #include "core/services/sync/sync_status_providers.h"
 #include "support/database_test_support.h"
@@ -29,6 +29,10 @@ struct Harness
     MemoryKeyValueStore device;
     std::shared_ptr<FakeLinkedCloud> cloud = std::make_shared<FakeLinkedCloud>(clock);
     AppContext context{{clock, device, {}, cloud}};
+
+    // A refusal's error-log write is still queued on the cloud's write chain, which outlives the
+    // context; it must run while the clock it reads is here.
+    ~Harness() { settle(); }
 
     SyncStatusService& sync() { return context.syncStatus(); }
     void settle()

@@ -1,6 +1,6 @@
 // The write-retry queue on the cloud client and its store of record: back-off on the clock, the
 // dead letter, entries it cannot read, the demo interlocks and the sign-out dialog's count.
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "app/app_shell_sources.h"
 #include "app/shell/sign_out_dialog_model.h"
 #include "core/data/demo/local_demo_database.h"
@@ -10,6 +10,9 @@
 #include "support/fake_clock.h"
 #include "support/memory_key_value_store.h"
 #include "support/task_probe.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/services/sync/write_retry_queue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,7 @@
-#include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/design/app_colors.h"
 #include "features/settings/providers/theme_provider.h"

@@ -1,5 +1,5 @@
-#include "app/remote_config_state.h"
-#include "app/version_compare.h"
+#include "core/config/remote_config_state.h"
+#include "core/config/version_compare.h"
 
 bool RemoteConfigState::hasNewerVersion() const
 {

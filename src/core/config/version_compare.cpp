@@ -1,4 +1,4 @@
-#include "app/version_compare.h"
+#include "core/config/version_compare.h"
 
 #include <QList>
 #include <QStringList>
@@ -6,7 +6,7 @@
 
 namespace {
 
-std::optional<QList<qlonglong>> numbers(const QString& version)
+std::optional<QList<qlonglong>> versionNumbers(const QString& version)
 {
     QList<qlonglong> parts;
     for (const QString& part : version.split(QLatin1Char('.'))) {
@@ -25,8 +25,8 @@ bool isVersionLower(const QString& current, const QString& other)
 {
     if (other.isEmpty())
         return false;
-    const auto a = numbers(current);
-    const auto b = numbers(other);
+    const auto a = versionNumbers(current);
+    const auto b = versionNumbers(other);
     if (!a || !b)
         return false;
     for (int i = 0; i < 3; ++i) {

@@ -1,4 +1,4 @@
-#include "features/khata/services/referral_service.h"
+#include "features/auth/services/referral_service.h"
 
 #include "core/data/app_database.h"
 #include "core/data/db/database.h"
