@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(findItem(web, QStringLiteral("errorText"))->property("text").toString(),
                  QStringLiteral("Invalid email or password."));
         savePicture(web, "ACCOUNT_PICTURES", "account_register_web_app_refused.png");
-        QVERIFY(click(app.view(), QStringLiteral("cancelSignInButton")));
+        QVERIFY(clickWhenReady(app.view(), QStringLiteral("cancelSignInButton")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("signInButton")), 10000);
         QVERIFY(!auth.state().desktopLinkCode);
 
