@@ -1,4 +1,4 @@
-#include "../auth/accounts_cloud.h"
+#include "../auth/web_app_cloud.h"
 #include "store_member_rights.h"
 
 #include "features/admin/admin_module.h"
@@ -11,25 +11,8 @@
 #include "features/hotels/hotels_module.h"
 
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
-
-// What the identity service's action page posts for the verification link of the newest mail.
-void verifyWithLinkFrom(AccountsCloud& cloud, const QString& email, const QString& idToken)
-{
-    cloud.rest("sendOobCode", {{"requestType", "VERIFY_EMAIL"}, {"idToken", idToken}});
-    const QString mail = cloud.lastMailTo(email);
-    const QUrl link(QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:\\d+/__/auth/action\\?\\S+")).match(mail).captured(0));
-    QUrlQuery form;
-    form.addQueryItem("mode", QUrlQuery(link).queryItemValue("mode"));
-    form.addQueryItem("oobCode", QUrlQuery(link).queryItemValue("oobCode"));
-    QUrl action = link;
-    action.setQuery(QString());
-    NetworkHttpClient raw;
-    const HttpRequest request{action, {{"Content-Type", "application/x-www-form-urlencoded"}}, form.toString(QUrl::FullyEncoded).toUtf8()};
-    awaitTask(raw.post(request));
-}
 
 int navIndexOf(const QString& route)
 {
@@ -47,11 +30,12 @@ QList<int> navOf(const StoreMember& member)
 
 }
 
-// The members road on the real composition, two devices against the local cloud on loopback,
-// as new users would take it: the owner registers, verifies with the link from the outbox,
-// creates and opens the store, and invites a member with a password; the member signs in on
-// another desktop, verifies, opens the store and has only the minimal rights; the owner makes
-// them a cashier in "Role Only" and the member's rights follow without a restart.
+// The members road on the real composition, two desktops with their web app windows against
+// the local cloud on loopback, as new users would take it: the owner registers through the bridge
+// page, verifies with the link from the outbox, completes set-up, opens the new store and invites
+// a member with a password; the member signs in on another desktop through its bridge page,
+// passes the e-mail step, opens the store and has only the minimal rights; the owner makes them a
+// cashier in "Role Only" and the member's rights follow without a restart.
 class TestMemberRoad : public QObject
 {
     Q_OBJECT
@@ -59,14 +43,30 @@ class TestMemberRoad : public QObject
 private slots:
     void anInvitedMemberWorksWithTheRightsTheOwnerGives()
     {
-        AccountsCloud owner(storeMemberRights, storeMemberRules());
-        const AccountsCloud::Account registered = owner.signUp("owner@spice.in");
-        verifyWithLinkFrom(owner, registered.email, registered.idToken);
-        owner.start();
-        QVERIFY(awaitTask(owner.auth().signIn(registered.email, registered.password)));
-        QVERIFY(owner.waitFor([&] { return owner.state().isLoggedIn && owner.state().isEmailVerified; }));
+        WebAppCloud owner(storeMemberRights, storeMemberRules());
+        owner.startBoth();
+        QCoro::Task<bool> ownerHandoff = owner.auth().signInDesktop(false, true);
+        QQuickView* ownerPage = owner.bridgeWindowOfTheHandoff();
+        QVERIFY(ownerPage);
+        QVERIFY(owner.registerOnThePage(ownerPage, "Asha Rao", "owner@spice.in", "secret-1"));
+        const QString ownerMail = owner.mailOfTheEmailStep(ownerPage, "owner@spice.in");
+        QVERIFY(!ownerMail.isEmpty());
+        QVERIFY(owner.confirmTheEmailStep(ownerPage, ownerMail));
+        QQuickView* phonePage = owner.phonePageOfTheSetup(ownerPage, "9876543210");
+        QVERIFY(phonePage);
+        QVERIFY(owner.confirmPhoneCode(phonePage, owner.sendPhoneCode(phonePage, "+919876543210")));
+        QVERIFY(owner.fillTheShopStep(ownerPage, "Spice & Co.", QString()));
+        QVERIFY(AccountSteps::click(ownerPage, "getStartedButton"));
+        QVERIFY(owner.confirmTheCode(ownerPage));
+        const QString ownerUid = owner.webAuth().state().firebaseUser->uid;
+        QVERIFY(owner.desktopSignedInAs(std::move(ownerHandoff), ownerUid));
+        QVERIFY(owner.state().isEmailVerified);
 
-        const HotelInfo store = awaitTask(owner.context->hotels().hotels().createHotel(QStringLiteral("Spice & Co.")));
+        // The desktop's store list holds the shop set up on the page; the owner opens it.
+        SnapshotRecorder<QList<HotelInfo>> ownerStores(owner.context->hotels().hotels().hotelsStream());
+        QVERIFY(owner.waitFor([&] { return !ownerStores.values().isEmpty() && !ownerStores.values().last().isEmpty(); }));
+        const HotelInfo store = ownerStores.values().last().first();
+        QCOMPARE(store.name, QStringLiteral("Spice & Co."));
         const HotelOpener::Outcome opened = awaitTask(HotelOpener::open(*owner.context, store));
         QVERIFY2(!opened.route.isEmpty(), qPrintable(opened.message));
 
@@ -74,21 +74,31 @@ private slots:
         const MemberService::Invitation invitation =
             awaitTask(members.inviteMember(QStringLiteral("Ravi@Spice.in"), QStringLiteral("Ravi"), QStringLiteral("tandoor-9"), QString()));
         QCOMPARE(invitation.member.status, MemberStatus::active);
-        QVERIFY(!owner.lastMailTo("ravi@spice.in").contains("tandoor-9"));
+        const QString invitationMail = owner.lastMailTo("ravi@spice.in");
+        QVERIFY(!invitationMail.isEmpty());
+        QVERIFY(!invitationMail.contains("tandoor-9"));
         const QString memberUid = invitation.member.uid;
 
-        // The member's own desktop.
+        // The member's own desktop and its web app: the sign-in goes through the bridge page,
+        // whose e-mail step verifies the address.
         CloudAppDevice desk;
+        WebAppDesktop deskWeb(owner, desk);
+        deskWeb.attachWebApp();
         desk.start(owner.cloud(), owner.clock, owner.fixture.functionsBaseUrl());
+        owner.settle();
+        owner.advance(FirebaseAuthNotifier::lastCheck);
         FirebaseAuthNotifier& memberAuth = desk.context->auth();
-        QVERIFY(awaitTask(memberAuth.signIn(QStringLiteral("ravi@spice.in"), QStringLiteral("tandoor-9"))));
-        QVERIFY(owner.waitFor([&] { return memberAuth.state().isLoggedIn; }));
-        QVERIFY(!memberAuth.state().isEmailVerified);
-        const AccountsCloud::Account memberAccount = owner.signInOverRest("ravi@spice.in", "tandoor-9");
-        QCOMPARE(memberAccount.uid, memberUid);
-        verifyWithLinkFrom(owner, memberAccount.email, memberAccount.idToken);
-        QVERIFY(awaitTask(memberAuth.refreshVerificationStatus()));
-        QVERIFY(owner.waitFor([&] { return memberAuth.state().isEmailVerified; }));
+        QCoro::Task<bool> memberHandoff = memberAuth.signInDesktop();
+        QQuickView* memberPage = deskWeb.bridgeWindowOfTheHandoff();
+        QVERIFY(memberPage);
+        QVERIFY(WebAppDesktop::signInOnThePage(memberPage, QStringLiteral("ravi@spice.in"), QStringLiteral("tandoor-9")));
+        const QString memberMail = deskWeb.mailOfTheEmailStep(memberPage, "ravi@spice.in");
+        QVERIFY(!memberMail.isEmpty());
+        QCOMPARE(deskWeb.webAuth().state().firebaseUser->uid, memberUid);
+        QVERIFY(deskWeb.confirmTheEmailStep(memberPage, memberMail));
+        QVERIFY(deskWeb.confirmTheCode(memberPage));
+        QVERIFY(deskWeb.desktopSignedInAs(std::move(memberHandoff), memberUid));
+        QVERIFY(memberAuth.state().isEmailVerified);
 
         // The store list holds the entry the invitation wrote; opening it lands on the home route
         // the minimal rights give.
@@ -144,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMemberRoad)
+QTEST_MAIN(TestMemberRoad)
 #include "tst_member_road.moc"

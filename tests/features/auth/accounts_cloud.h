@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <memory>
 
 // One device running the application against a local cloud on loopback: the app's identity
@@ -180,6 +181,29 @@ struct AccountsCloud
         if (status)
             *status = response.status;
         return QJsonDocument::fromJson(response.body).object();
+    }
+
+    // The account's e-mail verified by the link the identity service mails.
+    bool verifyByMailedLink(const Account& account)
+    {
+        rest("sendOobCode", {{"requestType", "VERIFY_EMAIL"}, {"idToken", account.idToken}});
+        return followVerificationLink(lastMailTo(account.email)) == 200;
+    }
+    // Posts the action page's form of the link in the mail, as the browser would; the status.
+    int followVerificationLink(const QString& mail)
+    {
+        const QRegularExpressionMatch link = QRegularExpression("(http://\\S+/__/auth/action\\?\\S+)").match(mail);
+        if (!link.hasMatch())
+            return 0;
+        const QUrlQuery query(QUrl(link.captured(1)));
+        QUrlQuery form;
+        form.addQueryItem("mode", query.queryItemValue("mode"));
+        form.addQueryItem("oobCode", query.queryItemValue("oobCode"));
+        NetworkHttpClient raw;
+        HttpRequest request{QUrl(cloud().origin() + "/__/auth/action")};
+        request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")});
+        request.body = form.query(QUrl::FullyEncoded).toUtf8();
+        return awaitTask(raw.post(request)).status;
     }
 
     std::optional<QVariantMap> stored(const QString& path)

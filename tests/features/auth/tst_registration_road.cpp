@@ -1,8 +1,5 @@
 #include "web_app_cloud.h"
 
-#include "features/auth/screens/shop_setup_screen_model.h"
-#include "support/outbox_texts.h"
-
 #include <QTest>
 
 using Bridge = DesktopLoginBridgeScreenModel;
@@ -10,17 +7,8 @@ using AccountSteps::click;
 
 namespace {
 
-bool shows(QQuickView* window, const char* name)
-{
-    QQuickItem* item = findItem(window, QString::fromLatin1(name));
-    return item && item->isVisible();
-}
-
-void setText(QQuickView* window, const char* name, const QString& text)
-{
-    if (QQuickItem* item = findItem(window, QString::fromLatin1(name)))
-        item->setProperty("text", text);
-}
+constexpr auto shows = &WebAppDesktop::shows;
+constexpr auto setText = &WebAppDesktop::setText;
 
 void picture(QQuickView* window, const QString& name)
 {
@@ -58,44 +46,28 @@ private slots:
         }
 
         // "Register with Email" creates the account on the page.
-        QVERIFY(click(window, "registerWithEmailButton"));
-        QVERIFY(cloud.waitFor([&] { return shows(window, "ownerNameField"); }));
-        setText(window, "ownerNameField", "Asha Rao");
-        setText(window, "emailField", email);
-        setText(window, "passwordField", "secret-1");
-        QVERIFY(WebAppCloud::pressWithTheMouse(window, "submitEmailButton"));
+        QVERIFY(cloud.registerOnThePage(window, "Asha Rao", email, "secret-1"));
 
         // The e-mail step mails its link when it shows; the link verifies the address.
-        QVERIFY(cloud.waitAdvancing([&] { return shows(window, "emailVerificationScreen"); }));
+        const QString mail = cloud.mailOfTheEmailStep(window, email);
+        QVERIFY(!mail.isEmpty());
         const QString uid = cloud.webAuth().state().firebaseUser->uid;
-        QString mail;
-        QVERIFY(cloud.waitFor([&] { return !(mail = cloud.lastMailTo(email)).isEmpty(); }));
         picture(window, "email_step");
-        QCOMPARE(cloud.followVerificationLink(mail), 200);
-        QVERIFY(click(window, "verifiedButton"));
+        QVERIFY(cloud.confirmTheEmailStep(window, mail));
 
         // Shop set-up, first its phone step: the hand-off opens another window of the session.
         QVERIFY(cloud.waitAdvancing([&] { return shows(window, "shopSetupScreen"); }));
         auto* setup = cloud.modelIn<ShopSetupScreenModel>(window, "shopSetupScreen");
         QVERIFY(setup && !setup->phoneVerified());
-        setText(window, "setupPhoneField", "9876543210");
+        QString handedUid;
+        QQuickView* phoneWindow = cloud.phonePageOfTheSetup(window, "9876543210", &handedUid);
+        QVERIFY(phoneWindow);
         QCOMPARE(setup->phone(), QStringLiteral("9876543210"));
-        picture(window, "setup_phone_step");
-        QVERIFY(click(window, "verifyInBrowserButton"));
-        QVERIFY(cloud.waitAdvancing([&] { return cloud.webHost->windows().size() == 2; }));
-        QQuickView* phoneWindow = cloud.lastWindow();
-        Bridge* phoneBridge = nullptr;
-        QVERIFY(cloud.waitFor([&] { return (phoneBridge = cloud.modelIn<Bridge>(phoneWindow, "desktopLoginBridgeScreen")); }));
-        QCOMPARE(phoneBridge->uid().toString(), uid);
-        QVERIFY(cloud.waitFor([&] { return shows(phoneWindow, "continueButton"); }));
-        QVERIFY(click(phoneWindow, "continueButton"));
+        QCOMPARE(handedUid, uid);
 
         // The phone page texts a code, and the code verifies the number.
-        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "verifyPhoneScreen"); }));
         QCOMPARE(findItem(phoneWindow, "phonePageNumberField")->property("text").toString(), QStringLiteral("9876543210"));
-        QVERIFY(click(phoneWindow, "sendPhoneCodeButton"));
-        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "phoneCodeField"); }));
-        const QString code = textedCode(cloud.cloud().outboxFolder(), "+919876543210");
+        const QString code = cloud.sendPhoneCode(phoneWindow, "+919876543210");
         QCOMPARE(code.size(), 6);
         // A wrong code verifies nothing.
         setText(phoneWindow, "phoneCodeField", code == "000000" ? "111111" : "000000");
@@ -105,15 +77,10 @@ private slots:
         cloud.advance(std::chrono::seconds(6));
         QVERIFY(!setup->phoneVerified());
         picture(phoneWindow, "phone_page");
-        setText(phoneWindow, "phoneCodeField", code);
-        QVERIFY(click(phoneWindow, "confirmPhoneCodeButton"));
-        QVERIFY(cloud.waitAdvancing([&] { return shows(phoneWindow, "phoneVerifiedBox"); }));
+        QVERIFY(cloud.confirmPhoneCode(phoneWindow, code));
 
         // The set-up page's poll sees it, and the shop step follows.
-        QVERIFY(cloud.waitAdvancing([&] { return setup->phoneVerified(); }));
-        QVERIFY(cloud.waitFor([&] { return shows(window, "setupShopNameField"); }));
-        setText(window, "setupShopNameField", "Spice Route");
-        setText(window, "setupGstField", "22aaaaa0000a1z5");
+        QVERIFY(cloud.fillTheShopStep(window, "Spice Route", "22aaaaa0000a1z5"));
         picture(window, "setup_shop_step");
         QVERIFY(click(window, "getStartedButton"));
 
@@ -125,8 +92,7 @@ private slots:
         QCOMPARE(profile->value("gstNumber").toString(), QStringLiteral("22AAAAA0000A1Z5"));
         QCOMPARE(profile->value("phone").toString(), QStringLiteral("+919876543210"));
         QCOMPARE(profile->value("isShopSetupComplete").toBool(), true);
-        QVERIFY(click(window, "codeShownButton"));
-        QVERIFY(cloud.waitAdvancing([&] { return shows(window, "successTitle"); }));
+        QVERIFY(cloud.confirmTheCode(window));
         picture(window, "success_card");
 
         // The desktop's next poll signs the new owner in.
