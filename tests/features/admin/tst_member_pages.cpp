@@ -198,11 +198,23 @@ private slots:
         QTRY_VERIFY(rightEdge() <= view->width());
         QVERIFY(rightEdge() > 0);
         page.picture(QStringLiteral("narrow_") + list);
-        // Known, left for its owner: the panel info dialog reports a binding loop of its height
-        // when the rows are laid out in a narrow window; it is the only warning allowed here.
-        pageWarnings().removeIf([](const QString& warning) {
-            return warning.contains("PanelInfoButton.qml") && warning.contains("Binding loop detected for property \"implicitHeight\"");
-        });
+        // A panel's info opens in the narrow window too, without warnings (checked after each case).
+        const std::function<QQuickItem*(QQuickItem*)> infoBelow = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->objectName().startsWith("permission-info-") && item->isVisible())
+                return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = infoBelow(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem* info = infoBelow(view);
+        QVERIFY(info);
+        QVERIFY(QMetaObject::invokeMethod(info, "clicked"));
+        QObject* dialog = info->findChild<QObject*>("permissionInfoDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(dialog->property("width").toReal() <= 480 - 32);
     }
 
     void aLiveStoreListsAnInvitedMember()
