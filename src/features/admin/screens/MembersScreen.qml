@@ -104,17 +104,19 @@ Page {
             Layout.fillWidth: true
             spacing: 8
             Repeater {
+                // A fixed list: a list made again whenever a right resolves would make its
+                // buttons again while the row lays them out.
                 model: [
-                    { label: "Equipment", path: "/equipment", open: screen.viewModel.canOpenEquipment },
-                    { label: "Licenses", path: "/licenses", open: screen.viewModel.canOpenLicenses },
-                    { label: "Complaints", path: "/complaints", open: screen.viewModel.canOpenComplaints }
+                    { label: "Equipment", path: "/equipment", right: "canOpenEquipment" },
+                    { label: "Licenses", path: "/licenses", right: "canOpenLicenses" },
+                    { label: "Complaints", path: "/complaints", right: "canOpenComplaints" }
                 ]
                 delegate: Button {
                     required property var modelData
                     objectName: "shortcut-" + modelData.label
                     text: modelData.label
                     flat: true
-                    enabled: modelData.open
+                    enabled: screen.viewModel[modelData.right]
                     onClicked: AppRouter.router.push(modelData.path)
                 }
             }
