@@ -100,6 +100,20 @@ private slots:
         QObject* roles = page.object("changeRoleDialog");
         QTRY_VERIFY(roles->property("opened").toBool());
         QCOMPARE(roles->property("title").toString(), QStringLiteral("Change Role: ") + member->displayName);
+        // Each choice's radio stands clear of its two lines, at the end of the row.
+        int radios = 0;
+        for (QQuickItem* choice : roles->property("contentItem").value<QQuickItem*>()->childItems()) {
+            if (!choice->inherits("QQuickRadioDelegate"))
+                continue;
+            ++radios;
+            auto* indicator = choice->property("indicator").value<QQuickItem*>();
+            auto* lines = choice->property("contentItem").value<QQuickItem*>();
+            QVERIFY(indicator && lines && lines->childItems().size() == 2);
+            QVERIFY(indicator->x() + indicator->width() <= choice->width());
+            for (QQuickItem* line : lines->childItems())
+                QVERIFY(line->mapToItem(choice, QPointF(line->width(), 0)).x() <= indicator->x());
+        }
+        QCOMPARE(radios, 5);
         page.picture(QStringLiteral("change_role_dialog"));
         QMetaObject::invokeMethod(roles, "close");
     }

@@ -263,8 +263,10 @@ Page {
         }
     }
 
+    // The popups over the window do not inherit the app's accent: each names it.
     Dialog {
         id: inviteDialog
+        Material.accent: AppColors.primary
         objectName: "inviteDialog"
         anchors.centerIn: parent
         modal: true
@@ -379,6 +381,7 @@ Page {
 
     Dialog {
         id: roleDialog
+        Material.accent: AppColors.primary
         objectName: "changeRoleDialog"
         property string selected: ""
         anchors.centerIn: parent
@@ -391,14 +394,31 @@ Page {
             Repeater {
                 model: screen.viewModel.roleChoices()
                 delegate: RadioDelegate {
+                    id: choice
                     required property var modelData
                     Layout.fillWidth: true
+                    // With a text the style puts the indicator at the end; the two lines keep
+                    // clear of it.
+                    text: modelData.label
                     checked: roleDialog.selected === modelData.role
                     onClicked: roleDialog.selected = modelData.role
                     contentItem: ColumnLayout {
                         spacing: 0
-                        Label { text: modelData.label; font.bold: true }
-                        Label { text: modelData.description; color: screen.shades.secondaryText; font.pixelSize: AppTypography.scaled(12) }
+                        Label {
+                            Layout.fillWidth: true
+                            Layout.rightMargin: choice.indicator.width + choice.spacing
+                            text: choice.modelData.label
+                            elide: Text.ElideRight
+                            font.bold: true
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            Layout.rightMargin: choice.indicator.width + choice.spacing
+                            text: choice.modelData.description
+                            elide: Text.ElideRight
+                            color: screen.shades.secondaryText
+                            font.pixelSize: AppTypography.scaled(12)
+                        }
                     }
                 }
             }
@@ -419,6 +439,7 @@ Page {
 
     Dialog {
         id: removeDialog
+        Material.accent: AppColors.primary
         objectName: "removeMemberDialog"
         anchors.centerIn: parent
         modal: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import core.design
 import core.widgets
 
 // What a panel covers: a tooltip, and on press a dialog with the same text. The dialog is made at
@@ -30,6 +31,8 @@ ToolButton {
         Dialog {
             id: dialog
             objectName: "permissionInfoDialog"
+            // Over the window, where the app's accent is not inherited.
+            Material.accent: AppColors.primary
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
