@@ -27,7 +27,9 @@ const QHash<QString, QList<Grant>>& storeCollections()
         // Bills are never deleted by members.
         {"bills", {{"/billing", "view create update"}, {"/bills", "view"}, {"/dashboard", "view"}, {"/reports", "view"}}},
         {"counters", {{"/billing", "view create update"}}},
-        {"orders", {{"/tables", all}, {"/kitchen", "view update"}, {"/billing", "view update"}}},
+        // The kitchen's line states and billing's mark are judged on their own
+        // (recordFollowUpChange, allowsOrderFlow), not as edits.
+        {"orders", {{"/tables", all}, {"/kitchen", "view"}, {"/billing", "view"}}},
         {"tables", {{"/tables", all}, {"/billing", "view update"}}},
         // A sale's and a wastage entry's stock changes, and the QR menu's visibility switch, are
         // judged on their own (recordFollowUpChange), not as edits.
@@ -146,13 +148,45 @@ bool changesStatusOnly(const WriteOperation* write)
     return changesOnly(write, QStringLiteral("status"));
 }
 
+// The kitchen's change of an order: the same lines in the same order, each with its product, name,
+// price and quantity as stored, in one of the line states; the order's status, when it comes too,
+// one the line states give, and only while the order is open.
+bool movesOnlyLineStates(const std::optional<QVariantMap>& stored, const WriteOperation& write)
+{
+    static const QStringList kept{QStringLiteral("productId"), QStringLiteral("name"), QStringLiteral("price"),
+                                  QStringLiteral("quantity")};
+    static const QStringList lineStates{QStringLiteral("pending"), QStringLiteral("preparing"), QStringLiteral("ready"),
+                                        QStringLiteral("served")};
+    static const QStringList derivedStates{QStringLiteral("preparing"), QStringLiteral("ready"), QStringLiteral("served")};
+    const QVariant written = write.data.value(QStringLiteral("items"));
+    if (!stored || written.typeId() != QMetaType::QVariantList)
+        return false;
+    const QVariantList before = stored->value(QStringLiteral("items")).toList();
+    const QVariantList after = written.toList();
+    if (before.size() != after.size())
+        return false;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const QVariantMap was = before.at(i).toMap();
+        const QVariantMap now = after.at(i).toMap();
+        if (std::any_of(kept.begin(), kept.end(), [&](const QString& key) { return was.value(key) != now.value(key); })
+            || !lineStates.contains(now.value(QStringLiteral("status")).toString()))
+            return false;
+    }
+    if (!write.data.contains(QStringLiteral("status")))
+        return true;
+    const QString open = normalised(stored->value(QStringLiteral("status")));
+    return derivedStates.contains(write.data.value(QStringLiteral("status")).toString())
+        && open != QLatin1String("billed") && open != QLatin1String("cancelled");
+}
+
 // Changes of one field under a right other than the record's own, as the services' guards check
 // them: a sale (create on "/billing") lowers the stock of the products it sold, a wastage entry
 // (create on "/wastage") that of the ingredient it names, the clock-in (create on
-// "/my-attendance") is closed by its clock-out, and the QR menu (update on "/qr-menu") shows or
-// hides a product. Any other change to them needs their own right.
+// "/my-attendance") is closed by its clock-out, the QR menu (update on "/qr-menu") shows or
+// hides a product, and the kitchen (update on "/kitchen") moves an order's line states. Any
+// other change to them needs their own right.
 bool recordFollowUpChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
-                          const StoreRules::ModuleRights& rights)
+                          const std::optional<QVariantMap>& stored, const StoreRules::ModuleRights& rights)
 {
     struct FollowUp
     {
@@ -161,6 +195,8 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
         QStringList alongside;
         QString route;
         QString action;
+        // What the change must keep besides its fields; none: nothing more.
+        bool (*keeps)(const std::optional<QVariantMap>& stored, const WriteOperation& write) = nullptr;
     };
     static const QString create = QStringLiteral("create");
     static const QList<FollowUp> followUps{
@@ -172,14 +208,27 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
          QStringLiteral("/my-attendance"), create},
         {QStringLiteral("products"), QStringLiteral("showInQrMenu"), {}, QStringLiteral("/qr-menu"),
          QStringLiteral("update")},
+        {QStringLiteral("orders"), QStringLiteral("items"), {QStringLiteral("status")}, QStringLiteral("/kitchen"),
+         QStringLiteral("update"), movesOnlyLineStates},
     };
     if (operation != StoreOperation::Update)
         return false;
     for (const FollowUp& followUp : followUps) {
         if (collection == followUp.collection && changesOnly(write, followUp.field, followUp.alongside))
-            return rights.value(followUp.route).contains(followUp.action);
+            return rights.value(followUp.route).contains(followUp.action)
+                && (!followUp.keeps || followUp.keeps(stored, *write));
     }
     return false;
+}
+
+// A table is deleted only when it is available: one holding guests, an order or a reservation
+// stays. A table without a status reads as available.
+bool isFreeTable(const std::optional<QVariantMap>& stored)
+{
+    if (!stored)
+        return true;
+    const QVariant status = stored->value(QStringLiteral("status"));
+    return !status.isValid() || status.isNull() || normalised(status) == QLatin1String("available");
 }
 
 // A record addressed to the caller's verified e-mail (an invitation).
@@ -293,12 +342,15 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         if (!reading && suspended)
             return false;
         const QString& collection = segments.at(2);
+        if (operation == StoreOperation::Delete && collection == QLatin1String("tables") && segments.size() == 4
+            && !isFreeTable(stored))
+            return false;
         // Member records change only through the member handlers, which check the rights.
         if (owner)
             return reading || collection != QLatin1String("members");
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
-        if (recordFollowUpChange(collection, operation, write, rights))
+        if (recordFollowUpChange(collection, operation, write, stored, rights))
             return true;
         const auto row = storeCollections().constFind(collection);
         if (row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)))

@@ -28,6 +28,29 @@ StoreRules tableRules()
     return StoreRules({{StoreRulesTable::operatorEmail()}, storeMemberRights});
 }
 
+QVariantList storedLines();
+
+// The stored lines with the first one in another state, and one more of its fields changed.
+QVariantList lines(const QString& firstState, const QString& field = {}, const QVariant& value = {})
+{
+    QVariantList items = storedLines();
+    QVariantMap first = items.first().toMap();
+    first.insert("status", firstState);
+    if (!field.isEmpty())
+        first.insert(field, value);
+    items.first() = first;
+    return items;
+}
+
+// Two lines of an order the kitchen is cooking, as the till writes them.
+QVariantList storedLines()
+{
+    return {QVariantMap{{"productId", "p1"}, {"name", "Paneer Tikka"}, {"price", 220.0}, {"quantity", qint64(2)},
+                        {"unit", "pcs"}, {"status", "preparing"}, {"kotNumber", qint64(1)}},
+            QVariantMap{{"productId", "p2"}, {"name", "Butter Naan"}, {"price", 45.0}, {"quantity", qint64(4)},
+                        {"unit", "pcs"}, {"status", "pending"}, {"kotNumber", qint64(1)}}};
+}
+
 }  // namespace
 
 class TestStoreRules : public QObject
@@ -211,6 +234,40 @@ private slots:
         QTest::newRow("billing cancels nothing") << billing << order << QVariantMap{{"status", "cancelled"}} << false;
         QTest::newRow("the kitchen moves no table") << kitchen << table << occupy << false;
         QTest::newRow("the kitchen moves lines") << kitchen << order << QVariantMap{{"items", QVariantList{}}} << true;
+
+        // The kitchen moves line states and nothing else of an order.
+        const QString cooking = "users/ownerA/orders/o2";
+        const QString closed = "users/ownerA/orders/o3";
+        const QVariantMap ready{{"items", lines("ready")}, {"updatedAt", qint64(1)}};
+        QTest::newRow("the kitchen readies a line") << kitchen << cooking << ready << true;
+        QTest::newRow("the kitchen readies a line and the order")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready")}, {"status", "ready"}} << true;
+        QTest::newRow("the kitchen, view only") << QVariantMap{{"/kitchen", QVariantList{"view"}}} << cooking << ready << false;
+        QTest::newRow("the kitchen reprices a line")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready", "price", 1.0)}} << false;
+        QTest::newRow("the kitchen changes a quantity")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready", "quantity", qint64(9))}} << false;
+        QTest::newRow("the kitchen renames a line")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready", "name", "Water")}} << false;
+        QTest::newRow("the kitchen adds a line")
+            << kitchen << cooking << QVariantMap{{"items", QVariantList(lines("ready")) << storedLines().first()}} << false;
+        QTest::newRow("the kitchen drops a line")
+            << kitchen << cooking << QVariantMap{{"items", QVariantList{lines("ready").first()}}} << false;
+        QTest::newRow("the kitchen's unknown line state")
+            << kitchen << cooking << QVariantMap{{"items", lines("eaten")}} << false;
+        QTest::newRow("the kitchen cancels the order")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready")}, {"status", "cancelled"}} << false;
+        QTest::newRow("the kitchen bills the order")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready")}, {"status", "billed"}} << false;
+        QTest::newRow("the kitchen discounts the order")
+            << kitchen << cooking << QVariantMap{{"items", lines("ready")}, {"discount", 50.0}} << false;
+        QTest::newRow("the kitchen's status alone") << kitchen << cooking << QVariantMap{{"status", "ready"}} << false;
+        QTest::newRow("the kitchen reopens a billed order")
+            << kitchen << closed << QVariantMap{{"items", lines("served")}, {"status", "served"}} << false;
+        // Billing's update right edits no order.
+        const QVariantMap till{{"/billing", QVariantList{"view", "create", "update"}}};
+        QTest::newRow("the till discounts an order") << till << cooking << QVariantMap{{"discount", 50.0}} << false;
+        QTest::newRow("the till moves lines") << till << cooking << ready << false;
     }
 
     void orderFlowsWriteUnderTheirOwnRights()
@@ -223,12 +280,57 @@ private slots:
                                                 {"permissionMode", "custom_only"}, {"customPermissions", rights}});
         write("users/ownerA/tables/t1", {{"number", qint64(1)}, {"status", "available"}});
         write("users/ownerA/orders/o1", {{"orderNumber", qint64(12)}, {"status", "served"}});
+        write("users/ownerA/orders/o2", {{"orderNumber", qint64(13)}, {"status", "preparing"}, {"items", storedLines()}});
+        write("users/ownerA/orders/o3", {{"orderNumber", qint64(14)}, {"status", "billed"}, {"items", storedLines()}});
         const StoreCaller caller = callerOf(callerNamed("custom"));
         const auto error = errorOf([&] { return m_ruled->commit(caller, oneWrite(WriteOperation::update(path, update))); });
         if (allowed)
             QVERIFY2(!error, error ? qPrintable(error->message()) : "");
         else
             QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+    }
+
+    // A table with guests, an order or a reservation is never deleted, not even by its owner; the
+    // kitchen's view of orders reads them.
+    void onlyAvailableTablesAreDeleted_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<bool>("allowed");
+        for (const char* caller : {"owner", "custom"}) {
+            const QString who = QString::fromLatin1(caller);
+            QTest::addRow("%s, available", caller) << who << QVariant("available") << true;
+            QTest::addRow("%s, no status", caller) << who << QVariant() << true;
+            QTest::addRow("%s, occupied", caller) << who << QVariant("occupied") << false;
+            QTest::addRow("%s, reserved", caller) << who << QVariant("reserved") << false;
+            QTest::addRow("%s, billing", caller) << who << QVariant("billing") << false;
+        }
+    }
+
+    void onlyAvailableTablesAreDeleted()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QVariant, status);
+        QFETCH(bool, allowed);
+        write("users/ownerA/members/m-custom",
+              {{"email", "custom@quelmo.test"}, {"role", "custom"}, {"status", "active"}, {"permissionMode", "custom_only"},
+               {"customPermissions", QVariantMap{{"/tables", QVariantList{"view", "create", "update", "delete"}},
+                                                 {"/kitchen", QVariantList{"view"}}}}});
+        QVariantMap table{{"number", qint64(3)}};
+        if (status.isValid())
+            table.insert("status", status);
+        write("users/ownerA/tables/t3", table);
+        write("users/ownerA/orders/o2", {{"orderNumber", qint64(13)}, {"status", "preparing"}});
+        const StoreCaller who = callerOf(callerNamed(caller));
+        const auto error = errorOf([&] { return m_ruled->commit(who, oneWrite(WriteOperation::remove("users/ownerA/tables/t3"))); });
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        } else {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            QVERIFY(m_store->read("users/ownerA/tables/t3"));
+        }
+        QVERIFY(!errorOf([&] { return m_ruled->getDocument(who, "users/ownerA/orders/o2"); }));
+        QVERIFY(!errorOf([&] { return m_ruled->runQuery(who, collectionOf("users/ownerA/orders/o2")); }));
     }
 
     // The QR menu's two writes, under update on "/qr-menu": the template on the store's document and
