@@ -228,6 +228,55 @@ private slots:
         QTRY_COMPARE(model->shownTables().size(), 1);
     }
 
+    // The service keeps to available tables itself, on both engines and offline, whatever the
+    // page offered.
+    void theServiceDeletesOnlyAnAvailableTable_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("deleted");
+        const QList<std::pair<const char*, bool>> statuses{
+            {"available", true}, {"occupied", false}, {"reserved", false}, {"billing", false}};
+        for (const auto& [status, deleted] : statuses) {
+            QTest::addRow("demo, %s", status) << Engine::demo << false << QString::fromLatin1(status) << deleted;
+            QTest::addRow("cloud, %s", status) << Engine::cloud << false << QString::fromLatin1(status) << deleted;
+            QTest::addRow("cloud offline, %s", status) << Engine::cloud << true << QString::fromLatin1(status) << deleted;
+        }
+    }
+    void theServiceDeletesOnlyAnAvailableTable()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, offline);
+        QFETCH(QString, status);
+        QFETCH(bool, deleted);
+        cleanup();
+        m_store = std::make_unique<SharedStore>(engine);
+        m_till = std::make_unique<Till>(*m_store, QStringLiteral("till"));
+        seedStore(till());
+        till().seed("tables/t3", {{"number", qint64(3)}, {"status", status}});
+        till().settle();
+        till().cutLink(offline);
+        TaskProbe<void> removal(till().tables().deleteTable("t3"));
+        if (deleted) {
+            // Offline the removal waits in the queue; the device's copy goes at once.
+            QTRY_VERIFY(!till().stored("tables/t3"));
+            till().cutLink(false);
+            ClockRuns::finish(removal, m_store->clock);
+            QVERIFY2(!removal.hasError(), qPrintable(removal.errorText()));
+            till().settle();
+        } else {
+            ClockRuns::finish(removal, m_store->clock);
+            QVERIFY2(removal.errorText().contains(TableService::onlyAvailableDeleted), qPrintable(removal.errorText()));
+        }
+        if (m_store->store) {
+            const std::optional<StoredDocument> held = m_store->store->read(storePath + "tables/t3");
+            QCOMPARE(held.has_value(), !deleted);
+        }
+        if (!deleted)
+            QCOMPARE(till().stored("tables/t3")->value("status").toString(), status);
+    }
+
     void theMenusFollowTheRights_data()
     {
         QTest::addColumn<QStringList>("actions");

@@ -312,7 +312,7 @@ QVariantList TablesScreenModel::chooserRows(const QString& action) const
     QVariantList rows;
     for (const TableModel& table : m_tables.records()) {
         const bool free = table.status == TableStatus::available;
-        const QString detail = deleting && !free ? QStringLiteral("Only available tables can be deleted")
+        const QString detail = deleting && !free ? TableService::onlyAvailableDeleted
                                                  : QStringLiteral("Capacity ") + QString::number(table.capacity);
         rows.append(QVariantMap{{QStringLiteral("id"), table.id},
                                 {QStringLiteral("name"), table.displayName()},

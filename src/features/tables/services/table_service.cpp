@@ -5,6 +5,7 @@
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
+#include "core/data/db/transaction.h"
 #include "core/data/db/write_batch.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/error_text.h"
@@ -16,6 +17,23 @@
 
 namespace {
 const QString route = QStringLiteral("/tables");
+
+// A table with guests, an order or a reservation stays; one without a status reads as available.
+void refuseUnlessAvailable(const DocumentSnapshot& table)
+{
+    const QVariant status = table.get(FieldPath(QStringLiteral("status")));
+    if (status.isValid() && !status.isNull() && status != QVariant(enumName(TableStatus::available)))
+        throw DatabaseError::state(TableService::onlyAvailableDeleted);
+}
+
+QCoro::Task<> removeIfAvailable(Transaction& transaction, DocumentReference document)
+{
+    const DocumentSnapshot snapshot = co_await transaction.get(document);
+    if (!snapshot.exists())
+        co_return;
+    refuseUnlessAvailable(snapshot);
+    transaction.remove(document);
+}
 }
 
 TableService::TableService(const AppDatabase& database, const ActiveStoreManager& activeStore,
@@ -116,7 +134,27 @@ QCoro::Task<> TableService::setTableStatus(QString tableId, TableStatus status, 
 QCoro::Task<> TableService::deleteTable(QString tableId)
 {
     co_await m_guard.requireAction(route, PermissionAction::delete_);
-    co_await tables().doc(tableId).remove();
+    const DocumentReference document = tables().doc(tableId);
+    std::function<QCoro::Task<>(Transaction&)> step = [document](Transaction& transaction) {
+        return removeIfAvailable(transaction, document);
+    };
+    bool refusedOffline = false;
+    try {
+        co_await document.database().runTransaction(std::move(step));
+    } catch (const DatabaseError& error) {
+        // Unavailable: the engine could not reach the store of record and sent nothing.
+        if (error.kind() != DatabaseError::Kind::Unavailable)
+            throw;
+        refusedOffline = true;
+    }
+    if (!refusedOffline)
+        co_return;
+    qDebug().noquote() << "⚠️ Table transaction refused offline; deleting by this device's copy";
+    const DocumentSnapshot snapshot = co_await document.get();
+    if (!snapshot.exists())
+        co_return;
+    refuseUnlessAvailable(snapshot);
+    co_await document.remove();
 }
 
 QCoro::Task<> TableService::assignServer(QString tableId, QString serverId, QString serverName)

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <chrono>
 #include <optional>
 
@@ -19,6 +20,7 @@ class TableService
 {
 public:
     static constexpr std::chrono::milliseconds createWait{10000};
+    static inline const QString onlyAvailableDeleted = QStringLiteral("Only available tables can be deleted");
 
     TableService(const AppDatabase& database, const ActiveStoreManager& activeStore, const ModuleMutationGuard& guard,
                  Clock& clock);
@@ -38,6 +40,8 @@ public:
     QCoro::Task<> updateTableStatus(QString tableId, TableStatus status, std::optional<QString> currentOrderId = {});
     // The status write itself, unguarded: for flows that have passed a guard of their own.
     QCoro::Task<> setTableStatus(QString tableId, TableStatus status, std::optional<QString> currentOrderId = {});
+    // Only an available table goes, judged in a transaction (offline, by this device's copy);
+    // any other fails with `onlyAvailableDeleted` and nothing is written.
     QCoro::Task<> deleteTable(QString tableId);
     // Two empty texts unassign the table.
     QCoro::Task<> assignServer(QString tableId, QString serverId, QString serverName);
