@@ -126,8 +126,8 @@ private slots:
             << QList<OrderItem>{orderLine("A", 45.5, 2)} << 0.0 << 0.0 << 0.0 << 91.0 << 91.0;
         QTest::newRow("service charge on the order total, before the discount")
             << QList<OrderItem>{orderLine("A", 200, 1)} << 50.0 << 5.0 << 10.0 << 160.0 << 200.0;
-        QTest::newRow("a discount above the order is not clamped")
-            << QList<OrderItem>{orderLine("A", 200, 1)} << 250.0 << 0.0 << 0.0 << -50.0 << 200.0;
+        QTest::newRow("the service charge keeps a large discount above zero")
+            << QList<OrderItem>{orderLine("A", 200, 1)} << 205.0 << 5.0 << 10.0 << 5.0 << 200.0;
     }
     void amounts()
     {
@@ -193,8 +193,8 @@ private slots:
         QTest::addColumn<bool>("withGuest");
         QTest::addColumn<bool>("credit");
         QTest::newRow("credit with a guest") << PaymentMethod::udhar << true << true;
-        QTest::newRow("credit without a guest") << PaymentMethod::udhar << false << false;
         QTest::newRow("cash with a guest") << PaymentMethod::cash << true << false;
+        QTest::newRow("cash without a guest") << PaymentMethod::cash << false << false;
     }
     void saveRoadByPayment()
     {
@@ -242,6 +242,51 @@ private slots:
         QCOMPARE(made.loyaltyPoints, points);
         QCOMPARE(made.loyaltyDiscount, request.loyaltyDiscount);
         QCOMPARE(made.total, 650.0);
+    }
+
+    // The service's own checks, whatever the page let through: a bill below zero, or credit owed
+    // by nobody, is refused before a number is taken or anything saved.
+    void impossibleBillsAreRefused_data()
+    {
+        QTest::addColumn<PaymentMethod>("method");
+        QTest::addColumn<bool>("withGuest");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("credit without a guest") << PaymentMethod::udhar << false << 0.0 << 0.0
+                                                << BillingService::creditNeedsCustomer;
+        QTest::newRow("a discount above the order") << PaymentMethod::cash << true << 750.0 << 0.0
+                                                    << BillingService::negativeTotal;
+        QTest::newRow("a discount above the order and its charge") << PaymentMethod::upi << false << 771.0 << 10.0
+                                                                   << BillingService::negativeTotal;
+        QTest::newRow("credit below zero") << PaymentMethod::udhar << true << 701.0 << 0.0 << BillingService::negativeTotal;
+        QTest::newRow("exactly zero") << PaymentMethod::cash << false << 700.0 << 0.0 << QString();
+    }
+    void impossibleBillsAreRefused()
+    {
+        QFETCH(PaymentMethod, method);
+        QFETCH(bool, withGuest);
+        QFETCH(double, discount);
+        QFETCH(double, percent);
+        QFETCH(QString, refusal);
+        BillingService::OrderBill request = creditFor(order700());
+        request.paymentMethod = method;
+        if (!withGuest)
+            request.customerId.reset();
+        request.discount = discount;
+        request.serviceChargePercent = percent;
+        TaskProbe<BillModel> made(m_service->createBillFromOrder(request));
+        QTRY_VERIFY(made.isDone());
+        if (refusal.isEmpty()) {
+            QVERIFY2(!made.hasError(), qPrintable(made.errorText()));
+            QCOMPARE(made.value().total, 0.0);
+            QCOMPARE(m_bills->saves.size(), 1);
+            return;
+        }
+        QVERIFY(made.errorText().contains(refusal));
+        QVERIFY(m_bills->saves.isEmpty());
+        QCOMPARE(m_bills->nextNumber, qint64(1001));
+        QCOMPARE(m_activity, 0);
     }
 
     void aRefusalWritesNothing()

@@ -389,12 +389,12 @@ double OrderBillingScreenModel::subtotal() const
 
 double OrderBillingScreenModel::serviceCharge() const
 {
-    return m_serviceChargePercent * subtotal() / 100;
+    return BillingService::orderServiceCharge(subtotal(), m_serviceChargePercent);
 }
 
 double OrderBillingScreenModel::total() const
 {
-    return subtotal() - m_couponDiscount - m_loyaltyDiscount + serviceCharge();
+    return BillingService::orderBillTotal(subtotal(), m_couponDiscount + m_loyaltyDiscount, m_serviceChargePercent);
 }
 
 QString OrderBillingScreenModel::summaryAmount(double amount)
@@ -450,11 +450,11 @@ void OrderBillingScreenModel::generateBill()
     }
     const double shownTotal = total();
     if (shownTotal < 0) {
-        say(negativeTotal, SnackBarTone::error);
+        say(BillingService::negativeTotal, SnackBarTone::error);
         return;
     }
     if (m_paymentMethod == PaymentMethod::udhar && !m_customerId) {
-        say(creditNeedsCustomer, SnackBarTone::error);
+        say(BillingService::creditNeedsCustomer, SnackBarTone::error);
         return;
     }
     if (m_paymentMethod == PaymentMethod::udhar && m_redeemedPoints > 0) {

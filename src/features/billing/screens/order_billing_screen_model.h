@@ -73,8 +73,6 @@ public:
     static constexpr std::chrono::milliseconds saveLimit{20000};
     static inline const QString saveTimedOut =
         QStringLiteral("Bill save timed out. Please check internet and try again.");
-    static inline const QString negativeTotal = QStringLiteral("Bill total cannot be negative");
-    static inline const QString creditNeedsCustomer = QStringLiteral("Select a customer for credit payment.");
     static inline const QString creditWithPoints =
         QStringLiteral("Remove loyalty points before choosing credit payment.");
     static inline const QString couponRefused = QStringLiteral("Coupon is invalid or expired");

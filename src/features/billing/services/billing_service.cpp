@@ -1,6 +1,7 @@
 #include "features/billing/services/billing_service.h"
 
 #include "core/async/async_mutex.h"
+#include "core/data/db/database_error.h"
 #include "core/utils/clock.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -17,19 +18,27 @@ QString BillingService::orderBillId(const OrderBill& request)
     return (reward ? QStringLiteral("reward_order_") : QStringLiteral("order_bill_")) + request.order.id;
 }
 
+double BillingService::orderServiceCharge(double orderTotal, double serviceChargePercent)
+{
+    return serviceChargePercent * orderTotal / 100;
+}
+
+double BillingService::orderBillTotal(double orderTotal, double discount, double serviceChargePercent)
+{
+    return orderTotal - discount + orderServiceCharge(orderTotal, serviceChargePercent);
+}
+
 BillModel BillingService::buildOrderBill(const OrderBill& request, const QString& billId, qint64 billNumber,
                                          const Timestamp& now)
 {
     const OrderModel& order = request.order;
     const double orderTotal = order.total();
-    const double serviceCharge = request.serviceChargePercent * orderTotal / 100;
     BillModel bill;
     bill.id = billId;
     bill.billNumber = billNumber;
     for (const OrderItem& line : order.items)
         bill.items.append(line.toCartItem());
-    // Not clamped: the order page refuses a total below zero before it asks.
-    bill.total = orderTotal - request.discount + serviceCharge;
+    bill.total = orderBillTotal(orderTotal, request.discount, request.serviceChargePercent);
     bill.paymentMethod = request.paymentMethod;
     bill.customerId = request.customerId;
     bill.customerName = request.customerName;
@@ -48,7 +57,7 @@ BillModel BillingService::buildOrderBill(const OrderBill& request, const QString
     bill.couponCode = request.couponCode;
     bill.loyaltyPoints = request.loyaltyPoints;
     bill.loyaltyDiscount = request.loyaltyDiscount;
-    bill.serviceCharge = serviceCharge;
+    bill.serviceCharge = orderServiceCharge(orderTotal, request.serviceChargePercent);
     return bill;
 }
 
@@ -56,6 +65,11 @@ QCoro::Task<BillModel> BillingService::createBillFromOrder(OrderBill request)
 {
     const Collaborators& collaborators = m_collaborators;
     co_await collaborators.guard->requireAction(QStringLiteral("/billing"), PermissionAction::create);
+    // A credit bill without its customer would be saved as a plain one, owed by nobody.
+    if (request.paymentMethod == PaymentMethod::udhar && !request.customerId)
+        throw DatabaseError::state(creditNeedsCustomer);
+    if (orderBillTotal(request.order.total(), request.discount, request.serviceChargePercent) < 0)
+        throw DatabaseError::state(negativeTotal);
 
     const QString orderId = request.order.id;
     // Declared before the turn, so it runs after the turn is given back: once no other call of
@@ -76,7 +90,7 @@ QCoro::Task<BillModel> BillingService::createBillFromOrder(OrderBill request)
         co_return BillModel(*existing);
     const qint64 billNumber = co_await collaborators.bills->getNextBillNumber();
     const BillModel bill = buildOrderBill(request, orderBillId(request), billNumber, collaborators.clock->now());
-    if (request.paymentMethod == PaymentMethod::udhar && request.customerId)
+    if (request.paymentMethod == PaymentMethod::udhar)
         co_await collaborators.bills->saveBillWithUdharAtomic(bill, *request.customerId, bill.total);
     else
         co_await collaborators.bills->saveBillLocally(bill);

@@ -49,16 +49,26 @@ public:
         PaymentMethod paymentMethod = PaymentMethod::cash;
     };
 
+    static inline const QString negativeTotal = QStringLiteral("Bill total cannot be negative");
+    static inline const QString creditNeedsCustomer = QStringLiteral("Select a customer for credit payment.");
+
     explicit BillingService(Collaborators collaborators);
     ~BillingService();
+
+    // The service charge: a percent of the order's total.
+    static double orderServiceCharge(double orderTotal, double serviceChargePercent);
+    // What an order's bill comes to, as the order page shows it and the bill saves it: the order's
+    // total with the discount taken off and the service charge added; not clamped.
+    static double orderBillTotal(double orderTotal, double discount, double serviceChargePercent);
 
     // The id an order's bill is saved under: one per order, so a second save replaces the first.
     static QString orderBillId(const OrderBill& request);
     static BillModel buildOrderBill(const OrderBill& request, const QString& billId, qint64 billNumber,
                                     const Timestamp& now);
 
-    // The saved bill. A refusal of the create right on "/billing", a failed number or a failed
-    // save reaches the caller, and nothing is written before the right is checked.
+    // The saved bill. A refusal of the create right on "/billing", a total below zero
+    // (`negativeTotal`), credit without a customer (`creditNeedsCustomer`), a failed number or a
+    // failed save reaches the caller, and nothing is written before the checks.
     QCoro::Task<BillModel> createBillFromOrder(OrderBill request);
 
 private:
