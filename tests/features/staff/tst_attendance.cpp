@@ -206,6 +206,44 @@ private slots:
         }
     }
 
+    // A member clocks in and out under create on "/my-attendance" (or on "/staff"), as the store
+    // of record judges it; viewing their own attendance is not enough.
+    void clockingNeedsTheCreateRight_data()
+    {
+        QTest::addColumn<QVariantMap>("rights");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own attendance, view") << QVariantMap{{"/my-attendance", QStringList{"view"}}} << false;
+        QTest::newRow("own attendance, view and create")
+            << QVariantMap{{"/my-attendance", QStringList{"view", "create"}}} << true;
+        QTest::newRow("staff, create") << QVariantMap{{"/staff", QStringList{"view", "create"}}} << true;
+        QTest::newRow("staff, view") << QVariantMap{{"/staff", QStringList{"view"}}} << false;
+    }
+    void clockingNeedsTheCreateRight()
+    {
+        QFETCH(QVariantMap, rights);
+        QFETCH(bool, allowed);
+        StoreMember member = memberRecord(StoreRole::staff);
+        member.permissionMode = PermissionMode::customOnly;
+        PermissionMap permissions;
+        for (auto it = rights.begin(); it != rights.end(); ++it)
+            permissions.insert(it.key(), it.value().toStringList());
+        member.permissions = permissions;
+        store().seed("users/store1/members/member1", member.toFirestore());
+        store().signInToStore1("member1");
+        store().publishKeys();
+        const QString in = failureText(attendance().clockIn("s1", "Ravi"));
+        const QString out = failureText(attendance().clockOut("s1"));
+        if (allowed) {
+            QCOMPARE(in, QStringLiteral("no failure"));
+            QCOMPARE(out, QStringLiteral("no failure"));
+            QCOMPARE(attendanceDocs().first().value("status").toString(), QStringLiteral("clockedOut"));
+        } else {
+            QVERIFY2(in.contains("permission"), qPrintable(in));
+            QVERIFY2(out.contains("permission"), qPrintable(out));
+            QVERIFY(attendanceDocs().isEmpty());
+        }
+    }
+
     void aSecondClockInIsRefusedOnEveryTill()
     {
         const AttendanceModel first = awaitTask(attendance().clockIn("s1", "Ravi"));

@@ -55,8 +55,8 @@ QCoro::Task<> AttendanceService::requireAttendanceCreate(ClockSource source) con
         co_await m_services.guard.requireAction(staffRoute, PermissionAction::create);
         co_return;
     }
+    // As the store of record judges it: a clock-in is a create, its clock-out rides on it.
     const QList<ModuleActionRequirement> anyOf{{QStringLiteral("/my-attendance"), PermissionAction::create},
-                                               {QStringLiteral("/my-attendance"), PermissionAction::view},
                                                {staffRoute, PermissionAction::create}};
     co_await m_services.guard.requireAnyAction(anyOf);
 }
