@@ -242,6 +242,12 @@ private slots:
         QTest::newRow("the kitchen readies a line") << kitchen << cooking << ready << true;
         QTest::newRow("the kitchen readies a line and the order")
             << kitchen << cooking << QVariantMap{{"items", lines("ready")}, {"status", "ready"}} << true;
+        QVariantList asReals = lines("ready");
+        QVariantMap realQuantity = asReals.first().toMap();
+        realQuantity.insert("quantity", 2.0);
+        asReals.first() = realQuantity;
+        QTest::newRow("the kitchen's quantity read back as a real") << kitchen << cooking << QVariantMap{{"items", asReals}}
+                                                                   << true;
         QTest::newRow("the kitchen, view only") << QVariantMap{{"/kitchen", QVariantList{"view"}}} << cooking << ready << false;
         QTest::newRow("the kitchen reprices a line")
             << kitchen << cooking << QVariantMap{{"items", lines("ready", "price", 1.0)}} << false;
