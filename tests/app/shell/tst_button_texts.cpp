@@ -52,7 +52,9 @@ private slots:
         QTest::newRow("demo banner register") << "import features.auth\nDemoModeBanner {}" << "Register" << asWritten;
         QTest::newRow("demo exit dialog") << "import features.auth\nDemoModeBanner {}" << "Exit Demo" << asWritten;
         QTest::newRow("maintenance") << "import app\nMaintenanceScreen {}" << "↻  Try Again" << asWritten;
-        QTest::newRow("panel info close") << "import features.permissions\nPanelInfoButton {}" << "Close" << asWritten;
+        // The info dialog is made at the first press.
+        QTest::newRow("panel info close") << "import features.permissions\nPanelInfoButton { Component.onCompleted: clicked() }"
+                                          << "Close" << asWritten;
     }
     void buttonsKeepTheirTextsCase()
     {

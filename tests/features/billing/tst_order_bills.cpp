@@ -48,6 +48,16 @@ BillingService::OrderBill creditFor(const OrderModel& order)
     return request;
 }
 
+// The order of 700 paid by the method, for the guest Gita or for nobody.
+BillingService::OrderBill paidBy(PaymentMethod method, bool withGuest)
+{
+    BillingService::OrderBill request = creditFor(order700());
+    request.paymentMethod = method;
+    if (!withGuest)
+        request.customerId.reset();
+    return request;
+}
+
 // The reward function as the server runs it: the bill goes into the store under its own id.
 CloudFunctionHelper::Transport rewardFunction(std::shared_ptr<Database> records, std::shared_ptr<QList<QVariantMap>> calls)
 {
@@ -201,10 +211,7 @@ private slots:
         QFETCH(PaymentMethod, method);
         QFETCH(bool, withGuest);
         QFETCH(bool, credit);
-        BillingService::OrderBill request = creditFor(order700());
-        request.paymentMethod = method;
-        if (!withGuest)
-            request.customerId.reset();
+        BillingService::OrderBill request = paidBy(method, withGuest);
         bill(request);
         QCOMPARE(m_bills->saves.size(), 1);
         const FakeBillBook::Save save = m_bills->saves.first();
@@ -269,10 +276,7 @@ private slots:
         QFETCH(double, discount);
         QFETCH(double, percent);
         QFETCH(QString, refusal);
-        BillingService::OrderBill request = creditFor(order700());
-        request.paymentMethod = method;
-        if (!withGuest)
-            request.customerId.reset();
+        BillingService::OrderBill request = paidBy(method, withGuest);
         request.discount = discount;
         request.serviceChargePercent = percent;
         TaskProbe<BillModel> made(m_service->createBillFromOrder(request));
