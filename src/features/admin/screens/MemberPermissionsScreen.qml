@@ -137,8 +137,10 @@ Page {
                 width: parent.width
                 Label { text: sectionHead.section; font.bold: true }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: screen.shades.divider }
+                // No spacing: the headings stand over the rows' 72-wide columns and end where they end.
                 RowLayout {
-                    Label { Layout.preferredWidth: matrix.tableWidth - 4 * 72; text: "Panel"; font.bold: true; font.pixelSize: AppTypography.scaled(12) }
+                    spacing: 0
+                    Label { Layout.fillWidth: true; text: "Panel"; font.bold: true; font.pixelSize: AppTypography.scaled(12) }
                     Repeater {
                         model: screen.actions
                         delegate: Label {
@@ -166,8 +168,9 @@ Page {
             Material.background: screen.shades.card
             RowLayout {
                 width: matrix.tableWidth - 16
+                spacing: 0
                 RowLayout {
-                    Layout.preferredWidth: matrix.tableWidth - 4 * 72 - 16
+                    Layout.fillWidth: true
                     Label {
                         text: panelRow.record.label
                         textFormat: Text.PlainText
