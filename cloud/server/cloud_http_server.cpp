@@ -42,8 +42,9 @@ void write(QHttpServerResponder& responder, const CloudReply& reply)
 }
 
 CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits,
-                                 QObject* parent)
-    : QAbstractHttpServer(parent), m_host(std::move(host)), m_endpoints(std::move(endpoints)), m_limiter(limits)
+                                 QString secureOrigin, QObject* parent)
+    : QAbstractHttpServer(parent), m_host(std::move(host)), m_secureOrigin(std::move(secureOrigin)),
+      m_endpoints(std::move(endpoints)), m_limiter(limits)
 {
 }
 
@@ -85,6 +86,10 @@ QCoro::Task<CloudReply> CloudHttpServer::serve(CloudRequest request)
 {
     if (request.header("Host") != m_host)
         co_return CloudReply::error(421, QStringLiteral("This server answers only as %1").arg(QString::fromLatin1(m_host)));
+    // Anyone on the network can read plain HTTP: what it carries must be worth nothing to them.
+    if (!m_secureOrigin.isEmpty() && request.carriesCredentials())
+        co_return CloudReply::error(403, QStringLiteral("Requests that carry a token or a password are taken only over "
+                                                        "TLS, at %1").arg(m_secureOrigin));
     for (CloudEndpoint* endpoint : m_endpoints) {
         if (!endpoint->serves(request))
             continue;

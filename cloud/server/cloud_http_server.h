@@ -14,9 +14,11 @@ class CloudHttpServer final : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    // `host` is the one Host header accepted, "127.0.0.1:<port>".
+    // `host` is the one Host header accepted, "127.0.0.1:<port>". A front with `secureOrigin`
+    // is plain HTTP on the restaurant's network: it refuses every request that carries a
+    // credential (CloudRequest::carriesCredentials), naming the TLS address they go to.
     CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits = {},
-                    QObject* parent = nullptr);
+                    QString secureOrigin = {}, QObject* parent = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -27,6 +29,7 @@ private:
     QCoro::Task<CloudReply> serve(CloudRequest request);
 
     QByteArray m_host;
+    QString m_secureOrigin;
     std::vector<CloudEndpoint*> m_endpoints;
     ClientLimiter m_limiter;
 };

@@ -23,6 +23,9 @@ struct CloudRequest
     // The bearer token of the "Authorization" header: none without the header, empty when the
     // header is there but is not a bearer token.
     std::optional<QString> bearerToken() const;
+    // Whether it carries a token, a key or a password anywhere: a credential header, a query
+    // item, or a field of a JSON, form or CBOR body.
+    bool carriesCredentials() const;
 };
 
 struct CloudReply

@@ -1,5 +1,7 @@
 #include "server/local_cloud.h"
+#include "server/cloud_certificate.h"
 #include "server/cloud_http_server.h"
+#include "server/pairing_endpoint.h"
 #include "server/store_bridge.h"
 #include "server/store_endpoint.h"
 #include "server/store_listen_channel.h"
@@ -16,14 +18,43 @@
 #include "store/document_store_thread.h"
 #include "store/rules/ruled_store.h"
 
+#include "core/config/pairing_code.h"
 #include "core/data/db/database_error.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkInterface>
 #include <QSaveFile>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QUrl>
+
+namespace {
+
+// "192.168.1.20:53117", "[fe80::1]:53117": the Host header of a front on that address.
+QByteArray hostOfFront(const QString& address, quint16 port)
+{
+    const QString place = address.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(address) : address;
+    return QStringLiteral("%1:%2").arg(place).arg(port).toLatin1();
+}
+
+QString originOfFront(const char* scheme, const QString& address, quint16 port)
+{
+    return QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(hostOfFront(address, port));
+}
+
+void keepText(const QString& path, const QByteArray& text, const QString& what)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw LocalCloudStartError(QStringLiteral("The local cloud cannot keep its %1 in %2").arg(what, path));
+}
+
+}
 
 // What runs on the server's thread, made there in this order and destroyed there in reverse.
 struct LocalCloud::Services
@@ -40,6 +71,14 @@ struct LocalCloud::Services
     std::unique_ptr<StoreEndpoint> storeEndpoint;
     std::unique_ptr<StoreListenChannel> listenChannel;
     std::unique_ptr<CloudHttpServer> server;
+    // The network face, when open: gone before the services it serves.
+    struct Network
+    {
+        std::unique_ptr<PairingEndpoint> pairing;
+        std::unique_ptr<CloudHttpServer> secure;
+        std::unique_ptr<CloudHttpServer> guests;
+    };
+    std::unique_ptr<Network> network;
 };
 
 LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
@@ -168,6 +207,151 @@ void LocalCloud::start()
     m_thread.start();
     QMetaObject::invokeMethod(m_anchor.get(), [this, socket = socket.release()] { serve(socket); }, Qt::QueuedConnection);
     qInfo().noquote() << "☁️ Local cloud listening on" << origin();
+
+    const QString kept = keptNetworkAddress();
+    if (!kept.isEmpty()) {
+        try {
+            openToNetwork(kept);
+        } catch (const LocalCloudStartError& error) {
+            // The choice stays: the address may be back at the next start.
+            qWarning().noquote() << "🌐 The local cloud stays on this machine:" << error.what();
+        }
+    }
+}
+
+QString LocalCloud::NetworkFace::secureOrigin() const
+{
+    return originOfFront("https", address, port);
+}
+
+QString LocalCloud::NetworkFace::guestOrigin() const
+{
+    return originOfFront("http", address, guestPort);
+}
+
+QString LocalCloud::NetworkFace::pairingCode() const
+{
+    return PairingCode::of(address, port, fingerprint).text();
+}
+
+QString LocalCloud::networkFilePath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("network.json"));
+}
+
+QString LocalCloud::keptNetworkAddress() const
+{
+    QFile file(networkFilePath(folder()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("address")).toString();
+}
+
+void LocalCloud::openToNetwork(const QString& address)
+{
+    if (!isRunning())
+        throw LocalCloudStartError(QStringLiteral("The local cloud is not running"));
+    const QHostAddress host(address);
+    if (host.isNull() || !QNetworkInterface::allAddresses().contains(host))
+        throw LocalCloudStartError(QStringLiteral("%1 is not an address of this machine").arg(address));
+    if (m_network && m_network->address == host.toString())
+        return;
+    if (m_network)
+        closeToNetwork();
+
+    CloudCertificate certificate;
+    try {
+        certificate = CloudCertificate::keptIn(folder());
+    } catch (const std::exception& error) {
+        throw LocalCloudStartError(QString::fromUtf8(error.what()));
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate.certificate);
+    tls.setPrivateKey(certificate.key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto secure = std::make_unique<QSslServer>();
+    secure->setSslConfiguration(tls);
+    if (!secure->listen(host, m_port))
+        throw LocalCloudStartError(QStringLiteral("The local cloud cannot listen on %1 port %2: %3")
+                                       .arg(host.toString()).arg(m_port).arg(secure->errorString()));
+
+    const QString guestPortFile = QDir(folder()).filePath(QStringLiteral("guest_port"));
+    QFile keptGuestPort(guestPortFile);
+    const quint16 guestPort = keptGuestPort.open(QIODevice::ReadOnly) ? quint16(keptGuestPort.readAll().trimmed().toUInt()) : 0;
+    auto guests = std::make_unique<QTcpServer>();
+    if (!guests->listen(host, guestPort))
+        throw LocalCloudStartError(QStringLiteral("The local cloud cannot listen for the guest pages on %1 port %2 "
+                                                  "(kept in %3): %4")
+                                       .arg(host.toString()).arg(guestPort).arg(guestPortFile, guests->errorString()));
+    if (guestPort == 0)
+        keepText(guestPortFile, QByteArray::number(guests->serverPort()), QStringLiteral("guest pages' port"));
+    const QJsonObject choice{{QStringLiteral("address"), host.toString()}};
+    keepText(networkFilePath(folder()), QJsonDocument(choice).toJson(QJsonDocument::Compact),
+             QStringLiteral("network setting"));
+
+    const NetworkFace face{host.toString(), m_port, guests->serverPort(), certificate.fingerprint()};
+    secure->moveToThread(&m_thread);
+    guests->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        m_anchor.get(), [this, secure = secure.release(), guests = guests.release(), face] { serveNetwork(secure, guests, face); },
+        Qt::QueuedConnection);
+    m_network = face;
+    qInfo().noquote() << "🌐 Local cloud open to the network at" << face.secureOrigin() << "(guest pages at"
+                      << face.guestOrigin() + QLatin1Char(')');
+}
+
+void LocalCloud::closeToNetwork()
+{
+    QFile::remove(networkFilePath(folder()));
+    if (!m_network)
+        return;
+    QMetaObject::invokeMethod(
+        m_anchor.get(), [this] {
+            if (m_services)
+                m_services->network.reset();
+        },
+        Qt::BlockingQueuedConnection);
+    m_network.reset();
+    qInfo().noquote() << "🌐 Local cloud closed to the network";
+}
+
+void LocalCloud::serveNetwork(QSslServer* secure, QTcpServer* guests, const NetworkFace& face)
+{
+    std::unique_ptr<QSslServer> ownedSecure(secure);
+    std::unique_ptr<QTcpServer> ownedGuests(guests);
+    if (!m_services)
+        return;
+    Services& services = *m_services;
+    auto network = std::make_unique<Services::Network>();
+    network->pairing = std::make_unique<PairingEndpoint>(QJsonObject{
+        {QStringLiteral("projectId"), m_options.projectId},
+        {QStringLiteral("webApiKey"), m_webApiKey},
+        {QStringLiteral("storageBucket"), storageBucket()},
+        {QStringLiteral("fingerprint"), QString::fromLatin1(face.fingerprint.toHex())},
+        {QStringLiteral("loopbackOrigin"), origin()},
+        {QStringLiteral("guestOrigin"), face.guestOrigin()},
+    });
+    const std::vector<CloudEndpoint*> endpoints{services.identityEndpoint.get(), services.functionsHost.get(),
+                                                services.storageEndpoint.get(), services.remoteConfigEndpoint.get(),
+                                                services.storeEndpoint.get()};
+    std::vector<CloudEndpoint*> secureEndpoints = endpoints;
+    secureEndpoints.push_back(network->pairing.get());
+    const QByteArray secureHost = hostOfFront(face.address, face.port);
+    network->secure = std::make_unique<CloudHttpServer>(secureHost, secureEndpoints, m_options.requestLimits);
+    network->guests = std::make_unique<CloudHttpServer>(hostOfFront(face.address, face.guestPort), endpoints,
+                                                        m_options.requestLimits, face.secureOrigin());
+    CloudHttpServer* server = network->secure.get();
+    StoreListenChannel* channel = services.listenChannel.get();
+    QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel, secureHost] {
+        while (server->hasPendingWebSocketConnections())
+            channel->accept(server->nextPendingWebSocketConnection(), secureHost);
+    });
+    // The guest front has no listen channel: every listen carries a token. With nobody connected
+    // to its upgrade signal, the HTTP server drops a WebSocket upgrade there.
+    network->secure->bind(ownedSecure.release());
+    network->guests->bind(ownedGuests.release());
+    services.network = std::move(network);
 }
 
 void LocalCloud::serve(QTcpServer* socket)
@@ -233,7 +417,7 @@ void LocalCloud::serve(QTcpServer* socket)
     };
     services->storeEndpoint = std::make_unique<StoreEndpoint>(*services->ruledStore, callerOf);
     const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
-    services->listenChannel = std::make_unique<StoreListenChannel>(*services->ruledStore, callerOf, host);
+    services->listenChannel = std::make_unique<StoreListenChannel>(*services->ruledStore, callerOf);
     services->server = std::make_unique<CloudHttpServer>(
         host, std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
                                           services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
@@ -241,9 +425,9 @@ void LocalCloud::serve(QTcpServer* socket)
         m_options.requestLimits);
     CloudHttpServer* server = services->server.get();
     StoreListenChannel* channel = services->listenChannel.get();
-    QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel] {
+    QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel, host] {
         while (server->hasPendingWebSocketConnections())
-            channel->accept(server->nextPendingWebSocketConnection());
+            channel->accept(server->nextPendingWebSocketConnection(), host);
     });
     services->server->bind(socket);
     m_services = std::move(services);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,7 @@ class FunctionsHost;
 class IdentityEndpoint;
 class LocalIdentity;
 class Outbox;
+class QSslServer;
 class QTcpServer;
 class RemoteConfigEndpoint;
 class ObjectStorage;
@@ -35,9 +37,10 @@ public:
 // The embedded stand-in for the hosted cloud: it owns "local_cloud/" in the data folder (the
 // store of record, identity, storage, remote configuration template, outbox) and serves its
 // HTTP-shaped services and the store of record (HTTP and a WebSocket channel, every call
-// judged by the store's rules) on 127.0.0.1 only, from a thread of its own. The port is the setting when there is one, else the one kept in the
+// judged by the store's rules) on 127.0.0.1, from a thread of its own. The port is the setting when there is one, else the one kept in the
 // folder, else a free one chosen at the first start and kept, so addresses handed out (download
-// links, QR codes) stay valid.
+// links, QR codes) stay valid. An owner may open it to the restaurant's network as well (see
+// openToNetwork); until then nothing but this machine reaches it.
 class LocalCloud final : public QObject
 {
     Q_OBJECT
@@ -95,15 +98,47 @@ public:
 
     static QString portFilePath(const QString& folder);
 
+    // The cloud as the restaurant's network reaches it: every service over TLS on the chosen
+    // address at the cloud's own port, with the certificate kept in the folder; the guest
+    // pages, which carry no credentials, also over plain HTTP there at a port of their own
+    // (kept too), where every request carrying a token or a password is refused.
+    struct NetworkFace
+    {
+        QString address;
+        quint16 port = 0;
+        quint16 guestPort = 0;
+        QByteArray fingerprint;   // SHA-256 of the certificate
+
+        // "https://<address>:<port>" and "http://<address>:<guestPort>".
+        QString secureOrigin() const;
+        QString guestOrigin() const;
+        // What another machine types to join (core/config/pairing_code.h).
+        QString pairingCode() const;
+    };
+
+    // Opens the running cloud to the network on `address`, one of this machine's, and keeps the
+    // choice, so the next start opens it again. Throws LocalCloudStartError (nothing opened)
+    // when it is not running, the address is not this machine's, a port is taken or the
+    // certificate cannot be made.
+    void openToNetwork(const QString& address);
+    // Back to this machine only; forgets the choice. Open connections from the network end.
+    void closeToNetwork();
+    const std::optional<NetworkFace>& networkFace() const { return m_network; }
+    // The address kept by the last openToNetwork; empty when the cloud stays on this machine.
+    QString keptNetworkAddress() const;
+    static QString networkFilePath(const QString& folder);
+
 private:
     std::unique_ptr<QTcpServer> listen();
     void serve(QTcpServer* socket);
+    void serveNetwork(QSslServer* secure, QTcpServer* guests, const NetworkFace& face);
 
     Options m_options;
     Clock& m_clock;
     FunctionRegistry m_functions;
     std::vector<std::pair<QString, UploadWatcher>> m_uploadWatchers;
     quint16 m_port = 0;
+    std::optional<NetworkFace> m_network;
     QString m_webApiKey;
     std::shared_ptr<DocumentStoreThread> m_store;
     QThread m_thread;

@@ -244,9 +244,8 @@ private:
     std::set<qint64> m_opening;
 };
 
-StoreListenChannel::StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QByteArray host,
-                                       QObject* parent)
-    : QObject(parent), m_store(store), m_callerOf(std::move(callerOf)), m_host(std::move(host))
+StoreListenChannel::StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QObject* parent)
+    : QObject(parent), m_store(store), m_callerOf(std::move(callerOf))
 {
     m_callerCheck.setInterval(callerCheckInterval);
     connect(&m_callerCheck, &QTimer::timeout, this, &StoreListenChannel::checkCallers);
@@ -254,12 +253,12 @@ StoreListenChannel::StoreListenChannel(RuledStore& store, StoreEndpoint::CallerO
 
 StoreListenChannel::~StoreListenChannel() = default;
 
-void StoreListenChannel::accept(std::unique_ptr<QWebSocket> socket)
+void StoreListenChannel::accept(std::unique_ptr<QWebSocket> socket, const QByteArray& host)
 {
     const QNetworkRequest request = socket->request();
     // A web page may open a WebSocket to any address: only this machine's programs, which send
     // no origin, are served.
-    if (request.url().path() != path || request.rawHeader("Host") != m_host || !socket->origin().isEmpty()) {
+    if (request.url().path() != path || request.rawHeader("Host") != host || !socket->origin().isEmpty()) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not served here"));
         socket.release()->deleteLater();
         return;

@@ -29,13 +29,13 @@ public:
     static inline const QString path = QStringLiteral("/v1/store/listen");
     static constexpr std::chrono::milliseconds callerCheckInterval{2000};
 
-    // `host` is the one Host header accepted, as the HTTP front takes it.
-    StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QByteArray host, QObject* parent = nullptr);
+    StoreListenChannel(RuledStore& store, StoreEndpoint::CallerOf callerOf, QObject* parent = nullptr);
     ~StoreListenChannel() override;
 
     // Takes a connection the HTTP front upgraded; closes it unless it asked for this channel
-    // under the cloud's own address and without a web page's origin.
-    void accept(std::unique_ptr<QWebSocket> socket);
+    // under that front's address (`host`, the one Host header it accepts) and without a web
+    // page's origin.
+    void accept(std::unique_ptr<QWebSocket> socket, const QByteArray& host);
 
 private:
     class Session;
@@ -44,7 +44,6 @@ private:
 
     RuledStore& m_store;
     StoreEndpoint::CallerOf m_callerOf;
-    QByteArray m_host;
     std::map<Session*, std::unique_ptr<Session>> m_sessions;
     QTimer m_callerCheck;
 };

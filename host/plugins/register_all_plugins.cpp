@@ -5,6 +5,7 @@
 #include "authentication/cloud_identity_client.h"
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
 #include "clipboard/qt_clipboard.h"
+#include "cloud_network/local_cloud_network.h"
 #include "connectivity/network_connectivity.h"
 #include "database/embedded_cloud_database.h"
 #include "database/network_store_link.h"
@@ -13,6 +14,7 @@
 #include "document_printing/deferred_printing.h"
 #include "file_selector/desktop_file_picker.h"
 #include "geolocation/qt_geolocation.h"
+#include "http/joined_cloud.h"
 #include "http/network_http_client.h"
 #include "sharing/desktop_share_sheet.h"
 #include "storage/cloud_storage_client.h"
@@ -28,18 +30,31 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QWebSocket>
 
 namespace {
-// A link to the local cloud's store of record for whoever the identity service has signed in.
-std::shared_ptr<RemoteStore> storeLinkOf(const LocalCloud& cloud, HttpClient& http,
+// The cloud this program works on: its own local cloud, or the one of the machine it joined.
+struct ServedCloud
+{
+    QUrl origin;
+    QUrl remoteConfigFetchUrl;
+    // The joined machine's pinned certificate; the program's own cloud needs none.
+    const PinnedNetworkAccess* pins = nullptr;
+};
+
+// A link to the served store of record for whoever the identity service has signed in.
+std::shared_ptr<RemoteStore> storeLinkOf(const ServedCloud& served, HttpClient& http,
                                          std::function<IdentityService*()> identity)
 {
-    return std::make_shared<NetworkStoreLink>(QUrl(cloud.origin()), http, NetworkStoreLink::tokensOf(std::move(identity)),
-                                              Clock::system());
+    auto link = std::make_shared<NetworkStoreLink>(served.origin, http, NetworkStoreLink::tokensOf(std::move(identity)),
+                                                   Clock::system());
+    if (const PinnedNetworkAccess* pins = served.pins)
+        link->setChannelSetUp([pins](QWebSocket& socket, const QUrl& url) { pins->guard(socket, url); });
+    return link;
 }
 
 std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment, HttpClient& http,
-                                    LocalCloud* cloud, const PlatformRegistry& registry)
+                                    const std::optional<ServedCloud>& served, const PlatformRegistry& registry)
 {
     if (name == QLatin1String(PluginNames::cloudDatabase)) {
         auto database = std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
@@ -47,9 +62,9 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
                                                                 deployment.cloud.useLocalCloud, Clock::system());
         // The client is one more caller of the cloud's store of record, judged by its rules
         // under the signed-in user's ID token like any other machine's.
-        if (cloud && cloud->isRunning()) {
-            database->useLink([cloud, &http, &registry] {
-                return storeLinkOf(*cloud, http, [&registry] {
+        if (served) {
+            database->useLink([served = *served, &http, &registry] {
+                return storeLinkOf(served, http, [&registry] {
                     return registry.find<IdentityService>(PluginNames::authentication);
                 });
             });
@@ -57,7 +72,7 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
         return database;
     }
     if (name == QLatin1String(PluginNames::remoteConfig)) {
-        const QUrl fetchUrl = cloud && cloud->isRunning() ? QUrl(cloud->remoteConfigFetchUrl()) : QUrl();
+        const QUrl fetchUrl = served ? served->remoteConfigFetchUrl : QUrl();
         return std::make_unique<CloudRemoteConfig>(CloudRemoteConfig::defaultStatePath(), fetchUrl, http, Clock::system());
     }
     if (name == QLatin1String(PluginNames::authentication))
@@ -118,17 +133,49 @@ LocalCloud* startLocalCloud(PlatformRegistry& registry)
     registry.provide<LocalCloud>(std::move(cloud));
     return started;
 }
+
+// The machine this program joined, when it joined one and uses the local cloud at all.
+std::optional<JoinedCloud> joinedCloud()
+{
+    if (!DeploymentSettings::standard().cloud.useLocalCloud)
+        return std::nullopt;
+    try {
+        return JoinedCloud::keptIn(EmbeddedCloudDatabase::defaultDataFolder());
+    } catch (const JoinError& error) {
+        qCritical().noquote() << "❌ The joined store cannot be used:" << error.what();
+    }
+    return std::nullopt;
+}
 }
 
 void registerAllPlugins(PlatformRegistry& registry)
 {
-    LocalCloud* cloud = startLocalCloud(registry);
-    const DeploymentSettings& deployment = DeploymentSettings::standard();
+    const std::optional<JoinedCloud> joined = joinedCloud();
     auto http = std::make_unique<NetworkHttpClient>();
-    HttpClient& client = *http;
+    NetworkHttpClient& client = *http;
     registry.provide<HttpClient>(std::move(http));
+    // A joined program uses the serving machine's cloud and starts none of its own.
+    LocalCloud* cloud = joined ? nullptr : startLocalCloud(registry);
+    std::optional<ServedCloud> served;
+    if (joined) {
+        joined->trustIn(client.access());
+        const QString origin = joined->origin.toString(QUrl::StripTrailingSlash);
+        DeploymentSettings::adoptLocalCloud(origin, joined->webApiKey, joined->storageBucket);
+        served = ServedCloud{joined->origin,
+                             QUrl(QStringLiteral("%1/v1/projects/%2/namespaces/firebase:fetch?key=%3")
+                                      .arg(origin, joined->projectId,
+                                           QString::fromLatin1(QUrl::toPercentEncoding(joined->webApiKey)))),
+                             &client.access()};
+        qInfo().noquote() << "🌐 Working on the store served at" << origin;
+    } else if (cloud && cloud->isRunning()) {
+        served = ServedCloud{QUrl(cloud->origin()), QUrl(cloud->remoteConfigFetchUrl())};
+    }
+    if (cloud || joined)
+        registry.provide<CloudNetwork>(
+            std::make_unique<LocalCloudNetwork>(cloud, joined, EmbeddedCloudDatabase::defaultDataFolder()));
+    const DeploymentSettings& deployment = DeploymentSettings::standard();
     for (const QString& name : PluginNames::inRegistrationOrder()) {
-        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment, client, cloud, registry);
+        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment, client, served, registry);
         plugin->setObjectName(name);
         registry.registerPlugin(name, std::move(plugin));
     }
@@ -139,13 +186,13 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
     registry.provide<DocumentsFolder>(std::make_unique<XdgDocumentsFolder>());
     registry.provide<Clipboard>(std::make_unique<QtClipboard>());
-    // The web app's pages are this program's, served under the local cloud's address.
-    if (cloud && cloud->isRunning())
+    // The web app's pages are this program's, served under the cloud's address.
+    if (served)
         registry.provide<LocalWebApp>(std::make_unique<LocalWebAppHost>(
             LocalWebAppHost::Settings{DeploymentSettings::standard(),
-                                      [cloud, &client](IdentityService& identity) {
+                                      [served = *served, &client](IdentityService& identity) {
                                           const QPointer<IdentityService> signedIn(&identity);
-                                          return storeLinkOf(*cloud, client, [signedIn] { return signedIn.data(); });
+                                          return storeLinkOf(served, client, [signedIn] { return signedIn.data(); });
                                       }},
             client, registry.find<UrlLauncher>(PluginNames::urlLauncher), Clock::system()));
 }

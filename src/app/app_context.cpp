@@ -26,6 +26,7 @@
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
 #include "core/platform/clipboard.h"
+#include "core/platform/cloud_network.h"
 #include "core/platform/cloud_storage.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/file_picker.h"
@@ -283,6 +284,8 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     // Copies reach the clipboard by its type alone, as it is asked for.
     if (Clipboard* clipboard = platform.findService<Clipboard>())
         context->m_services->add(*clipboard);
+    if (CloudNetwork* network = platform.findService<CloudNetwork>())
+        context->m_services->add(*network);
     return context;
 }
 

@@ -4,20 +4,25 @@
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database.h"
 #include "core/utils/clock.h"
+#include "joined_cloud.h"
 #include "network_http_client.h"
+
+#include "core/config/pairing_code.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QUrl>
+#include <QWebSocket>
 #include <cstdio>
 #include <unistd.h>
 
 // A headless till for the two-program tests: the cloud database client with a cache of its own
 // over the network link to a served store of record, signed in with the ID token it is given,
-// its paths in the owner's tree. Arguments: origin, ID token, cache file, owner uid. Commands on
-// stdin, one a line:
+// its paths in the owner's tree. Arguments: origin, ID token, cache file, owner uid. An origin that
+// is a pairing code joins that machine first over TLS, as a joining program does: "joined" once
+// it did, "refused <why>" and exit status 3 when it would not. Commands on stdin, one a line:
 //   listen <collection>      reports "seen <collection>/<id> <n>" for each document the store
 //                            confirmed (no pending write), whenever a snapshot shows it
 //   write <collection>/<id> <n>
@@ -52,6 +57,23 @@ QCoro::Task<> writeOne(Database database, QString root, QString path, qint64 n, 
     }
 }
 
+struct JoinOutcome
+{
+    std::optional<JoinedCloud> joined;
+    QString refusal;
+};
+
+QCoro::Task<JoinOutcome> tryJoin(QString code, NetworkHttpClient& http)
+{
+    JoinOutcome outcome;
+    try {
+        outcome.joined = co_await JoinedCloud::join(std::move(code), http);
+    } catch (const JoinError& error) {
+        outcome.refusal = QString::fromUtf8(error.what());
+    }
+    co_return outcome;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -65,9 +87,20 @@ int main(int argc, char** argv)
     const QString token = arguments.at(2);
     const QString root = QStringLiteral("users/") + arguments.at(4) + QLatin1Char('/');
     NetworkHttpClient http;
+    QUrl origin(arguments.at(1));
+    if (PairingCode::parse(arguments.at(1))) {
+        const JoinOutcome outcome = QCoro::waitFor(tryJoin(arguments.at(1), http));
+        if (!outcome.joined) {
+            say(QStringLiteral("refused ") + outcome.refusal);
+            return 3;
+        }
+        origin = outcome.joined->origin;
+        say(QStringLiteral("joined"));
+    }
     auto network = std::make_shared<NetworkStoreLink>(
-        QUrl(arguments.at(1)), http, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
-        Clock::system());
+        origin, http, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, Clock::system());
+    PinnedNetworkAccess& pins = http.access();
+    network->setChannelSetUp([&pins](QWebSocket& socket, const QUrl& url) { pins.guard(socket, url); });
     const Database database(CloudDatabase::open(arguments.at(3), network, Clock::system()));
     std::vector<StreamSubscription> listens;
 

@@ -197,6 +197,8 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         request.setRawHeader("Authorization", QByteArrayLiteral("Bearer ") + token->toLatin1());
     m_channelToken = token;
     m_socket = std::make_unique<QWebSocket>();
+    if (m_channelSetUp)
+        m_channelSetUp(*m_socket, url);
     m_socket->setMaxAllowedIncomingFrameSize(64 * 1024 * 1024);
     m_socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
     connect(m_socket.get(), &QWebSocket::connected, this, [this] {

@@ -48,6 +48,9 @@ public:
     void unfollow(quint64 id) override;
 
     bool isChannelOpen() const { return m_channelOpen; }
+    // Called on each new channel socket before it opens (a joined machine pins its certificate).
+    using ChannelSetUp = std::function<void(QWebSocket& socket, const QUrl& url)>;
+    void setChannelSetUp(ChannelSetUp setUp) { m_channelSetUp = std::move(setUp); }
 
 signals:
     // The follow has what its target held (or what changed since its resume point).
@@ -84,6 +87,7 @@ private:
     std::map<quint64, Follow> m_follows;
     quint64 m_nextFollow = 0;
     std::unique_ptr<QWebSocket> m_socket;
+    ChannelSetUp m_channelSetUp;
     bool m_opening = false;
     bool m_channelOpen = false;
     // Counts the channels opened: a listen sent late goes only on the channel it was meant for.

@@ -68,6 +68,9 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(QByteArray method, HttpRequest
     if (*cancelled)
         throw HttpTransportError(HttpTransportError::Kind::Cancelled, QStringLiteral("Request cancelled"));
 
+    const QString refused = PinnedNetworkAccess::refusalOf(owned.get());
+    if (!refused.isEmpty())
+        throw HttpTransportError(HttpTransportError::Kind::Refused, refused);
     const QVariant status = owned->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw HttpTransportError(HttpTransportError::Kind::Network, owned->errorString());

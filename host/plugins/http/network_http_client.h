@@ -1,9 +1,10 @@
 #pragma once
 #include "core/platform/http_client.h"
+#include "pinned_network_access.h"
 
-#include <QNetworkAccessManager>
-
-// The HTTP client over Qt Network. Requests to this machine never go through a proxy.
+// The HTTP client over Qt Network. Requests to this machine never go through a proxy. A
+// machine whose certificate is pinned (a joined local cloud) is reached only while it shows
+// that certificate; otherwise the call fails as Refused, saying why.
 class NetworkHttpClient final : public HttpClient
 {
     Q_OBJECT
@@ -12,6 +13,8 @@ public:
 
     QCoro::Task<HttpResponse> send(QByteArray method, HttpRequest request, HttpCallOptions options) override;
 
+    PinnedNetworkAccess& access() { return m_manager; }
+
 private:
-    QNetworkAccessManager m_manager;
+    PinnedNetworkAccess m_manager;
 };

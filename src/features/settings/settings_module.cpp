@@ -7,6 +7,13 @@ using R = RouteEntry;
 QList<ScreenDescriptor> SettingsModule::screens()
 {
     return {
+        {.screen = "StoreNetworkScreen",
+         .component = "qrc:/qt/qml/features/settings/screens/StoreNetworkScreen.qml",
+         .routes = {R::quiet("/settings/network", "StoreNetworkScreen")},
+         .shell = Shells::store,
+         .order = 155,
+         .permissionModule = QStringLiteral("/settings"),
+         .crumb = Crumb{"Store Network"}},
         {.screen = "SettingsWebScreen",
          .routes = {R::quiet("/settings/attendance", "SettingsWebScreen",
                              RouteBuilders::with("SettingsWebScreen", {{"tab", "attendance"}})),

@@ -1,0 +1,129 @@
+#include "features/settings/screens/store_network_screen_model.h"
+
+#include "app/app_context.h"
+#include "core/platform/cloud_network.h"
+#include "core/platform/identity_service.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+
+#include <exception>
+
+StoreNetworkScreenModel::StoreNetworkScreenModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+}
+
+StoreNetworkScreenModel::StoreNetworkScreenModel(AppContext& context, QObject* parent) : StoreNetworkScreenModel(parent)
+{
+    attachTo(&context);
+}
+
+void StoreNetworkScreenModel::attach(AppContext* context)
+{
+    m_context = context;
+    m_network = context ? context->services().find<CloudNetwork>() : nullptr;
+    if (m_network)
+        connect(m_network, &CloudNetwork::changed, this, &StoreNetworkScreenModel::refresh);
+    if (context)
+        connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, this, &StoreNetworkScreenModel::changed);
+    refresh();
+}
+
+void StoreNetworkScreenModel::refresh()
+{
+    if (!m_network) {
+        m_state = {};
+        setStatus(Status::Empty);
+        emit changed();
+        return;
+    }
+    const CloudNetwork::State state = m_network->state();
+    m_state = {state.joined, state.joinedTo, state.open, state.address, state.pairingCode, state.guestAddress,
+               state.addresses};
+    if (state.open)
+        m_chosen = std::max<qsizetype>(0, state.addresses.indexOf(state.address));
+    setStatus(Status::Ready);
+    emit changed();
+}
+
+// The owner of the store open here: the one whose own store it is.
+bool StoreNetworkScreenModel::canChange() const
+{
+    if (!m_context || !m_network)
+        return false;
+    const IdentityService* identity = m_context->auth().identity();
+    const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
+    const std::optional<QString> store = m_context->activeStore().storeId();
+    return user && store && *store == user->uid && !m_context->auth().state().isDemoMode;
+}
+
+bool StoreNetworkScreenModel::allowed()
+{
+    if (canChange())
+        return true;
+    say(ownerOnlyText, SnackBarTone::error);
+    return false;
+}
+
+int StoreNetworkScreenModel::addressIndex() const
+{
+    return m_state.addresses.isEmpty() ? -1 : std::min<int>(m_chosen, int(m_state.addresses.size()) - 1);
+}
+
+void StoreNetworkScreenModel::chooseAddress(int index)
+{
+    if (index < 0 || index >= m_state.addresses.size() || index == m_chosen)
+        return;
+    m_chosen = index;
+    if (m_state.open)
+        setOpen(true);
+    else
+        emit changed();
+}
+
+void StoreNetworkScreenModel::setOpen(bool open)
+{
+    if (!m_network || !allowed()) {
+        emit changed();
+        return;
+    }
+    try {
+        if (!open) {
+            m_network->close();
+        } else if (addressIndex() < 0) {
+            say(QStringLiteral("This machine has no network address: connect it to the restaurant's network first."),
+                SnackBarTone::error);
+        } else {
+            m_network->open(m_state.addresses.at(addressIndex()));
+        }
+    } catch (const std::exception& error) {
+        say(QString::fromUtf8(error.what()), SnackBarTone::error);
+    }
+    refresh();
+}
+
+void StoreNetworkScreenModel::join(const QString& code)
+{
+    if (!m_network || m_joining || !allowed())
+        return;
+    m_joining = true;
+    m_joinText.clear();
+    emit changed();
+    run(m_network->join(code), [this] {
+        m_joining = false;
+        m_joinText = QStringLiteral("Joined. Restart the program to work on the serving machine's store.");
+        emit changed();
+    }, [this](const QString& error) {
+        m_joining = false;
+        m_joinText = error;
+        emit changed();
+    });
+}
+
+void StoreNetworkScreenModel::leave()
+{
+    if (!m_network || !allowed())
+        return;
+    m_network->leave();
+    m_joinText = QStringLiteral("Left. Restart the program to work on this machine's own store.");
+    emit changed();
+}
