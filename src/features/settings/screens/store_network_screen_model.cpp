@@ -2,7 +2,6 @@
 
 #include "app/app_context.h"
 #include "core/platform/cloud_network.h"
-#include "core/platform/identity_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 #include <exception>
@@ -23,8 +22,11 @@ void StoreNetworkScreenModel::attach(AppContext* context)
     m_network = context ? context->services().find<CloudNetwork>() : nullptr;
     if (m_network)
         connect(m_network, &CloudNetwork::changed, this, &StoreNetworkScreenModel::refresh);
-    if (context)
+    if (context) {
         connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, this, &StoreNetworkScreenModel::changed);
+        m_owner = context->providers().watch<CurrentStoreOwnerProvider>();
+        connect(m_owner.get(), &ProviderBase::changed, this, &StoreNetworkScreenModel::changed);
+    }
     refresh();
 }
 
@@ -45,15 +47,12 @@ void StoreNetworkScreenModel::refresh()
     emit changed();
 }
 
-// The owner of the store open here: the one whose own store it is.
+// The owner of the store open here, as the store itself says (never during a demo).
 bool StoreNetworkScreenModel::canChange() const
 {
-    if (!m_context || !m_network)
+    if (!m_context || !m_network || m_context->auth().state().isDemoMode || !m_owner)
         return false;
-    const IdentityService* identity = m_context->auth().identity();
-    const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
-    const std::optional<QString> store = m_context->activeStore().storeId();
-    return user && store && *store == user->uid && !m_context->auth().state().isDemoMode;
+    return m_owner->hasValue() && !m_owner->isLoading() && !m_owner->hasError() && m_owner->value();
 }
 
 bool StoreNetworkScreenModel::allowed()

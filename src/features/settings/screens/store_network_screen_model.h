@@ -1,5 +1,7 @@
 #pragma once
 #include "core/platform/cloud_network.h"
+#include "core/providers/provider_base.h"
+#include "features/permissions/providers/current_store_owner_provider.h"
 #include "core/widgets/screen_model.h"
 #include "core/widgets/snack_bar_host.h"
 
@@ -66,6 +68,7 @@ private:
 
     AppContext* m_context = nullptr;
     QPointer<CloudNetwork> m_network;
+    ProviderHandle<CurrentStoreOwnerProvider> m_owner;
     struct Shown
     {
         bool joined = false;

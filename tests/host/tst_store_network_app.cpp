@@ -1,0 +1,206 @@
+#include "account_steps.h"
+#include "new_user_machine.h"
+
+#include "joined_cloud.h"
+#include "network_http_client.h"
+#include "plugins/database/embedded_cloud_database.h"
+#include "server/local_cloud.h"
+
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/db/database.h"
+#include "core/platform/cloud_network.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "models/order_model.h"
+#include "router/router.h"
+#include "support/database_test_support.h"
+#include "support/test_paths.h"
+
+#include <QDir>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+using AccountSteps::click;
+using AccountSteps::mailedCode;
+using AccountSteps::openFirstRestaurant;
+using AccountSteps::savePicture;
+
+const QString email = QStringLiteral("network.owner@example.com");
+const QString password = QStringLiteral("first-pass-1");
+const QString orderId = QStringLiteral("net-order-1");
+
+void picture(QQuickView* view, const QString& name)
+{
+    savePicture(view, "STORE_NETWORK_PICTURES", name);
+    // Under the shot tool the window stays up a while for the screen's picture.
+    if (const int hold = qEnvironmentVariableIntValue("STORE_NETWORK_HOLD_MS"); hold > 0)
+        QTest::qWait(hold);
+}
+
+bool showsText(QQuickItem* item, const QString& text)
+{
+    if (!item)
+        return false;
+    if (item->isVisible() && item->property("text").toString().contains(text))
+        return true;
+    for (QQuickItem* child : item->childItems()) {
+        if (showsText(child, text))
+            return true;
+    }
+    return false;
+}
+
+// The second machine: the real program on a home of its own, joined by the pairing code before
+// it starts, signed in at its sign-in screen as the same owner, on the bill of the order made on
+// the serving machine.
+int runJoinedMachine(int argc, char* argv[])
+{
+    useOwnHome();
+    QApplication application(argc, argv);
+    const QString code = QString::fromLocal8Bit(argv[2]);
+    NetworkHttpClient http;
+    const JoinedCloud joined = awaitTask(JoinedCloud::join(code, http));
+    joined.keepIn(EmbeddedCloudDatabase::defaultDataFolder());
+    RunningApp app;
+    if (!app.start())
+        return 4;
+    auto* network = app.platform().findService<CloudNetwork>();
+    if (!network || !network->state().joined || app.platform().findService<LocalCloud>())
+        return 5;
+    Router& router = app.router();
+    if (!QTest::qWaitFor([&] { return router.location() == QStringLiteral("/login"); }, 20000))
+        return 6;
+    findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
+    findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
+    if (!click(app.view(), QStringLiteral("signInButton")))
+        return 7;
+    if (!QTest::qWaitFor([&] {
+            if (router.location() == QStringLiteral("/billing"))
+                return true;
+            click(app.view(), QStringLiteral("openButton"));
+            return false;
+        }, 40000))
+        return 8;
+    router.go(QStringLiteral("/orders/%1/bill").arg(orderId));
+    if (!QTest::qWaitFor([&] {
+            return showsText(app.view()->rootObject(), QStringLiteral("Masala Dosa")) &&
+                   showsText(app.view()->rootObject(), QStringLiteral("Paneer Tikka"));
+        }, 30000)) {
+        savePicture(app.view(), "STORE_NETWORK_PICTURES", QStringLiteral("store_network_joined_missing.png"));
+        return 9;
+    }
+    picture(app.view(), QStringLiteral("store_network_joined_bill.png"));
+    std::printf("seen bill\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+}
+
+// Two machines as two programs: the owner opens this one's store to the network on its
+// settings page, which shows the pairing code; the other program joins by it and shows the
+// bill of an order made here.
+class TestStoreNetworkApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aJoinedProgramShowsTheServingMachinesOrderBill()
+    {
+        const QStringList addresses = [] {
+            QStringList found;
+            for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+                if (!address.isLoopback() && !address.isLinkLocal() && address.protocol() == QAbstractSocket::IPv4Protocol)
+                    found << address.toString();
+            }
+            return found;
+        }();
+        if (addresses.isEmpty())
+            QSKIP("This machine has no network address besides loopback");
+
+        RunningApp app;
+        QVERIFY(app.start());
+        auto* cloud = app.platform().findService<LocalCloud>();
+        QVERIFY(cloud && cloud->isRunning());
+        QVERIFY(!cloud->networkFace());
+        Router& router = app.router();
+        FirebaseAuthNotifier& auth = app.context()->auth();
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
+        QVERIFY(awaitTask(auth.registerAccount(email, "Meera Iyer", password)));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/verify-email"), 20000);
+        QVERIFY(awaitTask(auth.sendRegistrationOTP(email)));
+        QVERIFY(awaitTask(auth.verifyRegistrationOTP(email, mailedCode(cloud->outboxFolder(), email))));
+        QVERIFY(awaitTask(auth.markEmailVerified()));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/shop-setup"), 20000);
+        awaitTask(auth.signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
+        findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
+        QVERIFY(click(app.view(), QStringLiteral("signInButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
+        QVERIFY(openFirstRestaurant(app, QStringLiteral("Two Tills Dhaba")));
+
+        const QString store = app.context()->activeStore().storeId().value_or(QString());
+        QVERIFY(!store.isEmpty());
+        OrderModel order;
+        order.id = orderId;
+        order.orderNumber = 47;
+        order.tableName = QStringLiteral("Table 5");
+        OrderItem dosa;
+        dosa.productId = QStringLiteral("p1");
+        dosa.name = QStringLiteral("Masala Dosa");
+        dosa.price = 120;
+        dosa.quantity = 2;
+        OrderItem tikka = dosa;
+        tikka.productId = QStringLiteral("p2");
+        tikka.name = QStringLiteral("Paneer Tikka");
+        tikka.price = 260;
+        tikka.quantity = 1;
+        order.items = {dosa, tikka};
+        order.status = OrderStatus::served;
+        order.createdAt = Clock::system().now();
+        order.updatedAt = order.createdAt;
+        const Database database = app.context()->database().cloudDatabase();
+        awaitTask(database.doc("users/" + store + "/orders/" + orderId).set(order.toFirestore()));
+
+        // The setting: off until the owner turns it on, then the pairing code.
+        router.go(QStringLiteral("/settings/network"));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("openSwitch")), 10000);
+        QQuickItem* openSwitch = findItem(app.view(), QStringLiteral("openSwitch"));
+        QVERIFY(!openSwitch->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(openSwitch->isEnabled(), 10000);
+        QVERIFY(QMetaObject::invokeMethod(openSwitch, "toggle"));
+        QVERIFY(QMetaObject::invokeMethod(openSwitch, "toggled"));
+        QTRY_VERIFY_WITH_TIMEOUT(cloud->networkFace().has_value(), 10000);
+        QCOMPARE(cloud->networkFace()->address, addresses.first());
+        const QString code = cloud->networkFace()->pairingCode();
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("pairingCodeText"))->property("text").toString(),
+                                  code, 10000);
+        QVERIFY(findItem(app.view(), QStringLiteral("pairingCodeText"))->isVisible());
+        picture(app.view(), QStringLiteral("store_network_setting.png"));
+
+        // The other machine: a program of its own, on a home of its own.
+        QProcess joined;
+        joined.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        joined.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--joined-machine"), code});
+        // The serving program's event loop keeps running: its cloud answers through it.
+        QVERIFY(QTest::qWaitFor([&] { return joined.state() == QProcess::NotRunning; }, 150000));
+        QCOMPARE(joined.exitCode(), 0);
+        QVERIFY(joined.readAllStandardOutput().contains("seen bill"));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--joined-machine")
+        return runJoinedMachine(argc, argv);
+    return runOnNewUserMachine<TestStoreNetworkApp>(argc, argv);
+}
+
+#include "tst_store_network_app.moc"
