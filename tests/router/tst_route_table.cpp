@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(table[0].path, QStringLiteral("/loading"));
         QCOMPARE(table[10].kind, RouteKind::Shell);
         QCOMPARE(table[10].screen, QString(AppRoutes::storeShell));
-        QCOMPARE(table[10].routes.size(), 49);
+        QCOMPARE(table[10].routes.size(), 50);
         QCOMPARE(table[23].kind, RouteKind::Shell);
         QCOMPARE(table[23].routes.size(), 12);
         QCOMPARE(table[24].path, QStringLiteral("/super-admin/support/:id"));

@@ -8,6 +8,7 @@
 #include "support/test_paths.h"
 
 #include "core/config/pairing_code.h"
+#include "store/document_store_thread.h"
 #include "core/utils/clock.h"
 
 #include <QFile>
@@ -162,6 +163,33 @@ private slots:
         QVERIFY(b.said("seen bills/n1 480"));
         QVERIFY(a.said("done 480"));
         QVERIFY(a.lineStarting("rejected").isEmpty());
+    }
+
+    void aJoinedTillKeepsWorkingWhileTheNetworkIsDown()
+    {
+        const QString token = m_served->idTokenFor(owner, QStringLiteral("owner.n@quelmo.test"));
+        const QString address = cloud().networkFace()->address;
+        JoiningTill till(m_folder.filePath("cut.sqlite"));
+        till.start(code(), token);
+        QVERIFY(till.said("ready"));
+        till.send("listen bills");
+        cloud().closeToNetwork();
+        till.send("write bills/cut1 75");
+        QVERIFY(till.said("queued 75"));
+        QVERIFY(!till.said("seen bills/cut1 75", 0));
+        QTest::qWait(1500);
+        QVERIFY(!till.said("done 75", 0));
+        const std::optional<StoredDocument> before = awaitTask(cloud().store()->getDocument(
+            QStringLiteral("users/%1/bills/cut1").arg(owner)));
+        QVERIFY(!before);
+        // The network back, with the same address and certificate: the queued write goes once.
+        cloud().openToNetwork(address);
+        QVERIFY(till.said("done 75", 60000));
+        QVERIFY(till.said("seen bills/cut1 75"));
+        const std::optional<StoredDocument> after = awaitTask(cloud().store()->getDocument(
+            QStringLiteral("users/%1/bills/cut1").arg(owner)));
+        QVERIFY(after);
+        QCOMPARE(after->data.value("n").toLongLong(), 75);
     }
 
     void aCertificateOtherThanTheCodesIsRefused()

@@ -11,15 +11,18 @@ StoreNetworkScreenModel::StoreNetworkScreenModel(QObject* parent) : ScreenModel(
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-StoreNetworkScreenModel::StoreNetworkScreenModel(AppContext& context, QObject* parent) : StoreNetworkScreenModel(parent)
+StoreNetworkScreenModel::StoreNetworkScreenModel(AppContext& context, CloudNetwork* network, QObject* parent)
+    : StoreNetworkScreenModel(parent)
 {
+    m_network = network;
     attachTo(&context);
 }
 
 void StoreNetworkScreenModel::attach(AppContext* context)
 {
     m_context = context;
-    m_network = context ? context->services().find<CloudNetwork>() : nullptr;
+    if (!m_network && context)
+        m_network = context->services().find<CloudNetwork>();
     if (m_network)
         connect(m_network, &CloudNetwork::changed, this, &StoreNetworkScreenModel::refresh);
     if (context) {
@@ -38,11 +41,9 @@ void StoreNetworkScreenModel::refresh()
         emit changed();
         return;
     }
-    const CloudNetwork::State state = m_network->state();
-    m_state = {state.joined, state.joinedTo, state.open, state.address, state.pairingCode, state.guestAddress,
-               state.addresses};
-    if (state.open)
-        m_chosen = std::max<qsizetype>(0, state.addresses.indexOf(state.address));
+    m_state = m_network->state();
+    if (m_state.open)
+        m_chosen = int(std::max<qsizetype>(0, m_state.addresses.indexOf(m_state.address)));
     setStatus(Status::Ready);
     emit changed();
 }

@@ -32,7 +32,8 @@ class StoreNetworkScreenModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit StoreNetworkScreenModel(QObject* parent = nullptr);
-    StoreNetworkScreenModel(AppContext& context, QObject* parent = nullptr);
+    // `network` in place of the context's (a test's fake).
+    StoreNetworkScreenModel(AppContext& context, CloudNetwork* network, QObject* parent = nullptr);
 
     static inline const QString ownerOnlyText = QStringLiteral("Only the store's owner changes who reaches it.");
 
@@ -69,17 +70,7 @@ private:
     AppContext* m_context = nullptr;
     QPointer<CloudNetwork> m_network;
     ProviderHandle<CurrentStoreOwnerProvider> m_owner;
-    struct Shown
-    {
-        bool joined = false;
-        QString joinedTo;
-        bool open = false;
-        QString address;
-        QString pairingCode;
-        QString guestAddress;
-        QStringList addresses;
-    };
-    Shown m_state;
+    CloudNetwork::State m_state;
     int m_chosen = 0;
     bool m_joining = false;
     QString m_joinText;
