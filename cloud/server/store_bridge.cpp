@@ -67,6 +67,12 @@ QCoro::Task<std::optional<StoredDocument>> StoreBridge::getDocument(QString path
     return across<std::optional<StoredDocument>>([path](RemoteStore& store) { return store.getDocument(path); });
 }
 
+QCoro::Task<QList<std::optional<StoredDocument>>> StoreBridge::getDocuments(QStringList paths)
+{
+    return across<QList<std::optional<StoredDocument>>>(
+        [paths](RemoteStore& store) { return store.getDocuments(paths); });
+}
+
 QCoro::Task<QList<StoredDocument>> StoreBridge::runQuery(QuerySpec spec)
 {
     return across<QList<StoredDocument>>([spec](RemoteStore& store) { return store.runQuery(spec); });

@@ -17,6 +17,7 @@ public:
     ~StoreBridge() override;
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
+    QCoro::Task<QList<std::optional<StoredDocument>>> getDocuments(QStringList paths) override;
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
     QCoro::Task<qint64> count(QuerySpec spec) override;
     QCoro::Task<CommitResult> commit(CommitRequest request) override;

@@ -85,9 +85,9 @@ QCoro::Task<CloudReply> StoreEndpoint::answer(QString operation, StoreCaller cal
         co_return cbor(200, QCborMap{{QStringLiteral("count"), counted}});
     }
     if (operation == QLatin1String("commit")) {
-        CommitRequest request = StoreWire::commitFrom(message.value(QStringLiteral("commit")));
-        const CommitResult result = co_await m_store.commit(caller, std::move(request));
-        co_return cbor(200, QCborMap{{QStringLiteral("result"), StoreWire::commitResult(result)}});
+        const CommitRequest request = StoreWire::commitFrom(message.value(QStringLiteral("commit")));
+        const CommitResult result = co_await m_store.commit(caller, request);
+        co_return cbor(200, QCborMap{{QStringLiteral("result"), StoreWire::commitResult(result, request)}});
     }
     if (operation == QLatin1String("changes")) {
         const ListenTarget target = StoreWire::targetFrom(message.value(QStringLiteral("target")));

@@ -126,6 +126,12 @@ QCoro::Task<std::optional<StoredDocument>> CloudDocumentStore::getDocument(QStri
     co_return document;
 }
 
+QCoro::Task<QList<std::optional<StoredDocument>>> CloudDocumentStore::getDocuments(QStringList paths)
+{
+    QList<std::optional<StoredDocument>> documents = readAll(paths);
+    co_return documents;
+}
+
 QCoro::Task<QList<StoredDocument>> CloudDocumentStore::runQuery(QuerySpec spec)
 {
     QList<StoredDocument> documents = query(spec);
@@ -146,7 +152,8 @@ QCoro::Task<qint64> CloudDocumentStore::count(QuerySpec spec)
 QCoro::Task<CommitResult> CloudDocumentStore::commit(CommitRequest request)
 {
     QList<StoreChange> changes;
-    const CommitResult result = apply(request, changes);
+    CommitResult result = apply(request, changes);
+    result.changes = changes;
     notify(changes);
     co_return result;
 }
@@ -180,6 +187,15 @@ std::optional<StoredDocument> CloudDocumentStore::read(const QString& path)
     if (!row)
         return std::nullopt;
     return StoredDocument{path, DocumentCodec::decode(row->data, path), row->version, row->updateTime};
+}
+
+QList<std::optional<StoredDocument>> CloudDocumentStore::readAll(const QStringList& paths)
+{
+    QList<std::optional<StoredDocument>> documents;
+    documents.reserve(paths.size());
+    for (const QString& path : paths)
+        documents.append(read(path));
+    return documents;
 }
 
 QList<QueryCandidate> CloudDocumentStore::scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions)

@@ -28,6 +28,7 @@ public:
     ~CloudDocumentStore() override;
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
+    QCoro::Task<QList<std::optional<StoredDocument>>> getDocuments(QStringList paths) override;
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
     QCoro::Task<qint64> count(QuerySpec spec) override;
     QCoro::Task<CommitResult> commit(CommitRequest request) override;
@@ -39,6 +40,7 @@ public:
     // The same work answered at once, for a caller that runs the store on a thread of its own:
     // a commit's changes come back in `changes` instead of going to the listeners.
     std::optional<StoredDocument> read(const QString& path);
+    QList<std::optional<StoredDocument>> readAll(const QStringList& paths);
     QList<StoredDocument> query(const QuerySpec& spec);
     CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
     StoreChangesSince readChangesSince(const ListenTarget& target, qint64 after);

@@ -73,6 +73,12 @@ QCoro::Task<std::optional<StoredDocument>> DocumentStoreThread::getDocument(QStr
         [path](CloudDocumentStore& store, QList<StoreChange>&) { return store.read(path); });
 }
 
+QCoro::Task<QList<std::optional<StoredDocument>>> DocumentStoreThread::getDocuments(QStringList paths)
+{
+    return call<QList<std::optional<StoredDocument>>>(
+        [paths](CloudDocumentStore& store, QList<StoreChange>&) { return store.readAll(paths); });
+}
+
 QCoro::Task<QList<StoredDocument>> DocumentStoreThread::runQuery(QuerySpec spec)
 {
     return call<QList<StoredDocument>>(
@@ -88,7 +94,9 @@ QCoro::Task<qint64> DocumentStoreThread::count(QuerySpec spec)
 QCoro::Task<CommitResult> DocumentStoreThread::commit(CommitRequest request)
 {
     return call<CommitResult>([request](CloudDocumentStore& store, QList<StoreChange>& changes) {
-        return store.apply(request, changes);
+        CommitResult result = store.apply(request, changes);
+        result.changes = changes;
+        return result;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -77,6 +78,9 @@ struct CommitResult
     qint64 sequence = 0;
     Timestamp commitTime;   // the server time of its server timestamps
     bool alreadyApplied = false;
+    // What it changed, as the store's listeners are told it (none for a repeat): a client
+    // across a network learns its own documents' new versions from the answer.
+    QList<StoreChange> changes = {};
 };
 
 // The store of record as the cloud database client sees it: the embedded store here, a hosted
@@ -90,6 +94,16 @@ public:
     virtual ~RemoteStore() = default;
 
     virtual QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) = 0;
+    // The documents at these paths, in their order (none where missing). A store across a
+    // thread or a network reads them in one call.
+    virtual QCoro::Task<QList<std::optional<StoredDocument>>> getDocuments(QStringList paths)
+    {
+        QList<std::optional<StoredDocument>> documents;
+        documents.reserve(paths.size());
+        for (const QString& path : paths)
+            documents.append(co_await getDocument(path));
+        co_return documents;
+    }
     virtual QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) = 0;
     virtual QCoro::Task<qint64> count(QuerySpec spec) = 0;
     virtual QCoro::Task<CommitResult> commit(CommitRequest request) = 0;

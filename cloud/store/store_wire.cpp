@@ -140,6 +140,22 @@ FieldPath fieldPathFrom(const QCborValue& value)
     return FieldPath(components);
 }
 
+// Path → the document a commit sent for the last write on that path, when that write is a
+// whole set sent encoded.
+QHash<QString, QByteArray> sentDocuments(const CommitRequest& request)
+{
+    QHash<QString, QByteArray> sent;
+    for (qsizetype i = 0; i < request.writes.size(); ++i) {
+        const QString& path = request.writes.at(i).path;
+        const QByteArray given = i < request.documents.size() ? request.documents.at(i) : QByteArray();
+        if (given.isEmpty())
+            sent.remove(path);
+        else
+            sent.insert(path, given);
+    }
+    return sent;
+}
+
 const char* kindName(WriteOperation::Kind kind)
 {
     switch (kind) {
@@ -333,6 +349,8 @@ QCborMap commit(const CommitRequest& request)
             const QByteArray given = i < request.documents.size() ? request.documents.at(i) : QByteArray();
             item.insert(QStringLiteral("data"), given.isEmpty() ? DocumentCodec::encodeWriteData(write.data) : given);
             item.insert(QStringLiteral("merge"), write.merge);
+            if (!given.isEmpty())
+                item.insert(QStringLiteral("document"), true);
         }
         writes.append(item);
     }
@@ -363,9 +381,18 @@ CommitRequest commitFrom(const QCborValue& value)
         }
         const QByteArray data = bytesOf(write, "data");
         checkSize(path, data.size());
-        const QVariantMap decoded = requestData(data, path, true);
+        const bool merge = boolOf(write, "merge");
+        // The whole document, stored as it came once it reads as one.
+        const bool document = boolOf(write, "document");
+        if (document && (kind != QLatin1String("set") || merge))
+            malformed(QStringLiteral("only a whole set sends its document"));
+        const QVariantMap decoded = requestData(data, path, !document);
+        if (document) {
+            request.documents.resize(request.writes.size());
+            request.documents.append(data);
+        }
         if (kind == QLatin1String("set"))
-            request.writes.append(WriteOperation::set(path, decoded, {boolOf(write, "merge")}));
+            request.writes.append(WriteOperation::set(path, decoded, {merge}));
         else if (kind == QLatin1String("update"))
             request.writes.append(WriteOperation::update(path, decoded));
         else
@@ -380,18 +407,47 @@ CommitRequest commitFrom(const QCborValue& value)
     return request;
 }
 
-QCborMap commitResult(const CommitResult& result)
+QCborMap commitResult(const CommitResult& result, const CommitRequest& request)
 {
+    const QHash<QString, QByteArray> sent = sentDocuments(request);
+    QCborArray changes;
+    for (const StoreChange& one : result.changes) {
+        const auto given = sent.constFind(one.path);
+        if (one.data && given != sent.constEnd() && *given == *one.data)
+            changes.append(QCborMap{{QStringLiteral("path"), one.path},
+                                    {QStringLiteral("version"), one.version},
+                                    {QStringLiteral("asSent"), true}});
+        else
+            changes.append(change(one));
+    }
     return {{QStringLiteral("sequence"), result.sequence},
             {QStringLiteral("commitTime"), result.commitTime.microsecondsSinceEpoch()},
-            {QStringLiteral("alreadyApplied"), result.alreadyApplied}};
+            {QStringLiteral("alreadyApplied"), result.alreadyApplied},
+            {QStringLiteral("changes"), changes}};
 }
 
-CommitResult commitResultFrom(const QCborValue& value)
+CommitResult commitResultFrom(const QCborValue& value, const CommitRequest& request)
 {
     const QCborMap map = mapOf(value, "a commit result");
-    return {integerOf(map, "sequence"), Timestamp::fromMicroseconds(integerOf(map, "commitTime")),
-            boolOf(map, "alreadyApplied")};
+    CommitResult result{integerOf(map, "sequence"), Timestamp::fromMicroseconds(integerOf(map, "commitTime")),
+                        boolOf(map, "alreadyApplied")};
+    const QHash<QString, QByteArray> sent = sentDocuments(request);
+    for (const QCborValue& item : arrayOf(map, "changes")) {
+        const QCborMap entry = mapOf(item, "a change");
+        if (!boolOf(entry, "asSent")) {
+            result.changes.append(changeFrom(item));
+            continue;
+        }
+        StoreChange change;
+        change.path = textOf(entry, "path");
+        change.version = integerOf(entry, "version");
+        const auto given = sent.constFind(change.path);
+        if (given == sent.constEnd())
+            malformed(QStringLiteral("a change as sent names a document the commit did not send: ") + change.path);
+        change.data = *given;
+        result.changes.append(change);
+    }
+    return result;
 }
 
 QCborMap messageFrom(const QByteArray& bytes)

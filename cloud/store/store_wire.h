@@ -39,8 +39,10 @@ ListenTarget targetFrom(const QCborValue& value);
 
 QCborMap commit(const CommitRequest& request);
 CommitRequest commitFrom(const QCborValue& value);
-QCborMap commitResult(const CommitResult& result);
-CommitResult commitResultFrom(const QCborValue& value);
+// With the commit's changes; a change to a document that is exactly the one the request sent
+// for its last write on that path goes without its data, which the reader takes from `request`.
+QCborMap commitResult(const CommitResult& result, const CommitRequest& request);
+CommitResult commitResultFrom(const QCborValue& value, const CommitRequest& request);
 
 // One message: a CBOR map, the whole input and nothing after it.
 QCborMap messageFrom(const QByteArray& bytes);

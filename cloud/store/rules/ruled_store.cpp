@@ -27,12 +27,13 @@ std::optional<QVariantMap> dataOf(const std::optional<StoredDocument>& document)
     return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
 }
 
-// The data a write carries, also when the client sent the document it makes instead.
+// The write as the rules judge it: with the data it carries also when the client sent the
+// document it makes instead, where the rules read its fields.
 WriteOperation judgedForm(const CommitRequest& request, qsizetype index)
 {
     WriteOperation write = request.writes.at(index);
     const QByteArray given = index < request.documents.size() ? request.documents.at(index) : QByteArray();
-    if (write.data.isEmpty() && !given.isEmpty())
+    if (write.data.isEmpty() && !given.isEmpty() && StoreRules::judgesFieldsOf(write.path, write))
         write.data = DocumentCodec::decode(given, write.path);
     return write;
 }
@@ -52,17 +53,13 @@ RuledStore::~RuledStore()
 
 QCoro::Task<StoreRules::StoreFacts> RuledStore::factsFor(StoreCaller caller, QString path)
 {
-    StoreRules::StoreFacts facts;
     const std::optional<QString> storeId = StoreRules::storeOf(path);
     if (!storeId || !caller.isSignedIn())
-        co_return facts;
+        co_return StoreRules::StoreFacts();
     const QString storePath = QStringLiteral("users/") + *storeId;
-    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath);
-    facts.store = dataOf(store);
-    const QString memberPath = storePath + QStringLiteral("/members/") + caller.uid;
-    const std::optional<StoredDocument> member = co_await m_store.getDocument(memberPath);
-    facts.member = dataOf(member);
-    co_return facts;
+    const QStringList paths{storePath, storePath + QStringLiteral("/members/") + caller.uid};
+    const QList<std::optional<StoredDocument>> documents = co_await m_store.getDocuments(paths);
+    co_return m_rules.factsOf(dataOf(documents.at(0)), dataOf(documents.at(1)));
 }
 
 QCoro::Task<std::optional<StoredDocument>> RuledStore::getDocument(StoreCaller caller, QString path)
@@ -127,15 +124,22 @@ QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest r
     QSet<QString> pinned;
     for (const CommitPrecondition& precondition : request.preconditions)
         pinned.insert(precondition.path);
-    for (qsizetype i = 0; i < request.writes.size(); ++i) {
-        const WriteOperation write = judgedForm(request, i);
+    QStringList paths;
+    paths.reserve(request.writes.size());
+    for (const WriteOperation& write : request.writes) {
+        paths.append(write.path);
         const QString storeId = StoreRules::storeOf(write.path).value_or(QString());
         if (!factsByStore.contains(storeId)) {
             const StoreRules::StoreFacts facts = co_await factsFor(caller, write.path);
             factsByStore.insert(storeId, facts);
         }
-        const StoreRules::StoreFacts& facts = factsByStore[storeId];
-        const std::optional<StoredDocument> current = co_await m_store.getDocument(write.path);
+    }
+    // Every write's document as it is now, in one read.
+    const QList<std::optional<StoredDocument>> currents = co_await m_store.getDocuments(paths);
+    for (qsizetype i = 0; i < request.writes.size(); ++i) {
+        const WriteOperation write = judgedForm(request, i);
+        const StoreRules::StoreFacts& facts = factsByStore[StoreRules::storeOf(write.path).value_or(QString())];
+        const std::optional<StoredDocument>& current = currents.at(i);
         const std::optional<QVariantMap> stored = dataOf(current);
         StoreOperation operation = StoreOperation::Update;
         if (write.kind == WriteOperation::Kind::Delete)
@@ -202,12 +206,17 @@ QCoro::Task<StoreRules::Verdict> RuledStore::mayFollow(StoreCaller caller, Liste
 QCoro::Task<QList<StoreChange>> RuledStore::readableOf(StoreCaller caller, QList<StoreChange> changes)
 {
     QList<StoreChange> readable;
+    QHash<QString, StoreRules::StoreFacts> factsByStore;
     for (const StoreChange& change : changes) {
         std::optional<QVariantMap> data;
         if (change.data)
             data = DocumentCodec::decode(*change.data, change.path);
-        const bool may = co_await mayRead(caller, change.path, data);
-        if (may)
+        const QString storeId = StoreRules::storeOf(change.path).value_or(QString());
+        if (!factsByStore.contains(storeId)) {
+            const StoreRules::StoreFacts facts = co_await factsFor(caller, change.path);
+            factsByStore.insert(storeId, facts);
+        }
+        if (m_rules.allowsDocument(caller, StoreOperation::Listen, change.path, factsByStore.value(storeId), data))
             readable.append(change);
     }
     co_return readable;

@@ -312,6 +312,23 @@ std::optional<QString> StoreRules::storeOf(const QString& path)
     return std::nullopt;
 }
 
+StoreRules::StoreFacts StoreRules::factsOf(std::optional<QVariantMap> store, std::optional<QVariantMap> member) const
+{
+    StoreFacts facts{std::move(store), std::move(member), {}};
+    if (facts.member && m_options.memberRights)
+        facts.rights = m_options.memberRights(*facts.member);
+    return facts;
+}
+
+bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write)
+{
+    // Every field rule (changesOnly, updatesOnly, allowsOrderFlow) is about a merge or an
+    // update; of whole sets only a diagnostics entry is judged by what it names.
+    if (write.kind != WriteOperation::Kind::Set || write.merge)
+        return true;
+    return ownEntryCollections().contains(path.section(QLatin1Char('/'), 0, 0));
+}
+
 bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operation, const QString& path,
                                 const StoreFacts& facts, const std::optional<QVariantMap>& stored,
                                 const WriteOperation* write) const
@@ -328,8 +345,7 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         const QString& storeId = segments.at(1);
         const bool owner = isOwner(caller, storeId, facts);
         const bool suspended = isSuspended(facts);
-        const ModuleRights rights =
-            facts.member && m_options.memberRights ? m_options.memberRights(*facts.member) : ModuleRights();
+        const ModuleRights& rights = facts.rights;
         if (segments.size() == 2) {
             if (reading)
                 return owner || !rights.isEmpty();
@@ -401,8 +417,7 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         const QString& collection = segments.at(2);
         if (collection == QLatin1String("members"))
             return segments.size() == 3 ? Verdict::EachDocument : Verdict::Denied;
-        const ModuleRights rights =
-            facts.member && m_options.memberRights ? m_options.memberRights(*facts.member) : ModuleRights();
+        const ModuleRights& rights = facts.rights;
         const auto row = storeCollections().constFind(collection);
         return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)) ? Verdict::Allowed
                                                                                                   : Verdict::Denied;

@@ -39,6 +39,7 @@ public:
     {
         std::optional<QVariantMap> store;    // users/{storeId}
         std::optional<QVariantMap> member;   // users/{storeId}/members/{caller}
+        ModuleRights rights;                 // what the member record grants
     };
 
     enum class Verdict {
@@ -53,6 +54,12 @@ public:
 
     // The store whose facts a decision on the path needs: "users/{id}" and everything under it.
     static std::optional<QString> storeOf(const QString& path);
+    // The facts of a store and of the caller's member record there, its rights read once for
+    // every decision made on them.
+    StoreFacts factsOf(std::optional<QVariantMap> store, std::optional<QVariantMap> member) const;
+    // Whether a decision on the write reads the fields it writes; if not, a whole set the client
+    // sent encoded need not be decoded to be judged.
+    static bool judgesFieldsOf(const QString& path, const WriteOperation& write);
 
     // A document: `stored` is its data in the store now (none when missing); `write` the write
     // for Create, Update and Delete.

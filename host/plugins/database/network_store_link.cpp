@@ -134,9 +134,15 @@ QCoro::Task<qint64> NetworkStoreLink::count(QuerySpec spec)
 
 QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
 {
+    const std::weak_ptr<bool> alive = m_alive;
     const QCborMap body{{QStringLiteral("commit"), StoreWire::commit(request)}};
     const QCborMap answer = co_await call(QStringLiteral("commit"), body);
-    co_return StoreWire::commitResultFrom(answer.value(QStringLiteral("result")));
+    CommitResult result = StoreWire::commitResultFrom(answer.value(QStringLiteral("result")), request);
+    // As a store in the same program tells its listeners just before it answers: the client
+    // then has its documents' new versions without asking for them one by one.
+    if (alive.lock() && !result.changes.isEmpty())
+        m_listeners.notify(result.changes);
+    co_return result;
 }
 
 QCoro::Task<StoreChangesSince> NetworkStoreLink::changesSince(ListenTarget target, qint64 after)
