@@ -1,5 +1,6 @@
 // The store of record served by the local cloud, reached over the network link as a till on
-// another machine reaches it, each figure beside its floor in the same run: 10,000 bill writes
+// another machine reaches it (the serving cloud on threads of its own, as in its own program),
+// each figure beside its floor in the same run: 10,000 bill writes
 // in batches of 500 through the cloud database client over the network link, over the
 // in-process link and into raw SQLite (target: the network link at least half the in-process
 // link's rate); and the time from a write on one client to the snapshot on another client that
@@ -12,6 +13,7 @@
 #include "raw_bill_store.h"
 #include "server_on_thread.h"
 
+#include "network_http_client.h"
 #include "store/document_store_thread.h"
 
 #include "core/data/db/database.h"
@@ -22,8 +24,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -41,6 +43,58 @@ double seconds(const QElapsedTimer& timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Runs the event loop until `done`, woken by each event rather than polling on a sleep (as
+// QTest::qWaitFor does), so a wait costs no more than what it waits for.
+template <typename Done>
+bool waitUntil(Done done, int timeoutMillis)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(50);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMillis)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The served store's local cloud made and run on a thread of its own.
+class ServedOnThread
+{
+public:
+    ServedOnThread()
+    {
+        m_anchor.moveToThread(&m_thread);
+        m_thread.start();
+        there([this] { m_served = std::make_unique<ServedStoreFixture>(Clock::system()); });
+    }
+    ~ServedOnThread()
+    {
+        there([this] { m_served.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Runs `work` on the cloud's thread and waits for it.
+    void there(const std::function<void()>& work)
+    {
+        QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection);
+    }
+    ServedStoreFixture& served() { return *m_served; }
+    QString idTokenFor(const QString& uid, const QString& email)
+    {
+        QString token;
+        there([&] { token = m_served->idTokenFor(uid, email); });
+        return token;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_anchor;
+    std::unique_ptr<ServedStoreFixture> m_served;
+};
+
 double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
@@ -50,13 +104,13 @@ double percentile(std::vector<double> values, double share)
 // A client of the served store, signed in as the owner of the bills' tree.
 struct NetworkClient
 {
-    NetworkClient(ServedStoreFixture& served, const QString& folder, const QString& token)
+    NetworkClient(const QUrl& origin, const QString& folder, const QString& token)
         : link(std::make_shared<NetworkStoreLink>(
-              served.origin(), served.http(),
-              [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, Clock::system())),
+              origin, http, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, Clock::system())),
           database(CloudDatabase::open(folder + "/cache.sqlite", link, Clock::system()))
     {
     }
+    NetworkHttpClient http;
     std::shared_ptr<NetworkStoreLink> link;
     Database database;
 };
@@ -81,8 +135,8 @@ void benchWrites()
     double network = 0;
     {
         QTemporaryDir folder;
-        ServedStoreFixture served(Clock::system());
-        NetworkClient client(served, folder.path(), served.idTokenFor("u1", "u1@quelmo.test"));
+        ServedOnThread cloud;
+        NetworkClient client(cloud.served().origin(), folder.path(), cloud.idTokenFor("u1", "u1@quelmo.test"));
         network = writeRate(client.database);
     }
     double inProcess = 0;
@@ -126,7 +180,7 @@ std::vector<double> echoMillis(int rounds)
     ServerOnThread echo(startEcho);
     QWebSocket socket;
     socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(echo.port())));
-    QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+    waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
     const QByteArray frame = DocumentCodec::encode(bill(1));
     std::vector<double> millis;
     bool back = false;
@@ -136,7 +190,7 @@ std::vector<double> echoMillis(int rounds)
         QElapsedTimer timer;
         timer.start();
         socket.sendBinaryMessage(frame);
-        QTest::qWaitFor([&] { return back; }, 10000);
+        waitUntil([&] { return back; }, 10000);
         millis.push_back(timer.nsecsElapsed() / 1e6);
     }
     return millis;
@@ -148,10 +202,13 @@ void benchLatency()
     constexpr int rounds = 200;
     QTemporaryDir folderA;
     QTemporaryDir folderB;
-    ServedStoreFixture served(Clock::system());
-    const QString token = served.idTokenFor("u1", "u1@quelmo.test");
-    NetworkClient writer(served, folderA.path(), token);
-    NetworkClient reader(served, folderB.path(), token);
+    ServedOnThread cloud;
+    const QString token = cloud.idTokenFor("u1", "u1@quelmo.test");
+    NetworkClient writer(cloud.served().origin(), folderA.path(), token);
+    NetworkClient reader(cloud.served().origin(), folderB.path(), token);
+    // Every follow of the reader open on the store's channel, not only read once over HTTP.
+    int followsCurrent = 0;
+    QObject::connect(reader.link.get(), &NetworkStoreLink::followCurrent, [&followsCurrent] { ++followsCurrent; });
     for (int n = 0; n < listens; ++n)
         writer.database.doc(benchBillPath(n)).set(bill(n));
     awaitTask(writer.database.waitForPendingWrites());
@@ -169,15 +226,23 @@ void benchLatency()
                 subscription.cancel();
         }
     } subscriptions;
+    // With metadata changes: a listen shown from the cache first turns current with the same data.
     for (int n = 1; n < listens; ++n)
-        subscriptions.all.push_back(reader.database.doc(benchBillPath(n)).snapshots().listen(
-            nullptr, [&current](const DocumentSnapshot& snapshot) { current += snapshot.metadata().isFromCache ? 0 : 1; }));
-    subscriptions.all.push_back(reader.database.doc(benchBillPath(0)).snapshots().listen(nullptr, [&](const DocumentSnapshot& snapshot) {
+        subscriptions.all.push_back(reader.database.doc(benchBillPath(n)).snapshots(true).listen(
+            nullptr, [&current, counted = false](const DocumentSnapshot& snapshot) mutable {
+                if (!counted && !snapshot.metadata().isFromCache) {
+                    counted = true;
+                    ++current;
+                }
+            }));
+    subscriptions.all.push_back(reader.database.doc(benchBillPath(0)).snapshots(true).listen(nullptr, [&](const DocumentSnapshot& snapshot) {
         if (!snapshot.metadata().isFromCache)
             seen = snapshot.data()->contains("round") ? snapshot.get("round").toLongLong() : -1;
     }));
-    if (!QTest::qWaitFor([&] { return current >= listens - 1 && seen == -1; }, 30000)) {
-        std::printf("commit to snapshot: the listens never became current\n");
+    if (!waitUntil([&] { return current >= listens - 1 && seen == -1 && followsCurrent >= listens; }, 60000)) {
+        std::printf("commit to snapshot: the listens never became current (%d of %d read from the store, %d of %d "
+                    "followed on the channel, the measured one %s)\n",
+                    current, listens - 1, followsCurrent, listens, seen == -1 ? "read" : "not read");
         return;
     }
 
@@ -188,7 +253,7 @@ void benchLatency()
         QElapsedTimer timer;
         timer.start();
         writer.database.doc(benchBillPath(0)).set(data);
-        if (!QTest::qWaitFor([&] { return seen == round; }, 10000)) {
+        if (!waitUntil([&] { return seen == round; }, 10000)) {
             std::printf("commit to snapshot: round %d never reached the other client\n", round);
             return;
         }
@@ -200,7 +265,7 @@ void benchLatency()
         QElapsedTimer timer;
         timer.start();
         const CommitRequest one{QString(), {WriteOperation::set(QStringLiteral("users/u1/bills/commit"), bill(round), {})}, {}};
-        awaitTask(served.cloud().store()->commit(one));
+        cloud.there([&] { awaitTask(cloud.served().cloud().store()->commit(one)); });
         commits.push_back(timer.nsecsElapsed() / 1e6);
     }
     const std::vector<double> echo = echoMillis(rounds);
