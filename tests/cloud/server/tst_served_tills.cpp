@@ -8,6 +8,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -16,6 +18,111 @@
 namespace {
 
 const QString owner = QStringLiteral("ownerT");
+
+// The network between one till and the serving machine, which can be cut and put back: every
+// connection to its port is relayed to the cloud's, the Host header naming the cloud's own
+// address (which the cloud checks). Cut, it drops every open connection and refuses new ones.
+class CuttableNetwork
+{
+public:
+    explicit CuttableNetwork(QUrl cloud) : m_cloud(std::move(cloud))
+    {
+        restore();
+        m_port = m_server.serverPort();
+        m_theirHost = QByteArrayLiteral("\r\nHost: 127.0.0.1:") + QByteArray::number(m_cloud.port()) + "\r\n";
+        m_ourHost = QByteArrayLiteral("\r\nHost: 127.0.0.1:") + QByteArray::number(m_port) + "\r\n";
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* till = m_server.nextPendingConnection())
+                relay(till);
+        });
+    }
+
+    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+    void cut()
+    {
+        m_server.close();
+        // Each abort drops its pair from the list.
+        const std::vector<Pair> open = m_pairs;
+        for (const Pair& pair : open)
+            pair.till->abort();
+    }
+    void restore()
+    {
+        // The same port as before, as a network coming back leaves the address as it was.
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, m_port));
+    }
+
+private:
+    struct Pair
+    {
+        QTcpSocket* till;
+        QTcpSocket* cloud;
+        QByteArray header;        // a request's header from the till, until it is whole
+        qint64 bodyLeft = 0;      // bytes of the request's body still to pass on as they are
+        bool upgraded = false;    // a WebSocket: everything passes as it is
+    };
+
+    void relay(QTcpSocket* till)
+    {
+        auto* cloud = new QTcpSocket(till);
+        m_pairs.push_back({till, cloud});
+        cloud->connectToHost(QHostAddress::LocalHost, quint16(m_cloud.port()));
+        QObject::connect(till, &QTcpSocket::readyRead, till, [this, till] { forward(till); });
+        QObject::connect(cloud, &QTcpSocket::connected, till, [this, till] { forward(till); });
+        QObject::connect(cloud, &QTcpSocket::readyRead, till, [till, cloud] { till->write(cloud->readAll()); });
+        const auto drop = [this, till] {
+            std::erase_if(m_pairs, [till](const Pair& pair) { return pair.till == till; });
+            till->disconnect();
+            till->abort();
+            till->deleteLater();
+        };
+        QObject::connect(till, &QTcpSocket::disconnected, till, drop);
+        QObject::connect(cloud, &QTcpSocket::disconnected, till, drop);
+    }
+
+    void forward(QTcpSocket* till)
+    {
+        const auto found = std::find_if(m_pairs.begin(), m_pairs.end(), [till](const Pair& pair) { return pair.till == till; });
+        if (found == m_pairs.end() || found->cloud->state() != QAbstractSocket::ConnectedState)
+            return;
+        Pair& pair = *found;
+        QByteArray bytes = till->readAll();
+        while (!bytes.isEmpty()) {
+            if (pair.upgraded || pair.bodyLeft > 0) {
+                const qsizetype passed = pair.upgraded ? bytes.size() : qsizetype(std::min<qint64>(pair.bodyLeft, bytes.size()));
+                pair.cloud->write(bytes.left(passed));
+                pair.bodyLeft -= pair.upgraded ? 0 : passed;
+                bytes.remove(0, passed);
+                continue;
+            }
+            pair.header += bytes;
+            bytes.clear();
+            const qsizetype end = pair.header.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            bytes = pair.header.mid(end + 4);
+            QByteArray header = pair.header.left(end + 4);
+            pair.header.clear();
+            const qsizetype host = header.toLower().indexOf(m_ourHost.toLower());
+            if (host >= 0)
+                header.replace(host, m_ourHost.size(), m_theirHost);
+            const QByteArray lower = header.toLower();
+            pair.upgraded = lower.contains("\r\nupgrade: websocket");
+            const qsizetype length = lower.indexOf("\r\ncontent-length:");
+            if (length >= 0)
+                pair.bodyLeft = lower.mid(length + 17, lower.indexOf("\r\n", length + 2) - length - 17).trimmed().toLongLong();
+            pair.cloud->write(header);
+        }
+    }
+
+    QUrl m_cloud;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    QByteArray m_ourHost;
+    QByteArray m_theirHost;
+    std::vector<Pair> m_pairs;
+};
 
 // One till: the headless client program with a cache of its own, and what it said so far.
 class Till
@@ -30,7 +137,8 @@ public:
         }
     }
 
-    bool start()
+    // Reaching the store at `origin` (the cloud's own address unless given).
+    bool start(std::optional<QUrl> origin = std::nullopt)
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -43,7 +151,8 @@ public:
             }
         });
         const QString token = m_served.idTokenFor(owner, QStringLiteral("owner.t@quelmo.test"));
-        m_process->start(testPath(SERVED_STORE_CLIENT_PATH), {m_served.origin().toString(), token, m_cache, owner});
+        m_process->start(testPath(SERVED_STORE_CLIENT_PATH),
+                         {origin.value_or(m_served.origin()).toString(), token, m_cache, owner});
         return m_process->waitForStarted(10000) && QTest::qWaitFor([this] { return m_ready; }, 20000);
     }
     void send(const QString& command) { m_process->write((command + QLatin1Char('\n')).toUtf8()); }
@@ -131,6 +240,41 @@ private slots:
         a.send("write orders/o1 2");
         QVERIFY(QTest::qWaitFor([&] { return b.sees("bills/b1", 250) && b.sees("orders/o1", 2); }, 30000));
         QVERIFY(!a.anyRejected());
+    }
+
+    void aTillCutOffWritesAndBothConvergeWithEveryWriteOnce()
+    {
+        CuttableNetwork network(m_served->origin());
+        Till a(*m_served, m_folder.filePath("a2.sqlite"));
+        Till b(*m_served, m_folder.filePath("b2.sqlite"));
+        QVERIFY(a.start(network.origin()));
+        QVERIFY(b.start());
+        a.send("listen cuts");
+        b.send("listen cuts");
+        a.send("write cuts/before 100");
+        QVERIFY(QTest::qWaitFor([&] { return a.sees("cuts/before", 100) && b.sees("cuts/before", 100); }, 30000));
+
+        network.cut();
+        a.send("writes 4 cuts");
+        b.send("write cuts/other 7");
+        QVERIFY(QTest::qWaitFor([&] { return a.queued() == 5 && b.done() == 1; }, 30000));
+        QTest::qWait(1500);   // the cut till tries and fails meanwhile
+        QCOMPARE(a.done(), 1);
+        QVERIFY(!stored(QStringLiteral("users/%1/cuts/w00000").arg(owner)));
+
+        network.restore();
+        const QStringList all{"cuts/before", "cuts/other", "cuts/w00000", "cuts/w00001", "cuts/w00002", "cuts/w00003"};
+        const auto converged = [&](const Till& till) {
+            return std::all_of(all.begin(), all.end(), [&](const QString& path) {
+                return till.sees(path, path == "cuts/before" ? 100 : path == "cuts/other" ? 7 : path.right(1).toLongLong());
+            });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return converged(a) && converged(b); }, 90000));
+        QCOMPARE(a.done(), 5);
+        QCOMPARE(storedCount("cuts"), 6);
+        QCOMPARE(tally("cuts"), 4);
+        QVERIFY(!a.anyRejected());
+        QVERIFY(!b.anyRejected());
     }
 
     void aKilledTillLosesNothingItQueued()
