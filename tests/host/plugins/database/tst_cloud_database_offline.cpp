@@ -1,8 +1,10 @@
-#include "support/cloud_test_setup.h"
-
+#include "cloud_database.h"
+#include "network_store_link.h"
 #include "queued_write_codec.h"
 
+#include "store/cloud_document_store.h"
 #include "store/document_codec.h"
+#include "store/document_store_thread.h"
 #include "store/sqlite_connection.h"
 
 #include "core/data/db/app_field_value.h"
@@ -11,7 +13,10 @@
 #include "core/data/db/values.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/rooted_link.h"
+#include "support/served_store_fixture.h"
 #include "support/task_probe.h"
+#include "support/test_link.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -19,6 +24,53 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The store of record, the test link to it and the client with its cache. With
+// OFFLINE_SUITE_LINK=network in the environment, the store is served by a local cloud of its
+// own and the test link wraps the network link to it, signed in as the owner of the tree the
+// suite's paths are put under; else the store is in this program, as in CloudTestSetup.
+struct OfflineSetup
+{
+    OfflineSetup(Clock& clock, const QString& folder)
+    {
+        if (qgetenv("OFFLINE_SUITE_LINK") != "network") {
+            storeFile = folder + QStringLiteral("/store.sqlite");
+            store = std::make_shared<CloudDocumentStore>(storeFile, clock);
+            link = std::make_shared<TestLink>(store, clock);
+            database = CloudDatabase::open(folder + QStringLiteral("/cache.sqlite"), link, clock);
+            return;
+        }
+        root = QStringLiteral("users/offline/");
+        served = std::make_unique<ServedStoreFixture>(clock);
+        storeFile = served->cloud().folder() + QStringLiteral("/store.sqlite");
+        const QString token = served->idTokenFor(QStringLiteral("offline"), QStringLiteral("offline@quelmo.test"));
+        // The store as the other tills and the handlers change it, in the same tree.
+        store = std::make_shared<RootedLink>(std::shared_ptr<RemoteStore>(served->cloud().store()), root.chopped(1));
+        auto network = std::make_shared<NetworkStoreLink>(
+            served->origin(), served->http(), [token]() -> QCoro::Task<std::optional<QString>> { co_return token; },
+            clock);
+        link = std::make_shared<TestLink>(std::make_shared<RootedLink>(network, root.chopped(1)), clock);
+        database = CloudDatabase::open(folder + QStringLiteral("/cache.sqlite"), link, clock);
+    }
+    ~OfflineSetup()
+    {
+        // The client and its links go before the cloud they reach.
+        database.reset();
+        link.reset();
+        store.reset();
+    }
+
+    std::unique_ptr<ServedStoreFixture> served;
+    QString storeFile;   // the store of record's file, paths as the store names them
+    QString root;        // what the store's paths start with: empty, or the owner's tree and a slash
+    std::shared_ptr<RemoteStore> store;
+    std::shared_ptr<TestLink> link;
+    std::shared_ptr<CloudDatabase> database;
+};
+
+}  // namespace
 
 // The client with the link cut, slow or losing acknowledgements; its queue across a restart;
 // its cache file.
@@ -74,14 +126,14 @@ private:
 
     FakeClock m_clock{Timestamp::fromMicroseconds(1797304564123456)};
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<CloudTestSetup> m_setup;
+    std::unique_ptr<OfflineSetup> m_setup;
     Database m_db;
 };
 
 void CloudDatabaseOfflineTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
-    m_setup = std::make_unique<CloudTestSetup>(m_clock, m_folder->path());
+    m_setup = std::make_unique<OfflineSetup>(m_clock, m_folder->path());
     m_db = Database(m_setup->database);
 }
 
@@ -284,10 +336,13 @@ void CloudDatabaseOfflineTest::lostAcknowledgementAppliesIncrementOnce()
     m_setup->link->dropAcknowledgements(1);
     TaskProbe<void> first(counter.update({{"n", AppFieldValue::increment(m_db, 1)}}));
     TaskProbe<void> second(counter.update({{"n", AppFieldValue::increment(m_db, 10)}}));
-    QVERIFY(QTest::qWaitFor([this] { return m_setup->link->commitsDelivered() == 2; }, 5000));
+    // The store has the first write (over a network, once it arrives); its answer was lost, so
+    // the client still holds it and takes the link for cut.
+    QVERIFY(QTest::qWaitFor([&] {
+        return m_setup->link->commitsDelivered() == 2 && !m_setup->database->isOnline() &&
+               Values::toText(stored("counters/visits")->data.value("n")) == "1";
+    }, 5000));
     QTest::qWait(0);
-    // The store has the first write; its answer was lost, so the client still holds it.
-    QCOMPARE(Values::toText(stored("counters/visits")->data.value("n")), QString("1"));
     QVERIFY(!first.isDone());
     QCOMPARE(Values::toText(awaitTask(counter.get(Source::Cache)).get("n")), QString("11"));
 
@@ -477,8 +532,8 @@ void CloudDatabaseOfflineTest::malformedStoredDocumentFailsOnlyItsRead()
 {
     awaitTask(m_db.doc("bills/good").set({{"total", 1}}));
     awaitTask(m_db.doc("bills/bad").set({{"total", 2}}));
-    SqliteConnection store(m_folder->path() + "/store.sqlite");
-    store.prepare("UPDATE documents SET data = x'ff00' WHERE path = 'bills/bad'")->run();
+    SqliteConnection store(m_setup->storeFile);
+    store.prepare("UPDATE documents SET data = x'ff00' WHERE path = ?1")->bind(1, m_setup->root + "bills/bad").run();
 
     const auto error = errorOf([&] { return m_db.doc("bills/bad").get(); });
     QVERIFY(error);
@@ -791,7 +846,10 @@ void CloudDatabaseOfflineTest::acknowledgedVersionsGoIntoTheirRows()
     QCOMPARE(last.get("n").toInt(), documents - 1);
     QVERIFY(!last.metadata().hasPendingWrites);
 
-    // Another till's change, a later write acknowledged and one rejected all still land.
+    // Another till's change, a later write acknowledged and one rejected all still land. The
+    // change comes to a listen on the bill (a link across a network tells what is followed only).
+    SnapshotRecorder<DocumentSnapshot> followed(m_db.doc("bills/b1").snapshots());
+    QVERIFY(followed.waitForValues(1));
     awaitTask(m_setup->store->commit(
         CommitRequest{"other-till-change", {WriteOperation::set("bills/b1", {{"n", 100}}, {})}, {}}));
     QVERIFY(QTest::qWaitFor(
