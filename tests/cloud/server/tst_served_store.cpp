@@ -126,6 +126,47 @@ private slots:
         QCOMPARE(awaitTask(m_link->getDocument("users/ownerA/products/p1"))->data.value("price"), QVariant(qint64(50)));
     }
 
+    void aCommitAnswersWithWhatItChanged()
+    {
+        // A whole set sent as its document comes back without it; a merge with a server time
+        // comes back as the store made it. The link's listeners hear both before the answer.
+        const QVariantMap bill{{"total", qint64(250)}};
+        const QByteArray document = DocumentCodec::encode(bill);
+        const QVariantMap stamp{{"paidAt", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}})}};
+        CommitRequest request{QString(),
+                              {WriteOperation::set("users/ownerA/bills/answered", {}, {}),
+                               WriteOperation::set("users/ownerA/bills/stamped", stamp, {true})},
+                              {},
+                              {document, QByteArray()}};
+        QList<StoreChange> heard;
+        const quint64 listener = m_link->addChangeListener([&heard](const QList<StoreChange>& changes) { heard += changes; });
+        const CommitResult result = awaitTask(m_link->commit(request));
+        m_link->removeChangeListener(listener);
+        QCOMPARE(result.changes.size(), 2);
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(result.changes.at(0).path, QStringLiteral("users/ownerA/bills/answered"));
+        QCOMPARE(result.changes.at(0).version, result.sequence);
+        QCOMPARE(result.changes.at(0).data, std::optional<QByteArray>(document));
+        QCOMPARE(DocumentCodec::decode(*result.changes.at(1).data, "stamped").value("paidAt").value<Timestamp>(),
+                 result.commitTime);
+        QCOMPARE(awaitTask(m_served->cloud().store()->getDocument("users/ownerA/bills/answered"))->data, bill);
+
+        const QCborMap write{{QStringLiteral("kind"), QStringLiteral("set")},
+                             {QStringLiteral("path"), QStringLiteral("users/ownerA/bills/raw")},
+                             {QStringLiteral("data"), document},
+                             {QStringLiteral("document"), true}};
+        const HttpResponse response =
+            post("commit", QCborMap{{QStringLiteral("commit"), QCborMap{{QStringLiteral("writes"), QCborArray{write}}}}}
+                               .toCborValue()
+                               .toCbor());
+        QCOMPARE(response.status, 200);
+        const QCborMap change = cborOf(response.body)
+                                    .value(QStringLiteral("result")).toMap()
+                                    .value(QStringLiteral("changes")).toArray().at(0).toMap();
+        QVERIFY(change.value(QStringLiteral("asSent")).isTrue());
+        QVERIFY(!change.contains(QStringLiteral("data")));
+    }
+
     void queriesKeepOrderLimitAndCursor()
     {
         m_served->put({{"users/ownerA/tables/t1", {{"n", qint64(1)}}}, {"users/ownerA/tables/t2", {{"n", qint64(2)}}},
@@ -162,6 +203,19 @@ private slots:
                 .toCbor();
         };
         const QByteArray small = DocumentCodec::encode({{"a", qint64(1)}});
+        const auto documentOf = [](const QString& kind, const QByteArray& data) {
+            const QCborMap write{{QStringLiteral("kind"), kind}, {QStringLiteral("path"), QStringLiteral("users/ownerA/products/x")},
+                                 {QStringLiteral("data"), data}, {QStringLiteral("document"), true}};
+            return QCborMap{{QStringLiteral("commit"), QCborMap{{QStringLiteral("writes"), QCborArray{write}}}}}
+                .toCborValue()
+                .toCbor();
+        };
+        const QByteArray transform = DocumentCodec::encodeWriteData(
+            {{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, qint64(1)})}});
+        QTest::newRow("a document that holds a transform") << "commit" << documentOf("set", transform) << 400
+                                                           << "invalid-argument" << "unknown tagged value";
+        QTest::newRow("a document sent for an update") << "commit" << documentOf("update", small) << 400
+                                                       << "invalid-argument" << "only a whole set sends its document";
         QTest::newRow("not CBOR") << "commit" << QByteArray("{\"json\": true}") << 400 << "invalid-argument"
                                   << "Malformed request";
         QTest::newRow("bytes after the message")
