@@ -124,18 +124,26 @@ QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest r
     QSet<QString> pinned;
     for (const CommitPrecondition& precondition : request.preconditions)
         pinned.insert(precondition.path);
+    // Every write's document as it is now and the facts of each store written to, in one read.
     QStringList paths;
     paths.reserve(request.writes.size());
+    QStringList stores;
     for (const WriteOperation& write : request.writes) {
         paths.append(write.path);
-        const QString storeId = StoreRules::storeOf(write.path).value_or(QString());
-        if (!factsByStore.contains(storeId)) {
-            const StoreRules::StoreFacts facts = co_await factsFor(caller, write.path);
-            factsByStore.insert(storeId, facts);
-        }
+        const std::optional<QString> storeId = StoreRules::storeOf(write.path);
+        if (storeId && caller.isSignedIn() && !stores.contains(*storeId))
+            stores.append(*storeId);
     }
-    // Every write's document as it is now, in one read.
-    const QList<std::optional<StoredDocument>> currents = co_await m_store.getDocuments(paths);
+    for (const QString& storeId : stores) {
+        const QString storePath = QStringLiteral("users/") + storeId;
+        paths.append(storePath);
+        paths.append(storePath + QStringLiteral("/members/") + caller.uid);
+    }
+    const QList<std::optional<StoredDocument>> read = co_await m_store.getDocuments(paths);
+    const qsizetype writes = request.writes.size();
+    for (qsizetype n = 0; n < stores.size(); ++n)
+        factsByStore.insert(stores.at(n), m_rules.factsOf(dataOf(read.at(writes + 2 * n)), dataOf(read.at(writes + 2 * n + 1))));
+    const QList<std::optional<StoredDocument>> currents = read.first(writes);
     for (qsizetype i = 0; i < request.writes.size(); ++i) {
         const WriteOperation write = judgedForm(request, i);
         const StoreRules::StoreFacts& facts = factsByStore[StoreRules::storeOf(write.path).value_or(QString())];
