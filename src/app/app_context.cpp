@@ -156,9 +156,6 @@ AppContext::AppContext(Parts parts, QObject* parent)
     collaborators.requireAction = [this](const QString& route, PermissionAction action) {
         return m_mutationGuard->requireAction(route, action);
     };
-    collaborators.loyaltySaveBill = [this](const BillModel& bill, double creditAmount) {
-        return m_khata->loyalty().saveBill(bill, creditAmount);
-    };
     m_offlineStorage->setCollaborators(std::move(collaborators));
     UserUsageService& usage = m_diagnostics->usage;
     m_offlineStorage->setUsageCounters({[&usage] { usage.trackRead(); }, [&usage] { usage.trackWrite(); },

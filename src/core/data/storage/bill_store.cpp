@@ -13,6 +13,7 @@
 #include "core/utils/error_text.h"
 
 #include <QDebug>
+#include <stdexcept>
 
 namespace {
 
@@ -20,9 +21,12 @@ constexpr int importBatchSize = 500;
 constexpr int importBatchesInFlight = 3;
 constexpr int rangeReadLimit = 1000;
 
-bool goesToLoyalty(const BillModel& bill)
+// A coupon's use and the points move with their bill in the reward save the billing service
+// asks the cloud for; written here, the bill would leave them behind.
+void refuseRewardBill(const BillModel& bill)
 {
-    return bill.couponId.has_value() || bill.loyaltyPoints > 0;
+    if (bill.couponId.has_value() || bill.loyaltyPoints > 0)
+        throw std::invalid_argument("Bills with offers or points are saved through the billing service.");
 }
 
 Query inRange(const Query& bills, const QDateTime& start, const QDateTime& end)
@@ -42,12 +46,7 @@ QString creditSaleEntryId(const QString& billId)
 
 QCoro::Task<> BillStore::saveBill(const BillModel& bill)
 {
-    if (goesToLoyalty(bill)) {
-        if (!m_context.collaborators().loyaltySaveBill)
-            throw std::runtime_error("Bills with offers or points need the loyalty service.");
-        co_await m_context.collaborators().loyaltySaveBill(bill, 0);
-        co_return;
-    }
+    refuseRewardBill(bill);
     const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
     const DocumentReference document = m_context.database().doc(path + QStringLiteral("/bills/") + bill.id);
     const QStringList touched{document.path()};   // (a braced list inside co_await trips g++ 12)
@@ -58,12 +57,7 @@ QCoro::Task<> BillStore::saveBill(const BillModel& bill)
 
 QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QString& customerId, double creditAmount)
 {
-    if (goesToLoyalty(bill)) {
-        if (!m_context.collaborators().loyaltySaveBill)
-            throw std::runtime_error("Bills with offers or points need the loyalty service.");
-        co_await m_context.collaborators().loyaltySaveBill(bill, creditAmount);
-        co_return;
-    }
+    refuseRewardBill(bill);
     const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
     const Database db = m_context.database();
     const DocumentReference billDocument = db.doc(path + QStringLiteral("/bills/") + bill.id);

@@ -52,8 +52,7 @@ public:
         QPointer<SyncStatusService> syncStatus;
         // The mutation guard: completes when the signed-in member may, else fails with the refusal.
         std::function<QCoro::Task<>(const QString& route, PermissionAction action)> requireAction;
-        // The loyalty service, for bills with offers or points and for credit-bill collections.
-        std::function<QCoro::Task<>(const BillModel& bill, double creditAmount)> loyaltySaveBill;
+        // The loyalty service, for credit-bill collections.
         std::function<QCoro::Task<>(const CreditCollection& collection)> loyaltyCollectCredit;
     };
 

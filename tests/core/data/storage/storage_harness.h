@@ -59,7 +59,6 @@ struct Till
     int deletes = 0;
     QList<std::pair<QString, PermissionAction>> guardChecks;
     QString guardRefusal;   // non-empty: the guard refuses with it
-    QList<std::pair<BillModel, double>> loyaltyBills;
     QList<CreditCollection> collections;
     OfflineStorageService service;
 
@@ -77,10 +76,6 @@ struct Till
             guardChecks.append({route, action});
             if (!guardRefusal.isEmpty())
                 throw std::runtime_error(guardRefusal.toStdString());
-            co_return;
-        };
-        collaborators.loyaltySaveBill = [this](const BillModel& bill, double credit) -> QCoro::Task<> {
-            loyaltyBills.append({bill, credit});
             co_return;
         };
         collaborators.loyaltyCollectCredit = [this](const CreditCollection& collection) -> QCoro::Task<> {

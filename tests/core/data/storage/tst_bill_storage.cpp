@@ -54,38 +54,34 @@ private slots:
         m_till->run(m_till->service.saveBillLocally(bill));
         QVERIFY(Values::equal(m_till->read("bills/bill_1").value_or(QVariantMap()), bill.toFirestore()));
         QCOMPARE(m_till->writes, 1);
-        QVERIFY(m_till->loyaltyBills.isEmpty());
     }
 
-    void billsWithOffersOrPointsGoToTheLoyaltyService_data()
+    // Their coupon use and points are saved with them by the billing service's reward save.
+    void billsWithOffersOrPointsAreRefused_data()
     {
         QTest::addColumn<QVariant>("couponId");
         QTest::addColumn<qint64>("points");
-        QTest::addColumn<bool>("toLoyalty");
+        QTest::addColumn<bool>("refused");
         QTest::newRow("coupon") << QVariant("c1") << qint64(0) << true;
         QTest::newRow("points") << QVariant() << qint64(20) << true;
         QTest::newRow("neither") << QVariant() << qint64(0) << false;
     }
-    void billsWithOffersOrPointsGoToTheLoyaltyService()
+    void billsWithOffersOrPointsAreRefused()
     {
         QFETCH(QVariant, couponId);
         QFETCH(qint64, points);
-        QFETCH(bool, toLoyalty);
+        QFETCH(bool, refused);
         BillModel bill = sampleBill("bill_1", local(3, 10, 12));
         if (couponId.isValid())
             bill.couponId = couponId.toString();
         bill.loyaltyPoints = points;
         addCustomer("cust_1");
-        m_till->run(m_till->service.saveBill(bill));
-        m_till->run(m_till->service.saveBillWithUdharAtomic(bill, "cust_1", 40));
-        QCOMPARE(m_till->loyaltyBills.size(), toLoyalty ? 2 : 0);
-        if (toLoyalty) {
-            QCOMPARE(m_till->loyaltyBills.at(0).second, 0.0);
-            QCOMPARE(m_till->loyaltyBills.at(1).second, 40.0);
-            QVERIFY(!m_till->read("bills/bill_1"));
-        } else {
-            QVERIFY(m_till->read("bills/bill_1"));
-        }
+        const QString expected = refused ? QStringLiteral("Bills with offers or points are saved through the billing service.")
+                                         : QString();
+        QCOMPARE(m_till->errorOf(m_till->service.saveBill(bill)), expected);
+        QCOMPARE(m_till->errorOf(m_till->service.saveBillWithUdharAtomic(bill, "cust_1", 40)), expected);
+        QCOMPARE(bool(m_till->read("bills/bill_1")), !refused);
+        QCOMPARE(m_till->readAll("transactions").size(), refused ? 0 : 1);
     }
 
     void aRetriedSaveLeavesOneBill()
