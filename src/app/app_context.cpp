@@ -301,13 +301,6 @@ CartNotifier& AppContext::cart()
     return **m_cart;
 }
 
-PrintingServices& AppContext::printing()
-{
-    if (!m_printing)
-        throw std::logic_error("This app context has no printers.");
-    return *m_printing;
-}
-
 PrinterProvider& AppContext::printer()
 {
     if (!*m_printer)

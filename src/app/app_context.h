@@ -105,9 +105,9 @@ public:
     ErrorLoggingService& errorLog();
     ErrorHandler& errorHandler();
     WriteRetryQueue& writeRetryQueue() { return *m_writeRetryQueue; }
-    // Receipts, test pages and kitchen tickets. Throws std::logic_error when the context was
-    // built without the platform's printers.
-    PrintingServices& printing();
+    // Receipts, test pages and kitchen tickets; nullptr when the context was built without the
+    // platform's printers.
+    PrintingServices* printing() const { return m_printing.get(); }
     // The device's printer settings, kept with or without printers.
     PrinterStorage& printerStorage() { return *m_printerStorage; }
     // The printer settings state, made when first asked for and kept for the life of the

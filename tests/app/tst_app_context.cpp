@@ -83,7 +83,10 @@ private slots:
         PrinterProvider& printer = context->printer();
         QCOMPARE(context->providers().find<PrinterProvider>(), &printer);
         QCOMPARE(&context->printer(), &printer);
-        QCOMPARE(context->printing().storage().getPrinterType(), PrinterTypeOption::system);
+        // The printing reads the one printer settings store the settings page changes.
+        QVERIFY(context->printing());
+        QCOMPARE(&context->printing()->storage(), &context->printerStorage());
+        QCOMPARE(context->printerStorage().getPrinterType(), PrinterTypeOption::system);
         QVERIFY(context->billing().receipts().hasPrinters());
         // Copies go to the platform's clipboard.
         QCOMPARE(context->services().find<Clipboard>(), platform.service<Clipboard>());
@@ -105,7 +108,8 @@ private slots:
         FakeClock clock;
         MemoryKeyValueStore store;
         AppContext context({clock, store, {}});
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, context.printing());
+        QCOMPARE(context.printing(), nullptr);
+        QVERIFY(!context.services().find<PrintingServices>());
         // The printer settings stay the device's own: the settings page reads and changes them.
         QCoro::waitFor(context.printerStorage().initialize());
         QCoro::waitFor(context.printerStorage().savePrinterType(PrinterTypeOption::bluetooth));

@@ -14,5 +14,5 @@ PrintingTestContext::PrintingTestContext(QVariantMap stored, SystemPrinting* spo
       }())
 {
     if (open)
-        QCoro::waitFor(context.printing().storage().initialize());
+        QCoro::waitFor(context.printerStorage().initialize());
 }

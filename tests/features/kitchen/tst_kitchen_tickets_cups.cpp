@@ -106,7 +106,7 @@ private slots:
     void aFailingQueueWarnsAndRetryPrints()
     {
         const int before = m_server.completedJobs(kitchenQueue);
-        awaitTask(context().printing().storage().saveUsbPrinterName("no_such_queue"));
+        awaitTask(context().printerStorage().saveUsbPrinterName("no_such_queue"));
         const auto taking = page();
         taking->addProduct("naan");
         const OrderModel order = send(*taking);
@@ -117,7 +117,7 @@ private slots:
         // The order stands.
         QVERIFY(awaitTask(context().orders().orders().getOrder(order.id)));
 
-        awaitTask(context().printing().storage().saveUsbPrinterName(kitchenQueue));
+        awaitTask(context().printerStorage().saveUsbPrinterName(kitchenQueue));
         shell.act();
         QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(kitchenQueue), before + 1, 20000);
         QCOMPARE(m_server.output(kitchenQueue), KotPrinter::buildKOT(order, 0, m_till->clock));

@@ -44,7 +44,7 @@ class OrderBillingScreenModelTest : public QObject
             m_till = std::make_unique<Till>(
                 *m_store, QStringLiteral("till"), nullptr, PrintingPlatform{&m_system, &m_bluetooth, &m_sunmi},
                 QVariantMap{{"printer_type", "usb"}, {"printer_usb_name", queue}, {"printer_auto_print", *printer}});
-            awaitTask(till().context->printing().storage().initialize());
+            awaitTask(till().context->printerStorage().initialize());
         } else {
             m_till = std::make_unique<Till>(*m_store, QStringLiteral("till"));
         }

@@ -46,7 +46,7 @@ struct Till : PrintingTestContext
     bool print(const PrinterState& state, std::function<void()> onRetry = {},
                std::optional<UserModel> user = profile(), QString* error = nullptr)
     {
-        TaskProbe<void> probe(context.printing().printHelper().printReceipt(
+        TaskProbe<void> probe(context.printing()->printHelper().printReceipt(
             cashBillWithChange(), state, &messenger, std::move(user), std::move(onRetry)));
         if (!QTest::qWaitFor([&] { return probe.isDone(); }, 20000))
             return false;
@@ -130,7 +130,7 @@ private slots:
         if (withRetry)
             onRetry = [&retries] { ++retries; };
 
-        PrinterState state = PrinterState::load(till.context.printing().storage());
+        PrinterState state = PrinterState::load(till.context.printerStorage());
         QVERIFY(till.print(state, onRetry));
 
         QCOMPARE(till.messages(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -157,7 +157,7 @@ private slots:
         Till till({{"printer_type", "usb"}, {"printer_usb_name", rawQueue},
                    {"printer_paper_size", 1}, {"printer_receipt_footer", "Visit again!"}});
         till.system.installed = {printer(rawQueue)};
-        PrinterState state = PrinterState::load(till.context.printing().storage());
+        PrinterState state = PrinterState::load(till.context.printerStorage());
         QVERIFY(till.print(state));
         QCOMPARE(till.system.rawJobs.size(), 1);
         QCOMPARE(till.system.rawJobs.first().documentName, QStringLiteral("ESC/POS Receipt"));
@@ -167,7 +167,7 @@ private slots:
         // Without a profile, and with an empty footer, the lines fall back.
         Till bare({{"printer_type", "usb"}, {"printer_usb_name", rawQueue}, {"printer_receipt_footer", ""}});
         bare.system.installed = {printer(rawQueue)};
-        QVERIFY(bare.print(PrinterState::load(bare.context.printing().storage()), {}, std::nullopt));
+        QVERIFY(bare.print(PrinterState::load(bare.context.printerStorage()), {}, std::nullopt));
         const QByteArray bytes = bare.system.rawJobs.first().bytes;
         QVERIFY(bytes.contains("My Restaurant\n"));
         QVERIFY(bytes.contains("Thank you for shopping!\n"));
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(till.system.pdfJobs.size(), 1);
         QCOMPARE(till.system.pdfJobs.first().printerUrl, printer("Office").url);
         QCOMPARE(till.system.pdfJobs.first().jobName, QStringLiteral("Bill_1042"));
-        PrinterStorage& storage = till.context.printing().storage();
+        PrinterStorage& storage = till.context.printerStorage();
         QCOMPARE(storage.getSystemPrinterName(), QStringLiteral("Office"));
         QCOMPARE(storage.getSystemPrinterUrl(), printer("Office").url);
 
@@ -248,7 +248,7 @@ private slots:
         plain.system.installed = {printer("Office"), printer("Kitchen", true)};
         QVERIFY(plain.print(plain.state(PrinterTypeOption::system)));
         QCOMPARE(plain.system.pdfJobs.first().printerUrl, printer("Kitchen").url);
-        QVERIFY(plain.context.printing().storage().getSystemPrinterName().isEmpty());
+        QVERIFY(plain.context.printerStorage().getSystemPrinterName().isEmpty());
     }
 
     // The PDF receipt goes only to a queue that takes PDF; a raw thermal queue is no system
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(till.print(till.state(PrinterTypeOption::system)));
         QVERIFY(till.system.pdfJobs.isEmpty());
         QCOMPARE(till.messages(), QStringList{PrintHelper::selectPrinterMessage});
-        QVERIFY(till.context.printing().storage().getSystemPrinterName().isEmpty());
+        QVERIFY(till.context.printerStorage().getSystemPrinterName().isEmpty());
     }
 
     // A printer list that cannot be read is no printer, never an error on screen.
@@ -287,7 +287,7 @@ private slots:
         Till till;
         till.system.installed = {printer(QStringLiteral("Office"), true)};
         till.system.pdfStalls = true;
-        TaskProbe<void> probe(till.context.printing().printHelper().printReceipt(
+        TaskProbe<void> probe(till.context.printing()->printHelper().printReceipt(
             cashBillWithChange(), till.state(PrinterTypeOption::system), &till.messenger,
             profile(), [] {}));
         till.clock.advance(ReceiptService::printLimit - std::chrono::milliseconds(1));
@@ -347,7 +347,7 @@ private slots:
         gone->setParent(page);
         delete page;
         QVERIFY(!gone);
-        TaskProbe<void> probe(till.context.printing().printHelper().printReceipt(
+        TaskProbe<void> probe(till.context.printing()->printHelper().printReceipt(
             cashBillWithChange(), till.state(PrinterTypeOption::bluetooth), gone, std::nullopt));
         QTRY_VERIFY(probe.isDone());
         QVERIFY(!probe.hasError());

@@ -34,10 +34,10 @@ class TestReceiptPrintingCups : public QObject
         AppContext& context = till.context;
         if (rawReceipt)
             *rawReceipt = EscPosBuilder::buildReceipt(cashBillWithChange(), {},
-                                                      context.printing().storage().layoutSettings());
-        PrinterState state = PrinterState::load(context.printing().storage());
+                                                      context.printerStorage().layoutSettings());
+        PrinterState state = PrinterState::load(context.printerStorage());
         state.printerType = kind;
-        TaskProbe<void> probe(context.printing().printHelper().printReceipt(
+        TaskProbe<void> probe(context.printing()->printHelper().printReceipt(
             cashBillWithChange(), state, &messenger, std::nullopt));
         return QTest::qWaitFor([&] { return probe.isDone(); }, 30000) && !probe.hasError();
     }
