@@ -17,7 +17,6 @@
 #include "core/services/sync/write_retry_queue.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/billing/providers/cart_provider.h"
-#include "features/billing/services/bill_share_service.h"
 #include "features/hotels/hotels_module.h"
 #include "features/khata/khata_module.h"
 #include "features/permissions/services/demo_staff_link_service.h"
@@ -102,7 +101,6 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_colors(std::make_unique<AppColors>(nullptr)),
       m_systemColorScheme(parts.systemColorScheme),
       m_cart(std::make_unique<ProviderHandle<CartNotifier>>(m_providers->watch<CartNotifier>())),
-      m_billShare(std::make_unique<BillShareService>(parts.sharing)),
       m_urlLauncher(parts.sharing.urls),
       m_webApp(parts.webApp),
       m_webSession(parts.webSession),
@@ -121,7 +119,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
         *m_database, *m_activeStore, m_clock, *m_mutationGuard, *m_offlineStorage, m_khata->loyalty(), **m_cart,
         m_printing ? &m_printing->printHelper() : nullptr,
         [this](const BillModel& bill) { reloadLedgerAfterSale(*m_providers, bill); },
-        [this] { m_diagnostics->metrics.trackActivity(); }, m_documents});
+        [this] { m_diagnostics->metrics.trackActivity(); }, m_documents, parts.sharing});
     const auto isOperator = [this] {
         if (!m_auth)
             return false;
@@ -219,7 +217,7 @@ void AppContext::provideServices()
     m_services->add(m_hotels->hotels());
     m_services->add(*m_auth);
     m_services->add(*m_colors);
-    m_services->add(*m_billShare);
+    m_services->add(m_billing->share());
     m_services->add(m_onboarding->onboarding());
     m_services->add(m_onboarding->privacyConsent());
     m_services->add(m_onboarding->survey());

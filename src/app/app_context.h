@@ -7,7 +7,6 @@ class AdminModule;
 class AppColors;
 class AppDatabase;
 class BillingModule;
-class BillShareService;
 class CartNotifier;
 class Clock;
 class CloudFunctionHelper;
@@ -152,8 +151,6 @@ public:
     KitchenModule& kitchen() { return *m_kitchen; }
     // The shell's snack bar: messages that outlive the page that gave them.
     SnackBarHost& shellSnackBar() { return *m_shellSnackBar; }
-    // Hands saved bills to guests: text, PDF, share sheet, print dialog.
-    BillShareService& billShare() { return *m_billShare; }
     // Where web pages are opened in another program; nullptr when the platform has none.
     UrlLauncher* urlLauncher() const { return m_urlLauncher; }
     // The web app windows of this machine; nullptr without the local cloud.
@@ -205,7 +202,6 @@ private:
     std::unique_ptr<AppColors> m_colors;
     SystemColorScheme* m_systemColorScheme;
     std::unique_ptr<ProviderHandle<CartNotifier>> m_cart;
-    std::unique_ptr<BillShareService> m_billShare;
     UrlLauncher* m_urlLauncher;
     LocalWebApp* m_webApp;
     bool m_webSession;

@@ -21,7 +21,8 @@ BillingModule::BillingModule(CoreServices services)
                  services.cart),
       m_billingService({&services.guard, &services.clock, billBookOf(services), std::move(services.trackActivity)}),
       m_gst(services.database, services.activeStore, services.clock),
-      m_receipts(services.printHelper)
+      m_receipts(services.printHelper),
+      m_share(services.sharing)
 {
     if (services.documents)
         m_dataExport = std::make_unique<DataExportService>(services.storage, *services.documents, services.clock);

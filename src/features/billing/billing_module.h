@@ -1,5 +1,6 @@
 #pragma once
 #include "core/modules/screen_descriptor.h"
+#include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/coupon_service.h"
@@ -44,6 +45,8 @@ public:
         std::function<void()> trackActivity = {};
         // Where bill exports are written; none: no exports.
         const DocumentsFolder* documents = nullptr;
+        // The link opener, share sheet and print dialog saved bills are handed to guests through.
+        BillShareService::Platform sharing = {};
     };
 
     explicit BillingModule(CoreServices services);
@@ -58,6 +61,8 @@ public:
     // The bills export of the history; nullptr without a documents folder.
     DataExportService* dataExport() { return m_dataExport.get(); }
     const TillReceipts& receipts() const { return m_receipts; }
+    // Hands saved bills to guests: text, PDF, share sheet, print dialog.
+    BillShareService& share() { return m_share; }
 
 private:
     CouponService m_coupons;
@@ -66,4 +71,5 @@ private:
     GstService m_gst;
     std::unique_ptr<DataExportService> m_dataExport;
     TillReceipts m_receipts;
+    BillShareService m_share;
 };

@@ -123,13 +123,13 @@ QString BillCompleteDialogModel::shopName() const
 void BillCompleteDialogModel::shareWhatsApp()
 {
     shareToGuest([](AppContext& context, const BillModel& bill, const QString&, QPointer<SnackBarMessenger> page,
-                    const QString& shop) { context.billShare().shareViaWhatsApp(bill, page, shop); });
+                    const QString& shop) { context.billing().share().shareViaWhatsApp(bill, page, shop); });
 }
 
 void BillCompleteDialogModel::shareSms()
 {
     shareToGuest([](AppContext& context, const BillModel& bill, const QString& phone, QPointer<SnackBarMessenger> page,
-                    const QString&) { context.billShare().shareViaSms(bill, phone, page); });
+                    const QString&) { context.billing().share().shareViaSms(bill, phone, page); });
 }
 
 void BillCompleteDialogModel::downloadPdf()
@@ -137,7 +137,7 @@ void BillCompleteDialogModel::downloadPdf()
     const QString shop = shopName();
     const std::optional<BillModel> bill = close();
     if (bill && m_context)
-        m_context->billShare().downloadPdf(*bill, m_messenger, shop);
+        m_context->billing().share().downloadPdf(*bill, m_messenger, shop);
 }
 
 void BillCompleteDialogModel::newBill()
