@@ -21,6 +21,13 @@ namespace {
 
 const QString customerIdField = QStringLiteral("customerId");
 
+QFuture<SeedDocuments> buildDemoSeed(Timestamp now, const QTimeZone& zone, const StaffMemberRecord& memberOf)
+{
+    return runInBackground([now, zone, memberOf] {
+        return RestaurantDemoSeed::documents(now, zone, RestaurantDemoSeed::staffPinHashes(), memberOf);
+    });
+}
+
 DatabaseError noSession()
 {
     return DatabaseError::state(QStringLiteral("No local demo session is active."));
@@ -37,6 +44,12 @@ CollectionReference storeCollection(const Database& database, const QString& nam
 }
 
 }  // namespace
+
+struct DemoDataService::PreparedSeed
+{
+    Timestamp at;
+    QFuture<SeedDocuments> documents;
+};
 
 DemoDataService::DemoDataService(AppDatabase& database, Clock& clock, StaffMemberRecord memberOf, QTimeZone zone)
     : m_database(database), m_clock(clock), m_memberOf(std::move(memberOf)), m_zone(std::move(zone))
@@ -75,11 +88,14 @@ QCoro::Task<> DemoDataService::load()
         database = m_database.beginDemo();
     std::exception_ptr error;
     try {
-        // Built off the UI thread; a session ended meanwhile is not seeded.
+        // Built off the UI thread; a session ended meanwhile is not seeded. One prepared a few
+        // minutes ago at most keeps its own "now": the demo's days and times read the same.
+        constexpr qint64 freshMicros = Q_INT64_C(5) * 60 * 1000 * 1000;
         const Timestamp now = m_clock.now();
-        QFuture<SeedDocuments> building = runInBackground([now, zone = m_zone, memberOf = m_memberOf] {
-            return RestaurantDemoSeed::documents(now, zone, RestaurantDemoSeed::staffPinHashes(), memberOf);
-        });
+        const std::unique_ptr<PreparedSeed> prepared = std::exchange(m_prepared, nullptr);
+        const qint64 age = prepared ? now.microsecondsSinceEpoch() - prepared->at.microsecondsSinceEpoch() : -1;
+        QFuture<SeedDocuments> building = age >= 0 && age < freshMicros ? prepared->documents
+                                                                        : buildDemoSeed(now, m_zone, m_memberOf);
         const SeedDocuments documents = co_await building;
         failIfEnded(database);
         database->loadSeedData(documents);
@@ -95,6 +111,14 @@ QCoro::Task<> DemoDataService::load()
     if (m_database.demoDatabase() == database)
         co_await clearDemoData();
     std::rethrow_exception(error);
+}
+
+void DemoDataService::prepareSeed()
+{
+    if (m_loaded || m_load.isRunning())
+        return;
+    const Timestamp now = m_clock.now();
+    m_prepared = std::make_unique<PreparedSeed>(PreparedSeed{now, buildDemoSeed(now, m_zone, m_memberOf)});
 }
 
 void DemoDataService::failIfEnded(const std::shared_ptr<LocalDemoDatabase>& database) const
@@ -155,6 +179,7 @@ QCoro::Task<> DemoDataService::clearDemoData()
     m_transactions.clear();
     m_idCounter = 0;
     m_loaded = false;
+    m_prepared.reset();
     m_database.endDemo();
     // A load still waiting for the ledger's first snapshot would otherwise wait for ever.
     m_firstMirrorRead.fail(std::make_exception_ptr(sessionEnded()));

@@ -43,6 +43,9 @@ public:
     bool isLoaded() const { return m_loaded; }
     // Completes at once when loaded; otherwise joins the running load or starts one.
     QCoro::Task<> loadDemoData();
+    // Starts building the seed off the UI thread for a load soon after (the demo's store list
+    // shows meanwhile); that load takes it if it was begun in the last few minutes.
+    void prepareSeed();
     // Stops the mirror, forgets the session's data and ends the demo database.
     QCoro::Task<> clearDemoData();
 
@@ -82,6 +85,8 @@ private:
 
     bool m_loaded = false;
     SingleFlight<void> m_load;
+    struct PreparedSeed;
+    std::unique_ptr<PreparedSeed> m_prepared;
     QList<StreamSubscription> m_subscriptions;
     Completion m_firstMirrorRead;
     QList<TransactionModel> m_transactions;

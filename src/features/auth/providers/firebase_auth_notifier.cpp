@@ -560,6 +560,8 @@ QCoro::Task<> FirebaseAuthNotifier::startDemoModeForHotelSelection()
         if (demoActive())
             co_await m_context.demoData().clearDemoData();
         m_context.database().beginDemo();
+        // The store list shows while the seed builds; "Open" then mostly finds it built.
+        m_context.demoData().prepareSeed();
         const Timestamp now = m_context.clock().now();
         ReadResult<UserModel> owner = UserModel::fromFirestore(
             QString::fromLatin1(demoStoreId), RestaurantDemoSeed::ownerProfile(now), m_context.clock());

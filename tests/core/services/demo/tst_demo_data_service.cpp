@@ -131,6 +131,43 @@ private slots:
         QCOMPARE(salts.size(), 30);
     }
 
+    // A seed begun as the demo starts is the one the store's opening loads, with that start's
+    // days and times; one begun longer ago is made again for the time of the load.
+    void aPreparedSeedIsLoadedWhileRecent_data()
+    {
+        QTest::addColumn<qint64>("minutesLater");
+        QTest::addColumn<bool>("prepared");
+        QTest::newRow("a minute later") << qint64(1) << true;
+        QTest::newRow("ten minutes later") << qint64(10) << false;
+        QTest::newRow("the clock set back") << qint64(-1) << false;
+    }
+    void aPreparedSeedIsLoadedWhileRecent()
+    {
+        QFETCH(qint64, minutesLater);
+        QFETCH(bool, prepared);
+        m_database.beginDemo();
+        m_service.prepareSeed();
+        const Timestamp loadedAt = Timestamp::fromMicroseconds(seedNow.microsecondsSinceEpoch() + minutesLater * 60 * 1000 * 1000);
+        m_clock.set(loadedAt);
+        awaitTask(m_service.loadDemoData());
+        QVERIFY(m_service.isLoaded());
+        const DocumentSnapshot staff = awaitTask(m_database.database().doc(storeDoc(QStringLiteral("staff/staff_0001"))).get());
+        QVERIFY(staff.exists());
+        QCOMPARE(staff.get(QStringLiteral("updatedAt")).value<Timestamp>(), prepared ? seedNow : loadedAt);
+    }
+
+    // Ending the session drops a prepared seed: the next session's load makes its own.
+    void endingTheSessionDropsThePreparedSeed()
+    {
+        m_database.beginDemo();
+        m_service.prepareSeed();
+        awaitTask(m_service.clearDemoData());
+        m_clock.set(Timestamp::fromMicroseconds(seedNow.microsecondsSinceEpoch() + Q_INT64_C(60) * 1000 * 1000));
+        awaitTask(m_service.loadDemoData());
+        const DocumentSnapshot staff = awaitTask(m_database.database().doc(storeDoc(QStringLiteral("staff/staff_0001"))).get());
+        QCOMPARE(staff.get(QStringLiteral("updatedAt")).value<Timestamp>(), m_clock.now());
+    }
+
     void loadBeginsADemoWhenNoneIsCurrent()
     {
         AppDatabase& database = m_database;
