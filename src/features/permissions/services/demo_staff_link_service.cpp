@@ -113,11 +113,12 @@ StoreMember DemoStaffLinkService::memberForStaff(const StaffModel& staff, const 
     // What the staff member may do, asked of the permission centre as an active non-owner.
     StaffModel active = staff;
     active.isActive = true;
+    const PermissionMap effective = PermissionCenter::effectiveStaffPermissions(active);
     PermissionMap allowed;
     for (const ScreenDef& screen : PermissionConfig::screens()) {
         QStringList actions;
         for (PermissionAction action : screen.actions) {
-            if (PermissionCenter::hasAction(action, false, screen.route, nullptr, &active))
+            if (PermissionCenter::hasStaffAction(action, false, screen.route, active, effective))
                 actions.append(enumName(action));
         }
         allowed.insert(screen.route, actions);

@@ -48,9 +48,10 @@ QStringList PermissionCenter::memberActionsForRoute(const StoreMember& member, c
                            [&member] { return PermissionPolicy::memberRoleDefaults(member.role); });
 }
 
-QStringList PermissionCenter::staffActionsForRoute(const StaffModel& staff, const QString& route)
+QStringList PermissionCenter::staffActionsForRoute(const StaffModel& staff, const PermissionMap& effective,
+                                                   const QString& route)
 {
-    return actionsForRoute(effectiveStaffPermissions(staff), route, staff.permissions.has_value(),
+    return actionsForRoute(effective, route, staff.permissions.has_value(),
                            [&staff] { return PermissionPolicy::staffRoleDefaults(staff.role); });
 }
 
@@ -113,24 +114,37 @@ bool PermissionCenter::isAlwaysViewableUtilityRoute(const QString& route)
         || route.startsWith(QLatin1String("/support/"));
 }
 
-bool PermissionCenter::hasAction(PermissionAction action, bool isOwner, const QString& route,
-                                 const StoreMember* member, const StaffModel* staff)
+std::optional<bool> PermissionCenter::fixedAnswer(PermissionAction action, bool isOwner, const QString& route)
 {
-    const bool cleanliness = route == cleanlinessRoute;
     // Checks are records: once made they are never changed or removed.
-    if (cleanliness && (action == PermissionAction::update || action == PermissionAction::delete_))
+    if (route == cleanlinessRoute && (action == PermissionAction::update || action == PermissionAction::delete_))
         return false;
     if (PermissionPanels::resolvePanelRoute(route) == settingsRoute)
         return isOwner;
-    const QString key = enumName(action);
+    return std::nullopt;
+}
+
+bool PermissionCenter::hasStaffAction(PermissionAction action, bool isOwner, const QString& route,
+                                      const StaffModel& staff, const PermissionMap& effective)
+{
+    if (const std::optional<bool> fixed = fixedAnswer(action, isOwner, route))
+        return *fixed;
+    return staff.isActive && staffActionsForRoute(staff, effective, route).contains(enumName(action));
+}
+
+bool PermissionCenter::hasAction(PermissionAction action, bool isOwner, const QString& route,
+                                 const StoreMember* member, const StaffModel* staff)
+{
+    if (const std::optional<bool> fixed = fixedAnswer(action, isOwner, route))
+        return *fixed;
     if (staff)
-        return staff->isActive && staffActionsForRoute(*staff, route).contains(key);
+        return hasStaffAction(action, isOwner, route, *staff, effectiveStaffPermissions(*staff));
     if (isOwner)
         return true;
     // A member with the owner's role keeps the checks whatever their own rights say.
-    if (cleanliness && member && member->role == StoreRole::owner)
+    if (route == cleanlinessRoute && member && member->role == StoreRole::owner)
         return member->status == MemberStatus::active;
-    return isActiveMember(member) && memberActionsForRoute(*member, route).contains(key);
+    return isActiveMember(member) && memberActionsForRoute(*member, route).contains(enumName(action));
 }
 
 bool PermissionCenter::canView(bool isOwner, const QString& route, const StoreMember* member,

@@ -27,6 +27,11 @@ public:
 
     static bool hasAction(PermissionAction action, bool isOwner, const QString& route,
                           const StoreMember* member = nullptr, const StaffModel* staff = nullptr);
+    // hasAction for a staff member whose effective rights the caller worked out once, for a
+    // caller that asks of every screen.
+    static bool hasStaffAction(PermissionAction action, bool isOwner, const QString& route, const StaffModel& staff,
+                               const PermissionMap& effective);
+    static PermissionMap effectiveStaffPermissions(const StaffModel& staff);
     static bool canView(bool isOwner, const QString& route, const StoreMember* member = nullptr,
                         const StaffModel* staff = nullptr);
     static RoutePermissionState resolveRouteState(bool ready, bool isOwner, const QString& route,
@@ -43,8 +48,10 @@ public:
 
 private:
     static QStringList memberActionsForRoute(const StoreMember& member, const QString& route);
-    static QStringList staffActionsForRoute(const StaffModel& staff, const QString& route);
-    static PermissionMap effectiveStaffPermissions(const StaffModel& staff);
+    static QStringList staffActionsForRoute(const StaffModel& staff, const PermissionMap& effective,
+                                            const QString& route);
+    // The answer some routes give whoever asks, if any.
+    static std::optional<bool> fixedAnswer(PermissionAction action, bool isOwner, const QString& route);
     static QStringList actionsForRoute(const PermissionMap& effective, const QString& route,
                                        bool hasStoredPermissions,
                                        const std::function<PermissionMap()>& roleDefaults);
