@@ -315,166 +315,171 @@ Page {
             shellModel.go(location)
         }
 
-        ColumnLayout {
+        // Made when it first opens: a wide window never shows it.
+        Loader {
             anchors.fill: parent
-            spacing: 0
+            active: drawer.visible || item !== null
+            sourceComponent: ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
 
-            ItemDelegate {
-                objectName: "drawerHeader"
-                Layout.fillWidth: true
-                Layout.preferredHeight: shellModel.hasStaff ? 96 : 80
-                background: Rectangle { color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08) }
-                onClicked: drawer.go("/hotels")
-                contentItem: RowLayout {
-                    spacing: 12
-                    ShopLogoWidget { logoPath: shellModel.logoPath; size: 40 }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Label {
+                ItemDelegate {
+                    objectName: "drawerHeader"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: shellModel.hasStaff ? 96 : 80
+                    background: Rectangle { color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08) }
+                    onClicked: drawer.go("/hotels")
+                    contentItem: RowLayout {
+                        spacing: 12
+                        ShopLogoWidget { logoPath: shellModel.logoPath; size: 40 }
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: shellModel.shopName
-                            textFormat: Text.PlainText
-                            font.pixelSize: AppTypography.scaled(18)
-                            font.bold: true
-                            elide: Text.ElideRight
-                            color: shellPalette.text
-                        }
-                        Label {
-                            visible: shellModel.hasStaff
-                            text: shellModel.staffEmoji + " " + shellModel.staffName
-                            textFormat: Text.PlainText
-                            color: shellPalette.secondaryText
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: shellModel.shopName
+                                textFormat: Text.PlainText
+                                font.pixelSize: AppTypography.scaled(18)
+                                font.bold: true
+                                elide: Text.ElideRight
+                                color: shellPalette.text
+                            }
+                            Label {
+                                visible: shellModel.hasStaff
+                                text: shellModel.staffEmoji + " " + shellModel.staffName
+                                textFormat: Text.PlainText
+                                color: shellPalette.secondaryText
+                            }
                         }
                     }
                 }
-            }
-            Rectangle { Layout.fillWidth: true; height: 1; color: shellPalette.divider }
+                Rectangle { Layout.fillWidth: true; height: 1; color: shellPalette.divider }
 
-            Flickable {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                contentHeight: drawerColumn.implicitHeight
-                clip: true
+                Flickable {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    contentHeight: drawerColumn.implicitHeight
+                    clip: true
 
-                Column {
-                    id: drawerColumn
-                    width: parent.width
-                    topPadding: 8
+                    Column {
+                        id: drawerColumn
+                        width: parent.width
+                        topPadding: 8
 
-                    Repeater {
-                        model: shellModel.coreEntries
-                        DrawerNavItem {
-                            required property var modelData
-                            objectName: "drawerCore" + modelData.index
-                            glyph: modelData.icon
-                            label: modelData.label
-                            selected: modelData.selected
-                            shades: shellPalette
-                            tapAction: () => { drawer.close(); shellModel.openPanel(modelData.index) }
-                        }
-                    }
-
-                    ShellDivider { shades: shellPalette; visible: shellModel.featureSections.length > 0 }
-                    Repeater {
-                        model: shellModel.featureSections
-                        Column {
-                            required property var modelData
-                            width: parent.width
-                            SectionCaption {
-                                visible: modelData.title.length > 0
-                                title: modelData.title
-                                mutedColor: shellPalette.secondaryText
+                        Repeater {
+                            model: shellModel.coreEntries
+                            DrawerNavItem {
+                                required property var modelData
+                                objectName: "drawerCore" + modelData.index
+                                glyph: modelData.icon
+                                label: modelData.label
+                                selected: modelData.selected
+                                shades: shellPalette
+                                tapAction: () => { drawer.close(); shellModel.openPanel(modelData.index) }
                             }
-                            Repeater {
-                                model: modelData.items
-                                DrawerNavItem {
-                                    required property var modelData
-                                    glyph: modelData.icon
-                                    label: modelData.label
-                                    selected: modelData.drawerSelected
-                                    shades: shellPalette
-                                    tapAction: () => drawer.go(modelData.route)
+                        }
+
+                        ShellDivider { shades: shellPalette; visible: shellModel.featureSections.length > 0 }
+                        Repeater {
+                            model: shellModel.featureSections
+                            Column {
+                                required property var modelData
+                                width: parent.width
+                                SectionCaption {
+                                    visible: modelData.title.length > 0
+                                    title: modelData.title
+                                    mutedColor: shellPalette.secondaryText
+                                }
+                                Repeater {
+                                    model: modelData.items
+                                    DrawerNavItem {
+                                        required property var modelData
+                                        glyph: modelData.icon
+                                        label: modelData.label
+                                        selected: modelData.drawerSelected
+                                        shades: shellPalette
+                                        tapAction: () => drawer.go(modelData.route)
+                                    }
                                 }
                             }
                         }
-                    }
 
-                    ShellDivider { shades: shellPalette }
-                    DrawerNavItem {
-                        glyph: "notifications"
-                        label: "Notifications"
-                        selected: shellModel.location.startsWith("/notifications")
-                        shades: shellPalette
-                        tapAction: () => drawer.go("/notifications")
-                    }
-                    DrawerNavItem {
-                        glyph: "public"
-                        label: "Visit Website"
-                        shades: shellPalette
-                        tapAction: () => { drawer.close(); if (shellModel.websiteUrl) Qt.openUrlExternally(shellModel.websiteUrl) }
-                    }
-                    DrawerNavItem {
-                        glyph: "support_agent"
-                        label: "Help & Support"
-                        selected: shellModel.location.startsWith("/support")
-                        shades: shellPalette
-                        tapAction: () => drawer.go("/support")
-                    }
-                    Column {
-                        objectName: "drawerAdmin"
-                        visible: shellModel.adminVisible
-                        width: parent.width
                         ShellDivider { shades: shellPalette }
-                        SectionCaption { title: "Admin"; mutedColor: shellPalette.secondaryText }
                         DrawerNavItem {
-                            glyph: "group"
-                            label: "Staff & Permissions"
-                            selected: shellModel.location.startsWith("/members")
+                            glyph: "notifications"
+                            label: "Notifications"
+                            selected: shellModel.location.startsWith("/notifications")
                             shades: shellPalette
-                            tapAction: () => drawer.go("/members")
+                            tapAction: () => drawer.go("/notifications")
+                        }
+                        DrawerNavItem {
+                            glyph: "public"
+                            label: "Visit Website"
+                            shades: shellPalette
+                            tapAction: () => { drawer.close(); if (shellModel.websiteUrl) Qt.openUrlExternally(shellModel.websiteUrl) }
+                        }
+                        DrawerNavItem {
+                            glyph: "support_agent"
+                            label: "Help & Support"
+                            selected: shellModel.location.startsWith("/support")
+                            shades: shellPalette
+                            tapAction: () => drawer.go("/support")
+                        }
+                        Column {
+                            objectName: "drawerAdmin"
+                            visible: shellModel.adminVisible
+                            width: parent.width
+                            ShellDivider { shades: shellPalette }
+                            SectionCaption { title: "Admin"; mutedColor: shellPalette.secondaryText }
+                            DrawerNavItem {
+                                glyph: "group"
+                                label: "Staff & Permissions"
+                                selected: shellModel.location.startsWith("/members")
+                                shades: shellPalette
+                                tapAction: () => drawer.go("/members")
+                            }
                         }
                     }
                 }
-            }
 
-            Rectangle {
-                objectName: "drawerFooter"
-                Layout.fillWidth: true
-                Layout.margins: 12
-                Layout.preferredHeight: 60
-                radius: 12
-                color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.06)
-                MouseArea { anchors.fill: parent; onClicked: drawer.go(shellModel.settingsPath) }
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 12
-                    anchors.rightMargin: 8
-                    spacing: 10
-                    ProfileAvatar { imageUrl: shellModel.avatarUrl; avatarRadius: 14 }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label {
+                Rectangle {
+                    objectName: "drawerFooter"
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    Layout.preferredHeight: 60
+                    radius: 12
+                    color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.06)
+                    MouseArea { anchors.fill: parent; onClicked: drawer.go(shellModel.settingsPath) }
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 8
+                        spacing: 10
+                        ProfileAvatar { imageUrl: shellModel.avatarUrl; avatarRadius: 14 }
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: shellModel.ownerName
-                            textFormat: Text.PlainText
-                            font.pixelSize: AppTypography.scaled(13)
-                            font.weight: Font.DemiBold
-                            elide: Text.ElideRight
-                            color: shellPalette.text
+                            spacing: 0
+                            Label {
+                                Layout.fillWidth: true
+                                text: shellModel.ownerName
+                                textFormat: Text.PlainText
+                                font.pixelSize: AppTypography.scaled(13)
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                                color: shellPalette.text
+                            }
+                            Label {
+                                text: shellModel.roleLabel
+                                textFormat: Text.PlainText
+                                font.pixelSize: AppTypography.scaled(11)
+                                color: shellPalette.secondaryText
+                            }
                         }
-                        Label {
-                            text: shellModel.roleLabel
-                            textFormat: Text.PlainText
-                            font.pixelSize: AppTypography.scaled(11)
-                            color: shellPalette.secondaryText
+                        ColumnLayout {
+                            spacing: 0
+                            GlobalSyncIndicator { status: shell.syncStatus; implicitWidth: 28; implicitHeight: 28 }
+                            AppIcon { Layout.alignment: Qt.AlignHCenter; name: "settings"; size: 16; color: shellPalette.secondaryText }
                         }
-                    }
-                    ColumnLayout {
-                        spacing: 0
-                        GlobalSyncIndicator { status: shell.syncStatus; implicitWidth: 28; implicitHeight: 28 }
-                        AppIcon { Layout.alignment: Qt.AlignHCenter; name: "settings"; size: 16; color: shellPalette.secondaryText }
                     }
                 }
             }

@@ -19,13 +19,16 @@ LabelButton {
 
     onClicked: if (!busy && typeof tapAction === "function") tapAction()
 
-    BusyIndicator {
-        objectName: "busySpinner"
+    // Made only while busy: a window holds dozens of these buttons, few of them ever busy.
+    Loader {
         anchors.centerIn: parent
-        width: 24
-        height: 24
-        visible: button.busy
-        running: button.busy
-        Material.accent: "white"
+        active: button.busy
+        sourceComponent: BusyIndicator {
+            objectName: "busySpinner"
+            width: 24
+            height: 24
+            running: true
+            Material.accent: "white"
+        }
     }
 }

@@ -36,92 +36,96 @@ Dialog {
 
     background: Rectangle { radius: 20; color: dialog.shades.card }
 
-    contentItem: ColumnLayout {
-        spacing: 12
+    // Made when first shown: it waits closed on every till.
+    contentItem: Loader {
+        active: dialog.visible || item !== null
+        sourceComponent: ColumnLayout {
+            spacing: 12
 
-        Rectangle {
-            Layout.alignment: Qt.AlignHCenter
-            width: 72; height: 72; radius: 36
-            color: "#DCFCE7"
-            AppIcon {
-                anchors.centerIn: parent
-                name: "check_circle"
-                size: 48
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 72; height: 72; radius: 36
+                color: "#DCFCE7"
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "check_circle"
+                    size: 48
+                    color: "#22C55E"
+                }
+            }
+            Label {
+                objectName: "billCompleteTitle"
+                Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
+                text: "Bill Complete!"
+                font.pixelSize: AppTypography.scaled(22)
+                font.weight: Font.Bold
+            }
+            Label {
+                objectName: "billCompleteNumber"
+                Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
+                text: model.billNumberText
+                opacity: 0.7
+            }
+            Label {
+                objectName: "billCompleteTotal"
+                Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
+                text: model.totalText
+                font.pixelSize: AppTypography.scaled(28)
+                font.weight: Font.Bold
                 color: "#22C55E"
             }
-        }
-        Label {
-            objectName: "billCompleteTitle"
-            Layout.alignment: Qt.AlignHCenter
-            textFormat: Text.PlainText
-            text: "Bill Complete!"
-            font.pixelSize: AppTypography.scaled(22)
-            font.weight: Font.Bold
-        }
-        Label {
-            objectName: "billCompleteNumber"
-            Layout.alignment: Qt.AlignHCenter
-            textFormat: Text.PlainText
-            text: model.billNumberText
-            opacity: 0.7
-        }
-        Label {
-            objectName: "billCompleteTotal"
-            Layout.alignment: Qt.AlignHCenter
-            textFormat: Text.PlainText
-            text: model.totalText
-            font.pixelSize: AppTypography.scaled(28)
-            font.weight: Font.Bold
-            color: "#22C55E"
-        }
 
-        GridLayout {
-            Layout.fillWidth: true
-            Layout.topMargin: 8
-            columns: 2
-            columnSpacing: 8
-            rowSpacing: 8
-            AppButton {
-                objectName: "billCompletePrint"
+            GridLayout {
                 Layout.fillWidth: true
-                implicitHeight: 44
-                highlighted: false
-                label: "Print"
-                tapAction: () => model.print()
+                Layout.topMargin: 8
+                columns: 2
+                columnSpacing: 8
+                rowSpacing: 8
+                AppButton {
+                    objectName: "billCompletePrint"
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    highlighted: false
+                    label: "Print"
+                    tapAction: () => model.print()
+                }
+                AppButton {
+                    objectName: "billCompleteWhatsApp"
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    highlighted: false
+                    label: "WhatsApp"
+                    tapAction: () => model.shareWhatsApp()
+                }
+                AppButton {
+                    objectName: "billCompleteSms"
+                    visible: model.offersSmsAndPdf
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    highlighted: false
+                    label: "SMS"
+                    tapAction: () => model.shareSms()
+                }
+                AppButton {
+                    objectName: "billCompletePdf"
+                    visible: model.offersSmsAndPdf
+                    Layout.fillWidth: true
+                    implicitHeight: 44
+                    highlighted: false
+                    label: "PDF"
+                    tapAction: () => model.downloadPdf()
+                }
             }
             AppButton {
-                objectName: "billCompleteWhatsApp"
+                objectName: "billCompleteNewBill"
                 Layout.fillWidth: true
-                implicitHeight: 44
-                highlighted: false
-                label: "WhatsApp"
-                tapAction: () => model.shareWhatsApp()
+                label: "NEW BILL"
+                backgroundColor: AppColors.primary
+                tapAction: () => model.newBill()
             }
-            AppButton {
-                objectName: "billCompleteSms"
-                visible: model.offersSmsAndPdf
-                Layout.fillWidth: true
-                implicitHeight: 44
-                highlighted: false
-                label: "SMS"
-                tapAction: () => model.shareSms()
-            }
-            AppButton {
-                objectName: "billCompletePdf"
-                visible: model.offersSmsAndPdf
-                Layout.fillWidth: true
-                implicitHeight: 44
-                highlighted: false
-                label: "PDF"
-                tapAction: () => model.downloadPdf()
-            }
-        }
-        AppButton {
-            objectName: "billCompleteNewBill"
-            Layout.fillWidth: true
-            label: "NEW BILL"
-            backgroundColor: AppColors.primary
-            tapAction: () => model.newBill()
         }
     }
 }

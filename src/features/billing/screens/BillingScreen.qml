@@ -422,106 +422,111 @@ Page {
         }
     }
 
-    RowLayout {
+    // The phone and tablet till, made the first time the window is narrower than a desktop's
+    // and kept from then on; a desktop window never makes it.
+    Loader {
         objectName: "phoneTill"
         anchors.fill: parent
         visible: screen.shows && !screen.desktop
-        spacing: 0
-
-        ColumnLayout {
-            id: productSide
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+        active: !screen.desktop || item !== null
+        sourceComponent: RowLayout {
             spacing: 0
 
-            TextField {
-                objectName: "productSearch"
-                Layout.fillWidth: true
-                Layout.margins: 12
-                placeholderText: "Search menu items..."
-                onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
-            }
-
-            TillPickers {
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 8
-                viewModel: screen.viewModel
-            }
-
-            Item {
-                id: gridRegion
+            ColumnLayout {
+                id: productSide
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                readonly property int status: screen.viewModel ? screen.viewModel.status : ScreenModel.Loading
-                // The tablet grid's gaps and padding follow the window; the phone's are fixed.
-                readonly property real gap: screen.tablet ? ResponsiveHelper.spacing(screen.windowWidth) : 10
-                readonly property real side: screen.tablet ? ResponsiveHelper.pagePadding(screen.windowWidth) : 12
-                readonly property size tile: screen.tablet
-                                             ? screen.till.tabletTileSize(width, screen.windowWidth)
-                                             : screen.till.phoneTileSize(width, 1)
+                spacing: 0
 
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    running: gridRegion.status === ScreenModel.Loading
-                    visible: running
+                TextField {
+                    objectName: "productSearch"
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    placeholderText: "Search menu items..."
+                    onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
                 }
-                ErrorState {
-                    objectName: "productsError"
-                    anchors.fill: parent
-                    visible: gridRegion.status === ScreenModel.Failed
-                    message: "Something went wrong"
-                    retry: () => screen.till.reloadProducts()
+
+                TillPickers {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.bottomMargin: 8
+                    viewModel: screen.viewModel
                 }
-                Label {
-                    anchors.centerIn: parent
-                    visible: gridRegion.status === ScreenModel.Empty
-                    textFormat: Text.PlainText
-                    text: "No menu items found"
-                }
-                GridView {
-                    id: grid
-                    objectName: "billingProductGrid"
-                    anchors.fill: parent
-                    anchors.leftMargin: gridRegion.side
-                    // The gap is part of each cell; the last column's overhang is clipped away.
-                    anchors.rightMargin: gridRegion.side - gridRegion.gap
-                    anchors.topMargin: screen.tablet ? gridRegion.side : 0
-                    bottomMargin: screen.tablet ? gridRegion.side : 80
-                    visible: gridRegion.status === ScreenModel.Ready
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    cellWidth: gridRegion.tile.width + gridRegion.gap
-                    cellHeight: gridRegion.tile.height + gridRegion.gap
-                    model: visible && !screen.desktop ? screen.viewModel.products : []
-                    delegate: TillProductCard {
-                        objectName: "productCard_" + model.id
-                        width: gridRegion.tile.width
-                        height: gridRegion.tile.height
-                        product: model.record
-                        tablet: screen.tablet
-                        tapAction: function() { screen.viewModel.addProduct(model.id) }
+
+                Item {
+                    id: gridRegion
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    readonly property int status: screen.viewModel ? screen.viewModel.status : ScreenModel.Loading
+                    // The tablet grid's gaps and padding follow the window; the phone's are fixed.
+                    readonly property real gap: screen.tablet ? ResponsiveHelper.spacing(screen.windowWidth) : 10
+                    readonly property real side: screen.tablet ? ResponsiveHelper.pagePadding(screen.windowWidth) : 12
+                    readonly property size tile: screen.tablet
+                                                 ? screen.till.tabletTileSize(width, screen.windowWidth)
+                                                 : screen.till.phoneTileSize(width, 1)
+
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        running: gridRegion.status === ScreenModel.Loading
+                        visible: running
+                    }
+                    ErrorState {
+                        objectName: "productsError"
+                        anchors.fill: parent
+                        visible: gridRegion.status === ScreenModel.Failed
+                        message: "Something went wrong"
+                        retry: () => screen.till.reloadProducts()
+                    }
+                    Label {
+                        anchors.centerIn: parent
+                        visible: gridRegion.status === ScreenModel.Empty
+                        textFormat: Text.PlainText
+                        text: "No menu items found"
+                    }
+                    GridView {
+                        id: grid
+                        objectName: "billingProductGrid"
+                        anchors.fill: parent
+                        anchors.leftMargin: gridRegion.side
+                        // The gap is part of each cell; the last column's overhang is clipped away.
+                        anchors.rightMargin: gridRegion.side - gridRegion.gap
+                        anchors.topMargin: screen.tablet ? gridRegion.side : 0
+                        bottomMargin: screen.tablet ? gridRegion.side : 80
+                        visible: gridRegion.status === ScreenModel.Ready
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        cellWidth: gridRegion.tile.width + gridRegion.gap
+                        cellHeight: gridRegion.tile.height + gridRegion.gap
+                        model: visible && !screen.desktop ? screen.viewModel.products : []
+                        delegate: TillProductCard {
+                            objectName: "productCard_" + model.id
+                            width: gridRegion.tile.width
+                            height: gridRegion.tile.height
+                            product: model.record
+                            tablet: screen.tablet
+                            tapAction: function() { screen.viewModel.addProduct(model.id) }
+                        }
                     }
                 }
+
+                MobileCartBar {
+                    objectName: "mobileCartBar"
+                    Layout.fillWidth: true
+                    visible: !screen.tablet && screen.till.hasLines
+                    countText: screen.till.cartCountText
+                    totalText: screen.till.cartTotalText
+                    openAction: () => cartSheet.open()
+                    payAction: () => screen.till.openPayment()
+                }
             }
 
-            MobileCartBar {
-                objectName: "mobileCartBar"
-                Layout.fillWidth: true
-                visible: !screen.tablet && screen.till.hasLines
-                countText: screen.till.cartCountText
-                totalText: screen.till.cartTotalText
-                openAction: () => cartSheet.open()
-                payAction: () => screen.till.openPayment()
+            TabletCartPanel {
+                objectName: "tabletCartPanel"
+                Layout.fillHeight: true
+                Layout.preferredWidth: 320
+                visible: screen.tablet
             }
-        }
-
-        TabletCartPanel {
-            objectName: "tabletCartPanel"
-            Layout.fillHeight: true
-            Layout.preferredWidth: 320
-            visible: screen.tablet
         }
     }
 

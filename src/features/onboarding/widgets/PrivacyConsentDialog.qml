@@ -46,84 +46,88 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
-        spacing: 12
+    // Made when first shown: it waits closed on every till.
+    contentItem: Loader {
+        active: dialog.visible || item !== null
+        sourceComponent: ColumnLayout {
+            spacing: 12
 
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: noticeLabel.implicitHeight + 24
-            radius: 8
-            color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.1)
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: noticeLabel.implicitHeight + 24
+                radius: 8
+                color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.1)
+                Label {
+                    id: noticeLabel
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                    text: consent.noticeText
+                    font.pixelSize: AppTypography.scaled(13)
+                }
+            }
+
+            Repeater {
+                model: [
+                    { lead: consent.privacyLeadText, link: consent.privacyLinkText, privacy: true },
+                    { lead: consent.termsLeadText, link: consent.termsLinkText, privacy: false }
+                ]
+                RowLayout {
+                    id: line
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 4
+                    CheckBox {
+                        objectName: line.modelData.privacy ? "consentPrivacyBox" : "consentTermsBox"
+                        checked: line.modelData.privacy ? consent.privacyTicked : consent.termsTicked
+                        onToggled: {
+                            if (line.modelData.privacy)
+                                consent.privacyTicked = checked
+                            else
+                                consent.termsTicked = checked
+                        }
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        text: line.modelData.lead
+                        font.pixelSize: AppTypography.scaled(13)
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: line.modelData.link
+                        font.pixelSize: AppTypography.scaled(13)
+                        font.underline: true
+                        color: AppColors.primary
+                        TapHandler {
+                            onTapped: line.modelData.privacy ? consent.openPrivacyPolicy() : consent.openTermsOfService()
+                        }
+                    }
+                }
+            }
+
             Label {
-                id: noticeLabel
-                anchors.fill: parent
-                anchors.margins: 12
+                Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
-                text: consent.noticeText
-                font.pixelSize: AppTypography.scaled(13)
+                text: consent.requirementText
+                font.italic: true
+                font.pixelSize: AppTypography.scaled(12)
+                color: dialog.dark ? "#94A3B8" : "#64748B"
             }
-        }
 
-        Repeater {
-            model: [
-                { lead: consent.privacyLeadText, link: consent.privacyLinkText, privacy: true },
-                { lead: consent.termsLeadText, link: consent.termsLinkText, privacy: false }
-            ]
-            RowLayout {
-                id: line
-                required property var modelData
+            AppButton {
+                objectName: "consentAccept"
                 Layout.fillWidth: true
-                spacing: 4
-                CheckBox {
-                    objectName: line.modelData.privacy ? "consentPrivacyBox" : "consentTermsBox"
-                    checked: line.modelData.privacy ? consent.privacyTicked : consent.termsTicked
-                    onToggled: {
-                        if (line.modelData.privacy)
-                            consent.privacyTicked = checked
-                        else
-                            consent.termsTicked = checked
-                    }
-                }
-                Label {
-                    textFormat: Text.PlainText
-                    text: line.modelData.lead
-                    font.pixelSize: AppTypography.scaled(13)
-                }
-                Label {
-                    Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: line.modelData.link
-                    font.pixelSize: AppTypography.scaled(13)
-                    font.underline: true
-                    color: AppColors.primary
-                    TapHandler {
-                        onTapped: line.modelData.privacy ? consent.openPrivacyPolicy() : consent.openTermsOfService()
-                    }
-                }
+                implicitHeight: 48
+                // "&" would mark a shortcut letter.
+                label: consent.acceptText.replace("&", "&&")
+                busy: consent.saving
+                enabled: consent.canAccept
+                backgroundColor: AppColors.primary
+                tapAction: () => consent.accept()
             }
-        }
-
-        Label {
-            Layout.fillWidth: true
-            wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
-            text: consent.requirementText
-            font.italic: true
-            font.pixelSize: AppTypography.scaled(12)
-            color: dialog.dark ? "#94A3B8" : "#64748B"
-        }
-
-        AppButton {
-            objectName: "consentAccept"
-            Layout.fillWidth: true
-            implicitHeight: 48
-            // "&" would mark a shortcut letter.
-            label: consent.acceptText.replace("&", "&&")
-            busy: consent.saving
-            enabled: consent.canAccept
-            backgroundColor: AppColors.primary
-            tapAction: () => consent.accept()
         }
     }
 }
