@@ -10,9 +10,14 @@
 #   explicitly and served under qrc:/qt/qml/<uri path>/. The folders of its SOURCES are on its
 #   private include path, for Qt's type registration.
 #
-# app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s])
-#   A QtTest executable linked against the same libapp.so the program loads, run offscreen. Its
-#   .cpp files are run through moc on their own (a .cpp that includes "<name>.moc" gets it).
+# app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [ALONE])
+#   A QtTest test linked against the same libapp.so the program loads, run offscreen. Its .cpp
+#   files are run through moc on their own (a .cpp that includes "<name>.moc" gets it). The tests
+#   of one folder share one executable, tests_<folder>, compiled APP_TEST_BATCH sources at a time:
+#   the Qt test headers are most of a test's compile. ctest runs `tests_<folder> <name>`, one test
+#   per process, under the test's own name, labels, timeout and environment; `--target <name>`
+#   builds its folder's executable. A test with its own main, or with more than one .cpp, is an
+#   executable of its own (ALONE; say why beside it). File-local names must be unique per folder.
 #
 # app_test_path(<test> <NAME> <path>)
 #   Defines NAME in the test as <path> relative to the tests' folder in the build, read back with
@@ -64,28 +69,60 @@ function(app_add_qml_module target)
   set_property(GLOBAL APPEND PROPERTY APP_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
 endfunction()
 
-function(app_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE app test_support Qt6::Test ${ARG_LIBS})
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  # A test's one meta-object comes from its .cpp alone: moc without include paths takes a tenth of
-  # a second where AUTOMOC reads some 900 headers per test, and nothing is left to compile apart.
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-  set(moc_dir "${CMAKE_CURRENT_BINARY_DIR}/${name}_moc")
-  foreach(source IN LISTS ARG_SOURCES)
+set(APP_TEST_BATCH 8 CACHE STRING "Test sources compiled together per folder (1: every test an executable alone)")
+
+# The moc step of a test source; its output lands in moc_dir, which the compile includes from.
+function(_app_test_moc target moc_dir)
+  foreach(source IN LISTS ARGN)
     if(source MATCHES "\\.cpp$")
       get_filename_component(stem "${source}" NAME_WE)
       get_filename_component(source_path "${source}" ABSOLUTE)
       add_custom_command(OUTPUT "${moc_dir}/${stem}.moc"
         COMMAND Qt6::moc --no-notes "${source_path}" -o "${moc_dir}/${stem}.moc"
         DEPENDS "${source_path}" VERBATIM)
-      target_sources(${name} PRIVATE "${moc_dir}/${stem}.moc")
+      target_sources(${target} PRIVATE "${moc_dir}/${stem}.moc")
     endif()
   endforeach()
-  target_include_directories(${name} PRIVATE "${moc_dir}")
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
-  add_test(NAME ${name} COMMAND ${name})
+  target_include_directories(${target} PRIVATE "${moc_dir}")
+endfunction()
+
+function(_app_test_target target)
+  target_link_libraries(${target} PRIVATE app test_support Qt6::Test ${ARGN})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  # A test's one meta-object comes from its .cpp alone: moc without include paths takes a tenth of
+  # a second where AUTOMOC reads some 900 headers per test, and nothing is left to compile apart.
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+endfunction()
+
+function(app_add_test name)
+  cmake_parse_arguments(ARG "ALONE" "TIMEOUT" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
+  set(cpp_sources ${ARG_SOURCES})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH cpp_sources cpp_count)
+  if(ARG_ALONE OR APP_TEST_BATCH LESS 2 OR NOT cpp_count EQUAL 1)
+    add_executable(${name} ${ARG_SOURCES})
+    _app_test_target(${name} ${ARG_LIBS})
+    _app_test_moc(${name} "${CMAKE_CURRENT_BINARY_DIR}/${name}_moc" ${ARG_SOURCES})
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REGEX REPLACE "[^A-Za-z0-9_]" "_" group "tests_${folder}")
+    get_filename_component(source_path "${cpp_sources}" ABSOLUTE)
+    set_property(GLOBAL PROPERTY APP_TEST_${name}_SOURCE "${source_path}")
+    set_property(GLOBAL PROPERTY APP_TEST_${name}_DEFINES "")
+    get_property(tests DIRECTORY PROPERTY APP_GROUPED_TESTS)
+    if(NOT tests)
+      set_property(DIRECTORY PROPERTY APP_TEST_GROUP ${group})
+      cmake_language(DEFER CALL _app_test_group)
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY APP_GROUPED_TESTS ${name})
+    set_property(DIRECTORY APPEND PROPERTY APP_GROUPED_LIBS ${ARG_LIBS})
+    # The test's name stays a target: building it builds its folder's executable, and what the
+    # test depends on (add_dependencies) is built with it.
+    add_custom_target(${name})
+    add_dependencies(${name} ${group})
+    add_test(NAME ${name} COMMAND ${group} ${name})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -93,6 +130,63 @@ function(app_add_test name)
     LABELS "${ARG_LABELS}"
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material;${ARG_ENVIRONMENT}")
+endfunction()
+
+# Called at the end of a folder: its grouped tests become one executable of batch files, each of
+# which includes the prologue, then each test's source between its own name and definitions.
+function(_app_test_group)
+  get_property(group DIRECTORY PROPERTY APP_TEST_GROUP)
+  get_property(tests DIRECTORY PROPERTY APP_GROUPED_TESTS)
+  get_property(libs DIRECTORY PROPERTY APP_GROUPED_LIBS)
+  list(REMOVE_DUPLICATES libs)
+  set(batch_dir "${CMAKE_CURRENT_BINARY_DIR}/${group}_batches")
+  set(moc_dir "${CMAKE_CURRENT_BINARY_DIR}/${group}_moc")
+  add_executable(${group} $<TARGET_OBJECTS:test_group_main>)
+  _app_test_target(${group} ${libs})
+  target_include_directories(${group} PRIVATE "${moc_dir}")
+  list(LENGTH tests count)
+  set(batch_text "")
+  set(batch_length 0)
+  set(batch_number 0)
+  set(index 0)
+  set(stems "")
+  foreach(test IN LISTS tests)
+    get_property(source GLOBAL PROPERTY APP_TEST_${test}_SOURCE)
+    get_property(defines GLOBAL PROPERTY APP_TEST_${test}_DEFINES)
+    get_filename_component(stem "${source}" NAME_WE)
+    if(stem IN_LIST stems)
+      message(FATAL_ERROR "${test}: another test in ${CMAKE_CURRENT_SOURCE_DIR} has a source named ${stem}.cpp")
+    endif()
+    list(APPEND stems ${stem})
+    _app_test_moc(${group} "${moc_dir}" "${source}")
+    file(RELATIVE_PATH relative "${batch_dir}" "${source}")
+    string(APPEND batch_text "\n#define APP_TEST_NAME \"${test}\"\n#define APP_TEST_ENTRY ${test}_entry\n"
+      "#define APP_TEST_REGISTRATION ${test}_registration\n")
+    set(undefines "")
+    foreach(define IN LISTS defines)
+      string(REGEX MATCH "^[^=]*" define_name "${define}")
+      string(LENGTH "${define_name}=" prefix)
+      string(SUBSTRING "${define}" ${prefix} -1 define_value)
+      string(APPEND batch_text "#define ${define_name} \"${define_value}\"\n")
+      string(APPEND undefines "#undef ${define_name}\n")
+    endforeach()
+    string(APPEND batch_text "#include \"${relative}\"\n${undefines}"
+      "#undef APP_TEST_REGISTRATION\n#undef APP_TEST_ENTRY\n#undef APP_TEST_NAME\n")
+    math(EXPR index "${index} + 1")
+    math(EXPR batch_length "${batch_length} + 1")
+    if(batch_length EQUAL APP_TEST_BATCH OR index EQUAL count)
+      set(batch_file "${batch_dir}/tests_${batch_number}.cpp")
+      file(CONFIGURE OUTPUT "${batch_file}"
+        CONTENT "#include \"support/test_group_prologue.h\"\n${batch_text}" @ONLY)
+      # g++ takes the included files for headers and warns of every coroutine frame that holds a
+      # type of their anonymous namespaces, which is sound within one translation unit.
+      set_source_files_properties("${batch_file}" PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+      target_sources(${group} PRIVATE "${batch_file}")
+      set(batch_text "")
+      set(batch_length 0)
+      math(EXPR batch_number "${batch_number} + 1")
+    endif()
+  endforeach()
 endfunction()
 
 # app_layer(<name> [PATHS ...] DEPENDS ...)
@@ -131,7 +225,13 @@ endfunction()
 
 function(app_test_path test name path)
   file(RELATIVE_PATH relative "${PROJECT_BINARY_DIR}/tests" "${path}")
-  target_compile_definitions(${test} PRIVATE ${name}="${relative}")
+  get_property(grouped GLOBAL PROPERTY APP_TEST_${test}_SOURCE SET)
+  if(grouped)
+    # Defined in the batch around the test's own source alone.
+    set_property(GLOBAL APPEND PROPERTY APP_TEST_${test}_DEFINES "${name}=${relative}")
+  else()
+    target_compile_definitions(${test} PRIVATE ${name}="${relative}")
+  endif()
 endfunction()
 
 # app_unity_build(<folder> ...)

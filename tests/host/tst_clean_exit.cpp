@@ -16,9 +16,9 @@ namespace {
 
 const QByteArray crashLine = "⚠️ Previous session did not exit cleanly — crash detected";
 
-struct Program
+struct ExitingProgram
 {
-    explicit Program(const QString& home) : home(home) {}
+    explicit ExitingProgram(const QString& home) : home(home) {}
 
     QString home;
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -68,7 +68,7 @@ struct Program
         return finished;
     }
 
-    ~Program()
+    ~ExitingProgram()
     {
         if (process->state() != QProcess::NotRunning) {
             process->kill();
@@ -86,7 +86,7 @@ private slots:
     void onlyAnUncleanEndIsReported()
     {
         QTemporaryDir home;
-        Program program(home.path());
+        ExitingProgram program(home.path());
 
         program.start();
         QTRY_VERIFY2_WITH_TIMEOUT(program.hasFlag(false), program.output.constData(), 30000);

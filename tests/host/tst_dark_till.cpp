@@ -78,7 +78,7 @@ void checkContrast(QQuickItem* text, const QString& name)
                                                       .arg(ratio, 0, 'f', 2)));
 }
 
-bool shown(QQuickView* view, const QString& name)
+bool namedShown(QQuickView* view, const QString& name)
 {
     QQuickItem* item = findItem(view, name);
     return item && item->isVisible();
@@ -164,7 +164,7 @@ private slots:
         app.context()->cart().clearCart();
         QQuickItem* card = findItem(view, grid)->property("currentItem").value<QQuickItem*>();
         QMetaObject::invokeMethod(card, "clicked");
-        QTRY_VERIFY(shown(view, texts.first()));
+        QTRY_VERIFY(namedShown(view, texts.first()));
 
         checkContrast(findIn(card, "cardName"), "cardName");
         checkContrast(findIn(card, "cardPrice"), "cardPrice");
@@ -181,17 +181,17 @@ private slots:
         app.context()->cart().clearCart();
         QMetaObject::invokeMethod(findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>(),
                                   "clicked");
-        QTRY_VERIFY(shown(view, "mobileCartBar"));
+        QTRY_VERIFY(namedShown(view, "mobileCartBar"));
 
         QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
-        QTRY_VERIFY(shown(view, "cartSheetPay"));
+        QTRY_VERIFY(namedShown(view, "cartSheetPay"));
         for (const char* name : {"cartSheetTitle", "cartSheetTotal"})
             checkContrast(findItem(view, name), name);
         const QString productId = app.context()->cart().value().items.first().productId;
         checkContrast(findItem(view, "lineTotal_" + productId), "lineTotal");
 
         QMetaObject::invokeMethod(findItem(view, "cartSheetPay"), "clicked");
-        QTRY_VERIFY(shown(view, "paymentTitle"));
+        QTRY_VERIFY(namedShown(view, "paymentTitle"));
         QTRY_VERIFY(!findItem(view, "paymentTotal")->property("text").toString().isEmpty());
         for (const char* name : {"paymentTitle", "paymentTotal"})
             checkContrast(findItem(view, name), name);
@@ -218,7 +218,7 @@ private slots:
         app.context()->cart().clearCart();
         QMetaObject::invokeMethod(findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>(),
                                   "clicked");
-        QTRY_VERIFY(shown(view, "mobileCartBar"));
+        QTRY_VERIFY(namedShown(view, "mobileCartBar"));
         const QColor under = view->grabWindow().pixelColor(4, 4);
 
         if (popup == "signOutDialog") {

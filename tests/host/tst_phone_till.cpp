@@ -13,12 +13,12 @@
 
 namespace {
 
-QString textOf(QQuickItem* item)
+QString itemText(QQuickItem* item)
 {
     return item ? item->property("text").toString() : QString();
 }
 
-bool shown(QQuickView* view, const char* name)
+bool itemShown(QQuickView* view, const char* name)
 {
     QQuickItem* item = findItem(view, name);
     return item && item->isVisible();
@@ -74,40 +74,40 @@ private slots:
         AppContext* context = app.context();
         QVERIFY(openTill(app));
         QVERIFY(!findItem(view, "productGrid"));
-        QVERIFY(!shown(view, "tabletCartPanel"));
-        QVERIFY(!shown(view, "mobileCartBar"));
+        QVERIFY(!itemShown(view, "tabletCartPanel"));
+        QVERIFY(!itemShown(view, "mobileCartBar"));
         const qint64 billsBefore = QCoro::waitFor(context->offlineStorage().getBillsCount());
 
         QQuickItem* tile = firstCard(view);
         QVERIFY(tile && tile->objectName().startsWith("productCard_"));
         QMetaObject::invokeMethod(tile, "clicked");
-        QTRY_VERIFY(shown(view, "mobileCartBar"));
-        QVERIFY(shown(view, "cartBarArrow"));
-        QCOMPARE(textOf(findItem(view, "cartBarCount")), QStringLiteral("CART (1 items)"));
-        const QString barTotal = textOf(findItem(view, "cartBarTotal"));
+        QTRY_VERIFY(itemShown(view, "mobileCartBar"));
+        QVERIFY(itemShown(view, "cartBarArrow"));
+        QCOMPARE(itemText(findItem(view, "cartBarCount")), QStringLiteral("CART (1 items)"));
+        const QString barTotal = itemText(findItem(view, "cartBarTotal"));
 
         QMetaObject::invokeMethod(findItem(view, "payButton"), "clicked");
-        QTRY_VERIFY(shown(view, "paymentTitle"));
-        QCOMPARE(textOf(findItem(view, "paymentTitle")), QStringLiteral("Payment"));
-        QTRY_VERIFY(!textOf(findItem(view, "paymentTotal")).isEmpty());
+        QTRY_VERIFY(itemShown(view, "paymentTitle"));
+        QCOMPARE(itemText(findItem(view, "paymentTitle")), QStringLiteral("Payment"));
+        QTRY_VERIFY(!itemText(findItem(view, "paymentTotal")).isEmpty());
         // The bar shows what the sheet charges.
-        QCOMPARE(textOf(findItem(view, "paymentTotal")), barTotal);
+        QCOMPARE(itemText(findItem(view, "paymentTotal")), barTotal);
 
         QMetaObject::invokeMethod(findItem(view, "method_cash"), "clicked");
         QTRY_VERIFY(findItem(view, "completeBill")->isEnabled());
         QMetaObject::invokeMethod(findItem(view, "completeBill"), "clicked");
 
-        QTRY_VERIFY_WITH_TIMEOUT(shown(view, "billCompleteTitle"), 20000);
-        QTRY_VERIFY(!shown(view, "paymentTitle"));
-        QCOMPARE(textOf(findItem(view, "billCompleteTitle")), QStringLiteral("Bill Complete!"));
-        QVERIFY(textOf(findItem(view, "billCompleteNumber")).startsWith(QStringLiteral("Bill No: #")));
-        QVERIFY(shown(view, "billCompleteSms"));
+        QTRY_VERIFY_WITH_TIMEOUT(itemShown(view, "billCompleteTitle"), 20000);
+        QTRY_VERIFY(!itemShown(view, "paymentTitle"));
+        QCOMPARE(itemText(findItem(view, "billCompleteTitle")), QStringLiteral("Bill Complete!"));
+        QVERIFY(itemText(findItem(view, "billCompleteNumber")).startsWith(QStringLiteral("Bill No: #")));
+        QVERIFY(itemShown(view, "billCompleteSms"));
         QVERIFY(context->cart().value().items.isEmpty());
         QCOMPARE(QCoro::waitFor(context->offlineStorage().getBillsCount()), billsBefore + 1);
 
         QMetaObject::invokeMethod(findItem(view, "billCompleteNewBill"), "clicked");
-        QTRY_VERIFY(!shown(view, "billCompleteTitle"));
-        QVERIFY(!shown(view, "mobileCartBar"));
+        QTRY_VERIFY(!itemShown(view, "billCompleteTitle"));
+        QVERIFY(!itemShown(view, "mobileCartBar"));
     }
 
     // The bar's left side opens the cart sheet; emptied there, the sheet stays open on its
@@ -123,35 +123,35 @@ private slots:
         QQuickItem* tile = firstCard(view);
         QMetaObject::invokeMethod(tile, "clicked");
         QMetaObject::invokeMethod(tile, "clicked");
-        QTRY_VERIFY(shown(view, "mobileCartBar"));
+        QTRY_VERIFY(itemShown(view, "mobileCartBar"));
 
         QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
         QTRY_VERIFY(sheetOf(view)->property("opened").toBool());
-        QCOMPARE(textOf(findItem(view, "cartSheetTitle")), QStringLiteral("Cart (2 items)"));
+        QCOMPARE(itemText(findItem(view, "cartSheetTitle")), QStringLiteral("Cart (2 items)"));
         const CartItem line = context->cart().value().items.first();
-        QCOMPARE(textOf(findItem(view, "lineTotal_" + line.productId)), Formatters::currency(line.price * 2));
-        QCOMPARE(textOf(findItem(view, "cartSheetTotal")), textOf(findItem(view, "cartBarTotal")));
-        QCOMPARE(textOf(findItem(view, "cartSheetCoupon")), QStringLiteral("Apply coupon"));
-        QCOMPARE(textOf(findItem(view, "cartSheetCouponButton")), QStringLiteral("Select"));
+        QCOMPARE(itemText(findItem(view, "lineTotal_" + line.productId)), Formatters::currency(line.price * 2));
+        QCOMPARE(itemText(findItem(view, "cartSheetTotal")), itemText(findItem(view, "cartBarTotal")));
+        QCOMPARE(itemText(findItem(view, "cartSheetCoupon")), QStringLiteral("Apply coupon"));
+        QCOMPARE(itemText(findItem(view, "cartSheetCouponButton")), QStringLiteral("Select"));
         const double sheetHeight = sheetOf(view)->property("height").toDouble();
         QVERIFY(qAbs(sheetHeight - 0.6 * 800) < 1);
 
         QMetaObject::invokeMethod(findItem(view, "sheetRemove_" + line.productId), "clicked");
-        QTRY_VERIFY(shown(view, "cartSheetEmpty"));
-        QCOMPARE(textOf(findItem(view, "cartSheetEmpty")), QStringLiteral("Order is empty"));
+        QTRY_VERIFY(itemShown(view, "cartSheetEmpty"));
+        QCOMPARE(itemText(findItem(view, "cartSheetEmpty")), QStringLiteral("Order is empty"));
         QVERIFY(sheetOf(view)->property("opened").toBool());
-        QVERIFY(!shown(view, "cartSheetPay"));
-        QVERIFY(!shown(view, "cartSheetClear"));
+        QVERIFY(!itemShown(view, "cartSheetPay"));
+        QVERIFY(!itemShown(view, "cartSheetClear"));
         QMetaObject::invokeMethod(sheetOf(view), "close");
         QTRY_VERIFY(!sheetOf(view)->property("visible").toBool());
-        QVERIFY(!shown(view, "mobileCartBar"));
+        QVERIFY(!itemShown(view, "mobileCartBar"));
 
         QMetaObject::invokeMethod(tile, "clicked");
-        QTRY_VERIFY(shown(view, "mobileCartBar"));
+        QTRY_VERIFY(itemShown(view, "mobileCartBar"));
         QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
-        QTRY_VERIFY(shown(view, "cartSheetPay"));
+        QTRY_VERIFY(itemShown(view, "cartSheetPay"));
         QMetaObject::invokeMethod(findItem(view, "cartSheetPay"), "clicked");
-        QTRY_VERIFY(shown(view, "paymentTitle"));
+        QTRY_VERIFY(itemShown(view, "paymentTitle"));
         QTRY_VERIFY(!sheetOf(view)->property("visible").toBool());
     }
 
@@ -164,35 +164,35 @@ private slots:
         AppContext* context = app.context();
         QVERIFY(openTill(app));
         context->cart().clearCart();
-        QTRY_VERIFY(shown(view, "tabletCartPanel"));
+        QTRY_VERIFY(itemShown(view, "tabletCartPanel"));
         QVERIFY(!findItem(view, "productGrid"));
-        QCOMPARE(textOf(findItem(view, "cartPanelEmpty")), QStringLiteral("Order is empty"));
-        QVERIFY(shown(view, "cartPanelEmpty"));
-        QVERIFY(!shown(view, "cartPanelClear"));
-        QVERIFY(!shown(view, "panelPayButton"));
+        QCOMPARE(itemText(findItem(view, "cartPanelEmpty")), QStringLiteral("Order is empty"));
+        QVERIFY(itemShown(view, "cartPanelEmpty"));
+        QVERIFY(!itemShown(view, "cartPanelClear"));
+        QVERIFY(!itemShown(view, "panelPayButton"));
         QCOMPARE(findItem(view, "tabletCartPanel")->width(), 320.0);
 
         QQuickItem* tile = firstCard(view);
         QMetaObject::invokeMethod(tile, "clicked");
         QMetaObject::invokeMethod(tile, "clicked");
-        QTRY_COMPARE(textOf(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (2)"));
-        QVERIFY(!shown(view, "mobileCartBar"));
-        QVERIFY(shown(view, "cartPanelClear"));
+        QTRY_COMPARE(itemText(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (2)"));
+        QVERIFY(!itemShown(view, "mobileCartBar"));
+        QVERIFY(itemShown(view, "cartPanelClear"));
         const QString productId = context->cart().value().items.first().productId;
-        QCOMPARE(textOf(findItem(view, "quantity_" + productId)), QStringLiteral("2"));
+        QCOMPARE(itemText(findItem(view, "quantity_" + productId)), QStringLiteral("2"));
         QMetaObject::invokeMethod(findItem(view, "decrease_" + productId), "clicked");
-        QTRY_COMPARE(textOf(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (1)"));
+        QTRY_COMPARE(itemText(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (1)"));
 
-        QVERIFY(shown(view, "panelPayButton"));
-        const QString panelTotal = textOf(findItem(view, "cartPanelTotal"));
+        QVERIFY(itemShown(view, "panelPayButton"));
+        const QString panelTotal = itemText(findItem(view, "cartPanelTotal"));
         QMetaObject::invokeMethod(findItem(view, "panelPayButton"), "clicked");
-        QTRY_VERIFY(shown(view, "paymentTitle"));
-        QTRY_COMPARE(textOf(findItem(view, "paymentTotal")), panelTotal);
+        QTRY_VERIFY(itemShown(view, "paymentTitle"));
+        QTRY_COMPARE(itemText(findItem(view, "paymentTotal")), panelTotal);
         QMetaObject::invokeMethod(findItem(view, "paymentClose"), "clicked");
-        QTRY_VERIFY(!shown(view, "paymentTitle"));
+        QTRY_VERIFY(!itemShown(view, "paymentTitle"));
 
         QMetaObject::invokeMethod(findItem(view, "cartPanelClear"), "clicked");
-        QTRY_VERIFY(shown(view, "cartPanelEmpty"));
+        QTRY_VERIFY(itemShown(view, "cartPanelEmpty"));
         QVERIFY(context->cart().value().items.isEmpty());
     }
 };

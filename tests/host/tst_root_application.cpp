@@ -35,7 +35,7 @@ void typeInto(QQuickView* view, const char* text)
         QTest::keyClick(view, *c);
 }
 
-void holdForPicture()
+void holdRootForPicture()
 {
     if (const int ms = qEnvironmentVariableIntValue("APP_SHOT_HOLD_MS"); ms > 0)
         QTest::qWait(ms);
@@ -113,7 +113,7 @@ private slots:
         QTRY_COMPARE(shellModel->property("productsLabel").toString(), QStringLiteral("सामान"));
         QTRY_COMPARE(shellModel->property("bottomItems").toList().value(1).toMap().value("label").toString(),
                      QStringLiteral("सामान"));
-        holdForPicture();
+        holdRootForPicture();
     }
 };
 

@@ -72,7 +72,7 @@ QString misplacedName(QQuickItem* root)
 }
 
 // The window as a picture, when TILL_PICTURES names a folder (run under X for real pictures).
-void savePicture(QQuickView* view, const QString& name)
+void saveTillPicture(QQuickView* view, const QString& name)
 {
     if (const QByteArray dir = qgetenv("TILL_PICTURES"); !dir.isEmpty()) {
         QTest::qWait(500);
@@ -193,7 +193,7 @@ private slots:
             QTRY_COMPARE(card->height(), tile.height());
             // Long names wrap inside the tile: none vanishes, none runs into the next tile.
             QTRY_COMPARE(misplacedName(grid), QString());
-            savePicture(view, QStringLiteral("till_text_scale_%1.png").arg(scale, 0, 'f', 1));
+            saveTillPicture(view, QStringLiteral("till_text_scale_%1.png").arg(scale, 0, 'f', 1));
         }
         QVERIFY(PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.4).height()
                 > PosGridLayout::tileSize(regionWidth, PosGridLayout::maxColumns, 1.0).height());

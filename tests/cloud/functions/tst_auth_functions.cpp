@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using Reply = CloudCallClient::Reply;
-using Account = CloudCallClient::SignedIn;
+using SignedInAccount = CloudCallClient::SignedIn;
 
 const QString secretA = QString(64, QLatin1Char('a'));
 const QString secretB = QString(64, QLatin1Char('b'));
@@ -49,12 +49,12 @@ class TestAuthFunctions : public QObject
         return m_client->call(name, data, token);
     }
 
-    Account signUp()
+    SignedInAccount signUp()
     {
         return m_client->signUp(QStringLiteral("cook%1@example.com").arg(++m_counter));
     }
 
-    QJsonObject lookup(const Account& account)
+    QJsonObject lookup(const SignedInAccount& account)
     {
         return post("/v1/accounts:lookup?key=" + cloud().webApiKey(), {{"idToken", account.idToken}})
             .value("users").toArray().first().toObject();
@@ -90,7 +90,7 @@ class TestAuthFunctions : public QObject
 
     QString textedCode(const QString& phone) { return ::textedCode(cloud().outboxFolder(), phone); }
 
-    QString phoneNonce(const Account& account)
+    QString phoneNonce(const SignedInAccount& account)
     {
         const QJsonObject reply =
             call("createPhoneVerificationHandoff", {{"phone", "9876543210"}, {"platform", "windows"}}, account.idToken).result();
@@ -113,7 +113,7 @@ private slots:
 
     void exchangeGivesASingleUseCustomTokenForAValidIdTokenOnly()
     {
-        const Account cook = signUp();
+        const SignedInAccount cook = signUp();
         const Reply exchanged = call("exchangeIdToken", {{"idToken", cook.idToken}});
         QCOMPARE(exchanged.status, 200);
         const QString customToken = exchanged.result().value("customToken").toString();
@@ -133,8 +133,8 @@ private slots:
 
     void emailCodeEarnsAProofOnlyTheAddressOwnerCanRedeem()
     {
-        const Account owner = signUp();
-        const Account other = signUp();
+        const SignedInAccount owner = signUp();
+        const SignedInAccount other = signUp();
         QCOMPARE(call("sendRegistrationOTP", {{"email", "  " + owner.email.toUpper() + " "}}).result().value("success"), true);
         const QString code = mailedCode(owner.email);
         QCOMPARE(code.size(), 6);
@@ -163,7 +163,7 @@ private slots:
 
     void codeDiesAtItsFifthWrongTryAndAfterTenMinutes()
     {
-        const Account cook = signUp();
+        const SignedInAccount cook = signUp();
         call("sendRegistrationOTP", {{"email", cook.email}});
         const QString code = mailedCode(cook.email);
         const QString wrong = code == "000000" ? "111111" : "000000";
@@ -182,7 +182,7 @@ private slots:
 
     void syncWritesOnlyTheServersVerificationIntoAnExistingProfile()
     {
-        const Account cook = signUp();
+        const SignedInAccount cook = signUp();
         // No profile: none is made (a member has none).
         QCOMPARE(call("syncAccountVerification", {}, cook.idToken).result().value("emailVerified"), false);
         QVERIFY(!stored("users/" + cook.uid));
@@ -200,8 +200,8 @@ private slots:
 
     void phoneCodeRecordsTheNumberOnTheNoncesAccountOnly()
     {
-        const Account owner = signUp();
-        const Account other = signUp();
+        const SignedInAccount owner = signUp();
+        const SignedInAccount other = signUp();
         QCOMPARE(call("createPhoneVerificationHandoff", {{"phone", "9876543210"}}).status, 401);
         const Reply created = call("createPhoneVerificationHandoff", {{"phone", "9876543210"}, {"platform", "windows"}},
                                    owner.idToken);
@@ -239,7 +239,7 @@ private slots:
 
     void phoneCodeDiesAtItsFifthWrongTryAfterTenMinutesAndWithItsHandoff()
     {
-        const Account owner = signUp();
+        const SignedInAccount owner = signUp();
         const QString phone = QStringLiteral("+919812345%1").arg(m_counter % 1000, 3, 10, QLatin1Char('0'));
         QString nonce = phoneNonce(owner);
         call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", phone}}, owner.idToken);
@@ -275,8 +275,8 @@ private slots:
 
     void createRestaurantWritesTheStoreForTheCallerInOneCommit()
     {
-        const Account owner = signUp();
-        const Account other = signUp();
+        const SignedInAccount owner = signUp();
+        const SignedInAccount other = signUp();
         QCOMPARE(call("createRestaurant", {{"name", "Grand Palace"}}).status, 401);
         QCOMPARE(call("createRestaurant", {{"name", "   "}}, owner.idToken).errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
 
@@ -303,9 +303,9 @@ private slots:
 
     void setHotelStatusIsForOwnersAndChangesEveryCopyAtOnce()
     {
-        const Account owner = signUp();
-        const Account coOwner = signUp();
-        const Account manager = signUp();
+        const SignedInAccount owner = signUp();
+        const SignedInAccount coOwner = signUp();
+        const SignedInAccount manager = signUp();
         const QString storeId =
             call("createRestaurant", {{"name", "Spice Route"}}, owner.idToken).result().value("hotel").toObject().value("id").toString();
         const QString ownerEntry = QStringLiteral("user_hotels/%1/hotels/%2").arg(owner.uid, storeId);
@@ -338,7 +338,7 @@ private slots:
 
     void handoffIsReadyOnlyAfterABrowserSignInAndHandsItsTokenOutOnce()
     {
-        const Account browser = signUp();
+        const SignedInAccount browser = signUp();
         const QString code = startHandoff(secretA);
         QVERIFY(QRegularExpression("^[A-HJ-NP-Z2-9]{8}$").match(code).hasMatch());
         QCOMPARE(call("redeemDesktopLoginSession", {{"linkCode", code}, {"secret", secretA}}).result().value("status").toString(),
@@ -369,8 +369,8 @@ private slots:
 
     void handoffExpiresCancelsAndBindsOnboardingToTheDesktopsAccount()
     {
-        const Account desktop = signUp();
-        const Account stranger = signUp();
+        const SignedInAccount desktop = signUp();
+        const SignedInAccount stranger = signUp();
         QCOMPARE(call("createDesktopLoginSession", {{"secret", "short"}}).errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
         QCOMPARE(call("createDesktopLoginSession", {{"secret", secretA}, {"onboarding", true}}).status, 401);
 

@@ -20,7 +20,7 @@ namespace {
 
 const QString owner = QStringLiteral("ownerA");
 
-CommitRequest oneWrite(WriteOperation write)
+CommitRequest singleWrite(WriteOperation write)
 {
     return {QString(), {std::move(write)}, {}};
 }
@@ -97,7 +97,7 @@ private slots:
         const QVariantMap data{{"count", qint64(3)}, {"price", 3.0}, {"raw", QByteArray("\x00\x01", 2)},
                                {"when", QVariant::fromValue(Timestamp::fromMicroseconds(1767225600123456))},
                                {"nested", QVariantMap{{"list", QVariantList{qint64(1), 1.5, "x"}}}}};
-        awaitTask(m_link->commit(oneWrite(WriteOperation::set("users/ownerA/products/kinds", data, {}))));
+        awaitTask(m_link->commit(singleWrite(WriteOperation::set("users/ownerA/products/kinds", data, {}))));
         const std::optional<StoredDocument> back = awaitTask(m_link->getDocument("users/ownerA/products/kinds"));
         QVERIFY(back);
         QCOMPARE(back->data.value("count").typeId(), QMetaType::LongLong);
@@ -110,15 +110,15 @@ private slots:
     void transformsApplyOnTheServer()
     {
         const QVariantMap increment{{"price", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, qint64(5)})}};
-        awaitTask(m_link->commit(oneWrite(WriteOperation::update("users/ownerA/products/p1", increment))));
+        awaitTask(m_link->commit(singleWrite(WriteOperation::update("users/ownerA/products/p1", increment))));
         QCOMPARE(awaitTask(m_link->getDocument("users/ownerA/products/p1"))->data.value("price"), QVariant(qint64(45)));
     }
 
     void aTransactionLosesARaceWithAborted()
     {
         const std::optional<StoredDocument> read = awaitTask(m_link->getDocument("users/ownerA/products/p1"));
-        awaitTask(m_link->commit(oneWrite(WriteOperation::update("users/ownerA/products/p1", {{"price", qint64(50)}}))));
-        CommitRequest stale = oneWrite(WriteOperation::update("users/ownerA/products/p1", {{"price", qint64(1)}}));
+        awaitTask(m_link->commit(singleWrite(WriteOperation::update("users/ownerA/products/p1", {{"price", qint64(50)}}))));
+        CommitRequest stale = singleWrite(WriteOperation::update("users/ownerA/products/p1", {{"price", qint64(1)}}));
         stale.preconditions.append({read->path, read->version});
         const std::optional<DatabaseError> error = errorOf([&] { return m_link->commit(stale); });
         QVERIFY(error);
@@ -351,8 +351,8 @@ private slots:
         QuerySpec orders;
         orders.path = "users/ownerA/orders";
         const qint64 resume = awaitTask(m_link->changesSince(ListenTarget::ofQuery(orders), 0)).sequence;
-        awaitTask(m_link->commit(oneWrite(WriteOperation::remove("users/ownerA/orders/o1"))));
-        awaitTask(m_link->commit(oneWrite(WriteOperation::update("users/ownerA/orders/o2", {{"n", qint64(3)}}))));
+        awaitTask(m_link->commit(singleWrite(WriteOperation::remove("users/ownerA/orders/o1"))));
+        awaitTask(m_link->commit(singleWrite(WriteOperation::update("users/ownerA/orders/o2", {{"n", qint64(3)}}))));
         const StoreChangesSince since = awaitTask(m_link->changesSince(ListenTarget::ofQuery(orders), resume));
         QCOMPARE(since.changes.size(), 2);
         QStringList seen;

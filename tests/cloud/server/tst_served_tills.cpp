@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString owner = QStringLiteral("ownerT");
+const QString tillsOwner = QStringLiteral("ownerT");
 
 // The network between one till and the serving machine, which can be cut and put back: every
 // connection to its port is relayed to the cloud's, the Host header naming the cloud's own
@@ -150,9 +150,9 @@ public:
                 m_typed.remove(0, end + 1);
             }
         });
-        const QString token = m_served.idTokenFor(owner, QStringLiteral("owner.t@quelmo.test"));
+        const QString token = m_served.idTokenFor(tillsOwner, QStringLiteral("owner.t@quelmo.test"));
         m_process->start(testPath(SERVED_STORE_CLIENT_PATH),
-                         {origin.value_or(m_served.origin()).toString(), token, m_cache, owner});
+                         {origin.value_or(m_served.origin()).toString(), token, m_cache, tillsOwner});
         return m_process->waitForStarted(10000) && QTest::qWaitFor([this] { return m_ready; }, 20000);
     }
     void send(const QString& command) { m_process->write((command + QLatin1Char('\n')).toUtf8()); }
@@ -216,12 +216,12 @@ class TestServedTills : public QObject
     qint64 storedCount(const QString& collection)
     {
         QuerySpec spec;
-        spec.path = QStringLiteral("users/") + owner + QLatin1Char('/') + collection;
+        spec.path = QStringLiteral("users/") + tillsOwner + QLatin1Char('/') + collection;
         return awaitTask(m_served->cloud().store()->count(spec));
     }
     qint64 tally(const QString& collection)
     {
-        const auto found = stored(QStringLiteral("users/%1/tallies/%2").arg(owner, collection));
+        const auto found = stored(QStringLiteral("users/%1/tallies/%2").arg(tillsOwner, collection));
         return found ? found->value("count").toLongLong() : 0;
     }
 
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return a.queued() == 5 && b.done() == 1; }, 30000));
         QTest::qWait(1500);   // the cut till tries and fails meanwhile
         QCOMPARE(a.done(), 1);
-        QVERIFY(!stored(QStringLiteral("users/%1/cuts/w00000").arg(owner)));
+        QVERIFY(!stored(QStringLiteral("users/%1/cuts/w00000").arg(tillsOwner)));
 
         network.restore();
         const QStringList all{"cuts/before", "cuts/other", "cuts/w00000", "cuts/w00001", "cuts/w00002", "cuts/w00003"};

@@ -24,7 +24,7 @@ QByteArray written(const Write& write)
     return bytes;
 }
 
-QVariant integer(qint64 value)
+QVariant integerValue(qint64 value)
 {
     return QVariant::fromValue(value);
 }
@@ -83,12 +83,12 @@ private slots:
         const auto row = [](const char* name, const Write& value, const QVariant& expected) {
             QTest::newRow(name) << oneField(value) << expected;
         };
-        row("small integer", [](auto& w) { w.append(qint64(7)); }, integer(7));
-        row("negative integer", [](auto& w) { w.append(qint64(-1000000)); }, integer(-1000000));
+        row("small integer", [](auto& w) { w.append(qint64(7)); }, integerValue(7));
+        row("negative integer", [](auto& w) { w.append(qint64(-1000000)); }, integerValue(-1000000));
         row("largest integer", [](auto& w) { w.append(std::numeric_limits<qint64>::max()); },
-            integer(std::numeric_limits<qint64>::max()));
+            integerValue(std::numeric_limits<qint64>::max()));
         row("smallest integer", [](auto& w) { w.append(std::numeric_limits<qint64>::min()); },
-            integer(std::numeric_limits<qint64>::min()));
+            integerValue(std::numeric_limits<qint64>::min()));
         row("unsigned beyond a qint64 is a real", [](auto& w) { w.append(quint64(1) << 63); }, real(9223372036854775808.0));
         row("negative beyond a qint64 is a real",
             [](auto& w) { w.append(QCborNegativeInteger((quint64(1) << 63) + 2)); }, real(-9223372036854775810.0));
@@ -108,7 +108,7 @@ private slots:
             w.append(qint64(1));
             w.append(QLatin1StringView("two"));
             w.endArray();
-        }, QVariantList{integer(1), QStringLiteral("two")});
+        }, QVariantList{integerValue(1), QStringLiteral("two")});
         row("map of unknown length", [](auto& w) {
             w.startMap();
             w.append(QLatin1StringView("b"));
@@ -127,7 +127,7 @@ private slots:
             w.append(QLatin1StringView("k"));
             w.append(qint64(2));
             w.endMap();
-        }, QVariantMap{{"k", integer(2)}});
+        }, QVariantMap{{"k", integerValue(2)}});
         // {"v": (_ "Paneer", " Tikka")}
         QTest::newRow("text in chunks") << QByteArray::fromHex("a16176" "7f" "6650616e656572" "662054696b6b61" "ff")
                                         << QVariant(QStringLiteral("Paneer Tikka"));
@@ -146,7 +146,7 @@ private slots:
 
     void storedFormIsUnchanged()
     {
-        const QVariantMap document{{"billNumber", integer(1001)},
+        const QVariantMap document{{"billNumber", integerValue(1001)},
                                    {"createdAt", moment(1767225600000000)},
                                    {"items", QVariantList{QVariantMap{{"name", "Paneer Tikka"}, {"price", real(240.0)}}}},
                                    {"notes", ""},
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(Values::equal(DocumentCodec::field(bytes, {"zmoment"}, QStringLiteral("bills/b1")), moment(5)));
         // A key written in chunks.
         const QByteArray chunked = QByteArray::fromHex("a1" "7f" "626375" "6673746f6d6572" "ff" "a1617603");
-        QVERIFY(Values::equal(DocumentCodec::field(chunked, {"customer", "v"}, QStringLiteral("bills/b1")), integer(3)));
+        QVERIFY(Values::equal(DocumentCodec::field(chunked, {"customer", "v"}, QStringLiteral("bills/b1")), integerValue(3)));
     }
 
     void fieldRefusesWhatIsNotADocument_data()
@@ -285,7 +285,7 @@ private slots:
 
     void writeDataReadsItsTransforms()
     {
-        const QVariantMap data{{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, integer(-2)})},
+        const QVariantMap data{{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, integerValue(-2)})},
                                {"at", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}})}};
         const QVariantMap decoded =
             DocumentCodec::decodeWriteData(DocumentCodec::encodeWriteData(data), QStringLiteral("bills/b1"));

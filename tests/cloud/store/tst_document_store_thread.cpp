@@ -26,7 +26,7 @@ CommitRequest counted(int n, QString id = {})
             {}};
 }
 
-QuerySpec collection(const QString& path)
+QuerySpec collectionQuery(const QString& path)
 {
     QuerySpec spec;
     spec.path = path;
@@ -85,7 +85,7 @@ private slots:
         std::optional<QList<StoredDocument>> bills;
         for (int n = 0; n < 10; ++n)
             noteAnswer(m_store->commit(counted(n)), n, &answers, &threads, &results[n]);
-        noteAnswer(m_store->runQuery(collection("bills")), 10, &answers, &threads, &bills);
+        noteAnswer(m_store->runQuery(collectionQuery("bills")), 10, &answers, &threads, &bills);
         for (int n = 11; n < 20; ++n)
             noteAnswer(m_store->commit(counted(n)), n, &answers, &threads, &results[n]);
         QVERIFY(answers.isEmpty());   // nothing answers inside the call
@@ -164,7 +164,7 @@ private slots:
         const std::optional<StoredDocument> counter = awaitTask(m_store->getDocument("counters/billing"));
         QVERIFY(counter);
         QCOMPARE(Values::toText(counter->data.value("count")), QStringLiteral("1"));
-        QCOMPARE(awaitTask(m_store->count(collection("bills"))), qint64(1));
+        QCOMPARE(awaitTask(m_store->count(collectionQuery("bills"))), qint64(1));
     }
 
     // Closing with calls still queued lets the running one finish, drops the others unanswered,
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(answers.isEmpty());
 
         m_store = std::make_unique<DocumentStoreThread>(filePath(), m_clock);
-        const QList<StoredDocument> bills = awaitTask(m_store->runQuery(collection("bills")));
+        const QList<StoredDocument> bills = awaitTask(m_store->runQuery(collectionQuery("bills")));
         const std::optional<StoredDocument> counter = awaitTask(m_store->getDocument("counters/billing"));
         // Whatever was applied was applied whole: the counter matches the bills.
         QCOMPARE(Values::toText(counter ? counter->data.value("count") : QVariant(qint64(0))),

@@ -35,7 +35,7 @@
 
 namespace {
 
-const qint64 kNow = Q_INT64_C(1797325200123456);
+const qint64 kSeedNow = Q_INT64_C(1797325200123456);
 
 // A reader of one collection: the error text of a failed read, empty when the record reads.
 using Reader = std::function<QString(const QString& id, const QVariantMap& data)>;
@@ -132,7 +132,7 @@ private slots:
         for (int j = 0; j < 30; ++j)
             hashes.append(QStringLiteral("$argon2id$fake$%1").arg(j));
         const SeedDocuments docs =
-            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), hashes,
+            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kSeedNow), QTimeZone::systemTimeZone(), hashes,
                                           &DemoStaffLinkService::seededMember);
         const QHash<QString, Reader> table = readers();
         QHash<QString, int> read;
@@ -162,7 +162,7 @@ private slots:
         for (int j = 0; j < 30; ++j)
             hashes.append(QString());
         const SeedDocuments docs =
-            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kNow), QTimeZone::systemTimeZone(), hashes,
+            RestaurantDemoSeed::documents(Timestamp::fromMicroseconds(kSeedNow), QTimeZone::systemTimeZone(), hashes,
                                           &DemoStaffLinkService::seededMember);
         const auto bill = BillModel::fromFirestore(
             QStringLiteral("bills_0001"), *docs.find(QStringLiteral("users/demo_restaurant/bills/bills_0001")));
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(product.ok());
         QCOMPARE(product->name, QStringLiteral("House Idli"));
         QVERIFY(!product->imageUrl);
-        QCOMPARE(RestaurantDemoSeed::menuProducts(Timestamp::fromMicroseconds(kNow)).at(30), *product);
+        QCOMPARE(RestaurantDemoSeed::menuProducts(Timestamp::fromMicroseconds(kSeedNow)).at(30), *product);
         const QVariantMap* purchaseData = docs.find(QStringLiteral("users/demo_restaurant/purchases/purchases_0001"));
         QVERIFY(purchaseData);
         const auto purchase = readPurchase(QStringLiteral("purchases_0001"), *purchaseData);
