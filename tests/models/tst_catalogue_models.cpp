@@ -6,7 +6,7 @@
 #include <QTest>
 
 namespace {
-const Timestamp kMoment = Timestamp::fromMicroseconds(1772700000123456);
+const Timestamp kCatalogueMoment = Timestamp::fromMicroseconds(1772700000123456);
 
 ProductModel fullProduct()
 {
@@ -22,8 +22,8 @@ ProductModel fullProduct()
     p.category = "Breads";
     p.subCategory = "Tandoor";
     p.unit = ProductUnit::dozen;
-    p.createdAt = kMoment;
-    p.updatedAt = Timestamp::fromMicroseconds(kMoment.microsecondsSinceEpoch() + 1);
+    p.createdAt = kCatalogueMoment;
+    p.updatedAt = Timestamp::fromMicroseconds(kCatalogueMoment.microsecondsSinceEpoch() + 1);
     p.descriptionEn = "Soft";
     p.descriptionHi = "नरम";
     p.descriptionTe = "మృదువైన";
@@ -41,8 +41,8 @@ ProductModel fullProduct()
     p.hsnCode = "1905";
     p.gstRate = 5;
     p.discount = 2.5;
-    p.seasonStart = kMoment;
-    p.seasonEnd = kMoment;
+    p.seasonStart = kCatalogueMoment;
+    p.seasonEnd = kCatalogueMoment;
     p.seasonTag = "Winter";
     return p;
 }
@@ -52,7 +52,7 @@ TableModel plainTable()
     TableModel t;
     t.id = "table_1";
     t.number = 7;
-    t.createdAt = kMoment;
+    t.createdAt = kCatalogueMoment;
     return t;
 }
 }
@@ -83,14 +83,14 @@ private slots:
 
     void productDefaults()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kCatalogueMoment);
         const auto p = ProductModel::fromFirestore("p", QVariantMap(), clock);
         QVERIFY(p.ok());
         QCOMPARE(p->unit, ProductUnit::piece);
         QVERIFY(p->isAvailable && p->showInQrMenu && !p->isSpecial);
         QCOMPARE(p->dietaryTag, DietaryTag::none);
         QCOMPARE(p->spiceLevel, SpiceLevel::na);
-        QCOMPARE(p->createdAt, kMoment);
+        QCOMPARE(p->createdAt, kCatalogueMoment);
         QVERIFY(!p->updatedAt && !p->seasonStart && !p->availableDays && !p->purchasePrice);
         QVERIFY(p->allergens.isEmpty());
     }
@@ -136,7 +136,7 @@ private slots:
 
     void productCopy()
     {
-        FakeClock clock(Timestamp::fromMicroseconds(kMoment.microsecondsSinceEpoch() + 99));
+        FakeClock clock(Timestamp::fromMicroseconds(kCatalogueMoment.microsecondsSinceEpoch() + 99));
         const ProductModel p = fullProduct();
         const ProductModel copy = p.copyWith({.stock = 12}, clock);
         QCOMPARE(copy.stock, 12);
@@ -200,7 +200,7 @@ private slots:
         c.items = {ComboItem{"p1", "Dal", 1, true, QStringList{"Sambar"}}, ComboItem{"p2", "Roti", 2, false, {}}};
         c.isAvailable = false;
         c.dietaryTag = DietaryTag::jain;
-        c.createdAt = kMoment;
+        c.createdAt = kCatalogueMoment;
         const QVariantMap doc = c.toFirestore();
         QCOMPARE(doc.size(), 7);
         QVERIFY(doc["items"].toList().at(1).toMap().contains("swapOptions"));
@@ -208,13 +208,13 @@ private slots:
         QVERIFY2(back.ok(), qPrintable(back.error()));
         QCOMPARE(*back, c);
 
-        FakeClock clock(kMoment);
+        FakeClock clock(kCatalogueMoment);
         const auto empty = ComboModel::fromFirestore("c", QVariantMap{{"items", QVariantList{QVariantMap()}}}, clock);
         QVERIFY(empty.ok());
         QCOMPARE(empty->items.first().quantity, 1);
         QVERIFY(!empty->items.first().isSwappable);
         QVERIFY(empty->isAvailable);
-        QCOMPARE(empty->createdAt, kMoment);
+        QCOMPARE(empty->createdAt, kCatalogueMoment);
         QVERIFY(!empty->description);
     }
 
@@ -232,7 +232,7 @@ private slots:
         placed.assignedServerName = "Anil";
         placed.status = TableStatus::occupied;
         placed.currentOrderId = "order_1";
-        placed.updatedAt = kMoment;
+        placed.updatedAt = kCatalogueMoment;
         QTest::newRow("every field") << placed << 13;
     }
 
@@ -283,7 +283,7 @@ private slots:
 
     void tableCopyKeepsWhatIsNotGiven()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kCatalogueMoment);
         TableModel t = plainTable();
         t.label = "Patio";
         t.posX = 0.4;
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(*moved.label, QString("Patio"));
         QCOMPARE(*moved.shape, QString("round"));
         QCOMPARE(moved.status, TableStatus::billing);
-        QCOMPARE(*moved.updatedAt, kMoment);
+        QCOMPARE(*moved.updatedAt, kCatalogueMoment);
         QCOMPARE(moved.capacity, t.capacity);
     }
 

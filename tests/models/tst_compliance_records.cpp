@@ -11,7 +11,7 @@
 #include <QTest>
 
 namespace {
-const Timestamp kMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
+const Timestamp kComplianceMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
 constexpr qint64 kMinute = 60'000'000;
 constexpr qint64 kHour = 60 * kMinute;
 constexpr qint64 kDay = 24 * kHour;
@@ -21,7 +21,7 @@ Timestamp plus(const Timestamp& t, qint64 micros)
     return Timestamp::fromMicroseconds(t.microsecondsSinceEpoch() + micros);
 }
 
-QStringList sorted(QStringList keys)
+QStringList sortedComplianceKeys(QStringList keys)
 {
     keys.sort();
     return keys;
@@ -34,16 +34,16 @@ EquipmentModel fullEquipment()
     e.name = "Tandoor";
     e.brand = "Clay Works";
     e.serialNumber = "T-100";
-    e.purchaseDate = plus(kMoment, -400 * kDay);
+    e.purchaseDate = plus(kComplianceMoment, -400 * kDay);
     e.purchaseCost = 45000;
-    e.warrantyUntil = plus(kMoment, 300 * kDay);
-    e.lastServiceDate = plus(kMoment, -30 * kDay);
-    e.nextServiceDue = plus(kMoment, 60 * kDay);
+    e.warrantyUntil = plus(kComplianceMoment, 300 * kDay);
+    e.lastServiceDate = plus(kComplianceMoment, -30 * kDay);
+    e.nextServiceDue = plus(kComplianceMoment, 60 * kDay);
     e.amcVendor = "Heat Care";
     e.amcPhone = "9876500000";
-    e.serviceHistory = {ServiceRecord{plus(kMoment, -30 * kDay), "Relining", 2500, QString("Heat Care")},
-                        ServiceRecord{plus(kMoment, -90 * kDay), "Check", 0, std::nullopt}};
-    e.createdAt = kMoment;
+    e.serviceHistory = {ServiceRecord{plus(kComplianceMoment, -30 * kDay), "Relining", 2500, QString("Heat Care")},
+                        ServiceRecord{plus(kComplianceMoment, -90 * kDay), "Check", 0, std::nullopt}};
+    e.createdAt = kComplianceMoment;
     return e;
 }
 
@@ -54,13 +54,13 @@ EventModel openEvent(std::optional<EventStatus> status, double advance)
     e.eventName = "Wedding lunch";
     e.clientName = "Kumar";
     e.clientPhone = "9876543210";
-    e.eventDate = plus(kMoment, 10 * kDay);
+    e.eventDate = plus(kComplianceMoment, 10 * kDay);
     e.guestCount = 120;
     e.perPlatePrice = 350;
     e.totalAmount = 42000;
     e.advancePaid = advance;
     e.status = status;
-    e.createdAt = kMoment;
+    e.createdAt = kComplianceMoment;
     return e;
 }
 }
@@ -76,7 +76,7 @@ private slots:
         EquipmentModel plain;
         plain.id = "eq_2";
         plain.name = "Mixer";
-        plain.createdAt = kMoment;
+        plain.createdAt = kComplianceMoment;
         QTest::newRow("name only") << plain;
     }
 
@@ -84,7 +84,7 @@ private slots:
     {
         QFETCH(EquipmentModel, equipment);
         const QVariantMap doc = equipment.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"name", "brand", "serialNumber", "purchaseDate", "purchaseCost",
+        QCOMPARE(doc.keys(), sortedComplianceKeys({"name", "brand", "serialNumber", "purchaseDate", "purchaseCost",
                                      "warrantyUntil", "lastServiceDate", "nextServiceDue", "amcVendor", "amcPhone",
                                      "serviceHistory", "createdAt"}));
         const auto back = EquipmentModel::fromFirestore(equipment.id, doc);
@@ -96,26 +96,26 @@ private slots:
 
     void serviceOverdue()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kComplianceMoment);
         EquipmentModel e = fullEquipment();
         e.nextServiceDue.reset();
         QVERIFY(!e.isServiceOverdue(clock));
-        e.nextServiceDue = plus(kMoment, -kDay);
+        e.nextServiceDue = plus(kComplianceMoment, -kDay);
         QVERIFY(e.isServiceOverdue(clock));
-        e.nextServiceDue = kMoment;
+        e.nextServiceDue = kComplianceMoment;
         QVERIFY(!e.isServiceOverdue(clock));
-        clock.set(plus(kMoment, 1));
+        clock.set(plus(kComplianceMoment, 1));
         QVERIFY(e.isServiceOverdue(clock));
     }
 
     void serviceRecordRules()
     {
-        const auto r = ServiceRecord::fromMap({{"cost", qint64(300)}}, FakeClock(kMoment));
+        const auto r = ServiceRecord::fromMap({{"cost", qint64(300)}}, FakeClock(kComplianceMoment));
         QVERIFY(r.ok());
         QCOMPARE(r->cost, 300.0);
-        QCOMPARE(r->date, kMoment);
+        QCOMPARE(r->date, kComplianceMoment);
         QVERIFY(!r->vendorName);
-        QCOMPARE(r->toMap().keys(), sorted({"date", "description", "cost", "vendorName"}));
+        QCOMPARE(r->toMap().keys(), sortedComplianceKeys({"date", "description", "cost", "vendorName"}));
         QCOMPARE(EquipmentModel::fromFirestore("e", {{"serviceHistory", QVariantList{"x"}}}).error(),
                  QString("Type error in \"serviceHistory[0]\": expected a map, found text"));
     }
@@ -142,9 +142,9 @@ private slots:
         QFETCH(qint64, days);
         QFETCH(bool, expired);
         QFETCH(QString, urgency);
-        const FakeClock clock(kMoment);
+        const FakeClock clock(kComplianceMoment);
         LicenseModel l;
-        l.expiryDate = plus(kMoment, untilExpiry);
+        l.expiryDate = plus(kComplianceMoment, untilExpiry);
         QCOMPARE(l.daysUntilExpiry(clock), days);
         QCOMPARE(l.isExpired(clock), expired);
         QCOMPARE(l.urgency(clock), urgency);
@@ -152,14 +152,14 @@ private slots:
 
     void licenceWithoutExpiry()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kComplianceMoment);
         const auto l = LicenseModel::fromFirestore("l", {{"type", "fireNoc"}}, clock);
         QVERIFY2(l.ok(), qPrintable(l.error()));
         QCOMPARE(l->type, LicenseType::fireNoc);
-        QCOMPARE(l->expiryDate, kMoment);
+        QCOMPARE(l->expiryDate, kComplianceMoment);
         QVERIFY(l->isActive);
         QCOMPARE(l->urgency(clock), QString("critical"));
-        clock.set(plus(kMoment, 1));
+        clock.set(plus(kComplianceMoment, 1));
         QCOMPARE(l->urgency(clock), QString("expired"));
     }
 
@@ -169,14 +169,14 @@ private slots:
         l.id = "lic_1";
         l.type = LicenseType::fssai;
         l.licenseNumber = "FSSAI-1";
-        l.issueDate = kMoment;
-        l.expiryDate = plus(kMoment, 365 * kDay);
+        l.issueDate = kComplianceMoment;
+        l.expiryDate = plus(kComplianceMoment, 365 * kDay);
         l.issuingAuthority = "FSSAI";
         l.documentUrl = "https://docs/1.pdf";
         l.isActive = false;
-        l.createdAt = kMoment;
+        l.createdAt = kComplianceMoment;
         const QVariantMap doc = l.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"type", "licenseNumber", "issueDate", "expiryDate", "issuingAuthority",
+        QCOMPARE(doc.keys(), sortedComplianceKeys({"type", "licenseNumber", "issueDate", "expiryDate", "issuingAuthority",
                                      "documentUrl", "isActive", "createdAt"}));
         QCOMPARE(*LicenseModel::fromFirestore(l.id, doc), l);
         QCOMPARE(LicenseModel::fromFirestore("l", {{"type", "FSSAI"}})->type, LicenseType::other);
@@ -194,10 +194,10 @@ private slots:
         c.status = ComplaintStatus::resolved;
         c.resolution = "Cleaned";
         c.assignedTo = "Ravi";
-        c.createdAt = kMoment;
-        c.resolvedAt = plus(kMoment, kHour);
+        c.createdAt = kComplianceMoment;
+        c.resolvedAt = plus(kComplianceMoment, kHour);
         const QVariantMap doc = c.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"orderId", "customerName", "customerPhone", "category", "description",
+        QCOMPARE(doc.keys(), sortedComplianceKeys({"orderId", "customerName", "customerPhone", "category", "description",
                                      "status", "resolution", "assignedTo", "createdAt", "resolvedAt"}));
         QCOMPARE(*ComplaintModel::fromFirestore(c.id, doc), c);
 
@@ -244,7 +244,7 @@ private slots:
         e.menu = {EventMenuItem{"p1", "Biryani", 120}, EventMenuItem{"p2", "Raita", 1}};
         e.specialInstructions = "No onion";
         const QVariantMap doc = e.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"eventName", "clientName", "clientPhone", "eventDate", "guestCount", "menu",
+        QCOMPARE(doc.keys(), sortedComplianceKeys({"eventName", "clientName", "clientPhone", "eventDate", "guestCount", "menu",
                                      "perPlatePrice", "totalAmount", "advancePaid", "status",
                                      "specialInstructions", "createdAt"}));
         QCOMPARE(doc["guestCount"].metaType().id(), QMetaType::LongLong);
@@ -305,15 +305,15 @@ private slots:
         f.serviceRating = 4;
         f.ambianceRating = 3.5;
         f.comments = "Lovely";
-        f.createdAt = kMoment;
+        f.createdAt = kComplianceMoment;
         const QVariantMap doc = f.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"orderId", "billId", "customerName", "customerPhone", "foodRating",
+        QCOMPARE(doc.keys(), sortedComplianceKeys({"orderId", "billId", "customerName", "customerPhone", "foodRating",
                                      "serviceRating", "ambianceRating", "comments", "createdAt"}));
         QCOMPARE(*FeedbackModel::fromFirestore(f.id, doc), f);
-        const auto ints = FeedbackModel::fromFirestore("f", {{"foodRating", qint64(4)}}, FakeClock(kMoment));
+        const auto ints = FeedbackModel::fromFirestore("f", {{"foodRating", qint64(4)}}, FakeClock(kComplianceMoment));
         QCOMPARE(ints->foodRating, 4.0);
         QCOMPARE(ints->serviceRating, 0.0);
-        QCOMPARE(ints->createdAt, kMoment);
+        QCOMPARE(ints->createdAt, kComplianceMoment);
         QVERIFY(ints->toFirestore()["comments"].isNull());
         QCOMPARE(FeedbackModel::fromFirestore("f", {{"serviceRating", "5"}}).error(),
                  QString("Type error in \"serviceRating\": expected a number, found text"));
@@ -325,7 +325,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("no keys") << QVariantMap() << QString();
         QTest::newRow("with time and flag")
-            << QVariantMap{{"name", "Dosa"}, {"createdAt", QVariant::fromValue(kMoment)}, {"isActive", true}}
+            << QVariantMap{{"name", "Dosa"}, {"createdAt", QVariant::fromValue(kComplianceMoment)}, {"isActive", true}}
             << QString();
         QTest::newRow("text flag") << QVariantMap{{"isActive", "yes"}}
                                    << "Type error in \"isActive\": expected a boolean, found text";

@@ -9,11 +9,11 @@
 #include <QTest>
 
 namespace {
-const Timestamp kMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
-const Timestamp kLater = *Timestamp::fromIsoString("2026-06-01T00:00:00Z");
+const Timestamp kInventoryMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
+const Timestamp kInventoryLater = *Timestamp::fromIsoString("2026-06-01T00:00:00Z");
 const QVariant kNull = QVariant::fromValue(nullptr);
 
-QStringList sorted(QStringList keys)
+QStringList sortedInventoryKeys(QStringList keys)
 {
     keys.sort();
     return keys;
@@ -31,10 +31,10 @@ IngredientModel fullIngredient()
     i.costPerUnit = 95.5;
     i.vendorId = "vendor_1";
     i.vendorName = "Sri Traders";
-    i.expiryDate = kLater;
+    i.expiryDate = kInventoryLater;
     i.batchNumber = "B-17";
-    i.createdAt = kMoment;
-    i.updatedAt = kLater;
+    i.createdAt = kInventoryMoment;
+    i.updatedAt = kInventoryLater;
     return i;
 }
 
@@ -49,7 +49,7 @@ VendorModel fullVendor()
     v.gstNumber = "29ABCDE1234F1Z5";
     v.balance = 1250.75;
     v.supplyItems = {"Rice", "Dal"};
-    v.createdAt = kMoment;
+    v.createdAt = kInventoryMoment;
     return v;
 }
 
@@ -64,11 +64,11 @@ WastageModel reversedWastage()
     w.reason = WastageReason::spoiled;
     w.notes = "Fridge failed";
     w.estimatedCost = 150;
-    w.date = kMoment;
+    w.date = kInventoryMoment;
     w.loggedBy = "Ravi";
-    w.createdAt = kMoment;
+    w.createdAt = kInventoryMoment;
     w.status = WastageStatus::reversed;
-    w.reversedAt = kLater;
+    w.reversedAt = kInventoryLater;
     w.reversedBy = "owner";
     w.reversalReason = "Logged twice";
     return w;
@@ -87,7 +87,7 @@ private slots:
         IngredientModel plain;
         plain.id = "ing_2";
         plain.name = "Salt";
-        plain.createdAt = kMoment;
+        plain.createdAt = kInventoryMoment;
         QTest::newRow("no optionals") << plain;
     }
 
@@ -95,7 +95,7 @@ private slots:
     {
         QFETCH(IngredientModel, ingredient);
         const QVariantMap doc = ingredient.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"name", "unit", "currentStock", "minLevel", "maxLevel", "costPerUnit",
+        QCOMPARE(doc.keys(), sortedInventoryKeys({"name", "unit", "currentStock", "minLevel", "maxLevel", "costPerUnit",
                                      "vendorId", "vendorName", "expiryDate", "batchNumber", "createdAt",
                                      "updatedAt"}));
         QCOMPARE(doc["minLevel"].metaType().id(), QMetaType::Double);
@@ -117,7 +117,7 @@ private slots:
         QTest::newRow("liter") << QVariantMap{{"unit", "liter"}} << "unitSymbol" << QVariant("L");
         QTest::newRow("no maximum") << QVariantMap() << "maxLevel" << QVariant();
         QTest::newRow("integer stock") << QVariantMap{{"currentStock", qint64(3)}} << "currentStock" << QVariant(3.0);
-        QTest::newRow("missing createdAt") << QVariantMap() << "createdAt" << QVariant::fromValue(kMoment);
+        QTest::newRow("missing createdAt") << QVariantMap() << "createdAt" << QVariant::fromValue(kInventoryMoment);
     }
 
     void ingredientReadRules()
@@ -125,7 +125,7 @@ private slots:
         QFETCH(QVariantMap, doc);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        const auto i = IngredientModel::fromFirestore("i", doc, FakeClock(kMoment));
+        const auto i = IngredientModel::fromFirestore("i", doc, FakeClock(kInventoryMoment));
         QVERIFY2(i.ok(), qPrintable(i.error()));
         QCOMPARE(gadgetProperty(*i, field), expected);
     }
@@ -139,25 +139,25 @@ private slots:
         expected.currentStock = 7.25;
         expected.updatedAt = clock.now();
         QCOMPARE(after, expected);
-        QCOMPARE(after.createdAt, kMoment);
+        QCOMPARE(after.createdAt, kInventoryMoment);
     }
 
     void vendorRoundTripAndRules()
     {
         const VendorModel vendor = fullVendor();
         const QVariantMap doc = vendor.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"name", "phone", "email", "address", "gstNumber", "balance", "supplyItems",
+        QCOMPARE(doc.keys(), sortedInventoryKeys({"name", "phone", "email", "address", "gstNumber", "balance", "supplyItems",
                                      "createdAt"}));
         QCOMPARE(doc["supplyItems"], QVariant(QVariantList{"Rice", "Dal"}));
         const auto back = VendorModel::fromFirestore(vendor.id, doc);
         QVERIFY2(back.ok(), qPrintable(back.error()));
         QCOMPARE(*back, vendor);
 
-        const auto empty = VendorModel::fromFirestore("v", {}, FakeClock(kMoment));
+        const auto empty = VendorModel::fromFirestore("v", {}, FakeClock(kInventoryMoment));
         QVERIFY(empty.ok());
         QVERIFY(empty->supplyItems.isEmpty());
         QCOMPARE(empty->balance, 0.0);
-        QCOMPARE(empty->createdAt, kMoment);
+        QCOMPARE(empty->createdAt, kInventoryMoment);
         QVERIFY(empty->toFirestore()["phone"].isNull());
 
         const auto numberInList = VendorModel::fromFirestore("v", {{"supplyItems", QVariantList{"Rice", qint64(4)}}});
@@ -169,7 +169,7 @@ private slots:
     {
         const WastageModel wastage = reversedWastage();
         const QVariantMap doc = wastage.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"ingredientId", "ingredientName", "quantity", "unit", "reason", "notes",
+        QCOMPARE(doc.keys(), sortedInventoryKeys({"ingredientId", "ingredientName", "quantity", "unit", "reason", "notes",
                                      "estimatedCost", "date", "loggedBy", "createdAt", "status", "reversedAt",
                                      "reversedBy", "reversalReason"}));
         QCOMPARE(doc["status"], QVariant("reversed"));
@@ -194,7 +194,7 @@ private slots:
         QTest::newRow("kitchen error") << QVariantMap{{"reason", "kitchenError"}} << "reasonLabel"
                                        << QVariant("Kitchen Error");
         QTest::newRow("missing unit") << QVariantMap() << "unit" << QVariant("kg");
-        QTest::newRow("missing date") << QVariantMap() << "date" << QVariant::fromValue(kMoment);
+        QTest::newRow("missing date") << QVariantMap() << "date" << QVariant::fromValue(kInventoryMoment);
     }
 
     void wastageReadRules()
@@ -202,7 +202,7 @@ private slots:
         QFETCH(QVariantMap, doc);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        const auto w = WastageModel::fromFirestore("w", doc, FakeClock(kMoment));
+        const auto w = WastageModel::fromFirestore("w", doc, FakeClock(kInventoryMoment));
         QVERIFY2(w.ok(), qPrintable(w.error()));
         QCOMPARE(gadgetProperty(*w, field), expected);
     }
@@ -245,27 +245,27 @@ private slots:
         p.id = "purchase_1";
         p.vendorId = "vendor_1";
         p.vendorName = "Sri Traders";
-        p.items = {PurchaseItem{"ing_1", "Rice", 12.0, 30.0, "B-1", kLater},
-                   PurchaseItem{"ing_2", "Dal", 2.5, 110.0, "B-2", kLater}};
+        p.items = {PurchaseItem{"ing_1", "Rice", 12.0, 30.0, "B-1", kInventoryLater},
+                   PurchaseItem{"ing_2", "Dal", 2.5, 110.0, "B-2", kInventoryLater}};
         p.totalAmount = 635;
         p.invoiceNumber = "INV-9";
-        p.purchaseDate = kMoment;
-        p.createdAt = kMoment;
+        p.purchaseDate = kInventoryMoment;
+        p.createdAt = kInventoryMoment;
         QCOMPARE(p.items[0].total(), 360.0);
 
         const QVariantMap doc = p.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"vendorId", "vendorName", "items", "totalAmount", "paymentMethod",
+        QCOMPARE(doc.keys(), sortedInventoryKeys({"vendorId", "vendorName", "items", "totalAmount", "paymentMethod",
                                      "invoiceNumber", "purchaseDate", "createdAt"}));
         QCOMPARE(doc["paymentMethod"], QVariant("upi"));
         QCOMPARE(doc["totalAmount"].metaType().id(), QMetaType::Double);
-        QCOMPARE(doc["purchaseDate"].value<Timestamp>(), kMoment);
+        QCOMPARE(doc["purchaseDate"].value<Timestamp>(), kInventoryMoment);
         const QVariantList items = doc["items"].toList();
         QCOMPARE(items.size(), 2);
         const QVariantMap first = items[0].toMap();
-        QCOMPARE(first.keys(), sorted({"ingredientId", "ingredientName", "quantity", "unitCost", "batchNumber",
+        QCOMPARE(first.keys(), sortedInventoryKeys({"ingredientId", "ingredientName", "quantity", "unitCost", "batchNumber",
                                        "expiryDate"}));
         QCOMPARE(first["quantity"], QVariant(12.0));
-        QCOMPARE(first["expiryDate"].value<Timestamp>(), kLater);
+        QCOMPARE(first["expiryDate"].value<Timestamp>(), kInventoryLater);
         QCOMPARE(items[1].toMap()["ingredientName"], QVariant("Dal"));
     }
 

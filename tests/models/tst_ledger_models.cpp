@@ -10,7 +10,7 @@
 #include <ctime>
 
 namespace {
-const Timestamp kMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
+const Timestamp kLedgerMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
 
 // A moment given as India time.
 Timestamp india(const char* localText)
@@ -95,7 +95,7 @@ private slots:
     {
         QTest::addColumn<CouponModel>("coupon");
         QTest::addColumn<bool>("valid");
-        const Timestamp now = kMoment;
+        const Timestamp now = kLedgerMoment;
         const auto shifted = [&](qint64 micros) { return Timestamp::fromMicroseconds(now.microsecondsSinceEpoch() + micros); };
         QTest::newRow("plain") << CouponModel() << true;
         CouponModel inactive;
@@ -134,7 +134,7 @@ private slots:
     {
         QFETCH(CouponModel, coupon);
         QFETCH(bool, valid);
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         QCOMPARE(coupon.isValid(clock), valid);
     }
 
@@ -167,8 +167,8 @@ private slots:
         CouponModel c = percent(10, 50, 500);
         c.id = "coupon_1";
         c.code = "SAVE10";
-        c.validFrom = kMoment;
-        c.validUntil = kMoment;
+        c.validFrom = kLedgerMoment;
+        c.validUntil = kLedgerMoment;
         c.maxUses = 100;
         c.maxUsesPerCustomer = 2;
         c.usedCount = 3;
@@ -176,7 +176,7 @@ private slots:
         c.isHappyHour = true;
         c.happyHourStart = 22;
         c.happyHourEnd = 2;
-        c.createdAt = kMoment;
+        c.createdAt = kLedgerMoment;
         const QVariantMap doc = c.toFirestore();
         QCOMPARE(doc.size(), 15);
         QCOMPARE(doc["happyHourStart"].metaType().id(), QMetaType::LongLong);
@@ -186,13 +186,13 @@ private slots:
 
         CouponModel bare;
         QVERIFY(bare.toFirestore().contains("maxUses") && bare.toFirestore()["maxUses"].isNull());
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         const auto empty = CouponModel::fromFirestore("c", QVariantMap(), clock);
         QVERIFY(empty.ok());
         QCOMPARE(empty->type, CouponType::percentage);
         QVERIFY(empty->isActive && !empty->isHappyHour);
         QCOMPARE(empty->usedCount, 0);
-        QCOMPARE(empty->createdAt, kMoment);
+        QCOMPARE(empty->createdAt, kLedgerMoment);
         QCOMPARE(CouponModel::fromFirestore("c", QVariantMap{{"type", "Flat"}})->type, CouponType::percentage);
         QCOMPARE(CouponModel::fromFirestore("c", QVariantMap{{"type", "flat"}})->type, CouponType::flat);
     }
@@ -213,9 +213,9 @@ private slots:
         QFETCH(qint64, hoursAgo);
         QFETCH(qint64, days);
         QFETCH(bool, overdue);
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         CustomerModel c;
-        c.lastTransactionAt = Timestamp::fromMicroseconds(kMoment.microsecondsSinceEpoch() - hoursAgo * 3600000000LL);
+        c.lastTransactionAt = Timestamp::fromMicroseconds(kLedgerMoment.microsecondsSinceEpoch() - hoursAgo * 3600000000LL);
         QCOMPARE(*c.daysSinceLastTransaction(clock), days);
         QCOMPARE(c.isOverdueAfter(clock), overdue);
     }
@@ -229,7 +229,7 @@ private slots:
 
     void customerRoundTripAndDefaults()
     {
-        CustomerModel c{"customer_1", "Ravi", "98765 43210", QString("MG Road"), 250.5, kMoment, kMoment, kMoment};
+        CustomerModel c{"customer_1", "Ravi", "98765 43210", QString("MG Road"), 250.5, kLedgerMoment, kLedgerMoment, kLedgerMoment};
         const QVariantMap doc = c.toFirestore();
         QCOMPARE(doc.size(), 7);
         const auto back = CustomerModel::fromFirestore(c.id, doc);
@@ -239,48 +239,48 @@ private slots:
         noAddress.address.reset();
         noAddress.updatedAt.reset();
         QVERIFY(noAddress.toFirestore().contains("address") && noAddress.toFirestore()["address"].isNull());
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         const auto empty = CustomerModel::fromFirestore("c", QVariantMap{{"balance", qint64(12)}}, clock);
         QVERIFY(empty.ok());
         QCOMPARE(empty->balance, 12.0);
-        QCOMPARE(empty->createdAt, kMoment);
+        QCOMPARE(empty->createdAt, kLedgerMoment);
         QVERIFY(!empty->updatedAt && !empty->lastTransactionAt && !empty->address);
     }
 
     void transactionRoundTripAndDefaults()
     {
         TransactionModel t{"customer_1", TransactionType::payment, 100, QString("bill_1"), QString("thanks"),
-                           QString("upi"), kMoment};
+                           QString("upi"), kLedgerMoment};
         const QVariantMap doc = t.toFirestore();
         QCOMPARE(doc.size(), 7);
         QVERIFY(!doc.contains("id"));
         const auto back = TransactionModel::fromFirestore(doc);
         QVERIFY2(back.ok(), qPrintable(back.error()));
         QCOMPARE(*back, t);
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         const auto empty = TransactionModel::fromFirestore(QVariantMap(), clock);
         QVERIFY(empty.ok());
         QCOMPARE(empty->type, TransactionType::purchase);
-        QCOMPARE(empty->createdAt, kMoment);
+        QCOMPARE(empty->createdAt, kLedgerMoment);
         QCOMPARE(TransactionModel::fromFirestore(QVariantMap{{"type", "Payment"}})->type, TransactionType::unknown);
     }
 
     void expenseRoundTripAndDefaults()
     {
-        ExpenseModel e{"exp_1", 1500, ExpenseCategory::purchase, QString("Vegetables"), PaymentMethod::upi, kMoment,
+        ExpenseModel e{"exp_1", 1500, ExpenseCategory::purchase, QString("Vegetables"), PaymentMethod::upi, kLedgerMoment,
                        "2026-03-05"};
         const QVariantMap doc = e.toFirestore();
         QCOMPARE(doc.size(), 6);
         const auto back = ExpenseModel::fromFirestore(e.id, doc);
         QVERIFY2(back.ok(), qPrintable(back.error()));
         QCOMPARE(*back, e);
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         const auto food = ExpenseModel::fromFirestore("e", QVariantMap{{"category", "food"}}, clock);
         QVERIFY(food.ok());
         QCOMPARE(food->category, ExpenseCategory::other);
         QCOMPARE(food->paymentMethod, PaymentMethod::cash);
         QCOMPARE(food->date, QString());
-        QCOMPARE(food->createdAt, kMoment);
+        QCOMPARE(food->createdAt, kLedgerMoment);
         QCOMPARE(ExpenseModel::fromFirestore("e", QVariantMap{{"paymentMethod", "card"}})->paymentMethod,
                  PaymentMethod::unknown);
     }
@@ -329,12 +329,12 @@ private slots:
 
     void snapshotsReadAsRecords()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kLedgerMoment);
         const DocumentReference ref(nullptr, "stores/s1/expenses/exp_9");
         const auto expense = readRecord<ExpenseModel>(DocumentSnapshot(ref, QVariantMap{{"amount", 5.5}}), clock);
         QVERIFY(expense.ok());
         QCOMPARE(expense->id, QString("exp_9"));
-        QCOMPARE(expense->createdAt, kMoment);
+        QCOMPARE(expense->createdAt, kLedgerMoment);
         const auto entry = readRecord<TransactionModel>(DocumentSnapshot(ref, QVariantMap{{"amount", 2.0}}), clock);
         QVERIFY(entry.ok());
         QCOMPARE(entry->amount, 2.0);

@@ -9,10 +9,10 @@
 #include <QTest>
 
 namespace {
-const Timestamp kMoment = *Timestamp::fromIsoString("2026-03-15T10:20:30.123456+05:30");
-const Timestamp kLater = *Timestamp::fromIsoString("2026-03-15T22:00:00+05:30");
+const Timestamp kMoneyMoment = *Timestamp::fromIsoString("2026-03-15T10:20:30.123456+05:30");
+const Timestamp kMoneyLater = *Timestamp::fromIsoString("2026-03-15T22:00:00+05:30");
 
-QStringList sorted(QStringList keys)
+QStringList sortedMoneyKeys(QStringList keys)
 {
     keys.sort();
     return keys;
@@ -29,14 +29,14 @@ CashRegisterModel closedSession()
     c.id = "reg_1";
     c.staffId = "staff_1";
     c.staffName = "Ravi";
-    c.openedAt = kMoment;
-    c.closedAt = kLater;
+    c.openedAt = kMoneyMoment;
+    c.closedAt = kMoneyLater;
     c.openingBalance = 2000;
     c.closingBalance = 5150.5;
     c.expectedBalance = 5200;
     c.variance = -49.5;
-    c.movements = {CashMovement{500, "Change from bank", true, kMoment},
-                   CashMovement{120.25, "Milk", false, kLater}};
+    c.movements = {CashMovement{500, "Change from bank", true, kMoneyMoment},
+                   CashMovement{120.25, "Milk", false, kMoneyLater}};
     c.closedByName = "Owner";
     c.notes = "Short by a note";
     return c;
@@ -54,7 +54,7 @@ private slots:
         CashRegisterModel open;
         open.id = "reg_2";
         open.staffId = "staff_2";
-        open.openedAt = kMoment;
+        open.openedAt = kMoneyMoment;
         open.openingBalance = 1000;
         QTest::newRow("open") << open;
     }
@@ -63,7 +63,7 @@ private slots:
     {
         QFETCH(CashRegisterModel, session);
         const QVariantMap doc = session.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"staffId", "staffName", "openedAt", "closedAt", "openingBalance",
+        QCOMPARE(doc.keys(), sortedMoneyKeys({"staffId", "staffName", "openedAt", "closedAt", "openingBalance",
                                      "closingBalance", "expectedBalance", "variance", "movements", "closedByName",
                                      "notes"}));
         QCOMPARE(doc["variance"].metaType().id(), QMetaType::Double);
@@ -76,11 +76,11 @@ private slots:
 
     void movementMapIsTheUnionElement()
     {
-        const CashMovement m{500, "Float", false, kMoment};
+        const CashMovement m{500, "Float", false, kMoneyMoment};
         const QVariantMap map = m.toMap();
-        QCOMPARE(map.keys(), sorted({"amount", "reason", "isInflow", "timestamp"}));
+        QCOMPARE(map.keys(), sortedMoneyKeys({"amount", "reason", "isInflow", "timestamp"}));
         QCOMPARE(map["amount"], QVariant(500.0));
-        QCOMPARE(map["timestamp"].value<Timestamp>(), kMoment);
+        QCOMPARE(map["timestamp"].value<Timestamp>(), kMoneyMoment);
         QCOMPARE(*CashMovement::fromMap(map), m);
         // Equal movements give equal maps, so a union adds them once.
         QCOMPARE(CashMovement(m).toMap(), map);
@@ -88,12 +88,12 @@ private slots:
 
     void registerDefaults()
     {
-        const FakeClock clock(kMoment);
+        const FakeClock clock(kMoneyMoment);
         const auto open = CashRegisterModel::fromFirestore(
             "r", {{"staffId", "s"}, {"movements", QVariantList{QVariantMap{{"amount", qint64(200)}}}}}, clock);
         QVERIFY2(open.ok(), qPrintable(open.error()));
         QVERIFY(!open->closedAt);
-        QCOMPARE(open->openedAt, kMoment);
+        QCOMPARE(open->openedAt, kMoneyMoment);
         QCOMPARE(open->openingBalance, 0.0);
         QCOMPARE(open->closingBalance, 0.0);
         QCOMPARE(open->variance, 0.0);
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(open->movements[0].amount, 200.0);
         QVERIFY(open->movements[0].isInflow);
         QCOMPARE(open->movements[0].reason, QString());
-        QCOMPARE(open->movements[0].timestamp, kMoment);
+        QCOMPARE(open->movements[0].timestamp, kMoneyMoment);
         QVERIFY(CashRegisterModel::fromFirestore("r", {}, clock)->movements.isEmpty());
     }
 
@@ -144,13 +144,13 @@ private slots:
                            {"salaryMonth", QVariant::fromValue(feb1)}}
             << PayrollPaymentType::salary << 0.0 << "UPI" << march15 << feb1;
         QTest::newRow("nothing stored: now and this month")
-            << QVariantMap() << PayrollPaymentType::salary << 0.0 << "Cash" << kMoment << localMidnight(2026, 3, 1);
+            << QVariantMap() << PayrollPaymentType::salary << 0.0 << "Cash" << kMoneyMoment << localMidnight(2026, 3, 1);
         QTest::newRow("unknown type text") << QVariantMap{{"type", "bonus"}} << PayrollPaymentType::salary << 0.0
-                                           << "Cash" << kMoment << localMidnight(2026, 3, 1);
+                                           << "Cash" << kMoneyMoment << localMidnight(2026, 3, 1);
         QTest::newRow("type in other case") << QVariantMap{{"type", "Advance"}} << PayrollPaymentType::salary << 0.0
-                                            << "Cash" << kMoment << localMidnight(2026, 3, 1);
+                                            << "Cash" << kMoneyMoment << localMidnight(2026, 3, 1);
         QTest::newRow("numeric type") << QVariantMap{{"type", qint64(1)}} << PayrollPaymentType::salary << 0.0
-                                      << "Cash" << kMoment << localMidnight(2026, 3, 1);
+                                      << "Cash" << kMoneyMoment << localMidnight(2026, 3, 1);
         QTest::newRow("first of the month at midnight")
             << QVariantMap{{"paidOn", QVariant::fromValue(localMidnight(2026, 1, 1))}} << PayrollPaymentType::salary
             << 0.0 << "Cash" << localMidnight(2026, 1, 1) << localMidnight(2026, 1, 1);
@@ -164,7 +164,7 @@ private slots:
         QFETCH(QString, paidThrough);
         QFETCH(Timestamp, paidOn);
         QFETCH(Timestamp, salaryMonth);
-        const auto p = PayrollPaymentModel::fromFirestore("p", doc, FakeClock(kMoment));
+        const auto p = PayrollPaymentModel::fromFirestore("p", doc, FakeClock(kMoneyMoment));
         QVERIFY2(p.ok(), qPrintable(p.error()));
         QCOMPARE(p->type, type);
         QCOMPARE(p->amount, amount);
@@ -175,7 +175,7 @@ private slots:
 
     void payrollDocument()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kMoneyMoment);
         const Database demo(LocalDemoDatabase::create(clock));
         PayrollPaymentModel p;
         p.id = "pay_1";
@@ -184,16 +184,16 @@ private slots:
         p.type = PayrollPaymentType::advance;
         p.amount = 1500;
         p.paidThrough = "UPI";
-        p.paidOn = kMoment;
+        p.paidOn = kMoneyMoment;
         p.salaryMonth = localMidnight(2026, 3, 1);
         const QVariantMap doc = p.toFirestore(demo);
-        QCOMPARE(doc.keys(), sorted({"staffId", "staffName", "type", "amount", "paidThrough", "paidOn",
+        QCOMPARE(doc.keys(), sortedMoneyKeys({"staffId", "staffName", "type", "amount", "paidThrough", "paidOn",
                                      "salaryMonth", "createdAt"}));
         QCOMPARE(doc["type"], QVariant("advance"));
         QCOMPARE(doc["amount"].metaType().id(), QMetaType::Double);
         QCOMPARE(doc["createdAt"].value<DemoFieldTransform>().kind, QString("timestamp"));
         QVariantMap stored = doc;
-        stored["createdAt"] = QVariant::fromValue(kMoment);
+        stored["createdAt"] = QVariant::fromValue(kMoneyMoment);
         const auto back = PayrollPaymentModel::fromFirestore(p.id, stored);
         QVERIFY2(back.ok(), qPrintable(back.error()));
         QCOMPARE(*back, p);

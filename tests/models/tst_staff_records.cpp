@@ -10,8 +10,8 @@
 #include <QTest>
 
 namespace {
-const Timestamp kMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
-const Timestamp kLater = *Timestamp::fromIsoString("2026-03-05T18:00:00Z");
+const Timestamp kStaffMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
+const Timestamp kStaffLater = *Timestamp::fromIsoString("2026-03-05T18:00:00Z");
 const QString kStore = QStringLiteral("store_1");
 
 Timestamp plusMinutes(const Timestamp& t, qint64 minutes, qint64 extraSeconds = 0)
@@ -19,7 +19,7 @@ Timestamp plusMinutes(const Timestamp& t, qint64 minutes, qint64 extraSeconds = 
     return Timestamp::fromMicroseconds(t.microsecondsSinceEpoch() + (minutes * 60 + extraSeconds) * 1'000'000);
 }
 
-QStringList sorted(QStringList keys)
+QStringList sortedStaffKeys(QStringList keys)
 {
     keys.sort();
     return keys;
@@ -61,13 +61,13 @@ StaffModel makeFullStaff()
     s.phone = "9876543210";
     s.role = StaffRole::manager;
     s.isActive = false;
-    s.createdAt = kMoment;
-    s.updatedAt = kLater;
+    s.createdAt = kStaffMoment;
+    s.updatedAt = kStaffLater;
     s.permissions = PermissionMap{{"/billing", {"view", "create"}}};
     s.permissionMode = PermissionMode::rolePlusCustom;
     s.customPermissions = PermissionMap{{"/khata", {"view"}}, {"/staff", {}}};
     s.revokedPermissions = PermissionMap{{"/products", {"delete"}}};
-    return s.withPin("4821", FakeClock(kLater));
+    return s.withPin("4821", FakeClock(kStaffLater));
 }
 
 const StaffModel& fullStaff()
@@ -81,7 +81,7 @@ StaffModel plainStaff()
     StaffModel s;
     s.id = "staff_2";
     s.name = "Meena";
-    s.createdAt = kMoment;
+    s.createdAt = kStaffMoment;
     return s;
 }
 
@@ -92,8 +92,8 @@ AttendanceModel fullAttendance()
     a.staffId = "staff_1";
     a.staffName = "Ravi";
     a.date = *Timestamp::fromIsoString("2026-03-04T18:30:00Z");
-    a.clockIn = kMoment;
-    a.clockOut = kLater;
+    a.clockIn = kStaffMoment;
+    a.clockOut = kStaffLater;
     a.status = AttendanceStatus::clockedOut;
     a.clockInLat = 12.97;
     a.clockInLng = 77.59;
@@ -106,7 +106,7 @@ AttendanceModel fullAttendance()
     a.clockInSource = ClockSource::admin;
     a.clockOutSource = ClockSource::manual;
     a.editedBy = "owner";
-    a.editedAt = kLater;
+    a.editedAt = kStaffLater;
     a.editNote = "Forgot to clock out";
     return a;
 }
@@ -117,8 +117,8 @@ AttendanceModel openAttendance()
     a.id = "att_2";
     a.staffId = "staff_2";
     a.staffName = "Meena";
-    a.date = kMoment;
-    a.clockIn = kMoment;
+    a.date = kStaffMoment;
+    a.clockIn = kStaffMoment;
     return a;
 }
 
@@ -130,13 +130,13 @@ ShiftModel fullShift()
     s.staffName = "Ravi";
     s.role = StaffRole::chef;
     s.shiftType = ShiftType::night;
-    s.date = kMoment;
-    s.startTime = kMoment;
-    s.endTime = plusMinutes(kMoment, 9 * 60);
+    s.date = kStaffMoment;
+    s.startTime = kStaffMoment;
+    s.endTime = plusMinutes(kStaffMoment, 9 * 60);
     s.notes = "Inventory count";
     s.isSwapRequested = true;
     s.swapWithStaffId = "staff_3";
-    s.createdAt = kLater;
+    s.createdAt = kStaffLater;
     return s;
 }
 
@@ -167,7 +167,7 @@ private slots:
         QFETCH(StaffModel, staff);
         QFETCH(QStringList, keys);
         const QVariantMap doc = staff.toFirestore();
-        QCOMPARE(doc.keys(), sorted(keys));
+        QCOMPARE(doc.keys(), sortedStaffKeys(keys));
         QCOMPARE(doc["permissionMode"], QVariant(permissionModeKey(staff.permissionMode)));
         QCOMPARE(doc["role"], QVariant(enumName(staff.role)));
         const auto back = StaffModel::fromFirestore(staff.id, doc);
@@ -184,9 +184,9 @@ private slots:
 
     void pinIsStoredOnlyAsHash()
     {
-        const StaffModel staff = plainStaff().withPin("4821", FakeClock(kLater));
+        const StaffModel staff = plainStaff().withPin("4821", FakeClock(kStaffLater));
         QVERIFY(staff.hasPin());
-        QCOMPARE(staff.updatedAt, std::optional<Timestamp>(kLater));
+        QCOMPARE(staff.updatedAt, std::optional<Timestamp>(kStaffLater));
         const QVariantMap doc = staff.toFirestore();
         QVERIFY(!doc.contains("pin"));
         QVERIFY(doc["pinHash"].toString().startsWith("$argon2id$"));
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(!json.contains("pin") && !json.contains("pinHash") && !json.contains("updatedAt"));
         QVERIFY(!holdsPinMaterial(json, "4821"));
         QCOMPARE(json["storeId"], QVariant(kStore));
-        QCOMPARE(json["createdAt"], QVariant::fromValue<qint64>(kMoment.millisecondsSinceEpoch()));
+        QCOMPARE(json["createdAt"], QVariant::fromValue<qint64>(kStaffMoment.millisecondsSinceEpoch()));
 
         // Through JSON text, as the device keeps it.
         const QByteArray text = QJsonDocument::fromVariant(json).toJson(QJsonDocument::Compact);
@@ -285,7 +285,7 @@ private slots:
         StaffModel expected = staff;
         expected.pinHash.reset();
         expected.updatedAt.reset();
-        expected.createdAt = Timestamp::fromMilliseconds(kMoment.millisecondsSinceEpoch());
+        expected.createdAt = Timestamp::fromMilliseconds(kStaffMoment.millisecondsSinceEpoch());
         QCOMPARE(*back, expected);
         QVERIFY(!back->hasPin());
         QVERIFY(!back->verifyPin("4821"));
@@ -356,7 +356,7 @@ private slots:
             << QVariantMap{{"customPermissions", QVariantMap{{"/billing", QVariantList{"view", "create"}}}}}
             << "customPermissions" << QVariant(QVariantMap{{"/billing", QVariantList{"view", "create"}}});
         QTest::newRow("missing active flag") << QVariantMap() << "isActive" << QVariant(true);
-        QTest::newRow("missing createdAt") << QVariantMap() << "createdAt" << QVariant::fromValue(kMoment);
+        QTest::newRow("missing createdAt") << QVariantMap() << "createdAt" << QVariant::fromValue(kStaffMoment);
     }
 
     void staffReadRules()
@@ -364,7 +364,7 @@ private slots:
         QFETCH(QVariantMap, doc);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        const auto staff = StaffModel::fromFirestore("s", doc, FakeClock(kMoment));
+        const auto staff = StaffModel::fromFirestore("s", doc, FakeClock(kStaffMoment));
         QVERIFY2(staff.ok(), qPrintable(staff.error()));
         QCOMPARE(gadgetProperty(*staff, field), expected);
     }
@@ -399,7 +399,7 @@ private slots:
     void staffCopyWith()
     {
         const StaffModel before = fullStaff();
-        FakeClock clock(plusMinutes(kLater, 5));
+        FakeClock clock(plusMinutes(kStaffLater, 5));
         const StaffModel after = before.copyWith(
             {.isActive = true, .permissionMode = PermissionMode::roleOnly, .customPermissions = PermissionMap()},
             clock);
@@ -432,7 +432,7 @@ private slots:
         QFETCH(AttendanceModel, attendance);
         QFETCH(QStringList, keys);
         const QVariantMap doc = attendance.toFirestore();
-        QCOMPARE(doc.keys(), sorted(keys));
+        QCOMPARE(doc.keys(), sortedStaffKeys(keys));
         if (!attendance.clockOut)
             QVERIFY(doc["clockOut"].isNull());
         const auto back = AttendanceModel::fromFirestore(attendance.id, doc);
@@ -458,7 +458,7 @@ private slots:
         QTest::newRow("manual clock-out") << QVariantMap{{"clockOutSource", "manual"}} << "clockOutSource"
                                           << QVariant("manual");
         QTest::newRow("integer latitude") << QVariantMap{{"clockInLat", qint64(13)}} << "clockInLat" << QVariant(13.0);
-        QTest::newRow("missing clock-in") << QVariantMap() << "clockIn" << QVariant::fromValue(kMoment);
+        QTest::newRow("missing clock-in") << QVariantMap() << "clockIn" << QVariant::fromValue(kStaffMoment);
         QTest::newRow("missing clock-out") << QVariantMap() << "clockOut" << QVariant();
     }
 
@@ -467,7 +467,7 @@ private slots:
         QFETCH(QVariantMap, doc);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        const auto a = AttendanceModel::fromFirestore("a", doc, FakeClock(kMoment));
+        const auto a = AttendanceModel::fromFirestore("a", doc, FakeClock(kStaffMoment));
         QVERIFY2(a.ok(), qPrintable(a.error()));
         QCOMPARE(gadgetProperty(*a, field), expected);
     }
@@ -529,7 +529,7 @@ private slots:
     {
         const ShiftModel shift = fullShift();
         const QVariantMap doc = shift.toFirestore();
-        QCOMPARE(doc.keys(), sorted({"staffId", "staffName", "role", "shiftType", "date", "startTime", "endTime",
+        QCOMPARE(doc.keys(), sortedStaffKeys({"staffId", "staffName", "role", "shiftType", "date", "startTime", "endTime",
                                      "notes", "isSwapRequested", "swapWithStaffId", "createdAt"}));
         const auto back = ShiftModel::fromFirestore(shift.id, doc);
         QVERIFY2(back.ok(), qPrintable(back.error()));
@@ -544,13 +544,13 @@ private slots:
 
     void shiftDefaults()
     {
-        const auto s = ShiftModel::fromFirestore("shift", {{"shiftType", "Night"}}, FakeClock(kMoment));
+        const auto s = ShiftModel::fromFirestore("shift", {{"shiftType", "Night"}}, FakeClock(kStaffMoment));
         QVERIFY2(s.ok(), qPrintable(s.error()));
         QCOMPARE(s->shiftType, ShiftType::custom);
         QCOMPARE(s->role, StaffRole::waiter);
-        QCOMPARE(s->startTime, kMoment);
-        QCOMPARE(s->endTime, kMoment);
-        QCOMPARE(s->createdAt, kMoment);
+        QCOMPARE(s->startTime, kStaffMoment);
+        QCOMPARE(s->endTime, kStaffMoment);
+        QCOMPARE(s->createdAt, kStaffMoment);
         QVERIFY(!s->isSwapRequested && !s->notes && !s->swapWithStaffId);
         const auto bad = ShiftModel::fromFirestore("shift", {{"isSwapRequested", qint64(0)}});
         QCOMPARE(bad.error(), QString("Type error in \"isSwapRequested\": expected a boolean, found an integer"));

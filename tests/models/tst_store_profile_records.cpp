@@ -6,8 +6,8 @@
 #include <QTest>
 
 namespace {
-const Timestamp kMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
-const Timestamp kLater = *Timestamp::fromIsoString("2026-04-01T08:00:00.000001Z");
+const Timestamp kProfileMoment = *Timestamp::fromIsoString("2026-03-05T10:20:30.123456Z");
+const Timestamp kProfileLater = *Timestamp::fromIsoString("2026-04-01T08:00:00.000001Z");
 
 UserModel fullProfile()
 {
@@ -34,10 +34,10 @@ UserModel fullProfile()
     u.settings.receiptFooter = "Visit again";
     u.phoneVerified = true;
     u.emailVerified = true;
-    u.phoneVerifiedAt = kMoment;
+    u.phoneVerifiedAt = kProfileMoment;
     u.consentVersion = "2";
-    u.createdAt = kMoment;
-    u.updatedAt = kLater;
+    u.createdAt = kProfileMoment;
+    u.updatedAt = kProfileLater;
     return u;
 }
 
@@ -46,7 +46,7 @@ UserModel plainProfile()
     UserModel u;
     u.id = "store_2";
     u.shopName = "Chai Point";
-    u.createdAt = kMoment;
+    u.createdAt = kProfileMoment;
     return u;
 }
 
@@ -58,7 +58,7 @@ const QStringList kSettingsKeys{"language", "darkMode", "autoPrint", "printPrevi
                                 "notificationsEnabled", "lowStockAlerts", "dailySummary", "printerAddress",
                                 "billSize", "gstEnabled", "taxRate", "receiptFooter"};
 
-QStringList sorted(QStringList keys)
+QStringList sortedProfileKeys(QStringList keys)
 {
     keys.sort();
     return keys;
@@ -80,8 +80,8 @@ private slots:
     {
         QFETCH(UserModel, profile);
         const QVariantMap doc = profile.toFirestore();
-        QCOMPARE(doc.keys(), sorted(kProfileKeys));
-        QCOMPARE(doc["settings"].toMap().keys(), sorted(kSettingsKeys));
+        QCOMPARE(doc.keys(), sortedProfileKeys(kProfileKeys));
+        QCOMPARE(doc["settings"].toMap().keys(), sortedProfileKeys(kSettingsKeys));
         QCOMPARE(doc["createdAt"].value<Timestamp>(), profile.createdAt);
         const auto back = UserModel::fromFirestore(profile.id, doc);
         QVERIFY2(back.ok(), qPrintable(back.error()));
@@ -101,7 +101,7 @@ private slots:
 
     void profileWithOnlyShopName()
     {
-        FakeClock clock(kMoment);
+        FakeClock clock(kProfileMoment);
         const auto u = UserModel::fromFirestore("s", QVariantMap{{"shopName", "Dhaba"}}, clock);
         QVERIFY2(u.ok(), qPrintable(u.error()));
         QCOMPARE(u->id, QString("s"));
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(u->timezone, QString("Asia/Kolkata"));
         QVERIFY(!u->phoneVerified && !u->emailVerified);
         QCOMPARE(u->settings, UserSettings());
-        QCOMPARE(u->createdAt, kMoment);
+        QCOMPARE(u->createdAt, kProfileMoment);
         QVERIFY(!u->email && !u->updatedAt && !u->phoneVerifiedAt);
     }
 
@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("null settings") << QVariantMap{{"settings", QVariant::fromValue(nullptr)}}
                                        << "settings.receiptFooter" << QVariant("Thank you for shopping!");
         QTest::newRow("null createdAt is the time of reading")
-            << QVariantMap{{"createdAt", QVariant::fromValue(nullptr)}} << "createdAt" << QVariant::fromValue(kMoment);
+            << QVariantMap{{"createdAt", QVariant::fromValue(nullptr)}} << "createdAt" << QVariant::fromValue(kProfileMoment);
         QTest::newRow("null currency") << QVariantMap{{"currency", QVariant::fromValue(nullptr)}} << "currency"
                                        << QVariant("INR");
     }
@@ -152,7 +152,7 @@ private slots:
         QFETCH(QVariantMap, doc);
         QFETCH(QString, field);
         QFETCH(QVariant, expected);
-        FakeClock clock(kMoment);
+        FakeClock clock(kProfileMoment);
         const auto u = UserModel::fromFirestore("s", doc, clock);
         QVERIFY2(u.ok(), qPrintable(u.error()));
         const QVariant got = field.startsWith("settings.")
@@ -191,12 +191,12 @@ private slots:
 
     void profileCopyWith()
     {
-        FakeClock clock(kLater);
+        FakeClock clock(kProfileLater);
         const UserModel before = fullProfile();
         const UserModel renamed = before.copyWith({.shopName = "Annapurna Express"}, clock);
         UserModel expected = before;
         expected.shopName = "Annapurna Express";
-        expected.updatedAt = kLater;
+        expected.updatedAt = kProfileLater;
         QCOMPARE(renamed, expected);
 
         UserModel plain = plainProfile();
@@ -208,8 +208,8 @@ private slots:
         QCOMPARE(changed.settings.taxRate, 18.0);
         QCOMPARE(changed.settings.billSize, QString("58mm"));
         QVERIFY(changed.phoneVerified);
-        QCOMPARE(changed.createdAt, kMoment);
-        QCOMPARE(changed.updatedAt, std::optional<Timestamp>(kLater));
+        QCOMPARE(changed.createdAt, kProfileMoment);
+        QCOMPARE(changed.updatedAt, std::optional<Timestamp>(kProfileLater));
         // Nothing given clears nothing.
         QCOMPARE(changed.copyWith({}, clock).email, changed.email);
     }
@@ -223,7 +223,7 @@ private slots:
         t.useDarkMode = true;
         t.useSystemTheme = true;
         const QVariantMap json = t.toJson();
-        QCOMPARE(json.keys(), sorted({"primaryColorHex", "fontFamily", "fontSizeScale", "useDarkMode",
+        QCOMPARE(json.keys(), sortedProfileKeys({"primaryColorHex", "fontFamily", "fontSizeScale", "useDarkMode",
                                       "useSystemTheme"}));
         QCOMPARE(json["fontSizeScale"].metaType().id(), QMetaType::Double);
         const auto back = ThemeSettingsModel::fromJson(json);

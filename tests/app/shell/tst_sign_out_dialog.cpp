@@ -35,7 +35,7 @@ private:
     FakeClock& m_clock;
 };
 
-struct Fixture
+struct SignOutFixture
 {
     FakeClock clock;
     MemoryKeyValueStore device;
@@ -43,7 +43,7 @@ struct Fixture
     std::unique_ptr<AppContext> context;
     FakeShellSources sources;
 
-    explicit Fixture(bool withCloud = true)
+    explicit SignOutFixture(bool withCloud = true)
     {
         AppContext::Parts parts{clock, device, {}};
         if (withCloud)
@@ -96,7 +96,7 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(bool, pending);
         QFETCH(QString, warning);
-        Fixture f;
+        SignOutFixture f;
         f.sources.retryQueue = queue;
         f.cloud->confirmIn = std::chrono::milliseconds(confirmMs);
         f.cloud->fails = fails;
@@ -124,7 +124,7 @@ private slots:
 
     void noDatabaseCountsAsPending()
     {
-        Fixture f(false);
+        SignOutFixture f(false);
         SignOutDialogModel model(*f.context, f.sources);
         QSignalSpy opened(&model, &SignOutDialogModel::opened);
         model.request();
@@ -134,7 +134,7 @@ private slots:
 
     void demoAnswersAtOnceAndSaysWhatSignOutDoes()
     {
-        Fixture f(false);
+        SignOutFixture f(false);
         f.context->database().beginDemo();
         SignOutDialogModel model(*f.context, f.sources);
         QSignalSpy opened(&model, &SignOutDialogModel::opened);
@@ -147,7 +147,7 @@ private slots:
 
     void textsPromiseOnlyWhatSignOutDoes()
     {
-        Fixture f;
+        SignOutFixture f;
         SignOutDialogModel model(*f.context, f.sources);
         model.request();
         QTRY_COMPARE(model.stage(), SignOutDialogModel::Open);
@@ -159,7 +159,7 @@ private slots:
 
     void signOutAndCancel()
     {
-        Fixture f;
+        SignOutFixture f;
         SignOutDialogModel model(*f.context, f.sources);
         QSignalSpy signedOut(&model, &SignOutDialogModel::signedOut);
         model.request();
@@ -192,7 +192,7 @@ private slots:
         QFETCH(bool, fails);
         QFETCH(bool, synced);
         QFETCH(QString, text);
-        Fixture f;
+        SignOutFixture f;
         f.cloud->confirmIn = std::chrono::milliseconds(confirmMs);
         f.cloud->fails = fails;
         SignOutDialogModel model(*f.context, f.sources);

@@ -6,7 +6,7 @@
 #include <QTest>
 
 namespace {
-QDateTime at(int year, int month, int day, int hour = 0)
+QDateTime hourAt(int year, int month, int day, int hour = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, 0));
 }
@@ -19,7 +19,7 @@ private slots:
     void aDayWithinTheBoundsIsChosenAndGiven()
     {
         DatePickerModel model;
-        model.open(at(2024, 1, 1), at(2024, 3, 14, 15), at(2024, 6, 30));
+        model.open(hourAt(2024, 1, 1), hourAt(2024, 3, 14, 15), hourAt(2024, 6, 30));
         QCOMPARE(model.displayedMonth(), QDate(2024, 3, 1));
         QVERIFY(model.hasSelection());
         QCOMPARE(model.selectedLabel(), QString("Thu, Mar 14 2024"));
@@ -27,22 +27,22 @@ private slots:
         model.tapDay(20);
         model.accept();
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished[0][0].toDateTime(), at(2024, 3, 20));
+        QCOMPARE(finished[0][0].toDateTime(), hourAt(2024, 3, 20));
     }
 
     void aDayOutsideTheBoundsOpensOnTheNearestBound_data()
     {
         QTest::addColumn<QDateTime>("initial");
         QTest::addColumn<QDate>("shown");
-        QTest::newRow("before") << at(2023, 5, 1) << QDate(2024, 1, 1);
-        QTest::newRow("after") << at(2025, 5, 1) << QDate(2024, 6, 1);
+        QTest::newRow("before") << hourAt(2023, 5, 1) << QDate(2024, 1, 1);
+        QTest::newRow("after") << hourAt(2025, 5, 1) << QDate(2024, 6, 1);
     }
     void aDayOutsideTheBoundsOpensOnTheNearestBound()
     {
         QFETCH(QDateTime, initial);
         QFETCH(QDate, shown);
         DatePickerModel model;
-        model.open(at(2024, 1, 10), initial, at(2024, 6, 20));
+        model.open(hourAt(2024, 1, 10), initial, hourAt(2024, 6, 20));
         QCOMPARE(model.displayedMonth(), shown);
         QVERIFY(!model.hasSelection());
         QCOMPARE(model.selectedLabel(), QString("Select date"));
@@ -54,20 +54,20 @@ private slots:
     void daysOutsideTheBoundsCannotBePicked()
     {
         DatePickerModel model;
-        model.open(at(2024, 1, 10, 9), at(2024, 1, 15), at(2024, 1, 20));
+        model.open(hourAt(2024, 1, 10, 9), hourAt(2024, 1, 15), hourAt(2024, 1, 20));
         model.tapDay(10); // its midnight is before 9 o'clock
-        QCOMPARE(model.selected(), at(2024, 1, 15));
+        QCOMPARE(model.selected(), hourAt(2024, 1, 15));
         model.tapDay(21);
-        QCOMPARE(model.selected(), at(2024, 1, 15));
+        QCOMPARE(model.selected(), hourAt(2024, 1, 15));
         model.tapDay(20);
-        QCOMPARE(model.selected(), at(2024, 1, 20));
+        QCOMPARE(model.selected(), hourAt(2024, 1, 20));
         QVERIFY(model.cells().at(model.blanks() + 19).toMap().value("isStart").toBool());
     }
 
     void cancelGivesNothing()
     {
         DatePickerModel model;
-        model.open(at(2024, 1, 1), at(2024, 1, 15), at(2024, 1, 31));
+        model.open(hourAt(2024, 1, 1), hourAt(2024, 1, 15), hourAt(2024, 1, 31));
         QSignalSpy finished(&model, &DatePickerModel::finished);
         model.cancel();
         QCOMPARE(finished.size(), 1);

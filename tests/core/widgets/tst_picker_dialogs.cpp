@@ -47,7 +47,7 @@ Item {
 }
 )";
 
-QDateTime at(int year, int month, int day)
+QDateTime dayAt(int year, int month, int day)
 {
     return QDateTime(QDate(year, month, day), QTime(0, 0));
 }
@@ -103,8 +103,8 @@ private slots:
     void theRangePickerSavesTheTappedRange()
     {
         QSignalSpy finished(dialog("range"), SIGNAL(finished(QVariant)));
-        QMetaObject::invokeMethod(m_page, "openRange", Q_ARG(QVariant, at(2024, 1, 1)), Q_ARG(QVariant, QVariant()),
-                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, at(2024, 12, 31)));
+        QMetaObject::invokeMethod(m_page, "openRange", Q_ARG(QVariant, dayAt(2024, 1, 1)), Q_ARG(QVariant, QVariant()),
+                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, dayAt(2024, 12, 31)));
         QTRY_VERIFY(dialog("range")->property("opened").toBool());
         auto* model = dialog("range")->property("viewModel").value<DateRangePickerModel*>();
         model->tapDay(10);
@@ -112,8 +112,8 @@ private slots:
         click("rangeSave");
         QTRY_COMPARE(finished.size(), 1);
         const DateRange range = picked().value<DateRange>();
-        QCOMPARE(range.start, at(2024, 1, 5));
-        QCOMPARE(range.end, at(2024, 1, 10));
+        QCOMPARE(range.start, dayAt(2024, 1, 5));
+        QCOMPARE(range.end, dayAt(2024, 1, 10));
         QTRY_VERIFY(!dialog("range")->property("visible").toBool());
     }
 
@@ -127,9 +127,9 @@ private slots:
     {
         QFETCH(bool, closeButton);
         QSignalSpy finished(dialog("range"), SIGNAL(finished(QVariant)));
-        QMetaObject::invokeMethod(m_page, "openRange", Q_ARG(QVariant, at(2024, 1, 1)),
-                                  Q_ARG(QVariant, at(2024, 3, 4)), Q_ARG(QVariant, at(2024, 3, 8)),
-                                  Q_ARG(QVariant, at(2024, 12, 31)));
+        QMetaObject::invokeMethod(m_page, "openRange", Q_ARG(QVariant, dayAt(2024, 1, 1)),
+                                  Q_ARG(QVariant, dayAt(2024, 3, 4)), Q_ARG(QVariant, dayAt(2024, 3, 8)),
+                                  Q_ARG(QVariant, dayAt(2024, 12, 31)));
         QTRY_VERIFY(dialog("range")->property("opened").toBool());
         if (closeButton)
             click("rangeClose");
@@ -142,9 +142,9 @@ private slots:
 
     void theTypedRangeIsSaved()
     {
-        QMetaObject::invokeMethod(m_page, "openRange", Q_ARG(QVariant, at(2024, 1, 1)),
-                                  Q_ARG(QVariant, at(2024, 3, 4)), Q_ARG(QVariant, at(2024, 3, 8)),
-                                  Q_ARG(QVariant, at(2024, 12, 31)));
+        QMetaObject::invokeMethod(m_page, "openRange", Q_ARG(QVariant, dayAt(2024, 1, 1)),
+                                  Q_ARG(QVariant, dayAt(2024, 3, 4)), Q_ARG(QVariant, dayAt(2024, 3, 8)),
+                                  Q_ARG(QVariant, dayAt(2024, 12, 31)));
         QTRY_VERIFY(dialog("range")->property("opened").toBool());
         click("rangeEdit");
         QObject* startField = m_view->contentItem()->findChild<QObject*>("rangeStartField");
@@ -159,18 +159,18 @@ private slots:
         endField->setProperty("text", "20 Apr 2024");
         click("rangeSave");
         QTRY_VERIFY(picked().canConvert<DateRange>());
-        QCOMPARE(picked().value<DateRange>().end, at(2024, 4, 20));
+        QCOMPARE(picked().value<DateRange>().end, dayAt(2024, 4, 20));
     }
 
     void theDayPickerGivesTheDayOrNothing()
     {
-        QMetaObject::invokeMethod(m_page, "openDay", Q_ARG(QVariant, at(2024, 1, 1)), Q_ARG(QVariant, at(2024, 2, 14)),
-                                  Q_ARG(QVariant, at(2024, 6, 30)));
+        QMetaObject::invokeMethod(m_page, "openDay", Q_ARG(QVariant, dayAt(2024, 1, 1)), Q_ARG(QVariant, dayAt(2024, 2, 14)),
+                                  Q_ARG(QVariant, dayAt(2024, 6, 30)));
         QTRY_VERIFY(dialog("day")->property("opened").toBool());
         click("dateOk");
-        QTRY_COMPARE(picked().toDateTime(), at(2024, 2, 14));
-        QMetaObject::invokeMethod(m_page, "openDay", Q_ARG(QVariant, at(2024, 1, 1)), Q_ARG(QVariant, at(2024, 2, 14)),
-                                  Q_ARG(QVariant, at(2024, 6, 30)));
+        QTRY_COMPARE(picked().toDateTime(), dayAt(2024, 2, 14));
+        QMetaObject::invokeMethod(m_page, "openDay", Q_ARG(QVariant, dayAt(2024, 1, 1)), Q_ARG(QVariant, dayAt(2024, 2, 14)),
+                                  Q_ARG(QVariant, dayAt(2024, 6, 30)));
         QTRY_VERIFY(dialog("day")->property("opened").toBool());
         click("dateCancel");
         QTRY_VERIFY(picked().isNull());
@@ -189,8 +189,8 @@ private slots:
     {
         QFETCH(QString, opener);
         QFETCH(QString, name);
-        QMetaObject::invokeMethod(m_page, opener.toLatin1().constData(), Q_ARG(QVariant, at(2024, 1, 1)),
-                                  Q_ARG(QVariant, at(2024, 2, 14)), Q_ARG(QVariant, at(2024, 6, 30)));
+        QMetaObject::invokeMethod(m_page, opener.toLatin1().constData(), Q_ARG(QVariant, dayAt(2024, 1, 1)),
+                                  Q_ARG(QVariant, dayAt(2024, 2, 14)), Q_ARG(QVariant, dayAt(2024, 6, 30)));
         QObject* picker = dialog(name.toLatin1().constData());
         QTRY_VERIFY(picker->property("opened").toBool());
         const QColor corner = m_view->grabWindow().pixelColor(4, 4);

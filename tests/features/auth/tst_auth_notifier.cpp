@@ -13,12 +13,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString uid = QStringLiteral("u1");
+const QString notifierUid = QStringLiteral("u1");
 const QString email = QStringLiteral("asha@spice.in");
 
 QVariantMap ownerDocument(const QString& shopName)
 {
-    return {{"shopName", shopName}, {"ownerName", "Asha"}, {"ownerUid", uid}, {"upiId", "asha@upi"}};
+    return {{"shopName", shopName}, {"ownerName", "Asha"}, {"ownerUid", notifierUid}, {"upiId", "asha@upi"}};
 }
 
 using Documents = QMap<QString, QVariantMap>;
@@ -47,7 +47,7 @@ private slots:
     {
         AuthSession s;
         s.identity.setDeliverOnListen(false);
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.put("users/u1", ownerDocument("Spice Route"));
         s.start();
         s.advance(5s);
@@ -58,7 +58,7 @@ private slots:
     void slowProfileIsSignedOutAtTenSecondsThenTheLoadDecides()
     {
         AuthSession s;
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.cloud->documentDelay = [](const QString& path) -> std::optional<std::chrono::milliseconds> {
             if (path == "users/u1")
                 return 12s;
@@ -92,16 +92,16 @@ private slots:
 
         const QStringList password{"password"};
         QTest::newRow("owner") << Documents{{"users/u1", ownerDocument("Spice Route")}} << password << true << true
-                               << "Spice Route" << true << true << QVariant(uid) << QVariant();
+                               << "Spice Route" << true << true << QVariant(notifierUid) << QVariant();
         QTest::newRow("owner, blank shop name") << Documents{{"users/u1", ownerDocument("   ")}} << password << true
-                                                << true << "   " << false << true << QVariant(uid) << QVariant();
+                                                << true << "   " << false << true << QVariant(notifierUid) << QVariant();
         QTest::newRow("google owner, unverified flag")
             << Documents{{"users/u1", ownerDocument("Spice Route")}} << QStringList{"google.com"} << false << true
-            << "Spice Route" << true << true << QVariant(uid) << QVariant();
+            << "Spice Route" << true << true << QVariant(notifierUid) << QVariant();
         QTest::newRow("owner without ownerUid who owns a listed store")
             << Documents{{"users/u1", {{"shopName", "Spice Route"}}},
                          {"user_hotels/u1/hotels/u1", {{"name", "Spice Route"}, {"role", "owner"}}}}
-            << password << true << true << "Spice Route" << true << true << QVariant(uid) << QVariant();
+            << password << true << true << "Spice Route" << true << true << QVariant(notifierUid) << QVariant();
         QTest::newRow("ghost store document")
             << Documents{{"users/u1", {{"shopName", "Old Name"}}}} << password << true << true << "" << true << true
             << QVariant() << QVariant();
@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("member by invitation")
             << Documents{{"pending_member_invites/i1", {{"email", email}, {"ownerId", "s9"}}}} << password << true
             << true << "" << true << true << QVariant() << QVariant();
-        QTest::newRow("new owner") << Documents{} << password << false << true << "" << false << false << QVariant(uid)
+        QTest::newRow("new owner") << Documents{} << password << false << true << "" << false << false << QVariant(notifierUid)
                                    << QVariant("hotels");
     }
 
@@ -123,7 +123,7 @@ private slots:
         AuthSession s;
         for (auto it = documents.begin(); it != documents.end(); ++it)
             s.put(it.key(), it.value());
-        IdentityUser user = identityUser(uid, email, providers);
+        IdentityUser user = identityUser(notifierUid, email, providers);
         user.emailVerified = identityVerified;
         s.identity.setCurrentUser(user);
         s.start();
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(!state.requiresShopSetup);   // a plain sign-in, not a registration
         QFETCH(bool, emailVerified);
         QCOMPARE(state.isEmailVerified, emailVerified);
-        QCOMPARE(state.firebaseUser->uid, uid);
+        QCOMPARE(state.firebaseUser->uid, notifierUid);
 
         s.settle();
         const std::optional<QVariantMap> profile = s.read("users/u1");
@@ -161,7 +161,7 @@ private slots:
     {
         AuthSession s;
         s.cloud->failQuery = [](const QString& path) { return path == "user_hotels/u1/hotels"; };
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         QVERIFY(s.state().isLoading);   // the check is tried again after a pause
         s.advance(FirebaseAuthNotifier::membershipRetryDelay);
@@ -177,7 +177,7 @@ private slots:
         s.cloud->failQuery = [&failures](const QString& path) {
             return path == "user_hotels/u1/hotels" && failures-- > 0;
         };
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         s.advance(FirebaseAuthNotifier::membershipRetryDelay);
         QVERIFY(s.state().isLoggedIn);
@@ -192,7 +192,7 @@ private slots:
         s.put("users/u1", ownerDocument("Spice Route"));
         s.put("users/u2", ownerDocument("Other Shop"));
         s.cloud->documentDelay = [](const QString&) -> std::optional<std::chrono::milliseconds> { return 2s; };
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.identity.passwordUser = identityUser("u2", "b@x.in");
         s.http.answer = [](const HttpRequest&) { return ScriptedHttpClient::json(200, {{"idToken", "id-u2"}}); };
         s.start();
@@ -204,14 +204,14 @@ private slots:
         // One profile read, for the running load's user; the settings refresh after it is no load.
         const QStringList profileReads = s.cloud->documentPaths.filter(QRegularExpression(QStringLiteral("^users/[^/]+$")));
         QCOMPARE(profileReads, QStringList{QStringLiteral("users/u1")});
-        QCOMPARE(s.state().user->id, uid);   // the running load's user; the second loaded nothing
+        QCOMPARE(s.state().user->id, notifierUid);   // the running load's user; the second loaded nothing
     }
 
     void emptyEventWhileTheServiceHoldsAUserChangesNothing()
     {
         AuthSession s;
         s.put("users/u1", ownerDocument("Spice Route"));
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         const AuthState before = s.state();
         s.identity.emitEvent(std::nullopt);
@@ -243,7 +243,7 @@ private slots:
     {
         AuthSession s;
         s.put("users/u1", ownerDocument("Spice Route"));
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         const AuthState loaded = s.state();
         s.auth().setError("Failed to send reset email. Please try again.");
@@ -257,7 +257,7 @@ private slots:
     {
         AuthSession s;
         s.cloud->queryDelay = [](const QString&) { return std::optional<std::chrono::milliseconds>(24h); };
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         for (int second = 0; second < 60; ++second)
             s.advance(1s);
@@ -270,7 +270,7 @@ private slots:
     {
         AuthSession s;
         s.cloud->commitDelay = 24h;
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         s.advance(FirebaseAuthNotifier::newOwnerWriteLimit - 1s);
         QVERIFY(!s.state().error);
@@ -311,11 +311,11 @@ private slots:
         };
         s.session.stopNotifications = [&steps] { steps << "notifications"; };
         s.put("users/u1", ownerDocument("Spice Route"));
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.start();
         const ProviderHandle<CurrentHotelIdProvider> chosen = s.context->providers().watch<CurrentHotelIdProvider>();
-        QCOMPARE(chosen->value(), uid);
-        QCOMPARE(s.context->activeStore().chosenStoreId(), std::optional<QString>(uid));
+        QCOMPARE(chosen->value(), notifierUid);
+        QCOMPARE(s.context->activeStore().chosenStoreId(), std::optional<QString>(notifierUid));
 
         TaskProbe<void> signOut(s.auth().signOut());
         QCOMPARE(s.state(), AuthState::signedOut());   // at once, before any outside call
@@ -332,7 +332,7 @@ private slots:
         QVERIFY(!s.device.stored().contains("last_hotel_id"));
         QVERIFY(!s.device.stored().contains("last_route"));
         QVERIFY(s.device.stored().contains("shop_setup_skipped_u1"));
-        QCOMPARE(chosen->value(), uid);   // the next session's list decides
+        QCOMPARE(chosen->value(), notifierUid);   // the next session's list decides
         QCOMPARE(s.state(), AuthState::signedOut());
     }
 
@@ -345,7 +345,7 @@ private slots:
             co_return;
         };
         s.put("users/u1", ownerDocument("Spice Route"));
-        s.identity.setCurrentUser(identityUser(uid, email));
+        s.identity.setCurrentUser(identityUser(notifierUid, email));
         s.identity.failSignOut = true;
         s.start();
         TaskProbe<void> signOut(s.auth().signOut());

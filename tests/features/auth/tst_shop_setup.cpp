@@ -13,12 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString uid = QStringLiteral("u1");
+const QString setupUid = QStringLiteral("u1");
 const QString draftKey = QStringLiteral("restaurant_setup_draft_u1");
 
 QVariantMap newOwner()
 {
-    return {{"ownerUid", uid}, {"ownerName", "Asha Rao"}, {"email", "asha@spice.in"}, {"shopName", ""},
+    return {{"ownerUid", setupUid}, {"ownerName", "Asha Rao"}, {"email", "asha@spice.in"}, {"shopName", ""},
             {"isShopSetupComplete", false}};
 }
 
@@ -55,8 +55,8 @@ struct SetupSession : AuthSession
     explicit SetupSession(QVariantMap stored = {}, QVariantMap profile = newOwner(), bool phoneVerified = false)
         : AuthSession(std::move(stored))
     {
-        put("users/" + uid, profile);
-        IdentityUser user = identityUser(uid, "asha@spice.in");
+        put("users/" + setupUid, profile);
+        IdentityUser user = identityUser(setupUid, "asha@spice.in");
         if (phoneVerified)
             user.phoneNumber = QStringLiteral("+919876543210");
         identity.setCurrentUser(user);

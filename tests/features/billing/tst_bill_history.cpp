@@ -16,10 +16,10 @@
 
 namespace {
 
-const QString bills = QStringLiteral("users/store1/bills/");
+const QString billsPath = QStringLiteral("users/store1/bills/");
 const QString expenses = QStringLiteral("users/store1/expenses/");
 
-Timestamp at(int month, int day, int hour = 12, int minute = 0)
+Timestamp billAt(int month, int day, int hour = 12, int minute = 0)
 {
     return Timestamp::fromDateTime(QDateTime(QDate(2026, month, day), QTime(hour, minute)));
 }
@@ -95,7 +95,7 @@ class TestBillHistory : public QObject
     RecordingMessenger m_messenger;
 
     AppContext& context() { return m_store->context(); }
-    void seed(const BillModel& b) { m_store->seed(bills + b.id, b.toFirestore()); }
+    void seed(const BillModel& b) { m_store->seed(billsPath + b.id, b.toFirestore()); }
     QStringList exportedFiles()
     {
         return QDir(m_documents->path() + "/Quelmo Direvoridav_Exports").entryList(QDir::Files);
@@ -106,7 +106,7 @@ private slots:
     {
         m_documents = std::make_unique<TemporaryDocumentsFolder>();
         m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}), m_documents.get());
-        m_store->clock().set(at(3, 20, 15));
+        m_store->clock().set(billAt(3, 20, 15));
         m_store->signInToStore1();
         context().providers().setKeys({"store1", "owner1", 0});
         m_messenger.shown.clear();
@@ -125,7 +125,7 @@ private slots:
         QTest::addColumn<QList<qint64>>("kept");
         QList<BillModel> numbered;
         for (qint64 number : {99, 100, 1000, 1005, 1009, 1010, 2100, 10})
-            numbered << bill(number, at(3, 1, 10, int(numbered.size())));
+            numbered << bill(number, billAt(3, 1, 10, int(numbered.size())));
         BillsFilter search;
         search.searchQuery = "inv-100";
         QTest::newRow("inv-100 finds 100 and 1000 to 1009")
@@ -134,27 +134,27 @@ private slots:
         BillsFilter walk;
         walk.searchQuery = "walk";
         QTest::newRow("walk finds bills without a name")
-            << QList<BillModel>{bill(1, at(3, 1)), bill(2, at(3, 2), "Gita"), bill(3, at(3, 3), "")} << walk
+            << QList<BillModel>{bill(1, billAt(3, 1)), bill(2, billAt(3, 2), "Gita"), bill(3, billAt(3, 3), "")} << walk
             << QList<qint64>{3, 1};
         BillsFilter guest;
         guest.searchQuery = "GIT";
         QTest::newRow("a guest's name in any case")
-            << QList<BillModel>{bill(1, at(3, 1)), bill(2, at(3, 2), "Gita")} << guest << QList<qint64>{2};
+            << QList<BillModel>{bill(1, billAt(3, 1)), bill(2, billAt(3, 2), "Gita")} << guest << QList<qint64>{2};
 
         BillsFilter oneDay;
         oneDay.dateRange = day(3, 10);
         QTest::newRow("one day from its first midnight to its end, not the next midnight")
-            << QList<BillModel>{bill(1, at(3, 9, 23, 59)), bill(2, at(3, 10, 0, 0)), bill(3, at(3, 10, 23, 59)),
-                                bill(4, at(3, 11, 0, 0))}
+            << QList<BillModel>{bill(1, billAt(3, 9, 23, 59)), bill(2, billAt(3, 10, 0, 0)), bill(3, billAt(3, 10, 23, 59)),
+                                bill(4, billAt(3, 11, 0, 0))}
             << oneDay << QList<qint64>{3, 2};
 
-        BillModel split = bill(7, at(3, 5), std::nullopt, PaymentMethod::cash);
+        BillModel split = bill(7, billAt(3, 5), std::nullopt, PaymentMethod::cash);
         split.paymentSplits = QList<PaymentSplit>{{PaymentMethod::cash, 60, {}}, {PaymentMethod::upi, 40, {}}};
         BillsFilter byUpi;
         byUpi.paymentMethod = PaymentMethod::upi;
         BillsFilter byCash;
         byCash.paymentMethod = PaymentMethod::cash;
-        const QList<BillModel> splitList{split, bill(8, at(3, 6), std::nullopt, PaymentMethod::upi)};
+        const QList<BillModel> splitList{split, bill(8, billAt(3, 6), std::nullopt, PaymentMethod::upi)};
         QTest::newRow("a split bill by its own method: not under UPI") << splitList << byUpi << QList<qint64>{8};
         QTest::newRow("a split bill by its own method: under Cash") << splitList << byCash << QList<qint64>{7};
     }
@@ -168,9 +168,9 @@ private slots:
 
     void expenseNarrowing()
     {
-        const QList<ExpenseModel> list{expense("e1", ExpenseCategory::purchase, std::nullopt, at(3, 1)),
-                                       expense("e2", ExpenseCategory::rent, QStringLiteral("March rent"), at(3, 2)),
-                                       expense("e3", ExpenseCategory::other, QStringLiteral("Gas refill"), at(3, 3))};
+        const QList<ExpenseModel> list{expense("e1", ExpenseCategory::purchase, std::nullopt, billAt(3, 1)),
+                                       expense("e2", ExpenseCategory::rent, QStringLiteral("March rent"), billAt(3, 2)),
+                                       expense("e3", ExpenseCategory::other, QStringLiteral("Gas refill"), billAt(3, 3))};
         BillsFilter filter;
         filter.searchQuery = "inventory";
         QCOMPARE(filter.narrow(list).size(), 1);
@@ -247,7 +247,7 @@ private slots:
     void completeListsReachOlderBills()
     {
         for (int i = 0; i < 200; ++i)
-            seed(bill(1000 + i, Timestamp::fromMicroseconds(at(1, 1).microsecondsSinceEpoch() + qint64(i) * 600'000'000)));
+            seed(bill(1000 + i, Timestamp::fromMicroseconds(billAt(1, 1).microsecondsSinceEpoch() + qint64(i) * 600'000'000)));
         const auto filter = context().providers().watch<BillsFilterProvider>();
         const auto list = context().providers().watch<FilteredBillsProvider>();
         QTRY_VERIFY(list->hasValue() && !list->isLoading());
@@ -262,7 +262,7 @@ private slots:
         all.searchQuery = QString();
         filter->change(all);
         QTRY_COMPARE(list->value().size(), 200);
-        seed(bill(1200, at(3, 20)));
+        seed(bill(1200, billAt(3, 20)));
         m_store->clock().advance(std::chrono::seconds(5));
         QTRY_COMPARE(list->value().size(), 201);
         QCOMPARE(list->value().first().billNumber, qint64(1200));
@@ -270,8 +270,8 @@ private slots:
 
     void expenseListFollowsTheFilter()
     {
-        m_store->seed(expenses + "e1", expense("e1", ExpenseCategory::purchase, std::nullopt, at(3, 1)).toFirestore());
-        m_store->seed(expenses + "e2", expense("e2", ExpenseCategory::rent, QString("Rent"), at(3, 2)).toFirestore());
+        m_store->seed(expenses + "e1", expense("e1", ExpenseCategory::purchase, std::nullopt, billAt(3, 1)).toFirestore());
+        m_store->seed(expenses + "e2", expense("e2", ExpenseCategory::rent, QString("Rent"), billAt(3, 2)).toFirestore());
         const auto filter = context().providers().watch<BillsFilterProvider>();
         const auto list = context().providers().watch<FilteredExpensesProvider>();
         QTRY_COMPARE(list->value().size(), 2);
@@ -304,7 +304,7 @@ private slots:
 
     void exportTodayWithoutASale()
     {
-        seed(bill(1001, at(3, 19)));
+        seed(bill(1001, billAt(3, 19)));
         BillExportDialogModel dialog(context());
         dialog.setMessenger(&m_messenger);
         dialog.open();
@@ -319,9 +319,9 @@ private slots:
 
     void exportWritesEveryBillOfThePeriod()
     {
-        seed(bill(1001, at(3, 19)));
-        seed(bill(1002, at(3, 20, 9)));
-        seed(bill(1003, at(1, 2)));   // older than 30 days
+        seed(bill(1001, billAt(3, 19)));
+        seed(bill(1002, billAt(3, 20, 9)));
+        seed(bill(1003, billAt(1, 2)));   // older than 30 days
         BillExportDialogModel dialog(context());
         dialog.setMessenger(&m_messenger);
         dialog.open();
@@ -338,7 +338,7 @@ private slots:
     // and nothing is shown.
     void dismissedDuringAnExport()
     {
-        FakeClock clock{at(3, 20, 15)};
+        FakeClock clock{billAt(3, 20, 15)};
         MemoryKeyValueStore device;
         auto engine = std::make_shared<SlowReadsEngine>(clock);
         AppContext::Parts parts{clock, device, DeploymentSettings::load({}), engine};
@@ -349,7 +349,7 @@ private slots:
         slow.activeStore().setSignedInUserSource(&owner);
         slow.activeStore().setChosenStoreId(QStringLiteral("store1"));
         awaitTask(slow.offlineStorage().initialize());
-        awaitTask(Database(engine).doc(bills + "bill_1001").set(bill(1001, at(3, 19)).toFirestore()));
+        awaitTask(Database(engine).doc(billsPath + "bill_1001").set(bill(1001, billAt(3, 19)).toFirestore()));
 
         BillExportDialogModel dialog(slow);
         dialog.setMessenger(&m_messenger);
@@ -435,7 +435,7 @@ private slots:
         popup.save();
         QTRY_VERIFY(!popup.isOpen());
         const ExpenseModel saved = popup.expense("check");
-        QCOMPARE(saved.createdAt, at(3, 19, 0, 0));
+        QCOMPARE(saved.createdAt, billAt(3, 19, 0, 0));
         QCOMPARE(saved.date, QString("2026-03-19"));
         QCOMPARE(saved.category, ExpenseCategory::purchase);
         QCOMPARE(saved.paymentMethod, PaymentMethod::upi);

@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString uid = QStringLiteral("u1");
+const QString hotelUid = QStringLiteral("u1");
 
-QVariantMap entry(const QString& name, const QString& role, const QString& status = QStringLiteral("active"))
+QVariantMap hotelEntry(const QString& name, const QString& role, const QString& status = QStringLiteral("active"))
 {
     return {{"name", name}, {"slug", "x"}, {"role", role}, {"status", status},
             {"createdAt", QVariant::fromValue(Timestamp::fromMilliseconds(1000))}};
@@ -42,12 +42,12 @@ private slots:
     {
         QFETCH(QString, status);
         AuthSession s({{"last_hotel_id", "s9"}});
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", uid}});
-        s.put("user_hotels/u1/hotels/u1", entry("Spice Route", "owner"));
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
+        s.put("user_hotels/u1/hotels/u1", hotelEntry("Spice Route", "owner"));
         if (!status.isEmpty()) {
-            s.put("user_hotels/u1/hotels/s9", entry("Other", "owner", status));
-            s.put("users/s9", {{"ownerUid", uid}, {"shopName", "Other"}, {"status", status}});
+            s.put("user_hotels/u1/hotels/s9", hotelEntry("Other", "owner", status));
+            s.put("users/s9", {{"ownerUid", hotelUid}, {"shopName", "Other"}, {"status", status}});
         }
         s.start();
         const ProviderHandle<CurrentHotelProvider> current = s.context->providers().watch<CurrentHotelProvider>();
@@ -64,9 +64,9 @@ private slots:
     void anActiveListedStoreStaysChosen()
     {
         AuthSession s({{"last_hotel_id", "u1"}});
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", uid}});
-        s.put("user_hotels/u1/hotels/u1", entry("Spice Route", "owner"));
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
+        s.put("user_hotels/u1/hotels/u1", hotelEntry("Spice Route", "owner"));
         s.start();
         const ProviderHandle<CurrentHotelProvider> current = s.context->providers().watch<CurrentHotelProvider>();
         settleUntil(s, [&] { return bool(current->value()); });
@@ -77,8 +77,8 @@ private slots:
     void duringADemoTheListIsTheDemoStore()
     {
         AuthSession s;
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("user_hotels/u1/hotels/s9", entry("Other", "owner"));
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("user_hotels/u1/hotels/s9", hotelEntry("Other", "owner"));
         s.start();
         TaskProbe<void> demo(s.auth().startDemoModeForHotelSelection());
         settleUntil(s, [&] { return demo.isDone(); });
@@ -95,9 +95,9 @@ private slots:
     void aSecondCreationWhileOneRunsIsRefused()
     {
         AuthSession s;
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", uid}});
-        s.put("user_hotels/u1/hotels/u1", entry("Spice Route", "owner"));
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
+        s.put("user_hotels/u1/hotels/u1", hotelEntry("Spice Route", "owner"));
         bool answer = false;
         s.functions = [&answer, &s](const QString&, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
             while (!answer)
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(creation->value(), QString());
         // Listed at once, and once only when the stream delivers it too.
         QCOMPARE(visible->value().size(), 2);
-        s.put("user_hotels/u1/hotels/h7", entry("Grand Palace", "owner"));
+        s.put("user_hotels/u1/hotels/h7", hotelEntry("Grand Palace", "owner"));
         settleUntil(s, [&] { return s.context->providers().find<NewlyCreatedHotelsProvider>()->value().isEmpty(); });
         QCOMPARE(visible->value().size(), 2);
     }
@@ -132,9 +132,9 @@ private slots:
     void addingAStoreTheListShowsChangesNothing()
     {
         AuthSession s;
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("user_hotels/u1/hotels/u1", entry("Spice Route", "owner"));
-        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", uid}});
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("user_hotels/u1/hotels/u1", hotelEntry("Spice Route", "owner"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
         s.start();
         const ProviderHandle<VisibleHotelsProvider> visible = s.context->providers().watch<VisibleHotelsProvider>();
         settleUntil(s, [&] { return visible->hasValue() && !visible->isLoading(); });
@@ -148,8 +148,8 @@ private slots:
     void ownershipOfTheUsersOwnStoreNeedsNoRead()
     {
         AuthSession s({{"last_hotel_id", "u1"}});
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", uid}});
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
         s.start();
         const ProviderHandle<CurrentStoreOwnerProvider> owner = s.context->providers().watch<CurrentStoreOwnerProvider>();
         const int reads = s.cloud->documentReads;
@@ -161,9 +161,9 @@ private slots:
     void ownershipComesFromTheStoreNotTheListEntry()
     {
         AuthSession s({{"last_hotel_id", "s9"}});
-        s.identity.setCurrentUser(identityUser(uid, "asha@spice.in"));
-        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", uid}});
-        s.put("user_hotels/u1/hotels/s9", entry("Other", "owner"));   // written by the user
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
+        s.put("user_hotels/u1/hotels/s9", hotelEntry("Other", "owner"));   // written by the user
         s.put("users/s9", {{"ownerUid", "o1"}, {"shopName", "Other"}});
         s.start();
         const ProviderHandle<CurrentHotelIdProvider> chosen = s.context->providers().watch<CurrentHotelIdProvider>();

@@ -10,12 +10,12 @@ Q_DECLARE_METATYPE(StaffRole)
 
 namespace {
 
-const QStringList all{"view", "create", "update", "delete"};
-const QStringList vc{"view", "create"};
-const QStringList vu{"view", "update"};
-const QStringList v{"view"};
+const QStringList allActions{"view", "create", "update", "delete"};
+const QStringList viewCreate{"view", "create"};
+const QStringList viewUpdate{"view", "update"};
+const QStringList viewOnly{"view"};
 
-StoreMember member(StoreRole role, PermissionMode mode = PermissionMode::roleOnly,
+StoreMember centerMember(StoreRole role, PermissionMode mode = PermissionMode::roleOnly,
                    MemberStatus status = MemberStatus::active)
 {
     StoreMember m;
@@ -68,29 +68,29 @@ Principal principal(const QString& name)
     } else if (name == "cashier staff") {
         p.staff = staff(StaffRole::cashier);
     } else if (name == "manager") {
-        p.member = member(StoreRole::manager);
+        p.member = centerMember(StoreRole::manager);
     } else if (name == "manager legacy") {
-        p.member = member(StoreRole::manager, PermissionMode::customOnly);
-        p.member->customPermissions = PermissionMap{{"/billing", v}};
+        p.member = centerMember(StoreRole::manager, PermissionMode::customOnly);
+        p.member->customPermissions = PermissionMap{{"/billing", viewOnly}};
     } else if (name == "manager stored") {
-        p.member = member(StoreRole::manager, PermissionMode::customOnly);
-        p.member->customPermissions = PermissionMap{{"/billing", v}};
-        p.member->permissions = PermissionMap{{"/billing", v}};
+        p.member = centerMember(StoreRole::manager, PermissionMode::customOnly);
+        p.member->customPermissions = PermissionMap{{"/billing", viewOnly}};
+        p.member->permissions = PermissionMap{{"/billing", viewOnly}};
     } else if (name == "accountant") {
-        p.member = member(StoreRole::accountant);
+        p.member = centerMember(StoreRole::accountant);
     } else if (name == "staff member") {
-        p.member = member(StoreRole::staff);
+        p.member = centerMember(StoreRole::staff);
     } else if (name == "custom minimal") {
-        p.member = member(StoreRole::custom, PermissionMode::customOnly);
+        p.member = centerMember(StoreRole::custom, PermissionMode::customOnly);
     } else if (name == "invited cashier") {
-        p.member = member(StoreRole::cashier, PermissionMode::roleOnly, MemberStatus::invited);
+        p.member = centerMember(StoreRole::cashier, PermissionMode::roleOnly, MemberStatus::invited);
     } else if (name == "disabled cashier") {
-        p.member = member(StoreRole::cashier, PermissionMode::roleOnly, MemberStatus::disabled);
+        p.member = centerMember(StoreRole::cashier, PermissionMode::roleOnly, MemberStatus::disabled);
     } else if (name == "owner member") {
-        p.member = member(StoreRole::owner, PermissionMode::customOnly);
+        p.member = centerMember(StoreRole::owner, PermissionMode::customOnly);
         p.member->customPermissions = PermissionMap{};
     } else if (name == "invited owner member") {
-        p.member = member(StoreRole::owner, PermissionMode::customOnly, MemberStatus::invited);
+        p.member = centerMember(StoreRole::owner, PermissionMode::customOnly, MemberStatus::invited);
     } else if (name != "nobody") {
         qFatal("unknown principal %s", qPrintable(name));
     }
@@ -108,18 +108,18 @@ private slots:
         QTest::addColumn<StaffRole>("role");
         QTest::addColumn<PermissionMap>("expected");
         QTest::newRow("waiter") << StaffRole::waiter
-                                << PermissionMap{{"/tables", vu}, {"/kitchen", v}, {"/my-attendance", vc},
-                                                 {"/feedback", v}, {"/cleanliness", vc}};
+                                << PermissionMap{{"/tables", viewUpdate}, {"/kitchen", viewOnly}, {"/my-attendance", viewCreate},
+                                                 {"/feedback", viewOnly}, {"/cleanliness", viewCreate}};
         QTest::newRow("chef") << StaffRole::chef
-                              << PermissionMap{{"/kitchen", vu}, {"/my-attendance", vc},
-                                               {"/wastage", vc}, {"/cleanliness", vc}};
+                              << PermissionMap{{"/kitchen", viewUpdate}, {"/my-attendance", viewCreate},
+                                               {"/wastage", viewCreate}, {"/cleanliness", viewCreate}};
         QTest::newRow("manager") << StaffRole::manager
                                  << PermissionPolicy::memberRoleDefaults(StoreRole::manager);
         QTest::newRow("cashier")
             << StaffRole::cashier
-            << PermissionMap{{"/billing", all}, {"/khata", all},
-                             {"/cash-register", {"view", "create", "update"}}, {"/bills", vc},
-                             {"/tables", v}, {"/my-attendance", vc}, {"/cleanliness", vc}};
+            << PermissionMap{{"/billing", allActions}, {"/khata", allActions},
+                             {"/cash-register", {"view", "create", "update"}}, {"/bills", viewCreate},
+                             {"/tables", viewOnly}, {"/my-attendance", viewCreate}, {"/cleanliness", viewCreate}};
     }
 
     void staffRoleDefaults()

@@ -16,7 +16,7 @@
 #include <QTest>
 
 namespace {
-const Timestamp start = Timestamp::fromMicroseconds(1797304564000000);
+const Timestamp kStockStart = Timestamp::fromMicroseconds(1797304564000000);
 
 QString today(const Clock& clock)
 {
@@ -38,7 +38,7 @@ class TestStockScreens : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock{start};
+    FakeClock m_clock{kStockStart};
     MemoryKeyValueStore m_device;
     FakeSignedInUser m_user;
     Store1Engines m_store;
@@ -62,7 +62,7 @@ class TestStockScreens : public QObject
     void seedVendor(const QString& id, const QVariantMap& extra = {})
     {
         QVariantMap vendor{{"name", "Fresh Farms"}, {"balance", 0.0}, {"supplyItems", QVariantList{}},
-                           {"createdAt", QVariant::fromValue(start)}};
+                           {"createdAt", QVariant::fromValue(kStockStart)}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             vendor.insert(it.key(), it.value());
         awaitTask(db().doc("users/store1/vendors/" + id).set(vendor));
@@ -79,7 +79,7 @@ private slots:
     void init()
     {
         QFETCH_GLOBAL(bool, cloud);
-        m_clock.set(start);
+        m_clock.set(kStockStart);
         m_store.open(cloud, m_clock, m_device, m_user);
     }
 
@@ -445,7 +445,7 @@ private slots:
             entry.id = QStringLiteral("wastage_%1").arg(i, 2, 10, QLatin1Char('0'));
             entry.ingredientName = "Rice";
             entry.quantity = 1;
-            entry.date = Timestamp::fromMicroseconds(start.microsecondsSinceEpoch() + i * 1000000LL);
+            entry.date = Timestamp::fromMicroseconds(kStockStart.microsecondsSinceEpoch() + i * 1000000LL);
             entry.createdAt = entry.date;
             batch.set(db().doc("users/store1/wastage/" + entry.id), entry.toFirestore());
         }

@@ -27,7 +27,7 @@ Item {
 }
 )";
 
-struct Fixture
+struct CaptureFixture
 {
     QTemporaryDir folder;
     FakeClock clock;
@@ -37,7 +37,7 @@ struct Fixture
     std::unique_ptr<AppContext> context;
     QQmlEngine engine;
 
-    Fixture()
+    CaptureFixture()
     {
         context = std::make_unique<AppContext>(AppContext::Parts{clock, device, {}, cloud.database});
         awaitTask(context->offlineStorage().initialize());
@@ -75,7 +75,7 @@ class TestErrorCaptureCloud : public QObject
 private slots:
     void aQmlWarningLeavesOneEntryAndOneCount()
     {
-        Fixture f;
+        CaptureFixture f;
         f.showView("BillView");
         QTRY_COMPARE(f.inStore("error_logs").size(), 1);
         QTRY_COMPARE(f.warningCount(), 1);
@@ -94,7 +94,7 @@ private slots:
 
     void withTheLinkCutTheEntryWaitsOnTheDevice()
     {
-        Fixture f;
+        CaptureFixture f;
         f.cloud.link->cut();
         f.network.change({ConnectivityResult::none});
         QTRY_VERIFY(f.context->connectivity().isOffline());

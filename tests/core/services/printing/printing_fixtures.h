@@ -6,7 +6,11 @@
 #include "support/test_paths.h"
 
 #include <QFile>
+#include <QMetaType>
 #include <QTimeZone>
+
+// Test rows carry shop details; declared once for every printing test.
+Q_DECLARE_METATYPE(ReceiptShopDetails)
 
 // The bills, orders and shop of the golden receipt and ticket files (times in India).
 namespace PrintingFixtures {

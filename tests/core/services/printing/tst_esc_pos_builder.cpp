@@ -7,7 +7,6 @@
 
 using namespace PrintingFixtures;
 
-Q_DECLARE_METATYPE(ReceiptShopDetails)
 Q_DECLARE_METATYPE(EscPosLayoutSettings)
 
 class TestEscPosBuilder : public QObject

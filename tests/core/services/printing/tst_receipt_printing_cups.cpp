@@ -14,7 +14,7 @@ using namespace PrintingFixtures;
 
 namespace {
 const QString officeQueue = QStringLiteral("office_pdf");   // the system's default printer
-const QString receiptQueue = QStringLiteral("receipt_raw");
+const QString cupsReceiptQueue = QStringLiteral("receipt_raw");
 }
 
 // Receipts through the dispatch to a real spooler: raw bytes to the chosen queue, the PDF to
@@ -45,7 +45,7 @@ class TestReceiptPrintingCups : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_server.start({{officeQueue, true}, receiptQueue}),
+        QVERIFY2(m_server.start({{officeQueue, true}, cupsReceiptQueue}),
                  qPrintable(m_server.errorText()));
     }
     void cleanupTestCase() { m_server.stop(); }
@@ -54,11 +54,11 @@ private slots:
     {
         RecordingMessenger messenger;
         QByteArray receipt;
-        QVERIFY(print({{"printer_usb_name", receiptQueue}}, PrinterTypeOption::usb, messenger,
+        QVERIFY(print({{"printer_usb_name", cupsReceiptQueue}}, PrinterTypeOption::usb, messenger,
                       &receipt));
         QCOMPARE(messenger.texts, QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(receiptQueue), 1, 20000);
-        QCOMPARE(readable(m_server.output(receiptQueue)), readable(receipt));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.completedJobs(cupsReceiptQueue), 1, 20000);
+        QCOMPARE(readable(m_server.output(cupsReceiptQueue)), readable(receipt));
         QCOMPARE(m_server.allJobs(officeQueue), 0);
     }
 
@@ -83,15 +83,15 @@ private slots:
         CupsPrinting cups;
         QString url;
         for (const SystemPrinter& printer : QCoro::waitFor(cups.printers()))
-            if (printer.name == receiptQueue)
+            if (printer.name == cupsReceiptQueue)
                 url = printer.url;
         QVERIFY(!url.isEmpty());
         RecordingMessenger messenger;
-        const int before = m_server.allJobs(receiptQueue);
-        QVERIFY(print({{"printer_system_name", receiptQueue}, {"printer_system_url", url}},
+        const int before = m_server.allJobs(cupsReceiptQueue);
+        QVERIFY(print({{"printer_system_name", cupsReceiptQueue}, {"printer_system_url", url}},
                       PrinterTypeOption::system, messenger));
         QCOMPARE(messenger.texts, QStringList{PrintHelper::selectPrinterMessage});
-        QCOMPARE(m_server.allJobs(receiptQueue), before);
+        QCOMPARE(m_server.allJobs(cupsReceiptQueue), before);
     }
 };
 

@@ -16,7 +16,6 @@
 
 using namespace PrintingFixtures;
 
-Q_DECLARE_METATYPE(ReceiptShopDetails)
 
 namespace {
 // Answers every request with 404, as a storage link to a deleted logo does.

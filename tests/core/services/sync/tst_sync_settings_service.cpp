@@ -17,14 +17,14 @@ namespace {
 
 constexpr qint64 hourMs = 3600 * 1000;
 
-struct Harness
+struct SettingsHarness
 {
     FakeClock clock;
     MemoryKeyValueStore device;
     std::shared_ptr<FakeLinkedCloud> cloud;
     std::unique_ptr<AppContext> context;
 
-    explicit Harness(QVariantMap stored = {}, bool withCloud = true)
+    explicit SettingsHarness(QVariantMap stored = {}, bool withCloud = true)
         : device(std::move(stored)),
           cloud(withCloud ? std::make_shared<FakeLinkedCloud>(clock) : nullptr),
           context(std::make_unique<AppContext>(AppContext::Parts{clock, device, {}, cloud}))
@@ -82,7 +82,7 @@ private slots:
         QVariantMap values{{"last_sync_time", FakeClock().now().toDateTime().toMSecsSinceEpoch()}};
         if (stored.isValid())
             values.insert("sync_interval", stored);
-        Harness h(values);
+        SettingsHarness h(values);
         QCOMPARE(h.sync().getSyncInterval(), SyncInterval::realtime);   // not open yet
         awaitTask(h.sync().initialize());
         QCOMPARE(h.sync().getSyncInterval(), interval);
@@ -90,7 +90,7 @@ private slots:
 
     void setIntervalStoresItsPosition()
     {
-        Harness h;
+        SettingsHarness h;
         awaitTask(h.sync().initialize());
         QTest::ignoreMessage(QtDebugMsg, "Sync interval set to: Weekly");
         awaitTask(h.sync().setSyncInterval(SyncInterval::weekly));
@@ -123,7 +123,7 @@ private slots:
         QVariantMap stored{{"sync_interval", interval}};
         if (hoursAgo >= 0)
             stored.insert("last_sync_time", now - hoursAgo * hourMs);
-        Harness h(stored);
+        SettingsHarness h(stored);
         if (syncs) {
             QTest::ignoreMessage(QtDebugMsg, "🔄 Starting sync...");
             QTest::ignoreMessage(QtDebugMsg, "✅ Sync completed successfully");
@@ -139,7 +139,7 @@ private slots:
 
     void syncWaitsForThePendingWrites()
     {
-        Harness h;
+        SettingsHarness h;
         awaitTask(h.sync().initialize());
         auto write = h.pendingWrite();
         h.clock.advance(1h);
@@ -160,7 +160,7 @@ private slots:
 
     void oneSyncAtATime()
     {
-        Harness h;
+        SettingsHarness h;
         auto write = h.pendingWrite();
         QTest::ignoreMessage(QtDebugMsg, "🔄 Starting sync...");
         TaskProbe<bool> first(h.sync().syncNow());
@@ -180,7 +180,7 @@ private slots:
     void aSyncThatRunsOutOfTimeReportsThatItDidNotFinish()
     {
         const qint64 earlier = 1767225600000 - 48 * hourMs;
-        Harness h({{"last_sync_time", earlier}});
+        SettingsHarness h({{"last_sync_time", earlier}});
         awaitTask(h.sync().initialize());
         auto write = h.pendingWrite();
         QTest::ignoreMessage(QtDebugMsg, "🔄 Starting sync...");
@@ -211,7 +211,7 @@ private slots:
         QFETCH(bool, withCloud);
         QFETCH(bool, diskFull);
         QFETCH(QString, line);
-        Harness h({}, withCloud);
+        SettingsHarness h({}, withCloud);
         h.device.setFailWrites(diskFull);
         QTest::ignoreMessage(QtDebugMsg, "🔄 Starting sync...");
         QTest::ignoreMessage(QtDebugMsg, line.toUtf8().constData());
@@ -222,7 +222,7 @@ private slots:
 
     void aDemoSyncWaitsOnTheDemoDatabase()
     {
-        Harness h({}, false);
+        SettingsHarness h({}, false);
         h.context->database().beginDemo();
         QTest::ignoreMessage(QtDebugMsg, "🔄 Starting sync...");
         QTest::ignoreMessage(QtDebugMsg, "✅ Sync completed successfully");
@@ -231,7 +231,7 @@ private slots:
 
     void persistenceTurnsOnTheCloudCache()
     {
-        Harness h;
+        SettingsHarness h;
         QTest::ignoreMessage(QtDebugMsg, "✅ Firebase offline mode enabled with 100 MB cache");
         awaitTask(h.sync().initializeFirestorePersistence());
         QCOMPARE(h.cloud->settingsApplied, 1);
@@ -241,7 +241,7 @@ private slots:
 
     void persistenceFailuresArePrintedOnly()
     {
-        Harness h({}, false);
+        SettingsHarness h({}, false);
         QTest::ignoreMessage(QtDebugMsg, "⚠️ Firestore persistence setup: No cloud database is set up.");
         awaitTask(h.sync().initializeFirestorePersistence());
     }
