@@ -27,7 +27,7 @@ const QVariantMap darkLarge{{"primaryColorHex", "#3B82F6"}, {"fontFamily", "Inte
 
 // A device with its store, a cloud database holding store "s1"'s settings document, and the
 // app context over both on a fake clock.
-struct Device
+struct ThemeDevice
 {
     FakeClock clock;
     MemoryKeyValueStore store;
@@ -35,7 +35,7 @@ struct Device
     AppContext context;
     int cloudReads = 0;
 
-    explicit Device(QVariantMap stored = {}, QVariantMap cloudSettings = {})
+    explicit ThemeDevice(QVariantMap stored = {}, QVariantMap cloudSettings = {})
         : store(std::move(stored)), context({clock, store, {}, cloud})
     {
         context.activeStore().setChosenStoreId(QStringLiteral("s1"));
@@ -47,7 +47,7 @@ struct Device
 
     // The saves a test started run on without being awaited; they finish before the
     // databases go.
-    ~Device() { QTest::qWait(100); }
+    ~ThemeDevice() { QTest::qWait(100); }
 
     DocumentReference settingsDocument() const
     {
@@ -88,7 +88,7 @@ class TestThemeSettings : public QObject
 private slots:
     void startsWithTheDefaultTheme()
     {
-        Device device;
+        ThemeDevice device;
         const auto theme = device.theme();
         QCOMPARE(theme->value(), ThemeSettingsModel());
         QCOMPARE(theme->value().primaryColorHex, QStringLiteral("#10B981"));
@@ -102,7 +102,7 @@ private slots:
 
     void theDeviceCopyIsThereAtTheFirstRead()
     {
-        Device device({{"theme_settings", json(darkLarge)}});
+        ThemeDevice device({{"theme_settings", json(darkLarge)}});
         QTest::ignoreMessage(QtDebugMsg, "✅ Theme settings loaded instantly from local cache (JSON)");
         const auto theme = device.theme();
         QCOMPARE(theme->value(), model(darkLarge));
@@ -113,7 +113,7 @@ private slots:
 
     void anUnreadableDeviceCopyKeepsTheDefaults()
     {
-        Device device({{"theme_settings", json({{"fontSizeScale", "large"}, {"useDarkMode", true}})}});
+        ThemeDevice device({{"theme_settings", json({{"fontSizeScale", "large"}, {"useDarkMode", true}})}});
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error loading theme from local cache: .*fontSizeScale"));
         QCOMPARE(device.theme()->value(), ThemeSettingsModel());
     }
@@ -136,7 +136,7 @@ private slots:
         QVariantMap stored;
         if (!local.isEmpty())
             stored.insert("theme_settings", json(local));
-        Device device(stored, {{"theme_settings", cloud}});
+        ThemeDevice device(stored, {{"theme_settings", cloud}});
         const auto theme = device.theme();
         const ThemeSettingsModel before = theme->value();
         const int writes = device.store.writes();
@@ -163,7 +163,7 @@ private slots:
 
     void aHolderGoneWithinThreeSecondsNeverReadsTheCloud()
     {
-        Device device({}, {{"theme_settings", darkLarge}});
+        ThemeDevice device({}, {{"theme_settings", darkLarge}});
         {
             const auto theme = device.theme();
             device.clock.advance(2s);
@@ -177,7 +177,7 @@ private slots:
 
     void aChangeIsSavedUnderTheThreeKeys()
     {
-        Device device;
+        ThemeDevice device;
         const auto theme = device.theme();
         theme->setUseSystemTheme(true);
         theme->setDarkMode(true);
@@ -215,7 +215,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QVariantMap, start);
         QFETCH(QVariantMap, expected);
-        Device device(start.isEmpty() ? QVariantMap() : QVariantMap{{"theme_settings", json(start)}});
+        ThemeDevice device(start.isEmpty() ? QVariantMap() : QVariantMap{{"theme_settings", json(start)}});
         const auto theme = device.theme();
         const QString what = change.section(':', 0, 0);
         const QString argument = change.section(':', 1);
@@ -249,7 +249,7 @@ private slots:
     {
         QFETCH(double, asked);
         QFETCH(double, stored);
-        Device device;
+        ThemeDevice device;
         const auto theme = device.theme();
         theme->setFontSizeScale(asked);
         QCOMPARE(theme->value().fontSizeScale, stored);
@@ -259,7 +259,7 @@ private slots:
 
     void resetToDefaultsSavesTheDefaults()
     {
-        Device device({{"theme_settings", json(darkLarge)}});
+        ThemeDevice device({{"theme_settings", json(darkLarge)}});
         const auto theme = device.theme();
         theme->resetToDefaults();
         QCOMPARE(theme->value(), ThemeSettingsModel());
@@ -271,7 +271,7 @@ private slots:
 
     void resetToDefaultWritesNothing()
     {
-        Device device({{"theme_settings", json(darkLarge)}});
+        ThemeDevice device({{"theme_settings", json(darkLarge)}});
         const auto theme = device.theme();
         theme->resetToDefault();
         QCOMPARE(theme->value(), ThemeSettingsModel());
@@ -284,7 +284,7 @@ private slots:
 
     void aDemoStartsWithTheDefaultThemeAndLeavingBringsTheUsersBack()
     {
-        Device device;
+        ThemeDevice device;
         const auto theme = device.theme();
         theme->setDarkMode(true);
         QVERIFY(device.savedLocally("theme_use_system", false));
@@ -305,7 +305,7 @@ private slots:
 
     void signingInLoadsAgain()
     {
-        Device device;
+        ThemeDevice device;
         const auto theme = device.theme();
         // Another device changed the theme on this one's store behind the holder's back.
         awaitTask(device.store.setString("theme_settings", json(darkLarge)));
@@ -317,7 +317,7 @@ private slots:
 
     void aRebuiltHolderDropsTheOldCloudLoad()
     {
-        Device device({}, {{"theme_settings", darkLarge}});
+        ThemeDevice device({}, {{"theme_settings", darkLarge}});
         const auto theme = device.theme();
         device.clock.advance(2s);
         device.context.providers().advanceDemoGeneration();
@@ -345,7 +345,7 @@ private slots:
         QFETCH(bool, useSystemTheme);
         QFETCH(bool, useDarkMode);
         QFETCH(int, mode);
-        Device device({{"theme_settings", json({{"useSystemTheme", useSystemTheme}, {"useDarkMode", useDarkMode}})}});
+        ThemeDevice device({{"theme_settings", json({{"useSystemTheme", useSystemTheme}, {"useDarkMode", useDarkMode}})}});
         const auto provider = device.context.providers().watch<UserThemeModeProvider>();
         QCOMPARE(int(provider->value()), mode);
         // It follows the settings.
@@ -355,7 +355,7 @@ private slots:
 
     void themesFollowTheSettings()
     {
-        Device device({{"theme_settings", json(darkLarge)}});
+        ThemeDevice device({{"theme_settings", json(darkLarge)}});
         const auto light = device.context.providers().watch<AppThemeProvider>();
         const auto dark = device.context.providers().watch<AppDarkThemeProvider>();
         QCOMPARE(light->value(), buildTheme(model(darkLarge), false));
@@ -457,7 +457,7 @@ private slots:
     // with may already be gone while the theme waits to be deleted.
     void releasedThemeLoadsNothing()
     {
-        Device device({}, {{"theme_settings", darkLarge}});
+        ThemeDevice device({}, {{"theme_settings", darkLarge}});
         {
             const auto theme = device.theme();
             QVERIFY(theme->hasValue());
