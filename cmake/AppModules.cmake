@@ -16,8 +16,9 @@
 #   of one folder share one executable, tests_<folder>, compiled APP_TEST_BATCH sources at a time:
 #   the Qt test headers are most of a test's compile. ctest runs `tests_<folder> <name>`, one test
 #   per process, under the test's own name, labels, timeout and environment; `--target <name>`
-#   builds its folder's executable. A test with its own main, or with more than one .cpp, is an
-#   executable of its own (ALONE; say why beside it). File-local names must be unique per folder.
+#   builds its folder's executable, which links every LIBS of the folder. A test with its own
+#   main, more than one .cpp, or that must not load what a neighbour links, is an executable of
+#   its own (ALONE; say why beside it). File-local names must be unique per folder.
 #
 # app_test_path(<test> <NAME> <path>)
 #   Defines NAME in the test as <path> relative to the tests' folder in the build, read back with
