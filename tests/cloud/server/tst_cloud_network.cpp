@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString owner = QStringLiteral("ownerN");
+const QString networkOwner = QStringLiteral("ownerN");
 
 // An address of this machine other machines could reach; empty when it has none.
 QString networkAddress()
@@ -68,7 +68,7 @@ public:
                 m_typed.remove(0, end + 1);
             }
         });
-        m_process.start(testPath(SERVED_STORE_CLIENT_PATH), {code, token, m_cache, owner});
+        m_process.start(testPath(SERVED_STORE_CLIENT_PATH), {code, token, m_cache, networkOwner});
     }
     bool said(const QString& line, int timeoutMs = 30000)
     {
@@ -149,7 +149,7 @@ private slots:
 
     void twoProgramsJoinByThePairingCodeAndShareTheStore()
     {
-        const QString token = m_served->idTokenFor(owner, QStringLiteral("owner.n@quelmo.test"));
+        const QString token = m_served->idTokenFor(networkOwner, QStringLiteral("owner.n@quelmo.test"));
         JoiningTill a(m_folder.filePath("a.sqlite"));
         JoiningTill b(m_folder.filePath("b.sqlite"));
         a.start(code(), token);
@@ -167,7 +167,7 @@ private slots:
 
     void aJoinedTillKeepsWorkingWhileTheNetworkIsDown()
     {
-        const QString token = m_served->idTokenFor(owner, QStringLiteral("owner.n@quelmo.test"));
+        const QString token = m_served->idTokenFor(networkOwner, QStringLiteral("owner.n@quelmo.test"));
         const QString address = cloud().networkFace()->address;
         JoiningTill till(m_folder.filePath("cut.sqlite"));
         till.start(code(), token);
@@ -180,14 +180,14 @@ private slots:
         QTest::qWait(1500);
         QVERIFY(!till.said("done 75", 0));
         const std::optional<StoredDocument> before = awaitTask(cloud().store()->getDocument(
-            QStringLiteral("users/%1/bills/cut1").arg(owner)));
+            QStringLiteral("users/%1/bills/cut1").arg(networkOwner)));
         QVERIFY(!before);
         // The network back, with the same address and certificate: the queued write goes once.
         cloud().openToNetwork(address);
         QVERIFY(till.said("done 75", 60000));
         QVERIFY(till.said("seen bills/cut1 75"));
         const std::optional<StoredDocument> after = awaitTask(cloud().store()->getDocument(
-            QStringLiteral("users/%1/bills/cut1").arg(owner)));
+            QStringLiteral("users/%1/bills/cut1").arg(networkOwner)));
         QVERIFY(after);
         QCOMPARE(after->data.value("n").toLongLong(), 75);
     }
@@ -197,7 +197,7 @@ private slots:
         PairingCode wrong = *PairingCode::parse(code());
         wrong.fingerprintPrefix[3] = char(wrong.fingerprintPrefix[3] ^ 0x40);
         JoiningTill till(m_folder.filePath("wrong.sqlite"));
-        till.start(wrong.text(), m_served->idTokenFor(owner, QStringLiteral("owner.n@quelmo.test")));
+        till.start(wrong.text(), m_served->idTokenFor(networkOwner, QStringLiteral("owner.n@quelmo.test")));
         QVERIFY(till.process().waitForFinished(30000));
         QCOMPARE(till.process().exitCode(), 3);
         const QString refused = till.lineStarting(QStringLiteral("refused "));
@@ -286,7 +286,7 @@ private slots:
         QByteArray request = method + ' ' + path.toLatin1() + " HTTP/1.1\r\nHost: " + face.address.toLatin1() + ':' +
                              QByteArray::number(face.guestPort) + "\r\nConnection: close\r\n";
         if (!header.isEmpty())
-            request += header + ": " + (header == "Cookie" ? "session=s1" : "Bearer " + m_served->idTokenFor(owner, "owner.n@quelmo.test").toLatin1()) + "\r\n";
+            request += header + ": " + (header == "Cookie" ? "session=s1" : "Bearer " + m_served->idTokenFor(networkOwner, "owner.n@quelmo.test").toLatin1()) + "\r\n";
         if (!contentType.isEmpty())
             request += "Content-Type: " + contentType + "\r\n";
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
