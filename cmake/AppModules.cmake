@@ -10,7 +10,8 @@
 #   explicitly and served under qrc:/qt/qml/<uri path>/. The folders of its SOURCES are on its
 #   private include path, for Qt's type registration.
 #
-# app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [ALONE])
+# app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [ALONE]
+#              [REGISTRATIONS NAME <name> LABELS ... [ENVIRONMENT ...] [TIMEOUT s] ...])
 #   A QtTest test linked against the same libapp.so the program loads, run offscreen. Its .cpp
 #   files are run through moc on their own (a .cpp that includes "<name>.moc" gets it). The tests
 #   of one folder share one executable, tests_<folder>, compiled APP_TEST_BATCH sources at a time:
@@ -19,6 +20,9 @@
 #   builds its folder's executable, which links every LIBS of the folder. A test with its own
 #   main, more than one .cpp, or that must not load what a neighbour links, is an executable of
 #   its own (ALONE; say why beside it). File-local names must be unique per folder.
+#   REGISTRATIONS, last, runs the same test again under other names, each
+#   `NAME <name> LABELS ... [ENVIRONMENT ...] [TIMEOUT s]`: the run's own labels, its environment
+#   added to the test's, and the test's timeout unless it names one.
 #
 # app_test_path(<test> <NAME> <path>)
 #   Defines NAME in the test as <path> relative to the tests' folder in the build, read back with
@@ -96,7 +100,19 @@ function(_app_test_target target)
 endfunction()
 
 function(app_add_test name)
-  cmake_parse_arguments(ARG "ALONE" "TIMEOUT" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${ARGN})
+  # What follows REGISTRATIONS repeats LABELS, ENVIRONMENT and TIMEOUT, so it is parsed apart.
+  set(arguments ${ARGN})
+  set(registrations "")
+  list(FIND arguments REGISTRATIONS registrations_at)
+  if(NOT registrations_at EQUAL -1)
+    math(EXPR registrations_from "${registrations_at} + 1")
+    list(SUBLIST arguments ${registrations_from} -1 registrations)
+    list(SUBLIST arguments 0 ${registrations_at} arguments)
+    if(NOT registrations)
+      message(FATAL_ERROR "${name}: REGISTRATIONS names no run")
+    endif()
+  endif()
+  cmake_parse_arguments(ARG "ALONE" "TIMEOUT" "SOURCES;LABELS;LIBS;ENVIRONMENT" ${arguments})
   set(cpp_sources ${ARG_SOURCES})
   list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH cpp_sources cpp_count)
@@ -104,7 +120,7 @@ function(app_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     _app_test_target(${name} ${ARG_LIBS})
     _app_test_moc(${name} "${CMAKE_CURRENT_BINARY_DIR}/${name}_moc" ${ARG_SOURCES})
-    add_test(NAME ${name} COMMAND ${name})
+    set(command ${name})
   else()
     file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REGEX REPLACE "[^A-Za-z0-9_]" "_" group "tests_${folder}")
@@ -122,15 +138,44 @@ function(app_add_test name)
     # test depends on (add_dependencies) is built with it.
     add_custom_target(${name})
     add_dependencies(${name} ${group})
-    add_test(NAME ${name} COMMAND ${group} ${name})
+    set(command ${group} ${name})
   endif()
+  add_test(NAME ${name} COMMAND ${command})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABELS}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_CONTROLS_STYLE=Material;${ARG_ENVIRONMENT}")
+  set(environment QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Material ${ARG_ENVIRONMENT})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+  _app_test_registrations(${name} "${command}" "${environment}" ${ARG_TIMEOUT} ${registrations})
+endfunction()
+
+# Each NAME of a test's REGISTRATIONS: the test's command again, under that name.
+function(_app_test_registrations test command environment timeout)
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest keyword run)
+    if(NOT keyword STREQUAL "NAME" OR NOT run)
+      message(FATAL_ERROR "${test}: each of REGISTRATIONS starts with NAME <name>")
+    endif()
+    list(FIND rest NAME next)
+    if(next EQUAL -1)
+      set(own ${rest})
+      set(rest "")
+    else()
+      list(SUBLIST rest 0 ${next} own)
+      list(SUBLIST rest ${next} -1 rest)
+    endif()
+    cmake_parse_arguments(RUN "" "TIMEOUT" "LABELS;ENVIRONMENT" ${own})
+    if(RUN_UNPARSED_ARGUMENTS OR NOT RUN_LABELS)
+      message(FATAL_ERROR "${run}: a registration takes LABELS ... [ENVIRONMENT ...] [TIMEOUT s]")
+    endif()
+    if(NOT RUN_TIMEOUT)
+      set(RUN_TIMEOUT ${timeout})
+    endif()
+    add_test(NAME ${run} COMMAND ${command})
+    set(run_environment ${environment} ${RUN_ENVIRONMENT})
+    set_tests_properties(${run} PROPERTIES LABELS "${RUN_LABELS}" TIMEOUT ${RUN_TIMEOUT} ENVIRONMENT "${run_environment}")
+  endwhile()
 endfunction()
 
 # Called at the end of a folder: its grouped tests become one executable of batch files, each of
