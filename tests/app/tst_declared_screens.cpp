@@ -5,12 +5,11 @@
 #include "app/app_context_parts.h"
 #include "app/engine_services.h"
 #include "app/screen_components.h"
-#include "core/design/app_fonts.h"
 #include "core/modules/screen_catalog.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
-#include "support/memory_key_value_store.h"
+#include "support/page_window.h"
 #include "core/data/app_database.h"
 
 #include <QQmlEngine>
@@ -20,14 +19,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList warnings;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-}
 
 // A location standing on the route: each parameter given a sample value.
 QString sampleLocation(const QString& pattern)
@@ -43,8 +34,7 @@ class TestDeclaredScreens : public QObject
 {
     Q_OBJECT
 
-    MemoryKeyValueStore m_device;
-    std::unique_ptr<AppContext> m_context;
+    DemoPageFixture m_page;
     std::shared_ptr<LocalDemoDatabase> m_demo;
     std::unique_ptr<DemoShellSources> m_sources;
     std::unique_ptr<Router> m_router;
@@ -62,11 +52,9 @@ class TestDeclaredScreens : public QObject
 private slots:
     void initTestCase()
     {
-        AppFonts::load();
-        qInstallMessageHandler(collect);
-        m_context = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        AppContext::setCurrent(m_context.get());
-        m_demo = m_context->database().beginDemo();
+        AppContext& context = m_page.initTestCase(m_page.parts());
+        AppContext::setCurrent(&context);
+        m_demo = context.database().beginDemo();
         m_sources = std::make_unique<DemoShellSources>(*m_demo, Clock::system().now());
         m_router = std::make_unique<Router>(AppRoutes::table(), nullptr);
         m_router->go(QStringLiteral("/billing"));
@@ -74,7 +62,7 @@ private slots:
         m_view = std::make_unique<QQuickView>();
         QQmlEngine& engine = *m_view->engine();
         engine.addImportPath("qrc:/qt/qml");
-        m_context->attachTo(engine);
+        context.attachTo(engine);
         auto* services = new EngineServices(engine, Clock::system());
         services->shellSources = m_sources.get();
         m_view->setInitialProperties({{"router", QVariant::fromValue<QObject*>(m_router.get())}});
@@ -83,8 +71,8 @@ private slots:
         m_view->setSource(QUrl("qrc:/qt/qml/app/RouterView.qml"));
         QCOMPARE(m_view->status(), QQuickView::Ready);
     }
-    void init() { warnings.clear(); }
-    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
     void cleanupTestCase()
     {
         m_view.reset();

@@ -1,26 +1,17 @@
 #pragma once
 #include "app/app_context.h"
+#include "app/app_context_parts.h"
 #include "core/data/offline_storage_service.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/demo/demo_data_service.h"
+#include "support/database_test_support.h"
+#include "support/memory_key_value_store.h"
+#include "support/qml_warnings.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QStringList>
-
-// What the pages of a test logged beyond debug and info lines; a page test requires none.
-inline QStringList& pageWarnings()
-{
-    static QStringList logged;
-    return logged;
-}
-
-inline void collectPageWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        pageWarnings() << message;
-}
+#include <memory>
 
 // The demo store loaded into a context, as opening it from the store list leaves it.
 inline void loadDemoStore(AppContext& context)
@@ -30,6 +21,31 @@ inline void loadDemoStore(AppContext& context)
     context.providers().advanceDemoGeneration();
     context.syncScopeKeys();
 }
+
+// A page test's fixture: the warning check's slots and one context over a device of its own.
+// The test holds one as a member and calls it from its slots of the same names.
+struct DemoPageFixture : QmlWarningCheck
+{
+    MemoryKeyValueStore device;
+    std::unique_ptr<AppContext> context;
+
+    AppContext::Parts parts() { return {Clock::system(), device, {}}; }
+    AppContext& demo() const { return *context; }
+
+    // The check started and the demo store loaded into a context of parts().
+    void initTestCase()
+    {
+        initTestCase(parts());
+        loadDemoStore(*context);
+    }
+    // The check started and a context of the given parts, as it was made.
+    AppContext& initTestCase(AppContext::Parts given)
+    {
+        QmlWarningCheck::initTestCase();
+        context = std::make_unique<AppContext>(std::move(given));
+        return *context;
+    }
+};
 
 // One page on its own in a window of the given size, as the router would show it.
 struct PageWindow

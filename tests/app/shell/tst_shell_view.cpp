@@ -4,29 +4,17 @@
 #include "app/app_context_parts.h"
 #include "core/providers/provider_scope.h"
 #include "app/engine_services.h"
-#include "core/design/app_fonts.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/fake_clock.h"
 #include "support/fake_shell_sources.h"
 #include "support/memory_key_value_store.h"
+#include "support/qml_warnings.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
-
-namespace {
-
-QStringList warnings;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-}
-
-}
 
 class TestShellView : public QObject
 {
@@ -97,14 +85,12 @@ class TestShellView : public QObject
         }
     };
 
+    QmlWarningCheck m_warnings;
+
 private slots:
-    void initTestCase()
-    {
-        AppFonts::load();
-        qInstallMessageHandler(collect);
-    }
-    void init() { warnings.clear(); }
-    void cleanup() { QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n"))); }
+    void initTestCase() { m_warnings.initTestCase(); }
+    void init() { m_warnings.init(); }
+    void cleanup() { m_warnings.cleanup(); }
 
     void layoutByWidth_data()
     {

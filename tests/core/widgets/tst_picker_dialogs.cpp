@@ -1,9 +1,9 @@
 // The three picker dialogs as a page opens them: each hands its result, or null when left
 // without one, to the caller's function and to `finished`, and loads without a QML warning.
-#include "core/design/app_fonts.h"
 #include "core/utils/report_period.h"
 #include "core/widgets/date_range_picker_model.h"
 #include "core/widgets/time_picker_model.h"
+#include "support/qml_warnings.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -13,14 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList warnings;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        warnings << message;
-}
 
 // A page with one picker; `picked` holds what the caller's function received.
 const char* pageSource = R"(
@@ -58,6 +50,7 @@ class TestPickerDialogs : public QObject
 {
     Q_OBJECT
 
+    QmlWarningCheck m_warnings;
     std::unique_ptr<QQuickView> m_view;
     QQuickItem* m_page = nullptr;
 
@@ -76,12 +69,11 @@ class TestPickerDialogs : public QObject
     QVariant picked() const { return m_page->property("picked"); }
 
 private slots:
-    void initTestCase() { AppFonts::load(); }
+    void initTestCase() { m_warnings.initTestCase(); }
 
     void init()
     {
-        warnings.clear();
-        qInstallMessageHandler(collect);
+        m_warnings.init();
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath("qrc:/qt/qml");
         QQmlComponent component(m_view->engine());
@@ -96,8 +88,7 @@ private slots:
     void cleanup()
     {
         m_view.reset();
-        qInstallMessageHandler(nullptr);
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        m_warnings.cleanup();
     }
 
     void theRangePickerSavesTheTappedRange()

@@ -1,5 +1,3 @@
-#include "app/app_context_parts.h"
-#include "core/design/app_fonts.h"
 #include "features/admin/screens/member_permissions_screen_model.h"
 #include "features/admin/screens/members_screen_model.h"
 #include "features/admin/screens/permissions_overview_screen_model.h"
@@ -8,7 +6,6 @@
 #include "features/staff/staff_module.h"
 #include "../permissions/permission_test_store.h"
 #include "support/database_test_support.h"
-#include "support/memory_key_value_store.h"
 #include "support/page_window.h"
 #include "core/services/demo/demo_data_service.h"
 
@@ -60,23 +57,16 @@ class TestMemberPages : public QObject
 {
     Q_OBJECT
 
-    MemoryKeyValueStore m_device;
-    std::unique_ptr<AppContext> m_demo;
+    DemoPageFixture m_page;
 
 private slots:
-    void initTestCase()
-    {
-        AppFonts::load();
-        qInstallMessageHandler(collectPageWarnings);
-        m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        loadDemoStore(*m_demo);
-    }
-    void init() { pageWarnings().clear(); }
-    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
+    void initTestCase() { m_page.initTestCase(); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
 
     void theDemoMembersListAndItsDialogs()
     {
-        ShownPage page(*m_demo, QStringLiteral("admin/screens/MembersScreen.qml"));
+        ShownPage page(m_page.demo(), QStringLiteral("admin/screens/MembersScreen.qml"));
         auto* model = page.model<MembersScreenModel>();
         QVERIFY(model);
         QTRY_VERIFY(model->status() == ScreenModel::Status::Ready);
@@ -120,7 +110,7 @@ private slots:
 
     void theDemoOverviewAndTheMemberEditor()
     {
-        ShownPage overview(*m_demo, QStringLiteral("admin/screens/PermissionsOverviewScreen.qml"));
+        ShownPage overview(m_page.demo(), QStringLiteral("admin/screens/PermissionsOverviewScreen.qml"));
         auto* model = overview.model<PermissionsOverviewScreenModel>();
         QTRY_VERIFY(model->status() == ScreenModel::Status::Ready);
         overview.picture(QStringLiteral("permissions_overview"));
@@ -128,7 +118,7 @@ private slots:
         const auto member = std::find_if(model->shownMembers().begin(), model->shownMembers().end(),
                                          [](const MemberRow& row) { return !row.isOwner; });
         QVERIFY(member != model->shownMembers().end());
-        ShownPage editor(*m_demo, QStringLiteral("admin/screens/MemberPermissionsScreen.qml"),
+        ShownPage editor(m_page.demo(), QStringLiteral("admin/screens/MemberPermissionsScreen.qml"),
                          {{"member", model->editorArgument(member->id)}});
         auto* editing = editor.model<MemberPermissionsScreenModel>();
         QTRY_VERIFY(editing->resolved());
@@ -141,14 +131,14 @@ private slots:
 
     void theStaffPermissionManager()
     {
-        ProviderHandle<MembersStreamProvider> members = m_demo->providers().watch<MembersStreamProvider>();
+        ProviderHandle<MembersStreamProvider> members = m_page.demo().providers().watch<MembersStreamProvider>();
         QTRY_VERIFY(members->hasValue());
         const auto linked = std::find_if(members->value().begin(), members->value().end(),
                                          [](const StoreMember& member) { return member.role != StoreRole::owner; });
         QVERIFY(linked != members->value().end());
-        const std::optional<StaffModel> staff = awaitTask(m_demo->staff().staff().getStaff(linked->uid));
+        const std::optional<StaffModel> staff = awaitTask(m_page.demo().staff().staff().getStaff(linked->uid));
         QVERIFY(staff);
-        ShownPage manager(*m_demo, QStringLiteral("staff/screens/PermissionManagerScreen.qml"),
+        ShownPage manager(m_page.demo(), QStringLiteral("staff/screens/PermissionManagerScreen.qml"),
                           {{"staff", QVariant::fromValue(*staff)}});
         auto* model = manager.model<PermissionManagerScreenModel>();
         QTRY_VERIFY(model->resolved());
@@ -175,23 +165,23 @@ private slots:
         QFETCH(QString, editor);
         QFETCH(QString, list);
         QFETCH(QString, lastColumn);
-        ProviderHandle<MembersStreamProvider> members = m_demo->providers().watch<MembersStreamProvider>();
+        ProviderHandle<MembersStreamProvider> members = m_page.demo().providers().watch<MembersStreamProvider>();
         QTRY_VERIFY(members->hasValue());
         const auto linked = std::find_if(members->value().begin(), members->value().end(),
                                          [](const StoreMember& member) { return member.role != StoreRole::owner; });
         QVERIFY(linked != members->value().end());
         QVariantMap properties;
         if (editor.startsWith("staff")) {
-            const std::optional<StaffModel> staff = awaitTask(m_demo->staff().staff().getStaff(linked->uid));
+            const std::optional<StaffModel> staff = awaitTask(m_page.demo().staff().staff().getStaff(linked->uid));
             QVERIFY(staff);
             properties.insert("staff", QVariant::fromValue(*staff));
         } else {
-            ShownPage overview(*m_demo, QStringLiteral("admin/screens/PermissionsOverviewScreen.qml"));
+            ShownPage overview(m_page.demo(), QStringLiteral("admin/screens/PermissionsOverviewScreen.qml"));
             auto* model = overview.model<PermissionsOverviewScreenModel>();
             QTRY_VERIFY(model->status() == ScreenModel::Status::Ready);
             properties.insert("member", model->editorArgument(linked->uid));
         }
-        ShownPage page(*m_demo, editor, properties, 480);
+        ShownPage page(m_page.demo(), editor, properties, 480);
         auto* view = page.view.rootObject()->findChild<QQuickItem*>(list);
         QVERIFY(view);
         QTRY_VERIFY(view->property("count").toInt() > 0);

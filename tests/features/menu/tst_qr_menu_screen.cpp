@@ -2,12 +2,10 @@
 #include "core/data/offline_storage_service.h"
 #include "core/services/demo/demo_data_service.h"
 #include "core/data/current_hotel_id_provider.h"
-#include "core/design/app_fonts.h"
 #include "features/menu/screens/qr_menu_screen_model.h"
 #include "support/database_test_support.h"
 #include "core/modules/service_set.h"
 #include "support/fake_clipboard.h"
-#include "support/memory_key_value_store.h"
 #include "support/page_window.h"
 #include "support/scene_items.h"
 
@@ -45,31 +43,28 @@ class TestQrMenuScreen : public QObject
 {
     Q_OBJECT
 
-    MemoryKeyValueStore m_device;
     FakeClipboard m_clipboard;
-    std::unique_ptr<AppContext> m_demo;
+    DemoPageFixture m_page;
     ProviderHandle<CurrentHotelIdProvider> m_chosen;
 
 private slots:
     void initTestCase()
     {
-        AppFonts::load();
-        qInstallMessageHandler(collectPageWarnings);
-        AppContext::Parts parts{Clock::system(), m_device, {}};
+        AppContext::Parts parts = m_page.parts();
         parts.deployment.webAppHost = "https://menu.example.in";
-        m_demo = std::make_unique<AppContext>(std::move(parts));
-        awaitTask(m_demo->offlineStorage().initialize());
+        AppContext& demo = m_page.initTestCase(std::move(parts));
+        awaitTask(demo.offlineStorage().initialize());
         // The demo as "Try Demo" opens it: the demo owner with the demo restaurant chosen.
-        m_chosen = m_demo->providers().watch<CurrentHotelIdProvider>();
-        awaitTask(m_demo->auth().startDemoModeForHotelSelection());
-        awaitTask(m_demo->demoData().loadDemoData());
+        m_chosen = demo.providers().watch<CurrentHotelIdProvider>();
+        awaitTask(demo.auth().startDemoModeForHotelSelection());
+        awaitTask(demo.demoData().loadDemoData());
     }
-    void init() { pageWarnings().clear(); }
-    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
 
     void theHeaderWithoutAHeroStartsWithTheLogo()
     {
-        Shown header(*m_demo, "widgets/MenuHeader.qml",
+        Shown header(m_page.demo(), "widgets/MenuHeader.qml",
                      {{"title", "Spice Route"}, {"subtitle", "Freshly prepared for you."}, {"templateKey", "heritage"}},
                      {480, 400});
         QQuickItem* hero = header.item("menuHeaderHero");
@@ -92,7 +87,7 @@ private slots:
     void aLogoThatDoesNotLoadShowsTheAccentAvatar()
     {
         QFETCH(QString, logo);
-        Shown header(*m_demo, "widgets/MenuHeader.qml",
+        Shown header(m_page.demo(), "widgets/MenuHeader.qml",
                      {{"title", "Spice Route"}, {"logoPath", logo}, {"templateKey", "premium"}}, {480, 400});
         QTRY_VERIFY_WITH_TIMEOUT(header.item("menuHeaderAvatar") && header.item("menuHeaderAvatar")->isVisible(), 10000);
         QCOMPARE(header.item("menuHeaderAvatar")->property("color").value<QColor>(), QColor("#F5BE4F"));
@@ -101,7 +96,7 @@ private slots:
 
     void aLongTitleWrapsInsideItsBox()
     {
-        Shown header(*m_demo, "widgets/MenuHeader.qml",
+        Shown header(m_page.demo(), "widgets/MenuHeader.qml",
                      {{"title", "The Grand Old Coastal Kitchen and Biryani House of Hyderabad"},
                       {"templateKey", "classic"}},
                      {360, 500});
@@ -118,7 +113,7 @@ private slots:
 
     void theDemoPageLinksTheDemoMenuAndCopiesIt()
     {
-        Shown page(*m_demo, "screens/QrMenuScreen.qml");
+        Shown page(m_page.demo(), "screens/QrMenuScreen.qml");
         auto* model = page.view.rootObject()->property("viewModel").value<QrMenuScreenModel*>();
         QVERIFY(model);
         QTRY_VERIFY(model->resolved() && model->hasStore());

@@ -1,13 +1,10 @@
-#include "app/app_context_parts.h"
 #include "app/app_redirect_sources.h"
 #include "app/engine_services.h"
 #include "core/data/demo/local_demo_database.h"
-#include "core/design/app_fonts.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/staff/screens/staff_login_screen_model.h"
 #include "support/database_test_support.h"
-#include "support/memory_key_value_store.h"
 #include "support/page_window.h"
 #include "support/scene_items.h"
 #include "core/data/app_database.h"
@@ -30,8 +27,7 @@ class TestStaffLoginPage : public QObject
 {
     Q_OBJECT
 
-    MemoryKeyValueStore m_device;
-    std::unique_ptr<AppContext> m_demo;
+    DemoPageFixture m_page;
     std::unique_ptr<AppRedirectSources> m_redirects;
 
     QQuickItem* find(QQuickView& view, const char* name)
@@ -58,10 +54,10 @@ class TestStaffLoginPage : public QObject
     StaffLoginScreenModel* showPage(QQuickView& view)
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_demo->attachTo(*view.engine());
+        m_page.demo().attachTo(*view.engine());
         auto* services = new EngineServices(*view.engine(), Clock::system());
         services->redirectSources = m_redirects.get();
-        services->preferences = &m_device;
+        services->preferences = &m_page.device;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
         view.resize(400, 800);
@@ -77,18 +73,15 @@ class TestStaffLoginPage : public QObject
 private slots:
     void initTestCase()
     {
-        AppFonts::load();
-        qInstallMessageHandler(collectPageWarnings);
-        m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        loadDemoStore(*m_demo);
-        m_redirects = std::make_unique<AppRedirectSources>(*m_demo);
+        m_page.initTestCase();
+        m_redirects = std::make_unique<AppRedirectSources>(m_page.demo());
     }
-    void init() { pageWarnings().clear(); }
-    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
 
     void aDemoStaffMemberSignsInOnThePad()
     {
-        const Database demo(m_demo->database().demoDatabase());
+        const Database demo(m_page.demo().database().demoDatabase());
         const QString email = awaitTask(demo.doc("users/demo_restaurant/staff/staff_0001").get()).get("email").toString();
         QQuickView view;
         auto* model = showPage(view);
@@ -117,10 +110,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!model->busy(), 60000);
         QCOMPARE(model->errorMessage(), QString());
 
-        const ProviderHandle<LoggedInStaffProvider> shown = m_demo->providers().watch<LoggedInStaffProvider>();
+        const ProviderHandle<LoggedInStaffProvider> shown = m_page.demo().providers().watch<LoggedInStaffProvider>();
         QTRY_VERIFY(shown->value().has_value());
         QCOMPARE(shown->value()->id, QStringLiteral("staff_0001"));
-        QVERIFY(!m_device.contains(StaffSession::key));
+        QVERIFY(!m_page.device.contains(StaffSession::key));
         QCOMPARE(model->signedInName(), shown->value()->name);
     }
 

@@ -1,9 +1,6 @@
-#include "app/app_context_parts.h"
-#include "core/design/app_fonts.h"
 #include "features/tables/screens/table_layout_editor_model.h"
 #include "features/tables/screens/tables_screen_model.h"
 #include "support/database_test_support.h"
-#include "support/memory_key_value_store.h"
 #include "support/page_window.h"
 #include "support/scene_items.h"
 
@@ -50,19 +47,12 @@ class TestTablesPages : public QObject
 {
     Q_OBJECT
 
-    MemoryKeyValueStore m_device;
-    std::unique_ptr<AppContext> m_demo;
+    DemoPageFixture m_page;
 
 private slots:
-    void initTestCase()
-    {
-        AppFonts::load();
-        qInstallMessageHandler(collectPageWarnings);
-        m_demo = std::make_unique<AppContext>(AppContext::Parts{Clock::system(), m_device, {}});
-        loadDemoStore(*m_demo);
-    }
-    void init() { pageWarnings().clear(); }
-    void cleanup() { QVERIFY2(pageWarnings().isEmpty(), qPrintable(pageWarnings().join("\n"))); }
+    void initTestCase() { m_page.initTestCase(); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
 
     void theControlsMoveIntoTheStatusBarAt1024_data()
     {
@@ -76,7 +66,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(bool, inStatusBar);
-        TablesPage page(*m_demo, QStringLiteral("TablesScreen.qml"), QSize(width, 760));
+        TablesPage page(m_page.demo(), QStringLiteral("TablesScreen.qml"), QSize(width, 760));
         auto* model = page.model<TablesScreenModel>();
         QVERIFY(model);
         QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
@@ -92,7 +82,7 @@ private slots:
 
     void tenColumnsScrollSideways()
     {
-        TablesPage page(*m_demo, QStringLiteral("TablesScreen.qml"), QSize(900, 760));
+        TablesPage page(m_page.demo(), QStringLiteral("TablesScreen.qml"), QSize(900, 760));
         auto* model = page.model<TablesScreenModel>();
         QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
         for (int press = 0; press < 3; ++press)
@@ -108,7 +98,7 @@ private slots:
 
     void aDragOnTheUnlockedPlanIsStoredWhereItWasDropped()
     {
-        TablesPage page(*m_demo, QStringLiteral("TableLayoutEditor.qml"), QSize(1000, 700));
+        TablesPage page(m_page.demo(), QStringLiteral("TableLayoutEditor.qml"), QSize(1000, 700));
         QVERIFY(QTest::qWaitForWindowExposed(&page.view));
         auto* model = page.model<TableLayoutEditorModel>();
         QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
