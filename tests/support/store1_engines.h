@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 // "users/store1" opened for its owner on one of the two engines: the demo engine in memory, or
@@ -27,6 +28,21 @@ struct Store1Engines
             engine = LocalDemoDatabase::create(clock);
         }
         context = store1OwnerContext(clock, device, user, engine);
+    }
+
+    // A test's initTestCase_data: every function runs once per engine, its global column "cloud".
+    static void addEngineRows()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("demo engine") << false;
+        QTest::newRow("cloud engine") << true;
+    }
+    // A test's init: the row's engine opened with the clock set to the test's start.
+    void openRowEngine(FakeClock& clock, Timestamp start, KeyValueStore& device, FakeSignedInUser& user)
+    {
+        QFETCH_GLOBAL(bool, cloud);
+        clock.set(start);
+        open(cloud, clock, device, user);
     }
 
     // The context goes before its engine; the engine's last queued work runs out before the

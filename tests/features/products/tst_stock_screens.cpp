@@ -69,24 +69,9 @@ class TestStockScreens : public QObject
     }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("cloud");
-        QTest::newRow("demo engine") << false;
-        QTest::newRow("cloud engine") << true;
-    }
-
-    void init()
-    {
-        QFETCH_GLOBAL(bool, cloud);
-        m_clock.set(kStockStart);
-        m_store.open(cloud, m_clock, m_device, m_user);
-    }
-
-    void cleanup()
-    {
-        m_store.close();
-    }
+    void initTestCase_data() { Store1Engines::addEngineRows(); }
+    void init() { m_store.openRowEngine(m_clock, kStockStart, m_device, m_user); }
+    void cleanup() { m_store.close(); }
 
     void readDecimal_data()
     {

@@ -156,24 +156,9 @@ class TestStockServices : public QObject
     void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("cloud");
-        QTest::newRow("demo engine") << false;
-        QTest::newRow("cloud engine") << true;
-    }
-
-    void init()
-    {
-        QFETCH_GLOBAL(bool, cloud);
-        m_clock.set(start);
-        m_store.open(cloud, m_clock, m_device, m_user);
-    }
-
-    void cleanup()
-    {
-        m_store.close();
-    }
+    void initTestCase_data() { Store1Engines::addEngineRows(); }
+    void init() { m_store.openRowEngine(m_clock, start, m_device, m_user); }
+    void cleanup() { m_store.close(); }
 
     void ingredientsLiveByNameAndWrittenWhole()
     {
