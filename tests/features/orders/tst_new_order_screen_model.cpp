@@ -12,10 +12,9 @@ class NewOrderScreenModelTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SharedStore> m_store;
-    std::unique_ptr<Till> m_till;
+    OneTillPerEngine m_store;
 
-    Till& till() { return *m_till; }
+    Till& till() { return *m_store.till; }
 
     std::unique_ptr<NewOrderScreenModel> page(const QString& tableId = {}, const QString& tableName = {},
                                               const QString& orderId = {}, const QString& orderNumber = {})
@@ -35,19 +34,13 @@ class NewOrderScreenModelTest : public QObject
 private slots:
     void init()
     {
-        m_store = std::make_unique<SharedStore>(Engine::demo);
-        m_till = std::make_unique<Till>(*m_store, QStringLiteral("till"));
-        seedStore(till());
+        m_store.open(Engine::demo);
         till().seed("products/dal", {{"name", "Dal Makhani"}, {"price", 180.0}, {"category", "Mains"}, {"unit", "piece"}});
         till().seed("products/naan", {{"name", "Butter Naan"}, {"price", 40.0}, {"category", "Breads"}, {"unit", "piece"}});
         till().seed("products/lassi", {{"name", "Sweet Lassi"}, {"price", 60.0}, {"unit", "piece"}});
     }
 
-    void cleanup()
-    {
-        m_till.reset();
-        m_store.reset();
-    }
+    void cleanup() { m_store.close(); }
 
     void tapsAddUpAndMinusAtOneRemoves()
     {

@@ -19,10 +19,9 @@ class OrderDetailScreenModelTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SharedStore> m_store;
-    std::unique_ptr<Till> m_till;
+    OneTillPerEngine m_store;
 
-    Till& till() { return *m_till; }
+    Till& till() { return *m_store.till; }
     SnackBarHost& shell() { return till().context->shellSnackBar(); }
 
     void seedOrder(OrderStatus status, const LineStates& states, const QString& id = QStringLiteral("o1"))
@@ -38,7 +37,7 @@ class OrderDetailScreenModelTest : public QObject
         for (OrderItemStatus state : states)
             order.items.append(line("p" + QString::number(quantity), "Dish " + QString::number(quantity), 100.0,
                                     quantity++, state));
-        order.createdAt = Timestamp::fromMicroseconds(m_store->clock.now().microsecondsSinceEpoch());
+        order.createdAt = Timestamp::fromMicroseconds(m_store.store->clock.now().microsecondsSinceEpoch());
         order.updatedAt = order.createdAt;
         till().seed("orders/" + id, order.toFirestore());
     }
@@ -79,18 +78,9 @@ class OrderDetailScreenModelTest : public QObject
     QString storedStatus(const QString& path) { return till().stored(path).value_or(QVariantMap()).value("status").toString(); }
 
 private slots:
-    void init()
-    {
-        m_store = std::make_unique<SharedStore>(Engine::demo);
-        m_till = std::make_unique<Till>(*m_store, QStringLiteral("till"));
-        seedStore(till());
-    }
+    void init() { m_store.open(Engine::demo); }
 
-    void cleanup()
-    {
-        m_till.reset();
-        m_store.reset();
-    }
+    void cleanup() { m_store.close(); }
 
     void offersFollowStatusAndRights_data()
     {
@@ -227,7 +217,7 @@ private slots:
         order.tableName = "Patio & Bar";
         order.status = OrderStatus::served;
         order.items = {line("dal", "Dal", 100.0, 1, OrderItemStatus::served)};
-        order.createdAt = Timestamp::fromMicroseconds(m_store->clock.now().microsecondsSinceEpoch());
+        order.createdAt = Timestamp::fromMicroseconds(m_store.store->clock.now().microsecondsSinceEpoch());
         order.updatedAt = order.createdAt;
         till().seed("orders/o 3", order.toFirestore());
         const auto model = page("o 3");

@@ -10,25 +10,15 @@ class TableLayoutEditorModelTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SharedStore> m_store;
-    std::unique_ptr<Till> m_till;
+    OneTillPerEngine m_store;
 
-    Till& till() { return *m_till; }
+    Till& till() { return *m_store.till; }
     QVariantMap stored(const QString& id) { return till().stored("tables/" + id).value_or(QVariantMap()); }
 
 private slots:
-    void init()
-    {
-        m_store = std::make_unique<SharedStore>(Engine::demo);
-        m_till = std::make_unique<Till>(*m_store, QStringLiteral("till"));
-        seedStore(till());
-    }
+    void init() { m_store.open(Engine::demo); }
 
-    void cleanup()
-    {
-        m_till.reset();
-        m_store.reset();
-    }
+    void cleanup() { m_store.close(); }
 
     void dropsBecomeFractionsOfThePlan_data()
     {
