@@ -107,8 +107,7 @@ private slots:
         m_documents = std::make_unique<TemporaryDocumentsFolder>();
         m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}), m_documents.get());
         m_store->clock().set(billAt(3, 20, 15));
-        m_store->signInToStore1();
-        context().providers().setKeys({"store1", "owner1", 0});
+        m_store->openStore1AsOwner();
         m_messenger.shown.clear();
         m_messenger.texts.clear();
     }

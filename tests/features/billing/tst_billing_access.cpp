@@ -65,8 +65,7 @@ private slots:
             store.context().providers().setKeys({"store1", "member1", 0});
             store.seed("users/store1/members/member1", memberRecord(StoreRole::staff).toFirestore());
         } else if (access == Access::allowed) {
-            store.signInToStore1();
-            store.context().providers().setKeys({"store1", "owner1", 0});
+            store.openStore1AsOwner();
         }
         QQuickView view;
         showTill(view, store, width);
@@ -99,8 +98,7 @@ private slots:
     void aTapDropsTheKeyboardFocus()
     {
         PermissionTestStore store;
-        store.signInToStore1();
-        store.context().providers().setKeys({"store1", "owner1", 0});
+        store.openStore1AsOwner();
         QQuickView view;
         showTill(view, store, 400);
         QVERIFY(view.status() == QQuickView::Ready);

@@ -39,9 +39,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_store->user.uid = "owner1";
-        m_store->context().activeStore().setChosenStoreId("store1");
-        m_store->context().providers().setKeys({"store1", "owner1", 0});
+        m_store->openStore1AsOwner();
     }
     void cleanup() { m_store.reset(); }
 

@@ -55,9 +55,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_store->user.uid = "owner1";
-        m_store->context().activeStore().setChosenStoreId("store1");
-        m_store->context().providers().setKeys({"store1", "owner1", 0});
+        m_store->openStore1AsOwner();
         m_bills = std::make_shared<FakeBillBook>();
         AppContext& context = m_store->context();
         m_checkout = std::make_unique<CheckoutService>(

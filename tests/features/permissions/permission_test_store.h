@@ -74,6 +74,14 @@ public:
         m_context.activeStore().setChosenStoreId(QStringLiteral("store1"));
     }
 
+    // The owner signed in to "store1", and the provider scope keyed to them as the sign-in state
+    // would key it.
+    void openStore1AsOwner()
+    {
+        signInToStore1();
+        m_context.providers().setKeys({QStringLiteral("store1"), QStringLiteral("owner1"), 0});
+    }
+
     // Tells the provider scope who is signed in where, as the sign-in state would.
     void publishKeys()
     {

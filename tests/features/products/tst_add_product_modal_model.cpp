@@ -77,8 +77,7 @@ private slots:
         m_page.dismiss();
         m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}),
                                                         PermissionTestPlatform{&m_storage, &m_files});
-        m_store->signInToStore1();
-        m_store->context().providers().setKeys({"store1", "owner1", 0});
+        m_store->openStore1AsOwner();
         awaitTask(m_store->context().connectivity().initialize(m_network));
     }
     void cleanup()

@@ -59,8 +59,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_store->signInToStore1();
-        m_store->context().providers().setKeys({"store1", "owner1", 0});
+        m_store->openStore1AsOwner();
     }
     void cleanup() { m_store.reset(); }
 

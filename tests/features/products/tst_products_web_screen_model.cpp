@@ -64,8 +64,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_store->signInToStore1();
-        m_store->context().providers().setKeys({"store1", "owner1", 0});
+        m_store->openStore1AsOwner();
         m_csv = std::make_unique<ProductCsvService>(&m_files, m_store->clock());
         m_editor.opened.clear();
         m_queue.current = {};
