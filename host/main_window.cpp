@@ -1,5 +1,5 @@
 #include "main_window.h"
-#include "plugins/cloud_network/local_cloud_network.h"
+#include "plugins/http/network_http_client.h"
 #include "plugins/register_all_plugins.h"
 #include "system_theme.h"
 #include "web_app/local_web_app_host.h"
@@ -31,10 +31,9 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
     // The logic starts before the window exists: fonts it adds to the application after a Qt
     // Quick window is made make that window lay out all its text a second time at its first frame.
     m_engine = std::make_unique<QQmlEngine>();
-    if (auto* network = qobject_cast<LocalCloudNetwork*>(m_platform.findService<CloudNetwork>())) {
-        if (QQmlNetworkAccessManagerFactory* access = network->networkAccessFactory())
-            m_engine->setNetworkAccessManagerFactory(access);
-    }
+    // Images load as the HTTP client reaches the cloud (on a joined machine, the serving one).
+    if (auto* http = qobject_cast<NetworkHttpClient*>(m_platform.findService<HttpClient>()))
+        m_engine->setNetworkAccessManagerFactory(http->access().engineFactory().get());
     const QUrl root = m_entry(*m_engine, m_platform, m_entryArguments);
 
     m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);

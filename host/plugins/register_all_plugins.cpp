@@ -193,7 +193,8 @@ void registerAllPlugins(PlatformRegistry& registry)
                                       [served = *served, &client](IdentityService& identity) {
                                           const QPointer<IdentityService> signedIn(&identity);
                                           return storeLinkOf(served, client, [signedIn] { return signedIn.data(); });
-                                      }},
+                                      },
+                                      client.access().engineFactory()},
             client, registry.find<UrlLauncher>(PluginNames::urlLauncher), Clock::system()));
 }
 

@@ -125,6 +125,8 @@ bool LocalWebAppHost::open(const QUrl& address)
     Session& web = session();
     auto window = std::make_unique<Window>();
     window->engine = std::make_unique<QQmlEngine>();
+    if (m_settings.networkAccess)
+        window->engine->setNetworkAccessManagerFactory(m_settings.networkAccess.get());
     const QUrl root = AppEntry::startWebAppWindow(*window->engine, *web.context, routeOf(address));
     window->view = std::make_unique<QQuickView>(window->engine.get(), nullptr);
     window->view->setTitle(QStringLiteral("Quelmo Direvoridav — ") + address.toString(QUrl::RemoveUserInfo));

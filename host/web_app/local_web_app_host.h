@@ -10,6 +10,7 @@ class AppContext;
 class Clock;
 class HttpClient;
 class IdentityService;
+class QQmlNetworkAccessManagerFactory;
 class QQuickView;
 class RemoteStore;
 class UrlLauncher;
@@ -36,6 +37,9 @@ public:
         // The link to the store of record the session's database client works over, calling
         // as whoever the session's identity has signed in.
         std::function<std::shared_ptr<RemoteStore>(IdentityService& identity)> link;
+        // The windows' engines load images through it, as the desktop window's engine does, so a
+        // joined machine's links reach the serving machine; Qt's own access when empty.
+        std::shared_ptr<QQmlNetworkAccessManagerFactory> networkAccess;
     };
 
     // `outside`: where addresses that are neither the web app's nor the desktop link go.

@@ -1,39 +1,15 @@
 #include "local_cloud_network.h"
 #include "network_http_client.h"
-#include "pinned_network_access.h"
 
 #include "server/local_cloud.h"
 
 #include <QNetworkInterface>
 #include <stdexcept>
 
-namespace {
-
-class JoinedNetworkAccessFactory final : public QQmlNetworkAccessManagerFactory
-{
-public:
-    explicit JoinedNetworkAccessFactory(JoinedCloud joined) : m_joined(std::move(joined)) {}
-
-    // Called on the engine's loader threads too: each gets an access of its own.
-    QNetworkAccessManager* create(QObject* parent) override
-    {
-        auto* access = new PinnedNetworkAccess(parent);
-        m_joined.trustIn(*access);
-        return access;
-    }
-
-private:
-    const JoinedCloud m_joined;
-};
-
-}
-
 LocalCloudNetwork::LocalCloudNetwork(LocalCloud* cloud, std::optional<JoinedCloud> joined, QString dataFolder,
                                      QObject* parent)
     : CloudNetwork(parent), m_cloud(cloud), m_joined(std::move(joined)), m_dataFolder(std::move(dataFolder))
 {
-    if (m_joined)
-        m_imageAccess = std::make_unique<JoinedNetworkAccessFactory>(*m_joined);
 }
 
 QStringList LocalCloudNetwork::networkAddresses()

@@ -2,8 +2,6 @@
 #include "core/platform/cloud_network.h"
 #include "joined_cloud.h"
 
-#include <QQmlNetworkAccessManagerFactory>
-#include <memory>
 #include <optional>
 
 class LocalCloud;
@@ -28,13 +26,8 @@ public:
     // link-local ones.
     static QStringList networkAddresses();
 
-    // For the QML engines of a joined program: images named by the serving machine's links
-    // load from its network address under its pinned certificate. nullptr when not joined.
-    QQmlNetworkAccessManagerFactory* networkAccessFactory() const { return m_imageAccess.get(); }
-
 private:
     LocalCloud* m_cloud;
     std::optional<JoinedCloud> m_joined;
     QString m_dataFolder;
-    std::unique_ptr<QQmlNetworkAccessManagerFactory> m_imageAccess;
 };

@@ -2,29 +2,10 @@
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
-#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
 
-namespace {
-
-class LoopbackWithoutProxy final : public QNetworkProxyFactory
-{
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        if (HttpClient::isLoopback(query.url()))
-            return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        return systemProxyForQuery(query);
-    }
-};
-
-}
-
-NetworkHttpClient::NetworkHttpClient(QObject* parent) : HttpClient(parent)
-{
-    m_manager.setProxyFactory(new LoopbackWithoutProxy);
-}
+NetworkHttpClient::NetworkHttpClient(QObject* parent) : HttpClient(parent) {}
 
 QCoro::Task<HttpResponse> NetworkHttpClient::send(QByteArray method, HttpRequest request, HttpCallOptions options)
 {

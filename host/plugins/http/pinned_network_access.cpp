@@ -1,8 +1,12 @@
 #include "pinned_network_access.h"
 
+#include "core/platform/http_client.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QSslConfiguration>
 #include <QWebSocket>
 
@@ -20,14 +24,64 @@ QString shortFingerprint(const QByteArray& fingerprint)
     return QString::fromLatin1(fingerprint.left(8).toHex(':').toUpper()) + QStringLiteral("…");
 }
 
-}
-
-QString PinnedNetworkAccess::placeOf(const QUrl& url)
+QString placeOf(const QUrl& url)
 {
     return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(url.scheme() == QLatin1String("https") ||
                                                                              url.scheme() == QLatin1String("wss")
                                                                          ? 443
                                                                          : 80));
+}
+
+class LoopbackWithoutProxy final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        if (HttpClient::isLoopback(query.url()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+}
+
+// What every access made from one program's access shares: the QML engines' loader threads
+// read it while the program's thread may still record a certificate seen.
+struct PinnedNetworkAccess::Trust
+{
+    mutable QMutex lock;
+    QHash<QString, QByteArray> pins;   // "host:port" → fingerprint (or its first bytes)
+    QHash<QString, QByteArray> seen;
+    QList<std::pair<QUrl, QUrl>> readings;
+};
+
+class PinnedNetworkAccess::EngineFactory final : public QQmlNetworkAccessManagerFactory
+{
+public:
+    explicit EngineFactory(std::shared_ptr<Trust> trust) : m_trust(std::move(trust)) {}
+
+    // Called on the engine's loader threads too: each gets an access of its own.
+    QNetworkAccessManager* create(QObject* parent) override { return new PinnedNetworkAccess(m_trust, parent); }
+
+private:
+    const std::shared_ptr<Trust> m_trust;
+};
+
+PinnedNetworkAccess::PinnedNetworkAccess(QObject* parent) : PinnedNetworkAccess(std::make_shared<Trust>(), parent) {}
+
+PinnedNetworkAccess::PinnedNetworkAccess(std::shared_ptr<Trust> trust, QObject* parent)
+    : QNetworkAccessManager(parent), m_trust(std::move(trust))
+{
+    setProxyFactory(new LoopbackWithoutProxy);
+}
+
+PinnedNetworkAccess::~PinnedNetworkAccess() = default;
+
+std::shared_ptr<QQmlNetworkAccessManagerFactory> PinnedNetworkAccess::engineFactory()
+{
+    if (!m_engineFactory)
+        m_engineFactory = std::make_shared<EngineFactory>(m_trust);
+    return m_engineFactory;
 }
 
 void PinnedNetworkAccess::pin(const QString& host, quint16 port, const QByteArray& fingerprint)
@@ -36,18 +90,20 @@ void PinnedNetworkAccess::pin(const QString& host, quint16 port, const QByteArra
     url.setScheme(QStringLiteral("https"));
     url.setHost(host);
     url.setPort(port);
-    const QMutexLocker locker(&m_lock);
-    m_pins.insert(placeOf(url), fingerprint);
+    const QMutexLocker locker(&m_trust->lock);
+    m_trust->pins.insert(placeOf(url), fingerprint);
 }
 
 void PinnedNetworkAccess::readAs(const QUrl& from, const QUrl& to)
 {
-    m_readings.append({from, to});
+    const QMutexLocker locker(&m_trust->lock);
+    m_trust->readings.append({from, to});
 }
 
 QUrl PinnedNetworkAccess::rewritten(const QUrl& url) const
 {
-    for (const auto& [from, to] : m_readings) {
+    const QMutexLocker locker(&m_trust->lock);
+    for (const auto& [from, to] : m_trust->readings) {
         if (!samePlace(url, from))
             continue;
         QUrl read = url;
@@ -61,37 +117,31 @@ QUrl PinnedNetworkAccess::rewritten(const QUrl& url) const
 
 bool PinnedNetworkAccess::isPinned(const QUrl& url) const
 {
-    const QMutexLocker locker(&m_lock);
-    return m_pins.contains(placeOf(url));
+    const QMutexLocker locker(&m_trust->lock);
+    return m_trust->pins.contains(placeOf(url));
 }
 
 bool PinnedNetworkAccess::accepts(const QUrl& url, const QSslCertificate& peer) const
 {
     const QByteArray seen = peer.digest(QCryptographicHash::Sha256);
-    see(url, peer);
-    const QMutexLocker locker(&m_lock);
-    const QByteArray pinned = m_pins.value(placeOf(url));
+    const QMutexLocker locker(&m_trust->lock);
+    m_trust->seen.insert(placeOf(url), seen);
+    const QByteArray pinned = m_trust->pins.value(placeOf(url));
     return !peer.isNull() && pinned.size() >= 15 && seen.startsWith(pinned);
-}
-
-void PinnedNetworkAccess::see(const QUrl& url, const QSslCertificate& peer) const
-{
-    const QMutexLocker locker(&m_lock);
-    m_seen.insert(placeOf(url), peer.digest(QCryptographicHash::Sha256));
 }
 
 QByteArray PinnedNetworkAccess::seenFingerprint(const QUrl& url) const
 {
-    const QMutexLocker locker(&m_lock);
-    return m_seen.value(placeOf(url));
+    const QMutexLocker locker(&m_trust->lock);
+    return m_trust->seen.value(placeOf(url));
 }
 
 QString PinnedNetworkAccess::refusal(const QUrl& url, const QSslCertificate& peer) const
 {
     QByteArray pinned;
     {
-        const QMutexLocker locker(&m_lock);
-        pinned = m_pins.value(placeOf(url));
+        const QMutexLocker locker(&m_trust->lock);
+        pinned = m_trust->pins.value(placeOf(url));
     }
     return QStringLiteral("Refused to connect to %1: its certificate (%2) is not the one the pairing code names (%3). "
                           "It may not be the serving machine; if that machine's certificate was made again, join "

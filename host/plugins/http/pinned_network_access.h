@@ -5,20 +5,25 @@
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
 #include <QUrl>
+#include <memory>
 
 class QNetworkReply;
+class QQmlNetworkAccessManagerFactory;
 class QWebSocket;
 
-// The program's network access when it works on another machine's local cloud: that machine
+// The program's network access. When it works on another machine's local cloud, that machine
 // is trusted by the fingerprint of its certificate alone (its certificate is its own, signed by
 // nobody), and the loopback address its stored links name is read as its network address.
-// Every other address is reached as Qt reaches it. Pins and readings are set up before use,
-// from the thread that made it; the checks run on any thread.
+// Every other address is reached as Qt reaches it; this machine's own never through a proxy.
+// The QML engines' accesses made by `engineFactory()` share this one's pins and readings, so an
+// image loads from where the HTTP client would fetch it. Pins and readings are set up before
+// use, from the thread that made it; the checks run on any thread.
 class PinnedNetworkAccess final : public QNetworkAccessManager
 {
     Q_OBJECT
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    explicit PinnedNetworkAccess(QObject* parent = nullptr);
+    ~PinnedNetworkAccess() override;
 
     // `fingerprint` is the certificate's SHA-256, or its first bytes while pairing.
     void pin(const QString& host, quint16 port, const QByteArray& fingerprint);
@@ -39,15 +44,17 @@ public:
     // out only once connected; a wrong certificate closes it before that.
     void guard(QWebSocket& socket, const QUrl& url) const;
 
+    // For QML engines (`QQmlEngine::setNetworkAccessManagerFactory`), which do not own it.
+    std::shared_ptr<QQmlNetworkAccessManagerFactory> engineFactory();
+
 protected:
     QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override;
 
 private:
-    static QString placeOf(const QUrl& url);
-    void see(const QUrl& url, const QSslCertificate& peer) const;
+    struct Trust;
+    class EngineFactory;
+    PinnedNetworkAccess(std::shared_ptr<Trust> trust, QObject* parent);
 
-    mutable QMutex m_lock;
-    QHash<QString, QByteArray> m_pins;   // "host:port" → fingerprint (or its first bytes)
-    mutable QHash<QString, QByteArray> m_seen;
-    QList<std::pair<QUrl, QUrl>> m_readings;
+    std::shared_ptr<Trust> m_trust;
+    std::shared_ptr<EngineFactory> m_engineFactory;
 };

@@ -1,14 +1,70 @@
 #include "web_app_cloud.h"
+#include "joined_cloud.h"
 
 #include "features/auth/widgets/open_windows_app_button_model.h"
 #include "features/auth/widgets/windows_web_view_login_model.h"
 #include "host/account_steps.h"
 #include "router/router.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QQmlComponent>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using Bridge = DesktopLoginBridgeScreenModel;
+
+namespace {
+
+// The serving machine's storage as a joined machine reaches it: every GET answered with a
+// 3 × 2 PNG.
+class ServingImageHost final : public QObject
+{
+public:
+    ServingImageHost()
+    {
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray asked = socket->property("asked").toByteArray() + socket->readAll();
+                    socket->setProperty("asked", asked);
+                    if (!asked.contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                                  + QByteArray::number(m_png.size()) + "\r\n\r\n" + m_png);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_png;
+};
+
+// A loopback address nothing listens on.
+QUrl unansweredLoopbackOrigin()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+}
+
+}
 
 // The desktop sign-in hand-off finished on this machine's web app: the desktop opens the bridge
 // page in a web app window of its own session, the user signs in there, passes the e-mail step
@@ -370,6 +426,33 @@ private slots:
         QVERIFY(cloud.waitFor([&] { return !bridge->pageError().isEmpty(); }));
         QCOMPARE(bridge->pageError(), QStringLiteral("Google sign-in failed. Please try again."));
         QCOMPARE(cloud.webHttp.callsTo("createDesktopLoginSession"), 0);
+    }
+
+    // On a joined machine the serving machine's stored links name its loopback address; a web
+    // app window's images load from the address the program's HTTP client reads them as.
+    void aJoinedMachinesWindowLoadsImagesByTheServingMachinesLinks()
+    {
+        ServingImageHost serving;
+        JoinedCloud joined;
+        joined.origin = serving.origin();
+        joined.fingerprint = QByteArray(32, '\x5a');
+        joined.loopbackOrigin = unansweredLoopbackOrigin();
+        WebAppCloud cloud;
+        joined.trustIn(cloud.webStoreHttp.access());
+        cloud.startBoth();
+        QVERIFY(cloud.webHost->open(QUrl(cloud.cloud().origin() + QStringLiteral("/app/#/forgot-password"))));
+        QQuickView* window = cloud.lastWindow();
+        QVERIFY(window);
+
+        QQmlComponent component(window->engine());
+        const QString link = joined.loopbackOrigin.toString() + QStringLiteral("/v0/b/bucket/o/menu%2Fdal.png?alt=media");
+        component.setData(QStringLiteral("import QtQuick\nImage { source: \"%1\" }").arg(link).toUtf8(), QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        // 1 is Image.Ready; 3 is Image.Error, what the closed loopback address gives unread.
+        QTRY_COMPARE(image->property("status").toInt(), 1);
+        QCOMPARE(image->property("sourceSize").toSize(), QSize(3, 2));
+        QCOMPARE(serving.requests, 1);
     }
 
     void webAppAddressesAndRoutes_data()

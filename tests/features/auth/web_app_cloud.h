@@ -59,7 +59,8 @@ struct WebAppDesktop
                                               NetworkStoreLink::tokensOf(
                                                   [signedIn = QPointer<IdentityService>(&identity)] { return signedIn.data(); }),
                                               *clock);
-                                      }},
+                                      },
+                                      webStoreHttp.access().engineFactory()},
             webHttp, nullptr, m_cloud.clock);
         m_desktop.webApp = webHost.get();
     }
