@@ -1,4 +1,5 @@
 #include "core/data/current_hotel_id_provider.h"
+#include "core/data/safe_snapshots.h"
 #include "features/menu/providers/menu_template_provider.h"
 #include "features/menu/screens/menu_settings_model.h"
 #include "features/menu/services/qr_menu_service.h"
@@ -143,19 +144,20 @@ private slots:
 
         cloud.link->cut();
         TaskProbe<void> write(service(*context).updateItemVisibility("store1", "p1", false));
-        // The local cache shows the change at once.
+        // The local cache shows the change at the list's next read.
+        m_clock.advance(pollInterval);
         QTRY_VERIFY(!settings.shownRows().first().shown);
         QCOMPARE(settings.shownRows().first().subtitle(), QString("Hidden from customer QR menu"));
-        m_clock.advance(std::chrono::milliseconds(19999));
+        m_clock.advance(std::chrono::milliseconds(19999) - pollInterval);
         QCoreApplication::processEvents();
         QVERIFY(!write.isDone());
         m_clock.advance(std::chrono::milliseconds(1));
         QTRY_VERIFY(write.isDone());
         QVERIFY2(!write.hasError(), qPrintable(write.errorText()));
 
-        // Through the dialog's switch: no error either.
+        // Through the dialog's switch: shown at once, and no error either.
         settings.setShown("p1", true);
-        QTRY_VERIFY(settings.shownRows().first().shown);
+        QVERIFY(settings.shownRows().first().shown);
         m_clock.advance(std::chrono::seconds(20));
         for (int round = 0; round < 20; ++round)
             QCoreApplication::processEvents();

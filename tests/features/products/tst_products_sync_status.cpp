@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/store1_cloud_context.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -68,8 +69,11 @@ private slots:
         QTRY_COMPARE(screen.pendingWrites(), (QVariantMap{{QStringLiteral("p1"), true}}));
         QCOMPARE(list->value().first().price, 35.0);
 
-        // Confirmed, the list reads as before; the flag goes all the same.
+        // Confirmed, the list reads as before; the flag goes all the same, and only the flags'
+        // readers hear of it.
         // The client sends again on its own clock, and the list reads at its ticks.
+        QSignalSpy listChanged(list.get(), &ProviderBase::changed);
+        QSignalSpy flagsChanged(status.get(), &ProviderBase::changed);
         m_store->cloud.link->restore();
         QVERIFY(QTest::qWaitFor([&] {
             m_clock.advance(std::chrono::seconds(1));
@@ -78,6 +82,8 @@ private slots:
         awaitTask(std::move(write));
         QTRY_VERIFY(screen.pendingWrites().isEmpty());
         QCOMPARE(list->value().first().price, 35.0);
+        QCOMPARE(listChanged.count(), 0);
+        QVERIFY(flagsChanged.count() >= 1);
     }
 
     void aListThatFailsFailsTheFlags()

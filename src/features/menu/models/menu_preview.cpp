@@ -29,19 +29,13 @@ QList<MenuPreviewGroup> groups(const QList<ProductModel>& byName)
     return grouped;
 }
 
-QList<MenuVisibilityRow> visibilityRows(const QuerySnapshot& snapshot)
+QList<MenuVisibilityRow> visibilityRows(const QList<ProductModel>& byName)
 {
     QList<MenuVisibilityRow> rows;
-    for (const DocumentSnapshot& document : snapshot.docs()) {
-        const QVariantMap data = document.data().value_or(QVariantMap());
-        MenuVisibilityRow row;
-        row.id = document.id();
-        const QVariant name = data.value(QStringLiteral("name"));
-        row.title = name.typeId() == QMetaType::QString ? name.toString() : QStringLiteral("Menu item");
-        const QVariant shown = data.value(QStringLiteral("showInQrMenu"));
-        row.shown = shown.typeId() == QMetaType::Bool ? shown.toBool() : true;
-        rows.append(row);
-    }
+    rows.reserve(byName.size());
+    for (const ProductModel& product : byName)
+        rows.append(MenuVisibilityRow{product.id, product.name.isEmpty() ? QStringLiteral("Menu item") : product.name,
+                                      product.showInQrMenu});
     return rows;
 }
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/data/db/snapshots.h"
 #include "models/product_model.h"
 
 #include <QList>
@@ -35,7 +34,6 @@ namespace MenuPreview {
 // The products guests see (available and shown), grouped by their category trimmed, "Other" for
 // none or blanks; groups in the order of their first product, products in the given order.
 QList<MenuPreviewGroup> groups(const QList<ProductModel>& byName);
-// Every product document in the snapshot's order, "Menu item" for one without a name; a
-// product without "showInQrMenu" counts as shown.
-QList<MenuVisibilityRow> visibilityRows(const QuerySnapshot& snapshot);
+// Every product in the given order, "Menu item" for one without a name.
+QList<MenuVisibilityRow> visibilityRows(const QList<ProductModel>& byName);
 }

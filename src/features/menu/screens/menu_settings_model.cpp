@@ -14,11 +14,6 @@ MenuSettingsModel::MenuSettingsModel(AppContext& context, QString storeId, QObje
     attachTo(&context);
 }
 
-MenuSettingsModel::~MenuSettingsModel()
-{
-    m_products.cancel();
-}
-
 void MenuSettingsModel::attach(AppContext* context)
 {
     m_context = context;
@@ -26,23 +21,39 @@ void MenuSettingsModel::attach(AppContext* context)
         setStatus(Status::Failed, QStringLiteral("No active store selected."));
         return;
     }
-    const QrMenuService service(context->database(), context->activeStore(), context->mutationGuard());
-    m_products = service.products(m_storeId).snapshots().listen(
-        this,
-        [this](const QuerySnapshot& snapshot) {
-            m_rows.setRecords(MenuPreview::visibilityRows(snapshot));
-            setStatus(m_rows.records().isEmpty() ? Status::Empty : Status::Ready);
-        },
-        [this](const std::exception_ptr& error) { setStatus(Status::Failed, ::errorText(error)); });
+    m_products = context->providers().watch<ProductsProvider>();
+    connect(m_products.get(), &ProviderBase::changed, this, &MenuSettingsModel::showProducts);
+    showProducts();
+}
+
+void MenuSettingsModel::showProducts()
+{
+    if (m_products->hasError()) {
+        setStatus(Status::Failed, ::errorText(m_products->error()));
+        return;
+    }
+    if (!m_products->hasValue() || m_products->listedStoreId() != m_storeId)
+        return;
+    m_rows.setRecords(MenuPreview::visibilityRows(m_products->value()));
+    setStatus(m_rows.records().isEmpty() ? Status::Empty : Status::Ready);
 }
 
 void MenuSettingsModel::setShown(const QString& productId, bool shown)
 {
-    if (!m_context)
+    if (!m_context || !m_products)
         return;
+    // The list is read at its ticks: the switch stands as set until the write is confirmed, and
+    // goes back to the stored value when it fails.
+    QList<MenuVisibilityRow> rows = m_rows.records();
+    for (MenuVisibilityRow& row : rows) {
+        if (row.id == productId)
+            row.shown = shown;
+    }
+    m_rows.setRecords(rows);
     const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->mutationGuard());
-    run(service.updateItemVisibility(m_storeId, productId, shown), [] {},
+    run(service.updateItemVisibility(m_storeId, productId, shown), [this] { m_products->refresh(); },
         [this](const QString& error) {
+            showProducts();
             say(QStringLiteral("Could not update menu visibility: ") + error, SnackBarTone::error);
         });
 }

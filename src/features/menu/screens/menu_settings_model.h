@@ -1,15 +1,16 @@
 #pragma once
-#include "core/data/db/snapshot_stream.h"
 #include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/menu/models/menu_preview.h"
+#include "features/products/providers/products_provider.h"
 
 #include <QtQml/qqmlregistration.h>
 
 // The QR menu settings: every product of the store the dialog was opened for, by name, each
-// with whether guests see it. Listens only while the dialog shows; a switch writes that one
-// flag and the row follows the database. A refused or failed write is said in the snack bar.
+// with whether guests see it, as the store's product list has them; a list of another store
+// (the active one changed under the dialog) is not shown. A switch writes that one flag and the
+// row follows the database. A refused or failed write is said in the snack bar.
 class MenuSettingsModel : public ScreenModel
 {
     Q_OBJECT
@@ -20,7 +21,6 @@ class MenuSettingsModel : public ScreenModel
 public:
     explicit MenuSettingsModel(QObject* parent = nullptr);
     MenuSettingsModel(AppContext& context, QString storeId, QObject* parent = nullptr);
-    ~MenuSettingsModel() override;
 
     RecordListModel* rows() { return &m_rows; }
     SnackBarHost* snackBar() { return &m_snackBar; }
@@ -33,10 +33,11 @@ signals:
 
 private:
     void attach(AppContext* context) override;
+    void showProducts();
 
     AppContext* m_context = nullptr;
     QString m_storeId;
-    StreamSubscription m_products;
+    ProviderHandle<ProductsProvider> m_products;
     RecordList<MenuVisibilityRow> m_rows;
     SnackBarHost m_snackBar;
 };

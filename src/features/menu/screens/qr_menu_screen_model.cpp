@@ -6,7 +6,6 @@
 #include "features/menu/models/demo_menu_link.h"
 #include "features/menu/models/qr_menu_link.h"
 #include "features/menu/services/qr_menu_service.h"
-#include "models/read_record.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,11 +20,6 @@ QrMenuScreenModel::QrMenuScreenModel(AppContext& context, QObject* parent) : QrM
     attachTo(&context);
 }
 
-QrMenuScreenModel::~QrMenuScreenModel()
-{
-    m_products.cancel();
-}
-
 void QrMenuScreenModel::attach(AppContext* context)
 {
     if (!context)
@@ -37,59 +31,55 @@ void QrMenuScreenModel::attach(AppContext* context)
     m_logo = providers.watch<SelectedShopLogoProvider>();
     m_demo = providers.watch<IsDemoModeProvider>();
     m_template = providers.watch<MenuTemplateProvider>();
+    m_products = providers.watch<ProductsProvider>();
     for (ProviderBase* provider : {static_cast<ProviderBase*>(m_storeChoice.get()), static_cast<ProviderBase*>(m_store.get()),
                                    static_cast<ProviderBase*>(m_logo.get()), static_cast<ProviderBase*>(m_demo.get()),
                                    static_cast<ProviderBase*>(m_template.get())})
         connect(provider, &ProviderBase::changed, this, &QrMenuScreenModel::follow);
     connect(&providers, &ProviderScope::keysChanged, this, &QrMenuScreenModel::follow);
+    connect(m_products.get(), &ProviderBase::changed, this, &QrMenuScreenModel::showProducts);
     follow();
 }
 
 void QrMenuScreenModel::follow()
 {
     const QString storeId = m_storeChoice ? m_storeChoice->value() : QString();
-    const int generation = context() ? context()->providers().demoGeneration() : 0;
-    if (storeId != m_storeId || generation != m_listenedGeneration) {
+    if (storeId != m_storeId) {
         m_storeId = storeId;
-        m_listenedGeneration = generation;
-        listenToProducts();
+        resetRuns();
+        showProducts();
     }
     emit pageChanged();
 }
 
-void QrMenuScreenModel::listenToProducts()
+void QrMenuScreenModel::showProducts()
 {
-    m_products.cancel();
-    resetRuns();
-    m_previewGroups.clear();
-    m_groups.clear();
-    emit groupsChanged();
-    if (m_storeId.isEmpty() || !context()) {
+    if (m_storeId.isEmpty() || !m_products) {
+        m_previewGroups.clear();
         setStatus(Status::Empty);
+    } else if (m_products->hasError()) {
+        // The preview it had stays on show beside the failure.
+        setStatus(Status::Failed, ::errorText(m_products->error()));
         return;
+    } else if (!m_products->hasValue() || m_products->listedStoreId() != m_storeId) {
+        // The list of the chosen store is on its way (a store switch or a demo's start).
+        m_previewGroups.clear();
+        setStatus(Status::Loading);
+    } else {
+        m_previewGroups = MenuPreview::groups(m_products->value());
+        setStatus(m_previewGroups.isEmpty() ? Status::Empty : Status::Ready);
     }
-    setStatus(Status::Loading);
-    AppContext& app = *context();
-    const QrMenuService service(app.database(), app.activeStore(), app.mutationGuard());
-    const Clock& clock = app.clock();
-    m_products = service.products(m_storeId).snapshots().listen(
-        this,
-        [this, &clock](const QuerySnapshot& snapshot) {
-            m_previewGroups = MenuPreview::groups(readRecords<ProductModel>(snapshot, clock));
-            m_groups.clear();
-            for (const MenuPreviewGroup& group : m_previewGroups) {
-                QVariantList items;
-                for (const ProductModel& product : group.products)
-                    items.append(QVariant::fromValue(product));
-                QVariantMap entry;
-                entry.insert(QStringLiteral("category"), group.category);
-                entry.insert(QStringLiteral("items"), items);
-                m_groups.append(entry);
-            }
-            setStatus(m_previewGroups.isEmpty() ? Status::Empty : Status::Ready);
-            emit groupsChanged();
-        },
-        [this](const std::exception_ptr& error) { setStatus(Status::Failed, ::errorText(error)); });
+    m_groups.clear();
+    for (const MenuPreviewGroup& group : m_previewGroups) {
+        QVariantList items;
+        for (const ProductModel& product : group.products)
+            items.append(QVariant::fromValue(product));
+        QVariantMap entry;
+        entry.insert(QStringLiteral("category"), group.category);
+        entry.insert(QStringLiteral("items"), items);
+        m_groups.append(entry);
+    }
+    emit groupsChanged();
 }
 
 QString QrMenuScreenModel::restaurantName() const

@@ -5,6 +5,7 @@
 #include "features/menu/models/menu_preview.h"
 #include "features/menu/providers/menu_template_provider.h"
 #include "features/permissions/widgets/rights_page_model.h"
+#include "features/products/providers/products_provider.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -36,7 +37,6 @@ public:
 
     explicit QrMenuScreenModel(QObject* parent = nullptr);
     explicit QrMenuScreenModel(AppContext& context, QObject* parent = nullptr);
-    ~QrMenuScreenModel() override;
 
     bool hasStore() const { return !m_storeId.isEmpty(); }
     QString storeId() const { return m_storeId; }
@@ -72,16 +72,15 @@ signals:
 private:
     void attach(AppContext* context) override;
     void follow();
-    void listenToProducts();
+    void showProducts();
 
     ProviderHandle<CurrentHotelIdProvider> m_storeChoice;
     ProviderHandle<CurrentHotelProvider> m_store;
     ProviderHandle<SelectedShopLogoProvider> m_logo;
     ProviderHandle<IsDemoModeProvider> m_demo;
     ProviderHandle<MenuTemplateProvider> m_template;
+    ProviderHandle<ProductsProvider> m_products;
     QString m_storeId;
-    int m_listenedGeneration = -1;
-    StreamSubscription m_products;
     QList<MenuPreviewGroup> m_previewGroups;
     QVariantList m_groups;
 };

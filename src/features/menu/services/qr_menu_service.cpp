@@ -69,10 +69,3 @@ SnapshotStream<MenuTemplate> QrMenuService::templateStream(const QString& storeI
                                        return MenuTemplates::fromKey(data.value(QStringLiteral("qrMenuTemplate")));
                                    });
 }
-
-Query QrMenuService::products(const QString& storeId) const
-{
-    return m_database.database()
-        .collection(storeDocumentPath(storeId) + QStringLiteral("/products"))
-        .orderBy(FieldPath(QStringLiteral("name")));
-}

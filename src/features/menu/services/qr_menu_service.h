@@ -1,5 +1,4 @@
 #pragma once
-#include "core/data/db/query.h"
 #include "core/data/db/snapshot_stream.h"
 #include "features/menu/models/menu_template.h"
 
@@ -44,8 +43,6 @@ public:
 
     // The store's template, live; organic for a missing document or field.
     SnapshotStream<MenuTemplate> templateStream(const QString& storeId) const;
-    // Every product of the store by name, live, without a limit.
-    Query products(const QString& storeId) const;
 
 private:
     static QCoro::Task<> writeTemplate(QrMenuService service, QString storeId, MenuTemplate menuTemplate);

@@ -5,6 +5,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/safe_snapshots.h"
 #include "core/data/snapshot_records.h"
+#include "core/providers/provider_scope.h"
 #include "core/providers/stream_values.h"
 #include "core/services/sync/sync_status_service.h"
 #include "core/utils/clock.h"
@@ -25,17 +26,19 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
     ref.demoGeneration();
     const AppDatabase& database = ref.service<AppDatabase>();
     const Clock& clock = ref.service<Clock>();
-    const auto read = [&clock](const QuerySnapshot& snapshot) { return readRecords<ProductModel>(snapshot, clock); };
+    const std::optional<QString> store =
+        database.isDemo() ? std::optional<QString>(QString::fromLatin1(ActiveStoreManager::demoStoreId)) : storeOf(ref);
+    const auto read = [this, &clock, listed = store.value_or(QString())](const QuerySnapshot& snapshot) {
+        QList<ProductModel> products = readRecords<ProductModel>(snapshot, clock);
+        m_listedStoreId = listed;
+        return products;
+    };
+    const Query query =
+        database.database().collection(ProductsService::productsPath(store)).orderBy(FieldPath(QStringLiteral("name")));
     if (database.isDemo()) {
         takePendingWrites({});
-        const Query query = database.database()
-                                .collection(ProductsService::productsPath(QString::fromLatin1(ActiveStoreManager::demoStoreId)))
-                                .orderBy(FieldPath(QStringLiteral("name")));
         return mapStream<QList<ProductModel>>(query.snapshots(), read);
     }
-    const Query query = database.database()
-                            .collection(ProductsService::productsPath(storeOf(ref)))
-                            .orderBy(FieldPath(QStringLiteral("name")));
     SyncStatusService& syncStatus = ref.service<SyncStatusService>();
     return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [this, read, &syncStatus](const QuerySnapshot& snapshot) {
         QList<ProductModel> products = read(snapshot);
@@ -50,8 +53,8 @@ void ProductsProvider::takePendingWrites(QMap<QString, bool> pending)
     if (pending == m_pendingWrites)
         return;
     m_pendingWrites = std::move(pending);
-    if (hasValue())
-        setState(hasValue(), isLoading(), error(), true);
+    if (ProductsSyncStatusProvider* flags = scope() ? scope()->find<ProductsSyncStatusProvider>() : nullptr)
+        flags->refresh();
 }
 
 QMap<QString, bool> ProductsSyncStatusProvider::build(ProviderRef ref)

@@ -20,13 +20,17 @@ public:
     // Product id → true for each product of the latest list whose document carries writes the
     // store of record has not confirmed; empty during a demo.
     const QMap<QString, bool>& pendingWrites() const { return m_pendingWrites; }
+    // The store whose products the latest list holds; empty before the first list.
+    const QString& listedStoreId() const { return m_listedStoreId; }
 
 private:
     SnapshotStream<QList<ProductModel>> build(ProviderRef ref) override;
-    // Watchers are told when only the flags changed too: a confirmed write leaves the list as it was.
+    // Only the flags' own readers are told when only the flags changed: a confirmed write leaves
+    // the list as it was, and every grid and form watching the list has nothing to redo.
     void takePendingWrites(QMap<QString, bool> pending);
 
     QMap<QString, bool> m_pendingWrites;
+    QString m_listedStoreId;
 };
 
 // The products list's pending-write flags, by product id; its error while the list fails, an
