@@ -46,6 +46,11 @@ QString currency(double amount)
     return sign + rupee + indianEnglish().toString(rupees);
 }
 
+QString wholeRupees(double amount)
+{
+    return QStringLiteral("₹") + QString::number(std::llround(amount));
+}
+
 QString dateTime(const Timestamp& moment)
 {
     return usEnglish().toString(moment.toDateTime(), QStringLiteral("d MMM yyyy, h:mm AP"));

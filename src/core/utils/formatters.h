@@ -9,6 +9,9 @@ namespace Formatters {
 // Rupees as "₹1,23,457": Indian grouping, whole rupees, halves away from zero, a minus sign
 // before the rupee sign.
 QString currency(double amount);
+// Rupees as "₹123457": whole rupees, halves away from zero, no grouping, a minus sign after the
+// rupee sign.
+QString wholeRupees(double amount);
 
 // "5 Mar 2026, 3:50 PM" in the moment's local time, US-English month names and markers.
 QString dateTime(const Timestamp& moment);

@@ -34,6 +34,25 @@ private slots:
         QCOMPARE(Formatters::currency(amount), text);
     }
 
+    void wholeRupees_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no grouping") << 123456.0 << "₹123456";
+        QTest::newRow("just below half") << 2.49 << "₹2";
+        QTest::newRow("half away from zero") << 2.5 << "₹3";
+        QTest::newRow("zero") << 0.0 << "₹0";
+        QTest::newRow("negative rounding to zero") << -0.4 << "₹0";
+        QTest::newRow("negative, sign after the rupee") << -2.5 << "₹-3";
+    }
+
+    void wholeRupees()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(Formatters::wholeRupees(amount), text);
+    }
+
     void dateTime_data()
     {
         QTest::addColumn<QString>("utc");

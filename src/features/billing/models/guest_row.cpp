@@ -16,7 +16,7 @@ GuestRow GuestRow::of(const CustomerModel& customer)
     row.balance = customer.balance;
     row.balanceText = Formatters::currency(customer.balance);
     if (customer.balance > 0)
-        row.due = QStringLiteral("₹") + QString::number(qint64(std::round(customer.balance)));
+        row.due = Formatters::wholeRupees(customer.balance);
     return row;
 }
 

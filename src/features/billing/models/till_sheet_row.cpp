@@ -1,14 +1,10 @@
 #include "features/billing/models/till_sheet_row.h"
 
+#include "core/utils/formatters.h"
+
 #include <cmath>
 
 namespace {
-
-// Halves away from zero, no grouping: "₹1250".
-QString wholeRupees(double price)
-{
-    return QStringLiteral("₹") + QString::number(qint64(std::round(price)));
-}
 
 QString badgeOr(DietaryTag tag, const QString& fallback)
 {
@@ -20,11 +16,11 @@ QString badgeOr(DietaryTag tag, const QString& fallback)
 
 TillSheetRow TillSheetRow::ofSpecial(const ProductModel& product)
 {
-    return {product.id, badgeOr(product.dietaryTag, QStringLiteral("⭐")), product.name, wholeRupees(product.price)};
+    return {product.id, badgeOr(product.dietaryTag, QStringLiteral("⭐")), product.name, Formatters::wholeRupees(product.price)};
 }
 
 TillSheetRow TillSheetRow::ofCombo(const ComboModel& combo)
 {
     return {combo.id, badgeOr(combo.dietaryTag, QStringLiteral("🍽️")), combo.name,
-            QString::number(combo.items.size()) + QStringLiteral(" items • ") + wholeRupees(combo.price)};
+            QString::number(combo.items.size()) + QStringLiteral(" items • ") + Formatters::wholeRupees(combo.price)};
 }

@@ -160,7 +160,7 @@ QString WebCartSectionModel::guestDueText() const
     }
     if (balance <= 0)
         return {};
-    return QStringLiteral("Due: ₹") + QString::number(qint64(std::round(balance)));
+    return QStringLiteral("Due: ") + Formatters::wholeRupees(balance);
 }
 
 void WebCartSectionModel::searchGuests(const QString& text)

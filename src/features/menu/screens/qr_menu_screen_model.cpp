@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
+#include "core/utils/formatters.h"
 #include "features/menu/models/demo_menu_link.h"
 #include "features/menu/models/qr_menu_link.h"
 #include "features/menu/services/qr_menu_service.h"
@@ -149,7 +150,7 @@ QString QrMenuScreenModel::previewNotice() const
 
 QString QrMenuScreenModel::priceText(double price)
 {
-    return QStringLiteral("₹") + QString::number(std::llround(price));
+    return Formatters::wholeRupees(price);
 }
 
 bool QrMenuScreenModel::isVegetarian(const QString& dietaryTag)

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/utils/error_text.h"
+#include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/permission_center.h"
 
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace {
-
-QString wholeRupees(double amount)
-{
-    return QStringLiteral("₹") + QString::number(std::llround(amount));
-}
 
 void reportTicket(KitchenTickets* tickets, QPointer<SnackBarHost> shell, OrderModel order,
                   std::optional<QList<OrderItem>> added);
@@ -186,14 +182,14 @@ QString NewOrderScreenModel::totalText() const
 
 QString NewOrderScreenModel::cartText() const
 {
-    return wholeRupees(total());
+    return Formatters::wholeRupees(total());
 }
 
 QString NewOrderScreenModel::lineText(const QVariant& value)
 {
     const OrderItem item = value.value<OrderItem>();
-    return wholeRupees(item.price) + QStringLiteral(" × ") + QString::number(item.quantity) + QStringLiteral(" = ") +
-           wholeRupees(item.price * double(item.quantity));
+    return Formatters::wholeRupees(item.price) + QStringLiteral(" × ") + QString::number(item.quantity) +
+           QStringLiteral(" = ") + Formatters::wholeRupees(item.price * double(item.quantity));
 }
 
 void NewOrderScreenModel::setSearchText(const QString& text)

@@ -1,6 +1,7 @@
 #include "features/orders/screens/order_detail_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/permissions/services/refusal_text.h"
@@ -38,8 +39,8 @@ QList<OrderLineRow> lineRowsOf(const OrderModel& order)
         row.id = QString::number(position);
         row.index = int(position);
         row.title = QString::number(item.quantity) + QStringLiteral("× ") + item.name;
-        row.amountText = QStringLiteral("₹") + QString::number(std::llround(item.price * double(item.quantity))) +
-                         QStringLiteral(" • KOT #") + QString::number(item.kotNumber);
+        row.amountText = Formatters::wholeRupees(item.price * double(item.quantity)) + QStringLiteral(" • KOT #") +
+                         QString::number(item.kotNumber);
         row.notes = item.itemNotes.value_or(QString());
         row.status = enumName(item.status);
         row.statusIndex = int(item.status);

@@ -1,6 +1,7 @@
 #include "features/orders/screens/orders_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 #include "features/permissions/services/permission_center.h"
 
 #include <cmath>
@@ -116,7 +117,7 @@ QString OrdersScreenModel::itemsOf(const QVariant& value)
 
 QString OrdersScreenModel::totalOf(const QVariant& value)
 {
-    return QStringLiteral("₹") + QString::number(std::llround(orderFrom(value).total()));
+    return Formatters::wholeRupees(orderFrom(value).total());
 }
 
 QString OrdersScreenModel::statusLabelOf(const QVariant& value)

@@ -33,11 +33,6 @@ QString shortestDecimal(double value)
     return text;
 }
 
-QString rupees(double amount)
-{
-    return QStringLiteral("₹") + QString::number(std::llround(amount));
-}
-
 QString dayMonthYear(const Timestamp& moment)
 {
     const QDate date = moment.toDateTime().date();

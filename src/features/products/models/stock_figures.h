@@ -15,8 +15,6 @@ std::optional<double> readDecimal(const QString& text);
 QString oneDecimal(double value);
 // The shortest form that gives the number back, always with a decimal part: 2 → "2.0", 0.5 → "0.5".
 QString shortestDecimal(double value);
-// Whole rupees, halves away from zero: "₹1000".
-QString rupees(double amount);
 // The local date as day/month/year without leading zeros: "5/3/2025".
 QString dayMonthYear(const Timestamp& moment);
 

@@ -1,6 +1,7 @@
 #include "features/products/screens/combo_builder_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ QString ComboBuilderScreenModel::notice() const
 QString ComboBuilderScreenModel::subtitle(const QVariant& value)
 {
     const ComboModel combo = value.value<ComboModel>();
-    return QString::number(combo.items.size()) + QStringLiteral(" items • ₹") + QString::number(std::llround(combo.price));
+    return QString::number(combo.items.size()) + QStringLiteral(" items • ") + Formatters::wholeRupees(combo.price);
 }
 
 ComboService ComboBuilderScreenModel::service() const

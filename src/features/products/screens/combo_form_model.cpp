@@ -1,18 +1,12 @@
 #include "features/products/screens/combo_form_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "features/products/screens/catalogue_page_model.h"
 
 #include <QSet>
 #include <cmath>
-
-namespace {
-QString rupees(double amount)
-{
-    return QStringLiteral("₹") + QString::number(std::llround(amount));
-}
-}
 
 ComboFormModel::ComboFormModel(AppContext& context, std::optional<ComboModel> editing, QObject* parent)
     : ScreenModel(parent), m_editing(std::move(editing))
@@ -119,7 +113,7 @@ QVariantList ComboFormModel::rowsForQml() const
         rows.append(QVariantMap{{QStringLiteral("id"), product.id},
                                 {QStringLiteral("name"), product.name},
                                 {QStringLiteral("badge"), CataloguePageModel::badge(product.dietaryTagName())},
-                                {QStringLiteral("priceText"), rupees(product.price)},
+                                {QStringLiteral("priceText"), Formatters::wholeRupees(product.price)},
                                 {QStringLiteral("selected"), chosen}});
     }
     return rows;

@@ -1,6 +1,7 @@
 #include "features/products/screens/daily_specials_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ QString DailySpecialsScreenModel::notice() const
 QString DailySpecialsScreenModel::subtitle(const QVariant& value)
 {
     const ProductModel product = value.value<ProductModel>();
-    return QStringLiteral("₹") + QString::number(std::llround(product.price)) + QStringLiteral(" • ") +
+    return Formatters::wholeRupees(product.price) + QStringLiteral(" • ") +
            product.category.value_or(QStringLiteral("No category"));
 }
 

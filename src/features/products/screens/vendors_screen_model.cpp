@@ -1,6 +1,7 @@
 #include "features/products/screens/vendors_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
@@ -56,7 +57,7 @@ VendorRow VendorRow::of(const VendorModel& vendor)
     row.supplyItems = vendor.supplyItems;
     row.subtitle = (vendor.phone ? *vendor.phone : QStringLiteral("No phone")) + QStringLiteral(" | ") +
                    (vendor.supplyItems.isEmpty() ? QStringLiteral("General") : vendor.supplyItems.join(QStringLiteral(", ")));
-    row.amountText = StockFigures::rupees(std::fabs(vendor.balance));
+    row.amountText = Formatters::wholeRupees(std::fabs(vendor.balance));
     row.owing = vendor.balance > 0 ? 1 : (vendor.balance < 0 ? -1 : 0);
     row.caption = row.owing > 0 ? QStringLiteral("you owe") : (row.owing < 0 ? QStringLiteral("they owe") : QString());
     row.detailCaption = row.owing == 0 ? QStringLiteral("settled") : row.caption;
@@ -70,7 +71,7 @@ SettlementRow SettlementRow::of(const QVariantMap& entry)
     row.id = entry.value(QStringLiteral("id")).toString();
     row.purchase = entry.value(QStringLiteral("type")).toString() == QLatin1String("purchase");
     row.title = row.purchase ? QStringLiteral("Purchase") : QStringLiteral("Payment");
-    row.rupees = StockFigures::rupees(entry.value(QStringLiteral("amount")).toDouble());
+    row.rupees = Formatters::wholeRupees(entry.value(QStringLiteral("amount")).toDouble());
     row.amountText = (row.purchase ? QStringLiteral("+") : QStringLiteral("-")) + row.rupees;
     row.subtitle = withNote(StockFigures::dayMonthYear(entry.value(QStringLiteral("createdAt")).value<Timestamp>()),
                             entry.value(QStringLiteral("note")));
@@ -256,7 +257,7 @@ void VendorsScreenModel::record(bool purchase, const QString& amountText, const 
     auto service = std::make_shared<VendorSettlementService>(app->database(), app->activeStore(), app->clock(),
                                                              app->mutationGuard());
     const QString done = (purchase ? QStringLiteral("Purchase of ") : QStringLiteral("Payment of ")) +
-                         StockFigures::rupees(*amount) + QStringLiteral(" recorded");
+                         Formatters::wholeRupees(*amount) + QStringLiteral(" recorded");
     run(
         recordedSettlement(service, purchase, m_selected->id, *amount, typedOrNone(note)),
         [this, done] {

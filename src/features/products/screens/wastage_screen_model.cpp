@@ -1,6 +1,7 @@
 #include "features/products/screens/wastage_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/services/wastage_service.h"
@@ -26,7 +27,7 @@ WastageRow WastageRow::of(const WastageModel& entry)
     row.name = entry.ingredientName;
     row.subtitle = entry.reasonLabel() + QStringLiteral(" • ") + StockFigures::shortestDecimal(entry.quantity) +
                    QLatin1Char(' ') + entry.unitName() + QStringLiteral(" • ") + StockFigures::dayMonthYear(entry.date);
-    row.costText = StockFigures::rupees(entry.estimatedCost);
+    row.costText = Formatters::wholeRupees(entry.estimatedCost);
     return row;
 }
 
