@@ -51,6 +51,13 @@ QString wholeRupees(double amount)
     return QStringLiteral("₹") + QString::number(std::llround(amount));
 }
 
+QString elapsedMinutes(qint64 minutes)
+{
+    if (minutes < 60)
+        return QString::number(minutes) + QLatin1Char('m');
+    return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
+}
+
 QString dateTime(const Timestamp& moment)
 {
     return usEnglish().toString(moment.toDateTime(), QStringLiteral("d MMM yyyy, h:mm AP"));

@@ -13,6 +13,9 @@ QString currency(double amount);
 // rupee sign.
 QString wholeRupees(double amount);
 
+// A span of whole minutes: "45m" under an hour, else "2h 5m".
+QString elapsedMinutes(qint64 minutes);
+
 // "5 Mar 2026, 3:50 PM" in the moment's local time, US-English month names and markers.
 QString dateTime(const Timestamp& moment);
 

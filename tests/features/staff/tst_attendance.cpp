@@ -1,4 +1,5 @@
 #include "app/app_context_parts.h"
+#include "core/utils/formatters.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/staff/models/attendance_formats.h"
 #include "features/staff/models/staff_clock_state.h"
@@ -363,7 +364,7 @@ private slots:
         QFETCH(QString, worked);
         QFETCH(QString, elapsed);
         QCOMPARE(formatMinutes(minutes), worked);
-        QCOMPARE(AttendanceFormats::elapsed(minutes), elapsed);
+        QCOMPARE(Formatters::elapsedMinutes(minutes), elapsed);
     }
 
     void clockTimes_data()

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/async/clock_timer.h"
+#include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/refusal_text.h"
 
@@ -83,10 +84,7 @@ bool KitchenDisplayScreenModel::isOverdue(const QVariant& order) const
 
 QString KitchenDisplayScreenModel::ageText(const QVariant& order) const
 {
-    const qint64 minutes = minutesOf(orderFrom(order));
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral("m");
-    return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
+    return Formatters::elapsedMinutes(minutesOf(orderFrom(order)));
 }
 
 QColor KitchenDisplayScreenModel::headerColor(const QVariant& value) const

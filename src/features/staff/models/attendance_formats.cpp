@@ -49,13 +49,6 @@ QString clockTime(const Timestamp& moment)
     return clockTime(moment.toDateTime());
 }
 
-QString elapsed(qint64 minutes)
-{
-    if (minutes < 60)
-        return QString::number(minutes) + QLatin1Char('m');
-    return QStringLiteral("%1h %2m").arg(minutes / 60).arg(minutes % 60);
-}
-
 qint64 wholeMinutes(const Timestamp& from, const Timestamp& to)
 {
     return (to.microsecondsSinceEpoch() - from.microsecondsSinceEpoch()) / 60'000'000;

@@ -13,8 +13,6 @@ namespace AttendanceFormats {
 // "9:05 AM", "12:30 PM", "12:00 AM": the 12-hour clock without a leading zero.
 QString clockTime(const QDateTime& moment);
 QString clockTime(const Timestamp& moment);
-// "45m" under an hour, else "2h 5m".
-QString elapsed(qint64 minutes);
 // Whole minutes from `from` to `to`, truncated.
 qint64 wholeMinutes(const Timestamp& from, const Timestamp& to);
 // Local midnight at the start of the moment's day.

@@ -1,5 +1,6 @@
 #include "features/staff/models/staff_clock_state.h"
 
+#include "core/utils/formatters.h"
 #include "features/staff/models/attendance_formats.h"
 
 StaffClockState StaffClockState::of(const QString& staffId, const QList<AttendanceModel>& today, const Timestamp& now)
@@ -25,7 +26,7 @@ QString StaffClockState::sinceText(const Timestamp& now) const
     if (!open)
         return {};
     return QStringLiteral("Since ") + AttendanceFormats::clockTime(open->clockIn) + QStringLiteral(" · ")
-        + AttendanceFormats::elapsed(AttendanceFormats::wholeMinutes(open->clockIn, now));
+        + Formatters::elapsedMinutes(AttendanceFormats::wholeMinutes(open->clockIn, now));
 }
 
 QString StaffClockState::sessionsText() const
