@@ -120,20 +120,8 @@ std::optional<QVariant> QueryReader::find(QStringView id, const QVariantMap& dat
 {
     if (field.isDocumentId())
         return id.toString();
-    const QStringList& names = field.components();
-    if (names.isEmpty())
-        return std::nullopt;
-    const QVariantMap* map = &data;
-    for (qsizetype i = 0;; ++i) {
-        const auto it = map->constFind(names.at(i));
-        if (it == map->constEnd())
-            return std::nullopt;
-        if (i == names.size() - 1)
-            return it.value();
-        if (it.value().metaType().id() != QMetaType::QVariantMap)
-            return std::nullopt;
-        map = static_cast<const QVariantMap*>(it.value().constData());
-    }
+    const QVariant* found = Values::find(data, field.components());
+    return found ? std::optional<QVariant>(*found) : std::nullopt;
 }
 
 // Looks the entry's fields up into the value table and keeps them when it passes every

@@ -239,25 +239,26 @@ std::optional<std::weak_ordering> compare(const QVariant& a, const QVariant& b)
     }
 }
 
-QVariant lookup(const QVariantMap& document, const QStringList& names)
+const QVariant* find(const QVariantMap& document, const QStringList& names)
 {
-    if (names.isEmpty())
-        return {};
-    const auto first = document.constFind(names.first());
-    if (first == document.constEnd())
-        return {};
-    QVariant current = first.value();
-    for (qsizetype i = 1; i < names.size(); ++i) {
-        if (current.metaType().id() != QMetaType::QVariantMap)
-            return {};
-        const auto* map = static_cast<const QVariantMap*>(current.constData());
+    const QVariantMap* map = &document;
+    for (qsizetype i = 0; i < names.size(); ++i) {
         const auto it = map->constFind(names.at(i));
         if (it == map->constEnd())
-            return {};
-        QVariant next = it.value();
-        current = std::move(next);
+            return nullptr;
+        if (i == names.size() - 1)
+            return &it.value();
+        if (it.value().metaType().id() != QMetaType::QVariantMap)
+            return nullptr;
+        map = static_cast<const QVariantMap*>(it.value().constData());
     }
-    return current;
+    return nullptr;
+}
+
+QVariant lookup(const QVariantMap& document, const QStringList& names)
+{
+    const QVariant* found = find(document, names);
+    return found ? *found : QVariant();
 }
 
 QString toText(const QVariant& value)

@@ -32,7 +32,10 @@ bool equal(const QVariant& a, const QVariant& b);
 // Any other pair (different kinds, lists, maps) has no order: nullopt, which the engine reports.
 std::optional<std::weak_ordering> compare(const QVariant& a, const QVariant& b);
 
-// The value inside nested maps; null when a name is missing or a value on the way is no map.
+// The value inside nested maps; nullptr when a name is missing or a value on the way is no
+// map. It lives as long as the document is not changed.
+const QVariant* find(const QVariantMap& document, const QStringList& names);
+// The same value, null when missing.
 QVariant lookup(const QVariantMap& document, const QStringList& names);
 
 // A short text of the value for error messages: "null", "true", "5", "5.0", "text",
