@@ -1,3 +1,4 @@
+#include "core/routing/route_location.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 
@@ -104,6 +105,35 @@ private slots:
         QCOMPARE(resolution.match.shell ? resolution.match.shell->screen : QString(), shell);
         QCOMPARE(router.currentPage()->screen.screen, screen);
         QCOMPARE(router.currentPage()->screen.arguments, arguments);
+    }
+
+    // A location built from outside text reaches the screen with that text whole.
+    void builtLocationsCarryTheirValues_data()
+    {
+        QTest::addColumn<QString>("orderId");
+        QTest::addColumn<QString>("tableName");
+        QTest::newRow("plain") << "o7" << "Table 1";
+        QTest::newRow("delimiters") << "o/7?x" << "Patio & Bar = #1";
+        QTest::newRow("what looks like an escape") << "o%41" << "50% off %41";
+        QTest::newRow("plus and quotes") << "o+7" << "Raj's (new) + Co!*";
+        QTest::newRow("beyond ASCII") << "ऑर्डर" << "Café ₹";
+    }
+    void builtLocationsCarryTheirValues()
+    {
+        QFETCH(QString, orderId);
+        QFETCH(QString, tableName);
+        Router router(AppRoutes::table(), {});
+        router.go(RouteLocation{QStringLiteral("/orders/new"), {}}
+                      .with(QStringLiteral("tableId"), orderId)
+                      .with(QStringLiteral("tableName"), tableName)
+                      .full());
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("NewOrderScreen"));
+        QCOMPARE(router.currentPage()->screen.arguments,
+                 (QVariantMap{{"tableId", orderId}, {"tableName", tableName}}));
+
+        router.go(QStringLiteral("/orders/") + RouteLocation::encoded(orderId) + QStringLiteral("/bill"));
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("OrderBillingScreen"));
+        QCOMPARE(router.currentPage()->screen.arguments, (QVariantMap{{"orderId", orderId}}));
     }
 
     void extraObjectReachesTheScreen()

@@ -16,6 +16,18 @@ RouteLocation RouteLocation::parse(const QString& location)
     return result;
 }
 
+QString RouteLocation::encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!'()*")));
+}
+
+RouteLocation& RouteLocation::with(const QString& key, const QString& value)
+{
+    // Given encoded, a "%" in the value is not taken for the start of an escape.
+    query.addQueryItem(encoded(key), encoded(value));
+    return *this;
+}
+
 QString RouteLocation::full() const
 {
     const QString query = this->query.toString(QUrl::FullyEncoded);

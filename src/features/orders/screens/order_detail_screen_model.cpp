@@ -1,14 +1,12 @@
 #include "features/orders/screens/order_detail_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/routing/route_location.h"
 #include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/permissions/services/refusal_text.h"
 #include "features/tables/services/table_service.h"
-
-#include <QUrl>
-#include <cmath>
 
 namespace {
 const QString detailOrdersRoute = QStringLiteral("/orders");
@@ -59,11 +57,6 @@ QVariantMap headRow(const QString& label, const QString& value)
 QVariantMap menuEntry(const QString& key, const QString& text, bool danger)
 {
     return {{QStringLiteral("key"), key}, {QStringLiteral("text"), text}, {QStringLiteral("danger"), danger}};
-}
-
-QString queryPair(const QString& name, const QString& value)
-{
-    return name + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 }  // namespace
 
@@ -258,20 +251,20 @@ void OrderDetailScreenModel::handleAction(const QString& action)
             say(PermissionCenter::deniedActionMessage(detailOrdersRoute, PermissionAction::update), SnackBarTone::error);
             return;
         }
-        QStringList query{queryPair(QStringLiteral("orderId"), m_order->id),
-                          queryPair(QStringLiteral("orderNumber"), QString::number(m_order->orderNumber))};
+        RouteLocation next{QStringLiteral("/orders/new"), {}};
+        next.with(QStringLiteral("orderId"), m_order->id)
+            .with(QStringLiteral("orderNumber"), QString::number(m_order->orderNumber));
         if (m_order->tableId)
-            query.append(queryPair(QStringLiteral("tableId"), *m_order->tableId));
+            next.with(QStringLiteral("tableId"), *m_order->tableId);
         if (m_order->tableName)
-            query.append(queryPair(QStringLiteral("tableName"), *m_order->tableName));
-        emit pushRequested(QStringLiteral("/orders/new?") + query.join(QLatin1Char('&')));
+            next.with(QStringLiteral("tableName"), *m_order->tableName);
+        emit pushRequested(next.full());
     } else if (action == QStringLiteral("generate_bill")) {
         if (!billing.canCreate) {
             say(PermissionCenter::deniedActionMessage(detailBillingRoute, PermissionAction::create), SnackBarTone::error);
             return;
         }
-        emit pushRequested(QStringLiteral("/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(m_order->id)) +
-                           QStringLiteral("/bill"));
+        emit pushRequested(QStringLiteral("/orders/") + RouteLocation::encoded(m_order->id) + QStringLiteral("/bill"));
     } else if (action == QStringLiteral("cancel")) {
         if (!orders.canDelete) {
             say(PermissionCenter::deniedActionMessage(detailOrdersRoute, PermissionAction::delete_), SnackBarTone::error);
@@ -316,7 +309,7 @@ void OrderDetailScreenModel::startNewOrderForTable()
     if (!showsTableActions())
         return;
     freeTable();
-    emit replaceRequested(QStringLiteral("/orders/new?") + queryPair(QStringLiteral("tableId"), m_tableId));
+    emit replaceRequested(RouteLocation{QStringLiteral("/orders/new"), {}}.with(QStringLiteral("tableId"), m_tableId).full());
 }
 
 void OrderDetailScreenModel::markTableAvailable()

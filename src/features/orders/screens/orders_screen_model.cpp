@@ -1,10 +1,9 @@
 #include "features/orders/screens/orders_screen_model.h"
 
 #include "app/app_context.h"
+#include "core/routing/route_location.h"
 #include "core/utils/formatters.h"
 #include "features/permissions/services/permission_center.h"
-
-#include <cmath>
 
 namespace {
 const QString route = QStringLiteral("/orders");
@@ -148,13 +147,10 @@ QString OrdersScreenModel::ageOf(const QVariant& value) const
 {
     if (!m_clock)
         return {};
-    const qint64 minutes = orderFrom(value).elapsedMicroseconds(*m_clock) / 60'000'000;
-    if (minutes < 60)
-        return QString::number(minutes) + QStringLiteral("m ago");
-    return QStringLiteral("%1h %2m ago").arg(minutes / 60).arg(minutes % 60);
+    return Formatters::elapsedMinutes(orderFrom(value).elapsedMicroseconds(*m_clock) / 60'000'000) + QStringLiteral(" ago");
 }
 
 QString OrdersScreenModel::pathOf(const QString& orderId)
 {
-    return QStringLiteral("/orders/") + orderId;
+    return QStringLiteral("/orders/") + RouteLocation::encoded(orderId);
 }

@@ -3,10 +3,10 @@
 #include "app/app_context.h"
 #include "core/async/unobserved.h"
 #include "core/design/responsive_helper.h"
+#include "core/routing/route_location.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/tables/services/table_service.h"
 
-#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -17,12 +17,6 @@ constexpr TableStatus tableStatuses[] = {TableStatus::available, TableStatus::oc
 QVariantMap tableMenuEntry(const QString& key, const QString& text, const QString& icon)
 {
     return {{QStringLiteral("key"), key}, {QStringLiteral("text"), text}, {QStringLiteral("icon"), icon}};
-}
-
-// As a browser's encodeURIComponent: only letters, digits and -_.!~*'() stay as they are.
-QString uriComponent(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("!'()*")));
 }
 }  // namespace
 
@@ -353,14 +347,17 @@ void TablesScreenModel::deleteTable(const QString& tableId)
 
 QString TablesScreenModel::newOrderPath(const TableModel& table)
 {
-    return QStringLiteral("/orders/new?tableId=") + uriComponent(table.id) + QStringLiteral("&tableName=") +
-           uriComponent(table.displayName());
+    return RouteLocation{QStringLiteral("/orders/new"), {}}
+        .with(QStringLiteral("tableId"), table.id)
+        .with(QStringLiteral("tableName"), table.displayName())
+        .full();
 }
 
 QString TablesScreenModel::orderPath(const TableModel& table)
 {
-    return QStringLiteral("/orders/") + uriComponent(table.currentOrderId.value_or(QString())) +
-           QStringLiteral("?tableId=") + uriComponent(table.id);
+    return RouteLocation{QStringLiteral("/orders/") + RouteLocation::encoded(table.currentOrderId.value_or(QString())), {}}
+        .with(QStringLiteral("tableId"), table.id)
+        .full();
 }
 
 QString TablesScreenModel::noOrderText(const TableModel& table)
