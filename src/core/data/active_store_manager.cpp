@@ -9,7 +9,8 @@ std::optional<QString> ActiveStoreManager::storeId() const
 {
     if (m_database.isDemo())
         return QString::fromLatin1(demoStoreId);
-    if (m_chosenStoreId && !m_chosenStoreId->isEmpty())
+    // The demo store lives only in a demo's memory: a choice of it left over from one is none.
+    if (m_chosenStoreId && !m_chosenStoreId->isEmpty() && *m_chosenStoreId != QLatin1String(demoStoreId))
         return m_chosenStoreId;
     return signedInUserId();
 }

@@ -23,7 +23,8 @@ public:
     const std::optional<QString>& chosenStoreId() const { return m_chosenStoreId; }
     void setChosenStoreId(std::optional<QString> storeId) { m_chosenStoreId = std::move(storeId); }
 
-    // The demo store during a demo, else the chosen store, else the signed-in user's own.
+    // The demo store during a demo, else the chosen store, else the signed-in user's own. Outside
+    // a demo no choice is the demo store.
     std::optional<QString> storeId() const;
     // "users/<store id>", or empty when there is no store: services then read nothing and
     // write nothing.

@@ -21,7 +21,8 @@ QString CurrentHotelIdProvider::build(ProviderRef ref)
         return QString::fromLatin1(ActiveStoreManager::demoStoreId);
     const KeyValueStore* preferences = ref.service<OfflineStorageService>().preferences();
     const QString stored = preferences ? preferences->string(QString::fromLatin1(lastHotelKey)).value_or(QString()) : QString();
-    if (stored.isEmpty())
+    // The store last opened in a demo is not one to go back to outside it.
+    if (stored.isEmpty() || stored == QLatin1String(ActiveStoreManager::demoStoreId))
         return {};
     ref.service<ActiveStoreManager>().setChosenStoreId(stored);
     // The scope's keys change after this build, not inside it.

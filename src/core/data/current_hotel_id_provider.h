@@ -4,8 +4,8 @@
 #include <QString>
 
 // The chosen store as the screens see it; empty for none. Starts as the demo store during a
-// demo, else as "last_hotel_id" (which it also hands to the active store), and afterwards
-// changes only through choose().
+// demo, else as "last_hotel_id" (which it also hands to the active store) unless that is the
+// demo store, and afterwards changes only through choose().
 class CurrentHotelIdProvider : public Provider<QString>
 {
 public:

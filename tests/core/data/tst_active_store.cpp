@@ -45,6 +45,10 @@ private slots:
         QTest::newRow("empty choice is no choice") << false << OptionalText("") << OptionalText("u1")
                                                    << OptionalText("u1") << "users/u1";
         QTest::newRow("user alone") << false << none << OptionalText("u1") << OptionalText("u1") << "users/u1";
+        QTest::newRow("a demo's choice left over is no choice") << false << demo << OptionalText("u1") << OptionalText("u1")
+                                                                << "users/u1";
+        QTest::newRow("a demo's choice left over, nobody signed in") << false << demo << none << none << "";
+        QTest::newRow("the demo's choice in the demo") << true << demo << none << demo << "users/demo_restaurant";
         QTest::newRow("nobody signed in") << false << none << none << none << "";
         QTest::newRow("empty choice, nobody signed in") << false << OptionalText("") << none << none << "";
     }

@@ -74,6 +74,21 @@ private slots:
         QCOMPARE(s.device.stored().value("last_hotel_id"), QVariant("u1"));
     }
 
+    // The demo store opened in a demo is kept as the last store; outside a demo it is no
+    // store to go back to, and the user's own is the one the app works on.
+    void theDemoStoreIsNotRestoredOutsideADemo()
+    {
+        AuthSession s({{"last_hotel_id", "demo_restaurant"}});
+        s.identity.setCurrentUser(identityUser(hotelUid, "asha@spice.in"));
+        s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", hotelUid}});
+        s.put("user_hotels/u1/hotels/u1", hotelEntry("Spice Route", "owner"));
+        s.start();
+        const ProviderHandle<CurrentHotelIdProvider> chosen = s.context->providers().watch<CurrentHotelIdProvider>();
+        QCOMPARE(chosen->value(), QString());
+        QVERIFY(!s.context->activeStore().chosenStoreId());
+        QCOMPARE(s.context->activeStore().storeId(), std::optional<QString>(hotelUid));
+    }
+
     void duringADemoTheListIsTheDemoStore()
     {
         AuthSession s;

@@ -46,9 +46,7 @@ QCoro::Task<> UserMetricsService::trackActivity()
         if (const IdentityService::MaybeUser user = m_identity->currentUser())
             target = user->uid;
     }
-    // The demo store lives only in the demo's memory: a choice left over from a demo is not a
-    // store of the cloud.
-    if (target.isEmpty() || target == QLatin1String(ActiveStoreManager::demoStoreId))
+    if (target.isEmpty())
         co_return;
     try {
         const Database db = m_database.database();

@@ -215,6 +215,7 @@ private slots:
         QVERIFY(activity.value("lastActiveAt").canConvert<Timestamp>());
     }
 
+    // A demo's choice left over outside it is no choice: the user's own store is the active one.
     void theDemoStoreIsNeverStampedInTheCloud()
     {
         DiagnosticsFixture f;
@@ -222,7 +223,7 @@ private slots:
         f.context->activeStore().setChosenStoreId(QString::fromLatin1(ActiveStoreManager::demoStoreId));
         awaitTask(f.context->diagnostics().metrics.trackActivity());
         QVERIFY(!f.document("users/demo_restaurant"));
-        QVERIFY(!f.document("users/u1").has_value() || !f.document("users/u1")->contains("activity"));
+        QVERIFY(f.document("users/u1")->value("activity").toMap().contains("lastActiveAt"));
     }
 };
 
