@@ -2,8 +2,6 @@
 
 #include "core/utils/formatters.h"
 
-#include <cmath>
-
 GuestRow GuestRow::of(const CustomerModel& customer)
 {
     GuestRow row;

@@ -2,8 +2,6 @@
 
 #include "core/utils/formatters.h"
 
-#include <cmath>
-
 namespace {
 
 QString badgeOr(DietaryTag tag, const QString& fallback)

@@ -7,9 +7,6 @@
 #include "features/billing/models/cart_state.h"
 #include "models/record_qml.h"
 
-#include <cmath>
-
-
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService& checkout, QObject* parent)
     : ScreenModel(parent), m_till(context), m_sale(context, checkout, nullptr, PaymentModalModel::Surface::desktopPanel),
       m_products(context.providers().watch<ProductsProvider>()),

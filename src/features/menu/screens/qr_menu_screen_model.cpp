@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QUrl>
 
-#include <cmath>
-
 QrMenuScreenModel::QrMenuScreenModel(QObject* parent) : RightsPageModel(QrMenuService::route, parent) {}
 
 QrMenuScreenModel::QrMenuScreenModel(AppContext& context, QObject* parent) : QrMenuScreenModel(parent)

@@ -3,8 +3,6 @@
 #include "app/app_context.h"
 #include "core/utils/formatters.h"
 
-#include <cmath>
-
 ComboBuilderScreenModel::ComboBuilderScreenModel(QObject* parent) : CataloguePageModel(parent) {}
 
 ComboBuilderScreenModel::ComboBuilderScreenModel(AppContext& context, QObject* parent) : ComboBuilderScreenModel(parent)
@@ -23,7 +21,6 @@ void ComboBuilderScreenModel::attach(AppContext* context)
     connect(m_list.get(), &ProviderBase::changed, this, [this] { showList(*m_list, m_combos); });
     showList(*m_list, m_combos);
 }
-
 
 QString ComboBuilderScreenModel::notice() const
 {

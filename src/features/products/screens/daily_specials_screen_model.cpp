@@ -3,8 +3,6 @@
 #include "app/app_context.h"
 #include "core/utils/formatters.h"
 
-#include <cmath>
-
 namespace {
 QCoro::Task<> flagged(std::shared_ptr<ProductsService> service, QString id, QVariantMap fields)
 {
@@ -35,7 +33,6 @@ void DailySpecialsScreenModel::attach(AppContext* context)
     connect(m_list.get(), &ProviderBase::changed, this, [this] { showList(*m_list, m_products); });
     showList(*m_list, m_products);
 }
-
 
 QString DailySpecialsScreenModel::notice() const
 {
