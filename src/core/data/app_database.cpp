@@ -8,7 +8,13 @@ AppDatabase::AppDatabase(Clock& clock, std::shared_ptr<DatabaseEngine> cloud)
 {
 }
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase()
+{
+    // A write still queued may hold the demo database past its owner, and the clock it stamps
+    // with goes with the owner: once closed, the write fails instead of reading it.
+    if (m_demo)
+        m_demo->close();
+}
 
 Database AppDatabase::database() const
 {

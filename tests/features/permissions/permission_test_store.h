@@ -54,11 +54,13 @@ public:
     }
 
     // Writes the code under test left running (stock lowered after a sale) finish while this
-    // store's clock still exists.
+    // store's clock still exists; one still queued after that fails on the closed stand-in
+    // instead of reading the clock.
     ~PermissionTestStore()
     {
         for (int round = 0; round < 10; ++round)
             QCoreApplication::processEvents();
+        m_cloud->close();
     }
 
     AppContext& context() { return m_context; }

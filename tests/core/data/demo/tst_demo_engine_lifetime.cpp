@@ -1,3 +1,5 @@
+#include "core/data/app_database.h"
+#include "core/data/db/app_field_value.h"
 #include "core/data/demo/local_demo_database.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -54,6 +56,46 @@ private slots:
 
         QTRY_VERIFY(watched->isDone());
         QCOMPARE(watched->errorText(), QString("This demo session has ended."));
+        QCoreApplication::processEvents();
+    }
+
+    // The write's caller holds the database (a suspended coroutine's reference), so it outlives
+    // its owner and the owner's clock: its turn comes later and fails without reading the clock.
+    void ownerGoesWhileAReferenceHoldsTheDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("set") << "set";
+        QTest::newRow("batch") << "batch";
+        QTest::newRow("transaction") << "transaction";
+    }
+
+    void ownerGoesWhileAReferenceHoldsTheDatabase()
+    {
+        QFETCH(QString, kind);
+        auto clock = std::make_unique<FakeClock>();
+        auto owner = std::make_unique<AppDatabase>(*clock, nullptr);
+        const Database db(owner->beginDemo());
+        const DocumentReference reference = db.doc("docs/d");
+        const QVariantMap data{{"at", AppFieldValue::serverTimestamp(db)}};
+        const auto start = [&]() -> QCoro::Task<> {
+            if (kind == "set")
+                return reference.set(data);
+            if (kind == "batch") {
+                WriteBatch batch = db.batch();
+                batch.set(reference, data);
+                return batch.commit();
+            }
+            return db.runTransaction([reference, data](Transaction& transaction) -> QCoro::Task<> {
+                transaction.set(reference, data);
+                co_return;
+            });
+        };
+        TaskProbe<void> queued(start());
+        owner.reset();
+        clock.reset();
+
+        QTRY_VERIFY(queued.isDone());
+        QCOMPARE(queued.errorText(), QString("This demo session has ended."));
         QCoreApplication::processEvents();
     }
 
