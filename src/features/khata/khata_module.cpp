@@ -4,7 +4,7 @@
 
 KhataModule::KhataModule(CoreServices services)
     : m_loyalty(services.database, services.activeStore, services.guard, services.functions, services.clock),
-      m_customers(services.database, services.demoData, services.storage, services.guard, services.clock)
+      m_customers(services.database, services.demoData, services.storage, m_loyalty, services.guard, services.clock)
 {
 }
 

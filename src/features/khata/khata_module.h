@@ -32,9 +32,10 @@ public:
 
     static QList<ScreenDescriptor> screens();
 
-    // The saves of bills with offers or points, and their demo rules.
+    // The saves of bills with offers or points and of collections against credit bills, and
+    // their demo rules.
     const LoyaltyService& loyalty() const { return m_loyalty; }
-    // The credit customers' adds and edits.
+    // The credit customers' adds and edits, and the payments they make.
     const KhataService& customers() const { return m_customers; }
 
 private:

@@ -9,6 +9,7 @@
 #include "ledger_store.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/khata/khata_module.h"
+#include "core/data/storage/customer_ledger.h"
 
 #include <QTest>
 
@@ -34,7 +35,7 @@ class TestLoyaltyService : public QObject
     QVariantMap m_reply;
 
     AppContext& context() { return *m_active->context; }
-    CartNotifier& cart() { return context().cart(); }
+    CartNotifier& cart() { return context().billing().cart(); }
 
     // Checkout of the cart as it stands; the failure's text, or empty.
     QString checkout(PaymentMethod method = PaymentMethod::cash, double creditAmount = 0)
@@ -49,6 +50,16 @@ class TestLoyaltyService : public QObject
         sale.creditAmount = creditAmount;
         try {
             awaitTask(context().billing().checkout().completeBill(nullptr, sale));
+        } catch (...) {
+            return errorText(std::current_exception());
+        }
+        return {};
+    }
+
+    static QString errorOf(QCoro::Task<> task)
+    {
+        try {
+            awaitTask(std::move(task));
         } catch (...) {
             return errorText(std::current_exception());
         }
@@ -343,6 +354,127 @@ private slots:
         QCOMPARE(saveFailure(bill, credit), failure);
         // A refused save writes nothing.
         QCOMPARE(demoDoc("bills/" + billId).isEmpty(), !failure.isEmpty());
+    }
+
+    // A payment allocated to a credit bill is the loyalty service's to book: through the real
+    // composition it reaches the server's "collectLoyaltyCredit" with its six values, while
+    // the device's payment batch refuses it rather than book the money without the points.
+    void allocatedPaymentGoesToTheServer()
+    {
+        QCOMPARE(errorOf(context().khata().customers().recordPaymentAtomic(QString("bill_9"), QString("col_1"), "g1",
+                                                                           QString("part"), "upi", 75)),
+                 QString());
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().name, QString("collectLoyaltyCredit"));
+        const QVariantMap sent = m_calls.first().data;
+        QCOMPARE(sent.value("storeId").toString(), QString("store1"));
+        QCOMPARE(sent.value("customerId").toString(), QString("g1"));
+        QCOMPARE(sent.value("billId").toString(), QString("bill_9"));
+        QCOMPARE(sent.value("collectionId").toString(), QString("col_1"));
+        QCOMPARE(sent.value("amount").toDouble(), 75.0);
+        QCOMPARE(sent.value("paymentMode").toString(), QString("upi"));
+        QCOMPARE(sent.value("note").toString(), QString("part"));
+
+        QCOMPARE(errorOf(context().offlineStorage().recordPaymentAtomic(QString("bill_9"), QString("col_2"), "g1",
+                                                                        std::nullopt, "upi", 75)),
+                 CustomerLedger::creditBillRefused);
+        QCOMPARE(errorOf(context().khata().customers().recordPaymentAtomic(QString("bill_9"), std::nullopt, "g1",
+                                                                           std::nullopt, "upi", 75)),
+                 CustomerLedger::collectionIdRequired);
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_store->stored("users/store1/customers/g1")->value("balance").toDouble(), 0.0);
+    }
+
+    void allocatedPaymentNeedsTheLedgerRight()
+    {
+        StoreMember member = memberRecord(StoreRole::staff);
+        member.permissionMode = PermissionMode::customOnly;
+        member.permissions = PermissionMap{{"/khata", {"view"}}};
+        m_store->seed("users/store1/members/member1", member.toFirestore());
+        m_store->user.uid = "member1";
+        QVERIFY(errorOf(context().khata().customers().recordPaymentAtomic(QString("bill_9"), QString("col_1"), "g1",
+                                                                          std::nullopt, "cash", 75))
+                    .startsWith("You do not have permission"));
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    // During a demo the collection is booked locally: the payment entry, the bill's collected
+    // amount and the balance at once, the bill's points with its last rupee, and a repeat of a
+    // collection id books nothing more.
+    void demoCollectionEarnsThePointsWithTheLastRupee()
+    {
+        startDemo();
+        BillModel bill = demoBill("bill_collect");
+        bill.paymentMethod = PaymentMethod::udhar;
+        QCOMPARE(saveFailure(bill, 300), QString());
+        const double balance = demoDoc("customers/customers_0001").value("balance").toDouble();
+        const KhataService& ledger = context().khata().customers();
+
+        QCOMPARE(errorOf(ledger.recordPaymentAtomic(QString("bill_collect"), QString("col_a"), "customers_0001",
+                                                    QString("first"), "cash", 100)),
+                 QString());
+        QCOMPARE(demoDoc("customers/customers_0001").value("balance").toDouble(), balance - 100);
+        QCOMPARE(demoDoc("bills/bill_collect").value("demoCreditCollected").toDouble(), 100.0);
+        const QVariantMap entry = demoDoc("transactions/col_a");
+        QCOMPARE(entry.value("type").toString(), QString("payment"));
+        QCOMPARE(entry.value("amount").toDouble(), 100.0);
+        QCOMPARE(entry.value("billId").toString(), QString("bill_collect"));
+        QCOMPARE(entry.value("note").toString(), QString("first"));
+        QCOMPARE(entry.value("paymentMode").toString(), QString("cash"));
+        QCOMPARE(demoDoc("loyaltyCustomers/customers_0001").value("points").toLongLong(), qint64(100));
+
+        QCOMPARE(errorOf(ledger.recordPaymentAtomic(QString("bill_collect"), QString("col_a"), "customers_0001",
+                                                    std::nullopt, "cash", 100)),
+                 QString());
+        QCOMPARE(demoDoc("customers/customers_0001").value("balance").toDouble(), balance - 100);
+
+        QCOMPARE(errorOf(ledger.recordPaymentAtomic(QString("bill_collect"), QString("col_b"), "customers_0001",
+                                                    std::nullopt, "upi", 200)),
+                 QString());
+        QCOMPARE(demoDoc("customers/customers_0001").value("balance").toDouble(), balance - 300);
+        const QVariantMap guest = demoDoc("loyaltyCustomers/customers_0001");
+        QCOMPARE(guest.value("points").toLongLong(), qint64(103));   // 300 / 100
+        QCOMPARE(guest.value("visits").toLongLong(), qint64(1));
+        QCOMPARE(guest.value("lifetimeSpend").toDouble(), 300.0);
+        const QVariantMap earned = demoDoc("loyaltyLedger/collection_bill_collect");
+        QCOMPARE(earned.value("kind").toString(), QString("earn"));
+        QCOMPARE(earned.value("earned").toLongLong(), qint64(3));
+        QCOMPARE(earned.value("spend").toDouble(), 300.0);
+    }
+
+    void demoCollectionRefuses_data()
+    {
+        QTest::addColumn<QString>("billId");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("failure");
+        const QString guest = "customers_0001";
+        QTest::newRow("no such bill") << "bill_none" << guest << 10.0 << LoyaltyService::notCustomersCreditBill;
+        QTest::newRow("another guest's") << "bill_refuse_credit" << "customers_0002" << 10.0
+                                         << LoyaltyService::notCustomersCreditBill;
+        QTest::newRow("a cash bill") << "bill_refuse_cash" << guest << 10.0 << LoyaltyService::notCustomersCreditBill;
+        QTest::newRow("over what remains") << "bill_refuse_credit" << guest << 300.01 << LoyaltyService::overRemaining;
+        QTest::newRow("nothing") << "bill_refuse_credit" << guest << 0.0 << LoyaltyService::overRemaining;
+        QTest::newRow("all of it") << "bill_refuse_credit" << guest << 300.0 << QString();
+    }
+
+    void demoCollectionRefuses()
+    {
+        QFETCH(QString, billId);
+        QFETCH(QString, customer);
+        QFETCH(double, amount);
+        QFETCH(QString, failure);
+        startDemo();
+        BillModel credit = demoBill("bill_refuse_credit");
+        credit.paymentMethod = PaymentMethod::udhar;
+        putDemo("bills/bill_refuse_credit", credit.toFirestore());
+        putDemo("bills/bill_refuse_cash", demoBill("bill_refuse_cash").toFirestore());
+        const QString collectionId = QStringLiteral("col_") + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_');
+        QCOMPARE(errorOf(context().khata().customers().recordPaymentAtomic(billId, collectionId, customer, std::nullopt,
+                                                                           "cash", amount)),
+                 failure);
+        // A refused collection writes nothing.
+        QCOMPARE(demoDoc("transactions/" + collectionId).isEmpty(), !failure.isEmpty());
     }
 
     void creditSaleShowsTheNewBalance()

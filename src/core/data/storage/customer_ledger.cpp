@@ -108,20 +108,22 @@ QCoro::Task<> CustomerLedger::addCreditAtomic(const QString& customerId, const s
     co_await commitLedgerBatch(path, customerId, amount, entry, QStringLiteral("addCreditAtomic timeout, queued"));
 }
 
+void CustomerLedger::refuseCreditBillCollection(const std::optional<QString>& creditBillId,
+                                                const std::optional<QString>& collectionId)
+{
+    if (!creditBillId || creditBillId->isEmpty())
+        return;
+    if (!collectionId || collectionId->isEmpty())
+        throw std::invalid_argument(collectionIdRequired.toStdString());
+    throw std::invalid_argument(creditBillRefused.toStdString());
+}
+
 QCoro::Task<> CustomerLedger::recordPaymentAtomic(const std::optional<QString>& creditBillId,
                                                   const std::optional<QString>& collectionId, const QString& customerId,
                                                   const std::optional<QString>& note, const QString& paymentMode,
                                                   double amount)
 {
-    if (creditBillId && !creditBillId->isEmpty()) {
-        if (!collectionId || collectionId->isEmpty())
-            throw std::invalid_argument("Allocated collections require a retry-safe collection ID.");
-        if (!m_context.collaborators().loyaltyCollectCredit)
-            throw std::runtime_error("Credit-bill collections need the loyalty service.");
-        const CreditCollection collection{*creditBillId, *collectionId, customerId, note, paymentMode, amount};
-        co_await m_context.collaborators().loyaltyCollectCredit(collection);
-        co_return;
-    }
+    refuseCreditBillCollection(creditBillId, collectionId);
     const QString path = m_context.storeForWrite(QStringLiteral("the payment was not recorded"));
     const TransactionModel entry =
         ledgerEntry(customerId, TransactionType::payment, amount, note.value_or(paymentMode), paymentMode);

@@ -18,6 +18,16 @@ class CustomerLedger
 public:
     explicit CustomerLedger(StorageContext& context) : m_context(context) {}
 
+    static inline const QString collectionIdRequired =
+        QStringLiteral("Allocated collections require a retry-safe collection ID.");
+    static inline const QString creditBillRefused =
+        QStringLiteral("Collections against a credit bill are recorded through the credit ledger service.");
+    // A payment allocated to a credit bill moves the bill's loyalty points with it, which the
+    // loyalty service books (through its cloud function, or its demo rules); the device store
+    // refuses one rather than book half of it.
+    static void refuseCreditBillCollection(const std::optional<QString>& creditBillId,
+                                           const std::optional<QString>& collectionId);
+
     QCoro::Task<> saveCustomer(const CustomerModel& customer);
     QCoro::Task<> deleteCustomer(const QString& customerId);
     QCoro::Task<> addCreditAtomic(const QString& customerId, const std::optional<QString>& note, double amount);

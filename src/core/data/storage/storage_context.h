@@ -17,17 +17,6 @@ class AppDatabase;
 class Clock;
 class KeyValueStore;
 
-// A payment that settles one credit bill of the loyalty programme, handed to the loyalty service.
-struct CreditCollection
-{
-    QString creditBillId;
-    QString collectionId;
-    QString customerId;
-    std::optional<QString> note;
-    QString paymentMode;
-    double amount = 0;
-};
-
 // What every part of the device's storage of store data stands on: the device store, the
 // clock, the database in use and the active store (both asked again at every operation), the
 // usage counters and the services its writes ask and report to.
@@ -52,8 +41,6 @@ public:
         QPointer<SyncStatusService> syncStatus;
         // The mutation guard: completes when the signed-in member may, else fails with the refusal.
         std::function<QCoro::Task<>(const QString& route, PermissionAction action)> requireAction;
-        // The loyalty service, for credit-bill collections.
-        std::function<QCoro::Task<>(const CreditCollection& collection)> loyaltyCollectCredit;
     };
 
     StorageContext(KeyValueStore& device, Clock& clock, const AppDatabase& database,

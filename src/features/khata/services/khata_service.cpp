@@ -6,6 +6,7 @@
 #include "core/data/offline_storage_service.h"
 #include "core/services/demo/demo_data_service.h"
 #include "core/utils/identifiers.h"
+#include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 
 namespace {
@@ -38,4 +39,17 @@ QCoro::Task<> KhataService::updateCustomer(CustomerModel customer) const
         co_await m_demoData.updateCustomer(customer);
     else
         co_await m_storage.saveCustomer(customer);
+}
+
+QCoro::Task<> KhataService::recordPaymentAtomic(std::optional<QString> creditBillId, std::optional<QString> collectionId,
+                                                QString customerId, std::optional<QString> note, QString paymentMode,
+                                                double amount) const
+{
+    if (creditBillId && !creditBillId->isEmpty()) {
+        LoyaltyService::CreditCollection collection{*creditBillId, collectionId.value_or(QString()), customerId, note,
+                                                    paymentMode, amount};
+        co_await m_loyalty.collectCredit(std::move(collection));
+        co_return;
+    }
+    co_await m_storage.recordPaymentAtomic(std::nullopt, std::nullopt, customerId, note, paymentMode, amount);
 }

@@ -3,10 +3,12 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 
 class AppDatabase;
 class Clock;
 class DemoDataService;
+class LoyaltyService;
 class ModuleMutationGuard;
 class OfflineStorageService;
 
@@ -17,19 +19,27 @@ class KhataService
 {
 public:
     KhataService(const AppDatabase& database, DemoDataService& demoData, OfflineStorageService& storage,
-                 const ModuleMutationGuard& guard, const Clock& clock)
-        : m_database(database), m_demoData(demoData), m_storage(storage), m_guard(guard), m_clock(clock) {}
+                 const LoyaltyService& loyalty, const ModuleMutationGuard& guard, const Clock& clock)
+        : m_database(database), m_demoData(demoData), m_storage(storage), m_loyalty(loyalty), m_guard(guard),
+          m_clock(clock) {}
 
     // The new customer's id. The record's id, `createdAt`, `updatedAt` and last activity are
     // not taken outside a demo: the customer is new as of now.
     QCoro::Task<QString> addCustomer(CustomerModel customer) const;
     // Writes the whole record, balance included, over the customer with its id.
     QCoro::Task<> updateCustomer(CustomerModel customer) const;
+    // Money a customer pays back. Allocated to one of the customer's credit bills (a collection
+    // id required, so a retry books it once) it goes to the loyalty service, which books the
+    // payment and the bill's points together; otherwise the device's payment batch writes it.
+    QCoro::Task<> recordPaymentAtomic(std::optional<QString> creditBillId, std::optional<QString> collectionId,
+                                      QString customerId, std::optional<QString> note, QString paymentMode,
+                                      double amount) const;
 
 private:
     const AppDatabase& m_database;
     DemoDataService& m_demoData;
     OfflineStorageService& m_storage;
+    const LoyaltyService& m_loyalty;
     const ModuleMutationGuard& m_guard;
     const Clock& m_clock;
 };

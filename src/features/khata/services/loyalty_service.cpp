@@ -5,6 +5,7 @@
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/transaction.h"
+#include "core/data/storage/customer_ledger.h"
 #include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
 #include "features/khata/models/loyalty_customer.h"
@@ -15,6 +16,7 @@
 #include "models/transaction_model.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <memory>
 
 namespace {
@@ -47,6 +49,25 @@ QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) cons
     data.insert(QStringLiteral("bill"), bill.toMap());
     data.insert(QStringLiteral("creditAmount"), creditAmount);
     co_await request(QStringLiteral("saveRewardBill"), std::move(data));
+}
+
+QCoro::Task<> LoyaltyService::collectCredit(CreditCollection collection) const
+{
+    if (collection.collectionId.isEmpty())
+        throw std::invalid_argument(CustomerLedger::collectionIdRequired.toStdString());
+    co_await m_guard.requireAction(QStringLiteral("/khata"), PermissionAction::update);
+    if (m_database.isDemo()) {
+        co_await collectDemoCredit(std::move(collection));
+        co_return;
+    }
+    QVariantMap data;
+    data.insert(QStringLiteral("customerId"), collection.customerId);
+    data.insert(QStringLiteral("billId"), collection.creditBillId);
+    data.insert(QStringLiteral("collectionId"), collection.collectionId);
+    data.insert(QStringLiteral("amount"), collection.amount);
+    data.insert(QStringLiteral("paymentMode"), collection.paymentMode);
+    data.insert(QStringLiteral("note"), collection.note ? QVariant(*collection.note) : QVariant());
+    co_await request(QStringLiteral("collectLoyaltyCredit"), std::move(data));
 }
 
 QString LoyaltyService::basePath() const
@@ -285,6 +306,81 @@ QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) 
             entry.createdAt = bill.createdAt;
             transaction.set(doc(QStringLiteral("transactions/credit_") + bill.id), entry.toFirestore());
         }
+    };
+    QCoro::Task<> run = db.runTransaction(rules);
+    co_await run;
+}
+
+QCoro::Task<> LoyaltyService::collectDemoCredit(CreditCollection collection) const
+{
+    const QString base = basePath();
+    const Database db = m_database.database();
+    const Clock& clock = m_clock;
+    const auto doc = [db, base](const QString& path) { return db.doc(base + QLatin1Char('/') + path); };
+    const std::function<QCoro::Task<>(Transaction&)> rules = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
+        const DocumentReference entryDocument = doc(QStringLiteral("transactions/") + collection.collectionId);
+        if ((co_await transaction.get(entryDocument)).exists())
+            co_return;   // recorded before: a retry books nothing more
+
+        const DocumentReference billDocument = doc(QStringLiteral("bills/") + collection.creditBillId);
+        const DocumentSnapshot bill = co_await transaction.get(billDocument);
+        if (!bill.exists() || bill.data()->value(QStringLiteral("customerId")).toString() != collection.customerId
+            || bill.data()->value(QStringLiteral("paymentMethod")).toString() != QLatin1String("udhar"))
+            throw stateError(notCustomersCreditBill);
+        const QVariantMap billData = *bill.data();
+        const QVariant collectedValue = billData.contains(QStringLiteral("demoCreditCollected"))
+                                            ? billData.value(QStringLiteral("demoCreditCollected"))
+                                            : billData.value(QStringLiteral("loyaltyCreditCollected"));
+        const double collected = collectedValue.isValid() && !collectedValue.isNull() ? collectedValue.toDouble() : 0;
+        const double total = billData.value(QStringLiteral("total")).toDouble();
+        if (!std::isfinite(collection.amount) || collection.amount <= 0 || collection.amount > total - collected + 0.001)
+            throw std::invalid_argument(overRemaining.toStdString());
+
+        const QString loyaltyPath = QStringLiteral("loyaltyCustomers/") + collection.customerId;
+        const DocumentSnapshot loyaltySnapshot = co_await transaction.get(doc(loyaltyPath));
+        const DocumentSnapshot settingsDocument = co_await transaction.get(doc(QStringLiteral("loyaltySettings/program")));
+        LoyaltySettings settings;
+        if (settingsDocument.exists()) {
+            ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*settingsDocument.data());
+            if (!read)
+                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+            settings = read.take();
+        }
+
+        // The last rupee of a credit bill earns the points its sale did not.
+        if (collection.amount + collected >= total - 0.001 && loyaltySnapshot.exists() && settings.enabled) {
+            ReadResult<LoyaltyCustomer> enrolled = LoyaltyCustomer::fromMap(collection.customerId, *loyaltySnapshot.data());
+            if (!enrolled)
+                throw DatabaseError(DatabaseError::Kind::Internal, enrolled.error());
+            const qint64 earned = settings.pointsEarned(total, settings.multiplier(enrolled.value().lifetimeSpend));
+            transaction.update(doc(loyaltyPath),
+                               {{QStringLiteral("points"), AppFieldValue::increment(db, earned)},
+                                {QStringLiteral("lifetimeSpend"), AppFieldValue::increment(db, total)},
+                                {QStringLiteral("visits"), AppFieldValue::increment(db, qint64(1))},
+                                {QStringLiteral("lastVisitAt"), AppFieldValue::serverTimestamp(db)}});
+            transaction.set(doc(QStringLiteral("loyaltyLedger/collection_") + collection.creditBillId),
+                            {{QStringLiteral("customerId"), collection.customerId},
+                             {QStringLiteral("billId"), collection.creditBillId},
+                             {QStringLiteral("kind"), QStringLiteral("earn")},
+                             {QStringLiteral("points"), earned},
+                             {QStringLiteral("earned"), earned},
+                             {QStringLiteral("spend"), total},
+                             {QStringLiteral("visit"), qint64(1)},
+                             {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}});
+        }
+
+        TransactionModel entry;
+        entry.customerId = collection.customerId;
+        entry.type = TransactionType::payment;
+        entry.amount = collection.amount;
+        entry.billId = collection.creditBillId;
+        entry.note = collection.note;
+        entry.paymentMode = collection.paymentMode;
+        entry.createdAt = clock.now();
+        transaction.set(entryDocument, entry.toFirestore());
+        transaction.update(billDocument, {{QStringLiteral("demoCreditCollected"), collected + collection.amount}});
+        transaction.update(doc(QStringLiteral("customers/") + collection.customerId),
+                           {{QStringLiteral("balance"), AppFieldValue::increment(db, -collection.amount)}});
     };
     QCoro::Task<> run = db.runTransaction(rules);
     co_await run;

@@ -42,6 +42,22 @@ public:
     // Saving a bill that was saved before changes nothing.
     QCoro::Task<> saveBill(BillModel bill, double creditAmount = 0) const;
 
+    // A payment that settles (part of) one credit bill of the customer. The update right on
+    // "/khata"; live, the server's "collectLoyaltyCredit" books it, during a demo the same rules
+    // run in one transaction of the demo database. The collection id makes a repeat book nothing.
+    struct CreditCollection
+    {
+        QString creditBillId;
+        QString collectionId;
+        QString customerId;
+        std::optional<QString> note;
+        QString paymentMode;
+        double amount = 0;
+    };
+    static inline const QString notCustomersCreditBill = QStringLiteral("Select a credit bill belonging to this customer.");
+    static inline const QString overRemaining = QStringLiteral("Collection exceeds the remaining bill balance.");
+    QCoro::Task<> collectCredit(CreditCollection collection) const;
+
     // Live settings of the active store; an absent document gives the defaults.
     SnapshotStream<LoyaltySettings> settingsStream() const;
     // Live record of one enrolled customer; none while the customer is not enrolled.
@@ -61,6 +77,7 @@ private:
     QCoro::Task<QVariantMap> requestFor(QString storeId, QString functionName, QVariantMap data) const;
     QCoro::Task<QList<LoyaltyCustomer>> loadShared(QString storeId, std::optional<QString> customerId) const;
     QCoro::Task<> saveDemoBill(BillModel bill, double creditAmount) const;
+    QCoro::Task<> collectDemoCredit(CreditCollection collection) const;
 
     const AppDatabase& m_database;
     const ActiveStoreManager& m_activeStore;

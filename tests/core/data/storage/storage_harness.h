@@ -59,7 +59,6 @@ struct Till
     int deletes = 0;
     QList<std::pair<QString, PermissionAction>> guardChecks;
     QString guardRefusal;   // non-empty: the guard refuses with it
-    QList<CreditCollection> collections;
     OfflineStorageService service;
 
     Till(FakeClock& c, const StorageEngine& e, QVariantMap stored = {})
@@ -76,10 +75,6 @@ struct Till
             guardChecks.append({route, action});
             if (!guardRefusal.isEmpty())
                 throw std::runtime_error(guardRefusal.toStdString());
-            co_return;
-        };
-        collaborators.loyaltyCollectCredit = [this](const CreditCollection& collection) -> QCoro::Task<> {
-            collections.append(collection);
             co_return;
         };
         service.setCollaborators(std::move(collaborators));

@@ -137,15 +137,16 @@ private slots:
         QCOMPARE(m_till->writes, 0);
     }
 
-    void creditBillCollectionsNeedACollectionId_data()
+    void creditBillCollectionsAreNotBookedHere_data()
     {
         QTest::addColumn<QVariant>("collectionId");
         QTest::addColumn<QString>("error");
         QTest::newRow("none") << QVariant() << "Allocated collections require a retry-safe collection ID.";
         QTest::newRow("empty") << QVariant("") << "Allocated collections require a retry-safe collection ID.";
-        QTest::newRow("given") << QVariant("col_1") << "";
+        QTest::newRow("given") << QVariant("col_1")
+                               << "Collections against a credit bill are recorded through the credit ledger service.";
     }
-    void creditBillCollectionsNeedACollectionId()
+    void creditBillCollectionsAreNotBookedHere()
     {
         QFETCH(QVariant, collectionId);
         QFETCH(QString, error);
@@ -153,16 +154,6 @@ private slots:
         const std::optional<QString> id = collectionId.isValid() ? std::optional(collectionId.toString()) : std::nullopt;
         QCOMPARE(m_till->errorOf(m_till->service.recordPaymentAtomic(QString("bill_9"), id, "c1", QString("n"), "upi", 75)),
                  error);
-        QCOMPARE(m_till->collections.size(), error.isEmpty() ? 1 : 0);
-        if (error.isEmpty()) {
-            const CreditCollection& c = m_till->collections.first();
-            QCOMPARE(c.creditBillId, QStringLiteral("bill_9"));
-            QCOMPARE(c.collectionId, QStringLiteral("col_1"));
-            QCOMPARE(c.customerId, QStringLiteral("c1"));
-            QCOMPARE(c.note, std::optional<QString>("n"));
-            QCOMPARE(c.paymentMode, QStringLiteral("upi"));
-            QCOMPARE(c.amount, 75.0);
-        }
         QCOMPARE(balanceOf("c1"), 500.0);   // nothing booked here
         QVERIFY(m_till->readAll("transactions").isEmpty());
     }
