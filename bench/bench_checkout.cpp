@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "features/permissions/permissions_module.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ int main(int argc, char** argv)
     }
     auto receipts = std::make_shared<ByteReceipts>();
     CheckoutService& till = context.billing().checkout();
-    auto products = std::make_shared<ProductsService>(context.database(), context.mutationGuard(), context.clock(), true,
+    auto products = std::make_shared<ProductsService>(context.database(), context.permissions().guard(), context.clock(), true,
                                                       QStringLiteral("demo_restaurant"));
-    CartNotifier& cart = context.cart();
+    CartNotifier& cart = context.billing().cart();
 
     constexpr int sales = 1000;
     std::vector<double> checkout;

@@ -53,13 +53,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
     openDeviceStoreEarly(*context);
 
     Clock& clock = context->clock();
-    auto* services = new EngineServices(engine, clock);
-    services->platform = &platform;
-    services->demoSession = &context->auth();
-    services->preferences = &context->keyValueStore();
-    services->operatorEmails = context->deployment().operatorEmails;
-    services->primaryOperatorEmail = context->deployment().primaryOwnerEmail;
-    services->remote = context->remoteConfig();
+    auto* services = new EngineServices(engine);
 
     // The router's and the shells' sources read the chosen store and the PIN staff session from
     // the settings store, so they are made once it is open, behind the gates.
@@ -69,7 +63,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
         if (!services->shellSources)
             services->shellSources = new AppShellSources(*context, services);
     });
-    auto sequence = std::make_shared<StartupSequence>(clock, std::move(steps), services->remote);
+    auto sequence = std::make_shared<StartupSequence>(clock, std::move(steps), context->remoteConfig());
     ErrorSinks::setTargets({[sequence] { return sequence->cloudReady(); },
                             [context](std::exception_ptr error) { context->errorHandler().report(errorText(error)); },
                             [context](std::exception_ptr error) {
@@ -84,12 +78,7 @@ QUrl startWebAppWindow(QQmlEngine& engine, AppContext& webContext, const QString
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     webContext.attachTo(engine);
-    auto* services = new EngineServices(engine, webContext.clock());
-    services->demoSession = &webContext.auth();
-    services->preferences = &webContext.keyValueStore();
-    services->operatorEmails = webContext.deployment().operatorEmails;
-    services->primaryOperatorEmail = webContext.deployment().primaryOwnerEmail;
-    services->remote = webContext.remoteConfig();
+    auto* services = new EngineServices(engine);
     services->startLocation = location;
     services->redirectSources = new AppRedirectSources(webContext, services);
     services->shellSources = new AppShellSources(webContext, services);

@@ -16,11 +16,10 @@
 #include "core/services/sync/sync_status_service.h"
 #include "core/services/sync/write_retry_queue.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
-#include "features/billing/providers/cart_provider.h"
 #include "features/hotels/hotels_module.h"
 #include "features/khata/khata_module.h"
+#include "features/permissions/permissions_module.h"
 #include "features/permissions/services/demo_staff_link_service.h"
-#include "features/permissions/services/module_mutation_guard.h"
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
@@ -79,7 +78,6 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_database(std::make_unique<AppDatabase>(parts.clock, std::move(parts.cloudDatabase))),
       m_activeStore(std::make_unique<ActiveStoreManager>(*m_database)),
       m_demoData(std::make_unique<DemoDataService>(*m_database, m_clock, &DemoStaffLinkService::seededMember)),
-      m_demoStaffLinks(std::make_unique<DemoStaffLinkService>(*m_database, m_clock)),
       m_providers(std::make_unique<ProviderScope>(this)),
       m_offlineStorage(std::make_unique<OfflineStorageService>(m_keyValueStore, m_clock, *m_database, *m_activeStore)),
       m_connectivity(std::make_unique<ConnectivityService>()),
@@ -89,18 +87,18 @@ AppContext::AppContext(Parts parts, QObject* parent)
                                                           m_clock, *m_deployment)),
       m_writeRetryQueue(std::make_unique<WriteRetryQueue>(m_keyValueStore, *m_database, *m_connectivity,
                                                           m_diagnostics->errorLog, m_clock)),
-      m_mutationGuard(std::make_unique<ModuleMutationGuard>(*m_database, *m_activeStore, *m_offlineStorage)),
+      m_permissions(std::make_unique<PermissionsModule>(
+          PermissionsModule::CoreServices{*m_database, *m_activeStore, *m_offlineStorage})),
       m_printerStorage(std::make_unique<PrinterStorage>(m_keyValueStore)),
       m_printer(std::make_unique<ProviderHandle<PrinterProvider>>()),
       m_cloudFunctions(std::make_unique<CloudFunctionHelper>(*m_database, std::move(parts.cloudFunctions), m_clock)),
       m_khata(std::make_unique<KhataModule>(KhataModule::CoreServices{*m_database, *m_activeStore, *m_demoData,
-                                                                      *m_offlineStorage, *m_mutationGuard,
+                                                                      *m_offlineStorage, m_permissions->guard(),
                                                                       *m_cloudFunctions, m_clock})),
       m_hotels(std::make_unique<HotelsModule>(
           HotelsModule::CoreServices{*m_database, *m_activeStore, *m_cloudFunctions, m_clock, parts.identity})),
       m_colors(std::make_unique<AppColors>(nullptr)),
       m_systemColorScheme(parts.systemColorScheme),
-      m_cart(std::make_unique<ProviderHandle<CartNotifier>>(m_providers->watch<CartNotifier>())),
       m_urlLauncher(parts.sharing.urls),
       m_webApp(parts.webApp),
       m_webSession(parts.webSession),
@@ -116,7 +114,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
                                                         *m_database, m_clock, assets);
     }
     m_billing = std::make_unique<BillingModule>(BillingModule::CoreServices{
-        *m_database, *m_activeStore, m_clock, *m_mutationGuard, *m_offlineStorage, m_khata->loyalty(), **m_cart,
+        *m_database, *m_activeStore, m_clock, m_permissions->guard(), *m_offlineStorage, m_khata->loyalty(), *m_providers,
         m_printing ? &m_printing->printHelper() : nullptr,
         [this](const BillModel& bill) { reloadLedgerAfterSale(*m_providers, bill); },
         [this] { m_diagnostics->metrics.trackActivity(); }, m_documents, parts.sharing});
@@ -130,20 +128,24 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_files, m_clock, m_keyValueStore, *m_database, *m_activeStore, *m_connectivity, m_diagnostics->usage, parts.storage,
         isOperator, QDir(ImageSources::dataFolder())});
     m_staff = std::make_unique<StaffModule>(
-        StaffModule::CoreServices{*m_database, *m_activeStore, *m_mutationGuard, *m_demoStaffLinks, m_clock,
+        StaffModule::CoreServices{*m_database, *m_activeStore, m_permissions->guard(), m_clock,
                                   m_keyValueStore, *m_offlineStorage, *m_providers, parts.geolocation});
     m_admin = std::make_unique<AdminModule>(AdminModule::CoreServices{
-        *m_database, *m_activeStore, *m_mutationGuard, *m_cloudFunctions, *m_demoStaffLinks, *m_providers});
+        *m_database, *m_activeStore, m_permissions->guard(), *m_cloudFunctions, m_staff->demoLinks(), *m_providers});
     m_tables = std::make_unique<TablesModule>(
-        TablesModule::CoreServices{*m_database, *m_activeStore, *m_mutationGuard, m_clock, *m_providers});
+        TablesModule::CoreServices{*m_database, *m_activeStore, m_permissions->guard(), m_clock, *m_providers});
     m_orders = std::make_unique<OrdersModule>(OrdersModule::CoreServices{
-        *m_database, *m_activeStore, *m_mutationGuard, m_tables->tables(), m_diagnostics->errorLog, m_clock, *m_providers});
+        *m_database, *m_activeStore, m_permissions->guard(), m_tables->tables(), m_diagnostics->errorLog, m_clock, *m_providers});
     m_kitchen = std::make_unique<KitchenModule>(KitchenModule::CoreServices{m_printing.get(), m_clock});
     m_shellSnackBar = std::make_unique<SnackBarHost>();
     if (const Database cloud = m_database->cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics->setIdentity(parts.identity);
-    m_auth = std::make_unique<FirebaseAuthNotifier>(*this, parts.identity, parts.http, std::move(parts.session));
+    m_auth = std::make_unique<FirebaseAuthNotifier>(
+        FirebaseAuthNotifier::CoreServices{m_clock, *m_deployment, *m_database, *m_activeStore, *m_offlineStorage,
+                                           m_keyValueStore, *m_demoData, *m_providers, *m_cloudFunctions,
+                                           m_remoteConfig, m_webSession},
+        parts.identity, parts.http, std::move(parts.session));
     m_activeStore->setSignedInUserSource(m_auth.get());
     m_auth->setThemeReset([this] { m_providers->watch<ThemeSettingsNotifier>()->resetToDefault(); });
     m_onboarding = std::make_unique<OnboardingModule>(OnboardingModule::CoreServices{
@@ -152,7 +154,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
     collaborators.connectivity = m_connectivity.get();
     collaborators.syncStatus = m_syncStatus.get();
     collaborators.requireAction = [this](const QString& route, PermissionAction action) {
-        return m_mutationGuard->requireAction(route, action);
+        return m_permissions->guard().requireAction(route, action);
     };
     m_offlineStorage->setCollaborators(std::move(collaborators));
     UserUsageService& usage = m_diagnostics->usage;
@@ -200,7 +202,7 @@ void AppContext::provideServices()
     m_services->add(*m_database);
     m_services->add(*m_activeStore);
     m_services->add(*m_demoData);
-    m_services->add(*m_demoStaffLinks);
+    m_services->add(m_staff->demoLinks());
     m_services->add(*m_providers);
     m_services->add(*m_offlineStorage);
     m_services->add(*m_connectivity);
@@ -210,12 +212,14 @@ void AppContext::provideServices()
     m_services->add(m_diagnostics->errorLog);
     m_services->add(m_diagnostics->errorHandler);
     m_services->add(*m_writeRetryQueue);
-    m_services->add(std::as_const(*m_mutationGuard));
+    m_services->add(m_permissions->guard());
     m_services->add(std::as_const(*m_cloudFunctions));
     m_services->add(m_khata->loyalty());
     m_services->add(m_khata->customers());
     m_services->add(m_hotels->hotels());
     m_services->add(*m_auth);
+    m_services->add(static_cast<DemoSession&>(*m_auth));
+    m_services->add(*m_remoteConfig);
     m_services->add(*m_colors);
     m_services->add(m_billing->share());
     m_services->add(m_onboarding->onboarding());
@@ -292,11 +296,6 @@ ErrorLoggingService& AppContext::errorLog()
 ErrorHandler& AppContext::errorHandler()
 {
     return m_diagnostics->errorHandler;
-}
-
-CartNotifier& AppContext::cart()
-{
-    return **m_cart;
 }
 
 PrinterProvider& AppContext::printer()

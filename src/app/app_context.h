@@ -7,14 +7,12 @@ class AdminModule;
 class AppColors;
 class AppDatabase;
 class BillingModule;
-class CartNotifier;
 class Clock;
 class CloudFunctionHelper;
 class ConnectivityService;
 class Database;
 class DatabaseEngine;
 class DemoDataService;
-class DemoStaffLinkService;
 class DocumentsFolder;
 class ErrorHandler;
 class ErrorLoggingService;
@@ -25,10 +23,10 @@ class KeyValueStore;
 class KhataModule;
 class KitchenModule;
 class LocalWebApp;
-class ModuleMutationGuard;
 class OfflineStorageService;
 class OnboardingModule;
 class OrdersModule;
+class PermissionsModule;
 class PlatformRegistry;
 class PrinterProvider;
 class PrinterStorage;
@@ -91,8 +89,9 @@ public:
     // reach the sync status and the error log.
     void useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud);
     ActiveStoreManager& activeStore() { return *m_activeStore; }
-    // What feature services ask right before they write store data.
-    const ModuleMutationGuard& mutationGuard() const { return *m_mutationGuard; }
+    // The members' rights, with the check feature services ask right before they write store
+    // data.
+    PermissionsModule& permissions() { return *m_permissions; }
     // How the device stands with the cloud: the network, the sync interval and syncs, and the
     // writes not yet confirmed or refused.
     ConnectivityService& connectivity() { return *m_connectivity; }
@@ -114,8 +113,6 @@ public:
     PrinterProvider& printer();
     // The demo session's data: its seed, ledger mirror and feature writes.
     DemoDataService& demoData() { return *m_demoData; }
-    // The demo's staff and member pairs, which the member and staff writes go through in a demo.
-    DemoStaffLinkService& demoStaffLinks() { return *m_demoStaffLinks; }
     const CloudFunctionHelper& cloudFunctions() const { return *m_cloudFunctions; }
     // The credit ledger's services: the credit customers, the loyalty saves of bills with
     // offers or points, the referral code.
@@ -132,9 +129,7 @@ public:
     AppColors& colors() { return *m_colors; }
     // What a theme that follows the system follows; nullptr when the platform has none.
     SystemColorScheme* systemColorScheme() const { return m_systemColorScheme; }
-    // The one cart of the application, held here so it outlives every till screen.
-    CartNotifier& cart();
-    // The till's services: its one checkout, the coupons and the receipt printing.
+    // The till's services: its one cart and checkout, the coupons and the receipt printing.
     BillingModule& billing() { return *m_billing; }
     // A new owner's first steps: the checklist, the privacy consent and export, the survey.
     OnboardingModule& onboarding() { return *m_onboarding; }
@@ -142,7 +137,8 @@ public:
     ProductsModule& products() { return *m_products; }
     // The members: their live lists, invitations and changes.
     AdminModule& admin() { return *m_admin; }
-    // The PIN staff records, their sign-in on this device and its session.
+    // The PIN staff records, their sign-in on this device and its session, the demo's staff and
+    // member pairs.
     StaffModule& staff() { return *m_staff; }
     // The dining tables and the orders taken at them.
     TablesModule& tables() { return *m_tables; }
@@ -182,7 +178,6 @@ private:
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<ActiveStoreManager> m_activeStore;
     std::unique_ptr<DemoDataService> m_demoData;
-    std::unique_ptr<DemoStaffLinkService> m_demoStaffLinks;
     std::unique_ptr<ProviderScope> m_providers;
     std::unique_ptr<OfflineStorageService> m_offlineStorage;
     std::unique_ptr<ConnectivityService> m_connectivity;
@@ -190,7 +185,7 @@ private:
     std::unique_ptr<SyncStatusService> m_syncStatus;
     std::unique_ptr<DiagnosticsServices> m_diagnostics;
     std::unique_ptr<WriteRetryQueue> m_writeRetryQueue;
-    std::unique_ptr<ModuleMutationGuard> m_mutationGuard;
+    std::unique_ptr<PermissionsModule> m_permissions;
     std::unique_ptr<PrinterStorage> m_printerStorage;
     std::unique_ptr<PrintingServices> m_printing;
     // Released before the scope it lives in.
@@ -201,7 +196,6 @@ private:
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;
     SystemColorScheme* m_systemColorScheme;
-    std::unique_ptr<ProviderHandle<CartNotifier>> m_cart;
     UrlLauncher* m_urlLauncher;
     LocalWebApp* m_webApp;
     bool m_webSession;

@@ -1,5 +1,9 @@
 #include "app/app_router.h"
 #include "app/engine_services.h"
+#include "core/config/deployment_settings.h"
+#include "core/modules/service_set.h"
+#include "core/platform/key_value_store.h"
+#include "core/utils/clock.h"
 
 #include "router/app_routes.h"
 #include "router/redirect_sources.h"
@@ -26,7 +30,9 @@ AppRouter::AppRouter(RedirectSources& sources, KeyValueStore* preferences, Clock
 AppRouter* AppRouter::create(QQmlEngine* engine, QJSEngine*)
 {
     EngineServices* services = EngineServices::of(engine);
-    Q_ASSERT(services && services->redirectSources);
-    return new AppRouter(*services->redirectSources, services->preferences, services->clock,
-                         {services->operatorEmails, services->primaryOperatorEmail}, services->startLocation);
+    const ServiceSet* context = ServiceSet::of(engine);
+    Q_ASSERT(services && services->redirectSources && context);
+    const DeploymentSettings& deployment = context->get<const DeploymentSettings>();
+    return new AppRouter(*services->redirectSources, context->find<KeyValueStore>(), context->get<Clock>(),
+                         {deployment.operatorEmails, deployment.primaryOwnerEmail}, services->startLocation);
 }

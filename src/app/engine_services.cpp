@@ -2,7 +2,7 @@
 
 #include <QQmlEngine>
 
-EngineServices::EngineServices(QQmlEngine& engine, Clock& clockRef) : QObject(&engine), clock(clockRef)
+EngineServices::EngineServices(QQmlEngine& engine) : QObject(&engine)
 {
 }
 

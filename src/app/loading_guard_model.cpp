@@ -3,6 +3,7 @@
 #include "app/engine_services.h"
 
 #include "core/async/clock_timer.h"
+#include "core/modules/service_set.h"
 #include "router/redirect_sources.h"
 #include "router/router.h"
 
@@ -25,11 +26,13 @@ void LoadingGuardModel::attach(AppContext*)
 {
     QQmlEngine* engine = qmlEngine(this);
     EngineServices* services = EngineServices::of(engine);
-    if (!services || !services->redirectSources)
+    const ServiceSet* context = ServiceSet::of(engine);
+    Clock* clock = context ? context->find<Clock>() : nullptr;
+    if (!services || !services->redirectSources || !clock)
         return;
     AppRouter* appRouter = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"));
     if (appRouter)
-        follow(*services->redirectSources, appRouter->router(), services->clock);
+        follow(*services->redirectSources, appRouter->router(), *clock);
 }
 
 void LoadingGuardModel::follow(RedirectSources& sources, Router& router, Clock& clock)

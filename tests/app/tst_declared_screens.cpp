@@ -63,7 +63,7 @@ private slots:
         QQmlEngine& engine = *m_view->engine();
         engine.addImportPath("qrc:/qt/qml");
         context.attachTo(engine);
-        auto* services = new EngineServices(engine, Clock::system());
+        auto* services = new EngineServices(engine);
         services->shellSources = m_sources.get();
         m_view->setInitialProperties({{"router", QVariant::fromValue<QObject*>(m_router.get())}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);

@@ -26,7 +26,7 @@ struct StartWindow
 {
     explicit StartWindow(AppStartup::Routine routine)
     {
-        auto* services = new EngineServices(*view.engine(), clock);
+        auto* services = new EngineServices(*view.engine());
         services->startup = new AppStartup(
             [this, routine] {
                 ++runs;

@@ -1,5 +1,6 @@
 #include "live_store_app.h"
 #include "till_steps.h"
+#include "features/billing/billing_module.h"
 
 #include "core/utils/formatters.h"
 #include "features/billing/screens/web_cart_section_model.h"
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(live.start());
         QQuickView* view = live.app().view();
         AppContext* context = live.app().context();
-        CartNotifier& cart = context->cart();
+        CartNotifier& cart = context->billing().cart();
         QVERIFY(!context->database().isDemo());
         QCOMPARE(context->activeStore().storeId(), std::optional<QString>(LiveStoreApp::ownerUid));
 

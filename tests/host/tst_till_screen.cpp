@@ -1,5 +1,6 @@
 #include "running_app.h"
 #include "till_steps.h"
+#include "features/billing/billing_module.h"
 
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
@@ -113,7 +114,7 @@ private slots:
 
         QTRY_VERIFY(findItem(view, "cartLine_" + productId));
         QQuickItem* line = findItem(view, "cartLine_" + productId);
-        const CartItem item = context->cart().value().items.constFirst();
+        const CartItem item = context->billing().cart().value().items.constFirst();
         QCOMPARE(item.productId, productId);
         QCOMPARE(textOf(findIn(line, "lineName")), item.name);
         QCOMPARE(textOf(findIn(line, "lineQuantity")), QStringLiteral("1"));
@@ -146,10 +147,10 @@ private slots:
             QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + comboId), "lineQuantity")), QString::number(pick));
             QTRY_VERIFY(!visibleItem(view, "sheetRows"));
         }
-        const CartItem combo = context->cart().value().items.constLast();
+        const CartItem combo = context->billing().cart().value().items.constLast();
         QCOMPARE(combo.productId, comboId);
         QCOMPARE(combo.unit, QStringLiteral("combo"));
-        QCOMPARE(context->cart().value().items.size(), 2);
+        QCOMPARE(context->billing().cart().value().items.size(), 2);
 
         // The panel's messages show on the page's snack bar, on the default colours.
         click(findItem(view, "method_upi"));
@@ -215,7 +216,7 @@ private slots:
         QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
         QQuickView* view = app.view();
         AppContext* context = app.context();
-        CartNotifier& cart = context->cart();
+        CartNotifier& cart = context->billing().cart();
 
         // The device's printer settings outlive the test: the built-in printer only for it.
         PrinterProvider& printerSettings = context->printer();

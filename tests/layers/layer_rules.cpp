@@ -29,7 +29,6 @@ const QList<Tolerance>& tolerances()
     static const QList<Tolerance> list{
         {QStringLiteral("src/features/"), QStringLiteral("src/app/app_context.h"), root},
         {QStringLiteral("src/shared/"), QStringLiteral("src/app/app_context.h"), root},
-        {QStringLiteral("src/features/auth/widgets/"), QStringLiteral("src/app/engine_services.h"), root},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/services/"), QStringLiteral("src/models/"), stored},
     };

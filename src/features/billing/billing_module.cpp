@@ -1,6 +1,8 @@
 #include "features/billing/billing_module.h"
 
+#include "core/providers/provider_scope.h"
 #include "core/routing/route_builders.h"
+#include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/offline_bill_book.h"
 
 using R = RouteEntry;
@@ -15,10 +17,11 @@ std::shared_ptr<BillBook> billBookOf(const BillingModule::CoreServices& services
 }  // namespace
 
 BillingModule::BillingModule(CoreServices services)
-    : m_coupons(services.database, services.activeStore, services.clock, &services.guard),
+    : m_cart(services.providers.watch<CartNotifier>()),
+      m_coupons(services.database, services.activeStore, services.clock, &services.guard),
       m_checkout({&services.guard, &services.clock, billBookOf(services),
                   std::make_shared<LowStockNotifier>(services.database), std::move(services.reloadAfterSale)},
-                 services.cart),
+                 *m_cart),
       m_billingService({&services.guard, &services.clock, billBookOf(services), std::move(services.trackActivity)}),
       m_gst(services.database, services.activeStore, services.clock),
       m_receipts(services.printHelper),
@@ -26,6 +29,13 @@ BillingModule::BillingModule(CoreServices services)
 {
     if (services.documents)
         m_dataExport = std::make_unique<DataExportService>(services.storage, *services.documents, services.clock);
+}
+
+BillingModule::~BillingModule() = default;
+
+CartNotifier& BillingModule::cart()
+{
+    return *m_cart;
 }
 
 QList<ScreenDescriptor> BillingModule::screens()

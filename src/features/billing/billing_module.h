@@ -1,5 +1,6 @@
 #pragma once
 #include "core/modules/screen_descriptor.h"
+#include "core/providers/provider_base.h"
 #include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/services/checkout_service.h"
@@ -19,6 +20,7 @@ class LoyaltyService;
 class ModuleMutationGuard;
 class OfflineStorageService;
 class PrintHelper;
+class ProviderScope;
 
 // The till feature: the walk-in till, the bills and an order's bill. It owns the till's
 // services, built once from the core services it is given, so every surface of the till and
@@ -35,8 +37,8 @@ public:
         OfflineStorageService& storage;
         // Bills with an offer or redeemed points are saved through its reward-bill call.
         const LoyaltyService& loyalty;
-        // The one cart of the application.
-        CartNotifier& cart;
+        // Where the one cart of the application is kept.
+        ProviderScope& providers;
         // None without the platform's printers.
         PrintHelper* printHelper = nullptr;
         // What lists a sale's records are read again in.
@@ -50,9 +52,12 @@ public:
     };
 
     explicit BillingModule(CoreServices services);
+    ~BillingModule();
 
     static QList<ScreenDescriptor> screens();
 
+    // The one cart of the application, held here so it outlives every till screen.
+    CartNotifier& cart();
     const CouponService& coupons() const { return m_coupons; }
     CheckoutService& checkout() { return m_checkout; }
     // Bills orders, once each.
@@ -65,6 +70,7 @@ public:
     BillShareService& share() { return m_share; }
 
 private:
+    ProviderHandle<CartNotifier> m_cart;
     CouponService m_coupons;
     CheckoutService m_checkout;
     BillingService m_billingService;

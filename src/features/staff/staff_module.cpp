@@ -5,7 +5,8 @@
 using R = RouteEntry;
 
 StaffModule::StaffModule(CoreServices services)
-    : m_staff(services.database, services.activeStore, services.guard, services.demoLinks),
+    : m_demoLinks(services.database, services.clock),
+      m_staff(services.database, services.activeStore, services.guard, m_demoLinks),
       m_pinAttempts(services.device, services.clock),
       m_loginVerifier(m_staff, m_pinAttempts),
       m_loggedInStaff(LoggedInStaffNotifier::Services{services.database, services.activeStore, services.storage,

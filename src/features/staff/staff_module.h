@@ -1,5 +1,6 @@
 #pragma once
 #include "core/modules/screen_descriptor.h"
+#include "features/permissions/services/demo_staff_link_service.h"
 #include "features/permissions/services/demo_staff_session.h"
 #include "features/settings/services/attendance_settings_service.h"
 #include "features/staff/services/attendance_service.h"
@@ -17,7 +18,8 @@ class OfflineStorageService;
 class ProviderScope;
 
 // The staff feature: staff, attendance, shifts, the cash register and the PIN sign-in. It owns
-// the staff service, the PIN sign-in's check and the device's staff session.
+// the staff service, the PIN sign-in's check, the device's staff session and the demo's staff
+// and member pairs.
 class StaffModule
 {
 public:
@@ -26,8 +28,7 @@ public:
         const AppDatabase& database;
         const ActiveStoreManager& activeStore;
         const ModuleMutationGuard& guard;
-        DemoStaffLinkService& demoLinks;
-        const Clock& clock;
+        Clock& clock;
         KeyValueStore& device;
         const OfflineStorageService& storage;
         ProviderScope& providers;
@@ -40,6 +41,8 @@ public:
     static QList<ScreenDescriptor> screens();
 
     const StaffService& staff() const { return m_staff; }
+    // The demo's staff and member pairs, which the member and staff writes go through in a demo.
+    DemoStaffLinkService& demoLinks() { return m_demoLinks; }
     const StaffLoginVerifier& loginVerifier() const { return m_loginVerifier; }
     LoggedInStaffNotifier& loggedInStaff() { return m_loggedInStaff; }
     const DemoStaffSession& demoSession() const { return m_demoSession; }
@@ -48,6 +51,7 @@ public:
     MyAttendanceRangeProvider& myAttendanceRange();
 
 private:
+    DemoStaffLinkService m_demoLinks;
     StaffService m_staff;
     PinAttemptLimiter m_pinAttempts;
     StaffLoginVerifier m_loginVerifier;

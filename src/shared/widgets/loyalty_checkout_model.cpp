@@ -6,6 +6,7 @@
 #include "features/billing/providers/cart_provider.h"
 
 #include <QMetaMethod>
+#include "features/billing/billing_module.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void LoyaltyCheckoutModel::attach(AppContext* context)
     if (!context)
         return;
     m_context = context;
-    m_cart = &context->cart();
+    m_cart = &context->billing().cart();
     m_settings = context->providers().watch<LoyaltySettingsProvider>();
     connect(m_cart, &ProviderBase::changed, this, &LoyaltyCheckoutModel::update);
     connect(m_settings.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::update);

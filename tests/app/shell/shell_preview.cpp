@@ -40,6 +40,7 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTimer>
+#include "features/billing/billing_module.h"
 
 int main(int argc, char** argv)
 {
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     QQmlEngine& engine = *view.engine();
     engine.addImportPath("qrc:/qt/qml");
     context.attachTo(engine);
-    auto* services = new EngineServices(engine, Clock::system());
+    auto* services = new EngineServices(engine);
     services->shellSources = &sources;
     // Pages that leave through the app's router (an order's bill on completion) find one.
     services->redirectSources = new AppRedirectSources(context, services);
@@ -144,9 +145,9 @@ int main(int argc, char** argv)
         QList<ProductModel> list = products->value();
         list.removeIf([](const ProductModel& product) { return !product.isAvailable; });
         for (int i = 0; i < std::min<int>(parser.value(cart).toInt(), list.size()); ++i) {
-            context.cart().addProduct(list.at(i));
+            context.billing().cart().addProduct(list.at(i));
             if (i == 1)
-                context.cart().addProduct(list.at(i));
+                context.billing().cart().addProduct(list.at(i));
         }
     };
     QObject::connect(products.get(), &ProviderBase::changed, &view, fillCart);

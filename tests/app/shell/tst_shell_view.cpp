@@ -46,7 +46,7 @@ class TestShellView : public QObject
             QQmlEngine& engine = *view.engine();
             engine.addImportPath("qrc:/qt/qml");
             context.attachTo(engine);
-            auto* services = new EngineServices(engine, clock);
+            auto* services = new EngineServices(engine);
             services->shellSources = &sources;
             view.setInitialProperties({{"router", QVariant::fromValue<QObject*>(&router)}});
             view.setResizeMode(QQuickView::SizeRootObjectToView);

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include "features/permissions/permissions_module.h"
 
 enum class Engine { demo, cloud };
 // How the cloud engine's link behaves during the sale.
@@ -88,10 +89,10 @@ public:
     std::unique_ptr<AppContext> context;
 
     Database db() const { return Database(m_database); }
-    CartNotifier& cart() { return context->cart(); }
+    CartNotifier& cart() { return context->billing().cart(); }
     std::shared_ptr<ProductsService> products()
     {
-        return std::make_shared<ProductsService>(context->database(), context->mutationGuard(), context->clock(), false,
+        return std::make_shared<ProductsService>(context->database(), context->permissions().guard(), context->clock(), false,
                                                  QString("store1"));
     }
 

@@ -29,7 +29,7 @@ class TestBillingAccess : public QObject
         QQmlEngine& engine = *view.engine();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         store.context().attachTo(engine);
-        new EngineServices(engine, store.clock());
+        new EngineServices(engine);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(width, 800);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/billing/screens/BillingScreen.qml")));

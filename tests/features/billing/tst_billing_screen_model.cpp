@@ -2,6 +2,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/billing_screen_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "features/billing/billing_module.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,7 +16,7 @@ class TestBillingScreenModel : public QObject
     std::unique_ptr<PermissionTestStore> m_store;
     std::unique_ptr<BillingScreenModel> m_till;
 
-    CartNotifier& cart() { return m_store->context().cart(); }
+    CartNotifier& cart() { return m_store->context().billing().cart(); }
 
     void signIn(const QString& uid)
     {

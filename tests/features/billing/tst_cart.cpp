@@ -67,7 +67,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_cart = &m_store->context().cart();
+        m_cart = &m_store->context().billing().cart();
     }
     void cleanup() { m_store.reset(); }
 

@@ -4,6 +4,8 @@
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/services/products_service.h"
+#include "features/permissions/permissions_module.h"
+#include "features/billing/billing_module.h"
 
 #include "support/task_probe.h"
 #include "core/data/app_database.h"
@@ -44,14 +46,14 @@ class TestCheckout : public QObject
     CheckoutService::Collaborators collaborators()
     {
         AppContext& context = m_store->context();
-        return {&context.mutationGuard(), &context.clock(), m_bills,
+        return {&context.permissions().guard(), &context.clock(), m_bills,
                 std::make_shared<LowStockNotifier>(context.database())};
     }
 
     std::shared_ptr<ProductsService> products()
     {
         AppContext& context = m_store->context();
-        return std::make_shared<ProductsService>(context.database(), context.mutationGuard(), context.clock(), false,
+        return std::make_shared<ProductsService>(context.database(), context.permissions().guard(), context.clock(), false,
                                                  QString("store1"));
     }
 
@@ -87,7 +89,7 @@ private slots:
         m_store = std::make_unique<PermissionTestStore>();
         m_bills = std::make_shared<FakeBillBook>();
         m_receipts = std::make_shared<FakeReceipts>();
-        m_cart = &m_store->context().cart();
+        m_cart = &m_store->context().billing().cart();
         m_checkout = std::make_unique<CheckoutService>(collaborators(), *m_cart);
         m_store->signInToStore1();
         m_store->seed("users/store1/products/A", product("A", 50, 10).toFirestore());

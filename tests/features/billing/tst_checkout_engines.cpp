@@ -1,5 +1,6 @@
 #include "till_on_engines.h"
 #include "features/khata/khata_module.h"
+#include "features/permissions/permissions_module.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ private slots:
         AppContext& context = *till.context;
         auto book = std::make_shared<AnswerLosingBook>(
             std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.khata().loyalty()));
-        CheckoutService checkout({&context.mutationGuard(), &context.clock(), book, nullptr, {}}, till.cart());
+        CheckoutService checkout({&context.permissions().guard(), &context.clock(), book, nullptr, {}}, till.cart());
         till.cart().addCartItem(cartLine("A", 50, 2));
         till.cart().addCartItem(cartLine("B", 30, 1));
         const CartState before = till.cart().value();
@@ -273,7 +274,7 @@ private slots:
         context.providers().setKeys({"store1", "owner1", 0});
         auto book = std::make_shared<ServerStandInBook>(
             std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.khata().loyalty()), till.db());
-        CheckoutService checkout({&context.mutationGuard(), &context.clock(), book, nullptr, {}}, till.cart());
+        CheckoutService checkout({&context.permissions().guard(), &context.clock(), book, nullptr, {}}, till.cart());
         PaymentModalModel sheet(context, checkout);
         UserModel owner;
         owner.id = "owner1";

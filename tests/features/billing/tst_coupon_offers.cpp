@@ -4,6 +4,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QTest>
 
@@ -17,7 +18,7 @@ class TestCouponOffers : public QObject
     CouponService service()
     {
         AppContext& context = m_store->context();
-        return CouponService(context.database(), context.activeStore(), context.clock(), &context.mutationGuard());
+        return CouponService(context.database(), context.activeStore(), context.clock(), &context.permissions().guard());
     }
 
     static CouponModel offer(const QString& id, const QString& code)

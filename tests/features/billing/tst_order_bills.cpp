@@ -4,6 +4,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "features/khata/khata_module.h"
+#include "features/permissions/permissions_module.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ class TestOrderBills : public QObject
 
     static BillingService serviceOf(AppContext& context)
     {
-        return BillingService({&context.mutationGuard(), &context.clock(),
+        return BillingService({&context.permissions().guard(), &context.clock(),
                                std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(),
                                                                  context.khata().loyalty()),
                                {}});
@@ -112,7 +113,7 @@ private slots:
         m_activity = 0;
         AppContext& context = m_store->context();
         m_service = std::make_unique<BillingService>(BillingService::Collaborators{
-            &context.mutationGuard(), &context.clock(), m_bills, [this] { ++m_activity; }});
+            &context.permissions().guard(), &context.clock(), m_bills, [this] { ++m_activity; }});
         m_store->signInToStore1();
     }
     void cleanup()

@@ -3,6 +3,8 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "features/permissions/permissions_module.h"
+#include "features/billing/billing_module.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -52,8 +54,8 @@ class TestPaymentModalModel : public QObject
         AppContext& context = m_store->context();
         if (!m_checkout)
             m_checkout = std::make_unique<CheckoutService>(
-                CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr},
-                context.cart());
+                CheckoutService::Collaborators{&context.permissions().guard(), &context.clock(), m_bills, nullptr},
+                context.billing().cart());
         m_model = std::make_unique<PaymentModalModel>(context, *m_checkout);
         m_model->setProfile(profile(false));
     }
@@ -63,7 +65,7 @@ private slots:
     {
         m_store = std::make_unique<PermissionTestStore>();
         m_bills = std::make_shared<FakeBillBook>();
-        m_cart = &m_store->context().cart();
+        m_cart = &m_store->context().billing().cart();
         signIn("owner1");
         makeModel();
         QTRY_VERIFY(m_model->canCreate());
@@ -346,7 +348,7 @@ private slots:
         deployment.merchantUpiId = upiId;
         deployment.webAppHost = "https://pay.example";
         m_store = std::make_unique<PermissionTestStore>(deployment);
-        m_cart = &m_store->context().cart();
+        m_cart = &m_store->context().billing().cart();
         signIn("owner1");
         makeModel();
         QTRY_VERIFY(m_model->canCreate());

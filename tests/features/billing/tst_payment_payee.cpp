@@ -76,7 +76,7 @@ class TestPaymentPayee : public QObject
     static QString payee(AppContext& context)
     {
         PaymentModalModel sheet(context, context.billing().checkout());
-        context.cart().addCartItem(cartLine("A", 20, 1));
+        context.billing().cart().addCartItem(cartLine("A", 20, 1));
         CustomerModel guest;
         guest.id = "g1";
         guest.name = "Gita";
@@ -85,7 +85,7 @@ class TestPaymentPayee : public QObject
         QSignalSpy opened(&sheet, &PaymentModalModel::openExternally);
         QSignalSpy said(&sheet, &PaymentModalModel::message);
         sheet.sendPaymentLink();
-        context.cart().clearCart();
+        context.billing().cart().clearCart();
         if (opened.isEmpty()) {
             if (said.isEmpty() || said.first().first().toString() != PaymentModalModel::setUpiIdFirst)
                 return QStringLiteral("neither a link nor the refusal");

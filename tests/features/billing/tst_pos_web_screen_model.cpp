@@ -2,6 +2,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/pos_web_screen_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "features/billing/billing_module.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -90,7 +91,7 @@ private slots:
         QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         model.addProduct("p3");
         model.addProduct("p3");
-        const CartState cart = m_store->context().cart().value();
+        const CartState cart = m_store->context().billing().cart().value();
         QCOMPARE(cart.items.size(), 1);
         QCOMPARE(cart.items.first().quantity, qint64(2));
     }

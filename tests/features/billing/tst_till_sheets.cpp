@@ -3,6 +3,7 @@
 #include "features/billing/screens/combos_sheet_model.h"
 #include "features/billing/screens/pos_web_screen_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "features/billing/billing_module.h"
 
 #include <QTest>
 
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(sheet.pick("c1"));
         QVERIFY(sheet.pick("c1"));
         QVERIFY(!sheet.pick("nothing"));
-        const CartState cart = m_store->context().cart().value();
+        const CartState cart = m_store->context().billing().cart().value();
         QCOMPARE(cart.items.size(), 1);
         const CartItem line = cart.items.first();
         QCOMPARE(line.productId, QString("c1"));
@@ -150,7 +151,7 @@ private slots:
         QVERIFY(sheet.notice().size() > QString("Error: ").size());
         QVERIFY(sheet.rows().isEmpty());
         QVERIFY(!sheet.pick("c1"));
-        QVERIFY(m_store->context().cart().value().items.isEmpty());
+        QVERIFY(m_store->context().billing().cart().value().items.isEmpty());
     }
 
     void specialRaisesTheLineOfItsProduct()
@@ -166,7 +167,7 @@ private slots:
         model.addProduct("p1");   // the tile
         QCOMPARE(model.specials(), (QList<TillSheetRow>{{"p1", "⭐", "Lassi", "₹60"}}));
         model.addProduct(model.specials().first().id);   // the specials sheet's row
-        const CartState cart = m_store->context().cart().value();
+        const CartState cart = m_store->context().billing().cart().value();
         QCOMPARE(cart.items.size(), 1);
         QCOMPARE(cart.items.first().quantity, qint64(2));
         QVERIFY(model.combos());

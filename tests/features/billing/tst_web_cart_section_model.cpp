@@ -5,6 +5,7 @@
 #include "features/billing/screens/web_cart_section_model.h"
 #include "features/permissions/permission_test_store.h"
 #include "core/data/app_database.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,7 +21,7 @@ class TestWebCartSectionModel : public QObject
     std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<WebCartSectionModel> m_panel;
 
-    CartNotifier& cart() { return m_store->context().cart(); }
+    CartNotifier& cart() { return m_store->context().billing().cart(); }
 
     // The ledger is polled: the next read comes one poll later.
     void nextLedgerRead() { m_store->clock().advance(std::chrono::seconds(5)); }
@@ -59,7 +60,7 @@ private slots:
         m_bills = std::make_shared<FakeBillBook>();
         AppContext& context = m_store->context();
         m_checkout = std::make_unique<CheckoutService>(
-            CheckoutService::Collaborators{&context.mutationGuard(), &context.clock(), m_bills, nullptr}, context.cart());
+            CheckoutService::Collaborators{&context.permissions().guard(), &context.clock(), m_bills, nullptr}, context.billing().cart());
         m_panel = std::make_unique<WebCartSectionModel>(context, *m_checkout);
         QTRY_VERIFY(m_panel->canUpdate());
     }

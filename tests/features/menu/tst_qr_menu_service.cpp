@@ -12,6 +12,7 @@
 #include "support/memory_key_value_store.h"
 #include "support/store1_owner_context.h"
 #include "support/task_probe.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -61,7 +62,7 @@ class TestQrMenuService : public QObject
 
     QrMenuService service(AppContext& context) const
     {
-        return QrMenuService(context.database(), context.activeStore(), context.mutationGuard());
+        return QrMenuService(context.database(), context.activeStore(), context.permissions().guard());
     }
 
 private slots:

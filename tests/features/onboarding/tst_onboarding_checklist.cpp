@@ -7,6 +7,7 @@
 #include "features/products/services/products_service.h"
 #include "features/khata/services/khata_service.h"
 #include "features/khata/khata_module.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QTest>
 
@@ -147,7 +148,7 @@ private slots:
         guest.phone = QStringLiteral("9876543210");
         awaitTask(m_store->context->khata().customers().addCustomer(guest));
         QTRY_COMPARE(storedOnboarding().value("firstCustomerAdded"), QVariant(true));
-        ProductsService products(m_store->context->database(), m_store->context->mutationGuard(), m_store->clock,
+        ProductsService products(m_store->context->database(), m_store->context->permissions().guard(), m_store->clock,
                                  false, QStringLiteral("store1"));
         ProductModel dish;
         dish.name = QStringLiteral("Masala Dosa");

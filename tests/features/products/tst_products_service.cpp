@@ -3,6 +3,7 @@
 #include "features/products/services/products_service.h"
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QTest>
 
@@ -17,7 +18,7 @@ class TestProductsService : public QObject
     ProductsService service(std::optional<QString> store = QString("store1"), bool demo = false)
     {
         AppContext& context = m_store->context();
-        return ProductsService(context.database(), context.mutationGuard(), context.clock(), demo, store);
+        return ProductsService(context.database(), context.permissions().guard(), context.clock(), demo, store);
     }
 
     QVariantMap stored(const QString& id)

@@ -17,6 +17,7 @@
 #include "support/memory_key_value_store.h"
 #include "support/store1_engines.h"
 #include "support/task_probe.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,22 +136,22 @@ class TestStockServices : public QObject
 
     IngredientService ingredients() const
     {
-        return IngredientService(m_store.context->database(), m_store.context->activeStore(), m_clock, m_store.context->mutationGuard());
+        return IngredientService(m_store.context->database(), m_store.context->activeStore(), m_clock, m_store.context->permissions().guard());
     }
     VendorService vendors() const
     {
         return VendorService(m_store.context->database(), m_store.context->activeStore(), m_store.context->clock(),
-                             m_store.context->mutationGuard());
+                             m_store.context->permissions().guard());
     }
     VendorSettlementService settlements() const
     {
         return VendorSettlementService(m_store.context->database(), m_store.context->activeStore(), m_clock,
-                                       m_store.context->mutationGuard());
+                                       m_store.context->permissions().guard());
     }
     WastageService wastage() const
     {
         return WastageService(m_store.context->database(), m_store.context->activeStore(), m_store.context->clock(),
-                              m_store.context->mutationGuard());
+                              m_store.context->permissions().guard());
     }
 
     void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }

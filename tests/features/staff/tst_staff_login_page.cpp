@@ -55,9 +55,8 @@ class TestStaffLoginPage : public QObject
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_page.demo().attachTo(*view.engine());
-        auto* services = new EngineServices(*view.engine(), Clock::system());
+        auto* services = new EngineServices(*view.engine());
         services->redirectSources = m_redirects.get();
-        services->preferences = &m_page.device;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml")));
         view.resize(400, 800);

@@ -2,6 +2,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/khata/ledger_store.h"
 #include "shared/widgets/loyalty_checkout_model.h"
+#include "features/billing/billing_module.h"
 
 #include <QTest>
 
@@ -51,7 +52,7 @@ class TestLoyaltyCheckoutModel : public QObject
     QList<QPair<QString, QVariantMap>> m_calls;
 
     AppContext& context() { return *m_store->context; }
-    CartNotifier& cart() { return context().cart(); }
+    CartNotifier& cart() { return context().billing().cart(); }
 
     void putDemo(const QString& path, const QVariantMap& data)
     {

@@ -1,6 +1,5 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 
-#include "app/app_context.h"
 #include "core/config/remote_config_state.h"
 #include "core/config/deployment_settings.h"
 #include "core/data/active_store_manager.h"
@@ -17,6 +16,7 @@
 #include "core/data/db/snapshots.h"
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/platform/key_value_store.h"
+#include "core/providers/provider_scope.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 
@@ -82,14 +82,14 @@ AuthState signedInState(const IdentityUser& user, std::optional<UserModel> profi
 
 }
 
-FirebaseAuthNotifier::FirebaseAuthNotifier(AppContext& context, IdentityService* identity, HttpClient* http,
+FirebaseAuthNotifier::FirebaseAuthNotifier(CoreServices core, IdentityService* identity, HttpClient* http,
                                            SessionServices services, QObject* parent)
     : DemoSession(parent),
-      m_context(context),
+      m_core(std::move(core)),
       m_identity(identity),
       m_services(std::move(services)),
-      m_rest(http, context.deployment().cloud.identityHost, context.deployment().cloud.webApiKey, context.clock()),
-      m_referrals(context.database(), identity)
+      m_rest(http, m_core.deployment.cloud.identityHost, m_core.deployment.cloud.webApiKey, m_core.clock),
+      m_referrals(m_core.database, identity)
 {
     if (!m_identity) {
         qDebug().noquote() << "Firebase unavailable for auth notifier: no identity service is registered";
@@ -119,7 +119,7 @@ void FirebaseAuthNotifier::setState(AuthState state)
 {
     const bool wasDemo = m_state.isDemoMode;
     m_state = std::move(state);
-    m_context.syncScopeKeys();
+    m_core.providers.refreshKeys();
     emit stateChanged();
     if (wasDemo != m_state.isDemoMode)
         emit demoModeChanged();
@@ -130,7 +130,7 @@ void FirebaseAuthNotifier::start()
     if (!m_identityAvailable || m_started)
         return;
     m_started = true;
-    Clock& clock = m_context.clock();
+    Clock& clock = m_core.clock;
     m_firstCheck = clock.callAfter(firstCheck, [this] { runFirstCheck(); });
     m_lastCheck = clock.callAfter(lastCheck, [this] { runLastCheck(); });
     m_subscription = m_identity->authStateChanges().listen(
@@ -140,12 +140,12 @@ void FirebaseAuthNotifier::start()
 
 bool FirebaseAuthNotifier::demoActive() const
 {
-    return m_context.database().isDemo();
+    return m_core.database.isDemo();
 }
 
 Database FirebaseAuthNotifier::database() const
 {
-    return m_context.database().database();
+    return m_core.database.database();
 }
 
 void FirebaseAuthNotifier::onIdentityEvent(const IdentityService::MaybeUser& user)
@@ -266,9 +266,9 @@ QCoro::Task<bool> FirebaseAuthNotifier::hasMembership(Database db, IdentityUser 
     // new owner because a read failed, so the check is tried again before giving up.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0)
-            co_await delay(membershipRetryDelay, m_context.clock());
+            co_await delay(membershipRetryDelay, m_core.clock);
         bool failed = false;
-        Clock& clock = m_context.clock();
+        Clock& clock = m_core.clock;
         const QString unanswered = QStringLiteral("The store memberships did not answer within %1 seconds")
                                        .arg(membershipQueryLimit.count());
         try {
@@ -305,12 +305,12 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
     const QString uid = user.uid;
     const bool emailVerified = emailVerifiedOf(user);
     // Only an owner's own profile names the store's payee; any other session pays the default.
-    m_context.remoteConfig()->storeUpiId.clear();
+    m_core.remoteConfig->storeUpiId.clear();
     std::exception_ptr failure;
     try {
         const Database db = database();
         const DocumentSnapshot doc =
-            co_await withTimeout(db.doc(QStringLiteral("users/") + uid).get(), profileReadLimit, m_context.clock());
+            co_await withTimeout(db.doc(QStringLiteral("users/") + uid).get(), profileReadLimit, m_core.clock);
         const QString phone = user.phoneNumber;
         const bool phoneVerified = !phone.isEmpty();
 
@@ -336,7 +336,7 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
                     ghost.phoneVerified = phoneVerified;
                     ghost.emailVerified = user.emailVerified;
                     ghost.phoneVerifiedAt = optionalTimestamp(data, QStringLiteral("phoneVerifiedAt"));
-                    ghost.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_context.clock().now());
+                    ghost.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_core.clock.now());
                     AuthState state = signedInState(user, ghost);
                     state.isShopSetupComplete = true;
                     state.isEmailVerified = emailVerified;
@@ -348,8 +348,8 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
             }
 
             const QVariant setupFlag = data.value(QStringLiteral("isShopSetupComplete"));
-            const bool skipped = m_context.offlineStorage().preferences()
-                                 && m_context.offlineStorage().preferences()->boolean(QStringLiteral("shop_setup_skipped_") + uid).value_or(false);
+            const bool skipped = m_core.storage.preferences()
+                                 && m_core.storage.preferences()->boolean(QStringLiteral("shop_setup_skipped_") + uid).value_or(false);
             const bool setupComplete = (setupFlag.metaType() == QMetaType::fromType<bool>() && setupFlag.toBool())
                                        || !textOf(data, QStringLiteral("shopName")).trimmed().isEmpty() || skipped;
 
@@ -373,10 +373,10 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
             owner.emailVerified = emailVerified;
             owner.phoneVerifiedAt = optionalTimestamp(data, QStringLiteral("phoneVerifiedAt"));
             owner.consentVersion = optionalText(data, QStringLiteral("consentVersion"));
-            owner.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_context.clock().now());
+            owner.createdAt = optionalTimestamp(data, QStringLiteral("createdAt")).value_or(m_core.clock.now());
 
             if (owner.upiId && !owner.upiId->isEmpty())
-                m_context.remoteConfig()->storeUpiId = *owner.upiId;
+                m_core.remoteConfig->storeUpiId = *owner.upiId;
             AuthState state = signedInState(user, owner);
             state.isShopSetupComplete = setupComplete;
             state.requiresShopSetup = m_isNewRegistration && !setupComplete;
@@ -396,7 +396,7 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
         minimal.ownerName = user.displayName;
         minimal.email = user.email;
         minimal.emailVerified = emailVerified;
-        minimal.createdAt = m_context.clock().now();
+        minimal.createdAt = m_core.clock.now();
 
         if (co_await hasMembership(db, user)) {
             AuthState state = signedInState(user, minimal);
@@ -420,7 +420,7 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
         const QString unconfirmed = QStringLiteral("The store did not confirm the new profile within %1 seconds")
                                         .arg(newOwnerWriteLimit.count());
         QCoro::Task<> write = db.doc(QStringLiteral("users/") + uid).set(starting, SetOptions::merged());
-        co_await within(std::move(write), newOwnerWriteLimit, m_context.clock(), unconfirmed);
+        co_await within(std::move(write), newOwnerWriteLimit, m_core.clock, unconfirmed);
         AuthState state = signedInState(user, minimal);
         state.requiresShopSetup = m_isNewRegistration;
         state.isEmailVerified = emailVerified;
@@ -437,8 +437,8 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
 QCoro::Task<> FirebaseAuthNotifier::syncLoginVerification()
 {
     try {
-        co_await withTimeout(m_context.cloudFunctions().call(QStringLiteral("syncAccountVerification")),
-                             verificationSyncLimit, m_context.clock());
+        co_await withTimeout(m_core.functions.call(QStringLiteral("syncAccountVerification")),
+                             verificationSyncLimit, m_core.clock);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Could not sync login verification: " + errorText(std::current_exception());
     }
@@ -452,7 +452,7 @@ QCoro::Task<> FirebaseAuthNotifier::refreshCloudSettings(QString uid)
                && self->m_state.firebaseUser->uid == uid;
     };
     try {
-        co_await m_context.offlineStorage().loadAllSettingsFromCloud(current);
+        co_await m_core.storage.loadAllSettingsFromCloud(current);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Could not load login cloud settings: " + errorText(std::current_exception());
     }
@@ -466,7 +466,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::refreshVerificationStatus()
     if (!m_identity->currentUser())
         throw IdentityError(QStringLiteral("Please sign in again"));
     co_await m_identity->idToken(true);
-    const QVariantMap answer = co_await m_context.cloudFunctions().call(QStringLiteral("syncAccountVerification"));
+    const QVariantMap answer = co_await m_core.functions.call(QStringLiteral("syncAccountVerification"));
     const bool verified = answer.value(QStringLiteral("emailVerified")).toBool();
     AuthState::Changes changes{.firebaseUser = std::optional<IdentityUser>(reloaded), .isEmailVerified = verified};
     if (m_state.user) {
@@ -477,7 +477,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::refreshVerificationStatus()
             verification.phone = phone;
         verification.phoneVerified = answer.value(QStringLiteral("phoneVerified")).toBool();
         verification.emailVerified = verified;
-        const UserModel profile = m_state.user->copyWith(verification, m_context.clock());
+        const UserModel profile = m_state.user->copyWith(verification, m_core.clock);
         changes.user = std::optional<UserModel>(profile);
     }
     setState(m_state.copyWith(changes));
@@ -522,7 +522,7 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
     }
     if (uid && m_services.removePushToken) {
         try {
-            co_await withTimeout(m_services.removePushToken(*uid), pushTokenRemovalLimit, m_context.clock());
+            co_await withTimeout(m_services.removePushToken(*uid), pushTokenRemovalLimit, m_core.clock);
         } catch (const std::exception& error) {
             qDebug().noquote() << "FCM cleanup skipped: " + errorText(std::current_exception());
         }
@@ -530,7 +530,7 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
     if (m_services.stopNotifications)
         m_services.stopNotifications();
     try {
-        co_await m_context.offlineStorage().clearUserLocalSettings();
+        co_await m_core.storage.clearUserLocalSettings();
     } catch (const std::exception& error) {
         qDebug().noquote() << "Sign-out: clearUserLocalSettings failed: " + errorText(std::current_exception());
     }
@@ -540,13 +540,13 @@ QCoro::Task<> FirebaseAuthNotifier::signOut()
 
 void FirebaseAuthNotifier::setChosenStore(const std::optional<QString>& storeId)
 {
-    m_context.activeStore().setChosenStoreId(storeId);
-    m_context.syncScopeKeys();
+    m_core.activeStore.setChosenStoreId(storeId);
+    m_core.providers.refreshKeys();
 }
 
 void FirebaseAuthNotifier::setCurrentHotelId(const QString& storeId)
 {
-    CurrentHotelIdProvider::set(m_context.providers(), storeId);
+    CurrentHotelIdProvider::set(m_core.providers, storeId);
 }
 
 QCoro::Task<> FirebaseAuthNotifier::startDemoModeForHotelSelection()
@@ -554,17 +554,17 @@ QCoro::Task<> FirebaseAuthNotifier::startDemoModeForHotelSelection()
     if (m_state.isDemoMode)
         co_return;
     setState(m_state.copyWith({.isLoading = true}));
-    co_await m_context.offlineStorage().clearDemoData();
+    co_await m_core.storage.clearDemoData();
     std::exception_ptr failure;
     try {
         if (demoActive())
-            co_await m_context.demoData().clearDemoData();
-        m_context.database().beginDemo();
+            co_await m_core.demoData.clearDemoData();
+        m_core.database.beginDemo();
         // The store list shows while the seed builds; "Open" then mostly finds it built.
-        m_context.demoData().prepareSeed();
-        const Timestamp now = m_context.clock().now();
+        m_core.demoData.prepareSeed();
+        const Timestamp now = m_core.clock.now();
         ReadResult<UserModel> owner = UserModel::fromFirestore(
-            QString::fromLatin1(demoStoreId), RestaurantDemoSeed::ownerProfile(now), m_context.clock());
+            QString::fromLatin1(demoStoreId), RestaurantDemoSeed::ownerProfile(now), m_core.clock);
         if (!owner)
             throw std::runtime_error(owner.error().toStdString());
         activateDemoMode(owner.value());
@@ -575,7 +575,7 @@ QCoro::Task<> FirebaseAuthNotifier::startDemoModeForHotelSelection()
         co_return;
     qDebug().noquote() << "Demo initialization failed: " + errorText(failure);
     if (demoActive())
-        co_await m_context.demoData().clearDemoData();
+        co_await m_core.demoData.clearDemoData();
     setState(m_state.copyWith({.error = QStringLiteral("Could not load the demo: ") + errorText(failure),
                                .isLoading = false}));
 }
@@ -584,7 +584,7 @@ void FirebaseAuthNotifier::activateDemoMode(const UserModel& owner)
 {
     setCurrentHotelId(QString::fromLatin1(demoStoreId));
     setChosenStore(QString::fromLatin1(demoStoreId));
-    m_context.providers().advanceDemoGeneration();
+    m_core.providers.advanceDemoGeneration();
     AuthState state;
     state.status = AuthStatus::authenticated;
     state.user = owner;
@@ -597,8 +597,8 @@ void FirebaseAuthNotifier::activateDemoMode(const UserModel& owner)
 
 QCoro::Task<> FirebaseAuthNotifier::exitDemoMode()
 {
-    co_await m_context.offlineStorage().clearDemoData();
-    co_await m_context.demoData().clearDemoData();
+    co_await m_core.storage.clearDemoData();
+    co_await m_core.demoData.clearDemoData();
     setChosenStore(std::nullopt);
     setCurrentHotelId(QString());
     m_hasLiveUser = false;
@@ -606,7 +606,7 @@ QCoro::Task<> FirebaseAuthNotifier::exitDemoMode()
     m_forceProfileReload = false;
     m_signOutRequested = false;
     setState(AuthState::signedOut());
-    m_context.providers().advanceDemoGeneration();
+    m_core.providers.advanceDemoGeneration();
 }
 
 QCoro::Task<UserModel> FirebaseAuthNotifier::loadDemoOwner()
@@ -614,7 +614,7 @@ QCoro::Task<UserModel> FirebaseAuthNotifier::loadDemoOwner()
     const DocumentSnapshot doc = co_await database().doc(QStringLiteral("users/") + QLatin1String(demoStoreId)).get();
     if (!doc.exists())
         throw std::runtime_error("The demo restaurant profile was not seeded.");
-    ReadResult<UserModel> owner = UserModel::fromFirestore(doc.id(), *doc.data(), m_context.clock());
+    ReadResult<UserModel> owner = UserModel::fromFirestore(doc.id(), *doc.data(), m_core.clock);
     if (!owner)
         throw std::runtime_error(owner.error().toStdString());
     co_return owner.take();
@@ -624,27 +624,27 @@ QCoro::Task<> FirebaseAuthNotifier::resetDemoMode()
 {
     if (!m_state.isDemoMode)
         co_return;
-    co_await m_context.offlineStorage().clearDemoData();
-    co_await m_context.demoData().clearDemoData();
+    co_await m_core.storage.clearDemoData();
+    co_await m_core.demoData.clearDemoData();
     std::exception_ptr failure;
     try {
-        co_await m_context.demoData().loadDemoData();
+        co_await m_core.demoData.loadDemoData();
         const UserModel owner = co_await loadDemoOwner();
         setState(m_state.copyWith({.user = std::optional<UserModel>(owner)}));
-        m_context.providers().advanceDemoGeneration();
+        m_core.providers.advanceDemoGeneration();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
     qDebug().noquote() << "Demo reset failed: " + errorText(failure);
-    co_await m_context.demoData().clearDemoData();
+    co_await m_core.demoData.clearDemoData();
     setChosenStore(std::nullopt);
     setCurrentHotelId(QString());
     AuthState state = AuthState::signedOut();
     state.error = QStringLiteral("Could not reset demo: ") + errorText(failure);
     setState(std::move(state));
-    m_context.providers().advanceDemoGeneration();
+    m_core.providers.advanceDemoGeneration();
     std::rethrow_exception(failure);
 }
 
@@ -658,6 +658,6 @@ QCoro::Task<> FirebaseAuthNotifier::prepareSignIn(bool registration)
 {
     co_await prepareLiveAuthentication();
     m_isNewRegistration = registration;
-    if (KeyValueStore* preferences = m_context.offlineStorage().preferences())
+    if (KeyValueStore* preferences = m_core.storage.preferences())
         co_await preferences->remove(QStringLiteral("google_registration_redirect"));
 }

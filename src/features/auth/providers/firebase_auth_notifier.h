@@ -13,8 +13,17 @@
 #include <functional>
 #include <memory>
 
-class AppContext;
+class ActiveStoreManager;
+class AppDatabase;
+class Clock;
 class ClockAlarm;
+class CloudFunctionHelper;
+class DemoDataService;
+class KeyValueStore;
+class OfflineStorageService;
+class ProviderScope;
+struct DeploymentSettings;
+struct RemoteConfigState;
 class ClockTimer;
 class Completion;
 class Database;
@@ -47,6 +56,25 @@ public:
         std::function<QCoro::Task<>()> googleSignOut;
     };
 
+    // What the sign-in state reads and writes besides the identity service: the database and
+    // the chosen store, the device's settings, the demo's data, the provider scope it rekeys,
+    // the cloud functions and the values held for the run.
+    struct CoreServices
+    {
+        Clock& clock;
+        const DeploymentSettings& deployment;
+        AppDatabase& database;
+        ActiveStoreManager& activeStore;
+        OfflineStorageService& storage;
+        KeyValueStore& device;
+        DemoDataService& demoData;
+        ProviderScope& providers;
+        const CloudFunctionHelper& functions;
+        std::shared_ptr<RemoteConfigState> remoteConfig;
+        // A session of the web app rather than the desktop's: no browser hand-off.
+        bool webSession = false;
+    };
+
     static constexpr std::chrono::seconds firstCheck{5};
     static constexpr std::chrono::seconds lastCheck{10};
     static constexpr std::chrono::seconds profileReadLimit{10};
@@ -63,7 +91,7 @@ public:
     // The session stays resolving until start(). Without an identity service it is signed out
     // for the whole run; without an HTTP client e-mail sign-in, registration and password reset
     // fail as a lost connection does.
-    FirebaseAuthNotifier(AppContext& context, IdentityService* identity, HttpClient* http = nullptr,
+    FirebaseAuthNotifier(CoreServices core, IdentityService* identity, HttpClient* http = nullptr,
                          SessionServices services = {}, QObject* parent = nullptr);
     ~FirebaseAuthNotifier() override;
 
@@ -205,7 +233,7 @@ private:
     QCoro::Task<> finishDesktopHandoff(std::shared_ptr<DesktopHandoff> handoff, QVariantMap reply);
     void endDesktopHandoff(const std::shared_ptr<DesktopHandoff>& handoff, bool signedIn);
 
-    AppContext& m_context;
+    CoreServices m_core;
     IdentityService* m_identity;
     SessionServices m_services;
     AuthState m_state = AuthState::starting();

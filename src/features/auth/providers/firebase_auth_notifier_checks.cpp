@@ -2,7 +2,6 @@
 // the e-mail code and its proof, and the server's word on a verified phone.
 #include "features/auth/providers/firebase_auth_notifier.h"
 
-#include "app/app_context.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 
@@ -67,7 +66,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::sendRegistrationOTP(QString email)
     QVariantMap reply;
     bool answered = false;
     try {
-        reply = co_await m_context.cloudFunctions().call(QStringLiteral("sendRegistrationOTP"), request);
+        reply = co_await m_core.functions.call(QStringLiteral("sendRegistrationOTP"), request);
         answered = true;
     } catch (const std::exception&) {
         qDebug().noquote() << "⚠️ Sending the verification code failed: " + errorText(std::current_exception());
@@ -88,7 +87,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::verifyRegistrationOTP(QString email, QSt
     QVariantMap reply;
     bool answered = false;
     try {
-        reply = co_await m_context.cloudFunctions().call(QStringLiteral("verifyRegistrationOTP"), request);
+        reply = co_await m_core.functions.call(QStringLiteral("verifyRegistrationOTP"), request);
         answered = true;
     } catch (const std::exception&) {
         qDebug().noquote() << "⚠️ Checking the verification code failed: " + errorText(std::current_exception());
@@ -119,7 +118,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::markEmailVerified()
     try {
         if (m_emailVerificationProof) {
             const QVariantMap request{{QStringLiteral("proof"), *m_emailVerificationProof}};
-            co_await m_context.cloudFunctions().call(QStringLiteral("redeemEmailVerificationProof"), request);
+            co_await m_core.functions.call(QStringLiteral("redeemEmailVerificationProof"), request);
             m_emailVerificationProof.reset();
         }
         const bool verified = co_await refreshVerificationStatus();
@@ -169,8 +168,8 @@ QCoro::Task<bool> FirebaseAuthNotifier::updatePhoneVerified(QString phone)
     UserModel::Changes changes;
     changes.phoneVerified = true;
     changes.phone = normalized;
-    changes.phoneVerifiedAt = m_context.clock().now();
-    const UserModel profile = m_state.user->copyWith(changes, m_context.clock());
+    changes.phoneVerifiedAt = m_core.clock.now();
+    const UserModel profile = m_state.user->copyWith(changes, m_core.clock);
     setState(m_state.copyWith({.user = std::optional<UserModel>(profile)}));
     co_return true;
 }

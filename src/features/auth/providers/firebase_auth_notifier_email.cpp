@@ -2,7 +2,6 @@
 // token exchange and the custom-token sign-in, and the registration's owner document.
 #include "features/auth/providers/firebase_auth_notifier.h"
 
-#include "app/app_context.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/document_reference.h"
 #include "core/services/cloud_function_helper.h"
@@ -123,7 +122,7 @@ QCoro::Task<IdentityUser> FirebaseAuthNotifier::exchangeAndSignIn(QString idToke
     if (!m_identity)
         throw IdentityError(QStringLiteral("No identity service is set up."));
     const QVariantMap request{{QStringLiteral("idToken"), idToken}};
-    const QVariantMap reply = co_await m_context.cloudFunctions().call(QStringLiteral("exchangeIdToken"), request);
+    const QVariantMap reply = co_await m_core.functions.call(QStringLiteral("exchangeIdToken"), request);
     const QVariant token = reply.value(QStringLiteral("customToken"));
     if (token.metaType() != QMetaType::fromType<QString>() || token.toString().isEmpty())
         throw std::runtime_error("The token exchange gave no custom token");

@@ -2,7 +2,6 @@
 // desktop's own, the bridge page's address, and the poll that signs in once the browser is done.
 #include "features/auth/providers/firebase_auth_notifier.h"
 
-#include "app/app_context.h"
 #include "core/config/deployment_settings.h"
 #include "core/async/clock_timer.h"
 #include "core/async/completion.h"
@@ -104,7 +103,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool onboarding, bool regi
         const QVariantMap request{{QStringLiteral("secret"), secret},
                                   {QStringLiteral("onboarding"), onboarding},
                                   {QStringLiteral("registration"), effectiveRegistration}};
-        const QVariantMap reply = co_await m_context.cloudFunctions().call(QStringLiteral("createDesktopLoginSession"), request);
+        const QVariantMap reply = co_await m_core.functions.call(QStringLiteral("createDesktopLoginSession"), request);
         const QVariant code = reply.value(QStringLiteral("linkCode"));
         const QVariant expiry = reply.value(QStringLiteral("expiresAtMs"));
         if (code.metaType() != QMetaType::fromType<QString>() || !isNumber(expiry))
@@ -125,12 +124,12 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool onboarding, bool regi
     }
     // A cancel or a newer hand-off came while this one was being made: it is dropped at once.
     if (generation != m_desktopGeneration) {
-        dropOnServer(m_context.cloudFunctions(), linkCode, secret);
+        dropOnServer(m_core.functions, linkCode, secret);
         co_return false;
     }
 
     m_desktopSessionSecret = secret;
-    const QString address = desktopLoginAddress(m_context.deployment().webAppHost, linkCode, effectiveRegistration,
+    const QString address = desktopLoginAddress(m_core.deployment.webAppHost, linkCode, effectiveRegistration,
                                                 onboardingUid);
     setState(m_state.copyWith({.desktopLinkCode = linkCode,
                                .desktopLinkExpiresAt = expiresAt,
@@ -141,7 +140,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool onboarding, bool regi
     handoff->linkCode = linkCode;
     handoff->secret = secret;
     handoff->expiresAt = expiresAt;
-    handoff->timer = std::make_unique<ClockTimer>(m_context.clock(), desktopPollInterval);
+    handoff->timer = std::make_unique<ClockTimer>(m_core.clock, desktopPollInterval);
     const std::weak_ptr<DesktopHandoff> polled = handoff;
     connect(handoff->timer.get(), &ClockTimer::timeout, this, [this, polled] {
         if (const std::shared_ptr<DesktopHandoff> current = polled.lock())
@@ -166,7 +165,7 @@ QCoro::Task<> FirebaseAuthNotifier::pollDesktopHandoff(std::shared_ptr<DesktopHa
 {
     if (handoff->done.isDone() || handoff->inFlight)
         co_return;
-    if (m_context.clock().now() > handoff->expiresAt) {
+    if (m_core.clock.now() > handoff->expiresAt) {
         setState(m_state.copyWith({.desktopLoginUrl = std::optional<QString>(),
                                    .error = QStringLiteral("Sign-in expired. Please try again."),
                                    .isLoading = false}));
@@ -179,8 +178,8 @@ QCoro::Task<> FirebaseAuthNotifier::pollDesktopHandoff(std::shared_ptr<DesktopHa
     try {
         const QVariantMap request{{QStringLiteral("linkCode"), handoff->linkCode},
                                   {QStringLiteral("secret"), handoff->secret}};
-        QCoro::Task<QVariantMap> call = m_context.cloudFunctions().call(redeemFunction, request);
-        const QVariantMap reply = co_await withTimeout(std::move(call), desktopPollCallLimit, m_context.clock());
+        QCoro::Task<QVariantMap> call = m_core.functions.call(redeemFunction, request);
+        const QVariantMap reply = co_await withTimeout(std::move(call), desktopPollCallLimit, m_core.clock);
         if (self && !handoff->done.isDone()
             && reply.value(QStringLiteral("status")).toString() == QLatin1String("ready")) {
             handoff->timer->stop();
@@ -231,7 +230,7 @@ void FirebaseAuthNotifier::cancelDesktopAuth()
     const std::optional<QString> linkCode = m_state.desktopLinkCode;
     const std::optional<QString> secret = std::exchange(m_desktopSessionSecret, std::nullopt);
     if (linkCode && secret)
-        dropOnServer(m_context.cloudFunctions(), *linkCode, *secret);
+        dropOnServer(m_core.functions, *linkCode, *secret);
     AuthState next = m_state.copyWith({.desktopLoginUrl = std::optional<QString>(), .error = m_state.error, .isLoading = false});
     next.desktopLinkCode.reset();
     next.desktopLinkExpiresAt.reset();
@@ -241,7 +240,7 @@ void FirebaseAuthNotifier::cancelDesktopAuth()
 QCoro::Task<bool> FirebaseAuthNotifier::signInWithGoogle(bool registration)
 {
     // The web app's pages have no Google sign-in of their own on this machine.
-    if (m_context.isWebSession()) {
+    if (m_core.webSession) {
         failWith(QStringLiteral("Google sign-in failed. Please try again."));
         co_return false;
     }

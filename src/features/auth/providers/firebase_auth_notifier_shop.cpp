@@ -3,7 +3,6 @@
 
 #include "features/auth/providers/firebase_auth_notifier.h"
 
-#include "app/app_context.h"
 #include "core/config/remote_config_state.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
@@ -54,7 +53,7 @@ QString FirebaseAuthNotifier::shopSetupSkipKey(const QString& uid)
 
 bool FirebaseAuthNotifier::isShopSetupSkipped(const QString& uid) const
 {
-    const KeyValueStore& store = m_context.keyValueStore();
+    const KeyValueStore& store = m_core.device;
     return store.isOpen() && store.boolean(shopSetupSkipKey(uid)).value_or(false);
 }
 
@@ -80,7 +79,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
         if (!m_state.isShopSetupComplete) {
             if (phone.isEmpty())
                 data.insert(QStringLiteral("phone"), m_state.user ? m_state.user->phone : QString());
-            co_await m_context.cloudFunctions().call(QStringLiteral("completeHotelSetup"), data);
+            co_await m_core.functions.call(QStringLiteral("completeHotelSetup"), data);
         } else {
             data.remove(QStringLiteral("isShopSetupComplete"));
             co_await database().doc(QStringLiteral("users/") + uid).set(data, SetOptions::merged());
@@ -125,7 +124,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
         profile.phoneVerified = phoneVerified;
         profile.address = setup.address;
         profile.gstNumber = setup.gstNumber;
-        changes.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_context.clock()));
+        changes.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_core.clock));
     }
     setState(m_state.copyWith(changes));
     co_return true;
@@ -136,7 +135,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
     if (!user)
         co_return false;
-    const QString storeId = m_context.activeStore().storeId().value_or(user->uid);
+    const QString storeId = m_core.activeStore.storeId().value_or(user->uid);
     QVariantMap fields;
     const auto put = [&fields](const char* key, const auto& value) {
         if (value)
@@ -160,7 +159,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
     const Database db = database();
     try {
         co_await withTimeout(db.doc(QStringLiteral("users/") + storeId).update(fields), shopDetailsWriteLimit,
-                             m_context.clock());
+                             m_core.clock);
     } catch (const TimeoutError&) {
         // Still on its way: the database client sends it when it can.
     } catch (const std::exception&) {
@@ -170,9 +169,9 @@ QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
 
     if (info.shopName && !info.shopName->isEmpty())
         renameListEntry(db, QStringLiteral("user_hotels/%1/hotels/%2").arg(user->uid, storeId), *info.shopName,
-                        shopDetailsWriteLimit, m_context.clock());
+                        shopDetailsWriteLimit, m_core.clock);
     if (info.upiId && !info.upiId->isEmpty())
-        m_context.remoteConfig()->storeUpiId = *info.upiId;
+        m_core.remoteConfig->storeUpiId = *info.upiId;
 
     if (m_state.user) {
         UserModel::Changes profile;
@@ -192,7 +191,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
                 settings.taxRate = *info.taxRate;
             profile.settings = settings;
         }
-        setState(m_state.copyWith({.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_context.clock()))}));
+        setState(m_state.copyWith({.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_core.clock))}));
     }
     co_return true;
 }
@@ -214,11 +213,11 @@ QCoro::Task<bool> FirebaseAuthNotifier::saveProfileImage(QString field, QString 
         const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
         if (!user)
             throw std::runtime_error("Sign in before saving a profile image.");
-        const QString target = useActiveStore ? m_context.activeStore().storeId().value_or(user->uid) : user->uid;
+        const QString target = useActiveStore ? m_core.activeStore.storeId().value_or(user->uid) : user->uid;
         const QVariantMap change{{field, value}};
         try {
             co_await withTimeout(database().doc(QStringLiteral("users/") + target).update(change), imageWriteLimit,
-                                 m_context.clock());
+                                 m_core.clock);
         } catch (const TimeoutError&) {
             throw std::runtime_error("Saving the image could not be confirmed. Check your connection and retry.");
         }
@@ -228,7 +227,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::saveProfileImage(QString field, QString 
                 profile.shopLogoPath = value;
             else
                 profile.profileImagePath = value;
-            setState(m_state.copyWith({.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_context.clock()))}));
+            setState(m_state.copyWith({.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_core.clock))}));
         }
         co_return true;
     } catch (const std::exception&) {
@@ -245,7 +244,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::deleteAccount()
     setState(m_state.copyWith({.isLoading = true}));
     QString failure;
     try {
-        co_await m_context.cloudFunctions().call(QStringLiteral("deleteUserAccount"));
+        co_await m_core.functions.call(QStringLiteral("deleteUserAccount"));
     } catch (const std::exception&) {
         failure = errorText(std::current_exception());
     }
@@ -255,7 +254,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::deleteAccount()
         co_return false;
     }
     try {
-        co_await m_context.offlineStorage().clearUserLocalSettings();
+        co_await m_core.storage.clearUserLocalSettings();
     } catch (const std::exception&) {
         qDebug().noquote() << "Account deletion: clearUserLocalSettings failed: " + errorText(std::current_exception());
     }

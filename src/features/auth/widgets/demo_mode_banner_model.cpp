@@ -1,7 +1,7 @@
 #include "features/auth/widgets/demo_mode_banner_model.h"
 
-#include "app/engine_services.h"
 #include "core/async/clock_timer.h"
+#include "core/modules/service_set.h"
 #include "core/services/snack_bar_messenger.h"
 #include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
@@ -43,8 +43,9 @@ DemoModeBannerModel::~DemoModeBannerModel() = default;
 
 void DemoModeBannerModel::attach(AppContext*)
 {
-    if (EngineServices* services = EngineServices::of(this))
-        follow(services->demoSession, services->clock);
+    const ServiceSet* services = ServiceSet::of(this);
+    if (Clock* clock = services ? services->find<Clock>() : nullptr)
+        follow(services->find<DemoSession>(), *clock);
 }
 
 void DemoModeBannerModel::follow(DemoSession* session, Clock& clock)

@@ -3,9 +3,10 @@
 #include "app/app_context.h"
 #include "features/billing/providers/cart_provider.h"
 #include "models/record_qml.h"
+#include "features/billing/billing_module.h"
 
 CombosSheetModel::CombosSheetModel(AppContext& context, QObject* parent)
-    : ScreenModel(parent), m_context(context), m_cart(context.cart())
+    : ScreenModel(parent), m_context(context), m_cart(context.billing().cart())
 {
     setStatus(Status::Ready);
     attachTo(&context);

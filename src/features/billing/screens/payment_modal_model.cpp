@@ -48,7 +48,7 @@ QCoro::Task<CheckoutOutcome> checkOut(CheckoutService* checkout, std::shared_ptr
 }  // namespace
 
 PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService& checkout, QObject* parent, Surface surface)
-    : ScreenModel(parent), m_context(context), m_cart(context.cart()), m_checkout(checkout),
+    : ScreenModel(parent), m_context(context), m_cart(context.billing().cart()), m_checkout(checkout),
       m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
       m_products(context.providers().watch<ProductsProvider>()),
       m_customers(context.providers().watch<CustomersProvider>()), m_surface(surface)

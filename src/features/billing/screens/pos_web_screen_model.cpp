@@ -5,9 +5,10 @@
 #include "features/billing/models/pos_product_filter.h"
 #include "features/billing/providers/cart_provider.h"
 #include "models/record_qml.h"
+#include "features/billing/billing_module.h"
 
 PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
-    : ScreenModel(parent), m_cart(context.cart()), m_columns(PosGridLayout::initialColumns), m_combos(context, this)
+    : ScreenModel(parent), m_cart(context.billing().cart()), m_columns(PosGridLayout::initialColumns), m_combos(context, this)
 {
     attachTo(&context);
 }

@@ -2,9 +2,10 @@
 
 #include "app/app_context.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/billing_module.h"
 
 TillCart::TillCart(AppContext& context, QObject* parent)
-    : QObject(parent), m_cart(context.cart()),
+    : QObject(parent), m_cart(context.billing().cart()),
       m_rights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))), m_coupons(context)
 {
     connect(&m_cart, &ProviderBase::changed, this, &TillCart::changed);

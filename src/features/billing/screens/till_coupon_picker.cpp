@@ -9,7 +9,7 @@
 #include <QCoroTask>
 
 TillCouponPicker::TillCouponPicker(AppContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_cart(context.cart()),
+    : QObject(parent), m_context(context), m_cart(context.billing().cart()),
       m_activeCoupons(context.providers().watch<ActiveCouponsProvider>())
 {
     connect(m_activeCoupons.get(), &ProviderBase::changed, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "features/menu/services/qr_menu_service.h"
+#include "features/permissions/permissions_module.h"
 
 MenuSettingsModel::MenuSettingsModel(QObject* parent) : ScreenModel(parent)
 {
@@ -50,7 +51,7 @@ void MenuSettingsModel::setShown(const QString& productId, bool shown)
             row.shown = shown;
     }
     m_rows.setRecords(rows);
-    const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->mutationGuard());
+    const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->permissions().guard());
     run(service.updateItemVisibility(m_storeId, productId, shown), [this] { m_products->refresh(); },
         [this](const QString& error) {
             showProducts();

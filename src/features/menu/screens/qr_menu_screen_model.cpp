@@ -7,6 +7,7 @@
 #include "features/menu/models/demo_menu_link.h"
 #include "features/menu/models/qr_menu_link.h"
 #include "features/menu/services/qr_menu_service.h"
+#include "features/permissions/permissions_module.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "features/menu/models/menu_template.h"
 #include "features/menu/services/qr_menu_service.h"
+#include "features/permissions/permissions_module.h"
 
 MenuTemplatePickerModel::MenuTemplatePickerModel(QObject* parent) : ScreenModel(parent)
 {
@@ -55,7 +56,7 @@ void MenuTemplatePickerModel::save()
     m_saving = true;
     m_error.clear();
     emit stateChanged();
-    const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->mutationGuard());
+    const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->permissions().guard());
     const QString chosen = m_choice;
     run(
         service.updateTemplate(m_storeId, MenuTemplates::fromKey(chosen)),

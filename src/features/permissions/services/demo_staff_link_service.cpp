@@ -70,7 +70,7 @@ DocumentSnapshot laidOver(const DocumentSnapshot& stored, const QVariantMap& fie
 
 }  // namespace
 
-DemoStaffLinkService::DemoStaffLinkService(AppDatabase& database, Clock& clock)
+DemoStaffLinkService::DemoStaffLinkService(const AppDatabase& database, Clock& clock)
     : m_database(database), m_clock(clock)
 {
 }

@@ -27,7 +27,7 @@ public:
     static constexpr int kStartingPin = 4131;
     static constexpr int kHighestPin = 9999;
 
-    DemoStaffLinkService(AppDatabase& database, Clock& clock);
+    DemoStaffLinkService(const AppDatabase& database, Clock& clock);
 
     // A new staff record and its member, with the next free PIN. The PIN is handed back once,
     // to be told to the person; the store keeps only its hash.
@@ -64,6 +64,6 @@ private:
     QCoro::Task<> changePair(QString id, PairChange change);
     Database database() const;
 
-    AppDatabase& m_database;
+    const AppDatabase& m_database;
     Clock& m_clock;
 };

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/utils/formatters.h"
+#include "features/permissions/permissions_module.h"
 
 ComboBuilderScreenModel::ComboBuilderScreenModel(QObject* parent) : CataloguePageModel(parent) {}
 
@@ -35,7 +36,7 @@ QString ComboBuilderScreenModel::subtitle(const QVariant& value)
 
 ComboService ComboBuilderScreenModel::service() const
 {
-    return ComboService(context()->database(), context()->activeStore(), context()->clock(), context()->mutationGuard());
+    return ComboService(context()->database(), context()->activeStore(), context()->clock(), context()->permissions().guard());
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/data/db/database_error.h"
 #include "core/utils/identifiers.h"
 #include "features/products/models/stock_figures.h"
+#include "features/permissions/permissions_module.h"
 
 namespace {
 QCoro::Task<> createdIngredient(std::shared_ptr<IngredientService> service, IngredientModel ingredient)
@@ -139,7 +140,7 @@ bool IngredientsScreenModel::mayDelete()
 std::shared_ptr<IngredientService> IngredientsScreenModel::service() const
 {
     AppContext* app = context();
-    return std::make_shared<IngredientService>(app->database(), app->activeStore(), app->clock(), app->mutationGuard());
+    return std::make_shared<IngredientService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
 }
 
 std::optional<IngredientModel> IngredientsScreenModel::find(const QString& id) const

@@ -9,6 +9,7 @@
 #include "features/products/services/vendor_settlement_service.h"
 
 #include <cmath>
+#include "features/permissions/permissions_module.h"
 
 namespace {
 QCoro::Task<> createdVendor(std::shared_ptr<VendorService> service, VendorModel vendor)
@@ -153,7 +154,7 @@ void VendorsScreenModel::addVendor(const QString& name, const QString& phone, co
         vendor.supplyItems.append(*typed);
     vendor.createdAt = context()->clock().now();
     AppContext* app = context();
-    auto service = std::make_shared<VendorService>(app->database(), app->activeStore(), app->clock(), app->mutationGuard());
+    auto service = std::make_shared<VendorService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
     run(
         createdVendor(service, std::move(vendor)),
         [this] {
@@ -182,7 +183,7 @@ void VendorsScreenModel::openVendor(const QString& id)
     m_historyError.clear();
     emit historyChanged();
     AppContext* app = context();
-    const VendorSettlementService settlements(app->database(), app->activeStore(), app->clock(), app->mutationGuard());
+    const VendorSettlementService settlements(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
     m_historyStream = settlements.settlementHistoryStream(id).listen(
         this, [this](const QList<QVariantMap>& entries) { showHistory(entries); },
         [this](std::exception_ptr failure) {
@@ -255,7 +256,7 @@ void VendorsScreenModel::record(bool purchase, const QString& amountText, const 
     emit recordingChanged();
     AppContext* app = context();
     auto service = std::make_shared<VendorSettlementService>(app->database(), app->activeStore(), app->clock(),
-                                                             app->mutationGuard());
+                                                             app->permissions().guard());
     const QString done = (purchase ? QStringLiteral("Purchase of ") : QStringLiteral("Payment of ")) +
                          Formatters::wholeRupees(*amount) + QStringLiteral(" recorded");
     run(
@@ -283,7 +284,7 @@ void VendorsScreenModel::deleteSelected()
     if (!m_selected || !context())
         return;
     AppContext* app = context();
-    auto service = std::make_shared<VendorService>(app->database(), app->activeStore(), app->clock(), app->mutationGuard());
+    auto service = std::make_shared<VendorService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
     const QString name = m_selected->name;
     run(
         deletedVendor(service, m_selected->id),

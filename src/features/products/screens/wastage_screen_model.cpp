@@ -5,6 +5,7 @@
 #include "core/utils/identifiers.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/services/wastage_service.h"
+#include "features/permissions/permissions_module.h"
 
 namespace {
 QCoro::Task<> loggedWastage(std::shared_ptr<WastageService> service, WastageModel entry)
@@ -106,7 +107,7 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
     entry.date = app->clock().now();
     entry.createdAt = entry.date;
     entry.status = WastageStatus::active;
-    auto service = std::make_shared<WastageService>(app->database(), app->activeStore(), app->clock(), app->mutationGuard());
+    auto service = std::make_shared<WastageService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
     run(
         loggedWastage(service, std::move(entry)),
         [this] {
