@@ -1,6 +1,6 @@
 #include "store/document_codec.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
@@ -47,8 +47,11 @@ public:
 
     void value(const QVariant& value)
     {
-        if (m_transforms && value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
-            const CloudFieldValue transform = value.value<CloudFieldValue>();
+        // Only the cloud's form is kept; one made for the demo engine is refused as any
+        // value of an unknown type.
+        if (m_transforms && value.metaType() == QMetaType::fromType<FieldTransform>()
+            && value.value<FieldTransform>().form == FieldTransform::Form::Cloud) {
+            const FieldTransform transform = value.value<FieldTransform>();
             m_wroteTransform = true;
             head(6, quint64(transformTag));
             head(4, 2);
@@ -310,10 +313,10 @@ private:
             }
             leave();
         }
-        if (parts != 2 || kind < qint64(CloudFieldValue::Kind::ServerTimestamp) ||
-            kind > qint64(CloudFieldValue::Kind::ArrayRemove))
+        if (parts != 2 || kind < qint64(FieldTransform::Kind::ServerTimestamp) ||
+            kind > qint64(FieldTransform::Kind::ArrayRemove))
             throw Malformed{QStringLiteral("unknown field transform")};
-        return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind(kind), std::move(operand)});
+        return QVariant::fromValue(FieldTransform{FieldTransform::Kind(kind), std::move(operand)});
     }
 
     QString text()

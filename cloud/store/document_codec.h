@@ -19,7 +19,7 @@ QVariant field(const QByteArray& bytes, const QStringList& names, const QString&
 std::optional<QVariant> find(const QByteArray& bytes, const QStringList& names, const QString& path);
 
 // Write data as a queue of writes keeps it: a document that may also hold cloud field
-// transforms (CloudFieldValue), at any depth. Data without transforms comes out as encode()
+// transforms (FieldTransform), at any depth. Data without transforms comes out as encode()
 // gives it; `hasTransforms`, when given, tells which it was.
 QByteArray encodeWriteData(const QVariantMap& data, bool* hasTransforms = nullptr);
 QVariantMap decodeWriteData(const QByteArray& bytes, const QString& path);

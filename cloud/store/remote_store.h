@@ -85,7 +85,7 @@ struct CommitResult
 
 // The store of record as the cloud database client sees it: the embedded store here, a hosted
 // one over the network later. Writes carry field transforms in the cloud form
-// (CloudFieldValue); each call fails with DatabaseError.
+// (FieldTransform); each call fails with DatabaseError.
 class RemoteStore
 {
 public:

@@ -1,5 +1,5 @@
 #include "core/data/db/database.h"
-#include "core/data/db/demo_field_transform.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/demo/local_demo_database.h"
 #include "models/cash_register_model.h"
 #include "models/payroll_payment_model.h"
@@ -191,7 +191,8 @@ private slots:
                                      "salaryMonth", "createdAt"}));
         QCOMPARE(doc["type"], QVariant("advance"));
         QCOMPARE(doc["amount"].metaType().id(), QMetaType::Double);
-        QCOMPARE(doc["createdAt"].value<DemoFieldTransform>().kind, QString("timestamp"));
+        QCOMPARE(doc["createdAt"].value<FieldTransform>(),
+                 (FieldTransform{FieldTransform::Kind::ServerTimestamp, {}, FieldTransform::Form::Demo}));
         QVariantMap stored = doc;
         stored["createdAt"] = QVariant::fromValue(kMoneyMoment);
         const auto back = PayrollPaymentModel::fromFirestore(p.id, stored);

@@ -5,7 +5,7 @@
 #include "identity/identity_admin.h"
 #include "store/remote_store.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/store_slugs.h"
 
@@ -31,7 +31,7 @@ QCoro::Task<QJsonValue> createRestaurant(FunctionCall call, FunctionAuthority& a
 
     const QString storeId = generateSafeId(QStringLiteral("hotel"), authority.clock);
     const QString slug = storeSlug(name);
-    const QVariant now = QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
+    const QVariant now = QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}});
     const QVariantMap profile{{"shopName", name},
                               {"ownerName", account->displayName},
                               {"email", account->email},

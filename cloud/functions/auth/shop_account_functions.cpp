@@ -5,7 +5,7 @@
 #include "identity/identity_admin.h"
 #include "store/remote_store.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 
 #include <QJsonObject>
 
@@ -15,7 +15,7 @@ constexpr int shopNameLimit = 100;
 
 QVariant serverTime()
 {
-    return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
+    return QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}});
 }
 
 // A text of the data, or null when it is absent or not a text.

@@ -5,7 +5,7 @@
 #include "identity/identity_admin.h"
 #include "store/remote_store.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/utils/store_slugs.h"
 
 #include <QJsonArray>
@@ -32,7 +32,7 @@ QString idOf(const QString& path)
 
 QVariant invitationWriteTime()
 {
-    return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
+    return QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}});
 }
 
 QuerySpec byEmail(QString path, bool group, const QString& email)

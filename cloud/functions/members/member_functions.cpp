@@ -9,7 +9,7 @@
 #include "outbox/outbox.h"
 #include "store/remote_store.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/store_slugs.h"
 #include "core/utils/string_hash.h"
@@ -25,7 +25,7 @@ const QString membersRoute = QStringLiteral("/members");
 
 QVariant memberWriteTime()
 {
-    return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}});
+    return QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}});
 }
 
 QString memberPath(const QString& storeId, const QString& memberId)

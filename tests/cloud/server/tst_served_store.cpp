@@ -4,7 +4,7 @@
 #include "store/document_store_thread.h"
 #include "store/store_wire.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/database_error.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -109,7 +109,7 @@ private slots:
 
     void transformsApplyOnTheServer()
     {
-        const QVariantMap increment{{"price", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, qint64(5)})}};
+        const QVariantMap increment{{"price", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, qint64(5)})}};
         awaitTask(m_link->commit(singleWrite(WriteOperation::update("users/ownerA/products/p1", increment))));
         QCOMPARE(awaitTask(m_link->getDocument("users/ownerA/products/p1"))->data.value("price"), QVariant(qint64(45)));
     }
@@ -132,7 +132,7 @@ private slots:
         // comes back as the store made it. The link's listeners hear both before the answer.
         const QVariantMap bill{{"total", qint64(250)}};
         const QByteArray document = DocumentCodec::encode(bill);
-        const QVariantMap stamp{{"paidAt", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}})}};
+        const QVariantMap stamp{{"paidAt", QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}})}};
         CommitRequest request{QString(),
                               {WriteOperation::set("users/ownerA/bills/answered", {}, {}),
                                WriteOperation::set("users/ownerA/bills/stamped", stamp, {true})},
@@ -211,7 +211,7 @@ private slots:
                 .toCbor();
         };
         const QByteArray transform = DocumentCodec::encodeWriteData(
-            {{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, qint64(1)})}});
+            {{"n", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, qint64(1)})}});
         QTest::newRow("a document that holds a transform") << "commit" << documentOf("set", transform) << 400
                                                            << "invalid-argument" << "unknown tagged value";
         QTest::newRow("a document sent for an update") << "commit" << documentOf("update", small) << 400

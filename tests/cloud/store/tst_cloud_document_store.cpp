@@ -2,7 +2,7 @@
 #include "store/document_codec.h"
 #include "store/sqlite_connection.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
@@ -39,9 +39,9 @@ T await(QCoro::Task<T> task)
     return std::move(*value);
 }
 
-QVariant cloud(CloudFieldValue::Kind kind, QVariant operand = {})
+QVariant cloud(FieldTransform::Kind kind, QVariant operand = {})
 {
-    return QVariant::fromValue(CloudFieldValue{kind, std::move(operand)});
+    return QVariant::fromValue(FieldTransform{kind, std::move(operand)});
 }
 
 QVariant integer(qint64 value)
@@ -194,15 +194,15 @@ private slots:
 
     void writeDataKeepsTransforms()
     {
-        const QVariantMap data{{"at", cloud(CloudFieldValue::Kind::ServerTimestamp)},
-                               {"n", cloud(CloudFieldValue::Kind::Increment, integer(-2))},
-                               {"tags", cloud(CloudFieldValue::Kind::ArrayUnion, QVariantList{"a", 1.5})}};
+        const QVariantMap data{{"at", cloud(FieldTransform::Kind::ServerTimestamp)},
+                               {"n", cloud(FieldTransform::Kind::Increment, integer(-2))},
+                               {"tags", cloud(FieldTransform::Kind::ArrayUnion, QVariantList{"a", 1.5})}};
         const QByteArray bytes = DocumentCodec::encodeWriteData(data);
         QCOMPARE(QCborValue::fromCbor(bytes).toCbor(), bytes);
         const QVariantMap decoded = DocumentCodec::decodeWriteData(bytes, QStringLiteral("a/1"));
         QCOMPARE(decoded.keys(), data.keys());
         for (const QString& key : data.keys())
-            QCOMPARE(decoded.value(key).value<CloudFieldValue>(), data.value(key).value<CloudFieldValue>());
+            QCOMPARE(decoded.value(key).value<FieldTransform>(), data.value(key).value<FieldTransform>());
         bool refused = false;
         try {
             DocumentCodec::encode(data);
@@ -217,19 +217,19 @@ private slots:
         QTest::addColumn<QVariant>("before");
         QTest::addColumn<QVariant>("write");
         QTest::addColumn<QVariant>("after");
-        QTest::newRow("integer increment") << integer(2) << cloud(CloudFieldValue::Kind::Increment, integer(3))
+        QTest::newRow("integer increment") << integer(2) << cloud(FieldTransform::Kind::Increment, integer(3))
                                            << integer(5);
-        QTest::newRow("real increment") << integer(2) << cloud(CloudFieldValue::Kind::Increment, 0.5) << QVariant(2.5);
-        QTest::newRow("increment of missing") << QVariant() << cloud(CloudFieldValue::Kind::Increment, integer(-1))
+        QTest::newRow("real increment") << integer(2) << cloud(FieldTransform::Kind::Increment, 0.5) << QVariant(2.5);
+        QTest::newRow("increment of missing") << QVariant() << cloud(FieldTransform::Kind::Increment, integer(-1))
                                               << integer(-1);
         QTest::newRow("union") << QVariant(QVariantList{integer(1), integer(2)})
-                               << cloud(CloudFieldValue::Kind::ArrayUnion, QVariantList{integer(2), integer(3)})
+                               << cloud(FieldTransform::Kind::ArrayUnion, QVariantList{integer(2), integer(3)})
                                << QVariant(QVariantList{integer(1), integer(2), integer(3)});
         QTest::newRow("remove") << QVariant(QVariantList{integer(1), integer(2), integer(1)})
-                                << cloud(CloudFieldValue::Kind::ArrayRemove, QVariantList{integer(1)})
+                                << cloud(FieldTransform::Kind::ArrayRemove, QVariantList{integer(1)})
                                 << QVariant(QVariantList{integer(2)});
         QTest::newRow("server time") << QVariant()
-                                     << cloud(CloudFieldValue::Kind::ServerTimestamp)
+                                     << cloud(FieldTransform::Kind::ServerTimestamp)
                                      << QVariant::fromValue(Timestamp::fromMilliseconds(1767225600000));
     }
 
@@ -254,7 +254,7 @@ private slots:
     {
         await(m_store->commit(writes({WriteOperation::set("a/1", {{"x", integer(1)}, {"m", QVariantMap{{"p", 1}}}}, {})})));
         await(m_store->commit(writes({WriteOperation::set(
-            "a/1", {{"x", cloud(CloudFieldValue::Kind::Delete)}, {"m", QVariantMap{{"q", 2}}}}, SetOptions::merged())})));
+            "a/1", {{"x", cloud(FieldTransform::Kind::Delete)}, {"m", QVariantMap{{"q", 2}}}}, SetOptions::merged())})));
         auto document = await(m_store->getDocument(QStringLiteral("a/1")));
         QVERIFY(document);
         QVERIFY(!document->data.contains("x"));
@@ -283,8 +283,8 @@ private slots:
     void serverTimeIsOnePerCommit()
     {
         const CommitResult result = await(m_store->commit(writes(
-            {WriteOperation::set("a/1", {{"t", cloud(CloudFieldValue::Kind::ServerTimestamp)}}, {}),
-             WriteOperation::set("a/2", {{"t", cloud(CloudFieldValue::Kind::ServerTimestamp)}}, {})})));
+            {WriteOperation::set("a/1", {{"t", cloud(FieldTransform::Kind::ServerTimestamp)}}, {}),
+             WriteOperation::set("a/2", {{"t", cloud(FieldTransform::Kind::ServerTimestamp)}}, {})})));
         QCOMPARE(result.commitTime, m_clock.now());
         for (const char* path : {"a/1", "a/2"}) {
             const auto document = await(m_store->getDocument(QString::fromLatin1(path)));
@@ -298,7 +298,7 @@ private slots:
     {
         await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(0)}}, {})})));
         const CommitRequest increment =
-            writes({WriteOperation::update("a/1", {{"n", cloud(CloudFieldValue::Kind::Increment, integer(1))}})},
+            writes({WriteOperation::update("a/1", {{"n", cloud(FieldTransform::Kind::Increment, integer(1))}})},
                    QStringLiteral("m-1"));
         const CommitResult first = await(m_store->commit(increment));
         m_clock.advanceMicroseconds(1000);
@@ -315,7 +315,7 @@ private slots:
     {
         await(m_store->commit(writes({WriteOperation::set("a/1", {{"n", integer(0)}}, {})})));
         const auto increment = [](const QString& id) {
-            return writes({WriteOperation::update("a/1", {{"n", cloud(CloudFieldValue::Kind::Increment, integer(1))}})},
+            return writes({WriteOperation::update("a/1", {{"n", cloud(FieldTransform::Kind::Increment, integer(1))}})},
                           id);
         };
         const CommitResult old = await(m_store->commit(increment(QStringLiteral("old"))));

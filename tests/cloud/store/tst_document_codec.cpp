@@ -1,6 +1,6 @@
 #include "store/document_codec.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
@@ -285,12 +285,12 @@ private slots:
 
     void writeDataReadsItsTransforms()
     {
-        const QVariantMap data{{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, integerValue(-2)})},
-                               {"at", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::ServerTimestamp, {}})}};
+        const QVariantMap data{{"n", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, integerValue(-2)})},
+                               {"at", QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}})}};
         const QVariantMap decoded =
             DocumentCodec::decodeWriteData(DocumentCodec::encodeWriteData(data), QStringLiteral("bills/b1"));
-        QCOMPARE(decoded.value("n").value<CloudFieldValue>(), data.value("n").value<CloudFieldValue>());
-        QCOMPARE(decoded.value("at").value<CloudFieldValue>(), data.value("at").value<CloudFieldValue>());
+        QCOMPARE(decoded.value("n").value<FieldTransform>(), data.value("n").value<FieldTransform>());
+        QCOMPARE(decoded.value("at").value<FieldTransform>(), data.value("at").value<FieldTransform>());
         // The kind of an unknown transform is refused.
         bool refused = false;
         try {
@@ -299,6 +299,20 @@ private slots:
             refused = error.message().contains("unknown field transform");
         }
         QVERIFY(refused);
+    }
+
+    // A transform made for the demo engine never reaches the cloud's queue.
+    void demoTransformIsNotKept()
+    {
+        const QVariantMap data{
+            {"n", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, integerValue(1), FieldTransform::Form::Demo})}};
+        QString refusal;
+        try {
+            DocumentCodec::encodeWriteData(data);
+        } catch (const DatabaseError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, QString("Cannot store a value of type FieldTransform."));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "store/document_store_thread.h"
 
-#include "core/data/db/cloud_field_value.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/values.h"
 #include "support/database_test_support.h"
@@ -15,7 +15,7 @@ namespace {
 
 QVariant increment(qint64 amount)
 {
-    return QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, QVariant::fromValue(amount)});
+    return QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, QVariant::fromValue(amount)});
 }
 
 CommitRequest counted(int n, QString id = {})

@@ -1,39 +1,36 @@
 #include "core/data/db/app_field_value.h"
 
-#include "core/data/db/cloud_field_value.h"
-#include "core/data/db/demo_field_transform.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/values.h"
 
 namespace {
-QVariant make(const Database& target, CloudFieldValue::Kind kind, const char* demoKind, const QVariant& operand)
+QVariant make(const Database& target, FieldTransform::Kind kind, const QVariant& operand)
 {
-    if (target.engine()->fieldValueForm() == DatabaseEngine::FieldValueForm::Demo)
-        return QVariant::fromValue(DemoFieldTransform{QString::fromLatin1(demoKind), Values::copy(operand)});
-    return QVariant::fromValue(CloudFieldValue{kind, Values::copy(operand)});
+    return QVariant::fromValue(FieldTransform{kind, Values::copy(operand), target.engine()->fieldValueForm()});
 }
 }
 
 QVariant AppFieldValue::serverTimestamp(const Database& target)
 {
-    return make(target, CloudFieldValue::Kind::ServerTimestamp, "timestamp", {});
+    return make(target, FieldTransform::Kind::ServerTimestamp, {});
 }
 
 QVariant AppFieldValue::increment(const Database& target, const QVariant& amount)
 {
-    return make(target, CloudFieldValue::Kind::Increment, "increment", amount);
+    return make(target, FieldTransform::Kind::Increment, amount);
 }
 
 QVariant AppFieldValue::arrayUnion(const Database& target, const QVariantList& elements)
 {
-    return make(target, CloudFieldValue::Kind::ArrayUnion, "union", elements);
+    return make(target, FieldTransform::Kind::ArrayUnion, elements);
 }
 
 QVariant AppFieldValue::arrayRemove(const Database& target, const QVariantList& elements)
 {
-    return make(target, CloudFieldValue::Kind::ArrayRemove, "remove", elements);
+    return make(target, FieldTransform::Kind::ArrayRemove, elements);
 }
 
 QVariant AppFieldValue::deleteField(const Database& target)
 {
-    return make(target, CloudFieldValue::Kind::Delete, "delete", {});
+    return make(target, FieldTransform::Kind::Delete, {});
 }

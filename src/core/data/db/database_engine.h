@@ -1,6 +1,7 @@
 #pragma once
 #include "core/data/db/database_error.h"
 #include "core/data/db/document_reference.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/query_definition.h"
 #include "core/data/db/snapshot_stream.h"
 #include "core/data/db/snapshots.h"
@@ -48,7 +49,7 @@ class DatabaseEngine : public std::enable_shared_from_this<DatabaseEngine>
 {
 public:
     // The form of field transforms this engine takes; AppFieldValue builds values in it.
-    enum class FieldValueForm { Demo, Cloud };
+    using FieldValueForm = FieldTransform::Form;
     // The part of the interface a refused member belongs to, for the refusal's wording.
     enum class Surface { Database, Document, Query, Snapshot, Aggregate };
 

@@ -1,8 +1,7 @@
 #include "core/data/db/write_applier.h"
 
-#include "core/data/db/cloud_field_value.h"
 #include "core/data/db/database_error.h"
-#include "core/data/db/demo_field_transform.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/values.h"
 
 #include <limits>
@@ -89,24 +88,6 @@ QVariantList removed(const QVariant& current, const QVariantList& elements)
     return list;
 }
 
-// A cloud transform in the demo form's terms, so one resolution serves both.
-DemoFieldTransform asDemoTransform(const CloudFieldValue& value)
-{
-    switch (value.kind) {
-    case CloudFieldValue::Kind::ServerTimestamp:
-        return {QStringLiteral("timestamp"), {}};
-    case CloudFieldValue::Kind::Delete:
-        return {QStringLiteral("delete"), {}};
-    case CloudFieldValue::Kind::Increment:
-        return {QStringLiteral("increment"), value.operand};
-    case CloudFieldValue::Kind::ArrayUnion:
-        return {QStringLiteral("union"), value.operand};
-    case CloudFieldValue::Kind::ArrayRemove:
-        return {QStringLiteral("remove"), value.operand};
-    }
-    throw DatabaseError::state(QStringLiteral("Unknown cloud field transform."));
-}
-
 }  // namespace
 
 void WriteApplier::applyOperation(std::optional<QVariantMap>& document, const WriteOperation& operation,
@@ -153,29 +134,32 @@ void WriteApplier::applyAt(QVariantMap& target, const QStringList& names, qsizet
 void WriteApplier::store(QVariantMap& target, const QString& name, const QVariant& value, bool mapMerging,
                              ServerTime time) const
 {
-    const bool cloud = m_form == DatabaseEngine::FieldValueForm::Cloud;
-    if (value.metaType() == QMetaType::fromType<CloudFieldValue>() && !cloud)
-        throw DatabaseError::state(QStringLiteral("Use AppFieldValue for local demo writes."));
-    if (value.metaType() == QMetaType::fromType<DemoFieldTransform>() && cloud)
-        throw DatabaseError::state(QStringLiteral("Use AppFieldValue for cloud database writes."));
-    if (value.metaType() == QMetaType::fromType<DemoFieldTransform>() ||
-        value.metaType() == QMetaType::fromType<CloudFieldValue>()) {
-        const auto transform =
-            cloud ? asDemoTransform(value.value<CloudFieldValue>()) : value.value<DemoFieldTransform>();
+    if (value.metaType() == QMetaType::fromType<FieldTransform>()) {
+        const FieldTransform transform = value.value<FieldTransform>();
+        if (transform.form != m_form) {
+            throw DatabaseError::state(m_form == FieldTransform::Form::Demo
+                                           ? QStringLiteral("Use AppFieldValue for local demo writes.")
+                                           : QStringLiteral("Use AppFieldValue for cloud database writes."));
+        }
         const QVariant current = target.value(name);
-        if (transform.kind == QLatin1String("timestamp"))
+        switch (transform.kind) {
+        case FieldTransform::Kind::ServerTimestamp:
             target.insert(name, QVariant::fromValue(time ? *time : PendingServerTime::value()));
-        else if (transform.kind == QLatin1String("delete"))
+            return;
+        case FieldTransform::Kind::Delete:
             target.remove(name);
-        else if (transform.kind == QLatin1String("increment"))
+            return;
+        case FieldTransform::Kind::Increment:
             target.insert(name, incremented(current, transform.operand));
-        else if (transform.kind == QLatin1String("union"))
+            return;
+        case FieldTransform::Kind::ArrayUnion:
             target.insert(name, unioned(current, transform.operand.toList()));
-        else if (transform.kind == QLatin1String("remove"))
+            return;
+        case FieldTransform::Kind::ArrayRemove:
             target.insert(name, removed(current, transform.operand.toList()));
-        else
-            throw DatabaseError::state(QStringLiteral("Unknown local field transform: ") + transform.kind);
-        return;
+            return;
+        }
+        throw DatabaseError::state(QStringLiteral("Unknown field transform: ") + QString::number(int(transform.kind)));
     }
     if (Values::kindOf(value) == Values::Kind::Map) {
         const QVariantMap given = value.toMap();

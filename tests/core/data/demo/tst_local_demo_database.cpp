@@ -1,7 +1,6 @@
 #include "core/async/timeout_error.h"
 #include "core/data/db/app_field_value.h"
-#include "core/data/db/cloud_field_value.h"
-#include "core/data/db/demo_field_transform.h"
+#include "core/data/db/field_transform.h"
 #include "core/data/db/values.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/utils/uncaught_errors.h"
@@ -54,10 +53,11 @@ private slots:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown transform") << QVariant::fromValue(DemoFieldTransform{"bogus", {}})
-                                           << "Unknown local field transform: bogus";
+        QTest::newRow("unknown transform")
+            << QVariant::fromValue(FieldTransform{FieldTransform::Kind(99), {}, FieldTransform::Form::Demo})
+            << "Unknown field transform: 99";
         QTest::newRow("cloud field value")
-            << QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, 1})
+            << QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, 1})
             << "Use AppFieldValue for local demo writes.";
     }
 
@@ -76,20 +76,21 @@ private slots:
 
     void appFieldValueBuildsDemoTransforms_data()
     {
+        using K = FieldTransform::Kind;
         QTest::addColumn<QString>("built");
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QVariant>("operand");
-        QTest::newRow("server timestamp") << "serverTimestamp" << "timestamp" << QVariant();
-        QTest::newRow("increment") << "increment" << "increment" << QVariant(qint64(-3));
-        QTest::newRow("array union") << "arrayUnion" << "union" << QVariant(QVariantList{1, "a"});
-        QTest::newRow("array remove") << "arrayRemove" << "remove" << QVariant(QVariantList{1, "a"});
-        QTest::newRow("delete") << "deleteField" << "delete" << QVariant();
+        QTest::newRow("server timestamp") << "serverTimestamp" << int(K::ServerTimestamp) << QVariant();
+        QTest::newRow("increment") << "increment" << int(K::Increment) << QVariant(qint64(-3));
+        QTest::newRow("array union") << "arrayUnion" << int(K::ArrayUnion) << QVariant(QVariantList{1, "a"});
+        QTest::newRow("array remove") << "arrayRemove" << int(K::ArrayRemove) << QVariant(QVariantList{1, "a"});
+        QTest::newRow("delete") << "deleteField" << int(K::Delete) << QVariant();
     }
 
     void appFieldValueBuildsDemoTransforms()
     {
         QFETCH(QString, built);
-        QFETCH(QString, kind);
+        QFETCH(int, kind);
         QFETCH(QVariant, operand);
         QVariant value;
         if (built == "serverTimestamp")
@@ -102,9 +103,10 @@ private slots:
             value = AppFieldValue::arrayRemove(m_db, {1, "a"});
         else
             value = AppFieldValue::deleteField(m_db);
-        QCOMPARE(value.metaType(), QMetaType::fromType<DemoFieldTransform>());
-        const auto transform = value.value<DemoFieldTransform>();
-        QCOMPARE(transform.kind, kind);
+        QCOMPARE(value.metaType(), QMetaType::fromType<FieldTransform>());
+        const auto transform = value.value<FieldTransform>();
+        QCOMPARE(int(transform.kind), kind);
+        QCOMPARE(transform.form, FieldTransform::Form::Demo);
         QCOMPARE(Values::toText(transform.operand), Values::toText(operand));
     }
 
