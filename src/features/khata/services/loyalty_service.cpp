@@ -34,6 +34,18 @@ double amountBeforeOffers(const BillModel& bill)
     return linesSubtotal(bill.items);
 }
 
+// The programme as a demo transaction reads it; an absent document gives the defaults.
+QCoro::Task<LoyaltySettings> loyaltySettingsIn(Transaction& transaction, DocumentReference document)
+{
+    const DocumentSnapshot snapshot = co_await transaction.get(document);
+    if (!snapshot.exists())
+        co_return LoyaltySettings();
+    ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*snapshot.data());
+    if (!read)
+        throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+    co_return read.take();
+}
+
 }  // namespace
 
 QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) const
@@ -219,14 +231,8 @@ QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) 
         if ((co_await transaction.get(billDocument)).exists())
             co_return;   // saved before: a retry books nothing more
 
-        const DocumentSnapshot settingsDocument = co_await transaction.get(doc(QStringLiteral("loyaltySettings/program")));
-        LoyaltySettings settings;
-        if (settingsDocument.exists()) {
-            ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*settingsDocument.data());
-            if (!read)
-                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
-            settings = read.take();
-        }
+        const DocumentReference settingsDocument = doc(QStringLiteral("loyaltySettings/program"));
+        const LoyaltySettings settings = co_await loyaltySettingsIn(transaction, settingsDocument);
 
         const QString customerId = bill.customerId.value_or(QString());
         std::optional<LoyaltyCustomer> enrolled;
@@ -338,14 +344,8 @@ QCoro::Task<> LoyaltyService::collectDemoCredit(CreditCollection collection) con
 
         const QString loyaltyPath = QStringLiteral("loyaltyCustomers/") + collection.customerId;
         const DocumentSnapshot loyaltySnapshot = co_await transaction.get(doc(loyaltyPath));
-        const DocumentSnapshot settingsDocument = co_await transaction.get(doc(QStringLiteral("loyaltySettings/program")));
-        LoyaltySettings settings;
-        if (settingsDocument.exists()) {
-            ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*settingsDocument.data());
-            if (!read)
-                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
-            settings = read.take();
-        }
+        const DocumentReference settingsDocument = doc(QStringLiteral("loyaltySettings/program"));
+        const LoyaltySettings settings = co_await loyaltySettingsIn(transaction, settingsDocument);
 
         // The last rupee of a credit bill earns the points its sale did not.
         if (collection.amount + collected >= total - 0.001 && loyaltySnapshot.exists() && settings.enabled) {

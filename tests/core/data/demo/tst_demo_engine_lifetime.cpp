@@ -13,6 +13,25 @@
 class TestDemoEngineLifetime : public QObject
 {
     Q_OBJECT
+
+    // One write of the kind named: a set, a batch commit, a transaction (which stamps nothing, but
+    // times its handler on the clock) or a wait for pending writes.
+    static QCoro::Task<> startWrite(const QString& kind, const Database& db, const DocumentReference& reference,
+                                    const QVariantMap& data)
+    {
+        if (kind == "set")
+            return reference.set(data);
+        if (kind == "batch") {
+            WriteBatch batch = db.batch();
+            batch.set(reference, data);
+            return batch.commit();
+        }
+        // The handler holds nothing of the database: what keeps it alive is the caller's choice.
+        if (kind == "transaction")
+            return db.runTransaction([](Transaction&) -> QCoro::Task<> { co_return; });
+        return db.waitForPendingWrites();
+    }
+
 private slots:
     void droppedWithWritesNobodyAwaits_data()
     {
@@ -34,20 +53,8 @@ private slots:
             const Database db(engine);
             const DocumentReference reference = db.doc("docs/d");
             const QVariantMap data{{"v", 1}};
-            const auto start = [&]() -> QCoro::Task<> {
-                if (kind == "set")
-                    return reference.set(data);
-                if (kind == "batch") {
-                    WriteBatch batch = db.batch();
-                    batch.set(reference, data);
-                    return batch.commit();
-                }
-                if (kind == "transaction")
-                    return db.runTransaction([](Transaction&) -> QCoro::Task<> { co_return; });
-                return db.waitForPendingWrites();
-            };
-            watched.emplace(start());
-            (void)start();
+            watched.emplace(startWrite(kind, db, reference, data));
+            (void)startWrite(kind, db, reference, data);
         }
         const std::weak_ptr<LocalDemoDatabase> weak = engine;
         engine.reset();
@@ -77,20 +84,7 @@ private slots:
         const Database db(owner->beginDemo());
         const DocumentReference reference = db.doc("docs/d");
         const QVariantMap data{{"at", AppFieldValue::serverTimestamp(db)}};
-        const auto start = [&]() -> QCoro::Task<> {
-            if (kind == "set")
-                return reference.set(data);
-            if (kind == "batch") {
-                WriteBatch batch = db.batch();
-                batch.set(reference, data);
-                return batch.commit();
-            }
-            return db.runTransaction([reference, data](Transaction& transaction) -> QCoro::Task<> {
-                transaction.set(reference, data);
-                co_return;
-            });
-        };
-        TaskProbe<void> queued(start());
+        TaskProbe<void> queued(startWrite(kind, db, reference, data));
         owner.reset();
         clock.reset();
 
