@@ -2,7 +2,6 @@
 #include "server/cloud_certificate.h"
 #include "server/cloud_http_server.h"
 #include "server/pairing_endpoint.h"
-#include "server/store_bridge.h"
 #include "server/store_endpoint.h"
 #include "server/store_listen_channel.h"
 
@@ -59,7 +58,8 @@ void keepText(const QString& path, const QByteArray& text, const QString& what)
 // What runs on the server's thread, made there in this order and destroyed there in reverse.
 struct LocalCloud::Services
 {
-    std::unique_ptr<StoreBridge> store;
+    // Reached from this thread directly: its answers come back here.
+    std::shared_ptr<DocumentStoreThread> store;
     std::unique_ptr<Outbox> outbox;
     std::unique_ptr<LocalIdentity> identity;
     std::unique_ptr<ObjectStorage> storage;
@@ -144,6 +144,7 @@ QString LocalCloud::origin() const
 
 std::shared_ptr<DocumentStoreThread> LocalCloud::store()
 {
+    const std::lock_guard<std::mutex> lock(m_storeLock);
     if (!m_store) {
         if (!QDir().mkpath(folder()))
             throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("Cannot make the folder ") + folder());
@@ -358,7 +359,7 @@ void LocalCloud::serve(QTcpServer* socket)
 {
     auto services = std::make_unique<Services>();
     try {
-        services->store = std::make_unique<StoreBridge>(this, [this] { return std::shared_ptr<RemoteStore>(store()); });
+        services->store = store();
         services->outbox = std::make_unique<Outbox>(outboxFolder(), m_clock);
         services->identity = std::make_unique<LocalIdentity>(
             LocalIdentity::Options{folder(), m_options.projectId, m_webApiKey, origin()}, m_clock, *services->outbox);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -24,7 +25,6 @@ class QTcpServer;
 class RemoteConfigEndpoint;
 class ObjectStorage;
 class StorageEndpoint;
-class StoreBridge;
 struct StoredObject;
 
 // The cloud could not start; the text names the port and the setting that chose it.
@@ -92,8 +92,8 @@ public:
     // Where the app fetches the remote configuration, with the key.
     QString remoteConfigFetchUrl() const;
 
-    // The store of record, opened at the first call; shared with the database plugin's client,
-    // used from the thread that made this object. Throws DatabaseError when it cannot be opened.
+    // The store of record, opened at the first call (from any thread; the server's thread opens
+    // it as it starts serving). Throws DatabaseError when it cannot be opened.
     std::shared_ptr<DocumentStoreThread> store();
 
     static QString portFilePath(const QString& folder);
@@ -140,6 +140,7 @@ private:
     quint16 m_port = 0;
     std::optional<NetworkFace> m_network;
     QString m_webApiKey;
+    std::mutex m_storeLock;
     std::shared_ptr<DocumentStoreThread> m_store;
     QThread m_thread;
     // Made, used and destroyed on m_thread.

@@ -361,14 +361,15 @@ private:
     bool m_transforms;
 };
 
-// Finds where a field's value lies in a stored document by its CBOR heads alone, passing over
-// the other fields without reading them: QCborStreamReader spends hundreds of instructions on
-// each element it passes (a QString for every text), which a field index over a large
-// collection pays for every document. The value found is then read by the Decoder.
-class FieldFinder
+// Walks a document by its CBOR heads alone, without making values: QCborStreamReader spends
+// hundreds of instructions on each element it passes (a QString for every text), which a field
+// index over a large collection pays for every document, and the served store for every
+// document a client sends. find() gives where a field's value lies (then read by the Decoder);
+// check() accepts what the Decoder reads as a document.
+class HeadWalker
 {
 public:
-    explicit FieldFinder(const QByteArray& bytes)
+    explicit HeadWalker(const QByteArray& bytes)
         : m_at(reinterpret_cast<const uchar*>(bytes.constData())), m_end(m_at + bytes.size())
     {
     }
@@ -399,12 +400,24 @@ public:
         return found;
     }
 
+    // Throws unless the bytes are one document the Decoder reads (without transforms), and
+    // nothing after it.
+    void check()
+    {
+        if (peekMajor() != 5)
+            throw Malformed{QStringLiteral("not a map")};
+        checkValue(0);
+        if (m_at != m_end)
+            throw Malformed{QStringLiteral("bytes after the document")};
+    }
+
 private:
     struct Head
     {
         quint8 major = 0;
         quint64 argument = 0;
         bool indefinite = false;
+        quint8 info = 0;   // the low five bits of the first byte
     };
 
     static constexpr qsizetype deepest = 512;
@@ -434,7 +447,7 @@ private:
         if (m_at == m_end)
             throw cutShort();
         const quint8 initial = *m_at++;
-        Head head{quint8(initial >> 5), quint64(initial & 0x1f), false};
+        Head head{quint8(initial >> 5), quint64(initial & 0x1f), false, quint8(initial & 0x1f)};
         if (head.argument < 24)
             return head;
         if (head.argument == 31) {
@@ -501,6 +514,68 @@ private:
             return;
         default:   // integers, simple values and floats: the head is all of it
             return;
+        }
+    }
+
+    void checkValue(qsizetype depth)
+    {
+        if (depth > deepest)
+            throw Malformed{QStringLiteral("values nested too deep")};
+        const Head value = head();
+        switch (value.major) {
+        case 0:
+        case 1:
+            return;
+        case 2:
+            skipString(value);
+            return;
+        case 3:
+            checkText(value);
+            return;
+        case 4:
+            for (quint64 n = 0; value.indefinite ? !atBreak() : n < value.argument; ++n)
+                checkValue(depth + 1);
+            return;
+        case 5:
+            for (quint64 n = 0; value.indefinite ? !atBreak() : n < value.argument; ++n) {
+                if (peekMajor() != 3)
+                    throw Malformed{QStringLiteral("a field name is not text")};
+                checkText(head());
+                checkValue(depth + 1);
+            }
+            return;
+        case 6: {
+            // A moment is the one tag: a whole number of microseconds that fits a qint64.
+            if (value.argument != quint64(timestampTag))
+                throw Malformed{QStringLiteral("unknown tagged value")};
+            const Head micros = head();
+            if (micros.major > 1 || micros.argument > quint64(std::numeric_limits<qint64>::max()))
+                throw Malformed{QStringLiteral("unknown tagged value")};
+            return;
+        }
+        default:
+            // false, true, null and the three sizes of real.
+            if ((value.info >= 20 && value.info <= 22) || (value.info >= 25 && value.info <= 27))
+                return;
+            throw Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(QCborStreamReader::SimpleType))};
+        }
+    }
+
+    // A text's bytes, or its chunks, passed over once they are UTF-8.
+    void checkText(const Head& text)
+    {
+        if (!text.indefinite) {
+            const uchar* start = m_at;
+            advance(text.argument);
+            if (!QByteArrayView(start, m_at - start).isValidUtf8())
+                throw Malformed{QStringLiteral("text that is not UTF-8")};
+            return;
+        }
+        while (!atBreak()) {
+            const Head chunk = head();
+            if (chunk.major != 3 || chunk.indefinite)
+                throw Malformed{QStringLiteral("a string chunk of another kind")};
+            checkText(chunk);
         }
     }
 
@@ -574,10 +649,19 @@ std::optional<QVariant> DocumentCodec::find(const QByteArray& bytes, const QStri
     for (const QString& name : names)
         keys.append(name.toUtf8());
     try {
-        const std::optional<QByteArrayView> found = FieldFinder(bytes).find(keys);
+        const std::optional<QByteArrayView> found = HeadWalker(bytes).find(keys);
         if (!found)
             return std::nullopt;
         return Decoder(QByteArray::fromRawData(found->data(), found->size()), false).single();
+    } catch (const Malformed& malformed) {
+        throw malformedDocument(path, malformed);
+    }
+}
+
+void DocumentCodec::check(const QByteArray& bytes, const QString& path)
+{
+    try {
+        HeadWalker(bytes).check();
     } catch (const Malformed& malformed) {
         throw malformedDocument(path, malformed);
     }

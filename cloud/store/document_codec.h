@@ -13,6 +13,9 @@ namespace DocumentCodec {
 QByteArray encode(const QVariantMap& document);
 // Throws DatabaseError naming the path when the stored bytes are not a well-formed document.
 QVariantMap decode(const QByteArray& bytes, const QString& path);
+// Throws as decode() does when the bytes are not a document it reads, or hold anything after
+// it, without making its values.
+void check(const QByteArray& bytes, const QString& path);
 // What Values::lookup() finds in the decoded document, without decoding the other fields.
 QVariant field(const QByteArray& bytes, const QStringList& names, const QString& path);
 // The same, telling a field that holds null from a missing one (nothing).

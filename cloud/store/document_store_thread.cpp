@@ -7,13 +7,23 @@
 namespace {
 
 template <typename T>
-struct Answer
+struct StoreAnswer
 {
     std::optional<T> value;
     Completion done;
 };
 
 }  // namespace
+
+// Where one calling thread takes its answers and change notices; touched on that thread only,
+// but for `closed`.
+class DocumentStoreThread::Caller final : public QObject
+{
+public:
+    StoreChangeListeners listeners;
+    // Set when the store goes: answers still on their way are dropped.
+    std::atomic<bool> closed = false;
+};
 
 DocumentStoreThread::DocumentStoreThread(const QString& filePath, const Clock& clock)
     : m_store(std::make_unique<CloudDocumentStore>(filePath, clock)), m_worker(std::make_unique<QObject>())
@@ -28,15 +38,58 @@ DocumentStoreThread::~DocumentStoreThread()
     m_closing = true;
     m_thread.quit();
     m_thread.wait();
+    for (std::unique_ptr<Caller>& caller : m_callers) {
+        caller->closed = true;
+        QThread* home = caller->thread();
+        // A caller whose thread still runs goes there, after what is already posted to it.
+        if (home && home != QThread::currentThread() && !home->isFinished())
+            caller.release()->deleteLater();
+    }
+}
+
+DocumentStoreThread::Caller& DocumentStoreThread::callerHere()
+{
+    QThread* here = QThread::currentThread();
+    const QMutexLocker lock(&m_callersLock);
+    for (const std::unique_ptr<Caller>& caller : m_callers) {
+        if (caller->thread() == here)
+            return *caller;
+    }
+    m_callers.push_back(std::make_unique<Caller>());
+    return *m_callers.back();
+}
+
+void DocumentStoreThread::tell(Caller* asking, std::shared_ptr<const QList<StoreChange>> changes,
+                               std::function<void()> answer)
+{
+    const QMutexLocker lock(&m_callersLock);
+    for (const std::unique_ptr<Caller>& owned : m_callers) {
+        Caller* caller = owned.get();
+        if (caller != asking && changes->isEmpty())
+            continue;
+        // Dropped with the caller when it has gone.
+        QMetaObject::invokeMethod(
+            caller,
+            [caller, changes, answer = caller == asking ? answer : std::function<void()>()] {
+                if (caller->closed)
+                    return;
+                if (!changes->isEmpty())
+                    caller->listeners.notify(*changes);
+                if (answer)
+                    answer();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 template <typename T>
 QCoro::Task<T> DocumentStoreThread::call(std::function<T(CloudDocumentStore&, QList<StoreChange>&)> work)
 {
-    const auto answer = std::make_shared<Answer<T>>();
+    const auto answer = std::make_shared<StoreAnswer<T>>();
+    Caller* asking = &callerHere();
     QMetaObject::invokeMethod(
         m_worker.get(),
-        [this, work = std::move(work), answer] {
+        [this, work = std::move(work), answer, asking] {
             if (m_closing)
                 return;
             auto changes = std::make_shared<QList<StoreChange>>();
@@ -47,18 +100,12 @@ QCoro::Task<T> DocumentStoreThread::call(std::function<T(CloudDocumentStore&, QL
                 failure = std::current_exception();
                 changes->clear();
             }
-            // Dropped with m_home when this object has gone.
-            QMetaObject::invokeMethod(
-                &m_home,
-                [this, answer, changes, failure] {
-                    if (!changes->isEmpty())
-                        m_listeners.notify(*changes);
-                    if (failure)
-                        answer->done.fail(failure);
-                    else
-                        answer->done.finish();
-                },
-                Qt::QueuedConnection);
+            tell(asking, changes, [answer, failure] {
+                if (failure)
+                    answer->done.fail(failure);
+                else
+                    answer->done.finish();
+            });
         },
         Qt::QueuedConnection);
     // Rethrows the store's failure.
@@ -109,10 +156,10 @@ QCoro::Task<StoreChangesSince> DocumentStoreThread::changesSince(ListenTarget ta
 
 quint64 DocumentStoreThread::addChangeListener(ChangeListener listener)
 {
-    return m_listeners.add(std::move(listener));
+    return callerHere().listeners.add(std::move(listener));
 }
 
 void DocumentStoreThread::removeChangeListener(quint64 id)
 {
-    m_listeners.remove(id);
+    callerHere().listeners.remove(id);
 }

@@ -1,27 +1,31 @@
 #pragma once
 #include "store/remote_store.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Clock;
 class CloudDocumentStore;
 
 // The embedded store of record on a thread of its own, with its own SQLite connection, so that
-// its work overlaps the client's instead of holding up the thread the client runs on. Calls run
-// there one at a time, in the order they were made; each answer comes back on the event loop of
-// the thread that made this object (a commit's changes reach the listeners just before the
-// commit's own answer), and every call is made from that thread.
+// its work overlaps its callers' instead of holding up their threads. Calls run there one at a
+// time, in the order they were made. Any thread with an event loop may call: each answer comes
+// back on the event loop of the thread that made the call, and a change listener is called on
+// the thread that added it (and is removed from that thread); a commit's changes reach the
+// committing thread's listeners just before the commit's own answer. So the served store's
+// handlers reach it from the server's thread, never through another program thread.
 class DocumentStoreThread final : public RemoteStore
 {
 public:
     // Opens the store file at once; throws DatabaseError as the store does.
     DocumentStoreThread(const QString& filePath, const Clock& clock);
-    // Lets the call that is running finish; calls not started yet are dropped unanswered (a
-    // queued write is sent again by its client, under the same id).
+    // Lets the call that is running finish; calls not started yet, and answers not taken yet,
+    // are dropped (a queued write is sent again by its client, under the same id).
     ~DocumentStoreThread() override;
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
@@ -35,13 +39,20 @@ public:
     void removeChangeListener(quint64 id) override;
 
 private:
+    class Caller;
+    // The calling thread's own, made at its first call.
+    Caller& callerHere();
+    // On the store's thread: the changes to every caller's listeners, and the answer to the
+    // caller that asked, after its listeners.
+    void tell(Caller* asking, std::shared_ptr<const QList<StoreChange>> changes, std::function<void()> answer);
+
     template <typename T>
     QCoro::Task<T> call(std::function<T(CloudDocumentStore&, QList<StoreChange>&)> work);
 
     std::unique_ptr<CloudDocumentStore> m_store;
     QThread m_thread;
     std::unique_ptr<QObject> m_worker;   // lives on m_thread
-    QObject m_home;                      // lives on the calling thread; answers arrive through it
     std::atomic<bool> m_closing = false;
-    StoreChangeListeners m_listeners;
+    QMutex m_callersLock;
+    std::vector<std::unique_ptr<Caller>> m_callers;   // each lives on its own thread
 };

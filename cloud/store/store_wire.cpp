@@ -386,11 +386,19 @@ CommitRequest commitFrom(const QCborValue& value)
         const bool document = boolOf(write, "document");
         if (document && (kind != QLatin1String("set") || merge))
             malformed(QStringLiteral("only a whole set sends its document"));
-        const QVariantMap decoded = requestData(data, path, !document);
         if (document) {
+            // Its fields are read where a rule needs them; here only its shape.
+            try {
+                DocumentCodec::check(data, path);
+            } catch (const DatabaseError& error) {
+                malformed(error.message());
+            }
             request.documents.resize(request.writes.size());
             request.documents.append(data);
+            request.writes.append(WriteOperation::set(path, {}, {}));
+            continue;
         }
+        const QVariantMap decoded = requestData(data, path, true);
         if (kind == QLatin1String("set"))
             request.writes.append(WriteOperation::set(path, decoded, {merge}));
         else if (kind == QLatin1String("update"))

@@ -12,8 +12,10 @@
 
 #include <QCborArray>
 #include <QNetworkRequest>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWebSocket>
 
 namespace {
@@ -105,6 +107,33 @@ private slots:
         QCOMPARE(back->data.value("raw").toByteArray(), QByteArray("\x00\x01", 2));
         QCOMPARE(back->data.value("when").value<Timestamp>().microsecondsSinceEpoch(), qint64(1767225600123456));
         QCOMPARE(back->data, data);
+    }
+
+    void aCommitIsAnsweredWhileTheThreadThatMadeTheCloudIsBusy()
+    {
+        // The cloud was made on this thread, as the program makes it on its GUI thread: while a
+        // slow frame holds this thread, another machine's commit is still answered.
+        const CommitRequest request =
+            singleWrite(WriteOperation::set("users/ownerA/products/busy", {{"price", qint64(7)}}, {}));
+        const QCborMap message{{"commit", StoreWire::commit(request)}};
+        const HttpRequest commit{QUrl(m_served->cloud().origin() + "/v1/store/commit"),
+                                 {{"Content-Type", "application/cbor"}, {"Authorization", "Bearer " + m_token.toLatin1()}},
+                                 message.toCborValue().toCbor()};
+        QSemaphore answered;
+        int status = 0;
+        const std::unique_ptr<QThread> otherMachine(QThread::create([&] {
+            NetworkHttpClient client;
+            status = awaitTask(client.post(commit)).status;
+            answered.release();
+        }));
+        otherMachine->start();
+        // No event of this thread runs meanwhile.
+        const bool inTime = answered.tryAcquire(1, 10000);
+        otherMachine->wait();
+        QVERIFY(inTime);
+        QCOMPARE(status, 200);
+        QCOMPARE(awaitTask(m_served->cloud().store()->getDocument("users/ownerA/products/busy"))->data.value("price"),
+                 QVariant(qint64(7)));
     }
 
     void transformsApplyOnTheServer()

@@ -209,6 +209,107 @@ private slots:
         QVERIFY2(reason.startsWith("Stored document bills/b1 is malformed: "), qPrintable(reason));
     }
 
+    // The served store checks the shape of a document a client sends without making its
+    // values: it takes exactly what a read takes.
+    void checkTakesWhatAReadTakes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto row = [](const char* name, const Write& value) { QTest::newRow(name) << oneField(value); };
+        row("integers", [](auto& w) {
+            w.startArray();
+            w.append(std::numeric_limits<qint64>::min());
+            w.append(quint64(std::numeric_limits<quint64>::max()));
+            w.append(QCborNegativeInteger(std::numeric_limits<quint64>::max()));
+            w.endArray();
+        });
+        row("reals of three sizes", [](auto& w) {
+            w.startArray(3);
+            w.append(qfloat16(1.5f));
+            w.append(0.25f);
+            w.append(240.5);
+            w.endArray();
+        });
+        row("texts and bytes", [](auto& w) {
+            w.startMap(2);
+            w.append(QStringLiteral("पनीर"));
+            w.append(QStringLiteral("₹240"));
+            w.append(QLatin1StringView("raw"));
+            w.appendByteString("\xff\x00", 2);
+            w.endMap();
+        });
+        row("null, true and false", [](auto& w) {
+            w.startArray();
+            w.appendNull();
+            w.append(true);
+            w.append(false);
+            w.endArray();
+        });
+        row("moments", [](auto& w) {
+            w.startArray(2);
+            w.append(timestampTag);
+            w.append(std::numeric_limits<qint64>::max());
+            w.append(timestampTag);
+            w.append(std::numeric_limits<qint64>::min());
+            w.endArray();
+        });
+        row("a moment beyond a qint64", [](auto& w) {
+            w.append(timestampTag);
+            w.append(quint64(1) << 63);
+        });
+        row("a moment that is a text", [](auto& w) {
+            w.append(timestampTag);
+            w.append(QLatin1StringView("2026-01-01"));
+        });
+        row("another tag", [](auto& w) {
+            w.append(QCborKnownTags::Base64);
+            w.append(QByteArray("x"));
+        });
+        row("undefined", [](auto& w) { w.appendUndefined(); });
+        row("another simple value", [](auto& w) { w.append(QCborSimpleType(99)); });
+        row("a map with a number for a key", [](auto& w) {
+            w.startMap(1);
+            w.append(qint64(1));
+            w.append(qint64(2));
+            w.endMap();
+        });
+        QTest::newRow("text in chunks") << QByteArray::fromHex("a16176" "7f" "6650616e656572" "662054696b6b61" "ff");
+        QTest::newRow("a chunk of another kind") << QByteArray::fromHex("a16176" "7f" "4161" "ff");
+        QTest::newRow("text that is not UTF-8") << QByteArray::fromHex("a16176" "62c328");
+        QTest::newRow("a key that is not UTF-8") << QByteArray::fromHex("a1" "62c328" "01");
+        QTest::newRow("a transform") << DocumentCodec::encodeWriteData(
+            {{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, integerValue(1)})}});
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a map") << QByteArray::fromHex("83010203");
+        QTest::newRow("cut short") << DocumentCodec::encode({{"name", "Paneer Tikka"}}).chopped(3);
+        QTest::newRow("a reserved length") << QByteArray::fromHex("a2" "6161" "1c" "617601");
+        QTest::newRow("a list longer than the document") << QByteArray::fromHex("a1" "6176" "9a7fffffff" "01");
+    }
+
+    void checkTakesWhatAReadTakes()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString readRefusal = malformedReason(bytes);
+        QString checkRefusal;
+        try {
+            DocumentCodec::check(bytes, QStringLiteral("bills/b1"));
+        } catch (const DatabaseError& error) {
+            checkRefusal = error.message();
+        }
+        QCOMPARE(checkRefusal.isEmpty(), readRefusal.isEmpty());
+        if (!checkRefusal.isEmpty())
+            QVERIFY2(checkRefusal.startsWith("Stored document bills/b1 is malformed: "), qPrintable(checkRefusal));
+    }
+
+    // Stricter than a read, which stops at the end of the map and lets a stray break pass.
+    void checkRefusesWhatAReadLetsBy()
+    {
+        const QByteArray document = DocumentCodec::encode({{"total", real(240.0)}});
+        DocumentCodec::check(document, QStringLiteral("bills/b1"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, DocumentCodec::check(document + '\x01', QStringLiteral("bills/b1")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 DocumentCodec::check(QByteArray::fromHex("a2" "6161" "ff" "617601"), QStringLiteral("bills/b1")));
+    }
+
     // Every kind of value before and after the field, in every form a writer may choose, is
     // passed over to find it.
     void fieldPassesOverEveryKindOfValue()
