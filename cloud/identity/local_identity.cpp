@@ -151,11 +151,34 @@ void LocalIdentity::revokeTokens(Account& account)
     ++account.tokenGeneration;
 }
 
-std::optional<VerifiedIdToken> LocalIdentity::verifyIdToken(const QString& idToken) const
+std::optional<QJsonObject> LocalIdentity::checkedClaims(const QString& idToken) const
 {
+    {
+        const QMutexLocker lock(&m_checkedLock);
+        const auto found = m_checked.constFind(idToken);
+        if (found != m_checked.constEnd())
+            return *found;
+    }
     const std::optional<QJsonObject> claims = m_signer.verify(idToken);
     if (!claims || claims->value("aud").toString() != m_options.projectId ||
         claims->value("iss").toString() != QStringLiteral("https://securetoken.google.com/") + m_options.projectId)
+        return std::nullopt;
+    const qint64 now = m_clock.now().seconds();
+    const QMutexLocker lock(&m_checkedLock);
+    if (m_checked.size() >= checkedTokenLimit) {
+        m_checked.removeIf([now](const auto& entry) { return qint64(entry.value().value("exp").toDouble()) <= now; });
+        // Still full of live tokens: start again rather than grow.
+        if (m_checked.size() >= checkedTokenLimit)
+            m_checked.clear();
+    }
+    m_checked.insert(idToken, *claims);
+    return claims;
+}
+
+std::optional<VerifiedIdToken> LocalIdentity::verifyIdToken(const QString& idToken) const
+{
+    const std::optional<QJsonObject> claims = checkedClaims(idToken);
+    if (!claims)
         return std::nullopt;
     const qint64 now = m_clock.now().seconds();
     if (qint64(claims->value("exp").toDouble()) <= now)

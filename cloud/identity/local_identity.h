@@ -4,6 +4,9 @@
 #include "identity/token_signer.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QMutex>
 #include <functional>
 #include <optional>
 
@@ -98,10 +101,19 @@ private:
     QCoro::Task<Account> addPasswordAccount(QString email, QString password, QString displayName,
                                             std::function<void(const Account&)> inserted);
 
+    // The claims of a token whose signature, audience and issuer were checked: a caller sends
+    // the same token with every request and listen until it renews it, and the signature is
+    // the dear part. Its expiry and its account (disabled, tokens revoked) are checked anew
+    // every time.
+    std::optional<QJsonObject> checkedClaims(const QString& idToken) const;
+
     Options m_options;
     Clock& m_clock;
     Outbox& m_outbox;
     AccountStore m_accounts;
     TokenSigner m_signer;
     QString m_webApiKey;
+    static constexpr qsizetype checkedTokenLimit = 4096;
+    mutable QMutex m_checkedLock;
+    mutable QHash<QString, QJsonObject> m_checked;
 };

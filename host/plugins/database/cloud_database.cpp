@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUuid>
 
 namespace {
@@ -206,21 +207,23 @@ CloudDatabase::QueuedWrite* CloudDatabase::queuedWrite(qint64 sequence)
 
 QHash<qint64, QList<bool>> CloudDatabase::copyReferencedDocuments(const QStringList& paths)
 {
-    QHash<qint64, QList<bool>> copied;
+    // The paths each earlier write loses, then one pass over that write's operations.
+    QHash<qint64, QSet<QString>> losing;
     for (const QString& path : paths) {
         const auto by = m_referencedBy.constFind(path);
-        if (by == m_referencedBy.constEnd())
-            continue;
-        QueuedWrite* write = queuedWrite(*by);
-        if (!write)
-            continue;
-        auto it = copied.find(write->sequence);
-        if (it == copied.end())
-            it = copied.insert(write->sequence, write->referenced);
-        for (qsizetype i = 0; i < write->operations.size(); ++i) {
-            if (write->operations.at(i).path == path)
-                (*it)[i] = false;
+        if (by != m_referencedBy.constEnd() && queuedWrite(*by))
+            losing[*by].insert(path);
+    }
+    QHash<qint64, QList<bool>> copied;
+    copied.reserve(losing.size());
+    for (auto lost = losing.constBegin(); lost != losing.constEnd(); ++lost) {
+        const QueuedWrite& write = *queuedWrite(lost.key());
+        QList<bool> referenced = write.referenced;
+        for (qsizetype i = 0; i < write.operations.size(); ++i) {
+            if (lost->contains(write.operations.at(i).path))
+                referenced[i] = false;
         }
+        copied.insert(write.sequence, std::move(referenced));
     }
     for (auto it = copied.constBegin(); it != copied.constEnd(); ++it) {
         const QueuedWrite& write = *queuedWrite(it.key());

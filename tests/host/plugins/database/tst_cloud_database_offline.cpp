@@ -107,6 +107,7 @@ private slots:
     void queuedSetKeepsItsDocumentInItsRow_data();
     void queuedSetKeepsItsDocumentInItsRow();
     void queuedSetWhoseRowIsGoneIsRejected();
+    void aLaterBatchTakesSeveralRowsOfOneWrite();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -931,6 +932,38 @@ void CloudDatabaseOfflineTest::queuedSetKeepsItsDocumentInItsRow()
     QCOMPARE(sent ? std::optional<QVariantMap>(sent->data) : std::nullopt, wanted);
     QCOMPARE(Values::toText(stored("counters/c")->data.value("n")), QString("1"));
     QCOMPARE(awaitTask(m_db.doc("bills/b1").get(Source::Cache)).data(), wanted);
+}
+
+void CloudDatabaseOfflineTest::aLaterBatchTakesSeveralRowsOfOneWrite()
+{
+    m_setup->link->cut();
+    {
+        WriteBatch first = m_db.batch();
+        first.set(m_db.doc("bills/b1"), {{"n", 1}});
+        first.set(m_db.doc("bills/b2"), {{"n", 2}});
+        first.set(m_db.doc("bills/b3"), {{"n", 3}});
+        first.commit();
+    }
+    QTest::qWait(0);
+    QCOMPARE(queuedWithoutDocuments(), QList<QList<bool>>({{true, true, true}}));
+    {
+        // Two of the first write's rows, in another order: it keeps those two documents itself.
+        WriteBatch later = m_db.batch();
+        later.set(m_db.doc("bills/b3"), {{"n", 30}});
+        later.set(m_db.doc("bills/b1"), {{"n", 10}});
+        later.commit();
+    }
+    QTest::qWait(0);
+    QCOMPARE(queuedWithoutDocuments(), QList<QList<bool>>({{false, true, false}, {true, true}}));
+
+    reopen();
+    QSignalSpy rejected(m_db.syncEvents(), &DatabaseSyncEvents::writeRejected);
+    reconnect();
+    QCOMPARE(rejected.size(), 0);
+    QCOMPARE(m_setup->link->commitsDelivered(), 2);
+    QCOMPARE(Values::toText(stored("bills/b1")->data.value("n")), QString("10"));
+    QCOMPARE(Values::toText(stored("bills/b2")->data.value("n")), QString("2"));
+    QCOMPARE(Values::toText(stored("bills/b3")->data.value("n")), QString("30"));
 }
 
 void CloudDatabaseOfflineTest::queuedSetWhoseRowIsGoneIsRejected()
