@@ -128,8 +128,9 @@ private slots:
         }));
         otherMachine->start();
         // No event of this thread runs meanwhile.
-        const bool inTime = answered.tryAcquire(1, 10000);
-        otherMachine->wait();
+        const bool inTime = answered.tryAcquire(1, 5000);
+        // A late answer may need this thread: let it through before judging.
+        QTRY_VERIFY_WITH_TIMEOUT(otherMachine->isFinished(), 20000);
         QVERIFY(inTime);
         QCOMPARE(status, 200);
         QCOMPARE(awaitTask(m_served->cloud().store()->getDocument("users/ownerA/products/busy"))->data.value("price"),
