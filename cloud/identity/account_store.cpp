@@ -76,13 +76,20 @@ AccountStore::AccountStore(const QString& filePath) : m_db(std::make_unique<Sqli
     m_db->run("CREATE TABLE IF NOT EXISTS sign_in_failures ("
               " uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE, at INTEGER NOT NULL)");
     m_db->run("CREATE INDEX IF NOT EXISTS sign_in_failures_by_uid ON sign_in_failures(uid, at)");
+    m_findByUid = m_db->prepare(QStringLiteral("SELECT %1 FROM accounts WHERE uid = ?1").arg(accountColumns).toUtf8().constData());
 }
 
 AccountStore::~AccountStore() = default;
 
 std::optional<Account> AccountStore::find(const QString& uid) const
 {
-    return findOne(*m_db, QStringLiteral("SELECT %1 FROM accounts WHERE uid = ?1").arg(accountColumns), uid);
+    SqliteStatement& statement = *m_findByUid;
+    statement.bind(1, uid);
+    std::optional<Account> found;
+    if (statement.step())
+        found = readAccount(statement);
+    statement.reset();
+    return found;
 }
 
 std::optional<Account> AccountStore::findByEmail(const QString& email) const

@@ -7,6 +7,7 @@
 #include <optional>
 
 class SqliteConnection;
+class SqliteStatement;
 
 struct Account
 {
@@ -71,4 +72,6 @@ public:
 
 private:
     std::unique_ptr<SqliteConnection> m_db;
+    // Every verified token looks its account up: prepared once.
+    std::unique_ptr<SqliteStatement> m_findByUid;
 };

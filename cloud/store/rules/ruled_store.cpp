@@ -5,6 +5,7 @@
 #include "core/data/db/query_reader.h"
 
 #include <QHash>
+#include <vector>
 
 struct RuledStore::Listen
 {
@@ -13,6 +14,10 @@ struct RuledStore::Listen
     ListenTarget target;
     ListenHandlers handlers;
     std::optional<QString> store;   // whose store and member documents decide the access
+    // Made once, as every commit asks each listen whether it concerns it.
+    QString storePath;
+    QString memberPath;
+    std::optional<QueryReader> reader;   // of a query's target
     bool eachDocument = false;      // every change is judged on its own
     // Changes not handed on yet, each with whether the access is to be judged again first.
     std::deque<std::pair<QList<StoreChange>, bool>> queue;
@@ -240,6 +245,12 @@ QCoro::Task<quint64> RuledStore::listen(StoreCaller caller, ListenTarget target,
     listen->handlers = std::move(handlers);
     if (!target.spec.group)
         listen->store = StoreRules::storeOf(target.path);
+    if (listen->store) {
+        listen->storePath = QStringLiteral("users/") + *listen->store;
+        listen->memberPath = listen->storePath + QStringLiteral("/members/") + caller.uid;
+    }
+    if (!target.document)
+        listen->reader.emplace(listen->target.spec);
     // Registered before it is judged, so that nothing committed meanwhile is missed.
     listen->draining = true;
     m_listens.emplace(listen->id, listen);
@@ -290,23 +301,24 @@ void RuledStore::stopListening(quint64 id)
 
 void RuledStore::onChanges(const QList<StoreChange>& changes)
 {
-    const auto listens = m_listens;
-    for (const auto& [id, listen] : listens) {
+    // Every listen the changes concern gets them queued first, then each is handed on: handing
+    // on may stop listens or open others.
+    std::vector<std::shared_ptr<Listen>> concerned;
+    for (const auto& [id, listen] : m_listens) {
         QList<StoreChange> relevant;
         bool judgeAgain = false;
-        const std::optional<QueryReader> reader =
-            listen->target.document ? std::nullopt : std::optional<QueryReader>(std::in_place, listen->target.spec);
-        const QString storePath = listen->store ? QStringLiteral("users/") + *listen->store : QString();
         for (const StoreChange& change : changes) {
-            if (listen->target.document ? change.path == listen->target.path : reader->contains(change.path))
+            if (listen->target.document ? change.path == listen->target.path : listen->reader->contains(change.path))
                 relevant.append(change);
-            if (listen->store && (change.path == storePath ||
-                                  change.path == storePath + QStringLiteral("/members/") + listen->caller.uid))
+            if (listen->store && (change.path == listen->storePath || change.path == listen->memberPath))
                 judgeAgain = true;
         }
         if (relevant.isEmpty() && !judgeAgain)
             continue;
         listen->queue.emplace_back(std::move(relevant), judgeAgain);
+        concerned.push_back(listen);
+    }
+    for (const std::shared_ptr<Listen>& listen : concerned) {
         if (!listen->draining)
             drain(listen);
     }
