@@ -306,10 +306,15 @@ bool StoreRules::isOperator(const QString& email) const
 
 std::optional<QString> StoreRules::storeOf(const QString& path)
 {
-    const QStringList segments = path.split(QLatin1Char('/'));
-    if (segments.size() >= 2 && segments.at(0) == QLatin1String("users") && !segments.at(1).isEmpty())
-        return segments.at(1);
-    return std::nullopt;
+    // Asked for every write of a commit: the second segment, found without splitting the path.
+    static const QLatin1String users("users/");
+    if (!path.startsWith(users))
+        return std::nullopt;
+    const qsizetype end = path.indexOf(QLatin1Char('/'), users.size());
+    const QString store = path.mid(users.size(), end < 0 ? -1 : end - users.size());
+    if (store.isEmpty())
+        return std::nullopt;
+    return store;
 }
 
 StoreRules::StoreFacts StoreRules::factsOf(std::optional<QVariantMap> store, std::optional<QVariantMap> member) const
@@ -326,7 +331,7 @@ bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write
     // update; of whole sets only a diagnostics entry is judged by what it names.
     if (write.kind != WriteOperation::Kind::Set || write.merge)
         return true;
-    return ownEntryCollections().contains(path.section(QLatin1Char('/'), 0, 0));
+    return ownEntryCollections().contains(path.left(path.indexOf(QLatin1Char('/'))));
 }
 
 bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operation, const QString& path,

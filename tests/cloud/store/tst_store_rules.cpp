@@ -101,6 +101,27 @@ private slots:
 
     void table_data() { StoreRulesTable::addRows(); }
 
+    void aPathNamesItsStore_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("store");   // empty: none
+        QTest::newRow("the store document") << "users/s1" << "s1";
+        QTest::newRow("a record below it") << "users/s1/bills/b1" << "s1";
+        QTest::newRow("the collection alone") << "users" << "";
+        QTest::newRow("an empty store segment") << "users//bills/b1" << "";
+        QTest::newRow("a trailing slash") << "users/" << "";
+        QTest::newRow("a longer first segment") << "usersX/s1" << "";
+        QTest::newRow("another collection") << "operators/s1" << "";
+        QTest::newRow("another case") << "Users/s1" << "";
+    }
+
+    void aPathNamesItsStore()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, store);
+        QCOMPARE(StoreRules::storeOf(path).value_or(QString()), store);
+    }
+
     void table()
     {
         QFETCH(QString, caller);
