@@ -21,6 +21,8 @@ struct RuledStore::Listen
     bool eachDocument = false;      // every change is judged on its own
     // Changes not handed on yet, each with whether the access is to be judged again first.
     std::deque<std::pair<QList<StoreChange>, bool>> queue;
+    // What the catch-up held: a change told afterwards of a commit up to here is in it already.
+    qint64 caughtUpTo = 0;
     bool draining = false;
     bool stopped = false;
 };
@@ -279,6 +281,7 @@ QCoro::Task<quint64> RuledStore::listen(StoreCaller caller, ListenTarget target,
     }
     listen->eachDocument = verdict == StoreRules::Verdict::EachDocument;
     if (resumeAfter) {
+        listen->caughtUpTo = catchUp.sequence;
         if (!catchUp.changes.isEmpty() && listen->handlers.changes)
             listen->handlers.changes(catchUp.changes);
         if (listen->handlers.current)
@@ -331,6 +334,8 @@ QCoro::Task<> RuledStore::drain(std::shared_ptr<Listen> listen)
     while (!listen->queue.empty() && !listen->stopped) {
         auto [changes, judgeAgain] = std::move(listen->queue.front());
         listen->queue.pop_front();
+        const qint64 caughtUpTo = listen->caughtUpTo;
+        changes.removeIf([caughtUpTo](const StoreChange& change) { return change.version <= caughtUpTo; });
         std::exception_ptr failure;
         bool allowed = true;
         QList<StoreChange> readable;

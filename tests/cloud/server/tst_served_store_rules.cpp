@@ -10,6 +10,7 @@
 #include "support/store_rules_table.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -148,8 +149,14 @@ private slots:
         QuerySpec bills;
         bills.path = "users/ownerA/bills";
         const quint64 id = link.follow(ListenTarget::ofQuery(bills), [&](const DatabaseError& error) { ended = error; });
+        // The link outlives this test: a failed check must not leave it calling into this frame.
+        const auto forget = qScopeGuard([&] {
+            link.unfollow(id);
+            link.removeChangeListener(listener);
+        });
         QVERIFY(current.wait(10000));
-        QCOMPARE(heard.size(), 1);   // b1, as it is
+        // b1, as it is, once: the commit that wrote it just before is not told again.
+        QCOMPARE(heard.size(), 1);
 
         QVariantMap revoked = awaitTask(m_served->cloud().store()->getDocument("users/ownerA/members/m-cashier"))->data;
         revoked.insert("status", "disabled");
@@ -158,8 +165,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
         QVERIFY(isRefusal(ended));
         QVERIFY(isRefusal(errorOf([&] { return link.runQuery(bills); })));
-        link.unfollow(id);
-        link.removeChangeListener(listener);
     }
 
     void disablingAnAccountEndsItsOpenListenAndItsNextRequest()
