@@ -8,6 +8,7 @@
 
 #include <QCborArray>
 #include <QCborStreamReader>
+#include <QCborStreamWriter>
 
 namespace StoreWire {
 
@@ -338,30 +339,55 @@ ListenTarget targetFrom(const QCborValue& value)
     malformed(QStringLiteral("a target names neither a document nor a query"));
 }
 
-QCborMap commit(const CommitRequest& request)
+QByteArray commitMessage(const CommitRequest& request)
 {
-    QCborArray writes;
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startMap(1);
+    writer.append(QLatin1StringView("commit"));
+    writer.startMap(request.id.isEmpty() ? 2 : 3);
+    writer.append(QLatin1StringView("writes"));
+    writer.startArray(quint64(request.writes.size()));
     for (qsizetype i = 0; i < request.writes.size(); ++i) {
         const WriteOperation& write = request.writes.at(i);
-        QCborMap item{{QStringLiteral("kind"), QLatin1String(kindName(write.kind))},
-                      {QStringLiteral("path"), write.path}};
-        if (write.kind != WriteOperation::Kind::Delete) {
-            const QByteArray given = i < request.documents.size() ? request.documents.at(i) : QByteArray();
-            item.insert(QStringLiteral("data"), given.isEmpty() ? DocumentCodec::encodeWriteData(write.data) : given);
-            item.insert(QStringLiteral("merge"), write.merge);
-            if (!given.isEmpty())
-                item.insert(QStringLiteral("document"), true);
+        const bool removal = write.kind == WriteOperation::Kind::Delete;
+        const QByteArray given = removal || i >= request.documents.size() ? QByteArray() : request.documents.at(i);
+        writer.startMap(removal ? 2 : given.isEmpty() ? 4 : 5);
+        writer.append(QLatin1StringView("kind"));
+        writer.append(QLatin1StringView(kindName(write.kind)));
+        writer.append(QLatin1StringView("path"));
+        writer.append(write.path);
+        if (!removal) {
+            writer.append(QLatin1StringView("data"));
+            writer.append(given.isEmpty() ? DocumentCodec::encodeWriteData(write.data) : given);
+            writer.append(QLatin1StringView("merge"));
+            writer.append(write.merge);
+            if (!given.isEmpty()) {
+                writer.append(QLatin1StringView("document"));
+                writer.append(true);
+            }
         }
-        writes.append(item);
+        writer.endMap();
     }
-    QCborArray preconditions;
-    for (const CommitPrecondition& precondition : request.preconditions)
-        preconditions.append(QCborMap{{QStringLiteral("path"), precondition.path},
-                                      {QStringLiteral("version"), precondition.version}});
-    QCborMap map{{QStringLiteral("writes"), writes}, {QStringLiteral("preconditions"), preconditions}};
-    if (!request.id.isEmpty())
-        map.insert(QStringLiteral("id"), request.id);
-    return map;
+    writer.endArray();
+    writer.append(QLatin1StringView("preconditions"));
+    writer.startArray(quint64(request.preconditions.size()));
+    for (const CommitPrecondition& precondition : request.preconditions) {
+        writer.startMap(2);
+        writer.append(QLatin1StringView("path"));
+        writer.append(precondition.path);
+        writer.append(QLatin1StringView("version"));
+        writer.append(precondition.version);
+        writer.endMap();
+    }
+    writer.endArray();
+    if (!request.id.isEmpty()) {
+        writer.append(QLatin1StringView("id"));
+        writer.append(request.id);
+    }
+    writer.endMap();
+    writer.endMap();
+    return bytes;
 }
 
 CommitRequest commitFrom(const QCborValue& value)

@@ -37,7 +37,9 @@ QuerySpec queryFrom(const QCborValue& value);
 QCborMap target(const ListenTarget& target);
 ListenTarget targetFrom(const QCborValue& value);
 
-QCborMap commit(const CommitRequest& request);
+// The body of a commit call, `{"commit": commit}`, written straight into bytes: a batch's
+// documents are not copied into a tree first.
+QByteArray commitMessage(const CommitRequest& request);
 CommitRequest commitFrom(const QCborValue& value);
 // With the commit's changes; a change to a document that is exactly the one the request sent
 // for its last write on that path goes without its data, which the reader takes from `request`.

@@ -68,6 +68,11 @@ NetworkStoreLink::~NetworkStoreLink()
 
 QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)
 {
+    return call(std::move(operation), body.toCborValue().toCbor());
+}
+
+QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QByteArray body)
+{
     // Nothing of the link is touched once it is gone: its client may let it go mid-call.
     const std::weak_ptr<bool> alive = m_alive;
     const QUrl origin = m_origin;
@@ -81,7 +86,7 @@ QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/cbor")});
     if (token)
         request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toLatin1()});
-    request.body = body.toCborValue().toCbor();
+    request.body = std::move(body);
     HttpResponse response;
     try {
         response = co_await http.post(request);
@@ -135,7 +140,7 @@ QCoro::Task<qint64> NetworkStoreLink::count(QuerySpec spec)
 QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    const QCborMap body{{QStringLiteral("commit"), StoreWire::commit(request)}};
+    const QByteArray body = StoreWire::commitMessage(request);
     const QCborMap answer = co_await call(QStringLiteral("commit"), body);
     CommitResult result = StoreWire::commitResultFrom(answer.value(QStringLiteral("result")), request);
     // As a store in the same program tells its listeners just before it answers: the client

@@ -66,6 +66,7 @@ private:
     };
 
     QCoro::Task<QCborMap> call(QString operation, QCborMap body);
+    QCoro::Task<QCborMap> call(QString operation, QByteArray body);
     QCoro::Task<> openChannel();
     // The open channel speaks for whoever the token names: a new token is sent on it, and
     // with none (signed out) the channel is opened again without one.

@@ -115,10 +115,9 @@ private slots:
         // slow frame holds this thread, another machine's commit is still answered.
         const CommitRequest request =
             singleWrite(WriteOperation::set("users/ownerA/products/busy", {{"price", qint64(7)}}, {}));
-        const QCborMap message{{"commit", StoreWire::commit(request)}};
         const HttpRequest commit{QUrl(m_served->cloud().origin() + "/v1/store/commit"),
                                  {{"Content-Type", "application/cbor"}, {"Authorization", "Bearer " + m_token.toLatin1()}},
-                                 message.toCborValue().toCbor()};
+                                 StoreWire::commitMessage(request)};
         QSemaphore answered;
         int status = 0;
         const std::unique_ptr<QThread> otherMachine(QThread::create([&] {
