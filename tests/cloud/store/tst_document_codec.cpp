@@ -277,7 +277,7 @@ private slots:
         QTest::newRow("text that is not UTF-8") << QByteArray::fromHex("a16176" "62c328");
         QTest::newRow("a key that is not UTF-8") << QByteArray::fromHex("a1" "62c328" "01");
         QTest::newRow("a transform") << DocumentCodec::encodeWriteData(
-            {{"n", QVariant::fromValue(CloudFieldValue{CloudFieldValue::Kind::Increment, integerValue(1)})}});
+            {{"n", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, integerValue(1)})}});
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not a map") << QByteArray::fromHex("83010203");
         QTest::newRow("cut short") << DocumentCodec::encode({{"name", "Paneer Tikka"}}).chopped(3);
