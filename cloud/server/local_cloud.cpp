@@ -92,7 +92,17 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
 LocalCloud::~LocalCloud()
 {
     if (m_thread.isRunning()) {
-        QMetaObject::invokeMethod(m_anchor.get(), [this] { m_services.reset(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_anchor.get(),
+            [this] {
+                m_services.reset();
+                // The store may outlive this cloud (a link still holds it): its answers to the
+                // handlers just gone must not resume them.
+                const std::lock_guard<std::mutex> lock(m_storeLock);
+                if (m_store)
+                    m_store->forgetCallsHere();
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

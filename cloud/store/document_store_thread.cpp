@@ -163,3 +163,16 @@ void DocumentStoreThread::removeChangeListener(quint64 id)
 {
     callerHere().listeners.remove(id);
 }
+
+void DocumentStoreThread::forgetCallsHere()
+{
+    QThread* here = QThread::currentThread();
+    const QMutexLocker lock(&m_callersLock);
+    for (auto it = m_callers.begin(); it != m_callers.end(); ++it) {
+        if ((*it)->thread() == here) {
+            // Deleted on its own thread: what is posted to it goes with it.
+            m_callers.erase(it);
+            return;
+        }
+    }
+}

@@ -38,6 +38,11 @@ public:
     quint64 addChangeListener(ChangeListener listener) override;
     void removeChangeListener(quint64 id) override;
 
+    // Forgets the calling thread: answers and change notices still on their way to it are
+    // dropped, so the calls its departed objects were awaiting never resume into them. For a
+    // thread whose callers have gone while the store stays.
+    void forgetCallsHere();
+
 private:
     class Caller;
     // The calling thread's own, made at its first call.
