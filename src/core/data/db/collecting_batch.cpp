@@ -11,24 +11,30 @@ void CollectingBatch::check(const DocumentReference* reference) const
 void CollectingBatch::set(const DocumentReference& reference, const QVariantMap& data, SetOptions options)
 {
     check(&reference);
-    m_operations.append(WriteOperation::set(reference.path(), data, options));
+    m_operations.push_back(WriteOperation::set(reference.path(), data, options));
 }
 
 void CollectingBatch::update(const DocumentReference& reference, const QVariantMap& data)
 {
     check(&reference);
-    m_operations.append(WriteOperation::update(reference.path(), data));
+    m_operations.push_back(WriteOperation::update(reference.path(), data));
 }
 
 void CollectingBatch::remove(const DocumentReference& reference)
 {
     check(&reference);
-    m_operations.append(WriteOperation::remove(reference.path()));
+    m_operations.push_back(WriteOperation::remove(reference.path()));
 }
 
 QCoro::Task<> CollectingBatch::commit()
 {
     check(nullptr);
     m_committed = true;
-    return m_commit(m_operations);
+    // Handed over, not copied: a committed batch takes no more operations.
+    QList<WriteOperation> operations;
+    operations.reserve(qsizetype(m_operations.size()));
+    for (WriteOperation& operation : m_operations)
+        operations.append(std::move(operation));
+    m_operations = {};
+    return m_commit(std::move(operations));
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A write batch that collects its operations and hands them to its engine as one commit; the
 // engine gives its wording for the refusals.
@@ -32,6 +33,7 @@ private:
     Commit m_commit;
     QString m_committedMessage;
     DatabaseError m_mixedReferences;
-    QList<WriteOperation> m_operations;
+    // A vector while collecting: it grows by moving its operations, where a list copies them.
+    std::vector<WriteOperation> m_operations;
     bool m_committed = false;
 };

@@ -27,9 +27,20 @@ inline QString collectionIdOf(const QString& documentPath)
 // no empty segment.
 inline bool isWellFormed(const QString& path, bool document)
 {
-    const QStringList segments = path.split(QLatin1Char('/'));
-    const bool emptySegment = std::any_of(segments.begin(), segments.end(), [](const QString& s) { return s.isEmpty(); });
-    return !emptySegment && (segments.size() % 2 == 0) == document;
+    // One pass over the characters: every write checks its path, so no list of segments.
+    qsizetype segments = 1;
+    bool segmentEmpty = true;
+    for (const QChar c : path) {
+        if (c != QLatin1Char('/')) {
+            segmentEmpty = false;
+            continue;
+        }
+        if (segmentEmpty)
+            return false;
+        ++segments;
+        segmentEmpty = true;
+    }
+    return !segmentEmpty && (segments % 2 == 0) == document;
 }
 
 // Whether a collection group query can name this collection id.
