@@ -24,8 +24,9 @@ constexpr std::chrono::milliseconds firstRetryDelay{1000};
 constexpr std::chrono::milliseconds longestRetryDelay{60000};
 constexpr int transactionAttempts = 5;
 constexpr qint64 smallestCacheBytes = 1024 * 1024;
-// Writes sent to the store and not yet answered, at most.
-constexpr std::size_t writesInFlight = 8;
+// Writes sent to the store and not yet answered, at most: enough that a caller queueing batch
+// after batch without returning to the event loop does not leave the store waiting for it.
+constexpr std::size_t writesInFlight = 32;
 
 QCoro::Task<> failedWrite(std::exception_ptr failure)
 {
