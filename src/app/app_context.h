@@ -115,7 +115,7 @@ public:
     DemoDataService& demoData() { return *m_demoData; }
     const CloudFunctionHelper& cloudFunctions() const { return *m_cloudFunctions; }
     // The credit ledger's services: the credit customers, the loyalty saves of bills with
-    // offers or points, the referral code.
+    // offers or points, the collections against credit bills.
     KhataModule& khata() { return *m_khata; }
     // The user's store list.
     HotelsModule& hotels() { return *m_hotels; }
