@@ -174,7 +174,7 @@ void NetworkStoreLink::removeChangeListener(quint64 id)
 quint64 NetworkStoreLink::follow(const ListenTarget& target, FollowEnded ended)
 {
     const quint64 id = ++m_nextFollow;
-    const Follow& added = m_follows.emplace(id, Follow{target, std::move(ended), 0}).first->second;
+    m_follows.emplace(id, Follow{target, std::move(ended), 0});
     if (m_channelOpen)
         listenAsCurrentUser(id);
     else if (!m_opening && !m_reopenAlarm)
