@@ -207,3 +207,8 @@ qint64 SqliteConnection::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_db);
 }
+
+qint64 SqliteConnection::changes() const
+{
+    return sqlite3_changes64(m_db);
+}

@@ -56,6 +56,8 @@ public:
     void run(const char* sql);
     std::unique_ptr<SqliteStatement> prepare(const char* sql);
     qint64 lastInsertId() const;
+    // Rows the last statement inserted, changed or deleted.
+    qint64 changes() const;
 
 private:
     sqlite3* m_db = nullptr;

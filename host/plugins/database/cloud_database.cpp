@@ -768,36 +768,63 @@ QCoro::Task<> CloudDatabase::write(WriteOperation operation)
 std::shared_ptr<WriteBatchBackend> CloudDatabase::batch()
 {
     const auto database = self();
+    // A whole set is encoded as it is added and its values let go: a large batch then holds
+    // one buffer per document, not the caller's values, until it commits.
+    const auto documents = std::make_shared<QList<QByteArray>>();
     return std::make_shared<CollectingBatch>(
-        database, [database](QList<WriteOperation> operations) { return database->enqueue(std::move(operations)); },
-        QStringLiteral("This batch has already been committed."), otherDatabase());
+        database,
+        [database, documents](QList<WriteOperation> operations) {
+            return database->enqueue(std::move(operations), std::exchange(*documents, {}));
+        },
+        QStringLiteral("This batch has already been committed."), otherDatabase(),
+        [documents](WriteOperation& operation) {
+            QByteArray document;
+            if (operation.kind == WriteOperation::Kind::Set && !operation.merge) {
+                try {
+                    bool hasTransforms = false;
+                    document = DocumentCodec::encodeWriteData(operation.data, &hasTransforms);
+                    if (hasTransforms)
+                        document.clear();
+                } catch (const DatabaseError&) {
+                    // Kept as given: the commit fails with it, as a single write does.
+                    document.clear();
+                }
+            }
+            if (!document.isEmpty())
+                operation.data = QVariantMap();
+            documents->append(std::move(document));
+        });
 }
 
-QCoro::Task<> CloudDatabase::enqueue(QList<WriteOperation> operations)
+QCoro::Task<> CloudDatabase::enqueue(QList<WriteOperation> operations, QList<QByteArray> documents)
 {
     // Not a coroutine itself: the write is in the cache and the queue when this returns.
     std::optional<Completion> queued;
     try {
-        queued = queueWrite(std::move(operations));
+        queued = queueWrite(std::move(operations), std::move(documents));
     } catch (...) {
         return failedWrite(std::current_exception());
     }
     return queued->wait();
 }
 
-Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
+Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QByteArray> data)
 {
     QueuedWrite write;
     write.writeId = newWriteId();
     // Each operation's data is encoded once: for the queue, and as the document itself when a
-    // whole set without transforms makes it.
-    QList<QByteArray> data;
-    data.reserve(operations.size());
+    // whole set without transforms makes it (a batch gives those encoded).
+    data.resize(operations.size());
     QList<bool> wholeSets;
     wholeSets.reserve(operations.size());
-    for (const WriteOperation& operation : operations) {
+    for (qsizetype i = 0; i < operations.size(); ++i) {
+        const WriteOperation& operation = operations.at(i);
+        if (!data.at(i).isEmpty()) {
+            wholeSets.append(true);
+            continue;
+        }
         bool hasTransforms = false;
-        data.append(DocumentCodec::encodeWriteData(operation.data, &hasTransforms));
+        data[i] = DocumentCodec::encodeWriteData(operation.data, &hasTransforms);
         wholeSets.append(operation.kind == WriteOperation::Kind::Set && !operation.merge && !hasTransforms);
     }
     QHash<qint64, QList<bool>> copied;
@@ -805,7 +832,9 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
 
     struct Staged
     {
+        QString path;
         CacheRow row;
+        bool read = false;   // the row as the cache holds it is in `row`
         std::optional<QVariantMap> view;
         bool viewKnown = false;
         qsizetype wholeSet = -1;   // the operation whose data is the document, unapplied
@@ -813,20 +842,23 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
     // The rows are read in the transaction that writes them; a failure keeps nothing.
     m_cache.begin();
     try {
-        QHash<QString, Staged> staged;
-        staged.reserve(operations.size());
+        // In the order the write first names the documents.
+        std::vector<Staged> staged;
+        staged.reserve(std::size_t(operations.size()));
+        QHash<QString, std::size_t> stagedAt;
+        stagedAt.reserve(operations.size());
         QStringList order;
+        order.reserve(operations.size());
         for (qsizetype i = 0; i < operations.size(); ++i) {
             const WriteOperation& operation = operations.at(i);
-            auto it = staged.find(operation.path);
-            if (it == staged.end()) {
-                Staged entry;
-                entry.row = m_cache.row(operation.path).value_or(CacheRow{});
-                it = staged.insert(operation.path, std::move(entry));
+            auto at = stagedAt.constFind(operation.path);
+            if (at == stagedAt.constEnd()) {
+                at = stagedAt.insert(operation.path, staged.size());
+                staged.push_back(Staged{operation.path, {}, false, std::nullopt, false, -1});
                 order.append(operation.path);
+                write.paths.insert(operation.path);
             }
-            Staged& entry = *it;
-            write.paths.insert(operation.path);
+            Staged& entry = staged[*at];
             if (wholeSets.at(i) || operation.kind == WriteOperation::Kind::Delete) {
                 entry.view.reset();
                 entry.wholeSet = wholeSets.at(i) ? i : -1;
@@ -835,10 +867,14 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
             }
             if (!entry.viewKnown) {
                 entry.view.reset();
-                if (entry.wholeSet >= 0)
-                    m_applier.applyOperation(entry.view, operations.at(entry.wholeSet), std::nullopt);
-                else if (entry.row.exists)
-                    entry.view = DocumentCodec::decode(entry.row.local, operation.path);
+                if (entry.wholeSet >= 0) {
+                    entry.view = DocumentCodec::decode(data.at(entry.wholeSet), operation.path);
+                } else {
+                    entry.row = m_cache.row(operation.path).value_or(CacheRow{});
+                    entry.read = true;
+                    if (entry.row.exists)
+                        entry.view = DocumentCodec::decode(entry.row.local, operation.path);
+                }
                 entry.wholeSet = -1;
                 entry.viewKnown = true;
             }
@@ -849,23 +885,37 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations)
         // A document whose row is the last whole set of this write is queued by reference to
         // the row; earlier writes that did so for these rows keep their documents from now on.
         write.referenced = QList<bool>(operations.size(), false);
-        for (const QString& path : order) {
-            const qsizetype wholeSet = staged.constFind(path)->wholeSet;
-            if (wholeSet >= 0)
-                write.referenced[wholeSet] = true;
+        for (const Staged& entry : staged) {
+            if (entry.wholeSet >= 0)
+                write.referenced[entry.wholeSet] = true;
         }
         copied = copyReferencedDocuments(order);
         write.sequence = m_cache.addQueuedWrite(write.writeId, QueuedWriteCodec::encode(operations, data, write.referenced));
-        for (const QString& path : order) {
-            Staged& entry = staged[path];
+        for (Staged& entry : staged) {
+            const bool whole = entry.wholeSet >= 0;
+            const QByteArray local = whole        ? data.at(entry.wholeSet)
+                                     : entry.view ? DocumentCodec::encode(*entry.view)
+                                                  : QByteArray();
+            if (!entry.read && whole) {
+                // A document the cache does not hold yet needs no read: no store's version to keep.
+                CacheRow added;
+                added.exists = true;
+                added.local = local;
+                added.pending = 1;
+                added.writtenBy = write.sequence;
+                if (m_cache.addRow(entry.path, added))
+                    continue;
+            }
+            if (!entry.read)
+                entry.row = m_cache.row(entry.path).value_or(CacheRow{});
             CacheRow& row = entry.row;
             row.pending += 1;
             row.writtenBy = write.sequence;
-            row.exists = entry.wholeSet >= 0 || entry.view.has_value();
-            row.local = entry.wholeSet >= 0 ? data.at(entry.wholeSet)
-                        : entry.view      ? DocumentCodec::encode(*entry.view)
-                                          : QByteArray();
-            m_cache.putRow(path, row);
+            row.exists = whole || entry.view.has_value();
+            row.local = local;
+            // A whole set's acknowledgement mostly finds the store's echo of its document and
+            // reads no row.
+            m_cache.putRow(entry.path, row, !whole);
         }
         // Counted before the commit, whose eviction must keep these rows: the queue may name
         // their documents only.

@@ -68,7 +68,9 @@ public:
     DatabaseError unavailable(Surface surface, const QString& member) const override;
 
     // Used by the batch and the transaction of this database.
-    QCoro::Task<> enqueue(QList<WriteOperation> operations);
+    // `documents`, for each operation when not empty: the document of a whole set without
+    // transforms, encoded, its data left empty.
+    QCoro::Task<> enqueue(QList<WriteOperation> operations, QList<QByteArray> documents = {});
     QCoro::Task<std::optional<StoredDocument>> readForTransaction(QString path);
     static DatabaseError otherDatabase();
 
@@ -150,7 +152,7 @@ private:
     // when a row does not hold the write's document.
     void takeReferencedDocuments(QueuedWrite& write);
     // Puts the write into the cache and the queue; throws, keeping nothing, when it cannot.
-    Completion queueWrite(QList<WriteOperation> operations);
+    Completion queueWrite(QList<WriteOperation> operations, QList<QByteArray> documents);
     // The queued writes that keep the documents of `paths` only in their rows, kept on disk
     // with those documents from now on: as the queue will hold them once the cache commits.
     QHash<qint64, QList<bool>> copyReferencedDocuments(const QStringList& paths);

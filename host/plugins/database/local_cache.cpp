@@ -44,6 +44,7 @@ LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queue
         m_fieldIndex.reset();
         m_selectRow.reset();
         m_upsertRow.reset();
+        m_insertRow.reset();
         m_deleteRow.reset();
         m_selectLocal.reset();
         m_selectCollection.reset();
@@ -127,6 +128,10 @@ void LocalCache::open(const QString& filePath)
         " remote_present = excluded.remote_present, remote = excluded.remote,"
         " remote_version = excluded.remote_version, written_by = excluded.written_by, access = excluded.access,"
         " size = excluded.size");
+    m_insertRow = m_connection->prepare(
+        "INSERT INTO documents (path, collection, collection_id, present, local, remote_present, remote,"
+        " remote_version, written_by, access, size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
+        " ON CONFLICT (path) DO NOTHING");
     m_deleteRow = m_connection->prepare("DELETE FROM documents WHERE path = ?1");
     m_selectLocal = m_connection->prepare("SELECT local FROM documents WHERE path = ?1 AND present = 1");
     m_selectCollection =
@@ -246,31 +251,50 @@ std::optional<CacheRow> LocalCache::row(const QString& path)
     return row;
 }
 
-void LocalCache::putRow(const QString& path, const CacheRow& row)
+void LocalCache::putRow(const QString& path, const CacheRow& row, bool reread)
 {
-    const std::optional<QByteArray> before = indexedLocal(path);
+    writeRow(*m_upsertRow, path, row, reread);
+}
+
+bool LocalCache::addRow(const QString& path, const CacheRow& row)
+{
+    return writeRow(*m_insertRow, path, row, false);
+}
+
+bool LocalCache::writeRow(SqliteStatement& statement, const QString& path, const CacheRow& row, bool reread)
+{
+    const bool adding = &statement == m_insertRow.get();
+    const QString collection = DocumentPaths::parentOf(path);
+    const bool indexed = m_fieldIndex->coversCollection(collection);
+    const std::optional<QByteArray> before = indexed && !adding ? storedLocal(path) : std::nullopt;
     const bool mirror = row.pending == 0;
     const QByteArray local = row.exists ? row.local : QByteArray();
     const QByteArray remote = !mirror && row.remoteExists ? row.remote : QByteArray();
     const qint64 size = local.size() + remote.size() + path.size();
-    const QString collection = DocumentPaths::parentOf(path);
-    SqliteStatement& upsert = *m_upsertRow;
-    upsert.bind(1, path).bind(2, collection).bind(3, DocumentPaths::idOf(collection)).bind(4, qint64(row.exists));
+    statement.bind(1, path).bind(2, collection).bind(3, DocumentPaths::idOf(collection)).bind(4, qint64(row.exists));
     if (row.exists)
-        upsert.bind(5, local);
+        statement.bind(5, local);
     else
-        upsert.bindNull(5);
-    upsert.bind(6, qint64(!mirror && row.remoteExists));
+        statement.bindNull(5);
+    statement.bind(6, qint64(!mirror && row.remoteExists));
     if (!mirror && row.remoteExists)
-        upsert.bind(7, remote);
+        statement.bind(7, remote);
     else
-        upsert.bindNull(7);
-    upsert.bind(8, row.remoteVersion).bind(9, mirror ? 0 : row.writtenBy).bind(10, ++m_lastAccess).bind(11, size).run();
-    reindex(path, before, row);
+        statement.bindNull(7);
+    statement.bind(8, row.remoteVersion).bind(9, mirror ? 0 : row.writtenBy).bind(10, m_lastAccess + 1).bind(11, size).run();
+    if (adding && m_connection->changes() == 0)
+        return false;
+    ++m_lastAccess;
+    if (indexed)
+        m_fieldIndex->update(path, before, row.exists ? std::optional<QByteArray>(row.local) : std::nullopt);
     m_touched.remove(path);
     forgetAcknowledged(path);
     m_documentBytes += size - row.storedSize;
-    remember(path, row, size);
+    if (reread)
+        remember(path, row, size);
+    else
+        m_written.remove(path);
+    return true;
 }
 
 void LocalCache::keepAsAcknowledged(const QString& path, qint64 writeSequence, qint64 version)
@@ -389,6 +413,11 @@ std::optional<QByteArray> LocalCache::indexedLocal(const QString& path)
 {
     if (!m_fieldIndex->covers(path))
         return std::nullopt;
+    return storedLocal(path);
+}
+
+std::optional<QByteArray> LocalCache::storedLocal(const QString& path)
+{
     const auto written = m_written.constFind(path);
     if (written != m_written.constEnd())
         return written->exists ? std::optional<QByteArray>(written->local) : std::nullopt;

@@ -74,7 +74,11 @@ public:
 
     // Throws DatabaseError when the row cannot be read.
     std::optional<CacheRow> row(const QString& path);
-    void putRow(const QString& path, const CacheRow& row);
+    // `reread`: whether the row is kept in memory for its acknowledgement to read, while it
+    // has queued writes.
+    void putRow(const QString& path, const CacheRow& row, bool reread = true);
+    // The row of a document the cache does not hold; false, changing nothing, when it holds one.
+    bool addRow(const QString& path, const CacheRow& row);
     // The store acknowledged the queued write `writeSequence`, the last in the row, as its
     // version `version`, and holds the document as the cache shows it: the row stays as written,
     // and the version waits in memory until the cache is idle.
@@ -106,12 +110,15 @@ public:
 
 private:
     void open(const QString& filePath);
+    // Runs the row's upsert or insert; false when the insert found the row there.
+    bool writeRow(SqliteStatement& statement, const QString& path, const CacheRow& row, bool reread);
     void migrate();
     void flushTouches();
     // `before`: the row's stored document before the change, as indexedLocal() gives it.
     void reindex(const QString& path, const std::optional<QByteArray>& before, const CacheRow& row);
     // The stored document of a row a field index covers; nothing when none covers it.
     std::optional<QByteArray> indexedLocal(const QString& path);
+    std::optional<QByteArray> storedLocal(const QString& path);
     void remember(const QString& path, CacheRow row, qint64 size);
     void forgetAcknowledged(const QString& path);
     // Writes up to `most` acknowledged versions into their rows, in one transaction.
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<SqliteStatement> m_selectRow;
     std::unique_ptr<SqliteStatement> m_upsertRow;
+    std::unique_ptr<SqliteStatement> m_insertRow;
     std::unique_ptr<SqliteStatement> m_deleteRow;
     std::unique_ptr<SqliteStatement> m_selectLocal;
     std::unique_ptr<SqliteStatement> m_selectCollection;

@@ -8,22 +8,29 @@ void CollectingBatch::check(const DocumentReference* reference) const
         throw m_mixedReferences;
 }
 
+void CollectingBatch::add(WriteOperation operation)
+{
+    if (m_take)
+        m_take(operation);
+    m_operations.push_back(std::move(operation));
+}
+
 void CollectingBatch::set(const DocumentReference& reference, const QVariantMap& data, SetOptions options)
 {
     check(&reference);
-    m_operations.push_back(WriteOperation::set(reference.path(), data, options));
+    add(WriteOperation::set(reference.path(), data, options));
 }
 
 void CollectingBatch::update(const DocumentReference& reference, const QVariantMap& data)
 {
     check(&reference);
-    m_operations.push_back(WriteOperation::update(reference.path(), data));
+    add(WriteOperation::update(reference.path(), data));
 }
 
 void CollectingBatch::remove(const DocumentReference& reference)
 {
     check(&reference);
-    m_operations.push_back(WriteOperation::remove(reference.path()));
+    add(WriteOperation::remove(reference.path()));
 }
 
 QCoro::Task<> CollectingBatch::commit()

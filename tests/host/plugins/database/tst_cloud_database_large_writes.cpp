@@ -30,6 +30,8 @@ private slots:
     void largeBatchIsInTheFileWhenTheCallReturns();
     void refusedRowKeepsNothingOfTheBatch();
     void unstorableValueKeepsNothingAndNamesTheFirst();
+    void batchChangesWhatItSets_data();
+    void batchChangesWhatItSets();
 
 private:
     void open();
@@ -209,6 +211,79 @@ void CloudDatabaseLargeWritesTest::unstorableValueKeepsNothingAndNamesTheFirst()
     QCOMPARE(rowsInFile("bills/"), qint64(0));
     QCOMPARE(queuedInFile(), qint64(0));
     QCOMPARE(m_client->pendingWriteCount(), 0);
+}
+
+void CloudDatabaseLargeWritesTest::batchChangesWhatItSets_data()
+{
+    // Each step: {"op": set, merge, update or delete, "data": ...} on bills/b0001, in one batch.
+    QTest::addColumn<QVariantMap>("held");   // the store's and the cache's document before; none when empty
+    QTest::addColumn<QVariantList>("steps");
+    QTest::addColumn<QVariant>("wanted");   // the document after; null when gone
+    const QVariantMap dal{{"n", 1}, {"line", "dal"}};
+    const auto step = [](const char* op, const QVariantMap& data = {}) {
+        return QVariantMap{{"op", op}, {"data", data}};
+    };
+    QTest::newRow("a set alone") << QVariantMap() << QVariantList{step("set", dal)} << QVariant(dal);
+    QTest::newRow("a set over a held document") << QVariantMap{{"old", true}} << QVariantList{step("set", dal)}
+                                                << QVariant(dal);
+    QTest::newRow("a set, then an update") << QVariantMap() << QVariantList{step("set", dal), step("update", {{"n", 2}})}
+                                           << QVariant(QVariantMap{{"n", 2}, {"line", "dal"}});
+    QTest::newRow("a set, then a merge") << QVariantMap{{"old", true}}
+                                         << QVariantList{step("set", dal), step("merge", {{"paid", true}})}
+                                         << QVariant(QVariantMap{{"n", 1}, {"line", "dal"}, {"paid", true}});
+    QTest::newRow("a set, then a delete") << QVariantMap{{"old", true}} << QVariantList{step("set", dal), step("delete")}
+                                          << QVariant();
+    QTest::newRow("a delete, then a set") << QVariantMap{{"old", true}} << QVariantList{step("delete"), step("set", dal)}
+                                          << QVariant(dal);
+    QTest::newRow("two sets") << QVariantMap() << QVariantList{step("set", {{"n", 0}}), step("set", dal)} << QVariant(dal);
+}
+
+void CloudDatabaseLargeWritesTest::batchChangesWhatItSets()
+{
+    QFETCH(QVariantMap, held);
+    QFETCH(QVariantList, steps);
+    QFETCH(QVariant, wanted);
+    const DocumentReference bill = m_db.doc(billPath(1));
+    if (!held.isEmpty())
+        awaitTask(bill.set(held));
+    m_link->cut();
+    WriteBatch batch = m_db.batch();
+    QList<QVariantMap> given;
+    for (const QVariant& entry : steps) {
+        const QString op = entry.toMap().value("op").toString();
+        const QVariantMap data = entry.toMap().value("data").toMap();
+        given.append(data);
+        if (op == "set")
+            batch.set(bill, data);
+        else if (op == "merge")
+            batch.set(bill, data, SetOptions::merged());
+        else if (op == "update")
+            batch.update(bill, data);
+        else
+            batch.remove(bill);
+    }
+    const QCoro::Task<> write = batch.commit();
+    // The caller's values are as it gave them.
+    for (qsizetype i = 0; i < steps.size(); ++i)
+        QCOMPARE(given.at(i), steps.at(i).toMap().value("data").toMap());
+    const auto shown = [&bill] {
+        const DocumentSnapshot snapshot = awaitTask(bill.get(Source::Cache));
+        return snapshot.exists() ? QVariant(*snapshot.data()) : QVariant();
+    };
+    QCOMPARE(shown(), wanted);
+    QCOMPARE(awaitTask(bill.get(Source::Cache)).metadata().hasPendingWrites, wanted.isValid());
+
+    // As the store takes it, and after a restart the same.
+    m_link->restore();
+    m_client->reconnect();
+    awaitTask(m_db.waitForPendingWrites());
+    const std::optional<StoredDocument> stored = awaitTask(m_store->getDocument(billPath(1)));
+    QCOMPARE(stored ? QVariant(stored->data) : QVariant(), wanted);
+    open();
+    const DocumentReference reopened = m_db.doc(billPath(1));
+    const DocumentSnapshot cached = awaitTask(reopened.get(Source::Cache));
+    QCOMPARE(cached.exists() ? QVariant(*cached.data()) : QVariant(), wanted);
+    QVERIFY(!cached.metadata().hasPendingWrites);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseLargeWritesTest)
