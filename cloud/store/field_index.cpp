@@ -183,7 +183,7 @@ void FieldIndex::visitRows(SqliteStatement& select, const RowVisitor& visit)
 
 bool FieldIndex::covers(const QString& documentPath) const
 {
-    return coversCollection(DocumentPaths::parentOf(documentPath));
+    return !m_indexes.isEmpty() && m_indexes.contains(DocumentPaths::parentOf(documentPath));
 }
 
 void FieldIndex::update(const QString& path, const std::optional<QByteArray>& before,

@@ -39,7 +39,6 @@ public:
     static void visitRows(SqliteStatement& select, const RowVisitor& visit);
     // Whether a document of this path's collection has entries to keep.
     bool covers(const QString& documentPath) const;
-    bool coversCollection(const QString& collection) const { return m_indexes.contains(collection); }
     // Keeps the entries of a changed document, given in its stored form before and after the
     // change (none: not stored); inside the caller's SQLite transaction.
     void update(const QString& path, const std::optional<QByteArray>& before, const std::optional<QByteArray>& after);

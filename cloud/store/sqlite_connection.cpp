@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace {
 
 DatabaseError sqliteError(sqlite3* db, const QString& what)
@@ -68,6 +70,15 @@ int onLogCommitted(void* checkpointer, sqlite3* db, const char*, int pages)
     return SQLITE_OK;
 }
 
+// SQLite's memory statistics take one lock of the whole process at every allocation, which the
+// client's thread, the store's and the checkpoints then contend for; nothing here reads them.
+// Set before SQLite starts (after that the call changes nothing).
+void configureSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : m_db(db)
@@ -85,6 +96,12 @@ SqliteStatement& SqliteStatement::bind(int index, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bindText(int index, QByteArrayView utf8)
+{
+    sqlite3_bind_text(m_statement, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -163,6 +180,7 @@ QByteArray SqliteStatement::blob(int column) const
 
 SqliteConnection::SqliteConnection(const QString& filePath)
 {
+    configureSqlite();
     if (!QFileInfo::exists(filePath))
         createInWalMode(filePath);
     if (sqlite3_open_v2(filePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,

@@ -19,6 +19,8 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     SqliteStatement& bind(int index, const QString& text);
+    // Text given as UTF-8.
+    SqliteStatement& bindText(int index, QByteArrayView utf8);
     SqliteStatement& bind(int index, const QByteArray& blob);
     SqliteStatement& bind(int index, qint64 value);
     SqliteStatement& bindReal(int index, double value);

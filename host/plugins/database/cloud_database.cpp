@@ -55,6 +55,12 @@ std::optional<DatabaseError> databaseErrorOf(const std::exception_ptr& failure)
     return std::nullopt;
 }
 
+// A store in this process hands back the very buffer it was sent.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
 // A view as readers see it: only a document with queued writes can hold a pending time.
 std::optional<QVariantMap> shownView(std::optional<QVariantMap> data, bool pending)
 {
@@ -923,6 +929,13 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
             ++m_pendingPaths[path];
         counted = true;
         m_cache.commit();
+        // The rows that now hold this write's documents in its stead.
+        for (const Staged& entry : staged) {
+            if (entry.wholeSet >= 0)
+                m_referencedBy.insert(entry.path, write.sequence);
+            else
+                m_referencedBy.remove(entry.path);
+        }
     } catch (...) {
         if (counted) {
             for (const QString& path : write.paths) {
@@ -944,12 +957,6 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
     }
     for (auto it = copied.constBegin(); it != copied.constEnd(); ++it)
         queuedWrite(it.key())->referenced = *it;
-    for (const QString& path : write.paths)
-        m_referencedBy.remove(path);
-    for (qsizetype i = 0; i < write.referenced.size(); ++i) {
-        if (write.referenced.at(i))
-            m_referencedBy.insert(write.operations.at(i).path, write.sequence);
-    }
     const Completion completion = write.completion;
     const QSet<QString> paths = write.paths;
     m_queue.push_back(std::move(write));
@@ -1117,24 +1124,30 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
         if (by != m_referencedBy.constEnd() && *by == sequence)
             m_referencedBy.erase(by);
     }
-    // The last operation of each document in the write: when it is a whole set kept encoded and
-    // no later write names the document, that encoded document is what its row shows.
-    QHash<QString, qsizetype> lastOperation;
-    if (!error) {
+    // Each document of the write with its last operation: when that is a whole set kept encoded
+    // and no later write names the document, that encoded document is what its row shows.
+    QList<std::pair<QString, qsizetype>> settled;
+    settled.reserve(write.paths.size());
+    if (write.operations.size() == write.paths.size()) {
+        for (qsizetype i = 0; i < write.operations.size(); ++i)
+            settled.append({write.operations.at(i).path, i});
+    } else {
+        QHash<QString, qsizetype> lastOperation;
         lastOperation.reserve(write.paths.size());
         for (qsizetype i = 0; i < write.operations.size(); ++i)
             lastOperation.insert(write.operations.at(i).path, i);
+        for (auto it = lastOperation.constBegin(); it != lastOperation.constEnd(); ++it)
+            settled.append({it.key(), it.value()});
     }
     m_cache.begin();
     try {
         m_cache.removeQueuedWrite(sequence);
-        for (const QString& path : write.paths) {
+        for (const auto& [path, last] : std::as_const(settled)) {
             if (!error && m_pendingPaths.value(path) == 1) {
-                const qsizetype last = lastOperation.value(path);
                 const auto received = write.received.constFind(path);
                 if (last < write.documents.size() && !write.documents.at(last).isEmpty() &&
                     received != write.received.constEnd() && received->exists && received->version == version &&
-                    received->bytes == write.documents.at(last)) {
+                    sameBytes(received->bytes, write.documents.at(last))) {
                     // The store holds the document as this write made it (its own echo), which
                     // is what the row shows: nothing in the row changes, and it is not read.
                     m_cache.keepAsAcknowledged(path, sequence, version);

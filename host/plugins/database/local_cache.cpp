@@ -264,14 +264,18 @@ bool LocalCache::addRow(const QString& path, const CacheRow& row)
 bool LocalCache::writeRow(SqliteStatement& statement, const QString& path, const CacheRow& row, bool reread)
 {
     const bool adding = &statement == m_insertRow.get();
-    const QString collection = DocumentPaths::parentOf(path);
-    const bool indexed = m_fieldIndex->coversCollection(collection);
+    const bool indexed = m_fieldIndex->covers(path);
     const std::optional<QByteArray> before = indexed && !adding ? storedLocal(path) : std::nullopt;
     const bool mirror = row.pending == 0;
     const QByteArray local = row.exists ? row.local : QByteArray();
     const QByteArray remote = !mirror && row.remoteExists ? row.remote : QByteArray();
     const qint64 size = local.size() + remote.size() + path.size();
-    statement.bind(1, path).bind(2, collection).bind(3, DocumentPaths::idOf(collection)).bind(4, qint64(row.exists));
+    // The parent collection and its id are parts of the path, bound from its one UTF-8 form.
+    const QByteArray utf8 = path.toUtf8();
+    const qsizetype slash = utf8.lastIndexOf('/');
+    const QByteArrayView collection(utf8.constData(), slash < 0 ? utf8.size() : slash);
+    const QByteArrayView collectionId = collection.sliced(collection.lastIndexOf('/') + 1);
+    statement.bindText(1, utf8).bindText(2, collection).bindText(3, collectionId).bind(4, qint64(row.exists));
     if (row.exists)
         statement.bind(5, local);
     else
