@@ -107,7 +107,7 @@ QString CloudDatabase::cacheFilePath(const QString& dataFolder, const QString& p
 CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote, Clock& clock)
     : m_clock(clock),
       m_remote(std::move(remote)),
-      m_cache(cacheFilePath, m_pendingPaths, clock),
+      m_cache(cacheFilePath, m_queuedDocuments, clock),
       m_applier(FieldValueForm::Cloud),
       m_retryDelay(firstRetryDelay)
 {
@@ -145,10 +145,10 @@ void CloudDatabase::loadQueue()
         for (const WriteOperation& operation : write.operations)
             write.paths.insert(operation.path);
         for (const QString& path : write.paths)
-            ++m_pendingPaths[path];
+            ++m_queuedDocuments[path].writes;
         for (qsizetype i = 0; i < write.referenced.size(); ++i) {
             if (write.referenced.at(i))
-                m_referencedBy.insert(write.operations.at(i).path, write.sequence);
+                m_queuedDocuments[write.operations.at(i).path].referencedBy = write.sequence;
         }
         m_queue.push_back(std::move(write));
     }
@@ -217,9 +217,9 @@ QHash<qint64, QList<bool>> CloudDatabase::copyReferencedDocuments(const QStringL
     // The paths each earlier write loses, then one pass over that write's operations.
     QHash<qint64, QSet<QString>> losing;
     for (const QString& path : paths) {
-        const auto by = m_referencedBy.constFind(path);
-        if (by != m_referencedBy.constEnd() && queuedWrite(*by))
-            losing[*by].insert(path);
+        const qint64 by = m_queuedDocuments.value(path).referencedBy;
+        if (by > 0 && queuedWrite(by))
+            losing[by].insert(path);
     }
     QHash<qint64, QList<bool>> copied;
     copied.reserve(losing.size());
@@ -460,7 +460,7 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QueryS
             candidates.append({document.path, document.data});
     }
     // Documents the queued writes made or changed that the store cannot know yet.
-    for (auto it = m_pendingPaths.constBegin(); it != m_pendingPaths.constEnd(); ++it) {
+    for (auto it = m_queuedDocuments.constBegin(); it != m_queuedDocuments.constEnd(); ++it) {
         if (!seen.contains(it.key()) && reader.contains(it.key()))
             addCached(it.key());
     }
@@ -593,7 +593,7 @@ QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
 {
     const auto keepAlive = self();
     const QueryReader reader(spec);
-    const bool pendingInQuery = std::any_of(m_pendingPaths.keyBegin(), m_pendingPaths.keyEnd(),
+    const bool pendingInQuery = std::any_of(m_queuedDocuments.keyBegin(), m_queuedDocuments.keyEnd(),
                                             [&reader](const QString& path) { return reader.contains(path); });
     if (readsCache(source) || pendingInQuery) {
         // The store cannot count what it has not received yet.
@@ -668,7 +668,7 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
 
 CloudDatabase::QueuedWrite* CloudDatabase::onlySending(const QString& path)
 {
-    if (m_pendingPaths.value(path) != 1)
+    if (m_queuedDocuments.value(path).writes != 1)
         return nullptr;
     const std::size_t window = std::min(m_queue.size(), writesInFlight);
     for (std::size_t i = 0; i < window && m_queue[i].sending; ++i) {
@@ -844,27 +844,33 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
         std::optional<QVariantMap> view;
         bool viewKnown = false;
         qsizetype wholeSet = -1;   // the operation whose data is the document, unapplied
+        qint64 referencedBefore = 0;   // the write whose document the row held, as counted before
     };
+    // In the order the write first names the documents; where each is, looked up only once a
+    // document comes again.
+    std::vector<Staged> staged;
+    staged.reserve(std::size_t(operations.size()));
+    QHash<QString, std::size_t> stagedAt;
+    QStringList order;
+    order.reserve(operations.size());
     // The rows are read in the transaction that writes them; a failure keeps nothing.
     m_cache.begin();
     try {
-        // In the order the write first names the documents.
-        std::vector<Staged> staged;
-        staged.reserve(std::size_t(operations.size()));
-        QHash<QString, std::size_t> stagedAt;
-        stagedAt.reserve(operations.size());
-        QStringList order;
-        order.reserve(operations.size());
         for (qsizetype i = 0; i < operations.size(); ++i) {
             const WriteOperation& operation = operations.at(i);
-            auto at = stagedAt.constFind(operation.path);
-            if (at == stagedAt.constEnd()) {
-                at = stagedAt.insert(operation.path, staged.size());
+            const qsizetype named = write.paths.size();
+            write.paths.insert(operation.path);
+            const bool first = write.paths.size() > named;
+            if (first) {
                 staged.push_back(Staged{operation.path, {}, false, std::nullopt, false, -1});
                 order.append(operation.path);
-                write.paths.insert(operation.path);
+                if (!stagedAt.isEmpty())
+                    stagedAt.insert(operation.path, staged.size() - 1);
+            } else if (stagedAt.isEmpty()) {
+                for (std::size_t at = 0; at < staged.size(); ++at)
+                    stagedAt.insert(staged[at].path, at);
             }
-            Staged& entry = staged[*at];
+            Staged& entry = first ? staged.back() : staged[stagedAt.value(operation.path)];
             if (wholeSets.at(i) || operation.kind == WriteOperation::Kind::Delete) {
                 entry.view.reset();
                 entry.wholeSet = wholeSets.at(i) ? i : -1;
@@ -924,24 +930,22 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
             m_cache.putRow(entry.path, row, !whole);
         }
         // Counted before the commit, whose eviction must keep these rows: the queue may name
-        // their documents only.
-        for (const QString& path : write.paths)
-            ++m_pendingPaths[path];
+        // their documents only. The rows of this write's whole sets hold its documents in its
+        // stead from now on.
+        for (Staged& entry : staged) {
+            QueuedDocument& queued = m_queuedDocuments[entry.path];
+            ++queued.writes;
+            entry.referencedBefore = std::exchange(queued.referencedBy, entry.wholeSet >= 0 ? write.sequence : 0);
+        }
         counted = true;
         m_cache.commit();
-        // The rows that now hold this write's documents in its stead.
-        for (const Staged& entry : staged) {
-            if (entry.wholeSet >= 0)
-                m_referencedBy.insert(entry.path, write.sequence);
-            else
-                m_referencedBy.remove(entry.path);
-        }
     } catch (...) {
         if (counted) {
-            for (const QString& path : write.paths) {
-                auto it = m_pendingPaths.find(path);
-                if (it != m_pendingPaths.end() && --*it <= 0)
-                    m_pendingPaths.erase(it);
+            for (const Staged& entry : staged) {
+                auto it = m_queuedDocuments.find(entry.path);
+                it->referencedBy = entry.referencedBefore;
+                if (--it->writes <= 0)
+                    m_queuedDocuments.erase(it);
             }
         }
         m_cache.rollback();
@@ -980,7 +984,7 @@ void CloudDatabase::sendAhead()
         // documents no other queued write names: a rejection rebuilds its documents' views
         // over the store's versions, which must not hold a later write yet.
         if (i > 0 && (!m_online || !std::all_of(write.paths.cbegin(), write.paths.cend(), [this](const QString& path) {
-                          return m_pendingPaths.value(path) == 1;
+                          return m_queuedDocuments.value(path).writes == 1;
                       })))
             return;
         write.sending = std::make_shared<Sending>();
@@ -1119,11 +1123,6 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
         return;
     QueuedWrite write = std::move(m_queue.front());
     m_queue.pop_front();
-    for (const QString& path : write.paths) {
-        const auto by = m_referencedBy.constFind(path);
-        if (by != m_referencedBy.constEnd() && *by == sequence)
-            m_referencedBy.erase(by);
-    }
     // Each document of the write with its last operation: when that is a whole set kept encoded
     // and no later write names the document, that encoded document is what its row shows.
     QList<std::pair<QString, qsizetype>> settled;
@@ -1143,7 +1142,7 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
     try {
         m_cache.removeQueuedWrite(sequence);
         for (const auto& [path, last] : std::as_const(settled)) {
-            if (!error && m_pendingPaths.value(path) == 1) {
+            if (!error && m_queuedDocuments.value(path).writes == 1) {
                 const auto received = write.received.constFind(path);
                 if (last < write.documents.size() && !write.documents.at(last).isEmpty() &&
                     received != write.received.constEnd() && received->exists && received->version == version &&
@@ -1187,9 +1186,13 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
         qWarning("Cloud database: the cache could not take the store's answer: %s", qPrintable(cacheError.message()));
     }
     for (const QString& path : write.paths) {
-        auto it = m_pendingPaths.find(path);
-        if (it != m_pendingPaths.end() && --*it <= 0)
-            m_pendingPaths.erase(it);
+        auto it = m_queuedDocuments.find(path);
+        if (it == m_queuedDocuments.end())
+            continue;
+        if (it->referencedBy == sequence)
+            it->referencedBy = 0;
+        if (--it->writes <= 0)
+            m_queuedDocuments.erase(it);
     }
     markChanged(write.paths);
     emit m_events.pendingWritesChanged(int(m_queue.size()));
@@ -1390,7 +1393,7 @@ QCoro::Task<> CloudDatabase::syncListener(quint64 id)
 
 void CloudDatabase::markChanged(const QSet<QString>& paths)
 {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || m_listeners.empty())
         return;
     const std::set<quint64> affected = m_watchIndex.affectedBy(paths);
     if (affected.empty())

@@ -157,7 +157,7 @@ private:
     // with those documents from now on: as the queue will hold them once the cache commits.
     QHash<qint64, QList<bool>> copyReferencedDocuments(const QStringList& paths);
     QueuedWrite* queuedWrite(qint64 sequence);
-    bool isPending(const QString& path) const { return m_pendingPaths.contains(path); }
+    bool isPending(const QString& path) const { return m_queuedDocuments.contains(path); }
 
     // Reads of the cache, as reads see it.
     std::optional<std::optional<ViewDocument>> cachedDocument(const QString& path);
@@ -230,9 +230,9 @@ private:
 
     Clock& m_clock;
     std::shared_ptr<RemoteStore> m_remote;
-    QHash<QString, int> m_pendingPaths;   // queued writes per document; before m_cache, which reads it
-    // The queued write whose document a row holds in the queue's stead, by the row's path.
-    QHash<QString, qint64> m_referencedBy;
+    // The documents queued writes name, with the write whose document the row holds in the
+    // queue's stead; before m_cache, which reads it.
+    QHash<QString, QueuedDocument> m_queuedDocuments;
     LocalCache m_cache;
     WriteApplier m_applier;
     DatabaseSyncEvents m_events;

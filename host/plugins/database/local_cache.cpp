@@ -35,7 +35,7 @@ constexpr qsizetype foldPart = 512;
 
 }  // namespace
 
-LocalCache::LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath, Clock& clock)
+LocalCache::LocalCache(const QString& filePath, const QHash<QString, QueuedDocument>& queuedWritesPerPath, Clock& clock)
     : m_queuedWritesPerPath(queuedWritesPerPath), m_clock(clock)
 {
     try {
@@ -238,7 +238,7 @@ std::optional<CacheRow> LocalCache::row(const QString& path)
         row.storedSize = select.integer(6);
         select.reset();
     }
-    row.pending = m_queuedWritesPerPath.value(path);
+    row.pending = m_queuedWritesPerPath.value(path).writes;
     if (row.pending == 0) {
         row.remoteExists = row.exists;
         row.remote = row.local;
@@ -400,7 +400,7 @@ QList<CachedDocument> LocalCache::documents(const QString& collection, bool grou
     QList<CachedDocument> documents;
     while (select.step()) {
         const QString path = select.text(0);
-        documents.append({path, select.blob(1), m_queuedWritesPerPath.value(path) > 0, {}});
+        documents.append({path, select.blob(1), m_queuedWritesPerPath.value(path).writes > 0, {}});
     }
     select.reset();
     return documents;
@@ -475,7 +475,7 @@ QStringList LocalCache::restoreWrittenSince(qint64 sequence)
     select.reset();
     QStringList stillQueued;
     for (Written& written : found) {
-        if (m_queuedWritesPerPath.value(written.path) > 0) {
+        if (m_queuedWritesPerPath.value(written.path).writes > 0) {
             stillQueued.append(written.path);
             continue;
         }
@@ -607,7 +607,7 @@ void LocalCache::evict()
                 any = true;
                 after = select.integer(2);
                 const QString path = select.text(0);
-                if (m_queuedWritesPerPath.value(path) == 0)
+                if (m_queuedWritesPerPath.value(path).writes == 0)
                     oldest.append({path, select.integer(1)});
             }
             select.reset();

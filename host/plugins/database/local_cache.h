@@ -41,6 +41,14 @@ struct CachedDocument
     QVariantMap decoded;   // filled by the indexed read
 };
 
+// A document with queued writes, as the owner of the queue keeps count: how many name it, and
+// the one among them whose document only its row holds (0: none).
+struct QueuedDocument
+{
+    int writes = 0;
+    qint64 referencedBy = 0;
+};
+
 // A write waiting for the store of record, as the queue keeps it.
 struct StoredQueuedWrite
 {
@@ -63,7 +71,7 @@ public:
     // Throws DatabaseError when not even a new file can be made. Files of the earlier layout,
     // which counted queued writes in each row, are brought to this one in place.
     // `clock` times the idle moments in which acknowledged versions go into their rows.
-    LocalCache(const QString& filePath, const QHash<QString, int>& queuedWritesPerPath, Clock& clock);
+    LocalCache(const QString& filePath, const QHash<QString, QueuedDocument>& queuedWritesPerPath, Clock& clock);
     ~LocalCache();
 
     // Where an unreadable file was moved; empty when the file opened.
@@ -164,7 +172,7 @@ private:
     // Rows with queued writes as this cache last wrote them, so that reading one back (the
     // acknowledgement after the write) costs no query; emptied on rollback.
     QHash<QString, CacheRow> m_written;
-    const QHash<QString, int>& m_queuedWritesPerPath;
+    const QHash<QString, QueuedDocument>& m_queuedWritesPerPath;
     // By path, the store's version for each row an acknowledgement left as written, while the
     // row still names that write: its own version column is the one from before the write.
     // Rewriting the row drops the entry; once no commit has come for a while they go into their
