@@ -796,8 +796,11 @@ std::shared_ptr<WriteBatchBackend> CloudDatabase::batch()
                     document.clear();
                 }
             }
-            if (!document.isEmpty())
+            if (!document.isEmpty()) {
                 operation.data = QVariantMap();
+                // Held until the store acknowledges the write: no more room than it needs.
+                document.squeeze();
+            }
             documents->append(std::move(document));
         });
 }
