@@ -140,11 +140,19 @@ QCoro::Task<qint64> DocumentStoreThread::count(QuerySpec spec)
 
 QCoro::Task<CommitResult> DocumentStoreThread::commit(CommitRequest request)
 {
-    return call<CommitResult>([request](CloudDocumentStore& store, QList<StoreChange>& changes) {
-        CommitResult result = store.apply(request, changes);
-        result.changes = changes;
-        return result;
-    });
+    return commitJudged(std::move(request), {}, {});
+}
+
+QCoro::Task<CommitResult> DocumentStoreThread::commitJudged(CommitRequest request, QStringList reads, CommitJudge judge)
+{
+    return call<CommitResult>(
+        [request, reads, judge](CloudDocumentStore& store, QList<StoreChange>& changes) mutable {
+            if (judge)
+                judge(store.readAll(reads), request);
+            CommitResult result = store.apply(request, changes);
+            result.changes = changes;
+            return result;
+        });
 }
 
 QCoro::Task<StoreChangesSince> DocumentStoreThread::changesSince(ListenTarget target, qint64 after)

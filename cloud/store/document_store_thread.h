@@ -33,6 +33,7 @@ public:
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
     QCoro::Task<qint64> count(QuerySpec spec) override;
     QCoro::Task<CommitResult> commit(CommitRequest request) override;
+    QCoro::Task<CommitResult> commitJudged(CommitRequest request, QStringList reads, CommitJudge judge) override;
     QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) override;
 
     quint64 addChangeListener(ChangeListener listener) override;

@@ -107,6 +107,18 @@ public:
     virtual QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) = 0;
     virtual QCoro::Task<qint64> count(QuerySpec spec) = 0;
     virtual QCoro::Task<CommitResult> commit(CommitRequest request) = 0;
+    // A commit judged in the step that applies it: `judge` gets the documents at `reads` as they
+    // are then (none where missing), and refuses the commit by throwing or adds preconditions to
+    // it. A store on a thread of its own reads, judges and applies in one call there, so nothing
+    // lands in between and `judge` runs on that thread.
+    using CommitJudge = std::function<void(const QList<std::optional<StoredDocument>>& read, CommitRequest& request)>;
+    virtual QCoro::Task<CommitResult> commitJudged(CommitRequest request, QStringList reads, CommitJudge judge)
+    {
+        const QList<std::optional<StoredDocument>> read = co_await getDocuments(std::move(reads));
+        judge(read, request);
+        CommitResult result = co_await commit(std::move(request));
+        co_return result;
+    }
     // After 0: the target's documents as they are now. Fails with a State error when the store
     // no longer knows every deletion after that point (or never reached it): the resume point
     // is stale and the target has to be read whole.

@@ -45,9 +45,46 @@ WriteOperation judgedForm(const CommitRequest& request, qsizetype index)
     return write;
 }
 
+// Throws the refusal unless the caller may make every write of the commit, judged on `read`:
+// each write's document, then each store's document and the caller's member record there.
+void judgeCommit(const StoreRules& rules, const StoreCaller& caller, const QStringList& stores,
+                 const QList<std::optional<StoredDocument>>& read, CommitRequest& request)
+{
+    const qsizetype writes = request.writes.size();
+    QHash<QString, StoreRules::StoreFacts> factsByStore;
+    for (qsizetype n = 0; n < stores.size(); ++n)
+        factsByStore.insert(stores.at(n), rules.factsOf(dataOf(read.at(writes + 2 * n)), dataOf(read.at(writes + 2 * n + 1))));
+    QSet<QString> pinned;
+    for (const CommitPrecondition& precondition : request.preconditions)
+        pinned.insert(precondition.path);
+    for (qsizetype i = 0; i < writes; ++i) {
+        const WriteOperation write = judgedForm(request, i);
+        const StoreRules::StoreFacts& facts = factsByStore[StoreRules::storeOf(write.path).value_or(QString())];
+        const std::optional<StoredDocument>& current = read.at(i);
+        const std::optional<QVariantMap> stored = dataOf(current);
+        StoreOperation operation = StoreOperation::Update;
+        if (write.kind == WriteOperation::Kind::Delete)
+            operation = StoreOperation::Delete;
+        else if (write.kind == WriteOperation::Kind::Set && !current)
+            operation = StoreOperation::Create;
+        if (!rules.allowsDocument(caller, operation, write.path, facts, stored, &write))
+            throw StoreRules::denied(operation, write.path);
+        // A set is a create or an update by whether the document exists: where the two are
+        // judged apart, the commit holds only while the document is as it was judged.
+        if (write.kind == WriteOperation::Kind::Set && !pinned.contains(write.path)) {
+            const StoreOperation other = current ? StoreOperation::Create : StoreOperation::Update;
+            if (!rules.allowsDocument(caller, other, write.path, facts, stored, &write)) {
+                request.preconditions.append({write.path, current ? current->version : 0});
+                pinned.insert(write.path);
+            }
+        }
+    }
+}
+
 }  // namespace
 
-RuledStore::RuledStore(RemoteStore& store, StoreRules rules) : m_store(store), m_rules(std::move(rules))
+RuledStore::RuledStore(RemoteStore& store, StoreRules rules)
+    : m_store(store), m_rules(std::make_shared<const StoreRules>(std::move(rules)))
 {
     m_storeListener = m_store.addChangeListener([this](const QList<StoreChange>& changes) { onChanges(changes); });
 }
@@ -66,14 +103,14 @@ QCoro::Task<StoreRules::StoreFacts> RuledStore::factsFor(StoreCaller caller, QSt
     const QString storePath = QStringLiteral("users/") + *storeId;
     const QStringList paths{storePath, storePath + QStringLiteral("/members/") + caller.uid};
     const QList<std::optional<StoredDocument>> documents = co_await m_store.getDocuments(paths);
-    co_return m_rules.factsOf(dataOf(documents.at(0)), dataOf(documents.at(1)));
+    co_return m_rules->factsOf(dataOf(documents.at(0)), dataOf(documents.at(1)));
 }
 
 QCoro::Task<std::optional<StoredDocument>> RuledStore::getDocument(StoreCaller caller, QString path)
 {
     const StoreRules::StoreFacts facts = co_await factsFor(caller, path);
     std::optional<StoredDocument> document = co_await m_store.getDocument(path);
-    if (!m_rules.allowsDocument(caller, StoreOperation::Get, path, facts, dataOf(document)))
+    if (!m_rules->allowsDocument(caller, StoreOperation::Get, path, facts, dataOf(document)))
         throw StoreRules::denied(StoreOperation::Get, path);
     co_return document;
 }
@@ -89,7 +126,7 @@ QCoro::Task<> RuledStore::judgeDocuments(StoreCaller caller, StoreOperation oper
             factsByStore.insert(storeId, facts);
         }
         const std::optional<QVariantMap> data(document.data);
-        if (!m_rules.allowsDocument(caller, StoreOperation::Get, document.path, factsByStore.value(storeId), data))
+        if (!m_rules->allowsDocument(caller, StoreOperation::Get, document.path, factsByStore.value(storeId), data))
             throw StoreRules::denied(operation, path);
     }
 }
@@ -99,7 +136,7 @@ QCoro::Task<QList<StoredDocument>> RuledStore::runQuery(StoreCaller caller, Quer
     StoreRules::StoreFacts facts;
     if (!spec.group)
         facts = co_await factsFor(caller, spec.path);
-    const StoreRules::Verdict verdict = m_rules.allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
+    const StoreRules::Verdict verdict = m_rules->allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
     if (verdict == StoreRules::Verdict::Denied)
         throw StoreRules::denied(StoreOperation::Query, spec.path);
     QList<StoredDocument> documents = co_await m_store.runQuery(spec);
@@ -113,7 +150,7 @@ QCoro::Task<qint64> RuledStore::count(StoreCaller caller, QuerySpec spec)
     StoreRules::StoreFacts facts;
     if (!spec.group)
         facts = co_await factsFor(caller, spec.path);
-    const StoreRules::Verdict verdict = m_rules.allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
+    const StoreRules::Verdict verdict = m_rules->allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
     if (verdict == StoreRules::Verdict::Denied)
         throw StoreRules::denied(StoreOperation::Query, spec.path);
     if (verdict == StoreRules::Verdict::Allowed) {
@@ -127,11 +164,8 @@ QCoro::Task<qint64> RuledStore::count(StoreCaller caller, QuerySpec spec)
 
 QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest request)
 {
-    QHash<QString, StoreRules::StoreFacts> factsByStore;
-    QSet<QString> pinned;
-    for (const CommitPrecondition& precondition : request.preconditions)
-        pinned.insert(precondition.path);
-    // Every write's document as it is now and the facts of each store written to, in one read.
+    // Every write's document as it is now and the facts of each store written to, read where
+    // the commit applies and judged there in the same step.
     QStringList paths;
     paths.reserve(request.writes.size());
     QStringList stores;
@@ -146,34 +180,11 @@ QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest r
         paths.append(storePath);
         paths.append(storePath + QStringLiteral("/members/") + caller.uid);
     }
-    const QList<std::optional<StoredDocument>> read = co_await m_store.getDocuments(paths);
-    const qsizetype writes = request.writes.size();
-    for (qsizetype n = 0; n < stores.size(); ++n)
-        factsByStore.insert(stores.at(n), m_rules.factsOf(dataOf(read.at(writes + 2 * n)), dataOf(read.at(writes + 2 * n + 1))));
-    const QList<std::optional<StoredDocument>> currents = read.first(writes);
-    for (qsizetype i = 0; i < request.writes.size(); ++i) {
-        const WriteOperation write = judgedForm(request, i);
-        const StoreRules::StoreFacts& facts = factsByStore[StoreRules::storeOf(write.path).value_or(QString())];
-        const std::optional<StoredDocument>& current = currents.at(i);
-        const std::optional<QVariantMap> stored = dataOf(current);
-        StoreOperation operation = StoreOperation::Update;
-        if (write.kind == WriteOperation::Kind::Delete)
-            operation = StoreOperation::Delete;
-        else if (write.kind == WriteOperation::Kind::Set && !current)
-            operation = StoreOperation::Create;
-        if (!m_rules.allowsDocument(caller, operation, write.path, facts, stored, &write))
-            throw StoreRules::denied(operation, write.path);
-        // A set is a create or an update by whether the document exists: where the two are
-        // judged apart, the commit holds only while the document is as it was judged.
-        if (write.kind == WriteOperation::Kind::Set && !pinned.contains(write.path)) {
-            const StoreOperation other = current ? StoreOperation::Create : StoreOperation::Update;
-            if (!m_rules.allowsDocument(caller, other, write.path, facts, stored, &write)) {
-                request.preconditions.append({write.path, current ? current->version : 0});
-                pinned.insert(write.path);
-            }
-        }
-    }
-    const CommitResult result = co_await m_store.commit(std::move(request));
+    const RemoteStore::CommitJudge judge = [rules = m_rules, caller, stores](
+                                               const QList<std::optional<StoredDocument>>& read, CommitRequest& request) {
+        judgeCommit(*rules, caller, stores, read, request);
+    };
+    const CommitResult result = co_await m_store.commitJudged(std::move(request), std::move(paths), judge);
     co_return result;
 }
 
@@ -191,7 +202,7 @@ QCoro::Task<StoreChangesSince> RuledStore::changesSince(StoreCaller caller, List
 QCoro::Task<bool> RuledStore::mayRead(StoreCaller caller, QString path, std::optional<QVariantMap> data)
 {
     const StoreRules::StoreFacts facts = co_await factsFor(caller, path);
-    co_return m_rules.allowsDocument(caller, StoreOperation::Listen, path, facts, data);
+    co_return m_rules->allowsDocument(caller, StoreOperation::Listen, path, facts, data);
 }
 
 QCoro::Task<StoreRules::Verdict> RuledStore::mayFollow(StoreCaller caller, ListenTarget target)
@@ -205,7 +216,7 @@ QCoro::Task<StoreRules::Verdict> RuledStore::mayFollow(StoreCaller caller, Liste
     if (!target.spec.group)
         facts = co_await factsFor(caller, target.path);
     const StoreRules::Verdict verdict =
-        m_rules.allowsCollection(caller, StoreOperation::Listen, target.path, target.spec.group, facts);
+        m_rules->allowsCollection(caller, StoreOperation::Listen, target.path, target.spec.group, facts);
     if (verdict == StoreRules::Verdict::EachDocument) {
         // Followed as a query is read: refused when it would give a document the caller may not read.
         const QList<StoredDocument> documents = co_await m_store.runQuery(target.spec);
@@ -231,7 +242,7 @@ QCoro::Task<QList<StoreChange>> RuledStore::readableOf(StoreCaller caller, QList
             const StoreRules::StoreFacts facts = co_await factsFor(caller, change.path);
             factsByStore.insert(storeId, facts);
         }
-        if (m_rules.allowsDocument(caller, StoreOperation::Listen, change.path, factsByStore.value(storeId), data))
+        if (m_rules->allowsDocument(caller, StoreOperation::Listen, change.path, factsByStore.value(storeId), data))
             readable.append(change);
     }
     co_return readable;

@@ -28,11 +28,12 @@ public:
     RuledStore(RemoteStore& store, StoreRules rules);
     ~RuledStore();
 
-    const StoreRules& rules() const { return m_rules; }
+    const StoreRules& rules() const { return *m_rules; }
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(StoreCaller caller, QString path);
     QCoro::Task<QList<StoredDocument>> runQuery(StoreCaller caller, QuerySpec spec);
     QCoro::Task<qint64> count(StoreCaller caller, QuerySpec spec);
+    // Judged in the step that applies it, on the store as it is then.
     QCoro::Task<CommitResult> commit(StoreCaller caller, CommitRequest request);
     // What changed in a target the caller may follow since a resume point.
     QCoro::Task<StoreChangesSince> changesSince(StoreCaller caller, ListenTarget target, qint64 after);
@@ -61,7 +62,8 @@ private:
     QCoro::Task<> drain(std::shared_ptr<Listen> listen);
 
     RemoteStore& m_store;
-    StoreRules m_rules;
+    // Shared with the commits it judges on the store's thread.
+    std::shared_ptr<const StoreRules> m_rules;
     quint64 m_storeListener = 0;
     quint64 m_nextListen = 0;
     std::map<quint64, std::shared_ptr<Listen>> m_listens;
