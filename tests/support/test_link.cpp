@@ -39,7 +39,19 @@ QCoro::Task<QList<StoredDocument>> TestLink::runQuery(QuerySpec spec)
 {
     co_await travel();
     QList<StoredDocument> documents = co_await m_store->runQuery(spec);
+    if (m_holdingAnswers) {
+        ++m_heldAnswers;
+        const Completion released = m_answersReleased;
+        co_await released.wait();
+        --m_heldAnswers;
+    }
     co_return documents;
+}
+
+void TestLink::releaseQueryAnswers()
+{
+    m_holdingAnswers = false;
+    std::exchange(m_answersReleased, Completion()).finish();
 }
 
 QCoro::Task<qint64> TestLink::count(QuerySpec spec)

@@ -1,6 +1,8 @@
 #pragma once
 #include "store/remote_store.h"
 
+#include "core/async/completion.h"
+
 #include <chrono>
 #include <memory>
 
@@ -23,6 +25,10 @@ public:
     void setCommitDelay(std::chrono::milliseconds delay) { m_commitDelay = delay; }
     // The next `count` commits are applied by the store and then fail as if the link broke.
     void dropAcknowledgements(int count = 1) { m_acknowledgementsToDrop = count; }
+    // Query answers, once the store gave them, wait until released: writes may land meanwhile.
+    void holdQueryAnswers() { m_holdingAnswers = true; }
+    int heldQueryAnswers() const { return m_heldAnswers; }
+    void releaseQueryAnswers();
 
     // Commits that reached the store, applied or not.
     int commitsDelivered() const { return m_commitsDelivered; }
@@ -52,4 +58,7 @@ private:
     bool m_losingAnswer = false;
     int m_acknowledgementsToDrop = 0;
     int m_commitsDelivered = 0;
+    bool m_holdingAnswers = false;
+    int m_heldAnswers = 0;
+    Completion m_answersReleased;
 };

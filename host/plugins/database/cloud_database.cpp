@@ -523,13 +523,24 @@ QCoro::Task<std::optional<StoredDocument>> CloudDatabase::fetchDocument(QString 
 
 QCoro::Task<QList<StoredDocument>> CloudDatabase::fetchQuery(QuerySpec spec)
 {
-    const QList<StoredDocument> documents = co_await fromStore(m_remote->runQuery(spec));
+    const quint64 query = ++m_nextQuery;
+    m_newsDuringQueries.emplace(query, QSet<QString>());
+    QList<StoredDocument> documents;
+    std::exception_ptr failure;
+    try {
+        documents = co_await fromStore(m_remote->runQuery(spec));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QSet<QString> news = m_newsDuringQueries.extract(query).mapped();
+    if (failure)
+        std::rethrow_exception(failure);
     QList<RemoteState> states;
     states.reserve(documents.size());
     for (const StoredDocument& document : documents)
         states.append({document.path, DocumentCodec::encode(document.data), document.version});
     storeRemote(states);
-    forgetMissingFrom(spec, documents);
+    forgetMissingFrom(spec, documents, news);
     co_return documents;
 }
 
@@ -617,6 +628,7 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
     bool began = false;
     try {
         for (const RemoteState& state : states) {
+            heardOf(state.path);
             const QByteArray bytes = state.data.value_or(QByteArray());
             if (QueuedWrite* sending = onlySending(state.path)) {
                 // Shown by no read while the write is pending: kept with the write, so that
@@ -699,7 +711,14 @@ void CloudDatabase::takeReceived(const QHash<QString, ReceivedState>& received, 
     row.remoteVersion = std::max(it->version, std::max<qint64>(row.remoteVersion, 0));
 }
 
-void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore)
+void CloudDatabase::heardOf(const QString& path)
+{
+    for (auto& [query, news] : m_newsDuringQueries)
+        news.insert(path);
+}
+
+void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore,
+                                      const QSet<QString>& news)
 {
     // Only a whole answer tells that a cached document is gone from the store.
     if (spec.limit || spec.startAfter)
@@ -710,7 +729,9 @@ void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredD
     QList<RemoteState> gone;
     try {
         for (const ViewDocument& cached : cachedQuery(spec)) {
-            if (!cached.pending && !answered.contains(cached.path))
+            // Not what the store heard of while the answer travelled (a write acknowledged
+            // meanwhile): the answer may have been read before it.
+            if (!cached.pending && !answered.contains(cached.path) && !news.contains(cached.path))
                 gone.append({cached.path, std::nullopt, 0});
         }
     } catch (const DatabaseError&) {
@@ -1126,6 +1147,8 @@ void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::opt
         return;
     QueuedWrite write = std::move(m_queue.front());
     m_queue.pop_front();
+    for (const QString& path : write.paths)
+        heardOf(path);
     // Each document of the write with its last operation: when that is a whole set kept encoded
     // and no later write names the document, that encoded document is what its row shows.
     QList<std::pair<QString, qsizetype>> settled;

@@ -178,7 +178,10 @@ private:
 
     // The store's versions into the cache; documents with queued writes keep showing them.
     void storeRemote(const QList<RemoteState>& states);
-    void forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore);
+    // `news`: documents the store told of while the answer travelled, which it may predate.
+    void forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore, const QSet<QString>& news);
+    // The store told of the document's version (a change, an answer, an acknowledgement).
+    void heardOf(const QString& path);
     void onRemoteChanges(const QList<StoreChange>& changes);
     // The document as the store's version with every queued write but `skipped` on top.
     void rebuildView(const QString& path, CacheRow& row, qint64 skipped) const;
@@ -245,6 +248,9 @@ private:
     bool m_pumpScheduled = false;
 
     bool m_online = true;
+    // By each query on its way to the store: the documents heard of meanwhile.
+    std::map<quint64, QSet<QString>> m_newsDuringQueries;
+    quint64 m_nextQuery = 0;
     std::unique_ptr<ClockAlarm> m_reconnectAlarm;
     std::chrono::milliseconds m_retryDelay;
 

@@ -108,6 +108,7 @@ private slots:
     void queuedSetKeepsItsDocumentInItsRow();
     void queuedSetWhoseRowIsGoneIsRejected();
     void aLaterBatchTakesSeveralRowsOfOneWrite();
+    void aQueryReadBeforeAWriteLandedKeepsItsDocument();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -988,6 +989,23 @@ void CloudDatabaseOfflineTest::queuedSetWhoseRowIsGoneIsRejected()
     reconnect();
     QVERIFY(!stored("bills/b1"));
     QCOMPARE(stored("bills/b2")->data.value("n").toInt(), 2);
+}
+
+void CloudDatabaseOfflineTest::aQueryReadBeforeAWriteLandedKeepsItsDocument()
+{
+    // The store reads the query first; its answer comes back after the till's write to the
+    // collection landed and was acknowledged, and does not hold the new document.
+    m_setup->link->holdQueryAnswers();
+    TaskProbe<QuerySnapshot> read(m_db.collection("bills").get(Source::Server));
+    QVERIFY(QTest::qWaitFor([this] { return m_setup->link->heldQueryAnswers() == 1; }, 10000));
+    awaitTask(m_db.doc("bills/late").set({{"total", 5}}));
+    m_setup->link->releaseQueryAnswers();
+    QVERIFY(QTest::qWaitFor([&] { return read.isDone(); }, 10000));
+    QVERIFY(read.hasValue());
+    const DocumentSnapshot cached = awaitTask(m_db.doc("bills/late").get(Source::Cache));
+    QVERIFY(cached.exists());
+    QVERIFY(!cached.metadata().hasPendingWrites);
+    QCOMPARE(awaitTask(m_db.collection("bills").get(Source::Cache)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
