@@ -1,6 +1,7 @@
 #pragma once
 #include "server/cloud_request.h"
 #include "store/rules/store_caller.h"
+#include "store/store_wire.h"
 
 #include <functional>
 
@@ -16,7 +17,7 @@ public:
     // The caller a request's bearer token names; anonymous without one or when it fails.
     using CallerOf = std::function<StoreCaller(const std::optional<QString>& idToken)>;
 
-    static constexpr qsizetype bodyLimitBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype bodyLimitBytes = StoreWire::messageLimitBytes;
 
     StoreEndpoint(RuledStore& store, CallerOf callerOf);
 

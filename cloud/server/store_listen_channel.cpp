@@ -4,6 +4,7 @@
 #include "store/store_wire.h"
 
 #include <QCborArray>
+#include <QDebug>
 #include <QPointer>
 #include <QWebSocket>
 #include <deque>
@@ -16,7 +17,7 @@ public:
         : m_channel(channel), m_socket(std::move(socket)), m_token(std::move(token)), m_caller(m_channel.m_callerOf(m_token))
     {
         m_socket->setMaxAllowedIncomingFrameSize(frameLimitBytes);
-        m_socket->setMaxAllowedIncomingMessageSize(frameLimitBytes);
+        m_socket->setMaxAllowedIncomingMessageSize(StoreWire::messageLimitBytes);
         connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &Session::take);
         connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString&) {
             sendError(DatabaseError::argument(QStringLiteral("Malformed frame: the channel takes binary CBOR frames only.")));
@@ -56,9 +57,19 @@ public:
 private:
     void take(const QByteArray& frame)
     {
-        if (qsizetype(m_waiting.size()) >= waitingFrameLimit) {
-            sendError(DatabaseError(DatabaseError::Kind::Unavailable,
-                                    QStringLiteral("Too many frames waiting; this one was refused. Send more slowly.")));
+        if (qsizetype(m_waiting.size()) + m_committing >= waitingFrameLimit) {
+            const DatabaseError busy(DatabaseError::Kind::Unavailable,
+                                     QStringLiteral("Too many frames waiting; this one was refused. Send more slowly."));
+            // A commit is answered as one, so that its sender sends it again later.
+            std::optional<qint64> ref;
+            try {
+                ref = commitRef(StoreWire::messageFrom(frame));
+            } catch (const DatabaseError&) {
+            }
+            if (ref)
+                m_socket->sendBinaryMessage(StoreWire::refusedCommitFrame(*ref, busy));
+            else
+                sendError(busy);
             return;
         }
         m_waiting.push_back(frame);
@@ -116,6 +127,14 @@ private:
             co_await listen(message);
             co_return;
         }
+        if (op == QLatin1String("commit")) {
+            const std::optional<qint64> ref = commitRef(message);
+            if (!ref)
+                throw DatabaseError::argument(QStringLiteral("Malformed frame: \"ref\" is not a commit number"));
+            // Answered when it lands; the frames after it are taken meanwhile.
+            commit(*ref, message.value(QStringLiteral("commit")));
+            co_return;
+        }
         if (op == QLatin1String("stop")) {
             const qint64 id = clientId(message);
             const auto found = m_listens.find(id);
@@ -126,6 +145,40 @@ private:
             co_return;
         }
         throw DatabaseError::argument(QStringLiteral("Unknown operation: \"%1\"").arg(op.left(40)));
+    }
+
+    // The client's number of a commit frame; none for another frame.
+    static std::optional<qint64> commitRef(const QCborMap& message)
+    {
+        const QCborValue ref = message.value(QStringLiteral("ref"));
+        if (message.value(QStringLiteral("op")).toString() != QLatin1String("commit") || !ref.isInteger())
+            return std::nullopt;
+        return ref.toInteger();
+    }
+
+    // Judged and applied as an HTTP commit is, for the channel's caller as its token says now.
+    QCoro::Task<> commit(qint64 ref, QCborValue body)
+    {
+        QPointer<Session> self(this);
+        ++m_committing;
+        QByteArray answer;
+        try {
+            const CommitRequest request = StoreWire::commitFrom(body);
+            checkCaller();
+            const CommitResult result = co_await m_channel.m_store.commit(m_caller, request);
+            answer = StoreWire::committedFrame(ref, result, request);
+        } catch (const DatabaseError& error) {
+            answer = StoreWire::refusedCommitFrame(ref, error);
+        } catch (const std::exception& error) {
+            // The reason stays in this machine's log; the client learns only that it failed.
+            qWarning().noquote() << "☁️ A store commit failed:" << error.what();
+            answer = StoreWire::refusedCommitFrame(ref, DatabaseError(DatabaseError::Kind::Internal,
+                                                                      QStringLiteral("Internal error")));
+        }
+        if (!self)
+            co_return;
+        --m_committing;
+        m_socket->sendBinaryMessage(answer);
     }
 
     static qint64 clientId(const QCborMap& message)
@@ -240,6 +293,7 @@ private:
     StoreCaller m_caller;
     std::deque<QByteArray> m_waiting;
     bool m_working = false;
+    qsizetype m_committing = 0;   // commits taken and not answered yet
     std::map<qint64, quint64> m_listens;   // the client's number → the store's listen
     std::set<qint64> m_opening;
 };

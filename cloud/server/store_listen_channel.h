@@ -13,12 +13,13 @@ class RuledStore;
 // The WebSocket channel of the served store: "/v1/store/listen" on the cloud's port. A client
 // authenticates with its ID token (the handshake's bearer header, or an "auth" frame whenever
 // it has a new one), then opens listens on documents and queries with a resume point and gets
-// their changes, each frame a CBOR map (cloud/store/README.md). The token is checked again at
-// every listen and every few seconds: once it no longer verifies (expired, revoked, account
-// disabled) the connection's listens end with "permission-denied". Frames of one connection are
-// taken one at a time; a connection that sends faster than they are taken has the excess
-// refused, and a bad frame gets an error while the connection stays open. Lives on the
-// server's thread.
+// their changes, and sends commits, each answered on the channel when it lands; every frame a
+// CBOR map (cloud/store/README.md). The token is checked again at every listen, every commit
+// and every few seconds: once it no longer verifies (expired, revoked, account disabled) the
+// connection's listens end with "permission-denied". Frames of one connection are taken one at
+// a time, a commit's landing not awaited; a connection that sends faster than they are taken
+// and answered has the excess refused (a commit as unavailable, to be sent again), and a bad
+// frame gets an error while the connection stays open. Lives on the server's thread.
 class StoreListenChannel final : public QObject
 {
     Q_OBJECT

@@ -170,6 +170,72 @@ const char* kindName(WriteOperation::Kind kind)
     return "";
 }
 
+void writeCommit(QCborStreamWriter& writer, const CommitRequest& request)
+{
+    writer.startMap(request.id.isEmpty() ? 2 : 3);
+    writer.append(QLatin1StringView("writes"));
+    writer.startArray(quint64(request.writes.size()));
+    for (qsizetype i = 0; i < request.writes.size(); ++i) {
+        const WriteOperation& write = request.writes.at(i);
+        const bool removal = write.kind == WriteOperation::Kind::Delete;
+        const QByteArray given = removal || i >= request.documents.size() ? QByteArray() : request.documents.at(i);
+        writer.startMap(removal ? 2 : given.isEmpty() ? 4 : 5);
+        writer.append(QLatin1StringView("kind"));
+        writer.append(QLatin1StringView(kindName(write.kind)));
+        writer.append(QLatin1StringView("path"));
+        writer.append(write.path);
+        if (!removal) {
+            writer.append(QLatin1StringView("data"));
+            writer.append(given.isEmpty() ? DocumentCodec::encodeWriteData(write.data) : given);
+            writer.append(QLatin1StringView("merge"));
+            writer.append(write.merge);
+            if (!given.isEmpty()) {
+                writer.append(QLatin1StringView("document"));
+                writer.append(true);
+            }
+        }
+        writer.endMap();
+    }
+    writer.endArray();
+    writer.append(QLatin1StringView("preconditions"));
+    writer.startArray(quint64(request.preconditions.size()));
+    for (const CommitPrecondition& precondition : request.preconditions) {
+        writer.startMap(2);
+        writer.append(QLatin1StringView("path"));
+        writer.append(precondition.path);
+        writer.append(QLatin1StringView("version"));
+        writer.append(precondition.version);
+        writer.endMap();
+    }
+    writer.endArray();
+    if (!request.id.isEmpty()) {
+        writer.append(QLatin1StringView("id"));
+        writer.append(request.id);
+    }
+    writer.endMap();
+}
+
+// The head of the channel's frame of commit `ref`, a commit or its answer: the value follows.
+void startCommitFrame(QCborStreamWriter& writer, qint64 ref, const char* key)
+{
+    writer.startMap(3);
+    writer.append(QLatin1StringView("op"));
+    writer.append(QLatin1StringView("commit"));
+    writer.append(QLatin1StringView("ref"));
+    writer.append(ref);
+    writer.append(QLatin1StringView(key));
+}
+
+QByteArray commitAnswerFrame(qint64 ref, const char* key, const QCborMap& value)
+{
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    startCommitFrame(writer, ref, key);
+    value.toCborValue().toCbor(writer);
+    writer.endMap();
+    return bytes;
+}
+
 }  // namespace
 
 QString codeOf(DatabaseError::Kind kind)
@@ -251,7 +317,8 @@ StoreChange changeFrom(const QCborValue& value)
     change.version = integerOf(map, "version");
     if (map.contains(QStringLiteral("data"))) {
         change.data = bytesOf(map, "data");
-        DocumentCodec::decode(*change.data, change.path);
+        // Kept as it came, once it reads as a document.
+        DocumentCodec::check(*change.data, change.path);
     }
     return change;
 }
@@ -345,47 +412,17 @@ QByteArray commitMessage(const CommitRequest& request)
     QCborStreamWriter writer(&bytes);
     writer.startMap(1);
     writer.append(QLatin1StringView("commit"));
-    writer.startMap(request.id.isEmpty() ? 2 : 3);
-    writer.append(QLatin1StringView("writes"));
-    writer.startArray(quint64(request.writes.size()));
-    for (qsizetype i = 0; i < request.writes.size(); ++i) {
-        const WriteOperation& write = request.writes.at(i);
-        const bool removal = write.kind == WriteOperation::Kind::Delete;
-        const QByteArray given = removal || i >= request.documents.size() ? QByteArray() : request.documents.at(i);
-        writer.startMap(removal ? 2 : given.isEmpty() ? 4 : 5);
-        writer.append(QLatin1StringView("kind"));
-        writer.append(QLatin1StringView(kindName(write.kind)));
-        writer.append(QLatin1StringView("path"));
-        writer.append(write.path);
-        if (!removal) {
-            writer.append(QLatin1StringView("data"));
-            writer.append(given.isEmpty() ? DocumentCodec::encodeWriteData(write.data) : given);
-            writer.append(QLatin1StringView("merge"));
-            writer.append(write.merge);
-            if (!given.isEmpty()) {
-                writer.append(QLatin1StringView("document"));
-                writer.append(true);
-            }
-        }
-        writer.endMap();
-    }
-    writer.endArray();
-    writer.append(QLatin1StringView("preconditions"));
-    writer.startArray(quint64(request.preconditions.size()));
-    for (const CommitPrecondition& precondition : request.preconditions) {
-        writer.startMap(2);
-        writer.append(QLatin1StringView("path"));
-        writer.append(precondition.path);
-        writer.append(QLatin1StringView("version"));
-        writer.append(precondition.version);
-        writer.endMap();
-    }
-    writer.endArray();
-    if (!request.id.isEmpty()) {
-        writer.append(QLatin1StringView("id"));
-        writer.append(request.id);
-    }
+    writeCommit(writer, request);
     writer.endMap();
+    return bytes;
+}
+
+QByteArray commitFrame(qint64 ref, const CommitRequest& request)
+{
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    startCommitFrame(writer, ref, "commit");
+    writeCommit(writer, request);
     writer.endMap();
     return bytes;
 }
@@ -458,6 +495,16 @@ QCborMap commitResult(const CommitResult& result, const CommitRequest& request)
             {QStringLiteral("commitTime"), result.commitTime.microsecondsSinceEpoch()},
             {QStringLiteral("alreadyApplied"), result.alreadyApplied},
             {QStringLiteral("changes"), changes}};
+}
+
+QByteArray committedFrame(qint64 ref, const CommitResult& result, const CommitRequest& request)
+{
+    return commitAnswerFrame(ref, "result", commitResult(result, request));
+}
+
+QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& refusal)
+{
+    return commitAnswerFrame(ref, "error", error(refusal));
 }
 
 CommitResult commitResultFrom(const QCborValue& value, const CommitRequest& request)

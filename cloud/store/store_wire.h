@@ -16,6 +16,8 @@ namespace StoreWire {
 constexpr qsizetype documentLimitBytes = 1024 * 1024;
 // More segments than this in a path are refused.
 constexpr qsizetype pathDepthLimit = 64;
+// A bigger call body or channel message is refused.
+constexpr qsizetype messageLimitBytes = 16 * 1024 * 1024;
 
 // "permission-denied", "invalid-argument", ... and back.
 QString codeOf(DatabaseError::Kind kind);
@@ -40,10 +42,15 @@ ListenTarget targetFrom(const QCborValue& value);
 // The body of a commit call, `{"commit": commit}`, written straight into bytes: a batch's
 // documents are not copied into a tree first.
 QByteArray commitMessage(const CommitRequest& request);
+// The same commit as the channel's frame `{"op": "commit", "ref": ref, "commit": commit}`.
+QByteArray commitFrame(qint64 ref, const CommitRequest& request);
 CommitRequest commitFrom(const QCborValue& value);
 // With the commit's changes; a change to a document that is exactly the one the request sent
 // for its last write on that path goes without its data, which the reader takes from `request`.
 QCborMap commitResult(const CommitResult& result, const CommitRequest& request);
+// The channel's answer to a commit frame: `{"op": "commit", "ref", "result"}`, or with `"error"`.
+QByteArray committedFrame(qint64 ref, const CommitResult& result, const CommitRequest& request);
+QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& error);
 CommitResult commitResultFrom(const QCborValue& value, const CommitRequest& request);
 
 // One message: a CBOR map, the whole input and nothing after it.

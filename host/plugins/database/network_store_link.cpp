@@ -63,15 +63,13 @@ NetworkStoreLink::~NetworkStoreLink()
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
+        // The link may go inside one of its socket's signals (the last commit it answered let
+        // go of it): the socket goes once that signal is over.
+        m_socket.release()->deleteLater();
     }
 }
 
 QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)
-{
-    return call(std::move(operation), body.toCborValue().toCbor());
-}
-
-QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QByteArray body)
 {
     // Nothing of the link is touched once it is gone: its client may let it go mid-call.
     const std::weak_ptr<bool> alive = m_alive;
@@ -86,7 +84,7 @@ QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QByteArray body)
     request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/cbor")});
     if (token)
         request.headers.append({QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token->toLatin1()});
-    request.body = std::move(body);
+    request.body = body.toCborValue().toCbor();
     HttpResponse response;
     try {
         response = co_await http.post(request);
@@ -140,14 +138,46 @@ QCoro::Task<qint64> NetworkStoreLink::count(QuerySpec spec)
 QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    const QByteArray body = StoreWire::commitMessage(request);
-    const QCborMap answer = co_await call(QStringLiteral("commit"), body);
-    CommitResult result = StoreWire::commitResultFrom(answer.value(QStringLiteral("result")), request);
+    const QUrl origin = m_origin;
+    const std::optional<QString> token = co_await m_tokens();
+    if (!alive.lock())
+        throw unreachable(origin, QStringLiteral("the link was closed"));
+    const qint64 ref = ++m_nextCommit;
+    auto pending = std::make_shared<PendingCommit>();
+    pending->token = token;
+    pending->frame = StoreWire::commitFrame(ref, request);
+    // The store would close a channel that carried it.
+    if (pending->frame.size() > StoreWire::messageLimitBytes)
+        throw DatabaseError::argument(QStringLiteral("The commit is %1 bytes, over the limit of %2 bytes.")
+                                          .arg(pending->frame.size())
+                                          .arg(StoreWire::messageLimitBytes));
+    m_commits.emplace(ref, pending);
+    if (m_channelOpen)
+        sendCommit(*pending);
+    else if (!m_opening)
+        openChannel();
+    // Fails as Unavailable when the channel closes first.
+    co_await pending->answered.wait();
+    const QCborValue refusal = pending->answer.value(QStringLiteral("error"));
+    if (!refusal.isUndefined())
+        throw StoreWire::errorFrom(refusal);
+    CommitResult result = StoreWire::commitResultFrom(pending->answer.value(QStringLiteral("result")), request);
     // As a store in the same program tells its listeners just before it answers: the client
     // then has its documents' new versions without asking for them one by one.
     if (alive.lock() && !result.changes.isEmpty())
         m_listeners.notify(result.changes);
     co_return result;
+}
+
+void NetworkStoreLink::sendCommit(const PendingCommit& commit)
+{
+    adoptChannelToken(commit.token);
+    // Signed out since: the channel closes, and the commit fails with it.
+    if (!m_channelOpen || m_channelToken != commit.token)
+        return;
+    m_socket->sendBinaryMessage(commit.frame);
+    // Now, not when the event loop next turns: the store starts on it while this thread works on.
+    m_socket->flush();
 }
 
 QCoro::Task<StoreChangesSince> NetworkStoreLink::changesSince(ListenTarget target, qint64 after)
@@ -219,6 +249,9 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         m_reopenDelay = firstReopenDelay;
         for (const auto& [id, follow] : m_follows)
             sendListen(id, follow);
+        const auto commits = m_commits;
+        for (const auto& [ref, commit] : commits)
+            sendCommit(*commit);
         scheduleTokenCheck();
         emit channelOpenChanged(true);
     });
@@ -238,8 +271,13 @@ void NetworkStoreLink::onChannelClosed()
     const bool wasOpen = std::exchange(m_channelOpen, false);
     if (!m_follows.empty())
         scheduleReopen();
+    const auto unanswered = std::exchange(m_commits, {});
     if (wasOpen)
         emit channelOpenChanged(false);
+    // Whether or not the store applied them: the client sends them again under their ids.
+    const DatabaseError cut = unreachable(m_origin, QStringLiteral("the channel closed before the store answered"));
+    for (const auto& [ref, commit] : unanswered)
+        commit->answered.fail(std::make_exception_ptr(cut));
 }
 
 void NetworkStoreLink::scheduleReopen()
@@ -350,6 +388,16 @@ void NetworkStoreLink::onFrame(const QByteArray& bytes)
     }
     const QString op = frame.value(QStringLiteral("op")).toString();
     const quint64 id = quint64(frame.value(QStringLiteral("id")).toInteger());
+    if (op == QLatin1String("commit")) {
+        const auto answered = m_commits.find(frame.value(QStringLiteral("ref")).toInteger());
+        if (answered == m_commits.end())
+            return;
+        const std::shared_ptr<PendingCommit> commit = answered->second;
+        m_commits.erase(answered);
+        commit->answer = std::move(frame);
+        commit->answered.finish();
+        return;
+    }
     if (op == QLatin1String("error")) {
         qWarning().noquote() << "☁️ The store of record refused a frame:"
                              << StoreWire::errorFrom(frame.value(QStringLiteral("error"))).message();

@@ -1,6 +1,9 @@
 #pragma once
 #include "store/remote_store.h"
 
+#include "core/async/completion.h"
+
+#include <QCborMap>
 #include <QObject>
 #include <QUrl>
 #include <chrono>
@@ -14,12 +17,13 @@ class IdentityService;
 class QWebSocket;
 
 // The cloud database client's link to a store of record served over the network (the local
-// cloud of this machine or of the one this till joined): calls over HTTP, follows over one
-// WebSocket with resume points, both in the store's wire form (cloud/store/README.md), each
-// carrying the signed-in user's ID token. A call that cannot reach the store fails as
-// Unavailable, which the client takes for a cut link; the store's refusals come back as it
-// gave them. A cut channel is opened again on the clock, and every follow resumes where its
-// last change left it.
+// cloud of this machine or of the one this till joined): reads over HTTP; commits, their
+// answers and follows with resume points over one WebSocket; all in the store's wire form
+// (cloud/store/README.md) and for the signed-in user's ID token. A call that cannot reach the
+// store, and a commit whose channel closes before its answer, fail as Unavailable, which the
+// client takes for a cut link (a commit sent again under its id lands once); the store's
+// refusals come back as it gave them. Once it was opened, a cut channel is opened again on the
+// clock, and every follow resumes where its last change left it.
 class NetworkStoreLink final : public QObject, public RemoteStore
 {
     Q_OBJECT
@@ -64,9 +68,16 @@ private:
         FollowEnded ended;
         qint64 resume = 0;
     };
+    // A commit frame waiting for the channel, or for its answer.
+    struct PendingCommit
+    {
+        QByteArray frame;
+        std::optional<QString> token;   // whom it is sent for
+        QCborMap answer;
+        Completion answered;
+    };
 
     QCoro::Task<QCborMap> call(QString operation, QCborMap body);
-    QCoro::Task<QCborMap> call(QString operation, QByteArray body);
     QCoro::Task<> openChannel();
     // The open channel speaks for whoever the token names: a new token is sent on it, and
     // with none (signed out) the channel is opened again without one.
@@ -75,6 +86,8 @@ private:
     QCoro::Task<> checkChannelToken();
     void scheduleTokenCheck();
     void sendListen(quint64 id, const Follow& follow);
+    // On the open channel, for the caller it was made for.
+    void sendCommit(const PendingCommit& commit);
     void sendFrame(const QCborMap& frame);
     void onFrame(const QByteArray& frame);
     void onChannelClosed();
@@ -87,6 +100,8 @@ private:
     StoreChangeListeners m_listeners;
     std::map<quint64, Follow> m_follows;
     quint64 m_nextFollow = 0;
+    std::map<qint64, std::shared_ptr<PendingCommit>> m_commits;
+    qint64 m_nextCommit = 0;
     std::unique_ptr<QWebSocket> m_socket;
     ChannelSetUp m_channelSetUp;
     bool m_opening = false;

@@ -12,6 +12,7 @@
 
 #include <QCborArray>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -414,6 +415,135 @@ private slots:
         QVERIFY(refused);
         // The server answers everyone else as before.
         QVERIFY(awaitTask(m_link->getDocument("users/ownerA/products/p1")));
+    }
+
+    // A commit on the channel: one answer carrying its number, judged as over HTTP, and the
+    // channel stays open for the next frame.
+    void channelCommitsAreAnsweredOneByOne_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QCborValue>("commit");
+        QTest::addColumn<QString>("code");   // empty: applied
+        const auto setOf = [](const QString& path, const QByteArray& data) {
+            const QCborMap write{{QStringLiteral("kind"), QStringLiteral("set")}, {QStringLiteral("path"), path},
+                                 {QStringLiteral("data"), data}};
+            return QCborValue(QCborMap{{QStringLiteral("writes"), QCborArray{write}}});
+        };
+        const QByteArray small = DocumentCodec::encode({{"n", qint64(1)}});
+        QTest::newRow("own tree") << true << setOf("users/ownerA/products/onChannel", small) << "";
+        QTest::newRow("another owner's tree") << true << setOf("users/ownerB/products/x", small) << "permission-denied";
+        QTest::newRow("no token") << false << setOf("users/ownerA/products/anonymous", small) << "permission-denied";
+        QTest::newRow("not a commit") << true << QCborValue(QStringLiteral("set it")) << "invalid-argument";
+        QTest::newRow("a document over 1 MiB")
+            << true << setOf("users/ownerA/products/big", DocumentCodec::encode({{"blob", QByteArray(1024 * 1024, 'x')}}))
+            << "invalid-argument";
+    }
+
+    void channelCommitsAreAnsweredOneByOne()
+    {
+        QFETCH(bool, withToken);
+        QFETCH(QCborValue, commit);
+        QFETCH(QString, code);
+        const QList<StoredDocument> before = ownDocuments();
+        const std::unique_ptr<QWebSocket> socket = channel(withToken ? "Bearer " + m_token.toLatin1() : QByteArray());
+        QVERIFY(socket);
+        QSignalSpy frames(socket.get(), &QWebSocket::binaryMessageReceived);
+        const QCborMap frame{{QStringLiteral("op"), QStringLiteral("commit")}, {QStringLiteral("ref"), 41},
+                             {QStringLiteral("commit"), commit}};
+        socket->sendBinaryMessage(frame.toCborValue().toCbor());
+        const QCborMap answer = nextFrame(*socket, frames);
+        QCOMPARE(answer.value(QStringLiteral("op")).toString(), QStringLiteral("commit"));
+        QCOMPARE(answer.value(QStringLiteral("ref")).toInteger(), 41);
+        if (code.isEmpty()) {
+            QVERIFY(answer.value(QStringLiteral("result")).toMap().value(QStringLiteral("sequence")).toInteger() > 0);
+            QCOMPARE(ownDocuments().size(), before.size() + 1);
+        } else {
+            QCOMPARE(answer.value(QStringLiteral("error")).toMap().value(QStringLiteral("code")).toString(), code);
+            QCOMPARE(ownDocuments().size(), before.size());
+        }
+        // Still open: the next commit is answered too.
+        const QCborMap next{{QStringLiteral("op"), QStringLiteral("commit")}, {QStringLiteral("ref"), 42},
+                            {QStringLiteral("commit"), QCborMap()}};
+        socket->sendBinaryMessage(next.toCborValue().toCbor());
+        QCOMPARE(nextFrame(*socket, frames).value(QStringLiteral("ref")).toInteger(), 42);
+    }
+
+    // The client cannot know whether a commit cut off before its answer landed: it fails as a
+    // cut link, and sent again under its id it lands once.
+    void aCommitCutOffBeforeItsAnswerLandsOnceWhenSentAgain()
+    {
+        const QString token = m_token;
+        NetworkStoreLink link(m_served->origin(), m_served->http(),
+                              [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, m_clock);
+        QPointer<QWebSocket> socket;
+        link.setChannelSetUp([&socket](QWebSocket& opened, const QUrl&) { socket = &opened; });
+        awaitTask(link.commit(singleWrite(WriteOperation::set("users/ownerA/products/tally", {{"n", qint64(0)}}, {}))));
+        QVERIFY(link.isChannelOpen() && socket);
+
+        const QVariantMap once{{"n", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, qint64(1)})}};
+        CommitRequest request{QStringLiteral("tally-once"), {WriteOperation::update("users/ownerA/products/tally", once)}, {}};
+        QCoro::Task<CommitResult> cutOff = link.commit(request);
+        // Sent at once; the answer cannot come back on a channel that is gone.
+        socket->abort();
+        const std::optional<DatabaseError> error = errorOf([&] { return std::move(cutOff); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), DatabaseError::Kind::Unavailable);
+        QTRY_VERIFY_WITH_TIMEOUT(!link.isChannelOpen(), 10000);
+
+        awaitTask(link.commit(request));
+        awaitTask(link.commit(request));
+        QCOMPARE(awaitTask(m_served->cloud().store()->getDocument("users/ownerA/products/tally"))->data.value("n"),
+                 QVariant(qint64(1)));
+    }
+
+    // A commit the channel could not carry is refused before it is sent, as the store would
+    // refuse it, and the channel carries the next one.
+    void aCommitOverTheMessageLimitIsRefusedWithoutClosingTheChannel()
+    {
+        CommitRequest huge;
+        const QVariantMap blob{{"blob", QByteArray(1000 * 1000, 'x')}};
+        for (int n = 0; n * 1000 * 1000 <= StoreWire::messageLimitBytes; ++n)
+            huge.writes.append(WriteOperation::set(QStringLiteral("users/ownerA/products/huge%1").arg(n), blob, {}));
+        const std::optional<DatabaseError> error = errorOf([&] { return m_link->commit(huge); });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), DatabaseError::Kind::Argument);
+        QVERIFY2(error->message().contains("over the limit"), qPrintable(error->message()));
+        QVERIFY(!awaitTask(m_served->cloud().store()->getDocument("users/ownerA/products/huge0")));
+        awaitTask(m_link->commit(singleWrite(WriteOperation::set("users/ownerA/products/after", {{"n", qint64(1)}}, {}))));
+        QVERIFY(m_link->isChannelOpen());
+    }
+
+    // Commits faster than the store lands them: the excess is refused as unavailable (its
+    // sender tries again later), every one answered once, the refused ones not applied.
+    void aFloodOfCommitsHasEachAnsweredOnce()
+    {
+        const std::unique_ptr<QWebSocket> socket = channel("Bearer " + m_token.toLatin1());
+        QVERIFY(socket);
+        QSignalSpy frames(socket.get(), &QWebSocket::binaryMessageReceived);
+        constexpr int sent = 3000;
+        for (int ref = 0; ref < sent; ++ref) {
+            const CommitRequest one = singleWrite(WriteOperation::set(
+                QStringLiteral("users/ownerA/flood/c%1").arg(ref), {{"n", qint64(ref)}}, {}));
+            socket->sendBinaryMessage(StoreWire::commitFrame(ref, one));
+        }
+        socket->flush();
+        QMap<qint64, QString> answers;   // ref → error code, empty when applied
+        for (int round = 0; round < 300 && answers.size() < sent; ++round) {
+            if (frames.isEmpty())
+                frames.wait(100);
+            while (!frames.isEmpty()) {
+                const QCborMap answer = cborOf(frames.takeFirst().at(0).toByteArray());
+                QCOMPARE(answer.value(QStringLiteral("op")).toString(), QStringLiteral("commit"));
+                const qint64 ref = answer.value(QStringLiteral("ref")).toInteger();
+                QVERIFY2(!answers.contains(ref), "answered twice");
+                answers.insert(ref, answer.value(QStringLiteral("error")).toMap().value(QStringLiteral("code")).toString());
+            }
+        }
+        QCOMPARE(answers.size(), sent);
+        QVERIFY(answers.values().contains(QStringLiteral("unavailable")));
+        QuerySpec flood;
+        flood.path = "users/ownerA/flood";
+        QCOMPARE(awaitTask(m_served->cloud().store()->runQuery(flood)).size(), qsizetype(answers.values().count(QString())));
     }
 
     void aWebPageCannotOpenTheChannel()
