@@ -1,12 +1,12 @@
 // The store of record served by the local cloud, reached over the network link as a till on
-// another machine reaches it (the serving cloud on threads of its own, as in its own program),
-// each figure beside its floor in the same run: 10,000 bill writes
-// in batches of 500 through the cloud database client over the network link, over the
-// in-process link and into raw SQLite (target: the network link at least half the in-process
-// link's rate); and the time from a write on one client to the snapshot on another client that
-// holds 200 open listens (median, p99), beside a bare WebSocket echo on this machine and the
-// store's own commit (target: p99 within 3 × the echo's p99 plus the commit's p99). With an
-// argument, only that part: `writes` or `latency`.
+// another machine reaches it (the serving cloud on threads of its own, and each till's client on
+// a thread of its own, as each is a program of its own), each figure beside its floor in the
+// same run: 10,000 bill writes in batches of 500 through the cloud database client over the
+// network link, over the in-process link and into raw SQLite (target: the network link at least
+// half the in-process link's rate); and the time from a write on one client to the snapshot on
+// another client that holds 200 open listens (median, p99), beside a bare WebSocket echo on this
+// machine and the store's own commit (target: p99 within 3 × the echo's p99 plus the commit's
+// p99). With an argument, only that part: `writes` or `latency`.
 #include "bench_bill.h"
 #include "cloud_database.h"
 #include "network_store_link.h"
@@ -30,6 +30,7 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -60,39 +61,48 @@ bool waitUntil(Done done, int timeoutMillis)
     return true;
 }
 
-// The served store's local cloud made and run on a thread of its own.
-class ServedOnThread
+// One object made, used and destroyed on a thread of its own.
+template <typename T>
+class OnThread
 {
 public:
-    ServedOnThread()
+    explicit OnThread(const std::function<std::unique_ptr<T>()>& make)
     {
         m_anchor.moveToThread(&m_thread);
         m_thread.start();
-        there([this] { m_served = std::make_unique<ServedStoreFixture>(Clock::system()); });
+        there([&] { m_object = make(); });
     }
-    ~ServedOnThread()
+    ~OnThread()
     {
-        there([this] { m_served.reset(); });
+        there([this] { m_object.reset(); });
         m_thread.quit();
         m_thread.wait();
     }
-    // Runs `work` on the cloud's thread and waits for it.
+    // Runs `work` on the object's thread and waits for it.
     void there(const std::function<void()>& work)
     {
         QMetaObject::invokeMethod(&m_anchor, work, Qt::BlockingQueuedConnection);
     }
-    ServedStoreFixture& served() { return *m_served; }
-    QString idTokenFor(const QString& uid, const QString& email)
-    {
-        QString token;
-        there([&] { token = m_served->idTokenFor(uid, email); });
-        return token;
-    }
+    T& object() { return *m_object; }
 
 private:
     QThread m_thread;
     QObject m_anchor;
-    std::unique_ptr<ServedStoreFixture> m_served;
+    std::unique_ptr<T> m_object;
+};
+
+// The served store's local cloud made and run on a thread of its own.
+class ServedOnThread : public OnThread<ServedStoreFixture>
+{
+public:
+    ServedOnThread() : OnThread([] { return std::make_unique<ServedStoreFixture>(Clock::system()); }) {}
+    ServedStoreFixture& served() { return object(); }
+    QString idTokenFor(const QString& uid, const QString& email)
+    {
+        QString token;
+        there([&] { token = served().idTokenFor(uid, email); });
+        return token;
+    }
 };
 
 double percentile(std::vector<double> values, double share)
@@ -118,6 +128,10 @@ struct NetworkClient
 double writeRate(const Database& database)
 {
     constexpr int writes = 10000;
+    // One write before the clock starts, as a till has made before its first bill: the link is
+    // up (the network link's channel open) and the store has read its caller's facts once.
+    database.doc(benchBillPath(writes)).set(bill(writes));
+    awaitTask(database.waitForPendingWrites());
     QElapsedTimer timer;
     timer.start();
     for (int start = 0; start < writes; start += 500) {
@@ -205,59 +219,83 @@ void benchLatency()
     ServedOnThread cloud;
     const QString token = cloud.idTokenFor("u1", "u1@quelmo.test");
     NetworkClient writer(cloud.served().origin(), folderA.path(), token);
-    NetworkClient reader(cloud.served().origin(), folderB.path(), token);
-    // Every follow of the reader open on the store's channel, not only read once over HTTP.
-    int followsCurrent = 0;
-    QObject::connect(reader.link.get(), &NetworkStoreLink::followCurrent, [&followsCurrent] { ++followsCurrent; });
     for (int n = 0; n < listens; ++n)
         writer.database.doc(benchBillPath(n)).set(bill(n));
     awaitTask(writer.database.waitForPendingWrites());
 
-    // 199 listens the writes never touch, and the one they do; -1: the first snapshot of the
-    // measured one from the store, before any round.
-    int current = 0;
-    qint64 seen = -2;
-    struct Subscriptions
+    // The other till, a program of its own: its client on a thread of its own, where its
+    // snapshots come. 199 listens the writes never touch, and the one they do; -1: the first
+    // snapshot of the measured one from the store, before any round.
+    struct Reader
     {
-        std::vector<StreamSubscription> all;
-        ~Subscriptions()
+        Reader(const QUrl& origin, const QString& folder, const QString& token) : client(origin, folder, token) {}
+        ~Reader()
         {
-            for (StreamSubscription& subscription : all)
+            for (StreamSubscription& subscription : subscriptions)
                 subscription.cancel();
         }
-    } subscriptions;
-    // With metadata changes: a listen shown from the cache first turns current with the same data.
-    for (int n = 1; n < listens; ++n)
-        subscriptions.all.push_back(reader.database.doc(benchBillPath(n)).snapshots(true).listen(
-            nullptr, [&current, counted = false](const DocumentSnapshot& snapshot) mutable {
-                if (!counted && !snapshot.metadata().isFromCache) {
-                    counted = true;
-                    ++current;
-                }
+        NetworkClient client;
+        std::vector<StreamSubscription> subscriptions;
+        std::atomic<int> current = 0;
+        std::atomic<int> followsCurrent = 0;   // open on the store's channel, not only read over HTTP
+        std::atomic<qint64> seenAt = 0;        // when the measured listen's last snapshot came
+        std::atomic<qint64> seen = -2;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // Wakes this thread, which waits for the reader's snapshots.
+    const auto wake = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection); };
+    OnThread<Reader> reader([&] {
+        auto made = std::make_unique<Reader>(cloud.served().origin(), folderB.path(), token);
+        Reader* shown = made.get();
+        QObject::connect(shown->client.link.get(), &NetworkStoreLink::followCurrent, [shown, wake] {
+            ++shown->followsCurrent;
+            wake();
+        });
+        // With metadata changes: a listen shown from the cache first turns current with the same data.
+        for (int n = 1; n < listens; ++n)
+            shown->subscriptions.push_back(shown->client.database.doc(benchBillPath(n)).snapshots(true).listen(
+                nullptr, [shown, wake, counted = false](const DocumentSnapshot& snapshot) mutable {
+                    if (!counted && !snapshot.metadata().isFromCache) {
+                        counted = true;
+                        ++shown->current;
+                        wake();
+                    }
+                }));
+        shown->subscriptions.push_back(shown->client.database.doc(benchBillPath(0)).snapshots(true).listen(
+            nullptr, [shown, wake, &clock](const DocumentSnapshot& snapshot) {
+                if (snapshot.metadata().isFromCache)
+                    return;
+                shown->seenAt = clock.nsecsElapsed();
+                shown->seen = snapshot.data()->contains("round") ? snapshot.get("round").toLongLong() : -1;
+                wake();
             }));
-    subscriptions.all.push_back(reader.database.doc(benchBillPath(0)).snapshots(true).listen(nullptr, [&](const DocumentSnapshot& snapshot) {
-        if (!snapshot.metadata().isFromCache)
-            seen = snapshot.data()->contains("round") ? snapshot.get("round").toLongLong() : -1;
-    }));
-    if (!waitUntil([&] { return current >= listens - 1 && seen == -1 && followsCurrent >= listens; }, 60000)) {
+        return made;
+    });
+    Reader& other = reader.object();
+    if (!waitUntil([&] { return other.current >= listens - 1 && other.seen == -1 && other.followsCurrent >= listens; },
+                   60000)) {
         std::printf("commit to snapshot: the listens never became current (%d of %d read from the store, %d of %d "
                     "followed on the channel, the measured one %s)\n",
-                    current, listens - 1, followsCurrent, listens, seen == -1 ? "read" : "not read");
+                    other.current.load(), listens - 1, other.followsCurrent.load(), listens,
+                    other.seen == -1 ? "read" : "not read");
         return;
     }
 
+    // Round 0 before the clock starts, as the writes' first one: the first change of a listened
+    // document takes paths that the later ones find warm.
     std::vector<double> millis;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round <= rounds; ++round) {
         QVariantMap data = bill(0);
         data.insert("round", qint64(round));
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 started = clock.nsecsElapsed();
         writer.database.doc(benchBillPath(0)).set(data);
-        if (!waitUntil([&] { return seen == round; }, 10000)) {
+        if (!waitUntil([&] { return other.seen == round; }, 10000)) {
             std::printf("commit to snapshot: round %d never reached the other client\n", round);
             return;
         }
-        millis.push_back(timer.nsecsElapsed() / 1e6);
+        if (round > 0)
+            millis.push_back((other.seenAt - started) / 1e6);
     }
 
     std::vector<double> commits;
