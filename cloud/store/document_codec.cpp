@@ -6,10 +6,15 @@
 #include "core/data/db/values.h"
 
 #include <QCborStreamReader>
+#include <QFloat16>
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -20,6 +25,9 @@ namespace {
 constexpr QCborTag timestampTag{90001};
 // A cloud field transform in a queued write: [kind, operand].
 constexpr QCborTag transformTag{90002};
+// Every reader and writer here recurses once per level: deeper values are refused, by the
+// writer as by the readers, so what is written can be read and no input exhausts the stack.
+constexpr qsizetype deepest = 512;
 
 struct Malformed
 {
@@ -31,107 +39,170 @@ struct Malformed
 class Encoder
 {
 public:
-    explicit Encoder(bool transforms) : m_transforms(transforms) { m_bytes.reserve(512); }
+    explicit Encoder(bool transforms) : m_bytes(512, Qt::Uninitialized), m_transforms(transforms)
+    {
+        m_at = m_bytes.data();
+        m_end = m_at + m_bytes.size();
+    }
 
-    QByteArray take() { return std::move(m_bytes); }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_at - m_bytes.constData());
+        return std::move(m_bytes);
+    }
+
     bool wroteTransform() const { return m_wroteTransform; }
 
-    void map(const QVariantMap& map)
+    void map(const QVariantMap& map, qsizetype depth)
     {
         head(5, quint64(map.size()));
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             text(it.key());
-            value(it.value());
+            value(it.value(), depth + 1);
         }
     }
 
-    void value(const QVariant& value)
+private:
+    void value(const QVariant& value, qsizetype depth)
     {
+        if (depth > deepest)
+            throw DatabaseError::argument(QStringLiteral("Cannot store values nested deeper than %1 levels.").arg(deepest));
+        // The types documents are made of, read in place; the others as Values classes them.
+        switch (value.metaType().id()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            null();
+            return;
+        case QMetaType::Bool:
+            boolean(contents<bool>(value));
+            return;
+        case QMetaType::LongLong:
+            integer(contents<qint64>(value));
+            return;
+        case QMetaType::Double:
+            real(contents<double>(value));
+            return;
+        case QMetaType::QString:
+            text(contents<QString>(value));
+            return;
+        case QMetaType::QByteArray:
+            bytes(contents<QByteArray>(value));
+            return;
+        case QMetaType::QVariantList:
+            list(contents<QVariantList>(value), depth);
+            return;
+        case QMetaType::QVariantMap:
+            map(contents<QVariantMap>(value), depth);
+            return;
+        default:
+            other(value, depth);
+            return;
+        }
+    }
+
+    void other(const QVariant& value, qsizetype depth)
+    {
+        const QMetaType type = value.metaType();
+        if (type == QMetaType::fromType<Timestamp>()) {
+            head(6, quint64(timestampTag));
+            integer(contents<Timestamp>(value).microsecondsSinceEpoch());
+            return;
+        }
         // Only the cloud's form is kept; one made for the demo engine is refused as any
         // value of an unknown type.
-        if (m_transforms && value.metaType() == QMetaType::fromType<FieldTransform>()
-            && value.value<FieldTransform>().form == FieldTransform::Form::Cloud) {
-            const FieldTransform transform = value.value<FieldTransform>();
+        if (m_transforms && type == QMetaType::fromType<FieldTransform>()
+            && contents<FieldTransform>(value).form == FieldTransform::Form::Cloud) {
+            const FieldTransform& transform = contents<FieldTransform>(value);
             m_wroteTransform = true;
             head(6, quint64(transformTag));
             head(4, 2);
             integer(qint64(transform.kind));
             const bool transforms = std::exchange(m_transforms, false);
-            this->value(transform.operand);
+            this->value(transform.operand, depth + 1);
             m_transforms = transforms;
             return;
         }
         switch (Values::kindOf(value)) {
-        case Values::Kind::Null:
-            m_bytes.append(char(0xf6));
-            return;
-        case Values::Kind::Boolean:
-            m_bytes.append(char(value.toBool() ? 0xf5 : 0xf4));
-            return;
         case Values::Kind::Integer:
             integer(value.toLongLong());
             return;
         case Values::Kind::Real:
             real(value.toDouble());
             return;
-        case Values::Kind::Text:
-            text(value.toString());
-            return;
-        case Values::Kind::Bytes: {
-            const QByteArray bytes = value.toByteArray();
-            head(2, quint64(bytes.size()));
-            m_bytes.append(bytes);
-            return;
-        }
-        case Values::Kind::Timestamp:
-            head(6, quint64(timestampTag));
-            integer(value.value<Timestamp>().microsecondsSinceEpoch());
-            return;
         case Values::Kind::DateTime:
-            this->value(Values::copy(value));
+            this->value(Values::copy(value), depth);
             return;
-        case Values::Kind::List: {
-            const QVariantList list = value.toList();
-            head(4, quint64(list.size()));
-            for (const QVariant& element : list)
-                this->value(element);
+        case Values::Kind::List:
+            list(value.toList(), depth);
             return;
-        }
-        case Values::Kind::Map:
-            map(value.toMap());
-            return;
-        case Values::Kind::Other:
+        default:
             break;
         }
         throw DatabaseError::argument(QStringLiteral("Cannot store a value of type ") +
-                                      QString::fromLatin1(value.metaType().name()) + QLatin1Char('.'));
+                                      QString::fromLatin1(type.name()) + QLatin1Char('.'));
     }
 
-private:
+    void list(const QVariantList& list, qsizetype depth)
+    {
+        head(4, quint64(list.size()));
+        for (const QVariant& element : list)
+            value(element, depth + 1);
+    }
+
+    // The value a variant holds, read in place; only for a variant of exactly that type.
+    template <typename T>
+    static const T& contents(const QVariant& value)
+    {
+        return *static_cast<const T*>(value.constData());
+    }
+
+    // Room for `size` more bytes at m_at, growing the bytes by doubling.
+    char* room(qsizetype size)
+    {
+        if (m_end - m_at < size) {
+            const qsizetype used = m_at - m_bytes.constData();
+            m_bytes.resize(std::max(m_bytes.size() * 2, used + size));
+            m_at = m_bytes.data() + used;
+            m_end = m_bytes.data() + m_bytes.size();
+        }
+        return m_at;
+    }
+
     void head(quint8 major, quint64 argument)
     {
+        char* at = room(9);
         const char type = char(major << 5);
         if (argument < 24) {
-            m_bytes.append(char(type | char(argument)));
+            *at++ = char(type | char(argument));
         } else if (argument <= 0xff) {
-            m_bytes.append(char(type | 24));
-            m_bytes.append(char(argument));
+            *at++ = char(type | 24);
+            *at++ = char(argument);
         } else if (argument <= 0xffff) {
-            m_bytes.append(char(type | 25));
-            bigEndian(argument, 2);
+            *at++ = char(type | 25);
+            qToBigEndian(quint16(argument), at);
+            at += 2;
         } else if (argument <= 0xffffffffULL) {
-            m_bytes.append(char(type | 26));
-            bigEndian(argument, 4);
+            *at++ = char(type | 26);
+            qToBigEndian(quint32(argument), at);
+            at += 4;
         } else {
-            m_bytes.append(char(type | 27));
-            bigEndian(argument, 8);
+            *at++ = char(type | 27);
+            qToBigEndian(argument, at);
+            at += 8;
         }
+        m_at = at;
     }
 
-    void bigEndian(quint64 value, int size)
+    void null()
     {
-        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-            m_bytes.append(char((value >> shift) & 0xff));
+        *room(1) = char(0xf6);
+        ++m_at;
+    }
+
+    void boolean(bool value)
+    {
+        *room(1) = char(value ? 0xf5 : 0xf4);
+        ++m_at;
     }
 
     void integer(qint64 value)
@@ -144,165 +215,344 @@ private:
 
     void real(double value)
     {
-        m_bytes.append(char(0xfb));
-        bigEndian(std::bit_cast<quint64>(value), 8);
+        char* at = room(9);
+        *at = char(0xfb);
+        qToBigEndian(std::bit_cast<quint64>(value), at + 1);
+        m_at = at + 9;
+    }
+
+    void bytes(const QByteArray& bytes)
+    {
+        head(2, quint64(bytes.size()));
+        std::memcpy(room(bytes.size()), bytes.constData(), bytes.size());
+        m_at += bytes.size();
     }
 
     void text(const QString& text)
     {
-        // Field names and most values are ASCII: written as they are, without a UTF-8 copy.
-        const QChar* chars = text.constData();
+        // Field names and most values are ASCII, as long in UTF-8 as in UTF-16: written as
+        // they are, without a UTF-8 copy.
         const qsizetype size = text.size();
-        if (std::all_of(chars, chars + size, [](QChar c) { return c.unicode() < 0x80; })) {
-            head(3, quint64(size));
-            const qsizetype at = m_bytes.size();
-            m_bytes.resize(at + size);
-            std::transform(chars, chars + size, m_bytes.data() + at, [](QChar c) { return char(c.unicode()); });
+        room(9 + size);
+        char* const start = m_at;
+        head(3, quint64(size));
+        if (narrowAscii(reinterpret_cast<const char16_t*>(text.constData()), size, m_at)) {
+            m_at += size;
             return;
         }
+        m_at = start;
         const QByteArray utf8 = text.toUtf8();
         head(3, quint64(utf8.size()));
-        m_bytes.append(utf8);
+        std::memcpy(room(utf8.size()), utf8.constData(), utf8.size());
+        m_at += utf8.size();
+    }
+
+    // Writes the code units as bytes while they are ASCII, four at a time; false at the first
+    // that is not. Loads and stores in the machine's order, so the lanes line up either way.
+    static bool narrowAscii(const char16_t* chars, qsizetype size, char* out)
+    {
+        qsizetype i = 0;
+        for (; i + 4 <= size; i += 4) {
+            quint64 word;
+            std::memcpy(&word, chars + i, sizeof word);
+            if (word & 0xff80ff80ff80ff80ULL)
+                return false;
+            const auto packed = quint32((word & 0xff) | ((word >> 8) & 0xff00) | ((word >> 16) & 0xff0000) |
+                                        ((word >> 24) & 0xff000000));
+            std::memcpy(out + i, &packed, sizeof packed);
+        }
+        for (; i < size; ++i) {
+            if (chars[i] >= 0x80)
+                return false;
+            out[i] = char(chars[i]);
+        }
+        return true;
     }
 
     QByteArray m_bytes;
+    char* m_at;
+    char* m_end;
     bool m_transforms;
     bool m_wroteTransform = false;
 };
 
-// Reads a stored document straight into values, without a QCborValue tree in between; what it
-// accepts and what it gives are those of QCborValue::fromCbor() and the tree's conversion.
-class Decoder
+// CBOR heads read straight from the bytes: the one reader under the decoder, the field finder
+// and the check, so all three take the same forms and refuse the same damage.
+class Heads
 {
 public:
-    Decoder(const QByteArray& bytes, bool transforms) : m_reader(bytes), m_transforms(transforms) {}
-
-    QVariantMap document()
+    explicit Heads(QByteArrayView bytes)
+        : m_at(reinterpret_cast<const uchar*>(bytes.data())), m_end(m_at + bytes.size())
     {
-        if (!m_reader.isMap()) {
-            failIfUnreadable();
-            throw Malformed{QStringLiteral("not a map")};
-        }
-        return map();
     }
 
-    // The one value the bytes hold.
-    QVariant single() { return value(); }
-
-    void failIfUnreadable()
+protected:
+    struct Head
     {
-        if (m_reader.lastError() != QCborError::NoError)
-            throw Malformed{m_reader.lastError().toString()};
+        quint8 major = 0;
+        quint64 argument = 0;
+        bool indefinite = false;
+        quint8 info = 0;   // the low five bits of the first byte
+    };
+
+    static Malformed cutShort() { return Malformed{QStringLiteral("the document is cut short")}; }
+    static Malformed tooDeep() { return Malformed{QStringLiteral("values nested too deep")}; }
+    static Malformed otherChunk() { return Malformed{QStringLiteral("a string chunk of another kind")}; }
+    static Malformed notUtf8() { return Malformed{QStringLiteral("text that is not UTF-8")}; }
+    static Malformed unexpectedSimple()
+    {
+        return Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(QCborStreamReader::SimpleType))};
+    }
+
+    quint8 peekMajor() const
+    {
+        if (m_at == m_end)
+            throw cutShort();
+        return *m_at >> 5;
+    }
+
+    // The break that ends a container of unknown length, taken when it is there.
+    bool atBreak()
+    {
+        if (m_at == m_end)
+            throw cutShort();
+        if (*m_at != 0xff)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    Head head()
+    {
+        if (m_at == m_end)
+            throw cutShort();
+        const quint8 initial = *m_at++;
+        if ((initial & 0x1f) < 24)
+            return Head{quint8(initial >> 5), quint64(initial & 0x1f), false, quint8(initial & 0x1f)};
+        return longHead(initial);
+    }
+
+    // A head whose argument follows it, or of unknown length.
+    Head longHead(quint8 initial)
+    {
+        Head head{quint8(initial >> 5), quint64(initial & 0x1f), false, quint8(initial & 0x1f)};
+        if (head.argument == 31) {
+            if (head.major < 2 || head.major > 5)
+                throw Malformed{QStringLiteral("an unexpected break or length")};
+            head.indefinite = true;
+            head.argument = 0;
+            return head;
+        }
+        if (head.argument > 27)
+            throw Malformed{QStringLiteral("a reserved length")};
+        const qsizetype size = qsizetype(1) << (head.argument - 24);
+        if (m_end - m_at < size)
+            throw cutShort();
+        switch (size) {
+        case 1:
+            head.argument = *m_at;
+            break;
+        case 2:
+            head.argument = qFromBigEndian<quint16>(m_at);
+            break;
+        case 4:
+            head.argument = qFromBigEndian<quint32>(m_at);
+            break;
+        default:
+            head.argument = qFromBigEndian<quint64>(m_at);
+            break;
+        }
+        m_at += size;
+        return head;
+    }
+
+    // The next `size` bytes, passed over.
+    const uchar* take(quint64 size)
+    {
+        if (quint64(m_end - m_at) < size)
+            throw cutShort();
+        const uchar* start = m_at;
+        m_at += size;
+        return start;
+    }
+
+    // The chunks of a string of unknown length, each given to `chunk` as its bytes.
+    template <typename Chunk>
+    void chunks(const Head& string, Chunk chunk)
+    {
+        while (!atBreak()) {
+            const Head part = head();
+            if (part.major != string.major || part.indefinite)
+                throw otherChunk();
+            chunk(QByteArrayView(take(part.argument), qsizetype(part.argument)));
+        }
+    }
+
+    const uchar* m_at;
+    const uchar* m_end;
+};
+
+// Field names repeat from document to document: each thread keeps the short names it read
+// last, so a read shares their texts instead of making them again.
+class FieldNames
+{
+public:
+    template <typename Make>
+    QString name(QByteArrayView bytes, Make make)
+    {
+        if (bytes.size() > longest)
+            return make(bytes);
+        Entry& entry = m_entries[slot(bytes)];
+        if (entry.size != bytes.size() || std::memcmp(entry.bytes.data(), bytes.data(), bytes.size()) != 0
+            || entry.name.isNull()) {
+            entry.name = make(bytes);
+            entry.size = quint8(bytes.size());
+            std::memcpy(entry.bytes.data(), bytes.data(), bytes.size());
+        }
+        return entry.name;
     }
 
 private:
-    QVariantMap map()
+    static constexpr qsizetype longest = 32;
+    static constexpr std::size_t kept = 512;
+
+    struct Entry
     {
-        QVariantMap result;
-        enter();
-        while (m_reader.hasNext()) {
-            if (!m_reader.isString()) {
-                failIfUnreadable();
+        quint8 size = 0;
+        std::array<char, longest> bytes{};
+        QString name;
+    };
+
+    static std::size_t slot(QByteArrayView bytes)
+    {
+        // The first and last few bytes and the size tell names apart well enough: a clash only
+        // costs a new text.
+        const auto* data = reinterpret_cast<const uchar*>(bytes.data());
+        const qsizetype size = bytes.size();
+        quint64 first = 0;
+        quint64 last = 0;
+        if (size >= 8) {
+            first = qFromUnaligned<quint64>(data);
+            last = qFromUnaligned<quint64>(data + size - 8);
+        } else if (size >= 4) {
+            first = qFromUnaligned<quint32>(data);
+            last = qFromUnaligned<quint32>(data + size - 4);
+        } else if (size > 0) {
+            first = data[0] | (quint64(data[size / 2]) << 8) | (quint64(data[size - 1]) << 16);
+        }
+        const quint64 mixed = (first * 0x9e3779b97f4a7c15ULL) ^ ((last + quint64(size)) * 0xc2b2ae3d27d4eb4fULL);
+        return std::size_t(mixed >> 40) % kept;
+    }
+
+    std::array<Entry, kept> m_entries;
+};
+
+// Reads a stored document straight from its bytes into values; what it accepts and what it
+// gives are those of QCborValue::fromCbor() and the tree's conversion, within the depth limit.
+class Decoder : Heads
+{
+public:
+    Decoder(QByteArrayView bytes, bool transforms) : Heads(bytes), m_names(fieldNames()), m_transforms(transforms) {}
+
+    QVariantMap document()
+    {
+        if (peekMajor() != 5)
+            throw Malformed{QStringLiteral("not a map")};
+        return map(head(), 0);
+    }
+
+    // The one value the bytes hold.
+    QVariant single() { return value(0); }
+
+private:
+    QVariantMap map(const Head& map, qsizetype depth)
+    {
+        std::map<QString, QVariant> entries;
+        for (quint64 n = 0; map.indefinite ? !atBreak() : n < map.argument; ++n) {
+            const Head key = head();
+            if (key.major != 3)
                 throw Malformed{QStringLiteral("a field name is not text")};
-            }
-            QString key = text();
-            result.insert(std::move(key), value());
+            QString name = key.indefinite ? text(key) : m_names.name(bytes(key), &Decoder::utf16);
+            // A later key of the same name replaces an earlier one.
+            entries.insert_or_assign(entries.end(), std::move(name), value(depth + 1));
         }
-        leave();
-        return result;
+        return QVariantMap(std::move(entries));
     }
 
-    QVariant value()
+    QVariant value(qsizetype depth)
     {
-        switch (m_reader.type()) {
-        case QCborStreamReader::UnsignedInteger: {
-            const quint64 value = m_reader.toUnsignedInteger();
-            m_reader.next();
+        if (depth > deepest)
+            throw tooDeep();
+        const Head value = head();
+        switch (value.major) {
+        case 0:
             // Beyond a qint64 the tree keeps a real, as QCborValue does.
-            if (value > quint64(std::numeric_limits<qint64>::max()))
-                return QVariant::fromValue(double(value));
-            return QVariant::fromValue(qint64(value));
-        }
-        case QCborStreamReader::NegativeInteger: {
-            const quint64 magnitude = quint64(m_reader.toNegativeInteger());   // -1 - value, plus one
-            m_reader.next();
-            if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1)
-                return QVariant::fromValue(-double(magnitude));
-            return QVariant::fromValue(qint64(0 - magnitude));
-        }
-        case QCborStreamReader::Float16: {
-            const double value = double(m_reader.toFloat16());
-            m_reader.next();
-            return QVariant::fromValue(value);
-        }
-        case QCborStreamReader::Float: {
-            const double value = double(m_reader.toFloat());
-            m_reader.next();
-            return QVariant::fromValue(value);
-        }
-        case QCborStreamReader::Double: {
-            const double value = m_reader.toDouble();
-            m_reader.next();
-            return QVariant::fromValue(value);
-        }
-        case QCborStreamReader::String:
-            return text();
-        case QCborStreamReader::ByteArray:
-            return bytes();
-        case QCborStreamReader::Array: {
+            if (value.argument > quint64(std::numeric_limits<qint64>::max()))
+                return QVariant(double(value.argument));
+            return QVariant(qint64(value.argument));
+        case 1:
+            if (value.argument > quint64(std::numeric_limits<qint64>::max()))
+                return QVariant(value.argument == std::numeric_limits<quint64>::max() ? -0x1p64 : -double(value.argument + 1));
+            return QVariant(qint64(-1 - qint64(value.argument)));
+        case 2:
+            return holding(value.indefinite ? joined<QByteArray>(value, &Decoder::byteString)
+                                            : byteString(bytes(value)));
+        case 3:
+            return holding(text(value));
+        case 4: {
             QVariantList list;
-            if (m_reader.isLengthKnown())
-                list.reserve(qsizetype(m_reader.length()));
-            enter();
-            while (m_reader.hasNext())
-                list.append(value());
-            leave();
-            return list;
+            if (!value.indefinite)
+                list.reserve(qsizetype(std::min(value.argument, quint64(m_end - m_at))));
+            for (quint64 n = 0; value.indefinite ? !atBreak() : n < value.argument; ++n)
+                list.emplace_back(this->value(depth + 1));
+            return holding(std::move(list));
         }
-        case QCborStreamReader::Map:
-            return map();
-        case QCborStreamReader::Tag:
-            return tagged();
-        case QCborStreamReader::SimpleType:
-            if (m_reader.isNull() || m_reader.isBool()) {
-                const QVariant value = m_reader.isNull() ? QVariant() : QVariant(m_reader.toBool());
-                m_reader.next();
-                return value;
+        case 5:
+            return holding(map(value, depth));
+        case 6:
+            return tagged(value.argument, depth);
+        default:
+            switch (value.info) {
+            case 20:
+                return QVariant(false);
+            case 21:
+                return QVariant(true);
+            case 22:
+                return QVariant();
+            case 25:
+                return QVariant(double(float(std::bit_cast<qfloat16>(quint16(value.argument)))));
+            case 26:
+                return QVariant(double(std::bit_cast<float>(quint32(value.argument))));
+            case 27:
+                return QVariant(std::bit_cast<double>(value.argument));
             }
-            break;
-        case QCborStreamReader::Invalid:
-            failIfUnreadable();
-            break;
+            throw unexpectedSimple();
         }
-        throw Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(m_reader.type()))};
     }
 
-    QVariant tagged()
+    QVariant tagged(quint64 tag, qsizetype depth)
     {
-        const QCborTag tag = m_reader.toTag();
-        m_reader.next();
-        if (tag == timestampTag && m_reader.isInteger()) {
-            const QVariant micros = value();
-            if (micros.metaType() == QMetaType::fromType<qint64>())
-                return QVariant::fromValue(Timestamp::fromMicroseconds(micros.toLongLong()));
-        } else if (m_transforms && tag == transformTag) {
-            return transform();
+        if (tag == quint64(timestampTag) && peekMajor() <= 1) {
+            const Head micros = head();
+            if (micros.argument <= quint64(std::numeric_limits<qint64>::max()))
+                return QVariant::fromValue(Timestamp::fromMicroseconds(
+                    micros.major == 0 ? qint64(micros.argument) : -1 - qint64(micros.argument)));
+        } else if (m_transforms && tag == quint64(transformTag)) {
+            return transform(depth);
         }
-        failIfUnreadable();
         throw Malformed{QStringLiteral("unknown tagged value")};
     }
 
-    QVariant transform()
+    QVariant transform(qsizetype depth)
     {
         qint64 kind = -1;
         QVariant operand;
         qsizetype parts = 0;
-        if (m_reader.isArray()) {
-            enter();
-            while (m_reader.hasNext()) {
-                const bool transforms = std::exchange(m_transforms, false);
-                QVariant part = value();
-                m_transforms = transforms;
+        if (peekMajor() == 4) {
+            const Head list = head();
+            const bool transforms = std::exchange(m_transforms, false);
+            for (quint64 n = 0; list.indefinite ? !atBreak() : n < list.argument; ++n) {
+                QVariant part = value(depth + 1);
                 // A kind written as a real counts as its whole part, as QCborValue::toInteger() has it.
                 if (parts == 0 && (part.metaType() == QMetaType::fromType<qint64>() ||
                                    part.metaType() == QMetaType::fromType<double>()))
@@ -311,7 +561,7 @@ private:
                     operand = std::move(part);
                 ++parts;
             }
-            leave();
+            m_transforms = transforms;
         }
         if (parts != 2 || kind < qint64(FieldTransform::Kind::ServerTimestamp) ||
             kind > qint64(FieldTransform::Kind::ArrayRemove))
@@ -319,60 +569,83 @@ private:
         return QVariant::fromValue(FieldTransform{FieldTransform::Kind(kind), std::move(operand)});
     }
 
-    QString text()
+    QByteArrayView bytes(const Head& string)
     {
-        return chunks<QString>([this] { return m_reader.readString(); });
+        return QByteArrayView(take(string.argument), qsizetype(string.argument));
     }
 
-    QByteArray bytes()
+    QString text(const Head& text)
     {
-        return chunks<QByteArray>([this] { return m_reader.readByteArray(); });
+        return text.indefinite ? joined<QString>(text, &Decoder::utf16) : utf16(bytes(text));
     }
 
-    // A string's chunks joined (a definite-length string has one).
-    template <typename Value, typename Read>
-    Value chunks(Read read)
+    // A string's chunks joined as the stream reader joined them.
+    template <typename Value>
+    Value joined(const Head& string, Value (*make)(QByteArrayView))
     {
         Value result;
-        auto chunk = read();
-        while (chunk.status == QCborStreamReader::Ok) {
-            result += chunk.data;
-            chunk = read();
-        }
-        if (chunk.status == QCborStreamReader::Error)
-            failIfUnreadable();
+        chunks(string, [&](QByteArrayView chunk) { result += make(chunk); });
         return result;
     }
 
-    void enter()
+    static QString utf16(QByteArrayView utf8)
     {
-        if (!m_reader.enterContainer())
-            failIfUnreadable();
+        if (isAscii(utf8))
+            return QString::fromLatin1(utf8);
+        if (!utf8.isValidUtf8())
+            throw notUtf8();
+        return QString::fromUtf8(utf8);
     }
 
-    void leave()
+    // Eight bytes at a time.
+    static bool isAscii(QByteArrayView bytes)
     {
-        failIfUnreadable();
-        if (!m_reader.leaveContainer())
-            failIfUnreadable();
+        quint64 seen = 0;
+        qsizetype i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            seen |= word;
+        }
+        for (; i < bytes.size(); ++i)
+            seen |= uchar(bytes[i]);
+        return (seen & 0x8080808080808080ULL) == 0;
     }
 
-    QCborStreamReader m_reader;
+    static QByteArray byteString(QByteArrayView bytes)
+    {
+        // An empty one is null, as the stream reader gave it.
+        return bytes.isEmpty() ? QByteArray() : bytes.toByteArray();
+    }
+
+    // A variant holding `value`, moved in rather than copied.
+    template <typename T>
+    static QVariant holding(T&& value)
+    {
+        using Type = std::remove_cvref_t<T>;
+        QVariant variant(QMetaType::fromType<Type>());
+        static_cast<Type*>(variant.data())->swap(value);
+        return variant;
+    }
+
+    static FieldNames& fieldNames()
+    {
+        thread_local FieldNames names;
+        return names;
+    }
+
+    FieldNames& m_names;
     bool m_transforms;
 };
 
-// Walks a document by its CBOR heads alone, without making values: QCborStreamReader spends
-// hundreds of instructions on each element it passes (a QString for every text), which a field
-// index over a large collection pays for every document, and the served store for every
-// document a client sends. find() gives where a field's value lies (then read by the Decoder);
-// check() accepts what the Decoder reads as a document.
-class HeadWalker
+// Walks a document by its CBOR heads alone, without making values, for a field index over a
+// large collection and for every document a client sends the served store. find() gives where
+// a field's value lies (then read by the Decoder); check() accepts what the Decoder reads as a
+// document.
+class HeadWalker : Heads
 {
 public:
-    explicit HeadWalker(const QByteArray& bytes)
-        : m_at(reinterpret_cast<const uchar*>(bytes.constData())), m_end(m_at + bytes.size())
-    {
-    }
+    explicit HeadWalker(QByteArrayView bytes) : Heads(bytes) {}
 
     // The bytes of the value at the field path (names in UTF-8), or nothing when the document
     // does not hold it; a later key of the same name replaces an earlier one, as in the
@@ -412,88 +685,19 @@ public:
     }
 
 private:
-    struct Head
-    {
-        quint8 major = 0;
-        quint64 argument = 0;
-        bool indefinite = false;
-        quint8 info = 0;   // the low five bits of the first byte
-    };
-
-    static constexpr qsizetype deepest = 512;
-
-    Malformed cutShort() const { return Malformed{QStringLiteral("the document is cut short")}; }
-
-    quint8 peekMajor() const
-    {
-        if (m_at == m_end)
-            throw cutShort();
-        return *m_at >> 5;
-    }
-
-    // The break that ends a container of unknown length, taken when it is there.
-    bool atBreak()
-    {
-        if (m_at == m_end)
-            throw cutShort();
-        if (*m_at != 0xff)
-            return false;
-        ++m_at;
-        return true;
-    }
-
-    Head head()
-    {
-        if (m_at == m_end)
-            throw cutShort();
-        const quint8 initial = *m_at++;
-        Head head{quint8(initial >> 5), quint64(initial & 0x1f), false, quint8(initial & 0x1f)};
-        if (head.argument < 24)
-            return head;
-        if (head.argument == 31) {
-            if (head.major < 2 || head.major > 5)
-                throw Malformed{QStringLiteral("an unexpected break or length")};
-            head.indefinite = true;
-            head.argument = 0;
-            return head;
-        }
-        if (head.argument > 27)
-            throw Malformed{QStringLiteral("a reserved length")};
-        const qsizetype size = qsizetype(1) << (head.argument - 24);
-        if (m_end - m_at < size)
-            throw cutShort();
-        head.argument = 0;
-        for (qsizetype i = 0; i < size; ++i)
-            head.argument = (head.argument << 8) | *m_at++;
-        return head;
-    }
-
     // A text or byte string's bytes, or its chunks, passed over.
     void skipString(const Head& string)
     {
-        if (!string.indefinite) {
-            advance(string.argument);
-            return;
-        }
-        while (!atBreak()) {
-            const Head chunk = head();
-            if (chunk.major != string.major || chunk.indefinite)
-                throw Malformed{QStringLiteral("a string chunk of another kind")};
-            advance(chunk.argument);
-        }
-    }
-
-    void advance(quint64 size)
-    {
-        if (quint64(m_end - m_at) < size)
-            throw cutShort();
-        m_at += size;
+        if (string.indefinite)
+            chunks(string, [](QByteArrayView) {});
+        else
+            take(string.argument);
     }
 
     void skip(qsizetype depth)
     {
         if (depth > deepest)
-            throw Malformed{QStringLiteral("values nested too deep")};
+            throw tooDeep();
         const Head value = head();
         switch (value.major) {
         case 2:
@@ -520,7 +724,7 @@ private:
     void checkValue(qsizetype depth)
     {
         if (depth > deepest)
-            throw Malformed{QStringLiteral("values nested too deep")};
+            throw tooDeep();
         const Head value = head();
         switch (value.major) {
         case 0:
@@ -557,26 +761,21 @@ private:
             // false, true, null and the three sizes of real.
             if ((value.info >= 20 && value.info <= 22) || (value.info >= 25 && value.info <= 27))
                 return;
-            throw Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(QCborStreamReader::SimpleType))};
+            throw unexpectedSimple();
         }
     }
 
     // A text's bytes, or its chunks, passed over once they are UTF-8.
     void checkText(const Head& text)
     {
-        if (!text.indefinite) {
-            const uchar* start = m_at;
-            advance(text.argument);
-            if (!QByteArrayView(start, m_at - start).isValidUtf8())
-                throw Malformed{QStringLiteral("text that is not UTF-8")};
-            return;
-        }
-        while (!atBreak()) {
-            const Head chunk = head();
-            if (chunk.major != 3 || chunk.indefinite)
-                throw Malformed{QStringLiteral("a string chunk of another kind")};
-            checkText(chunk);
-        }
+        const auto utf8 = [](QByteArrayView bytes) {
+            if (!bytes.isValidUtf8())
+                throw notUtf8();
+        };
+        if (text.indefinite)
+            chunks(text, utf8);
+        else
+            utf8(QByteArrayView(take(text.argument), qsizetype(text.argument)));
     }
 
     // Reads the key at the reader and tells whether it is `wanted`.
@@ -585,25 +784,12 @@ private:
         const Head key = head();
         if (key.major != 3)
             throw Malformed{QStringLiteral("a field name is not text")};
-        if (!key.indefinite) {
-            const uchar* start = m_at;
-            advance(key.argument);
-            return QByteArrayView(start, m_at - start) == QByteArrayView(wanted);
-        }
+        if (!key.indefinite)
+            return QByteArrayView(take(key.argument), qsizetype(key.argument)) == QByteArrayView(wanted);
         QByteArray joined;
-        while (!atBreak()) {
-            const Head chunk = head();
-            if (chunk.major != 3 || chunk.indefinite)
-                throw Malformed{QStringLiteral("a string chunk of another kind")};
-            const uchar* start = m_at;
-            advance(chunk.argument);
-            joined.append(reinterpret_cast<const char*>(start), m_at - start);
-        }
+        chunks(key, [&](QByteArrayView chunk) { joined.append(chunk); });
         return joined == wanted;
     }
-
-    const uchar* m_at;
-    const uchar* m_end;
 };
 
 DatabaseError malformedDocument(const QString& path, const Malformed& malformed)
@@ -626,7 +812,7 @@ QVariantMap decodeBytes(const QByteArray& bytes, const QString& path, bool trans
 QByteArray DocumentCodec::encode(const QVariantMap& document)
 {
     Encoder encoder(false);
-    encoder.map(document);
+    encoder.map(document, 0);
     return encoder.take();
 }
 
@@ -652,7 +838,7 @@ std::optional<QVariant> DocumentCodec::find(const QByteArray& bytes, const QStri
         const std::optional<QByteArrayView> found = HeadWalker(bytes).find(keys);
         if (!found)
             return std::nullopt;
-        return Decoder(QByteArray::fromRawData(found->data(), found->size()), false).single();
+        return Decoder(*found, false).single();
     } catch (const Malformed& malformed) {
         throw malformedDocument(path, malformed);
     }
@@ -670,7 +856,7 @@ void DocumentCodec::check(const QByteArray& bytes, const QString& path)
 QByteArray DocumentCodec::encodeWriteData(const QVariantMap& data, bool* hasTransforms)
 {
     Encoder encoder(true);
-    encoder.map(data);
+    encoder.map(data, 0);
     if (hasTransforms)
         *hasTransforms = encoder.wroteTransform();
     return encoder.take();
