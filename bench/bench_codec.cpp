@@ -1,6 +1,7 @@
 // The document codec on the database benchmarks' bill: encode and decode rates beside the floor,
 // the same bill's fields written straight with QCborStreamWriter from a plain struct (and read
-// back with QCborStreamReader into it). Target: within 2 times the floor.
+// back with QCborStreamReader into it), and beside the codec's first run. Targets: within 2
+// times the floor, and at least 4 times the first run's rate.
 #include "bench_bill.h"
 
 #include "store/document_codec.h"
@@ -21,6 +22,11 @@ namespace {
 constexpr QCborTag timestampTag{90001};
 constexpr int bills = 1000;
 constexpr int rounds = 30;
+
+// The codec's first run on this machine, per bill (the faster end of its runs: encode 3.9 to
+// 4.5 us, decode 13.7 to 14.8 us).
+constexpr double firstEncodeMicros = 3.9;
+constexpr double firstDecodeMicros = 13.7;
 
 struct Line
 {
@@ -230,11 +236,15 @@ double rate(const std::function<void(int)>& work)
     return rates[rates.size() / 2];
 }
 
-void print(const char* what, double ours, double floor)
+void print(const char* name, const char* what, double ours, double floor, double firstMicros)
 {
-    std::printf("bill %s: codec %.0f bills/s (%.2f us)   floor %.0f bills/s (%.2f us)   %.2f times the floor's time"
+    std::printf("bill %s (%s): codec %.0f bills/s (%.2f us)   floor %.0f bills/s (%.2f us)   %.2f times the floor's time"
                 "   target: at most 2.00, %s\n",
-                what, ours, 1e6 / ours, floor, 1e6 / floor, floor / ours, floor / ours <= 2.0 ? "met" : "MISSED");
+                name, what, ours, 1e6 / ours, floor, 1e6 / floor, floor / ours, floor / ours <= 2.0 ? "met" : "MISSED");
+    const double faster = firstMicros / (1e6 / ours);
+    std::printf("bill %s: codec %.2f us   first run %.2f us   %.2f times the first run's rate   target: at least 4.00 times"
+                " the first run, %s\n",
+                name, 1e6 / ours, firstMicros, faster, faster >= 4.0 ? "met" : "MISSED");
 }
 
 }
@@ -259,8 +269,10 @@ int main(int argc, char** argv)
     const double decode = rate([&](int n) { sink += DocumentCodec::decode(encoded[n], QString()).size(); });
     const double decodeFloor = rate([&](int n) { sink += readPlain(encoded[n]).billNumber; });
     const double build = rate([&](int n) { sink += BenchBill::bill(n).size(); });
-    print("encode (document to stored bytes; floor: QCborStreamWriter from a plain struct)", encode, encodeFloor);
-    print("decode (stored bytes to document; floor: QCborStreamReader into a plain struct)", decode, decodeFloor);
+    print("encode", "document to stored bytes; floor: QCborStreamWriter from a plain struct", encode, encodeFloor,
+          firstEncodeMicros);
+    print("decode", "stored bytes to document; floor: QCborStreamReader into a plain struct", decode, decodeFloor,
+          firstDecodeMicros);
     std::printf("bill: building it as a document (QVariantMap) %.0f bills/s (%.2f us)\n", build, 1e6 / build);
     return sink == 0 ? 1 : 0;
 }

@@ -5,11 +5,18 @@
 #include "core/data/db/timestamp.h"
 #include "core/data/db/values.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QCborStreamWriter>
+#include <QCborValue>
 #include <QTest>
 
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +59,21 @@ QByteArray oneField(const Write& value)
     });
 }
 
+// `value` inside `levels` lists, in a document's field "v": the document is level 0.
+QVariantMap nested(int levels, const QVariant& value)
+{
+    QVariant inside = value;
+    for (int level = 1; level < levels; ++level)
+        inside = QVariantList{inside};
+    return {{"v", inside}};
+}
+
+// The same as stored bytes another writer gives, without building values.
+QByteArray nestedBytes(int levels)
+{
+    return QByteArray::fromHex("a16176") + QByteArray(levels - 1, char(0x81)) + QByteArray::fromHex("01");
+}
+
 // The reason a read of the whole document (or, with `names`, of that field) gives for refusing it.
 QString malformedReason(const QByteArray& bytes, const QStringList& names = {})
 {
@@ -92,7 +114,13 @@ private slots:
         row("unsigned beyond a qint64 is a real", [](auto& w) { w.append(quint64(1) << 63); }, real(9223372036854775808.0));
         row("negative beyond a qint64 is a real",
             [](auto& w) { w.append(QCborNegativeInteger((quint64(1) << 63) + 2)); }, real(-9223372036854775810.0));
+        row("negative beyond every integer is a real",
+            [](auto& w) { w.append(QCborNegativeInteger(0)); }, real(-18446744073709551616.0));
         row("half-precision real", [](auto& w) { w.append(qfloat16(1.5f)); }, real(1.5));
+        row("half-precision smallest real", [](auto& w) { w.append(std::numeric_limits<qfloat16>::denorm_min()); },
+            real(5.9604644775390625e-08));
+        row("single-precision infinity", [](auto& w) { w.append(std::numeric_limits<float>::infinity()); },
+            real(std::numeric_limits<double>::infinity()));
         row("single-precision real", [](auto& w) { w.append(0.25f); }, real(0.25));
         row("double real", [](auto& w) { w.append(240.5); }, real(240.5));
         row("text", [](auto& w) { w.append(QStringLiteral("पनीर ₹240")); }, QStringLiteral("पनीर ₹240"));
@@ -131,6 +159,16 @@ private slots:
         // {"v": (_ "Paneer", " Tikka")}
         QTest::newRow("text in chunks") << QByteArray::fromHex("a16176" "7f" "6650616e656572" "662054696b6b61" "ff")
                                         << QVariant(QStringLiteral("Paneer Tikka"));
+        // {"v": (_ "₹", "240")}: each chunk whole UTF-8 of its own.
+        QTest::newRow("text of several scripts in chunks") << QByteArray::fromHex("a16176" "7f" "63e282b9" "63323430" "ff")
+                                                           << QVariant(QStringLiteral("₹240"));
+        QTest::newRow("bytes in chunks") << QByteArray::fromHex("a16176" "5f" "420102" "40" "4103" "ff")
+                                         << QVariant(QByteArray("\x01\x02\x03", 3));
+        QTest::newRow("empty text in chunks") << QByteArray::fromHex("a16176" "7f" "ff") << QVariant(QString());
+        QTest::newRow("lengths in longer forms than needed")
+            << QByteArray::fromHex("b90001" "7a00000001" "76" "9b0000000000000002" "1b0000000000000007" "f90000")
+            << QVariant(QVariantList{integerValue(7), real(0.0)});
+        QTest::newRow("a field name in chunks") << QByteArray::fromHex("a1" "7f" "6176" "ff" "01") << integerValue(1);
     }
 
     void readsWhatOtherWritersWrite()
@@ -200,6 +238,24 @@ private slots:
         QTest::newRow("text that is not UTF-8") << QByteArray::fromHex("a16176" "62c328");
         QTest::newRow("undefined") << QByteArray::fromHex("a16176" "f7");
         QTest::newRow("a transform in a stored document") << QByteArray::fromHex("a16176" "da00015f92" "820100");
+        QTest::newRow("cut short in a number") << QByteArray::fromHex("a16176" "1b000000");
+        QTest::newRow("cut short in a real") << QByteArray::fromHex("a16176" "fb4097a0");
+        QTest::newRow("cut short in text in chunks") << QByteArray::fromHex("a16176" "7f" "6150");
+        QTest::newRow("a list longer than the document") << QByteArray::fromHex("a16176" "9b7fffffffffffffff" "01");
+        QTest::newRow("a map longer than the document") << QByteArray::fromHex("a16176" "bbffffffffffffffff" "6161" "01");
+        QTest::newRow("a character split between chunks") << QByteArray::fromHex("a16176" "7f" "62e282" "62b961" "ff");
+        QTest::newRow("a chunk of unknown length in a chunk") << QByteArray::fromHex("a16176" "7f" "7f6161ff" "ff");
+        QTest::newRow("a chunk of another kind") << QByteArray::fromHex("a16176" "5f" "6161" "ff");
+        QTest::newRow("a break in place of a value") << QByteArray::fromHex("bf" "6161" "ff");
+        QTest::newRow("a break in place of a list element") << QByteArray::fromHex("a16176" "82" "40" "ff");
+        QTest::newRow("a reserved length") << QByteArray::fromHex("a16176" "1c");
+        QTest::newRow("an integer of unknown length") << QByteArray::fromHex("a16176" "1f");
+        QTest::newRow("a simple value in two bytes") << QByteArray::fromHex("a16176" "f814");
+        QTest::newRow("a moment beyond a qint64") << QByteArray::fromHex("a16176" "da00015f91" "1b8000000000000000");
+        QTest::newRow("a moment before every qint64") << QByteArray::fromHex("a16176" "da00015f91" "3bffffffffffffffff");
+        QTest::newRow("a moment in a moment") << QByteArray::fromHex("a16176" "da00015f91" "da00015f91" "01");
+        QTest::newRow("nested deeper than 512 levels") << nestedBytes(514);
+        QTest::newRow("nested far deeper") << nestedBytes(200000);
     }
 
     void refusesWhatIsNotADocument()
@@ -283,6 +339,11 @@ private slots:
         QTest::newRow("cut short") << DocumentCodec::encode({{"name", "Paneer Tikka"}}).chopped(3);
         QTest::newRow("a reserved length") << QByteArray::fromHex("a2" "6161" "1c" "617601");
         QTest::newRow("a list longer than the document") << QByteArray::fromHex("a1" "6176" "9a7fffffff" "01");
+        QTest::newRow("a break in place of a value") << QByteArray::fromHex("bf" "6161" "ff");
+        QTest::newRow("a negative beyond every integer") << QByteArray::fromHex("a16176" "3bffffffffffffffff");
+        QTest::newRow("a moment before every qint64") << QByteArray::fromHex("a16176" "da00015f91" "3bffffffffffffffff");
+        QTest::newRow("nested 512 levels") << nestedBytes(513);
+        QTest::newRow("nested deeper than 512 levels") << nestedBytes(514);
     }
 
     void checkTakesWhatAReadTakes()
@@ -382,6 +443,116 @@ private slots:
         QFETCH(QByteArray, bytes);
         const QString reason = malformedReason(bytes, {"v"});
         QVERIFY2(reason.startsWith("Stored document bills/b1 is malformed: "), qPrintable(reason));
+    }
+
+    // What the writer puts down is what the tree writes, at every length of head and text.
+    void writesWhatTheTreeWrites_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QCborValue>("tree");
+        const auto row = [](const QByteArray& name, const QVariant& value, const QCborValue& tree) {
+            QTest::newRow(name.constData()) << value << tree;
+        };
+        for (const qint64 n : {qint64(0), qint64(23), qint64(24), qint64(255), qint64(256), qint64(65535), qint64(65536),
+                               qint64(4294967295LL), qint64(4294967296LL), std::numeric_limits<qint64>::max(),
+                               qint64(-1), qint64(-24), qint64(-25), qint64(-256), qint64(-257), qint64(-4294967297LL),
+                               std::numeric_limits<qint64>::min()})
+            row("integer " + QByteArray::number(n), integerValue(n), QCborValue(n));
+        row("an int", QVariant(int(-70000)), QCborValue(qint64(-70000)));
+        row("an unsigned int", QVariant(uint(4000000000U)), QCborValue(qint64(4000000000LL)));
+        for (const double x : {0.0, -0.0, 240.5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+            row("real " + QByteArray::number(x), real(x), QCborValue(x));
+        row("a float", QVariant(0.25f), QCborValue(0.25));
+        for (const int size : {0, 1, 3, 4, 5, 7, 8, 9, 23, 24, 255, 256, 70000}) {
+            const QString ascii = QString(size, QChar(u'k'));
+            row("ascii text of " + QByteArray::number(size), ascii, QCborValue(ascii));
+            if (size > 0) {
+                // A character beyond ASCII last, where four are read at once, and first.
+                const QString last = ascii.chopped(1) + QChar(u'é');
+                row("text of " + QByteArray::number(size) + " ending beyond ascii", last, QCborValue(last));
+                row("text of " + QByteArray::number(size) + " starting beyond ascii", QChar(u'₹') + ascii,
+                    QCborValue(QChar(u'₹') + ascii));
+            }
+        }
+        row("text of one byte beyond ascii", QStringLiteral("\u0080"), QCborValue(QStringLiteral("\u0080")));
+        row("text beyond the first plane", QStringLiteral("🍴 thali"), QCborValue(QStringLiteral("🍴 thali")));
+        row("bytes", QByteArray(300, '\xff'), QCborValue(QByteArray(300, '\xff')));
+        row("no bytes", QByteArray(), QCborValue(QByteArray()));
+        row("null", QVariant(), QCborValue(nullptr));
+        row("false", false, QCborValue(false));
+        row("a list of texts", QStringList{"a", "पनीर"}, QCborArray{QStringLiteral("a"), QStringLiteral("पनीर")});
+        row("a map", QVariantMap{{"b", 1.0}, {"a", QVariantList{}}},
+            QCborMap{{QStringLiteral("a"), QCborArray{}}, {QStringLiteral("b"), 1.0}});
+        row("a moment", moment(-1), QCborValue(QCborTag(90001), qint64(-1)));
+    }
+
+    void writesWhatTheTreeWrites()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QCborValue, tree);
+        const QByteArray bytes = DocumentCodec::encode({{"v", value}});
+        const QCborMap document{{QStringLiteral("v"), tree}};
+        QCOMPARE(bytes.toHex(), document.toCborValue().toCbor().toHex());
+        const QVariant back = DocumentCodec::decode(bytes, QStringLiteral("bills/b1")).value("v");
+        if (value.metaType() == QMetaType::fromType<double>() && std::isnan(value.toDouble()))
+            QVERIFY(std::isnan(back.toDouble()));
+        else
+            QVERIFY(Values::equal(back, Values::copy(value)));
+    }
+
+    // Values as deep as the served store takes are written and read; deeper ones are refused
+    // by the writer, and by the readers without exhausting the stack.
+    void depthIsLimitedAlike()
+    {
+        const QVariantMap deepest = nested(512, QStringLiteral("Paneer Tikka"));
+        const QByteArray bytes = DocumentCodec::encode(deepest);
+        QVERIFY(Values::equal(DocumentCodec::decode(bytes, QStringLiteral("bills/b1")), deepest));
+        DocumentCodec::check(bytes, QStringLiteral("bills/b1"));
+        QVERIFY(Values::equal(DocumentCodec::field(bytes, {"v"}, QStringLiteral("bills/b1")), deepest.value("v")));
+        QString refusal;
+        try {
+            DocumentCodec::encode(nested(513, QStringLiteral("Paneer Tikka")));
+        } catch (const DatabaseError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, QString("Cannot store values nested deeper than 512 levels."));
+        QVERIFY(malformedReason(nestedBytes(514)).endsWith("values nested too deep."));
+        QVERIFY(malformedReason(nestedBytes(200000), {"v"}).endsWith("values nested too deep."));
+    }
+
+    // Field names are shared from one thread's last reads: many names, names alike but for a
+    // byte, long and non-ASCII ones, on several threads at once, all read as written.
+    void fieldNamesReadAsWritten()
+    {
+        QList<QVariantMap> documents;
+        for (int n = 0; n < 300; ++n) {
+            QVariantMap document;
+            for (int k = 0; k < 12; ++k) {
+                const int name = (n * 7 + k * 131) % 2000;
+                document.insert(QStringLiteral("field%1").arg(name), integerValue(name));
+                document.insert(QStringLiteral("f%1d").arg(name % 10), integerValue(k));
+                document.insert(QStringLiteral("a long field name that is kept as it is, %1").arg(name), true);
+                document.insert(QStringLiteral("नाम%1").arg(name % 50), QStringLiteral("पनीर"));
+            }
+            documents.append(document);
+        }
+        QList<QByteArray> stored;
+        for (const QVariantMap& document : documents)
+            stored.append(DocumentCodec::encode(document));
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 4; ++t)
+            readers.emplace_back([&, t] {
+                for (int round = 0; round < 3; ++round)
+                    for (qsizetype n = 0; n < stored.size(); ++n) {
+                        const qsizetype at = (n * (t + 1) + round) % stored.size();
+                        if (!Values::equal(DocumentCodec::decode(stored.at(at), QStringLiteral("bills/b1")), documents.at(at)))
+                            ++wrong;
+                    }
+            });
+        for (std::thread& reader : readers)
+            reader.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void writeDataReadsItsTransforms()
