@@ -472,7 +472,9 @@ private:
             const Head key = head();
             if (key.major != 3)
                 throw Malformed{QStringLiteral("a field name is not text")};
-            QString name = key.indefinite ? text(key) : m_names.name(bytes(key), &Decoder::utf16);
+            QString name = key.indefinite ? text(key)
+                           : m_names ? m_names->name(bytes(key), &Decoder::utf16)
+                                     : utf16(bytes(key));
             // A later key of the same name replaces an earlier one.
             entries.insert_or_assign(entries.end(), std::move(name), value(depth + 1));
         }
@@ -628,13 +630,23 @@ private:
         return variant;
     }
 
-    static FieldNames& fieldNames()
+    // This thread's names; none once the thread's objects are being destroyed, when a read
+    // from another such object's destructor makes its names anew.
+    static FieldNames* fieldNames()
     {
-        thread_local FieldNames names;
-        return names;
+        thread_local bool gone = false;
+        struct Kept
+        {
+            FieldNames names;
+            ~Kept() { gone = true; }
+        };
+        if (gone)
+            return nullptr;
+        thread_local Kept kept;
+        return &kept.names;
     }
 
-    FieldNames& m_names;
+    FieldNames* m_names;
     bool m_transforms;
 };
 

@@ -555,6 +555,26 @@ private slots:
         QCOMPARE(wrong.load(), 0);
     }
 
+    // A read from the destructor of another of a thread's objects, after the thread's names
+    // have gone.
+    void readsWhileItsThreadEnds()
+    {
+        const QVariantMap document{{"total", real(1512.0)}, {"status", "paid"}};
+        const QByteArray bytes = DocumentCodec::encode(document);
+        QVariantMap decoded;
+        std::thread([&] {
+            struct ReadsLast
+            {
+                QVariantMap* into;
+                QByteArray bytes;
+                ~ReadsLast() { *into = DocumentCodec::decode(bytes, QStringLiteral("bills/b1")); }
+            };
+            thread_local ReadsLast last{&decoded, bytes};
+            QVERIFY(Values::equal(DocumentCodec::decode(last.bytes, QStringLiteral("bills/b1")), document));
+        }).join();
+        QVERIFY(Values::equal(decoded, document));
+    }
+
     void writeDataReadsItsTransforms()
     {
         const QVariantMap data{{"n", QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, integerValue(-2)})},
