@@ -7,6 +7,7 @@
 
 #include <QCborStreamReader>
 #include <QFloat16>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -596,7 +597,9 @@ private:
             return QString::fromLatin1(utf8);
         if (!utf8.isValidUtf8())
             throw notUtf8();
-        return QString::fromUtf8(utf8);
+        // A text is read as written: a leading U+FEFF is part of it, not a mark to drop.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(utf8);
     }
 
     // Eight bytes at a time.

@@ -124,6 +124,7 @@ private slots:
         row("single-precision real", [](auto& w) { w.append(0.25f); }, real(0.25));
         row("double real", [](auto& w) { w.append(240.5); }, real(240.5));
         row("text", [](auto& w) { w.append(QStringLiteral("पनीर ₹240")); }, QStringLiteral("पनीर ₹240"));
+        row("text starting with U+FEFF", [](auto& w) { w.append(QStringLiteral("\uFEFFAsha")); }, QStringLiteral("\uFEFFAsha"));
         row("bytes", [](auto& w) { w.appendByteString("\x01\x02", 2); }, QByteArray("\x01\x02", 2));
         row("null", [](auto& w) { w.appendNull(); }, QVariant());
         row("true", [](auto& w) { w.append(true); }, true);
@@ -476,6 +477,7 @@ private slots:
         }
         row("text of one byte beyond ascii", QStringLiteral("\u0080"), QCborValue(QStringLiteral("\u0080")));
         row("text beyond the first plane", QStringLiteral("🍴 thali"), QCborValue(QStringLiteral("🍴 thali")));
+        row("text starting with U+FEFF twice", QStringLiteral("\uFEFF\uFEFFAsha"), QCborValue(QStringLiteral("\uFEFF\uFEFFAsha")));
         row("bytes", QByteArray(300, '\xff'), QCborValue(QByteArray(300, '\xff')));
         row("no bytes", QByteArray(), QCborValue(QByteArray()));
         row("null", QVariant(), QCborValue(nullptr));
