@@ -448,8 +448,8 @@ private:
     std::array<Entry, kept> m_entries;
 };
 
-// Reads a stored document straight from its bytes into values; what it accepts and what it
-// gives are those of QCborValue::fromCbor() and the tree's conversion, within the depth limit.
+// Reads a stored document straight from its bytes into values: well-formed CBOR within the depth
+// limit reads as the CBOR tree it stands for, converted; anything else is refused with its reason.
 class Decoder : Heads
 {
 public:
