@@ -40,16 +40,21 @@ struct Malformed
 class Encoder
 {
 public:
-    explicit Encoder(bool transforms) : m_bytes(512, Qt::Uninitialized), m_transforms(transforms)
+    explicit Encoder(bool transforms) : m_transforms(transforms)
     {
-        m_at = m_bytes.data();
-        m_end = m_at + m_bytes.size();
+        m_at = m_local.data();
+        m_end = m_at + m_local.size();
     }
 
+    // The bytes written, in bytes of their own length: a document held until the store takes
+    // it keeps no spare room.
     QByteArray take()
     {
-        m_bytes.truncate(m_at - m_bytes.constData());
-        return std::move(m_bytes);
+        if (m_heap.isNull())
+            return QByteArray(m_local.data(), m_at - m_local.data());
+        m_heap.truncate(m_at - m_heap.constData());
+        m_heap.squeeze();
+        return std::move(m_heap);
     }
 
     bool wroteTransform() const { return m_wroteTransform; }
@@ -157,16 +162,28 @@ private:
         return *static_cast<const T*>(value.constData());
     }
 
-    // Room for `size` more bytes at m_at, growing the bytes by doubling.
+    // Room for `size` more bytes at m_at: on the stack while the document fits there, then in
+    // bytes that double as they fill.
     char* room(qsizetype size)
     {
-        if (m_end - m_at < size) {
-            const qsizetype used = m_at - m_bytes.constData();
-            m_bytes.resize(std::max(m_bytes.size() * 2, used + size));
-            m_at = m_bytes.data() + used;
-            m_end = m_bytes.data() + m_bytes.size();
-        }
+        if (m_end - m_at < size)
+            grow(size);
         return m_at;
+    }
+
+    Q_NEVER_INLINE void grow(qsizetype size)
+    {
+        const char* begin = m_heap.isNull() ? m_local.data() : m_heap.constData();
+        const qsizetype used = m_at - begin;
+        const qsizetype grown = std::max<qsizetype>((m_end - begin) * 2, used + size);
+        if (m_heap.isNull()) {
+            m_heap = QByteArray(grown, Qt::Uninitialized);
+            std::memcpy(m_heap.data(), m_local.data(), used);
+        } else {
+            m_heap.resize(grown);
+        }
+        m_at = m_heap.data() + used;
+        m_end = m_heap.data() + m_heap.size();
     }
 
     void head(quint8 major, quint64 argument)
@@ -270,7 +287,8 @@ private:
         return true;
     }
 
-    QByteArray m_bytes;
+    std::array<char, 1024> m_local;
+    QByteArray m_heap;
     char* m_at;
     char* m_end;
     bool m_transforms;
