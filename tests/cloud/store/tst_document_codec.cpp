@@ -502,6 +502,22 @@ private slots:
             QVERIFY(Values::equal(back, Values::copy(value)));
     }
 
+    // Encoded documents are held until the store takes them: no more room than they fill.
+    void encodedBytesKeepNoSpareRoom_data()
+    {
+        QTest::addColumn<QVariantMap>("document");
+        QTest::newRow("small") << QVariantMap{{"total", real(1512.0)}};
+        QTest::newRow("larger than the writer's first room") << QVariantMap{{"notes", QString(5000, QChar(u'x'))}};
+    }
+
+    void encodedBytesKeepNoSpareRoom()
+    {
+        QFETCH(QVariantMap, document);
+        const QByteArray bytes = DocumentCodec::encode(document);
+        QCOMPARE(bytes.capacity(), bytes.size());
+        QCOMPARE(DocumentCodec::encodeWriteData(document), bytes);
+    }
+
     // Values as deep as the served store takes are written and read; deeper ones are refused
     // by the writer, and by the readers without exhausting the stack.
     void depthIsLimitedAlike()
