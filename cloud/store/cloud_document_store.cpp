@@ -151,8 +151,13 @@ QCoro::Task<qint64> CloudDocumentStore::count(QuerySpec spec)
 
 QCoro::Task<CommitResult> CloudDocumentStore::commit(CommitRequest request)
 {
+    return commitJudged(std::move(request), {}, {});
+}
+
+QCoro::Task<CommitResult> CloudDocumentStore::commitJudged(CommitRequest request, QStringList reads, CommitJudge judge)
+{
     QList<StoreChange> changes;
-    CommitResult result = apply(request, changes);
+    CommitResult result = applyJudged(request, reads, judge, changes);
     result.changes = changes;
     notify(changes);
     co_return result;
@@ -235,20 +240,37 @@ QList<StoredDocument> CloudDocumentStore::query(const QuerySpec& spec)
     return documents;
 }
 
+std::optional<CommitResult> CloudDocumentStore::earlierCommit(const QString& id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    SqliteStatement& select = *m_selectCommit;
+    select.bind(1, id);
+    std::optional<CommitResult> earlier;
+    if (select.step())
+        earlier = CommitResult{select.integer(0), Timestamp::fromMicroseconds(select.integer(1)), true};
+    select.reset();
+    return earlier;
+}
+
+CommitResult CloudDocumentStore::applyJudged(CommitRequest& request, const QStringList& reads, const CommitJudge& judge,
+                                             QList<StoreChange>& changes)
+{
+    if (judge) {
+        if (std::optional<CommitResult> earlier = earlierCommit(request.id))
+            return *earlier;
+        judge(readAll(reads), request);
+    }
+    return apply(request, changes);
+}
+
 CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<StoreChange>& changes)
 {
     m_begin->run();
     try {
-        if (!request.id.isEmpty()) {
-            SqliteStatement& select = *m_selectCommit;
-            select.bind(1, request.id);
-            if (select.step()) {
-                const CommitResult earlier{select.integer(0), Timestamp::fromMicroseconds(select.integer(1)), true};
-                select.reset();
-                m_rollback->run();
-                return earlier;
-            }
-            select.reset();
+        if (std::optional<CommitResult> earlier = earlierCommit(request.id)) {
+            m_rollback->run();
+            return *earlier;
         }
         for (const CommitPrecondition& precondition : request.preconditions) {
             const std::optional<Row> current = readRow(precondition.path);

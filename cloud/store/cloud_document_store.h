@@ -32,6 +32,7 @@ public:
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
     QCoro::Task<qint64> count(QuerySpec spec) override;
     QCoro::Task<CommitResult> commit(CommitRequest request) override;
+    QCoro::Task<CommitResult> commitJudged(CommitRequest request, QStringList reads, CommitJudge judge) override;
     QCoro::Task<StoreChangesSince> changesSince(ListenTarget target, qint64 after) override;
 
     quint64 addChangeListener(ChangeListener listener) override;
@@ -43,6 +44,10 @@ public:
     QList<std::optional<StoredDocument>> readAll(const QStringList& paths);
     QList<StoredDocument> query(const QuerySpec& spec);
     CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
+    // A repeat of a commit that already applied is answered as it was, unjudged: its own writes
+    // now stand where the judge would read, so a create sent again would be judged an update.
+    CommitResult applyJudged(CommitRequest& request, const QStringList& reads, const CommitJudge& judge,
+                             QList<StoreChange>& changes);
     StoreChangesSince readChangesSince(const ListenTarget& target, qint64 after);
     // The last commit's sequence number; 0 before the first.
     qint64 lastSequence();
@@ -56,6 +61,7 @@ private:
     };
 
     std::optional<Row> readRow(const QString& path);
+    std::optional<CommitResult> earlierCommit(const QString& id);
     QList<QueryCandidate> scan(const QuerySpec& spec, QHash<QString, std::pair<qint64, qint64>>& versions);
     void notify(const QList<StoreChange>& changes);
 

@@ -147,9 +147,7 @@ QCoro::Task<CommitResult> DocumentStoreThread::commitJudged(CommitRequest reques
 {
     return call<CommitResult>(
         [request, reads, judge](CloudDocumentStore& store, QList<StoreChange>& changes) mutable {
-            if (judge)
-                judge(store.readAll(reads), request);
-            CommitResult result = store.apply(request, changes);
+            CommitResult result = store.applyJudged(request, reads, judge, changes);
             result.changes = changes;
             return result;
         });

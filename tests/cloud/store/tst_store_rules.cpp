@@ -418,6 +418,29 @@ private slots:
         QCOMPARE(m_store->read("users/ownerA/expenses/e1")->data.value("amount").toDouble(), 5.0);
     }
 
+    // A client that lost the answer sends the same commit again: its create stands, so judged
+    // anew it would be an update the accountant may not make.
+    void aCreateSentAgainIsAnsweredAsItLanded()
+    {
+        const StoreCaller accountant = callerOf(callerNamed("accountant"));
+        write("users/ownerA/members/m-accountant",
+              {{"email", "accountant@quelmo.test"}, {"role", "custom"}, {"status", "active"},
+               {"customPermissions", QVariantMap{{"/bills", QVariantList{"view", "create"}}}}});
+        const CommitRequest create{"expense-once", {WriteOperation::set("users/ownerA/expenses/e1", {{"amount", 5.0}}, {})}, {}};
+        const CommitResult first = awaitTask(m_ruled->commit(accountant, create));
+        const qint64 version = m_store->read("users/ownerA/expenses/e1")->version;
+        const CommitResult again = awaitTask(m_ruled->commit(accountant, create));
+        QVERIFY(!first.alreadyApplied);
+        QVERIFY(again.alreadyApplied);
+        QCOMPARE(again.sequence, first.sequence);
+        QCOMPARE(m_store->read("users/ownerA/expenses/e1")->version, version);
+
+        // Only the commit it was: the same writes under a new id are judged as an update.
+        CommitRequest renamed = create;
+        renamed.id = "expense-twice";
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->commit(accountant, renamed); })));
+    }
+
     void listenFollowsOnlyWhatTheCallerMayRead()
     {
         const StoreCaller cashier = callerOf(callerNamed("cashier"));
