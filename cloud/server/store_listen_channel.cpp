@@ -60,14 +60,18 @@ private:
         if (qsizetype(m_waiting.size()) + m_committing >= waitingFrameLimit) {
             const DatabaseError busy(DatabaseError::Kind::Unavailable,
                                      QStringLiteral("Too many frames waiting; this one was refused. Send more slowly."));
-            // A commit is answered as one, so that its sender sends it again later.
-            std::optional<qint64> ref;
+            // A commit is answered as one and a listen ends, so that the sender tries again later.
+            std::optional<QCborMap> message;
             try {
-                ref = commitRef(StoreWire::messageFrom(frame));
+                message = StoreWire::messageFrom(frame);
             } catch (const DatabaseError&) {
             }
+            const std::optional<qint64> ref = message ? commitRef(*message) : std::nullopt;
+            const std::optional<qint64> listen = message ? listenId(*message) : std::nullopt;
             if (ref)
                 m_socket->sendBinaryMessage(StoreWire::refusedCommitFrame(*ref, busy));
+            else if (listen)
+                sendEnded(*listen, busy);
             else
                 sendError(busy);
             return;
@@ -181,6 +185,16 @@ private:
         m_socket->sendBinaryMessage(answer);
     }
 
+    // The client's number of a listen frame; none for another frame.
+    static std::optional<qint64> listenId(const QCborMap& message)
+    {
+        const QCborValue id = message.value(QStringLiteral("id"));
+        if (message.value(QStringLiteral("op")).toString() != QLatin1String("listen") || !id.isInteger() ||
+            id.toInteger() < 0)
+            return std::nullopt;
+        return id.toInteger();
+    }
+
     static qint64 clientId(const QCborMap& message)
     {
         const QCborValue id = message.value(QStringLiteral("id"));
@@ -194,9 +208,12 @@ private:
         const qint64 id = clientId(message);
         if (m_listens.contains(id) || m_opening.contains(id))
             throw DatabaseError::argument(QStringLiteral("The listen %1 is open already.").arg(id));
-        if (qsizetype(m_listens.size()) >= listenLimit)
-            throw DatabaseError(DatabaseError::Kind::Unavailable,
-                                QStringLiteral("This connection has %1 listens open, the most it may.").arg(listenLimit));
+        // Ended, so that its client asks again later instead of waiting for it.
+        if (qsizetype(m_listens.size()) >= listenLimit) {
+            sendEnded(id, DatabaseError(DatabaseError::Kind::Unavailable,
+                                        QStringLiteral("This connection has %1 listens open, the most it may.").arg(listenLimit)));
+            co_return;
+        }
         const ListenTarget target = StoreWire::targetFrom(message.value(QStringLiteral("target")));
         qint64 resume = 0;
         const QCborValue resumeValue = message.value(QStringLiteral("resume"));

@@ -17,6 +17,8 @@ constexpr std::chrono::milliseconds firstReopenDelay{500};
 constexpr std::chrono::milliseconds longestReopenDelay{30000};
 // Often enough that a refreshed token reaches the channel well before the old one expires.
 constexpr std::chrono::milliseconds channelTokenCheck{60000};
+// A follow the store was too busy to open is asked for again after this.
+constexpr std::chrono::milliseconds busyFollowRetry{500};
 
 DatabaseError unreachable(const QUrl& origin, const QString& why)
 {
@@ -371,6 +373,24 @@ void NetworkStoreLink::sendListen(quint64 id, const Follow& follow)
     sendFrame(frame);
 }
 
+void NetworkStoreLink::retryFollow(quint64 id, Follow& follow)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    follow.retry = m_clock.callAfter(busyFollowRetry, [this, alive, id] {
+        if (!alive.lock())
+            return;
+        QMetaObject::invokeMethod(this, [this, id] {
+            const auto found = m_follows.find(id);
+            if (found == m_follows.end())
+                return;
+            found->second.retry.reset();
+            // A closed channel sends every follow again as it opens.
+            if (m_channelOpen)
+                sendListen(id, found->second);
+        }, Qt::QueuedConnection);
+    });
+}
+
 void NetworkStoreLink::sendFrame(const QCborMap& frame)
 {
     if (m_socket)
@@ -431,6 +451,10 @@ void NetworkStoreLink::onFrame(const QByteArray& bytes)
         if (error.kind() == DatabaseError::Kind::State && follow.resume > 0) {
             follow.resume = 0;
             sendListen(id, follow);
+            return;
+        }
+        if (error.kind() == DatabaseError::Kind::Unavailable) {
+            retryFollow(id, follow);
             return;
         }
         const FollowEnded ended = follow.ended;

@@ -67,6 +67,7 @@ private:
         ListenTarget target;
         FollowEnded ended;
         qint64 resume = 0;
+        std::unique_ptr<ClockAlarm> retry;
     };
     // A commit frame waiting for the channel, or for its answer.
     struct PendingCommit
@@ -86,6 +87,8 @@ private:
     QCoro::Task<> checkChannelToken();
     void scheduleTokenCheck();
     void sendListen(quint64 id, const Follow& follow);
+    // The store ended the follow as too busy: it is sent again shortly.
+    void retryFollow(quint64 id, Follow& follow);
     // On the open channel, for the caller it was made for.
     void sendCommit(const PendingCommit& commit);
     void sendFrame(const QCborMap& frame);

@@ -546,6 +546,32 @@ private slots:
         QCOMPARE(awaitTask(m_served->cloud().store()->runQuery(flood)).size(), qsizetype(answers.values().count(QString())));
     }
 
+    // More follows at once than the channel takes frames: the ones the store was too busy to
+    // open are asked for again, and every one comes to hold its document.
+    void aFloodOfFollowsHasEveryOneOpened()
+    {
+        const QString token = m_token;
+        NetworkStoreLink link(m_served->origin(), m_served->http(),
+                              [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, m_clock);
+        QSignalSpy current(&link, &NetworkStoreLink::followCurrent);
+        QSignalSpy open(&link, &NetworkStoreLink::channelOpenChanged);
+        QList<DatabaseError> ended;
+        constexpr int follows = 1500;
+        for (int n = 0; n < follows; ++n)
+            link.follow(ListenTarget::ofDocument(QStringLiteral("users/ownerA/products/f%1").arg(n)),
+                        [&ended](const DatabaseError& error) { ended.append(error); });
+        QVERIFY(open.wait(10000));
+        QSet<quint64> opened;
+        for (int round = 0; round < 200 && opened.size() < follows && ended.isEmpty(); ++round) {
+            current.wait(50);
+            m_clock.advance(std::chrono::milliseconds(500));
+            for (const QList<QVariant>& signal : std::as_const(current))
+                opened.insert(signal.at(0).value<quint64>());
+        }
+        QVERIFY2(ended.isEmpty(), ended.isEmpty() ? "" : qPrintable(ended.first().message()));
+        QCOMPARE(opened.size(), follows);
+    }
+
     void aWebPageCannotOpenTheChannel()
     {
         auto socket = std::make_unique<QWebSocket>(QStringLiteral("https://evil.example"));
