@@ -236,6 +236,9 @@ private:
                 }
                 self->send(QCborMap{{QStringLiteral("op"), QStringLiteral("changes")}, {QStringLiteral("id"), id},
                                     {QStringLiteral("changes"), list}, {QStringLiteral("resume"), resume}});
+                // On its way now, not when this thread's event loop next turns: the commit's
+                // answer and the other listeners' changes go out after it.
+                self->m_socket->flush();
             },
             [self, id, live](const DatabaseError& error) {
                 if (!live())
