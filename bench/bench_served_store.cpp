@@ -235,6 +235,8 @@ void benchLatency()
                 subscription.cancel();
         }
         NetworkClient client;
+        // Made on the reader's thread: the listens' snapshots are taken there.
+        QObject context;
         std::vector<StreamSubscription> subscriptions;
         std::atomic<int> current = 0;
         std::atomic<int> followsCurrent = 0;   // open on the store's channel, not only read over HTTP
@@ -255,7 +257,7 @@ void benchLatency()
         // With metadata changes: a listen shown from the cache first turns current with the same data.
         for (int n = 1; n < listens; ++n)
             shown->subscriptions.push_back(shown->client.database.doc(benchBillPath(n)).snapshots(true).listen(
-                nullptr, [shown, wake, counted = false](const DocumentSnapshot& snapshot) mutable {
+                &shown->context, [shown, wake, counted = false](const DocumentSnapshot& snapshot) mutable {
                     if (!counted && !snapshot.metadata().isFromCache) {
                         counted = true;
                         ++shown->current;
@@ -263,7 +265,7 @@ void benchLatency()
                     }
                 }));
         shown->subscriptions.push_back(shown->client.database.doc(benchBillPath(0)).snapshots(true).listen(
-            nullptr, [shown, wake, &clock](const DocumentSnapshot& snapshot) {
+            &shown->context, [shown, wake, &clock](const DocumentSnapshot& snapshot) {
                 if (snapshot.metadata().isFromCache)
                     return;
                 shown->seenAt = clock.nsecsElapsed();
