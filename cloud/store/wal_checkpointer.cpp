@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 WalCheckpointer::WalCheckpointer(QString filePath) : m_filePath(std::move(filePath)) {}
 
 WalCheckpointer::~WalCheckpointer()
@@ -31,6 +36,10 @@ bool WalCheckpointer::request()
 
 void WalCheckpointer::run()
 {
+#if defined(__linux__)
+    // On Linux a nice value is the thread's own; the lowest still gets a share of a busy core.
+    setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+#endif
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(m_filePath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
         || sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {

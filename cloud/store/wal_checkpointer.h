@@ -7,8 +7,8 @@
 #include <thread>
 
 // Copies a WAL file's committed pages back into its database on a thread and connection of its
-// own, so the connection that writes does not wait on the checkpoint's disk syncs. The thread
-// starts at the first request.
+// own, so the connection that writes does not wait on the checkpoint's disk syncs; at the lowest
+// priority, so the threads that answer get the cores first. The thread starts at the first request.
 class WalCheckpointer
 {
 public:
