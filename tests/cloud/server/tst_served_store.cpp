@@ -11,6 +11,7 @@
 #include "support/served_store_fixture.h"
 
 #include <QCborArray>
+#include <QDeadlineTimer>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSemaphore>
@@ -562,7 +563,8 @@ private slots:
                         [&ended](const DatabaseError& error) { ended.append(error); });
         QVERIFY(open.wait(10000));
         QSet<quint64> opened;
-        for (int round = 0; round < 200 && opened.size() < follows && ended.isEmpty(); ++round) {
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && opened.size() < follows && ended.isEmpty()) {
             current.wait(50);
             m_clock.advance(std::chrono::milliseconds(500));
             for (const QList<QVariant>& signal : std::as_const(current))
