@@ -256,22 +256,16 @@ std::optional<CommitResult> CloudDocumentStore::earlierCommit(const QString& id)
 CommitResult CloudDocumentStore::applyJudged(CommitRequest& request, const QStringList& reads, const CommitJudge& judge,
                                              QList<StoreChange>& changes)
 {
-    if (judge) {
-        if (std::optional<CommitResult> earlier = earlierCommit(request.id))
-            return *earlier;
-        judge(readAll(reads), request);
-    }
-    return apply(request, changes);
-}
-
-CommitResult CloudDocumentStore::apply(const CommitRequest& request, QList<StoreChange>& changes)
-{
     m_begin->run();
     try {
         if (std::optional<CommitResult> earlier = earlierCommit(request.id)) {
             m_rollback->run();
             return *earlier;
         }
+        // Read in the commit's own transaction: the reads share its one lock, and nothing lands
+        // between them and the write.
+        if (judge)
+            judge(readAll(reads), request);
         for (const CommitPrecondition& precondition : request.preconditions) {
             const std::optional<Row> current = readRow(precondition.path);
             if ((current ? current->version : 0) != precondition.version)

@@ -43,9 +43,10 @@ public:
     std::optional<StoredDocument> read(const QString& path);
     QList<std::optional<StoredDocument>> readAll(const QStringList& paths);
     QList<StoredDocument> query(const QuerySpec& spec);
-    CommitResult apply(const CommitRequest& request, QList<StoreChange>& changes);
-    // A repeat of a commit that already applied is answered as it was, unjudged: its own writes
-    // now stand where the judge would read, so a create sent again would be judged an update.
+    // A commit applied in one transaction, judged (when `judge` is given) on the documents at
+    // `reads` as they are in it. A repeat of a commit that already applied is answered as it
+    // was, unjudged: its own writes now stand where the judge would read, so a create sent
+    // again would be judged an update.
     CommitResult applyJudged(CommitRequest& request, const QStringList& reads, const CommitJudge& judge,
                              QList<StoreChange>& changes);
     StoreChangesSince readChangesSince(const ListenTarget& target, qint64 after);
