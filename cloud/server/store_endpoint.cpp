@@ -60,6 +60,12 @@ QCoro::Task<CloudReply> StoreEndpoint::handle(CloudRequest request)
 
 QCoro::Task<CloudReply> StoreEndpoint::answer(QString operation, StoreCaller caller, QByteArray body)
 {
+    // A batch is read straight from the bytes.
+    if (operation == QLatin1String("commit")) {
+        const CommitRequest request = StoreWire::commitFrom(StoreWire::entriesOf(body).value(QStringLiteral("commit")));
+        const CommitResult result = co_await m_store.commit(caller, request);
+        co_return CloudReply{200, QByteArrayLiteral("application/cbor"), StoreWire::commitAnswer(result, request)};
+    }
     const QCborMap message = StoreWire::messageFrom(body);
     if (operation == QLatin1String("get")) {
         const QCborValue pathValue = message.value(QStringLiteral("path"));
@@ -83,11 +89,6 @@ QCoro::Task<CloudReply> StoreEndpoint::answer(QString operation, StoreCaller cal
         const QuerySpec spec = StoreWire::queryFrom(message.value(QStringLiteral("query")));
         const qint64 counted = co_await m_store.count(caller, spec);
         co_return cbor(200, QCborMap{{QStringLiteral("count"), counted}});
-    }
-    if (operation == QLatin1String("commit")) {
-        const CommitRequest request = StoreWire::commitFrom(message.value(QStringLiteral("commit")));
-        const CommitResult result = co_await m_store.commit(caller, request);
-        co_return cbor(200, QCborMap{{QStringLiteral("result"), StoreWire::commitResult(result, request)}});
     }
     if (operation == QLatin1String("changes")) {
         const ListenTarget target = StoreWire::targetFrom(message.value(QStringLiteral("target")));

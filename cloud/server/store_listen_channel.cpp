@@ -61,13 +61,15 @@ private:
             const DatabaseError busy(DatabaseError::Kind::Unavailable,
                                      QStringLiteral("Too many frames waiting; this one was refused. Send more slowly."));
             // A commit is answered as one and a listen ends, so that the sender tries again later.
-            std::optional<QCborMap> message;
+            std::optional<qint64> ref;
+            std::optional<qint64> listen;
             try {
-                message = StoreWire::messageFrom(frame);
+                if (StoreWire::opOf(frame) == QLatin1String("commit"))
+                    ref = commitRef(StoreWire::entriesOf(frame));
+                else
+                    listen = listenId(StoreWire::messageFrom(frame));
             } catch (const DatabaseError&) {
             }
-            const std::optional<qint64> ref = message ? commitRef(*message) : std::nullopt;
-            const std::optional<qint64> listen = message ? listenId(*message) : std::nullopt;
             if (ref)
                 m_socket->sendBinaryMessage(StoreWire::refusedCommitFrame(*ref, busy));
             else if (listen)
@@ -91,10 +93,15 @@ private:
             std::optional<DatabaseError> refusal;
             qint64 id = -1;
             try {
-                const QCborMap message = StoreWire::messageFrom(frame);
-                if (message.value(QStringLiteral("id")).isInteger())
-                    id = message.value(QStringLiteral("id")).toInteger();
-                co_await handle(message);
+                // A commit is read straight from the frame's bytes; the other frames as trees.
+                if (StoreWire::opOf(frame) == QLatin1String("commit")) {
+                    takeCommit(StoreWire::entriesOf(frame));
+                } else {
+                    const QCborMap message = StoreWire::messageFrom(frame);
+                    if (message.value(QStringLiteral("id")).isInteger())
+                        id = message.value(QStringLiteral("id")).toInteger();
+                    co_await handle(message);
+                }
             } catch (const DatabaseError& error) {
                 refusal = error;
             }
@@ -131,14 +138,6 @@ private:
             co_await listen(message);
             co_return;
         }
-        if (op == QLatin1String("commit")) {
-            const std::optional<qint64> ref = commitRef(message);
-            if (!ref)
-                throw DatabaseError::argument(QStringLiteral("Malformed frame: \"ref\" is not a commit number"));
-            // Answered when it lands; the frames after it are taken meanwhile.
-            commit(*ref, message.value(QStringLiteral("commit")));
-            co_return;
-        }
         if (op == QLatin1String("stop")) {
             const qint64 id = clientId(message);
             const auto found = m_listens.find(id);
@@ -152,22 +151,38 @@ private:
     }
 
     // The client's number of a commit frame; none for another frame.
-    static std::optional<qint64> commitRef(const QCborMap& message)
+    static std::optional<qint64> commitRef(const QHash<QString, QByteArrayView>& entries)
     {
-        const QCborValue ref = message.value(QStringLiteral("ref"));
-        if (message.value(QStringLiteral("op")).toString() != QLatin1String("commit") || !ref.isInteger())
+        const QCborValue ref = StoreWire::valueOf(entries.value(QStringLiteral("ref")));
+        if (StoreWire::valueOf(entries.value(QStringLiteral("op"))).toString() != QLatin1String("commit") ||
+            !ref.isInteger())
             return std::nullopt;
         return ref.toInteger();
     }
 
+    void takeCommit(const QHash<QString, QByteArrayView>& entries)
+    {
+        const std::optional<qint64> ref = commitRef(entries);
+        if (!ref)
+            throw DatabaseError::argument(QStringLiteral("Malformed frame: \"ref\" is not a commit number"));
+        std::optional<CommitRequest> request;
+        try {
+            request = StoreWire::commitFrom(entries.value(QStringLiteral("commit")));
+        } catch (const DatabaseError& error) {
+            m_socket->sendBinaryMessage(StoreWire::refusedCommitFrame(*ref, error));
+            return;
+        }
+        // Answered when it lands; the frames after it are taken meanwhile.
+        commit(*ref, std::move(*request));
+    }
+
     // Judged and applied as an HTTP commit is, for the channel's caller as its token says now.
-    QCoro::Task<> commit(qint64 ref, QCborValue body)
+    QCoro::Task<> commit(qint64 ref, CommitRequest request)
     {
         QPointer<Session> self(this);
         ++m_committing;
         QByteArray answer;
         try {
-            const CommitRequest request = StoreWire::commitFrom(body);
             checkCaller();
             const CommitResult result = co_await m_channel.m_store.commit(m_caller, request);
             answer = StoreWire::committedFrame(ref, result, request);

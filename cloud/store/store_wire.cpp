@@ -1,5 +1,6 @@
 #include "store/store_wire.h"
 
+#include "store/cbor_heads.h"
 #include "store/document_codec.h"
 
 #include "core/data/db/document_reference.h"
@@ -44,40 +45,90 @@ QCborMap mapOf(const QCborValue& value, const char* what)
     return value.toMap();
 }
 
+// One field's value as a message holds it: of the types the wire's fields have, else `Other`.
+// Taken from a tree or straight from the bytes, and judged the same way either way.
+struct Field
+{
+    enum class Type { Missing, Text, Bytes, Integer, Bool, Other };
+    Type type = Type::Missing;
+    QString text;
+    QByteArray bytes;
+    qint64 integer = 0;
+    bool boolean = false;
+};
+
+Field fieldOf(const QCborValue& value)
+{
+    Field field;
+    if (value.isUndefined())
+        return field;
+    field.type = Field::Type::Other;
+    if (value.isString()) {
+        field.type = Field::Type::Text;
+        field.text = value.toString();
+    } else if (value.isByteArray()) {
+        field.type = Field::Type::Bytes;
+        field.bytes = value.toByteArray();
+    } else if (value.isInteger()) {
+        field.type = Field::Type::Integer;
+        field.integer = value.toInteger();
+    } else if (value.isBool()) {
+        field.type = Field::Type::Bool;
+        field.boolean = value.toBool();
+    }
+    return field;
+}
+
+QString textOf(const Field& field, const char* key)
+{
+    if (field.type != Field::Type::Text)
+        malformed(QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key)));
+    return field.text;
+}
+
+qint64 integerOf(const Field& field, const char* key, std::optional<qint64> fallback = std::nullopt)
+{
+    if (field.type == Field::Type::Missing && fallback)
+        return *fallback;
+    if (field.type != Field::Type::Integer)
+        malformed(QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(key)));
+    return field.integer;
+}
+
+bool boolOf(const Field& field, const char* key)
+{
+    if (field.type == Field::Type::Missing)
+        return false;
+    if (field.type != Field::Type::Bool)
+        malformed(QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(key)));
+    return field.boolean;
+}
+
+QByteArray bytesOf(const Field& field, const char* key)
+{
+    if (field.type != Field::Type::Bytes)
+        malformed(QStringLiteral("\"%1\" is not bytes").arg(QLatin1String(key)));
+    return field.bytes;
+}
+
 QString textOf(const QCborMap& map, const char* key)
 {
-    const QCborValue value = map.value(QLatin1String(key));
-    if (!value.isString())
-        malformed(QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key)));
-    return value.toString();
-}
-
-qint64 integerOf(const QCborMap& map, const char* key, std::optional<qint64> fallback = std::nullopt)
-{
-    const QCborValue value = map.value(QLatin1String(key));
-    if (value.isUndefined() && fallback)
-        return *fallback;
-    if (!value.isInteger())
-        malformed(QStringLiteral("\"%1\" is not an integer").arg(QLatin1String(key)));
-    return value.toInteger();
-}
-
-bool boolOf(const QCborMap& map, const char* key)
-{
-    const QCborValue value = map.value(QLatin1String(key));
-    if (value.isUndefined())
-        return false;
-    if (!value.isBool())
-        malformed(QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(key)));
-    return value.toBool();
+    return textOf(fieldOf(map.value(QLatin1String(key))), key);
 }
 
 QByteArray bytesOf(const QCborMap& map, const char* key)
 {
-    const QCborValue value = map.value(QLatin1String(key));
-    if (!value.isByteArray())
-        malformed(QStringLiteral("\"%1\" is not bytes").arg(QLatin1String(key)));
-    return value.toByteArray();
+    return bytesOf(fieldOf(map.value(QLatin1String(key))), key);
+}
+
+qint64 integerOf(const QCborMap& map, const char* key, std::optional<qint64> fallback = std::nullopt)
+{
+    return integerOf(fieldOf(map.value(QLatin1String(key))), key, fallback);
+}
+
+bool boolOf(const QCborMap& map, const char* key)
+{
+    return boolOf(fieldOf(map.value(QLatin1String(key))), key);
 }
 
 QCborArray arrayOf(const QCborMap& map, const char* key)
@@ -108,6 +159,167 @@ QVariantMap requestData(const QByteArray& bytes, const QString& path, bool withT
         malformed(error.message());
     }
 }
+
+// A message read straight from its bytes, for those that carry a batch: its documents are
+// taken once each, without a tree in between. Fields are read by key as a tree finds them.
+class WireReader : CborHeads
+{
+public:
+    explicit WireReader(QByteArrayView bytes) : CborHeads(bytes) {}
+
+    // Runs `read` on the reader; what is wrong with the bytes is the caller's mistake.
+    template <typename Read>
+    static auto from(QByteArrayView bytes, Read read)
+    {
+        WireReader reader(bytes);
+        try {
+            return read(reader);
+        } catch (const Malformed& wrong) {
+            malformed(QStringLiteral("not CBOR (%1)").arg(wrong.reason));
+        }
+    }
+
+    bool atEnd() const { return m_at == m_end; }
+
+    // The value here, passed over, as its bytes.
+    QByteArrayView value()
+    {
+        const uchar* start = m_at;
+        skip(m_depth);
+        return QByteArrayView(start, m_at - start);
+    }
+
+    Field field()
+    {
+        Field field;
+        field.type = Field::Type::Other;
+        const Head value = head();
+        switch (value.major) {
+        case 0:
+        case 1:
+            // As a tree reads them: an integer beyond a qint64 is not one.
+            if (value.argument <= quint64(std::numeric_limits<qint64>::max())) {
+                field.type = Field::Type::Integer;
+                field.integer = value.major == 0 ? qint64(value.argument) : -1 - qint64(value.argument);
+            }
+            return field;
+        case 2:
+            field.type = Field::Type::Bytes;
+            field.bytes = stringOf(value);
+            return field;
+        case 3:
+            field.type = Field::Type::Text;
+            field.text = text(value);
+            return field;
+        case 7:
+            if (value.info == 20 || value.info == 21) {
+                field.type = Field::Type::Bool;
+                field.boolean = value.info == 21;
+            } else if (value.info == 23) {
+                field.type = Field::Type::Missing;   // undefined, as a tree gives a missing key
+            }
+            return field;
+        default:
+            skipAfter(value, m_depth);
+            return field;
+        }
+    }
+
+    // Calls `take(key)` for each entry of the map here whose key is a text (its UTF-8), with the
+    // reader at its value, which `take` reads whole; the other entries are passed over.
+    template <typename Take>
+    void entries(const char* what, Take take)
+    {
+        if (atEnd())
+            malformed(QString::fromLatin1(what) + QStringLiteral(" is not a map"));
+        const Head map = head();
+        if (map.major != 5)
+            malformed(QString::fromLatin1(what) + QStringLiteral(" is not a map"));
+        within([&] {
+            for (quint64 n = 0; map.indefinite ? !atBreak() : n < map.argument; ++n) {
+                if (peekMajor() != 3) {
+                    skip(m_depth);
+                    skip(m_depth);
+                    continue;
+                }
+                const QByteArray key = stringOf(head());
+                if (!QByteArrayView(key).isValidUtf8())
+                    throw notUtf8();
+                take(QByteArrayView(key));
+            }
+        });
+    }
+
+    // Calls `take()` for each element of the list here, the value of `key`; none when it is
+    // missing.
+    template <typename Take>
+    void elements(const char* key, Take take)
+    {
+        if (!atEnd() && *m_at == 0xf7) {
+            ++m_at;
+            return;
+        }
+        const Head list = head();
+        if (list.major != 4)
+            malformed(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+        within([&] {
+            for (quint64 n = 0; list.indefinite ? !atBreak() : n < list.argument; ++n)
+                take();
+        });
+    }
+
+    void pass() { skip(m_depth); }
+
+    // The text under "op" in the map here, the entries before it passed over and those after it
+    // left unread; empty when there is none.
+    QString op()
+    {
+        const Head map = head();
+        if (map.major != 5)
+            return {};
+        for (quint64 n = 0; map.indefinite ? !atBreak() : n < map.argument; ++n) {
+            bool wanted = false;
+            if (peekMajor() == 3)
+                wanted = stringOf(head()) == "op";
+            else
+                skip(m_depth + 1);
+            if (wanted)
+                return peekMajor() == 3 ? text(head()) : QString();
+            skip(m_depth + 1);
+        }
+        return {};
+    }
+
+private:
+    template <typename Read>
+    void within(Read read)
+    {
+        if (++m_depth > deepest)
+            throw tooDeep();
+        read();
+        --m_depth;
+    }
+
+    // A string's bytes, whole or in chunks, in bytes of their own.
+    QByteArray stringOf(const Head& found)
+    {
+        if (!found.indefinite)
+            return QByteArray(reinterpret_cast<const char*>(take(found.argument)), qsizetype(found.argument));
+        QByteArray joined;
+        chunks(found, [&](QByteArrayView chunk) { joined.append(chunk); });
+        return joined;
+    }
+
+    QString text(const Head& found)
+    {
+        const QByteArray utf8 = stringOf(found);
+        if (!QByteArrayView(utf8).isValidUtf8())
+            throw notUtf8();
+        return QString::fromUtf8(utf8);
+    }
+
+    qsizetype m_depth = 0;
+};
 
 QByteArray valueBytes(const QVariant& value)
 {
@@ -236,6 +448,108 @@ QByteArray commitAnswerFrame(qint64 ref, const char* key, const QCborMap& value)
     return bytes;
 }
 
+// A commit's result with its changes, written straight into bytes; a change to a document that
+// is exactly the one the request sent for its last write on that path goes without its data.
+void writeCommitResult(QCborStreamWriter& writer, const CommitResult& result, const CommitRequest& request)
+{
+    const QHash<QString, QByteArray> sent = sentDocuments(request);
+    writer.startMap(4);
+    writer.append(QLatin1StringView("sequence"));
+    writer.append(result.sequence);
+    writer.append(QLatin1StringView("commitTime"));
+    writer.append(result.commitTime.microsecondsSinceEpoch());
+    writer.append(QLatin1StringView("alreadyApplied"));
+    writer.append(result.alreadyApplied);
+    writer.append(QLatin1StringView("changes"));
+    writer.startArray(quint64(result.changes.size()));
+    for (const StoreChange& one : result.changes) {
+        const auto given = sent.constFind(one.path);
+        const bool asSent = one.data && given != sent.constEnd() && *given == *one.data;
+        writer.startMap(asSent || one.data ? 3 : 2);
+        writer.append(QLatin1StringView("path"));
+        writer.append(one.path);
+        writer.append(QLatin1StringView("version"));
+        writer.append(one.version);
+        if (asSent) {
+            writer.append(QLatin1StringView("asSent"));
+            writer.append(true);
+        } else if (one.data) {
+            writer.append(QLatin1StringView("data"));
+            writer.append(*one.data);
+        }
+        writer.endMap();
+    }
+    writer.endArray();
+    writer.endMap();
+}
+
+StoreChange changeOf(const Field& path, const Field& version, const Field& data)
+{
+    StoreChange change;
+    change.path = textOf(path, "path");
+    checkPath(change.path, true);
+    change.version = integerOf(version, "version");
+    if (data.type != Field::Type::Missing) {
+        change.data = bytesOf(data, "data");
+        // Kept as it came, once it reads as a document.
+        DocumentCodec::check(*change.data, change.path);
+    }
+    return change;
+}
+
+// One write of a commit, judged once its map is read: a delete reads no data.
+void addWrite(CommitRequest& request, const Field& kindField, const Field& pathField, const Field& dataField,
+              const Field& mergeField, const Field& documentField)
+{
+    const QString kind = textOf(kindField, "kind");
+    const QString path = textOf(pathField, "path");
+    checkPath(path, true);
+    if (kind == QLatin1String("delete")) {
+        request.writes.append(WriteOperation::remove(path));
+        return;
+    }
+    const QByteArray data = bytesOf(dataField, "data");
+    checkSize(path, data.size());
+    const bool merge = boolOf(mergeField, "merge");
+    // The whole document, stored as it came once it reads as one.
+    const bool document = boolOf(documentField, "document");
+    if (document && (kind != QLatin1String("set") || merge))
+        malformed(QStringLiteral("only a whole set sends its document"));
+    if (document) {
+        // Its fields are read where a rule needs them; here only its shape.
+        try {
+            DocumentCodec::check(data, path);
+        } catch (const DatabaseError& error) {
+            malformed(error.message());
+        }
+        request.documents.resize(request.writes.size());
+        request.documents.append(data);
+        request.writes.append(WriteOperation::set(path, {}, {}));
+        return;
+    }
+    const QVariantMap decoded = requestData(data, path, true);
+    if (kind == QLatin1String("set"))
+        request.writes.append(WriteOperation::set(path, decoded, {merge}));
+    else if (kind == QLatin1String("update"))
+        request.writes.append(WriteOperation::update(path, decoded));
+    else
+        malformed(QStringLiteral("unknown write kind \"%1\"").arg(kind.left(40)));
+}
+
+// The named fields of the map at the reader into `fields` (left missing where it has none).
+void readFields(WireReader& reader, const char* what, std::initializer_list<std::pair<const char*, Field*>> fields)
+{
+    reader.entries(what, [&](QByteArrayView key) {
+        for (const auto& [name, field] : fields) {
+            if (key == QByteArrayView(name)) {
+                *field = reader.field();
+                return;
+            }
+        }
+        reader.pass();
+    });
+}
+
 }  // namespace
 
 QString codeOf(DatabaseError::Kind kind)
@@ -311,16 +625,8 @@ QCborMap change(const StoreChange& change)
 StoreChange changeFrom(const QCborValue& value)
 {
     const QCborMap map = mapOf(value, "a change");
-    StoreChange change;
-    change.path = textOf(map, "path");
-    checkPath(change.path, true);
-    change.version = integerOf(map, "version");
-    if (map.contains(QStringLiteral("data"))) {
-        change.data = bytesOf(map, "data");
-        // Kept as it came, once it reads as a document.
-        DocumentCodec::check(*change.data, change.path);
-    }
-    return change;
+    return changeOf(fieldOf(map.value(QStringLiteral("path"))), fieldOf(map.value(QStringLiteral("version"))),
+                    fieldOf(map.value(QStringLiteral("data"))));
 }
 
 QCborMap query(const QuerySpec& spec)
@@ -417,9 +723,15 @@ QByteArray commitMessage(const CommitRequest& request)
     return bytes;
 }
 
-QByteArray commitFrame(qint64 ref, const CommitRequest& request)
+QByteArray commitFrame(qint64 ref, const CommitRequest& request, QByteArray room)
 {
-    QByteArray bytes;
+    // Room for the documents and what goes round them, so that the bytes do not move as they fill.
+    qsizetype size = 64 + request.id.size();
+    for (qsizetype i = 0; i < request.writes.size(); ++i)
+        size += 48 + request.writes.at(i).path.size() + (i < request.documents.size() ? request.documents.at(i).size() : 0);
+    QByteArray bytes = std::move(room);
+    bytes.resize(0);
+    bytes.reserve(size);
     QCborStreamWriter writer(&bytes);
     startCommitFrame(writer, ref, "commit");
     writeCommit(writer, request);
@@ -427,79 +739,55 @@ QByteArray commitFrame(qint64 ref, const CommitRequest& request)
     return bytes;
 }
 
-CommitRequest commitFrom(const QCborValue& value)
+CommitRequest commitFrom(QByteArrayView bytes)
 {
-    const QCborMap map = mapOf(value, "a commit");
-    CommitRequest request;
-    if (map.contains(QStringLiteral("id")))
-        request.id = textOf(map, "id");
-    for (const QCborValue& item : arrayOf(map, "writes")) {
-        const QCborMap write = mapOf(item, "a write");
-        const QString kind = textOf(write, "kind");
-        const QString path = textOf(write, "path");
-        checkPath(path, true);
-        if (kind == QLatin1String("delete")) {
-            request.writes.append(WriteOperation::remove(path));
-            continue;
-        }
-        const QByteArray data = bytesOf(write, "data");
-        checkSize(path, data.size());
-        const bool merge = boolOf(write, "merge");
-        // The whole document, stored as it came once it reads as one.
-        const bool document = boolOf(write, "document");
-        if (document && (kind != QLatin1String("set") || merge))
-            malformed(QStringLiteral("only a whole set sends its document"));
-        if (document) {
-            // Its fields are read where a rule needs them; here only its shape.
-            try {
-                DocumentCodec::check(data, path);
-            } catch (const DatabaseError& error) {
-                malformed(error.message());
+    return WireReader::from(bytes, [](WireReader& reader) {
+        CommitRequest request;
+        reader.entries("a commit", [&](QByteArrayView key) {
+            if (key == QByteArrayView("id")) {
+                request.id = textOf(reader.field(), "id");
+            } else if (key == QByteArrayView("writes")) {
+                reader.elements("writes", [&] {
+                    Field kind, path, data, merge, document;
+                    readFields(reader, "a write",
+                               {{"kind", &kind}, {"path", &path}, {"data", &data}, {"merge", &merge}, {"document", &document}});
+                    addWrite(request, kind, path, data, merge, document);
+                });
+            } else if (key == QByteArrayView("preconditions")) {
+                reader.elements("preconditions", [&] {
+                    Field path, version;
+                    readFields(reader, "a precondition", {{"path", &path}, {"version", &version}});
+                    const QString checked = textOf(path, "path");
+                    checkPath(checked, true);
+                    request.preconditions.append({checked, integerOf(version, "version")});
+                });
+            } else {
+                reader.pass();
             }
-            request.documents.resize(request.writes.size());
-            request.documents.append(data);
-            request.writes.append(WriteOperation::set(path, {}, {}));
-            continue;
-        }
-        const QVariantMap decoded = requestData(data, path, true);
-        if (kind == QLatin1String("set"))
-            request.writes.append(WriteOperation::set(path, decoded, {merge}));
-        else if (kind == QLatin1String("update"))
-            request.writes.append(WriteOperation::update(path, decoded));
-        else
-            malformed(QStringLiteral("unknown write kind \"%1\"").arg(kind.left(40)));
-    }
-    for (const QCborValue& item : arrayOf(map, "preconditions")) {
-        const QCborMap precondition = mapOf(item, "a precondition");
-        const QString path = textOf(precondition, "path");
-        checkPath(path, true);
-        request.preconditions.append({path, integerOf(precondition, "version")});
-    }
-    return request;
+        });
+        return request;
+    });
 }
 
-QCborMap commitResult(const CommitResult& result, const CommitRequest& request)
+QByteArray commitAnswer(const CommitResult& result, const CommitRequest& request)
 {
-    const QHash<QString, QByteArray> sent = sentDocuments(request);
-    QCborArray changes;
-    for (const StoreChange& one : result.changes) {
-        const auto given = sent.constFind(one.path);
-        if (one.data && given != sent.constEnd() && *given == *one.data)
-            changes.append(QCborMap{{QStringLiteral("path"), one.path},
-                                    {QStringLiteral("version"), one.version},
-                                    {QStringLiteral("asSent"), true}});
-        else
-            changes.append(change(one));
-    }
-    return {{QStringLiteral("sequence"), result.sequence},
-            {QStringLiteral("commitTime"), result.commitTime.microsecondsSinceEpoch()},
-            {QStringLiteral("alreadyApplied"), result.alreadyApplied},
-            {QStringLiteral("changes"), changes}};
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writer.startMap(1);
+    writer.append(QLatin1StringView("result"));
+    writeCommitResult(writer, result, request);
+    writer.endMap();
+    return bytes;
 }
 
 QByteArray committedFrame(qint64 ref, const CommitResult& result, const CommitRequest& request)
 {
-    return commitAnswerFrame(ref, "result", commitResult(result, request));
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    startCommitFrame(writer, ref, "result");
+    writeCommitResult(writer, result, request);
+    writer.endMap();
+    return bytes;
 }
 
 QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& refusal)
@@ -507,28 +795,47 @@ QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& refusal)
     return commitAnswerFrame(ref, "error", error(refusal));
 }
 
-CommitResult commitResultFrom(const QCborValue& value, const CommitRequest& request)
+CommitResult commitResultFrom(QByteArrayView bytes, const CommitRequest& request)
 {
-    const QCborMap map = mapOf(value, "a commit result");
-    CommitResult result{integerOf(map, "sequence"), Timestamp::fromMicroseconds(integerOf(map, "commitTime")),
-                        boolOf(map, "alreadyApplied")};
     const QHash<QString, QByteArray> sent = sentDocuments(request);
-    for (const QCborValue& item : arrayOf(map, "changes")) {
-        const QCborMap entry = mapOf(item, "a change");
-        if (!boolOf(entry, "asSent")) {
-            result.changes.append(changeFrom(item));
-            continue;
-        }
-        StoreChange change;
-        change.path = textOf(entry, "path");
-        change.version = integerOf(entry, "version");
-        const auto given = sent.constFind(change.path);
-        if (given == sent.constEnd())
-            malformed(QStringLiteral("a change as sent names a document the commit did not send: ") + change.path);
-        change.data = *given;
-        result.changes.append(change);
-    }
-    return result;
+    return WireReader::from(bytes, [&sent](WireReader& reader) {
+        Field sequence, commitTime, alreadyApplied;
+        QList<StoreChange> changes;
+        reader.entries("a commit result", [&](QByteArrayView key) {
+            if (key == QByteArrayView("sequence")) {
+                sequence = reader.field();
+            } else if (key == QByteArrayView("commitTime")) {
+                commitTime = reader.field();
+            } else if (key == QByteArrayView("alreadyApplied")) {
+                alreadyApplied = reader.field();
+            } else if (key == QByteArrayView("changes")) {
+                reader.elements("changes", [&] {
+                    Field path, version, data, asSent;
+                    readFields(reader, "a change",
+                               {{"path", &path}, {"version", &version}, {"data", &data}, {"asSent", &asSent}});
+                    if (!boolOf(asSent, "asSent")) {
+                        changes.append(changeOf(path, version, data));
+                        return;
+                    }
+                    StoreChange change;
+                    change.path = textOf(path, "path");
+                    change.version = integerOf(version, "version");
+                    const auto given = sent.constFind(change.path);
+                    if (given == sent.constEnd())
+                        malformed(QStringLiteral("a change as sent names a document the commit did not send: ") +
+                                  change.path);
+                    change.data = *given;
+                    changes.append(change);
+                });
+            } else {
+                reader.pass();
+            }
+        });
+        CommitResult result{integerOf(sequence, "sequence"), Timestamp::fromMicroseconds(integerOf(commitTime, "commitTime")),
+                            boolOf(alreadyApplied, "alreadyApplied")};
+        result.changes = std::move(changes);
+        return result;
+    });
 }
 
 QCborMap messageFrom(const QByteArray& bytes)
@@ -540,6 +847,40 @@ QCborMap messageFrom(const QByteArray& bytes)
     if (reader.currentOffset() != bytes.size())
         malformed(QStringLiteral("bytes after the message"));
     return mapOf(value, "the message");
+}
+
+QHash<QString, QByteArrayView> entriesOf(const QByteArray& bytes)
+{
+    return WireReader::from(bytes, [](WireReader& reader) {
+        QHash<QString, QByteArrayView> entries;
+        reader.entries("the message", [&](QByteArrayView key) {
+            const QString name = QString::fromUtf8(key);
+            const QByteArrayView value = reader.value();
+            // The first of a repeated key, as a tree finds it.
+            if (!entries.contains(name))
+                entries.insert(name, value);
+        });
+        if (!reader.atEnd())
+            malformed(QStringLiteral("bytes after the message"));
+        return entries;
+    });
+}
+
+QString opOf(const QByteArray& message)
+{
+    WireReader reader(message);
+    try {
+        return reader.op();
+    } catch (const CborHeads::Malformed&) {
+        return {};
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
+QCborValue valueOf(QByteArrayView bytes)
+{
+    return QCborValue::fromCbor(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
 }  // namespace StoreWire

@@ -5,6 +5,7 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <QHash>
 
 // The one wire form of the served store of record (cloud/store/README.md): CBOR maps, with
 // documents, write data and query values inside as DocumentCodec bytes, so integers, reals,
@@ -42,18 +43,31 @@ ListenTarget targetFrom(const QCborValue& value);
 // The body of a commit call, `{"commit": commit}`, written straight into bytes: a batch's
 // documents are not copied into a tree first.
 QByteArray commitMessage(const CommitRequest& request);
-// The same commit as the channel's frame `{"op": "commit", "ref": ref, "commit": commit}`.
-QByteArray commitFrame(qint64 ref, const CommitRequest& request);
-CommitRequest commitFrom(const QCborValue& value);
-// With the commit's changes; a change to a document that is exactly the one the request sent
-// for its last write on that path goes without its data, which the reader takes from `request`.
-QCborMap commitResult(const CommitResult& result, const CommitRequest& request);
+// The same commit as the channel's frame `{"op": "commit", "ref": ref, "commit": commit}`,
+// written in `room`'s memory when it has enough (its bytes replaced).
+QByteArray commitFrame(qint64 ref, const CommitRequest& request, QByteArray room = {});
+// A commit read straight from its bytes (a message's "commit" entry), its documents taken as
+// they came once each is checked.
+CommitRequest commitFrom(QByteArrayView bytes);
+// The answer to a commit call, `{"result": result}`, written straight into bytes, with the
+// commit's changes; a change to a document that is exactly the one the request sent for its
+// last write on that path goes without its data, which the reader takes from `request`.
+QByteArray commitAnswer(const CommitResult& result, const CommitRequest& request);
 // The channel's answer to a commit frame: `{"op": "commit", "ref", "result"}`, or with `"error"`.
 QByteArray committedFrame(qint64 ref, const CommitResult& result, const CommitRequest& request);
 QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& error);
-CommitResult commitResultFrom(const QCborValue& value, const CommitRequest& request);
+// A commit's result read straight from its bytes (an answer's "result" entry).
+CommitResult commitResultFrom(QByteArrayView bytes, const CommitRequest& request);
 
 // One message: a CBOR map, the whole input and nothing after it.
 QCborMap messageFrom(const QByteArray& bytes);
+// The same message's entries under text keys (the first of a repeated one), each value left as
+// its bytes within `bytes`: a batch's commit or its answer is then read once, straight from the
+// bytes. With valueOf(), an entry as a tree.
+QHash<QString, QByteArrayView> entriesOf(const QByteArray& bytes);
+QCborValue valueOf(QByteArrayView bytes);
+// The message's "op", read without the rest of it; empty when it has none (or is not CBOR: the
+// whole read then says what is wrong with it).
+QString opOf(const QByteArray& message);
 
 }  // namespace StoreWire

@@ -19,6 +19,10 @@ constexpr std::chrono::milliseconds longestReopenDelay{30000};
 constexpr std::chrono::milliseconds channelTokenCheck{60000};
 // A follow the store was too busy to open is asked for again after this.
 constexpr std::chrono::milliseconds busyFollowRetry{500};
+// The frames a message goes in: as long as the socket's own write chunks.
+constexpr quint64 outgoingFrameBytes = 16 * 1024;
+// A batch of a few thousand documents fits the room commit frames are written in.
+constexpr qsizetype frameRoomLimit = 4 * 1024 * 1024;
 
 DatabaseError unreachable(const QUrl& origin, const QString& why)
 {
@@ -146,24 +150,27 @@ QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
         throw unreachable(origin, QStringLiteral("the link was closed"));
     const qint64 ref = ++m_nextCommit;
     auto pending = std::make_shared<PendingCommit>();
+    pending->ref = ref;
+    pending->request = request;
     pending->token = token;
-    pending->frame = StoreWire::commitFrame(ref, request);
+    QByteArray frame = frameOf(*pending);
     // The store would close a channel that carried it.
-    if (pending->frame.size() > StoreWire::messageLimitBytes)
+    if (frame.size() > StoreWire::messageLimitBytes)
         throw DatabaseError::argument(QStringLiteral("The commit is %1 bytes, over the limit of %2 bytes.")
-                                          .arg(pending->frame.size())
+                                          .arg(frame.size())
                                           .arg(StoreWire::messageLimitBytes));
     m_commits.emplace(ref, pending);
     if (m_channelOpen)
-        sendCommit(*pending);
+        sendCommit(*pending, frame);
     else if (!m_opening)
         openChannel();
+    keepRoom(std::move(frame));
     // Fails as Unavailable when the channel closes first.
     co_await pending->answered.wait();
-    const QCborValue refusal = pending->answer.value(QStringLiteral("error"));
-    if (!refusal.isUndefined())
-        throw StoreWire::errorFrom(refusal);
-    CommitResult result = StoreWire::commitResultFrom(pending->answer.value(QStringLiteral("result")), request);
+    const QHash<QString, QByteArrayView> answer = StoreWire::entriesOf(pending->answer);
+    if (answer.contains(QStringLiteral("error")))
+        throw StoreWire::errorFrom(StoreWire::valueOf(answer.value(QStringLiteral("error"))));
+    CommitResult result = StoreWire::commitResultFrom(answer.value(QStringLiteral("result")), request);
     // As a store in the same program tells its listeners just before it answers: the client
     // then has its documents' new versions without asking for them one by one.
     if (alive.lock() && !result.changes.isEmpty())
@@ -171,13 +178,25 @@ QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
     co_return result;
 }
 
-void NetworkStoreLink::sendCommit(const PendingCommit& commit)
+QByteArray NetworkStoreLink::frameOf(const PendingCommit& commit)
+{
+    return StoreWire::commitFrame(commit.ref, commit.request, std::exchange(m_frameRoom, {}));
+}
+
+void NetworkStoreLink::keepRoom(QByteArray frame)
+{
+    // The room of a rare commit far larger than a batch is let go.
+    if (frame.capacity() <= frameRoomLimit)
+        m_frameRoom = std::move(frame);
+}
+
+void NetworkStoreLink::sendCommit(const PendingCommit& commit, const QByteArray& frame)
 {
     adoptChannelToken(commit.token);
     // Signed out since: the channel closes, and the commit fails with it.
     if (!m_channelOpen || m_channelToken != commit.token)
         return;
-    m_socket->sendBinaryMessage(commit.frame);
+    m_socket->sendBinaryMessage(frame);
     // Now, not when the event loop next turns: the store starts on it while this thread works on.
     m_socket->flush();
 }
@@ -244,6 +263,9 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         m_channelSetUp(*m_socket, url);
     m_socket->setMaxAllowedIncomingFrameSize(64 * 1024 * 1024);
     m_socket->setMaxAllowedIncomingMessageSize(64 * 1024 * 1024);
+    // A batch's commit goes in frames the size of the socket's own write chunks, which it
+    // takes again and again, rather than in one chunk of fresh memory as long as the message.
+    m_socket->setOutgoingFrameSize(outgoingFrameBytes);
     connect(m_socket.get(), &QWebSocket::connected, this, [this] {
         m_opening = false;
         m_channelOpen = true;
@@ -252,8 +274,11 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         for (const auto& [id, follow] : m_follows)
             sendListen(id, follow);
         const auto commits = m_commits;
-        for (const auto& [ref, commit] : commits)
-            sendCommit(*commit);
+        for (const auto& [ref, commit] : commits) {
+            QByteArray frame = frameOf(*commit);
+            sendCommit(*commit, frame);
+            keepRoom(std::move(frame));
+        }
         scheduleTokenCheck();
         emit channelOpenChanged(true);
     });
@@ -401,6 +426,18 @@ void NetworkStoreLink::onFrame(const QByteArray& bytes)
 {
     QCborMap frame;
     try {
+        // A commit's answer is read by its commit, straight from the bytes.
+        if (StoreWire::opOf(bytes) == QLatin1String("commit")) {
+            const QHash<QString, QByteArrayView> entries = StoreWire::entriesOf(bytes);
+            const auto answered = m_commits.find(StoreWire::valueOf(entries.value(QStringLiteral("ref"))).toInteger());
+            if (answered == m_commits.end())
+                return;
+            const std::shared_ptr<PendingCommit> commit = answered->second;
+            m_commits.erase(answered);
+            commit->answer = bytes;
+            commit->answered.finish();
+            return;
+        }
         frame = StoreWire::messageFrom(bytes);
     } catch (const DatabaseError& error) {
         qWarning().noquote() << "☁️ The store of record sent an unreadable frame:" << error.message();
@@ -408,16 +445,6 @@ void NetworkStoreLink::onFrame(const QByteArray& bytes)
     }
     const QString op = frame.value(QStringLiteral("op")).toString();
     const quint64 id = quint64(frame.value(QStringLiteral("id")).toInteger());
-    if (op == QLatin1String("commit")) {
-        const auto answered = m_commits.find(frame.value(QStringLiteral("ref")).toInteger());
-        if (answered == m_commits.end())
-            return;
-        const std::shared_ptr<PendingCommit> commit = answered->second;
-        m_commits.erase(answered);
-        commit->answer = std::move(frame);
-        commit->answered.finish();
-        return;
-    }
     if (op == QLatin1String("error")) {
         qWarning().noquote() << "☁️ The store of record refused a frame:"
                              << StoreWire::errorFrom(frame.value(QStringLiteral("error"))).message();

@@ -69,12 +69,13 @@ private:
         qint64 resume = 0;
         std::unique_ptr<ClockAlarm> retry;
     };
-    // A commit frame waiting for the channel, or for its answer.
+    // A commit waiting for the channel, or for its answer.
     struct PendingCommit
     {
-        QByteArray frame;
+        qint64 ref = 0;
+        CommitRequest request;
         std::optional<QString> token;   // whom it is sent for
-        QCborMap answer;
+        QByteArray answer;              // the answer frame, read by the commit
         Completion answered;
     };
 
@@ -90,7 +91,10 @@ private:
     // The store ended the follow as too busy: it is sent again shortly.
     void retryFollow(quint64 id, Follow& follow);
     // On the open channel, for the caller it was made for.
-    void sendCommit(const PendingCommit& commit);
+    // Its frame written in the link's room, and the room kept again once it is sent.
+    QByteArray frameOf(const PendingCommit& commit);
+    void keepRoom(QByteArray frame);
+    void sendCommit(const PendingCommit& commit, const QByteArray& frame);
     void sendFrame(const QCborMap& frame);
     void onFrame(const QByteArray& frame);
     void onChannelClosed();
@@ -104,6 +108,8 @@ private:
     std::map<quint64, Follow> m_follows;
     quint64 m_nextFollow = 0;
     std::map<qint64, std::shared_ptr<PendingCommit>> m_commits;
+    // Where commit frames are written, one at a time: a batch's frame takes no fresh memory.
+    QByteArray m_frameRoom;
     qint64 m_nextCommit = 0;
     std::unique_ptr<QWebSocket> m_socket;
     ChannelSetUp m_channelSetUp;

@@ -309,6 +309,87 @@ private slots:
         QCOMPARE(ownDocuments().size(), before.size());
     }
 
+    // A commit is read straight from its bytes: any form of CBOR a writer may choose reads as
+    // the same commit, and what is not CBOR is refused as a tree refuses it.
+    void commitsReadInEveryFormOfCbor_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        const auto head = [](int major, qsizetype argument) {
+            QByteArray out;
+            if (argument < 24) {
+                out += char((major << 5) | argument);
+            } else {
+                out += char((major << 5) | 25);
+                out += char(argument >> 8);
+                out += char(argument & 0xff);
+            }
+            return out;
+        };
+        const auto text = [&](const QByteArray& utf8) { return head(3, utf8.size()) + utf8; };
+        // A string of unknown length, in two chunks.
+        const auto chunked = [&](int major, const QByteArray& bytes) {
+            const qsizetype half = bytes.size() / 2;
+            return QByteArray(1, char((major << 5) | 31)) + head(major, half) + bytes.left(half) +
+                   head(major, bytes.size() - half) + bytes.mid(half) + QByteArray(1, char(0xff));
+        };
+        const QByteArray document = DocumentCodec::encode({{"price", qint64(9)}});
+        const QByteArray end(1, char(0xff));
+        const QByteArray yes(1, char(0xf5));
+        const QByteArray zero(1, '\0');
+
+        const QByteArray unknownLengths = "products/unknownLengths";
+        QTest::newRow("maps and lists of unknown length")
+            << QByteArray("\xbf") + text("commit") + "\xbf" + text("writes") + "\x9f" + "\xbf" + text("kind") +
+                   text("set") + text("path") + text("users/ownerA/" + unknownLengths) + text("data") +
+                   head(2, document.size()) + document + text("document") + yes + end + end + end + end
+            << QString::fromLatin1("users/ownerA/" + unknownLengths) << 200;
+
+        const QByteArray chunks = "products/chunks";
+        QTest::newRow("keys in another order, a key it does not know, strings in chunks")
+            << head(5, 1) + text("commit") + head(5, 3) + text("note") + head(4, 2) + "\xc1\x05" + head(5, 1) +
+                   text("x") + head(4, 1) + "\x01" + text("preconditions") + head(4, 1) + head(5, 2) +
+                   text("version") + zero + text("path") + text("users/ownerA/" + chunks) + text("writes") +
+                   head(4, 1) + head(5, 4) + text("document") + yes + text("data") + chunked(2, document) +
+                   text("path") + chunked(3, "users/ownerA/" + chunks) + text("kind") + text("set")
+            << QString::fromLatin1("users/ownerA/" + chunks) << 200;
+
+        const QByteArray write = head(5, 3) + text("kind") + text("set") + text("path") +
+                                 text("users/ownerA/products/refused") + text("data") + head(2, document.size()) + document;
+        const QByteArray commit = head(5, 1) + text("commit") + head(5, 1) + text("writes") + head(4, 1);
+        QTest::newRow("cut short") << commit + write.left(write.size() - 3)
+                                   << QStringLiteral("users/ownerA/products/refused") << 400;
+        QTest::newRow("a key that is not UTF-8")
+            << commit + head(5, 4) + head(3, 2) + "\xff\xfe" + text("x") + write.mid(1)
+            << QStringLiteral("users/ownerA/products/refused") << 400;
+        QTest::newRow("bytes after the message") << commit + write + zero << QStringLiteral("users/ownerA/products/refused")
+                                                 << 400;
+    }
+
+    void commitsReadInEveryFormOfCbor()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const HttpResponse response = post("commit", body);
+        QVERIFY2(response.status == status, response.body.constData());
+        const std::optional<StoredDocument> stored = awaitTask(m_served->cloud().store()->getDocument(path));
+        if (status != 200) {
+            QVERIFY(!stored);
+            QVERIFY(cborOf(response.body).value(QStringLiteral("error")).toMap().value(QStringLiteral("message")).toString()
+                        .startsWith(QStringLiteral("Malformed request")));
+            return;
+        }
+        QVERIFY(stored);
+        QCOMPARE(stored->data, (QVariantMap{{"price", qint64(9)}}));
+        const QCborMap change = cborOf(response.body)
+                                    .value(QStringLiteral("result")).toMap()
+                                    .value(QStringLiteral("changes")).toArray().at(0).toMap();
+        QCOMPARE(change.value(QStringLiteral("path")).toString(), path);
+        QVERIFY(change.value(QStringLiteral("asSent")).isTrue());
+    }
+
     void noTokenNoAccess()
     {
         const QByteArray body = QCborMap{{QStringLiteral("path"), QStringLiteral("users/ownerA/products/p1")}}.toCborValue().toCbor();
