@@ -28,10 +28,11 @@ public:
     }
 
 protected:
+    // Sixteen bytes, so a head comes back in two registers.
     struct Head
     {
-        quint8 major = 0;
         quint64 argument = 0;
+        quint8 major = 0;
         bool indefinite = false;
         quint8 info = 0;   // the low five bits of the first byte
     };
@@ -45,7 +46,7 @@ protected:
         return Malformed{QStringLiteral("unexpected value of CBOR type %1").arg(int(QCborStreamReader::SimpleType))};
     }
 
-    quint8 peekMajor() const
+    Q_ALWAYS_INLINE quint8 peekMajor() const
     {
         if (m_at == m_end)
             throw cutShort();
@@ -53,7 +54,7 @@ protected:
     }
 
     // The break that ends a container of unknown length, taken when it is there.
-    bool atBreak()
+    Q_ALWAYS_INLINE bool atBreak()
     {
         if (m_at == m_end)
             throw cutShort();
@@ -63,20 +64,20 @@ protected:
         return true;
     }
 
-    Head head()
+    Q_ALWAYS_INLINE Head head()
     {
         if (m_at == m_end)
             throw cutShort();
         const quint8 initial = *m_at++;
         if ((initial & 0x1f) < 24)
-            return Head{quint8(initial >> 5), quint64(initial & 0x1f), false, quint8(initial & 0x1f)};
+            return Head{quint64(initial & 0x1f), quint8(initial >> 5), false, quint8(initial & 0x1f)};
         return longHead(initial);
     }
 
     // A head whose argument follows it, or of unknown length.
-    Head longHead(quint8 initial)
+    Q_NEVER_INLINE Head longHead(quint8 initial)
     {
-        Head head{quint8(initial >> 5), quint64(initial & 0x1f), false, quint8(initial & 0x1f)};
+        Head head{quint64(initial & 0x1f), quint8(initial >> 5), false, quint8(initial & 0x1f)};
         if (head.argument == 31) {
             if (head.major < 2 || head.major > 5)
                 throw Malformed{QStringLiteral("an unexpected break or length")};
@@ -108,7 +109,7 @@ protected:
     }
 
     // The next `size` bytes, passed over.
-    const uchar* take(quint64 size)
+    Q_ALWAYS_INLINE const uchar* take(quint64 size)
     {
         if (quint64(m_end - m_at) < size)
             throw cutShort();

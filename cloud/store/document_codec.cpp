@@ -34,16 +34,50 @@ constexpr qsizetype deepest = CborHeads::deepest;
 
 using Malformed = CborHeads::Malformed;
 
+// Short runs of code units and bytes in the compiler's vectors, which it maps to the machine's.
+typedef char16_t Units8 __attribute__((vector_size(16)));
+typedef char16_t Units4 __attribute__((vector_size(8)));
+typedef char Bytes8 __attribute__((vector_size(8)));
+typedef char Bytes4 __attribute__((vector_size(4)));
+
+template <typename Vector, typename T>
+Vector load(const T* from)
+{
+    Vector vector;
+    std::memcpy(&vector, from, sizeof vector);
+    return vector;
+}
+
+template <typename T, typename Vector>
+void store(T* to, const Vector& vector)
+{
+    std::memcpy(to, &vector, sizeof vector);
+}
+
+// Whether every code unit, or byte, is below 0x80.
+template <typename Vector>
+bool ascii(const Vector& vector)
+{
+    using Element = std::remove_cvref_t<decltype(vector[0])>;
+    const Vector high = vector & Element(sizeof(Element) == 2 ? 0xff80 : 0x80);
+    if constexpr (sizeof high == 16) {
+        const auto halves = load<std::array<quint64, 2>>(&high);
+        return (halves[0] | halves[1]) == 0;
+    } else if constexpr (sizeof high == 8) {
+        return load<quint64>(&high) == 0;
+    } else {
+        return load<quint32>(&high) == 0;
+    }
+}
+
 // Writes CBOR straight into the bytes, without a QCborValue tree in between; the bytes are those
 // QCborValue::toCbor() gives for the same value, so stored rows compare equal across writers.
 class Encoder
 {
 public:
-    explicit Encoder(bool transforms) : m_transforms(transforms)
-    {
-        m_at = m_local.data();
-        m_end = m_at + m_local.size();
-    }
+    explicit Encoder(bool transforms) : m_transforms(transforms) {}
+
+    void write(const QVariantMap& document) { m_at = map(m_local.data(), document, 0); }
 
     // The bytes written, in bytes of their own length: a document held until the store takes
     // it keeps no spare room.
@@ -58,60 +92,65 @@ public:
 
     bool wroteTransform() const { return m_wroteTransform; }
 
-    void map(const QVariantMap& map, qsizetype depth)
+private:
+    // Each writer takes where to write and gives where it stopped: a cursor held in a member
+    // would be stored and loaded again around every byte, since a char may alias anything.
+
+    Q_NEVER_INLINE char* map(char* at, const QVariantMap& map, qsizetype depth)
     {
-        head(5, quint64(map.size()));
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            text(it.key());
-            value(it.value(), depth + 1);
+        at = head(at, 5, quint64(map.size()));
+        // The next entry is found before this one is written, so its node is on its way from
+        // memory while this one's name and value are.
+        const auto end = map.constEnd();
+        for (auto it = map.constBegin(); it != end;) {
+            const auto entry = it++;
+            at = text(at, entry.key());
+            at = value(at, entry.value(), depth + 1);
         }
+        return at;
     }
 
-private:
-    void value(const QVariant& value, qsizetype depth)
+    // Inlined into the loops of map() and list(), so a value that holds no others costs no
+    // call of its own.
+    Q_ALWAYS_INLINE char* value(char* at, const QVariant& value, qsizetype depth)
     {
         if (depth > deepest)
-            throw DatabaseError::argument(QStringLiteral("Cannot store values nested deeper than %1 levels.").arg(deepest));
+            tooDeep();
         // The types documents are made of, read in place; the others as Values classes them.
-        switch (value.metaType().id()) {
+        switch (value.data_ptr().typeId()) {
         case QMetaType::UnknownType:
         case QMetaType::Nullptr:
-            null();
-            return;
+            return simple(at, 0xf6);
         case QMetaType::Bool:
-            boolean(contents<bool>(value));
-            return;
+            return simple(at, contents<bool>(value) ? 0xf5 : 0xf4);
         case QMetaType::LongLong:
-            integer(contents<qint64>(value));
-            return;
+            return integer(at, contents<qint64>(value));
         case QMetaType::Double:
-            real(contents<double>(value));
-            return;
+            return real(at, contents<double>(value));
         case QMetaType::QString:
-            text(contents<QString>(value));
-            return;
+            return text(at, contents<QString>(value));
         case QMetaType::QByteArray:
-            bytes(contents<QByteArray>(value));
-            return;
+            return bytes(at, contents<QByteArray>(value));
         case QMetaType::QVariantList:
-            list(contents<QVariantList>(value), depth);
-            return;
+            return list(at, contents<QVariantList>(value), depth);
         case QMetaType::QVariantMap:
-            map(contents<QVariantMap>(value), depth);
-            return;
+            return map(at, contents<QVariantMap>(value), depth);
         default:
-            other(value, depth);
-            return;
+            return other(at, value, depth);
         }
     }
 
-    void other(const QVariant& value, qsizetype depth)
+    [[noreturn]] static void tooDeep()
+    {
+        throw DatabaseError::argument(QStringLiteral("Cannot store values nested deeper than %1 levels.").arg(deepest));
+    }
+
+    Q_NEVER_INLINE char* other(char* at, const QVariant& value, qsizetype depth)
     {
         const QMetaType type = value.metaType();
         if (type == QMetaType::fromType<Timestamp>()) {
-            head(6, quint64(timestampTag));
-            integer(contents<Timestamp>(value).microsecondsSinceEpoch());
-            return;
+            at = head(at, 6, quint64(timestampTag));
+            return integer(at, contents<Timestamp>(value).microsecondsSinceEpoch());
         }
         // Only the cloud's form is kept; one made for the demo engine is refused as any
         // value of an unknown type.
@@ -119,27 +158,23 @@ private:
             && contents<FieldTransform>(value).form == FieldTransform::Form::Cloud) {
             const FieldTransform& transform = contents<FieldTransform>(value);
             m_wroteTransform = true;
-            head(6, quint64(transformTag));
-            head(4, 2);
-            integer(qint64(transform.kind));
+            at = head(at, 6, quint64(transformTag));
+            at = head(at, 4, 2);
+            at = integer(at, qint64(transform.kind));
             const bool transforms = std::exchange(m_transforms, false);
-            this->value(transform.operand, depth + 1);
+            at = this->value(at, transform.operand, depth + 1);
             m_transforms = transforms;
-            return;
+            return at;
         }
         switch (Values::kindOf(value)) {
         case Values::Kind::Integer:
-            integer(value.toLongLong());
-            return;
+            return integer(at, value.toLongLong());
         case Values::Kind::Real:
-            real(value.toDouble());
-            return;
+            return real(at, value.toDouble());
         case Values::Kind::DateTime:
-            this->value(Values::copy(value), depth);
-            return;
+            return this->value(at, Values::copy(value), depth);
         case Values::Kind::List:
-            list(value.toList(), depth);
-            return;
+            return list(at, value.toList(), depth);
         default:
             break;
         }
@@ -147,11 +182,12 @@ private:
                                       QString::fromLatin1(type.name()) + QLatin1Char('.'));
     }
 
-    void list(const QVariantList& list, qsizetype depth)
+    Q_NEVER_INLINE char* list(char* at, const QVariantList& list, qsizetype depth)
     {
-        head(4, quint64(list.size()));
+        at = head(at, 4, quint64(list.size()));
         for (const QVariant& element : list)
-            value(element, depth + 1);
+            at = value(at, element, depth + 1);
+        return at;
     }
 
     // The value a variant holds, read in place; only for a variant of exactly that type.
@@ -161,19 +197,19 @@ private:
         return *static_cast<const T*>(value.constData());
     }
 
-    // Room for `size` more bytes at m_at: on the stack while the document fits there, then in
+    // Room for `size` more bytes at `at`: on the stack while the document fits there, then in
     // bytes that double as they fill.
-    char* room(qsizetype size)
+    Q_ALWAYS_INLINE char* room(char* at, qsizetype size)
     {
-        if (m_end - m_at < size)
-            grow(size);
-        return m_at;
+        if (m_end - at < size)
+            return grow(at, size);
+        return at;
     }
 
-    Q_NEVER_INLINE void grow(qsizetype size)
+    Q_NEVER_INLINE char* grow(char* at, qsizetype size)
     {
         const char* begin = m_heap.isNull() ? m_local.data() : m_heap.constData();
-        const qsizetype used = m_at - begin;
+        const qsizetype used = at - begin;
         const qsizetype grown = std::max<qsizetype>((m_end - begin) * 2, used + size);
         if (m_heap.isNull()) {
             m_heap = QByteArray(grown, Qt::Uninitialized);
@@ -181,13 +217,15 @@ private:
         } else {
             m_heap.resize(grown);
         }
-        m_at = m_heap.data() + used;
         m_end = m_heap.data() + m_heap.size();
+        return m_heap.data() + used;
     }
 
-    void head(quint8 major, quint64 argument)
+    Q_ALWAYS_INLINE char* head(char* at, quint8 major, quint64 argument) { return put(room(at, 9), major, argument); }
+
+    // Writes a head at `at`, which has room for nine bytes, and gives the end of it.
+    Q_ALWAYS_INLINE static char* put(char* at, quint8 major, quint64 argument)
     {
-        char* at = room(9);
         const char type = char(major << 5);
         if (argument < 24) {
             *at++ = char(type | char(argument));
@@ -207,78 +245,95 @@ private:
             qToBigEndian(argument, at);
             at += 8;
         }
-        m_at = at;
+        return at;
     }
 
-    void null()
+    // false, true or null.
+    Q_ALWAYS_INLINE char* simple(char* at, uchar value)
     {
-        *room(1) = char(0xf6);
-        ++m_at;
+        at = room(at, 1);
+        *at = char(value);
+        return at + 1;
     }
 
-    void boolean(bool value)
-    {
-        *room(1) = char(value ? 0xf5 : 0xf4);
-        ++m_at;
-    }
-
-    void integer(qint64 value)
+    Q_ALWAYS_INLINE char* integer(char* at, qint64 value)
     {
         if (value >= 0)
-            head(0, quint64(value));
-        else
-            head(1, quint64(-1 - value));
+            return head(at, 0, quint64(value));
+        return head(at, 1, quint64(-1 - value));
     }
 
-    void real(double value)
+    Q_ALWAYS_INLINE char* real(char* at, double value)
     {
-        char* at = room(9);
+        at = room(at, 9);
         *at = char(0xfb);
         qToBigEndian(std::bit_cast<quint64>(value), at + 1);
-        m_at = at + 9;
+        return at + 9;
     }
 
-    void bytes(const QByteArray& bytes)
+    char* bytes(char* at, const QByteArray& bytes)
     {
-        head(2, quint64(bytes.size()));
-        std::memcpy(room(bytes.size()), bytes.constData(), bytes.size());
-        m_at += bytes.size();
+        at = head(at, 2, quint64(bytes.size()));
+        at = room(at, bytes.size());
+        std::memcpy(at, bytes.constData(), bytes.size());
+        return at + bytes.size();
     }
 
-    void text(const QString& text)
+    Q_ALWAYS_INLINE char* text(char* at, const QString& text)
     {
-        // Field names and most values are ASCII, as long in UTF-8 as in UTF-16: written as
-        // they are, without a UTF-8 copy.
+        // Field names and most values are short and ASCII, as long in UTF-8 as in UTF-16:
+        // written as they are after a head of one byte, without a UTF-8 copy.
         const qsizetype size = text.size();
-        room(9 + size);
-        char* const start = m_at;
-        head(3, quint64(size));
-        if (narrowAscii(reinterpret_cast<const char16_t*>(text.constData()), size, m_at)) {
-            m_at += size;
-            return;
-        }
-        m_at = start;
-        const QByteArray utf8 = text.toUtf8();
-        head(3, quint64(utf8.size()));
-        std::memcpy(room(utf8.size()), utf8.constData(), utf8.size());
-        m_at += utf8.size();
+        if (size >= 24)
+            return longText(at, text);
+        at = room(at, 1 + size);
+        *at = char(0x60 | size);
+        if (narrowAscii(text.data_ptr().data(), size, at + 1))
+            return at + 1 + size;
+        return utf8(at, text);
     }
 
-    // Writes the code units as bytes while they are ASCII, four at a time; false at the first
-    // that is not. Loads and stores in the machine's order, so the lanes line up either way.
-    static bool narrowAscii(const char16_t* chars, qsizetype size, char* out)
+    Q_NEVER_INLINE char* longText(char* at, const QString& text)
     {
-        qsizetype i = 0;
-        for (; i + 4 <= size; i += 4) {
-            quint64 word;
-            std::memcpy(&word, chars + i, sizeof word);
-            if (word & 0xff80ff80ff80ff80ULL)
-                return false;
-            const auto packed = quint32((word & 0xff) | ((word >> 8) & 0xff00) | ((word >> 16) & 0xff0000) |
-                                        ((word >> 24) & 0xff000000));
-            std::memcpy(out + i, &packed, sizeof packed);
+        const qsizetype size = text.size();
+        at = room(at, 9 + size);
+        char* const chars = put(at, 3, quint64(size));
+        if (narrowAscii(text.data_ptr().data(), size, chars))
+            return chars + size;
+        return utf8(at, text);
+    }
+
+    Q_NEVER_INLINE char* utf8(char* at, const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        at = head(at, 3, quint64(utf8.size()));
+        at = room(at, utf8.size());
+        std::memcpy(at, utf8.constData(), utf8.size());
+        return at + utf8.size();
+    }
+
+    // Writes the code units as bytes, telling whether they were all ASCII (when not, the text
+    // is written again as UTF-8): eight or four at a time, the last ones overlapping those
+    // before, in the compiler's vectors.
+    Q_ALWAYS_INLINE static bool narrowAscii(const char16_t* chars, qsizetype size, char* out)
+    {
+        if (size >= 8) {
+            for (qsizetype at = 0; at < size - 8; at += 8) {
+                if (!narrowEight(chars + at, out + at))
+                    return false;
+            }
+            return narrowEight(chars + size - 8, out + size - 8);
         }
-        for (; i < size; ++i) {
+        if (size >= 4) {
+            const auto first = load<Units4>(chars);
+            const auto last = load<Units4>(chars + size - 4);
+            if (!ascii(first | last))
+                return false;
+            store(out, __builtin_convertvector(first, Bytes4));
+            store(out + size - 4, __builtin_convertvector(last, Bytes4));
+            return true;
+        }
+        for (qsizetype i = 0; i < size; ++i) {
             if (chars[i] >= 0x80)
                 return false;
             out[i] = char(chars[i]);
@@ -286,10 +341,17 @@ private:
         return true;
     }
 
+    Q_ALWAYS_INLINE static bool narrowEight(const char16_t* chars, char* out)
+    {
+        const auto units = load<Units8>(chars);
+        store(out, __builtin_convertvector(units, Bytes8));
+        return ascii(units);
+    }
+
     std::array<char, 1024> m_local;
+    char* m_at = nullptr;
+    char* m_end = m_local.data() + m_local.size();
     QByteArray m_heap;
-    char* m_at;
-    char* m_end;
     bool m_transforms;
     bool m_wroteTransform = false;
 };
@@ -304,12 +366,15 @@ public:
     {
         if (bytes.size() > longest)
             return make(bytes);
-        Entry& entry = m_entries[slot(bytes)];
-        if (entry.size != bytes.size() || std::memcmp(entry.bytes.data(), bytes.data(), bytes.size()) != 0
+        const Ends ends = endsOf(bytes);
+        Entry& entry = m_entries[slot(ends)];
+        const qsizetype middle = bytes.size() - 16;
+        if (entry.ends != ends || (middle > 0 && std::memcmp(entry.middle.data(), bytes.data() + 8, middle) != 0)
             || entry.name.isNull()) {
             entry.name = make(bytes);
-            entry.size = quint8(bytes.size());
-            std::memcpy(entry.bytes.data(), bytes.data(), bytes.size());
+            entry.ends = ends;
+            if (middle > 0)
+                std::memcpy(entry.middle.data(), bytes.data() + 8, middle);
         }
         return entry.name;
     }
@@ -318,31 +383,44 @@ private:
     static constexpr qsizetype longest = 32;
     static constexpr std::size_t kept = 512;
 
+    // The size and the first and last few bytes: all of a name up to sixteen bytes long, so
+    // only a longer one has more to compare.
+    struct Ends
+    {
+        quint64 first = 0;
+        quint64 last = 0;
+        qsizetype size = 0;
+        friend bool operator==(const Ends&, const Ends&) = default;
+    };
+
     struct Entry
     {
-        quint8 size = 0;
-        std::array<char, longest> bytes{};
+        Ends ends;
+        std::array<char, longest - 16> middle{};
         QString name;
     };
 
-    static std::size_t slot(QByteArrayView bytes)
+    static Ends endsOf(QByteArrayView bytes)
     {
-        // The first and last few bytes and the size tell names apart well enough: a clash only
-        // costs a new text.
         const auto* data = reinterpret_cast<const uchar*>(bytes.data());
         const qsizetype size = bytes.size();
-        quint64 first = 0;
-        quint64 last = 0;
+        Ends ends{0, 0, size};
         if (size >= 8) {
-            first = qFromUnaligned<quint64>(data);
-            last = qFromUnaligned<quint64>(data + size - 8);
+            ends.first = qFromUnaligned<quint64>(data);
+            ends.last = qFromUnaligned<quint64>(data + size - 8);
         } else if (size >= 4) {
-            first = qFromUnaligned<quint32>(data);
-            last = qFromUnaligned<quint32>(data + size - 4);
+            ends.first = qFromUnaligned<quint32>(data);
+            ends.last = qFromUnaligned<quint32>(data + size - 4);
         } else if (size > 0) {
-            first = data[0] | (quint64(data[size / 2]) << 8) | (quint64(data[size - 1]) << 16);
+            ends.first = data[0] | (quint64(data[size / 2]) << 8) | (quint64(data[size - 1]) << 16);
         }
-        const quint64 mixed = (first * 0x9e3779b97f4a7c15ULL) ^ ((last + quint64(size)) * 0xc2b2ae3d27d4eb4fULL);
+        return ends;
+    }
+
+    static std::size_t slot(const Ends& ends)
+    {
+        // The ends tell names apart well enough: a clash only costs a new text.
+        const quint64 mixed = (ends.first * 0x9e3779b97f4a7c15ULL) ^ ((ends.last + quint64(ends.size)) * 0xc2b2ae3d27d4eb4fULL);
         return std::size_t(mixed >> 40) % kept;
     }
 
@@ -364,7 +442,12 @@ public:
     }
 
     // The one value the bytes hold.
-    QVariant single() { return value(0); }
+    QVariant single()
+    {
+        QVariant result;
+        value(0, result);
+        return result;
+    }
 
 private:
     QVariantMap map(const Head& map, qsizetype depth)
@@ -377,13 +460,20 @@ private:
             QString name = key.indefinite ? text(key)
                            : m_names ? m_names->name(bytes(key), &Decoder::utf16)
                                      : utf16(bytes(key));
-            // A later key of the same name replaces an earlier one.
-            entries.insert_or_assign(entries.end(), std::move(name), value(depth + 1));
+            // Keys come in the map's order, so each goes in at the end, where the hint costs
+            // the fewest comparisons; a later key of the same name replaces an earlier one.
+            const std::size_t held = entries.size();
+            const auto at = entries.emplace_hint(entries.end(), std::piecewise_construct,
+                                                 std::forward_as_tuple(std::move(name)), std::tuple<>());
+            if (entries.size() == held)
+                at->second = QVariant();
+            value(depth + 1, at->second);
         }
         return QVariantMap(std::move(entries));
     }
 
-    QVariant value(qsizetype depth)
+    // Reads the next value into `into`, which holds none.
+    void value(qsizetype depth, QVariant& into)
     {
         if (depth > deepest)
             throw tooDeep();
@@ -392,57 +482,58 @@ private:
         case 0:
             // Beyond a qint64 the tree keeps a real, as QCborValue does.
             if (value.argument > quint64(std::numeric_limits<qint64>::max()))
-                return QVariant(double(value.argument));
-            return QVariant(qint64(value.argument));
+                return hold(into, double(value.argument));
+            return hold(into, qint64(value.argument));
         case 1:
             if (value.argument > quint64(std::numeric_limits<qint64>::max()))
-                return QVariant(value.argument == std::numeric_limits<quint64>::max() ? -0x1p64 : -double(value.argument + 1));
-            return QVariant(qint64(-1 - qint64(value.argument)));
+                return hold(into, value.argument == std::numeric_limits<quint64>::max() ? -0x1p64 : -double(value.argument + 1));
+            return hold(into, qint64(-1 - qint64(value.argument)));
         case 2:
-            return holding(value.indefinite ? joined<QByteArray>(value, &Decoder::byteString)
-                                            : byteString(bytes(value)));
+            return hold(into, value.indefinite ? joined<QByteArray>(value, &Decoder::byteString)
+                                               : byteString(bytes(value)));
         case 3:
-            return holding(text(value));
+            return hold(into, text(value));
         case 4: {
             QVariantList list;
             if (!value.indefinite)
                 list.reserve(qsizetype(std::min(value.argument, quint64(m_end - m_at))));
             for (quint64 n = 0; value.indefinite ? !atBreak() : n < value.argument; ++n)
-                list.emplace_back(this->value(depth + 1));
-            return holding(std::move(list));
+                this->value(depth + 1, list.emplace_back());
+            return hold(into, std::move(list));
         }
         case 5:
-            return holding(map(value, depth));
+            return hold(into, map(value, depth));
         case 6:
-            return tagged(value.argument, depth);
+            return tagged(value.argument, depth, into);
         default:
             switch (value.info) {
             case 20:
-                return QVariant(false);
+                return hold(into, false);
             case 21:
-                return QVariant(true);
+                return hold(into, true);
             case 22:
-                return QVariant();
+                return;
             case 25:
-                return QVariant(double(float(std::bit_cast<qfloat16>(quint16(value.argument)))));
+                return hold(into, double(float(std::bit_cast<qfloat16>(quint16(value.argument)))));
             case 26:
-                return QVariant(double(std::bit_cast<float>(quint32(value.argument))));
+                return hold(into, double(std::bit_cast<float>(quint32(value.argument))));
             case 27:
-                return QVariant(std::bit_cast<double>(value.argument));
+                return hold(into, std::bit_cast<double>(value.argument));
             }
             throw unexpectedSimple();
         }
     }
 
-    QVariant tagged(quint64 tag, qsizetype depth)
+    void tagged(quint64 tag, qsizetype depth, QVariant& into)
     {
         if (tag == quint64(timestampTag) && peekMajor() <= 1) {
             const Head micros = head();
             if (micros.argument <= quint64(std::numeric_limits<qint64>::max()))
-                return QVariant::fromValue(Timestamp::fromMicroseconds(
-                    micros.major == 0 ? qint64(micros.argument) : -1 - qint64(micros.argument)));
+                return hold(into, Timestamp::fromMicroseconds(micros.major == 0 ? qint64(micros.argument)
+                                                                                : -1 - qint64(micros.argument)));
         } else if (m_transforms && tag == quint64(transformTag)) {
-            return transform(depth);
+            into = transform(depth);
+            return;
         }
         throw Malformed{QStringLiteral("unknown tagged value")};
     }
@@ -456,7 +547,8 @@ private:
             const Head list = head();
             const bool transforms = std::exchange(m_transforms, false);
             for (quint64 n = 0; list.indefinite ? !atBreak() : n < list.argument; ++n) {
-                QVariant part = value(depth + 1);
+                QVariant part;
+                value(depth + 1, part);
                 // A kind written as a real counts as its whole part, as QCborValue::toInteger() has it.
                 if (parts == 0 && (part.metaType() == QMetaType::fromType<qint64>() ||
                                    part.metaType() == QMetaType::fromType<double>()))
@@ -494,8 +586,10 @@ private:
 
     static QString utf16(QByteArrayView utf8)
     {
-        if (isAscii(utf8))
-            return QString::fromLatin1(utf8);
+        // Most texts are ASCII: widened as they are read, in one pass.
+        QString text(utf8.size(), Qt::Uninitialized);
+        if (widenAscii(utf8, reinterpret_cast<char16_t*>(text.data())))
+            return text;
         if (!utf8.isValidUtf8())
             throw notUtf8();
         // A text is read as written: a leading U+FEFF is part of it, not a mark to drop.
@@ -503,19 +597,39 @@ private:
         return decoder.decode(utf8);
     }
 
-    // Eight bytes at a time.
-    static bool isAscii(QByteArrayView bytes)
+    // Writes the bytes as code units, telling whether they were all ASCII: eight or four at a
+    // time, the last ones overlapping those before, in the compiler's vectors.
+    static bool widenAscii(QByteArrayView bytes, char16_t* out)
     {
-        quint64 seen = 0;
-        qsizetype i = 0;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            quint64 word;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            seen |= word;
+        const auto* data = reinterpret_cast<const char*>(bytes.data());
+        const qsizetype size = bytes.size();
+        if (size >= 8) {
+            for (qsizetype at = 0; at < size - 8; at += 8) {
+                if (!widenEight(data + at, out + at))
+                    return false;
+            }
+            return widenEight(data + size - 8, out + size - 8);
         }
-        for (; i < bytes.size(); ++i)
-            seen |= uchar(bytes[i]);
-        return (seen & 0x8080808080808080ULL) == 0;
+        if (size >= 4) {
+            const auto first = load<Bytes4>(data);
+            const auto last = load<Bytes4>(data + size - 4);
+            store(out, __builtin_convertvector(first, Units4));
+            store(out + size - 4, __builtin_convertvector(last, Units4));
+            return ascii(first | last);
+        }
+        for (qsizetype i = 0; i < size; ++i) {
+            if (uchar(data[i]) >= 0x80)
+                return false;
+            out[i] = uchar(data[i]);
+        }
+        return true;
+    }
+
+    static bool widenEight(const char* bytes, char16_t* out)
+    {
+        const auto eight = load<Bytes8>(bytes);
+        store(out, __builtin_convertvector(eight, Units8));
+        return ascii(eight);
     }
 
     static QByteArray byteString(QByteArrayView bytes)
@@ -524,14 +638,16 @@ private:
         return bytes.isEmpty() ? QByteArray() : bytes.toByteArray();
     }
 
-    // A variant holding `value`, moved in rather than copied.
+    // Puts `value` into `into`, which holds none, moved into the variant's own room: no
+    // call through the type's table and no count of references to change.
     template <typename T>
-    static QVariant holding(T&& value)
+    static void hold(QVariant& into, T&& value)
     {
         using Type = std::remove_cvref_t<T>;
-        QVariant variant(QMetaType::fromType<Type>());
-        static_cast<Type*>(variant.data())->swap(value);
-        return variant;
+        static_assert(QVariant::Private::CanUseInternalSpace<Type>);
+        QVariant::Private& held = into.data_ptr();
+        held = QVariant::Private(QMetaType::fromType<Type>());
+        new (&held.data.data) Type(std::forward<T>(value));
     }
 
     // This thread's names; none once the thread's objects are being destroyed, when a read
@@ -692,7 +808,7 @@ QVariantMap decodeBytes(const QByteArray& bytes, const QString& path, bool trans
 QByteArray DocumentCodec::encode(const QVariantMap& document)
 {
     Encoder encoder(false);
-    encoder.map(document, 0);
+    encoder.write(document);
     return encoder.take();
 }
 
@@ -736,7 +852,7 @@ void DocumentCodec::check(const QByteArray& bytes, const QString& path)
 QByteArray DocumentCodec::encodeWriteData(const QVariantMap& data, bool* hasTransforms)
 {
     Encoder encoder(true);
-    encoder.map(data, 0);
+    encoder.write(data);
     if (hasTransforms)
         *hasTransforms = encoder.wroteTransform();
     return encoder.take();

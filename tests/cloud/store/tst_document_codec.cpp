@@ -464,15 +464,18 @@ private slots:
         for (const double x : {0.0, -0.0, 240.5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
             row("real " + QByteArray::number(x), real(x), QCborValue(x));
         row("a float", QVariant(0.25f), QCborValue(0.25));
-        for (const int size : {0, 1, 3, 4, 5, 7, 8, 9, 23, 24, 255, 256, 70000}) {
+        for (const int size : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 255, 256, 70000}) {
             const QString ascii = QString(size, QChar(u'k'));
             row("ascii text of " + QByteArray::number(size), ascii, QCborValue(ascii));
             if (size > 0) {
-                // A character beyond ASCII last, where four are read at once, and first.
+                // A character beyond ASCII last, where four or eight are read at once, first,
+                // and in the middle, where runs read at once overlap or follow each other.
                 const QString last = ascii.chopped(1) + QChar(u'é');
                 row("text of " + QByteArray::number(size) + " ending beyond ascii", last, QCborValue(last));
                 row("text of " + QByteArray::number(size) + " starting beyond ascii", QChar(u'₹') + ascii,
                     QCborValue(QChar(u'₹') + ascii));
+                const QString middle = QString(ascii).replace(size / 2, 1, QChar(u'é'));
+                row("text of " + QByteArray::number(size) + " beyond ascii in the middle", middle, QCborValue(middle));
             }
         }
         row("text of one byte beyond ascii", QStringLiteral("\u0080"), QCborValue(QStringLiteral("\u0080")));
@@ -551,6 +554,8 @@ private slots:
                 document.insert(QStringLiteral("f%1d").arg(name % 10), integerValue(k));
                 document.insert(QStringLiteral("a long field name that is kept as it is, %1").arg(name), true);
                 document.insert(QStringLiteral("नाम%1").arg(name % 50), QStringLiteral("पनीर"));
+                // Sixteen bytes and more, alike but in the middle.
+                document.insert(QStringLiteral("customer%1address").arg(name % 40), integerValue(name % 40));
             }
             documents.append(document);
         }
