@@ -213,7 +213,9 @@ std::vector<double> echoMillis(int rounds)
 void benchLatency()
 {
     constexpr int listens = 200;
-    constexpr int rounds = 200;
+    // Of 200 rounds the p99 is the second slowest, one stray pause on either side of the
+    // comparison; of 1,000 it is the tenth, and steady from run to run.
+    constexpr int rounds = 1000;
     QTemporaryDir folderA;
     QTemporaryDir folderB;
     ServedOnThread cloud;
