@@ -144,33 +144,51 @@ double writeRate(const Database& database)
     return writes / seconds(timer);
 }
 
-void benchWrites()
+double networkWriteRate()
 {
-    double network = 0;
-    {
-        QTemporaryDir folder;
-        ServedOnThread cloud;
-        NetworkClient client(cloud.served().origin(), folder.path(), cloud.idTokenFor("u1", "u1@quelmo.test"));
-        network = writeRate(client.database);
-    }
-    double inProcess = 0;
-    {
-        QTemporaryDir folder;
-        auto store = std::make_shared<DocumentStoreThread>(folder.path() + "/store.sqlite", Clock::system());
-        const Database database(CloudDatabase::open(folder.path() + "/cache.sqlite", store, Clock::system()));
-        inProcess = writeRate(database);
-    }
+    QTemporaryDir folder;
+    ServedOnThread cloud;
+    NetworkClient client(cloud.served().origin(), folder.path(), cloud.idTokenFor("u1", "u1@quelmo.test"));
+    return writeRate(client.database);
+}
+
+double inProcessWriteRate()
+{
+    QTemporaryDir folder;
+    auto store = std::make_shared<DocumentStoreThread>(folder.path() + "/store.sqlite", Clock::system());
+    const Database database(CloudDatabase::open(folder.path() + "/cache.sqlite", store, Clock::system()));
+    return writeRate(database);
+}
+
+double rawWriteRate()
+{
     QTemporaryDir folder;
     RawStore raw(folder.path() + "/raw.sqlite");
     QElapsedTimer timer;
     timer.start();
     for (int start = 0; start < 10000; start += 500)
         raw.write(start, 500);
-    const double rawRate = 10000 / seconds(timer);
-    const double ratio = network / inProcess;
-    std::printf("10,000 bill writes, batches of 500: network link %.0f writes/s   in-process link %.0f writes/s   "
-                "raw SQLite %.0f writes/s   network/in-process %.2f   target: at least 0.50, %s\n",
-                network, inProcess, rawRate, ratio, ratio >= 0.5 ? "met" : "MISSED");
+    return 10000 / seconds(timer);
+}
+
+// Each kind measured in turn, three times over, and the medians compared: a machine whose speed
+// swings between runs, and the first run's heap growing from cold, bear on all three alike.
+void benchWrites()
+{
+    constexpr int turns = 3;
+    std::vector<double> network;
+    std::vector<double> inProcess;
+    std::vector<double> raw;
+    for (int turn = 0; turn < turns; ++turn) {
+        network.push_back(networkWriteRate());
+        inProcess.push_back(inProcessWriteRate());
+        raw.push_back(rawWriteRate());
+    }
+    const double ratio = percentile(network, 0.5) / percentile(inProcess, 0.5);
+    std::printf("10,000 bill writes, batches of 500 (medians of %d turns): network link %.0f writes/s   in-process link "
+                "%.0f writes/s   raw SQLite %.0f writes/s   network/in-process %.2f   target: at least 0.50, %s\n",
+                turns, percentile(network, 0.5), percentile(inProcess, 0.5), percentile(raw, 0.5), ratio,
+                ratio >= 0.5 ? "met" : "MISSED");
 }
 
 // Echoes every binary frame on a thread of its own, as the cloud's server answers on its own.
