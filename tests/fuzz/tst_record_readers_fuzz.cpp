@@ -28,6 +28,29 @@ private slots:
         }
     }
 
+    // Each corpus entry cut short at every length and with each byte changed: the damage a
+    // reader meets most, near the forms it takes.
+    void corpusDamaged()
+    {
+        const QDir dir(testPath(FUZZ_CORPUS_DIR));
+        for (const QString& name : dir.entryList(QDir::Files)) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray whole = file.readAll().left(4096);
+            for (qsizetype length = 0; length < whole.size(); ++length)
+                LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(whole.constData()), std::size_t(length));
+            QByteArray changed = whole;
+            for (qsizetype at = 0; at < changed.size(); ++at) {
+                for (const char with : {char(0x00), char(0xff), char(0x1b), char(0x9f), char(whole.at(at) ^ 0x20)}) {
+                    changed[at] = with;
+                    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(changed.constData()),
+                                           std::size_t(changed.size()));
+                }
+                changed[at] = whole.at(at);
+            }
+        }
+    }
+
     void randomInputs()
     {
         std::mt19937_64 random(20261215);
