@@ -1,31 +1,11 @@
 #include "store/document_codec.h"
 
-#include "core/data/db/database_error.h"
+#include "fuzz_checks.h"
 
 #include <QByteArray>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
-
-namespace {
-void fail(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-template <typename Read>
-auto attempt(Read read) -> std::optional<decltype(read())>
-{
-    try {
-        return read();
-    } catch (const DatabaseError&) {
-        return std::nullopt;
-    }
-}
-}
 
 // Any bytes as a cache row, a queued write or a client of the served store may hand them over:
 // a read refuses them or gives a document that writes and reads back to the same bytes, the
@@ -34,25 +14,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString path = QStringLiteral("bills/b1");
-    const std::optional<QVariantMap> read = attempt([&] { return DocumentCodec::decode(bytes, path); });
-    const bool checked = attempt([&] { DocumentCodec::check(bytes, path); return true; }).has_value();
+    const std::optional<QVariantMap> read = fuzzAttempt([&] { return DocumentCodec::decode(bytes, path); });
+    const bool checked = fuzzAttempt([&] { DocumentCodec::check(bytes, path); return true; }).has_value();
     if (checked && !read)
-        fail("the check took what a read refuses");
-    const std::optional<QVariantMap> written = attempt([&] { return DocumentCodec::decodeWriteData(bytes, path); });
+        fuzzFail("the check took what a read refuses");
+    const std::optional<QVariantMap> written = fuzzAttempt([&] { return DocumentCodec::decodeWriteData(bytes, path); });
     if (read && !written)
-        fail("write data refused a document");
+        fuzzFail("write data refused a document");
     if (!read)
         return 0;
     const QByteArray again = DocumentCodec::encode(*read);
     if (DocumentCodec::encode(DocumentCodec::decode(again, path)) != again)
-        fail("a document read back is not the document written");
+        fuzzFail("a document read back is not the document written");
     int fields = 0;
     for (auto it = read->constBegin(); it != read->constEnd() && fields < 4; ++it, ++fields) {
-        const auto found = attempt([&] { return DocumentCodec::find(bytes, {it.key()}, path); });
+        const auto found = fuzzAttempt([&] { return DocumentCodec::find(bytes, {it.key()}, path); });
         if (!found || !*found)
-            fail("a field of the document was not found alone");
+            fuzzFail("a field of the document was not found alone");
         if (DocumentCodec::encode({{"v", **found}}) != DocumentCodec::encode({{"v", it.value()}}))
-            fail("a field read alone differs from the whole read's");
+            fuzzFail("a field read alone differs from the whole read's");
     }
     return 0;
 }

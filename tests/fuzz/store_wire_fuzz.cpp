@@ -1,32 +1,14 @@
 #include "store/document_codec.h"
 #include "store/store_wire.h"
 
-#include "core/data/db/database_error.h"
+#include "fuzz_checks.h"
 
 #include <QByteArray>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 namespace {
-void failWire(const char* what)
-{
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-template <typename Read>
-auto attemptWire(Read read) -> std::optional<decltype(read())>
-{
-    try {
-        return read();
-    } catch (const DatabaseError&) {
-        return std::nullopt;
-    }
-}
-
 // What an answer is read against: a commit that sent one bill whole.
 const CommitRequest& sentBill()
 {
@@ -44,22 +26,22 @@ const CommitRequest& sentBill()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    attemptWire([&] { return StoreWire::opOf(bytes); });
-    attemptWire([&] { return StoreWire::entriesOf(bytes).size(); });
-    attemptWire([&] { return StoreWire::commitResultFrom(bytes, sentBill()).sequence; });
-    const std::optional<CommitRequest> read = attemptWire([&] { return StoreWire::commitFrom(bytes); });
+    fuzzAttempt([&] { return StoreWire::opOf(bytes); });
+    fuzzAttempt([&] { return StoreWire::entriesOf(bytes).size(); });
+    fuzzAttempt([&] { return StoreWire::commitResultFrom(bytes, sentBill()).sequence; });
+    const std::optional<CommitRequest> read = fuzzAttempt([&] { return StoreWire::commitFrom(bytes); });
     if (!read)
         return 0;
     for (const QByteArray& document : read->documents) {
-        if (!document.isEmpty() && !attemptWire([&] { DocumentCodec::check(document, {}); return true; }))
-            failWire("a commit took a document the check refuses");
+        if (!document.isEmpty() && !fuzzAttempt([&] { DocumentCodec::check(document, {}); return true; }))
+            fuzzFail("a commit took a document the check refuses");
     }
     const QByteArray message = StoreWire::commitMessage(*read);
     const std::optional<CommitRequest> again =
-        attemptWire([&] { return StoreWire::commitFrom(StoreWire::entriesOf(message).value(QStringLiteral("commit"))); });
+        fuzzAttempt([&] { return StoreWire::commitFrom(StoreWire::entriesOf(message).value(QStringLiteral("commit"))); });
     if (!again)
-        failWire("a commit written from one read is refused");
+        fuzzFail("a commit written from one read is refused");
     if (StoreWire::commitMessage(*again) != message)
-        failWire("a commit read back is not the commit written");
+        fuzzFail("a commit read back is not the commit written");
     return 0;
 }
