@@ -271,8 +271,10 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         m_channelOpen = true;
         ++m_channelNumber;
         m_reopenDelay = firstReopenDelay;
-        for (const auto& [id, follow] : m_follows)
+        for (auto& [id, follow] : m_follows) {
+            follow.retry.reset();   // sent now: a retry due later would ask twice
             sendListen(id, follow);
+        }
         const auto commits = m_commits;
         for (const auto& [ref, commit] : commits) {
             QByteArray frame = frameOf(*commit);
