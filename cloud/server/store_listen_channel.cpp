@@ -150,12 +150,11 @@ private:
         throw DatabaseError::argument(QStringLiteral("Unknown operation: \"%1\"").arg(op.left(40)));
     }
 
-    // The client's number of a commit frame; none for another frame.
+    // The client's number of a commit frame (one whose "op" is "commit"); none when it gives none.
     static std::optional<qint64> commitRef(const QHash<QString, QByteArrayView>& entries)
     {
         const QCborValue ref = StoreWire::valueOf(entries.value(QStringLiteral("ref")));
-        if (StoreWire::valueOf(entries.value(QStringLiteral("op"))).toString() != QLatin1String("commit") ||
-            !ref.isInteger())
+        if (!ref.isInteger())
             return std::nullopt;
         return ref.toInteger();
     }

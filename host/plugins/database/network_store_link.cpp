@@ -313,16 +313,11 @@ void NetworkStoreLink::scheduleReopen()
 {
     if (m_reopenAlarm)
         return;
-    const std::weak_ptr<bool> alive = m_alive;
-    m_reopenAlarm = m_clock.callAfter(m_reopenDelay, [this, alive] {
-        if (!alive.lock())
-            return;
-        QMetaObject::invokeMethod(this, [this] {
-            m_reopenAlarm.reset();
-            m_reopenDelay = std::min(m_reopenDelay * 2, longestReopenDelay);
-            if (!m_follows.empty() && !m_opening && !m_channelOpen)
-                openChannel();
-        }, Qt::QueuedConnection);
+    m_reopenAlarm = alarmHere(m_reopenDelay, [this] {
+        m_reopenAlarm.reset();
+        m_reopenDelay = std::min(m_reopenDelay * 2, longestReopenDelay);
+        if (!m_follows.empty() && !m_opening && !m_channelOpen)
+            openChannel();
     });
 }
 
@@ -378,15 +373,10 @@ QCoro::Task<> NetworkStoreLink::checkChannelToken()
 
 void NetworkStoreLink::scheduleTokenCheck()
 {
-    const std::weak_ptr<bool> alive = m_alive;
-    m_tokenAlarm = m_clock.callAfter(channelTokenCheck, [this, alive] {
-        if (!alive.lock())
-            return;
-        QMetaObject::invokeMethod(this, [this] {
-            m_tokenAlarm.reset();
-            if (m_channelOpen)
-                checkChannelToken();
-        }, Qt::QueuedConnection);
+    m_tokenAlarm = alarmHere(channelTokenCheck, [this] {
+        m_tokenAlarm.reset();
+        if (m_channelOpen)
+            checkChannelToken();
     });
 }
 
@@ -402,19 +392,23 @@ void NetworkStoreLink::sendListen(quint64 id, const Follow& follow)
 
 void NetworkStoreLink::retryFollow(quint64 id, Follow& follow)
 {
-    const std::weak_ptr<bool> alive = m_alive;
-    follow.retry = m_clock.callAfter(busyFollowRetry, [this, alive, id] {
-        if (!alive.lock())
+    follow.retry = alarmHere(busyFollowRetry, [this, id] {
+        const auto found = m_follows.find(id);
+        if (found == m_follows.end())
             return;
-        QMetaObject::invokeMethod(this, [this, id] {
-            const auto found = m_follows.find(id);
-            if (found == m_follows.end())
-                return;
-            found->second.retry.reset();
-            // A closed channel sends every follow again as it opens.
-            if (m_channelOpen)
-                sendListen(id, found->second);
-        }, Qt::QueuedConnection);
+        found->second.retry.reset();
+        // A closed channel sends every follow again as it opens.
+        if (m_channelOpen)
+            sendListen(id, found->second);
+    });
+}
+
+std::unique_ptr<ClockAlarm> NetworkStoreLink::alarmHere(std::chrono::milliseconds delay, std::function<void()> ring)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    return m_clock.callAfter(delay, [this, alive, ring = std::move(ring)] {
+        if (alive.lock())
+            QMetaObject::invokeMethod(this, ring, Qt::QueuedConnection);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -90,10 +91,12 @@ private:
     void sendListen(quint64 id, const Follow& follow);
     // The store ended the follow as too busy: it is sent again shortly.
     void retryFollow(quint64 id, Follow& follow);
-    // On the open channel, for the caller it was made for.
+    // `ring` on this link's thread once `delay` has passed on the clock, unless the link is gone.
+    std::unique_ptr<ClockAlarm> alarmHere(std::chrono::milliseconds delay, std::function<void()> ring);
     // Its frame written in the link's room, and the room kept again once it is sent.
     QByteArray frameOf(const PendingCommit& commit);
     void keepRoom(QByteArray frame);
+    // On the open channel, for the caller it was made for.
     void sendCommit(const PendingCommit& commit, const QByteArray& frame);
     void sendFrame(const QCborMap& frame);
     void onFrame(const QByteArray& frame);
