@@ -56,17 +56,9 @@ void createInWalMode(const QString& filePath)
         throw DatabaseError(DatabaseError::Kind::Internal, QStringLiteral("Cannot write the store file ") + filePath);
 }
 
-// SQLite's own checkpoint size, in log pages; past the second figure the writer checkpoints
-// itself, so the log stays bounded when the background copy falls behind.
-constexpr int backgroundCheckpointPages = 1000;
-constexpr int writerCheckpointPages = 16000;
-
 int onLogCommitted(void* checkpointer, sqlite3* db, const char*, int pages)
 {
-    if (pages < backgroundCheckpointPages)
-        return SQLITE_OK;
-    if (pages >= writerCheckpointPages || !static_cast<WalCheckpointer*>(checkpointer)->request())
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    static_cast<WalCheckpointer*>(checkpointer)->logCommitted(db, pages);
     return SQLITE_OK;
 }
 

@@ -20,6 +20,27 @@ WalCheckpointer::~WalCheckpointer()
         m_thread.join();
 }
 
+bool CheckpointSchedule::copyAfter(int pages)
+{
+    // A log shorter than the mark has been started again.
+    if (pages < backgroundPages) {
+        m_nextCopyAt = backgroundPages;
+        return false;
+    }
+    if (pages < m_nextCopyAt)
+        return false;
+    m_nextCopyAt = pages + backgroundPages;
+    return true;
+}
+
+void WalCheckpointer::logCommitted(sqlite3* writer, int pages)
+{
+    if (!m_schedule.copyAfter(pages))
+        return;
+    if (pages >= CheckpointSchedule::writerPages || !request())
+        sqlite3_wal_checkpoint_v2(writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 bool WalCheckpointer::request()
 {
     if (m_failed)

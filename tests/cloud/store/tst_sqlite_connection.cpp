@@ -1,6 +1,7 @@
 // Store files: a new one starts in WAL mode and is made whole, an existing one is opened as it
 // is, a file that cannot be made reports why, and the log is copied back without the writer.
 #include "store/sqlite_connection.h"
+#include "store/wal_checkpointer.h"
 
 #include "core/data/db/database_error.h"
 
@@ -59,7 +60,8 @@ private slots:
     }
 
     // The writer no longer checkpoints after its commits: if the background copy did not run,
-    // every row would stay in the log and the database file would not grow.
+    // every row would stay in the log and the database file would not grow. The log passes its
+    // first mark at about a third of the rows; what is written after stays in it until the next.
     void logIsCopiedBackWhileTheWriterWaits()
     {
         QTemporaryDir folder;
@@ -73,10 +75,38 @@ private slots:
             insert->bind(1, page).run();
             insert->reset();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= qint64(rows) * page.size(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() >= qint64(rows / 4) * page.size(), 10000);
         auto count = connection.prepare("SELECT count(*) FROM items");
         QVERIFY(count->step());
         QCOMPARE(count->integer(0), qint64(rows));
+    }
+
+    // A copy beside the writes leaves the log unstarted, so its length keeps growing past the
+    // mark: asked at each of those commits, the copy (and its disk syncs) would follow every one.
+    void logIsCopiedOncePerItsGrowth_data()
+    {
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::addColumn<QList<int>>("copiedAt");
+        QTest::newRow("short log") << QList<int>{3, 500, 999} << QList<int>{};
+        QTest::newRow("each commit past the mark")
+            << QList<int>{999, 1000, 1003, 1500, 1999, 2000, 2004, 2999, 3004} << QList<int>{1000, 2000, 3004};
+        QTest::newRow("one commit far past it") << QList<int>{4500, 4600, 5499, 5500} << QList<int>{4500, 5500};
+        QTest::newRow("log started again") << QList<int>{1000, 1400, 6, 900, 1000} << QList<int>{1000, 1000};
+        QTest::newRow("past the writer's own mark")
+            << QList<int>{16000, 16001, 16999, 17000} << QList<int>{16000, 17000};
+    }
+
+    void logIsCopiedOncePerItsGrowth()
+    {
+        QFETCH(QList<int>, lengths);
+        QFETCH(QList<int>, copiedAt);
+        CheckpointSchedule schedule;
+        QList<int> copied;
+        for (int pages : lengths) {
+            if (schedule.copyAfter(pages))
+                copied.append(pages);
+        }
+        QCOMPARE(copied, copiedAt);
     }
 
     void missingFolderIsReported()
