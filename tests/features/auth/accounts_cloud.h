@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 #include <memory>
 
@@ -41,6 +42,17 @@ struct CloudAppDevice
     // This machine's web app, when a test gives the desktop one.
     LocalWebApp* webApp = nullptr;
     QString webAppHost = QStringLiteral("https://app.example.com");
+
+    // A write's answer still on its way keeps the client alive (and the refresh a refusal
+    // starts asks its link for a token and a document): it ends while the identity and the
+    // HTTP clients the link holds are here.
+    ~CloudAppDevice()
+    {
+        context.reset();
+        const std::weak_ptr<CloudDatabase> client = database;
+        database.reset();
+        QTest::qWaitFor([&] { return client.expired(); }, 5000);
+    }
 
     void start(LocalCloud& cloud, FakeClock& clock, const QString& functionsBaseUrl)
     {
