@@ -620,7 +620,7 @@ QCoro::Task<qint64> CloudDatabase::count(QuerySpec spec, Source source)
 
 // The store's versions in the cache
 
-void CloudDatabase::storeRemote(const QList<RemoteState>& states)
+void CloudDatabase::storeRemote(const QList<RemoteState>& states, bool emitNow)
 {
     if (states.isEmpty())
         return;
@@ -675,7 +675,7 @@ void CloudDatabase::storeRemote(const QList<RemoteState>& states)
         m_cache.rollback();
         throw;
     }
-    markChanged(changed);
+    markChanged(changed, emitNow);
 }
 
 CloudDatabase::QueuedWrite* CloudDatabase::onlySending(const QString& path)
@@ -747,7 +747,9 @@ void CloudDatabase::onRemoteChanges(const QList<StoreChange>& changes)
     for (const StoreChange& change : changes)
         states.append({change.path, change.data, change.version});
     try {
-        storeRemote(states);
+        // The change reaches its listeners now, not a turn of the event loop later: it is in
+        // the cache, and their channels hand the snapshots on in order anyway.
+        storeRemote(states, true);
     } catch (const DatabaseError& error) {
         qWarning("Cloud database: a change from the store could not be cached: %s", qPrintable(error.message()));
     }
@@ -1417,7 +1419,7 @@ QCoro::Task<> CloudDatabase::syncListener(quint64 id)
     emitTo(listener);
 }
 
-void CloudDatabase::markChanged(const QSet<QString>& paths)
+void CloudDatabase::markChanged(const QSet<QString>& paths, bool emitNow)
 {
     if (paths.isEmpty() || m_listeners.empty())
         return;
@@ -1425,7 +1427,10 @@ void CloudDatabase::markChanged(const QSet<QString>& paths)
     if (affected.empty())
         return;
     m_dirtyListeners.insert(affected.begin(), affected.end());
-    scheduleFlush();
+    if (emitNow)
+        flushListeners();
+    else
+        scheduleFlush();
 }
 
 void CloudDatabase::markAllListeners()

@@ -177,7 +177,8 @@ private:
     QCoro::Task<QList<StoredDocument>> fetchQuery(QuerySpec spec);
 
     // The store's versions into the cache; documents with queued writes keep showing them.
-    void storeRemote(const QList<RemoteState>& states);
+    // `emitNow`: the listeners of what changed get their snapshots before this returns.
+    void storeRemote(const QList<RemoteState>& states, bool emitNow = false);
     // `news`: documents the store told of while the answer travelled, which it may predate.
     void forgetMissingFrom(const QuerySpec& spec, const QList<StoredDocument>& fromStore, const QSet<QString>& news);
     // The store told of the document's version (a change, an answer, an acknowledgement).
@@ -218,7 +219,7 @@ private:
     template <typename T>
     SnapshotStream<T> watch(Listener listener, std::weak_ptr<StreamChannel<T>> Listener::*channelSlot);
     void removeListener(quint64 id);
-    void markChanged(const QSet<QString>& paths);
+    void markChanged(const QSet<QString>& paths, bool emitNow = false);
     void markAllListeners();
     void scheduleFlush();
     void flushListeners();
