@@ -176,6 +176,7 @@ void LocalCache::open(const QString& filePath)
     if (saved->step()) {
         m_documentBytes = saved->integer(0);
         m_lastAccess = saved->integer(1);
+        m_savedTotals = {m_documentBytes, m_lastAccess};
         saved->reset();
         return;
     }
@@ -572,8 +573,12 @@ void LocalCache::flushTouches()
 
 void LocalCache::endTransaction()
 {
-    m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
+    // A commit that changed no row (an acknowledgement, mostly) leaves the totals' page alone.
+    const std::pair<qint64, qint64> totals{m_documentBytes, m_lastAccess};
+    if (totals != m_savedTotals)
+        m_saveTotals->bind(1, m_documentBytes).bind(2, m_lastAccess).run();
     m_commit->run();
+    m_savedTotals = totals;
     m_inTransaction = false;
     m_acknowledgedDropped.clear();
 }

@@ -183,6 +183,8 @@ private:
     QHash<QString, Acknowledged> m_acknowledgedDropped;
     qint64 m_lastAccess = 0;
     qint64 m_documentBytes = 0;
+    // The totals as the file holds them; none before the first commit of a file without them.
+    std::pair<qint64, qint64> m_savedTotals{-1, -1};
     qint64 m_sizeLimit = 100 * 1024 * 1024;
     bool m_inTransaction = false;
     bool m_migrated = false;

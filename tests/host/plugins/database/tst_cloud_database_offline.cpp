@@ -109,6 +109,9 @@ private slots:
     void queuedSetWhoseRowIsGoneIsRejected();
     void aLaterBatchTakesSeveralRowsOfOneWrite();
     void aQueryReadBeforeAWriteLandedKeepsItsDocument();
+    void theFileKeepsItsTotalsAcrossAcknowledgements();
+    void aChangeShownToItsListenIsKeptInTheCache_data();
+    void aChangeShownToItsListenIsKeptInTheCache();
 
 private:
     // Lets the client find the link again and drain its queue.
@@ -1006,6 +1009,96 @@ void CloudDatabaseOfflineTest::aQueryReadBeforeAWriteLandedKeepsItsDocument()
     QVERIFY(cached.exists());
     QVERIFY(!cached.metadata().hasPendingWrites);
     QCOMPARE(awaitTask(m_db.collection("bills").get(Source::Cache)).size(), 1);
+}
+
+void CloudDatabaseOfflineTest::theFileKeepsItsTotalsAcrossAcknowledgements()
+{
+    // The totals as the file holds them, beside what its rows add up to.
+    const auto totals = [this] {
+        SqliteConnection cache(cachePath());
+        const auto select = cache.prepare("SELECT bytes, last_access, (SELECT coalesce(sum(size), 0) FROM documents),"
+                                          " (SELECT coalesce(max(access), 0) FROM documents) FROM totals");
+        QList<qint64> found;
+        if (select->step())
+            found = {select->integer(0), select->integer(1), select->integer(2), select->integer(3)};
+        select->reset();
+        return found;
+    };
+    // Acknowledgements that change no row, one that does (the store's time), a delete, and a
+    // change from another till in between.
+    for (int n = 0; n < 3; ++n)
+        awaitTask(m_db.doc(QStringLiteral("bills/b%1").arg(n)).set({{"n", n}}));
+    awaitTask(m_db.doc("bills/b1").set({{"at", AppFieldValue::serverTimestamp(m_db)}}));
+    awaitTask(m_setup->store->commit(CommitRequest{"other-till", {WriteOperation::set("bills/b2", {{"n", 20}}, {})}, {}}));
+    awaitTask(m_db.doc("bills/b0").remove());
+    awaitTask(m_db.doc("bills/b2").get());
+    QTest::qWait(0);
+    for (int round = 0; round < 2; ++round) {
+        const QList<qint64> kept = totals();
+        QCOMPARE(kept.size(), 4);
+        QCOMPARE(kept.at(0), kept.at(2));
+        QVERIFY(kept.at(1) >= kept.at(3));
+        // The next start counts on from them: its writes cost what they add.
+        reopen();
+        awaitTask(m_db.doc("bills/b3").set({{"n", 3}}));
+    }
+}
+
+void CloudDatabaseOfflineTest::aChangeShownToItsListenIsKeptInTheCache_data()
+{
+    QTest::addColumn<bool>("writeWhenShown");
+    QTest::addColumn<bool>("lingering");
+    // The change is shown before the cache commits it; the commit follows, also when the
+    // listener writes at once or an earlier client of the same file still follows the document.
+    QTest::newRow("kept after the listeners") << false << false;
+    QTest::newRow("the listener writes at once") << true << false;
+    QTest::newRow("an earlier client of the file lingers") << false << true;
+}
+
+void CloudDatabaseOfflineTest::aChangeShownToItsListenIsKeptInTheCache()
+{
+    QFETCH(bool, writeWhenShown);
+    QFETCH(bool, lingering);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("could not be cached|could not keep")));
+    awaitTask(m_db.doc("bills/b1").set({{"n", 1}}));
+    std::shared_ptr<CloudDatabase> earlier;
+    std::optional<SnapshotRecorder<DocumentSnapshot>> earlierFollows;
+    if (lingering) {
+        earlier = m_setup->database;
+        earlierFollows.emplace(Database(earlier).doc("bills/b1").snapshots());
+        QVERIFY(earlierFollows->waitForValues(1));
+        reopen();
+    }
+    QList<int> shown;
+    std::optional<TaskProbe<void>> written;
+    StreamSubscription follows = m_db.doc("bills/b1").snapshots().listen(nullptr, [&](const DocumentSnapshot& snapshot) {
+        shown.append(snapshot.get("n").toInt());
+        if (writeWhenShown && shown.last() == 2 && !written)
+            written.emplace(m_db.doc("bills/b2").set({{"n", 3}}));
+    });
+    QVERIFY(QTest::qWaitFor([&] { return !shown.isEmpty() && shown.last() == 1; }, 5000));
+    awaitTask(m_setup->store->commit(
+        CommitRequest{"other-till", {WriteOperation::set("bills/b1", {{"n", 2}}, {})}, {}}));
+    // Of two clients of one file, the one that caches the change first shows it: the other
+    // finds its row holding it already.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return shown.last() == 2 || (earlierFollows && earlierFollows->values().size() == 2); }, 5000));
+    if (written)
+        QVERIFY(QTest::qWaitFor([&] { return written->isDone(); }, 5000));
+    follows.cancel();
+    earlierFollows.reset();
+    earlier.reset();
+
+    // What the listens were shown is what the cache holds after a restart with the link down.
+    m_setup->link->cut();
+    reopen();
+    const DocumentSnapshot bill = awaitTask(m_db.doc("bills/b1").get(Source::Cache));
+    QCOMPARE(bill.get("n").toInt(), 2);
+    QVERIFY(!bill.metadata().hasPendingWrites);
+    if (writeWhenShown) {
+        QVERIFY(written->hasValue());
+        QCOMPARE(awaitTask(m_db.doc("bills/b2").get(Source::Cache)).get("n").toInt(), 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(CloudDatabaseOfflineTest)
