@@ -3,7 +3,6 @@
 #include "store/rules/ruled_store.h"
 #include "store/store_wire.h"
 
-#include <QCborArray>
 #include <QDebug>
 #include <QPointer>
 #include <QWebSocket>
@@ -242,14 +241,7 @@ private:
             [self, id, live](const QList<StoreChange>& changes) {
                 if (!live())
                     return;
-                QCborArray list;
-                qint64 resume = 0;
-                for (const StoreChange& change : changes) {
-                    list.append(StoreWire::change(change));
-                    resume = std::max(resume, change.version);
-                }
-                self->send(QCborMap{{QStringLiteral("op"), QStringLiteral("changes")}, {QStringLiteral("id"), id},
-                                    {QStringLiteral("changes"), list}, {QStringLiteral("resume"), resume}});
+                self->m_socket->sendBinaryMessage(StoreWire::changesFrame(id, changes));
                 // On its way now, not when this thread's event loop next turns: the commit's
                 // answer and the other listeners' changes go out after it.
                 self->m_socket->flush();

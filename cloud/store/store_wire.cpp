@@ -795,6 +795,43 @@ QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& refusal)
     return commitAnswerFrame(ref, "error", error(refusal));
 }
 
+QByteArray changesFrame(qint64 id, const QList<StoreChange>& changes)
+{
+    qsizetype size = 64;
+    qint64 resume = 0;
+    for (const StoreChange& one : changes) {
+        size += 32 + one.path.size() + (one.data ? one.data->size() : 0);
+        resume = std::max(resume, one.version);
+    }
+    QByteArray bytes;
+    bytes.reserve(size);
+    QCborStreamWriter writer(&bytes);
+    writer.startMap(4);
+    writer.append(QLatin1StringView("op"));
+    writer.append(QLatin1StringView("changes"));
+    writer.append(QLatin1StringView("id"));
+    writer.append(id);
+    writer.append(QLatin1StringView("changes"));
+    writer.startArray(quint64(changes.size()));
+    for (const StoreChange& one : changes) {
+        writer.startMap(one.data ? 3 : 2);
+        writer.append(QLatin1StringView("path"));
+        writer.append(one.path);
+        writer.append(QLatin1StringView("version"));
+        writer.append(one.version);
+        if (one.data) {
+            writer.append(QLatin1StringView("data"));
+            writer.append(*one.data);
+        }
+        writer.endMap();
+    }
+    writer.endArray();
+    writer.append(QLatin1StringView("resume"));
+    writer.append(resume);
+    writer.endMap();
+    return bytes;
+}
+
 CommitResult commitResultFrom(QByteArrayView bytes, const CommitRequest& request)
 {
     const QHash<QString, QByteArray> sent = sentDocuments(request);

@@ -56,6 +56,9 @@ QByteArray commitAnswer(const CommitResult& result, const CommitRequest& request
 // The channel's answer to a commit frame: `{"op": "commit", "ref", "result"}`, or with `"error"`.
 QByteArray committedFrame(qint64 ref, const CommitResult& result, const CommitRequest& request);
 QByteArray refusedCommitFrame(qint64 ref, const DatabaseError& error);
+// The channel's frame of a listen's changes, `{"op": "changes", "id", "changes", "resume"}`,
+// written straight into bytes; `resume` is the highest version among them.
+QByteArray changesFrame(qint64 id, const QList<StoreChange>& changes);
 // A commit's result read straight from its bytes (an answer's "result" entry).
 CommitResult commitResultFrom(QByteArrayView bytes, const CommitRequest& request);
 

@@ -440,6 +440,34 @@ private slots:
         QCOMPARE(nextFrame(*socket, frames).value(QStringLiteral("op")).toString(), QStringLiteral("current"));
     }
 
+    // Written straight into bytes, a listen's changes frame is the very map a tree of it gives.
+    void changesFramesAreWrittenAsTheirMap_data()
+    {
+        QTest::addColumn<QList<StoreChange>>("changes");
+        const QByteArray bill = DocumentCodec::encode({{"total", 12.5}, {"lines", QVariantList{"tea", "dosa"}}});
+        QTest::newRow("one written") << QList<StoreChange>{{"users/ownerA/bills/b1", bill, 7}};
+        QTest::newRow("one deleted") << QList<StoreChange>{{"users/ownerA/bills/b1", std::nullopt, 8}};
+        QTest::newRow("several, the highest version not last")
+            << QList<StoreChange>{{"users/ownerA/bills/b1", bill, 30},
+                                  {"users/ownerA/bills/b2", std::nullopt, 4000000000},
+                                  {"users/ownerA/bills/ñandú", DocumentCodec::encode({}), 24}};
+        QTest::newRow("none") << QList<StoreChange>{};
+    }
+
+    void changesFramesAreWrittenAsTheirMap()
+    {
+        QFETCH(QList<StoreChange>, changes);
+        QCborArray list;
+        qint64 resume = 0;
+        for (const StoreChange& change : changes) {
+            list.append(StoreWire::change(change));
+            resume = std::max(resume, change.version);
+        }
+        const QCborMap tree{{QStringLiteral("op"), QStringLiteral("changes")}, {QStringLiteral("id"), 4242},
+                            {QStringLiteral("changes"), list}, {QStringLiteral("resume"), resume}};
+        QCOMPARE(StoreWire::changesFrame(4242, changes).toHex(), tree.toCborValue().toCbor().toHex());
+    }
+
     void aStaleResumePointEndsTheListen()
     {
         const std::unique_ptr<QWebSocket> socket = channel("Bearer " + m_token.toLatin1());
