@@ -266,7 +266,7 @@ QCoro::Task<quint64> RuledStore::listen(StoreCaller caller, ListenTarget target,
         listen->reader.emplace(listen->target.spec);
     // Registered before it is judged, so that nothing committed meanwhile is missed.
     listen->draining = true;
-    m_listens.emplace(listen->id, listen);
+    keep(listen);
     const std::weak_ptr<bool> alive = m_alive;
     StoreRules::Verdict verdict = StoreRules::Verdict::Denied;
     std::exception_ptr failure;
@@ -284,7 +284,7 @@ QCoro::Task<quint64> RuledStore::listen(StoreCaller caller, ListenTarget target,
     if (!alive.lock())
         co_return quint64(0);
     if (failure || verdict == StoreRules::Verdict::Denied) {
-        m_listens.erase(listen->id);
+        forget(*listen);
         listen->stopped = true;
         if (failure)
             std::rethrow_exception(failure);
@@ -310,26 +310,57 @@ void RuledStore::stopListening(quint64 id)
     if (found == m_listens.end())
         return;
     found->second->stopped = true;
-    m_listens.erase(found);
+    forget(*found->second);
+}
+
+void RuledStore::keep(const std::shared_ptr<Listen>& listen)
+{
+    m_listens.emplace(listen->id, listen);
+    if (listen->target.document)
+        m_byTarget.insert(listen->target.path, listen->id);
+    else
+        m_queries.insert(listen->id);
+    if (listen->store) {
+        m_byAccess.insert(listen->storePath, listen->id);
+        m_byAccess.insert(listen->memberPath, listen->id);
+    }
+}
+
+void RuledStore::forget(const Listen& listen)
+{
+    // Copied: the listen may go with its entry.
+    const quint64 id = listen.id;
+    if (listen.target.document)
+        m_byTarget.remove(listen.target.path, id);
+    else
+        m_queries.erase(id);
+    if (listen.store) {
+        m_byAccess.remove(listen.storePath, id);
+        m_byAccess.remove(listen.memberPath, id);
+    }
+    m_listens.erase(id);
 }
 
 void RuledStore::onChanges(const QList<StoreChange>& changes)
 {
-    // Every listen the changes concern gets them queued first, then each is handed on: handing
-    // on may stop listens or open others.
-    std::vector<std::shared_ptr<Listen>> concerned;
-    for (const auto& [id, listen] : m_listens) {
-        QList<StoreChange> relevant;
-        bool judgeAgain = false;
-        for (const StoreChange& change : changes) {
-            if (listen->target.document ? change.path == listen->target.path : listen->reader->contains(change.path))
-                relevant.append(change);
-            if (listen->store && (change.path == listen->storePath || change.path == listen->memberPath))
-                judgeAgain = true;
+    // Every listen the changes concern gets them queued first, in the order the listens were
+    // opened, then each is handed on: handing on may stop listens or open others.
+    std::map<quint64, std::pair<QList<StoreChange>, bool>> queued;
+    for (const StoreChange& change : changes) {
+        for (auto it = m_byTarget.constFind(change.path); it != m_byTarget.constEnd() && it.key() == change.path; ++it)
+            queued[*it].first.append(change);
+        for (auto it = m_byAccess.constFind(change.path); it != m_byAccess.constEnd() && it.key() == change.path; ++it)
+            queued[*it].second = true;
+        for (const quint64 id : m_queries) {
+            if (m_listens.at(id)->reader->contains(change.path))
+                queued[id].first.append(change);
         }
-        if (relevant.isEmpty() && !judgeAgain)
-            continue;
-        listen->queue.emplace_back(std::move(relevant), judgeAgain);
+    }
+    std::vector<std::shared_ptr<Listen>> concerned;
+    concerned.reserve(queued.size());
+    for (auto& [id, entry] : queued) {
+        const std::shared_ptr<Listen>& listen = m_listens.at(id);
+        listen->queue.emplace_back(std::move(entry.first), entry.second);
         concerned.push_back(listen);
     }
     for (const std::shared_ptr<Listen>& listen : concerned) {
@@ -370,7 +401,7 @@ QCoro::Task<> RuledStore::drain(std::shared_ptr<Listen> listen)
             break;
         if (failure || !allowed) {
             listen->stopped = true;
-            m_listens.erase(listen->id);
+            forget(*listen);
             DatabaseError error = StoreRules::denied(StoreOperation::Listen, listen->target.path);
             if (failure) {
                 try {

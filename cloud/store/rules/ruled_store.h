@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 // The store of record as a client reaches it: every read, query, count, commit and listen is
 // judged by the rules for the caller, with the caller's store facts read from the store itself
@@ -58,6 +59,8 @@ private:
     QCoro::Task<QList<StoreChange>> readableOf(StoreCaller caller, QList<StoreChange> changes);
     QCoro::Task<> judgeDocuments(StoreCaller caller, StoreOperation operation, QString path,
                                  QList<StoredDocument> documents);
+    void keep(const std::shared_ptr<Listen>& listen);
+    void forget(const Listen& listen);
     void onChanges(const QList<StoreChange>& changes);
     QCoro::Task<> drain(std::shared_ptr<Listen> listen);
 
@@ -67,6 +70,12 @@ private:
     quint64 m_storeListener = 0;
     quint64 m_nextListen = 0;
     std::map<quint64, std::shared_ptr<Listen>> m_listens;
+    // What each path concerns, so that a commit asks only those listens: the document listens
+    // whose target it is, and the listens whose access the document decides (a store's or a
+    // member record). Every query listen is asked of every change.
+    QMultiHash<QString, quint64> m_byTarget;
+    QMultiHash<QString, quint64> m_byAccess;
+    std::set<quint64> m_queries;
     // Dropped first in the destructor: coroutines still suspended find it gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -490,6 +490,34 @@ private slots:
         QVERIFY(isRefusal(errorOf([&] { return m_ruled->runQuery(cashier, bills); })));
     }
 
+    // A commit tells the listens of the documents it writes, each of them, and judges again those
+    // whose access a document it writes decides; a stopped listen is told nothing more.
+    void documentListensHearOfTheirOwnDocumentOnly()
+    {
+        const StoreCaller cashier = callerOf(callerNamed("cashier"));
+        QMap<QString, int> told;
+        QStringList ended;
+        const auto open = [&](const QString& name, const QString& path) {
+            RuledStore::ListenHandlers handlers{[&told, name](const QList<StoreChange>& changes) { told[name] += changes.size(); },
+                                                [&ended, name](const DatabaseError&) { ended.append(name); }};
+            return awaitTask(m_ruled->listen(cashier, ListenTarget::ofDocument(path), std::nullopt, handlers));
+        };
+        const quint64 first = open("first on b1", "users/ownerA/bills/b1");
+        open("second on b1", "users/ownerA/bills/b1");
+        open("on b2", "users/ownerA/bills/b2");
+        write("users/ownerA/bills/b1", {{"total", 2.0}});
+        QCOMPARE(told, (QMap<QString, int>{{"first on b1", 1}, {"second on b1", 1}}));
+        m_ruled->stopListening(first);
+        write("users/ownerA/bills/b1", {{"total", 3.0}});
+        write("users/ownerA/bills/b2", {{"total", 4.0}});
+        QCOMPARE(told, (QMap<QString, int>{{"first on b1", 1}, {"second on b1", 2}, {"on b2", 1}}));
+        QVariantMap revoked = m_store->read("users/ownerA/members/m-cashier")->data;
+        revoked.insert("status", "disabled");
+        write("users/ownerA/members/m-cashier", revoked);
+        ended.sort();
+        QCOMPARE(ended, QStringList({"on b2", "second on b1"}));
+    }
+
     void suspendedStoreTurnsBackOnlyThroughItsStatus()
     {
         const StoreCaller owner = callerOf(callerNamed("suspended store's owner"));
