@@ -331,10 +331,12 @@ void benchLatency()
     const std::vector<double> echo = echoMillis(rounds);
     const double p99 = percentile(millis, 0.99);
     const double bound = 3 * percentile(echo, 0.99) + percentile(commits, 0.99);
-    std::printf("commit on one client to the snapshot on another (%d open listens): median %.2f ms, p99 %.2f ms   "
+    // The p98 beside it: the p99 here sits on the stalls of the logs' copies back (about one
+    // round in seventy), so the two together tell whether the body or the tail moved.
+    std::printf("commit on one client to the snapshot on another (%d open listens): median %.2f ms, p98 %.2f ms, p99 %.2f ms   "
                 "bare WebSocket echo: median %.3f ms, p99 %.3f ms   the store's commit: median %.2f ms, p99 %.2f ms   "
                 "target: p99 within %.2f ms, %s\n",
-                listens, percentile(millis, 0.5), p99, percentile(echo, 0.5), percentile(echo, 0.99),
+                listens, percentile(millis, 0.5), percentile(millis, 0.98), p99, percentile(echo, 0.5), percentile(echo, 0.99),
                 percentile(commits, 0.5), percentile(commits, 0.99), bound, p99 <= bound ? "met" : "MISSED");
 }
 
