@@ -1,6 +1,6 @@
 // Rate of ESC/POS receipts of 20 lines, beside the floor of copying the finished bytes as often.
 #include "core/services/printing/esc_pos_builder.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // until the view has made, updated and deleted its delegates. Median and 99th percentile.
 #include "core/providers/record_list_model.h"
 #include "models/product_model.h"
-#include "models/record_qml.h"
+#include "domain/records/record_qml.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "models/admin_image_model.h"
 
 #include "core/data/db/snapshots.h"
-#include "models/document_reader.h"
+#include "domain/records/document_reader.h"
 
 ReadResult<AdminImageModel> AdminImageModel::fromFirestore(const QString& id, const QVariantMap& data)
 {

@@ -1,7 +1,7 @@
 #include "models/attendance_model.h"
 
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 QString formatMinutes(qint64 minutes)
 {

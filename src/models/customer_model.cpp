@@ -1,7 +1,7 @@
 #include "models/customer_model.h"
 
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 namespace {
 constexpr qint64 kMicrosPerDay = Q_INT64_C(86400000000);

@@ -1,6 +1,6 @@
 #include "models/equipment_model.h"
 
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 QVariantMap ServiceRecord::toMap() const
 {

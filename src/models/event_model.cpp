@@ -1,6 +1,6 @@
 #include "models/event_model.h"
 
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 ReadResult<std::optional<EventStatus>> eventStatusFromStoredValue(const QVariant& stored)
 {

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
-#include "models/enum_traits.h"
-#include "models/read_result.h"
-#include "models/record_qml.h"
+#include "domain/records/enum_traits.h"
+#include "domain/records/read_result.h"
+#include "domain/records/record_qml.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "models/order_model.h"
 
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 #include <algorithm>
 

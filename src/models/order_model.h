@@ -1,10 +1,10 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
-#include "models/cart_item.h"
-#include "models/enum_traits.h"
-#include "models/read_result.h"
-#include "models/record_qml.h"
+#include "domain/records/cart_item.h"
+#include "domain/records/enum_traits.h"
+#include "domain/records/read_result.h"
+#include "domain/records/record_qml.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "models/payroll_payment_model.h"
 
 #include "core/data/db/app_field_value.h"
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 QVariantMap PayrollPaymentModel::toFirestore(const Database& target) const
 {

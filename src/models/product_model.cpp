@@ -1,6 +1,6 @@
 #include "models/product_model.h"
 
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 QVariantMap ProductModel::toFirestore() const
 {

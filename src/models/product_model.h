@@ -2,9 +2,9 @@
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
 #include "models/catalogue_enums.h"
-#include "models/document_reader.h"
-#include "models/read_result.h"
-#include "models/record_qml.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/read_result.h"
+#include "domain/records/record_qml.h"
 
 #include <QList>
 #include <QObject>

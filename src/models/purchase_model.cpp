@@ -1,6 +1,6 @@
 #include "models/purchase_model.h"
 
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 QVariantMap PurchaseItem::toMap() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/data/db/timestamp.h"
-#include "models/payment_method.h"
+#include "domain/records/payment_method.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/db/snapshots.h"
 #include "core/utils/clock.h"
-#include "models/read_result.h"
+#include "domain/records/read_result.h"
 
 // A stored document read as a record, its id becoming the record's id (ledger entries keep
 // none). A missing document cannot be read.

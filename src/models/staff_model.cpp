@@ -1,9 +1,9 @@
 #include "models/staff_model.h"
 
 #include "core/utils/pin_hash.h"
-#include "models/stored_permission_map.h"
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/permissions/stored_permission_map.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
-#include "models/permission_map.h"
-#include "models/permission_mode.h"
-#include "models/read_result.h"
-#include "models/record_qml.h"
-#include "models/staff_role.h"
+#include "domain/permissions/permission_map.h"
+#include "domain/permissions/permission_mode.h"
+#include "domain/records/read_result.h"
+#include "domain/records/record_qml.h"
+#include "domain/permissions/staff_role.h"
 
 #include <QObject>
 #include <QString>

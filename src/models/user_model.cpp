@@ -1,7 +1,7 @@
 #include "models/user_model.h"
 
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 QVariantMap UserModel::toFirestore() const
 {

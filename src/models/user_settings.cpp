@@ -1,6 +1,6 @@
 #include "models/user_settings.h"
 
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 QVariantMap UserSettings::toMap() const
 {

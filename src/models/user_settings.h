@@ -1,7 +1,7 @@
 #pragma once
-#include "models/document_reader.h"
-#include "models/read_result.h"
-#include "models/record_qml.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/read_result.h"
+#include "domain/records/record_qml.h"
 
 #include <QObject>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "app/app_redirect_sources.h"
 #include "app/app_router.h"
 #include "features/hotels/services/hotel_opener.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/services/staff_session.h"
 #include "models/staff_model.h"
 

@@ -1,6 +1,6 @@
 #include "document_from_bytes.h"
 
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/order_model.h"
 
 #include <cstdio>

@@ -31,6 +31,10 @@ const QList<Tolerance>& tolerances()
         {QStringLiteral("src/shared/"), QStringLiteral("src/app/app_context.h"), root},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/services/"), QStringLiteral("src/models/"), stored},
+        {QStringLiteral("src/core/data/"), QStringLiteral("src/domain/records/"), stored},
+        {QStringLiteral("src/core/services/"), QStringLiteral("src/domain/records/"), stored},
+        {QStringLiteral("src/core/data/"), QStringLiteral("src/domain/permissions/permission_action.h"),
+         QStringLiteral("the storage's write guard asks for an action by its name, and moves with the storage split")},
     };
     return list;
 }
@@ -40,14 +44,16 @@ int tierOf(const QString& layer)
 {
     if (layer == QLatin1String("core") || layer == QLatin1String("cloud"))
         return 0;
-    if (layer == QLatin1String("models"))
+    if (layer == QLatin1String("domain"))
         return 1;
-    if (layer.startsWith(QLatin1String("features.")) || layer == QLatin1String("shared"))
+    if (layer == QLatin1String("models"))
         return 2;
-    if (layer == QLatin1String("app"))
+    if (layer.startsWith(QLatin1String("features.")) || layer == QLatin1String("shared"))
         return 3;
-    if (layer == QLatin1String("host"))
+    if (layer == QLatin1String("app"))
         return 4;
+    if (layer == QLatin1String("host"))
+        return 5;
     return -1;
 }
 
@@ -105,11 +111,11 @@ bool LayerRules::orderAllows(const QString& from, const QString& to)
 {
     if (from == to)
         return true;
-    // Cloud stands beside core: it uses core alone, and only the host uses it.
+    // Cloud stands beside core: it uses core and the domain, and only the host uses it.
     if (to == QLatin1String("cloud"))
         return from == QLatin1String("host");
     if (from == QLatin1String("cloud"))
-        return to == QLatin1String("core");
+        return to == QLatin1String("core") || to == QLatin1String("domain");
     const int fromTier = tierOf(from);
     const int toTier = tierOf(to);
     if (fromTier < 0 || toTier < 0)
@@ -191,7 +197,7 @@ QStringList LayerRules::declarationFaults() const
 QList<IncludeEdge> includeEdges(const QString& root)
 {
     static const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
-    static const QSet<QString> srcFolders{"core", "models", "features", "shared", "app", "router", "l10n"};
+    static const QSet<QString> srcFolders{"core", "domain", "models", "features", "shared", "app", "router", "l10n"};
     const QDir top(root);
     const QStringList includeFolders{QStringLiteral("src"), QStringLiteral("host"), QStringLiteral("host/plugins"),
                                      QStringLiteral("cloud")};

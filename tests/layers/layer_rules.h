@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The layers of the tree as their CMakeLists declare them (app_layer: name, folders, what it
-// depends on) and the order they must keep: core <- models <- features <- app <- host, with
-// cloud beside core (only the host uses it). An include is judged by the layers of the file
+// depends on) and the order they must keep: core <- domain <- models <- features <- app <- host,
+// with cloud beside core, on core and the domain (only the host uses it). An include is judged by the layers of the file
 // and of the header it names.
 struct LayerDeclaration
 {

@@ -12,10 +12,11 @@ QList<LayerDeclaration> sampleLayers()
 {
     return {
         {"core", {"src/core"}, {}},
-        {"cloud", {"cloud"}, {"core"}},
-        {"models", {"src/models"}, {"core"}},
-        {"features.permissions", {"src/features/permissions"}, {"core", "models"}},
-        {"features.billing", {"src/features/billing"}, {"core", "models", "features.permissions"}},
+        {"domain", {"src/domain"}, {"core"}},
+        {"cloud", {"cloud"}, {"core", "domain"}},
+        {"models", {"src/models"}, {"core", "domain"}},
+        {"features.permissions", {"src/features/permissions"}, {"core", "domain", "models"}},
+        {"features.billing", {"src/features/billing"}, {"core", "domain", "models", "features.permissions"}},
         {"shared", {"src/shared"}, {"core", "models", "features.billing"}},
         {"app", {"src/app", "src/router", "src/main.cpp"}, {"core", "models", "features.billing", "features.permissions", "shared"}},
         {"host", {"host"}, {"core", "app", "cloud"}},
@@ -51,6 +52,8 @@ private slots:
         QTest::newRow("core utilities include a record")
             << "src/core/utils/formatters.cpp" << "src/models/bill_model.h" << "refused";
         QTest::newRow("core data stores a record") << "src/core/data/app_database.cpp" << "src/models/bill_model.h" << "tolerated";
+        QTest::newRow("core data stores a domain record")
+            << "src/core/data/storage/bill_store.h" << "src/domain/records/bill_model.h" << "tolerated";
         QTest::newRow("core includes the root") << "src/core/providers/provider_scope.cpp" << "src/app/app_context.h" << "refused";
         QTest::newRow("a feature reaches the root")
             << "src/features/billing/screens/a.cpp" << "src/app/app_context.h" << "tolerated";
@@ -78,7 +81,20 @@ private slots:
         QTest::newRow("host includes the app") << "host/main.cpp" << "src/app/app_startup.h" << "allowed";
         QTest::newRow("host includes the cloud") << "host/plugins/database/a.cpp" << "cloud/store/remote_store.h" << "allowed";
         QTest::newRow("cloud includes core") << "cloud/store/remote_store.h" << "src/core/data/db/values.h" << "allowed";
-        QTest::newRow("cloud includes a record") << "cloud/store/remote_store.cpp" << "src/models/bill_model.h" << "refused";
+        QTest::newRow("cloud includes a record") << "cloud/store/remote_store.cpp" << "src/models/order_model.h" << "refused";
+        QTest::newRow("cloud includes the domain")
+            << "cloud/functions/loyalty/a.cpp" << "src/domain/loyalty/loyalty_settings.h" << "allowed";
+        QTest::newRow("domain includes core") << "src/domain/records/bill_model.h" << "src/core/data/db/timestamp.h" << "allowed";
+        QTest::newRow("domain includes a feature")
+            << "src/domain/permissions/store_member.cpp" << "src/features/permissions/services/permission_center.h" << "refused";
+        QTest::newRow("domain includes the app") << "src/domain/records/bill_model.cpp" << "src/app/app_context.h" << "refused";
+        QTest::newRow("domain includes a record not yet moved")
+            << "src/domain/records/bill_model.cpp" << "src/models/order_model.h" << "refused";
+        QTest::newRow("domain includes the cloud")
+            << "src/domain/loyalty/a.cpp" << "cloud/store/remote_store.h" << "refused";
+        QTest::newRow("record includes the domain") << "src/models/staff_model.h" << "src/domain/permissions/staff_role.h" << "allowed";
+        QTest::newRow("feature includes the domain")
+            << "src/features/billing/screens/a.cpp" << "src/domain/records/bill_model.h" << "allowed";
         QTest::newRow("a header of no layer") << "src/core/data/app_database.cpp" << "build/generated/x.h" << "allowed";
     }
 
@@ -100,6 +116,9 @@ private slots:
         QTest::addColumn<bool>("fault");
 
         QTest::newRow("models on core") << "models" << QStringList{"core"} << false;
+        QTest::newRow("the domain on a feature") << "domain" << QStringList{"features.billing"} << true;
+        QTest::newRow("the domain on the records above it") << "domain" << QStringList{"models"} << true;
+        QTest::newRow("the domain on the cloud") << "domain" << QStringList{"cloud"} << true;
         QTest::newRow("core on a feature") << "core" << QStringList{"features.billing"} << true;
         QTest::newRow("core on the cloud") << "core" << QStringList{"cloud"} << true;
         QTest::newRow("a feature on the app") << "features.billing" << QStringList{"app"} << true;

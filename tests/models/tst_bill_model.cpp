@@ -1,4 +1,4 @@
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "support/fake_clock.h"
 
 #include <QTest>

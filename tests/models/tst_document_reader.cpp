@@ -1,4 +1,4 @@
-#include "models/document_reader.h"
+#include "domain/records/document_reader.h"
 #include "support/fake_clock.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "models/document_writer.h"
+#include "domain/records/document_writer.h"
 
 #include <QTest>
 

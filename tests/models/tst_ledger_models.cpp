@@ -1,8 +1,8 @@
-#include "models/coupon_model.h"
+#include "domain/records/coupon_model.h"
 #include "models/customer_model.h"
 #include "models/expense_model.h"
 #include "models/read_record.h"
-#include "models/transaction_model.h"
+#include "domain/records/transaction_model.h"
 #include "support/fake_clock.h"
 
 #include <QTest>

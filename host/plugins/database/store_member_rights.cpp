@@ -1,7 +1,7 @@
 #include "store_member_rights.h"
 
-#include "features/permissions/models/permission_config.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/permission_config.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/services/permission_center.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/shell/panel_navigation.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "models/staff_model.h"
 #include "models/user_model.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/providers/paginated_notifier.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 // The store's bills, newest first, 50 at a time, for the bill history. Made again on a store,
 // sign-in or demo change, starting over from the first page.

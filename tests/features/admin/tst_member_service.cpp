@@ -2,7 +2,7 @@
 #include "features/admin/providers/member_providers.h"
 #include "features/admin/services/member_account_error.h"
 #include "features/admin/services/member_service.h"
-#include "features/permissions/models/permission_config.h"
+#include "domain/permissions/permission_config.h"
 #include "features/permissions/services/permission_center.h"
 #include "../permissions/permission_test_store.h"
 #include "../permissions/permission_test_support.h"

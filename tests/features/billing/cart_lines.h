@@ -1,5 +1,5 @@
 #pragma once
-#include "models/cart_item.h"
+#include "domain/records/cart_item.h"
 #include "models/product_model.h"
 
 // A cart line named "Item " + the product id.

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/app_context_parts.h"
 #include "core/data/demo/local_demo_database.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/services/staff_session.h"
 #include "models/staff_model.h"
 #include "support/database_test_support.h"

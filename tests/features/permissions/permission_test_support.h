@@ -1,5 +1,5 @@
 #pragma once
-#include "models/permission_map.h"
+#include "domain/permissions/permission_map.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/utils/pin_hash.h"
-#include "features/permissions/models/permission_config.h"
+#include "domain/permissions/permission_config.h"
 #include "features/permissions/services/demo_staff_link_service.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"

@@ -1,5 +1,5 @@
-#include "features/permissions/models/permission_policy.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/permission_policy.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/services/permission_center.h"
 #include "models/staff_model.h"
 #include "permission_test_support.h"

@@ -1,4 +1,4 @@
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_panels.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

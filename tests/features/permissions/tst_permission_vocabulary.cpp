@@ -1,5 +1,5 @@
-#include "features/permissions/models/permission_config.h"
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_config.h"
+#include "domain/permissions/permission_panels.h"
 #include "permission_test_support.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "features/permissions/models/permission_policy.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/permission_policy.h"
+#include "domain/permissions/store_member.h"
 #include "permission_test_support.h"
 #include "support/fake_clock.h"
 

@@ -1,7 +1,7 @@
 #include "app/app_context.h"
 #include "core/data/db/timestamp.h"
 #include "core/data/demo/local_demo_database.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "features/products/providers/ingredients_provider.h"
 #include "features/products/providers/vendors_provider.h"

@@ -3,7 +3,7 @@
 #include "core/data/db/snapshot_stream.h"
 #include "core/data/db/snapshots.h"
 #include "core/utils/report_period.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QCoroTask>
 #include <QDateTime>

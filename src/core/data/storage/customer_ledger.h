@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
 #include "models/customer_model.h"
-#include "models/transaction_model.h"
+#include "domain/records/transaction_model.h"
 
 #include <QCoroTask>
 #include <QMap>

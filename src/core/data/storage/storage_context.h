@@ -2,8 +2,8 @@
 #include "core/data/db/database.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/sync/sync_status_service.h"
-#include "models/bill_model.h"
-#include "models/permission_action.h"
+#include "domain/records/bill_model.h"
+#include "domain/permissions/permission_action.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "core/data/db/database.h"
 #include "core/data/db/snapshot_stream.h"
 #include "core/data/demo/seed/staff_member_record.h"
-#include "models/transaction_model.h"
+#include "domain/records/transaction_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "core/services/diagnostics/error_log_entry.h"
 
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 #include "core/data/db/timestamp.h"
 #include "core/services/diagnostics/error_severity.h"
 #include "core/utils/clock.h"
-#include "models/read_result.h"
+#include "domain/records/read_result.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/enum_traits.h"
+#include "domain/records/enum_traits.h"
 
 // How bad a logged error is; stored by name, anything else reads as `error`.
 enum class ErrorSeverity { warning, error, critical };

@@ -1,6 +1,6 @@
 #include "core/services/diagnostics/user_usage.h"
 
-#include "models/document_reader.h"
+#include "domain/records/document_reader.h"
 
 namespace {
 constexpr double gibibyte = 1073741824.0;

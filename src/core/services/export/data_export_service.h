@@ -1,6 +1,6 @@
 #pragma once
 #include "core/services/export/export_range.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/config/build_info.h"
 #include "core/utils/clock.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/enum_traits.h"
+#include "domain/records/enum_traits.h"
 
 #include <QByteArray>
 #include <QString>

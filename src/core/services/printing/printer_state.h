@@ -1,7 +1,7 @@
 #pragma once
 #include "core/services/printing/printer_storage.h"
 
-#include "models/record_qml.h"
+#include "domain/records/record_qml.h"
 
 #include <QObject>
 #include <QString>

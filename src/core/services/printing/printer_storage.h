@@ -1,7 +1,7 @@
 #pragma once
 #include "core/services/printing/esc_pos_builder.h"
 #include "core/services/printing/thermal_printer_service.h"
-#include "models/enum_traits.h"
+#include "domain/records/enum_traits.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/services/printing/limited_print_job.h"
 #include "core/config/build_info.h"
 #include "core/services/printing/printer_storage.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "core/utils/error_text.h"
 
 #include <QBuffer>

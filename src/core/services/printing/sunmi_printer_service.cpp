@@ -1,7 +1,7 @@
 #include "core/services/printing/sunmi_printer_service.h"
 
 #include "core/platform/sunmi_printing.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 
 #include "core/services/printing/limited_print_job.h"
 #include "core/platform/system_printing.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QDebug>
 

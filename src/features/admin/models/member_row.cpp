@@ -1,6 +1,6 @@
 #include "features/admin/models/member_row.h"
 
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_panels.h"
 
 #include <QSet>
 

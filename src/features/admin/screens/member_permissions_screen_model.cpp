@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "features/admin/admin_module.h"
-#include "features/permissions/models/permission_policy.h"
+#include "domain/permissions/permission_policy.h"
 
 MemberPermissionsScreenModel::MemberPermissionsScreenModel(QObject* parent)
     : PermissionEditorModel(MemberService::route, WhileSaving::keepEditing, parent)

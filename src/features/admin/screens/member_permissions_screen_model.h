@@ -1,5 +1,5 @@
 #pragma once
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/widgets/permission_editor_model.h"
 
 #include <QVariantList>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
-#include "features/permissions/models/store_member.h"
-#include "models/permission_action.h"
+#include "domain/permissions/store_member.h"
+#include "domain/permissions/permission_action.h"
 
 #include <QCoroTask>
 #include <QList>

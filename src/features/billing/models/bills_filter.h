@@ -1,9 +1,9 @@
 #pragma once
 #include "core/utils/report_period.h"
-#include "models/bill_model.h"
-#include "models/enum_traits.h"
+#include "domain/records/bill_model.h"
+#include "domain/records/enum_traits.h"
 #include "models/expense_model.h"
-#include "models/payment_method.h"
+#include "domain/records/payment_method.h"
 
 #include <QList>
 #include <QString>

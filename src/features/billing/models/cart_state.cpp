@@ -1,6 +1,6 @@
 #include "features/billing/models/cart_state.h"
 
-#include "models/sale_lines.h"
+#include "domain/records/sale_lines.h"
 
 #include <algorithm>
 

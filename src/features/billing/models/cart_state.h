@@ -1,5 +1,5 @@
 #pragma once
-#include "models/cart_item.h"
+#include "domain/records/cart_item.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/coupon_model.h"
+#include "domain/records/coupon_model.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/payment_method.h"
+#include "domain/records/payment_method.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/providers/provider.h"
-#include "models/coupon_model.h"
+#include "domain/records/coupon_model.h"
 
 #include <QList>
 

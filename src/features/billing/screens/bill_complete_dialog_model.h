@@ -1,7 +1,7 @@
 #pragma once
 #include "core/services/printing/printer_state.h"
 #include "core/services/snack_bar_messenger.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/user_model.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "app/app_context.h"
 #include "features/billing/providers/cart_provider.h"
-#include "models/record_qml.h"
+#include "domain/records/record_qml.h"
 #include "features/billing/billing_module.h"
 
 CombosSheetModel::CombosSheetModel(AppContext& context, QObject* parent)

@@ -8,9 +8,9 @@
 #include "features/khata/providers/customers_provider.h"
 #include "features/orders/providers/order_providers.h"
 #include "features/permissions/providers/route_permission_provider.h"
-#include "models/bill_model.h"
-#include "models/coupon_model.h"
-#include "models/payment_method.h"
+#include "domain/records/bill_model.h"
+#include "domain/records/coupon_model.h"
+#include "domain/records/payment_method.h"
 
 #include <QPointer>
 #include <QVariantList>

@@ -4,7 +4,7 @@
 #include "features/billing/models/pos_grid_layout.h"
 #include "features/billing/models/pos_product_filter.h"
 #include "features/billing/providers/cart_provider.h"
-#include "models/record_qml.h"
+#include "domain/records/record_qml.h"
 #include "features/billing/billing_module.h"
 
 PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)

@@ -4,7 +4,7 @@
 #include "features/billing/billing_module.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
-#include "models/record_qml.h"
+#include "domain/records/record_qml.h"
 
 #include <QCoroTask>
 

@@ -5,7 +5,7 @@
 #include "core/widgets/image_sources.h"
 #include "features/billing/models/coupon_picker_texts.h"
 #include "features/billing/models/cart_state.h"
-#include "models/record_qml.h"
+#include "domain/records/record_qml.h"
 
 WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService& checkout, QObject* parent)
     : ScreenModel(parent), m_till(context), m_sale(context, checkout, nullptr, PaymentModalModel::Surface::desktopPanel),

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QCoroTask>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/services/snack_bar_messenger.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 #include "features/billing/services/bill_book.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/order_model.h"
-#include "models/payment_method.h"
+#include "domain/records/payment_method.h"
 
 #include <QCoroTask>
 #include <QHash>

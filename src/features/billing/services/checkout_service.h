@@ -4,8 +4,8 @@
 #include "features/billing/services/low_stock_alerts.h"
 #include "features/billing/services/receipt_hand_off.h"
 #include "features/billing/services/sale_tax.h"
-#include "models/bill_model.h"
-#include "models/payment_method.h"
+#include "domain/records/bill_model.h"
+#include "domain/records/payment_method.h"
 
 #include <QCoroTask>
 #include <functional>

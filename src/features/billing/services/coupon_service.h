@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/query.h"
 #include "core/data/db/snapshot_stream.h"
-#include "models/coupon_model.h"
+#include "domain/records/coupon_model.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/data/db/timestamp.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 
 // Where a completed sale's receipt goes to be printed. Printing reports its own problems and
 // never affects the sale, so nothing is returned.

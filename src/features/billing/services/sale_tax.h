@@ -1,6 +1,6 @@
 #pragma once
 #include "features/billing/models/cart_state.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/product_model.h"
 #include "models/user_settings.h"
 

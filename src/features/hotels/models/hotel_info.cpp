@@ -1,7 +1,7 @@
 #include "features/hotels/models/hotel_info.h"
 
-#include "models/document_reader.h"
-#include "models/document_writer.h"
+#include "domain/records/document_reader.h"
+#include "domain/records/document_writer.h"
 
 HotelStatus EnumTraits<HotelStatus>::fromString(const QString& text)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/providers/provider.h"
-#include "features/khata/models/loyalty_customer.h"
-#include "features/khata/models/loyalty_settings.h"
+#include "domain/loyalty/loyalty_customer.h"
+#include "domain/loyalty/loyalty_settings.h"
 
 #include <optional>
 

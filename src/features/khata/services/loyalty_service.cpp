@@ -8,12 +8,12 @@
 #include "core/data/storage/customer_ledger.h"
 #include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
-#include "features/khata/models/loyalty_customer.h"
-#include "features/khata/models/loyalty_settings.h"
+#include "domain/loyalty/loyalty_customer.h"
+#include "domain/loyalty/loyalty_settings.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "models/coupon_model.h"
-#include "models/sale_lines.h"
-#include "models/transaction_model.h"
+#include "domain/records/coupon_model.h"
+#include "domain/records/sale_lines.h"
+#include "domain/records/transaction_model.h"
 
 #include <cmath>
 #include <stdexcept>

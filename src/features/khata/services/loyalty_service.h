@@ -1,8 +1,8 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
-#include "features/khata/models/loyalty_customer.h"
-#include "features/khata/models/loyalty_settings.h"
-#include "models/bill_model.h"
+#include "domain/loyalty/loyalty_customer.h"
+#include "domain/loyalty/loyalty_settings.h"
+#include "domain/records/bill_model.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/enum_traits.h"
+#include "domain/records/enum_traits.h"
 
 // How completing an order ended: the store of record confirmed its batch, or this device's
 // copy already shows it billed with the batch held for sending.

@@ -1,7 +1,7 @@
 #pragma once
-#include "models/permission_action.h"
-#include "models/permission_map.h"
-#include "models/permission_mode.h"
+#include "domain/permissions/permission_action.h"
+#include "domain/permissions/permission_map.h"
+#include "domain/permissions/permission_mode.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/providers/provider.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "features/permissions/providers/route_permission_provider.h"
 
 #include "core/data/app_database.h"
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_panels.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/providers/current_store_owner_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"

@@ -9,8 +9,8 @@
 #include "core/data/demo/seed/seed_run.h"
 #include "core/utils/clock.h"
 #include "core/utils/pin_hash.h"
-#include "features/permissions/models/permission_config.h"
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_config.h"
+#include "domain/permissions/permission_panels.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/permissions/services/store_access.h"
 

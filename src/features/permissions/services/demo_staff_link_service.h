@@ -1,5 +1,5 @@
 #pragma once
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "models/staff_model.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/permission_action.h"
+#include "domain/permissions/permission_action.h"
 
 #include <QString>
 

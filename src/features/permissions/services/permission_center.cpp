@@ -2,10 +2,10 @@
 
 #include "core/modules/screen_catalog.h"
 
-#include "features/permissions/models/permission_config.h"
-#include "features/permissions/models/permission_panels.h"
-#include "features/permissions/models/permission_policy.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/permission_config.h"
+#include "domain/permissions/permission_panels.h"
+#include "domain/permissions/permission_policy.h"
+#include "domain/permissions/store_member.h"
 #include "models/staff_model.h"
 
 #include <algorithm>

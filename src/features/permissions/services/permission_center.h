@@ -1,6 +1,6 @@
 #pragma once
-#include "models/permission_action.h"
-#include "models/permission_map.h"
+#include "domain/permissions/permission_action.h"
+#include "domain/permissions/permission_map.h"
 #include "features/permissions/models/route_permission_state.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/database_error.h"
 #include "core/data/db/snapshots.h"
-#include "models/read_result.h"
+#include "domain/records/read_result.h"
 
 #include <QString>
 #include <QVariantMap>

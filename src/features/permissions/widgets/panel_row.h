@@ -1,6 +1,6 @@
 #pragma once
 #include "features/permissions/models/permission_editor.h"
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_panels.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,6 +1,6 @@
 #include "permission_catalog.h"
 
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_panels.h"
 #include "features/permissions/services/permission_center.h"
 
 int PermissionCatalog::panelCount() const

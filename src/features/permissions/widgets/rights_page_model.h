@@ -4,7 +4,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "features/permissions/models/route_permission_state.h"
 #include "features/permissions/providers/route_permission_provider.h"
-#include "models/permission_action.h"
+#include "domain/permissions/permission_action.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,6 +1,6 @@
 #include "features/settings/models/attendance_settings_model.h"
 
-#include "models/document_reader.h"
+#include "domain/records/document_reader.h"
 
 ReadResult<AttendanceSettingsModel> AttendanceSettingsModel::fromMap(const QVariantMap& data)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "models/read_result.h"
+#include "domain/records/read_result.h"
 
 #include <QVariantMap>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "app/app_context.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
-#include "features/permissions/models/permission_panels.h"
-#include "features/permissions/models/permission_policy.h"
+#include "domain/permissions/permission_panels.h"
+#include "domain/permissions/permission_policy.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/staff/staff_module.h"
 

@@ -6,7 +6,7 @@
 #include "core/data/db/app_field_value.h"
 #include "core/data/snapshot_records.h"
 #include "core/providers/stream_values.h"
-#include "features/permissions/models/permission_panels.h"
+#include "domain/permissions/permission_panels.h"
 #include "features/permissions/services/demo_staff_link_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/permissions/services/store_access.h"

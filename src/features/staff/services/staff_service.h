@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
-#include "models/permission_map.h"
-#include "models/permission_mode.h"
+#include "domain/permissions/permission_map.h"
+#include "domain/permissions/permission_mode.h"
 #include "models/staff_model.h"
 
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "features/permissions/providers/route_permission_provider.h"
 #include "features/tables/providers/table_providers.h"
-#include "models/permission_action.h"
+#include "domain/permissions/permission_action.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/services/printing/esc_pos_builder.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/order_model.h"
 #include "support/test_paths.h"
 

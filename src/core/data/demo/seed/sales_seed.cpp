@@ -1,10 +1,10 @@
 #include "core/data/demo/seed/demo_menu.h"
 #include "core/data/demo/seed/seed_names.h"
 #include "core/data/demo/seed/seed_steps.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/customer_model.h"
 #include "models/order_model.h"
-#include "models/transaction_model.h"
+#include "domain/records/transaction_model.h"
 
 #include <array>
 #include <cmath>

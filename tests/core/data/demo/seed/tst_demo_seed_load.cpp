@@ -3,7 +3,7 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
 #include "core/utils/pin_hash.h"
 #include "features/permissions/services/demo_staff_link_service.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "support/fake_clock.h"
 
 #include <QTest>

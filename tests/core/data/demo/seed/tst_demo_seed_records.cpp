@@ -1,5 +1,5 @@
 #include "core/data/demo/seed/restaurant_demo_seed.h"
-#include "features/permissions/models/store_member.h"
+#include "domain/permissions/store_member.h"
 #include "features/permissions/services/demo_staff_link_service.h"
 #include "models/attendance_model.h"
 #include "models/cash_register_model.h"
@@ -15,17 +15,17 @@
 #include "models/user_model.h"
 #include "models/vendor_model.h"
 #include "models/wastage_model.h"
-#include "models/bill_model.h"
+#include "domain/records/bill_model.h"
 #include "models/combo_model.h"
-#include "models/coupon_model.h"
+#include "domain/records/coupon_model.h"
 #include "models/customer_model.h"
 #include "models/expense_model.h"
 #include "models/order_model.h"
 #include "models/product_model.h"
 #include "models/purchase_model.h"
-#include "models/read_result.h"
+#include "domain/records/read_result.h"
 #include "models/table_model.h"
-#include "models/transaction_model.h"
+#include "domain/records/transaction_model.h"
 
 #include <QHash>
 #include <QTest>
