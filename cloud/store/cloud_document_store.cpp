@@ -33,7 +33,9 @@ std::optional<QByteArray> plainDocument(const QVariantMap& data)
 }  // namespace
 
 CloudDocumentStore::CloudDocumentStore(const QString& filePath, const Clock& clock)
-    : m_clock(clock), m_applier(DatabaseEngine::FieldValueForm::Cloud), m_connection(filePath)
+    : m_clock(clock), m_applier(DatabaseEngine::FieldValueForm::Cloud),
+      // A commit is answered once on the disk: a till forgets a write the store acknowledged.
+      m_connection(filePath, SqliteConnection::Durability::Full)
 {
     m_connection.run("CREATE TABLE IF NOT EXISTS documents ("
                      " path TEXT PRIMARY KEY,"

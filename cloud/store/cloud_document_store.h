@@ -52,6 +52,9 @@ public:
     StoreChangesSince readChangesSince(const ListenTarget& target, qint64 after);
     // The last commit's sequence number; 0 before the first.
     qint64 lastSequence();
+    // Its file's "synchronous" setting as SQLite reads it back (2: FULL, every commit on the disk
+    // before its answer).
+    qint64 synchronousSetting() { return m_connection.synchronousSetting(); }
 
 private:
     struct Row

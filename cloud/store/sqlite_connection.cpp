@@ -170,7 +170,7 @@ QByteArray SqliteStatement::blob(int column) const
     return QByteArray(data, sqlite3_column_bytes(m_statement, column));
 }
 
-SqliteConnection::SqliteConnection(const QString& filePath)
+SqliteConnection::SqliteConnection(const QString& filePath, Durability durability)
 {
     configureSqlite();
     if (!QFileInfo::exists(filePath))
@@ -185,7 +185,7 @@ SqliteConnection::SqliteConnection(const QString& filePath)
     try {
         // journal_mode answers with a row, so it runs through step() like a query.
         prepare("PRAGMA journal_mode=WAL")->run();
-        run("PRAGMA synchronous=NORMAL");
+        run(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         run("PRAGMA foreign_keys=ON");
     } catch (...) {
         sqlite3_close(m_db);
@@ -221,4 +221,10 @@ qint64 SqliteConnection::lastInsertId() const
 qint64 SqliteConnection::changes() const
 {
     return sqlite3_changes64(m_db);
+}
+
+qint64 SqliteConnection::synchronousSetting()
+{
+    SqliteStatement statement(m_db, "PRAGMA synchronous");
+    return statement.step() ? statement.integer(0) : -1;
 }

@@ -49,7 +49,16 @@ private:
 class SqliteConnection
 {
 public:
-    explicit SqliteConnection(const QString& filePath);
+    // Whether a commit is on the disk once it returns (`Full`: a power cut cannot take it back,
+    // for a store that acknowledges what it committed), or only once a later sync happened
+    // (`Normal`: the last commits can roll back after a power cut, never the file's integrity).
+    enum class Durability
+    {
+        Normal,
+        Full,
+    };
+
+    explicit SqliteConnection(const QString& filePath, Durability durability = Durability::Normal);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -60,6 +69,8 @@ public:
     qint64 lastInsertId() const;
     // Rows the last statement inserted, changed or deleted.
     qint64 changes() const;
+    // SQLite's own reading of its "synchronous" setting: 1 NORMAL, 2 FULL.
+    qint64 synchronousSetting();
 
 private:
     sqlite3* m_db = nullptr;

@@ -98,6 +98,13 @@ private slots:
         QFile::remove(filePath() + QStringLiteral("-shm"));
     }
 
+    // A till drops a write from its queue once the store acknowledged it: the store answers
+    // only what a power cut cannot take back.
+    void commitsAreOnTheDiskBeforeTheirAnswer()
+    {
+        QCOMPARE(m_store->synchronousSetting(), qint64(2));   // FULL
+    }
+
     void givenDocumentIsStoredAsGiven()
     {
         // The client hands over a whole set already encoded; the write's own data is left empty.

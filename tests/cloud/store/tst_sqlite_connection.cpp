@@ -30,6 +30,23 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("store.sqlite")});
     }
 
+    void durabilityIsTheFilesSynchronousSetting_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<qint64>("synchronous");
+        QTest::newRow("normal: a cache") << false << qint64(1);
+        QTest::newRow("full: a store that acknowledges") << true << qint64(2);
+    }
+    void durabilityIsTheFilesSynchronousSetting()
+    {
+        QFETCH(bool, full);
+        QFETCH(qint64, synchronous);
+        QTemporaryDir folder;
+        SqliteConnection connection(folder.filePath(QStringLiteral("store.sqlite")),
+                                    full ? SqliteConnection::Durability::Full : SqliteConnection::Durability::Normal);
+        QCOMPARE(connection.synchronousSetting(), synchronous);
+    }
+
     void existingFileKeepsItsRows()
     {
         QTemporaryDir folder;
