@@ -5,6 +5,7 @@
 
 #include "store/document_codec.h"
 
+#include "core/async/delay.h"
 #include "core/data/db/collecting_batch.h"
 #include "core/data/db/transaction_run.h"
 #include "core/data/db/document_paths.h"
@@ -20,9 +21,15 @@
 
 namespace {
 
+// A till is back within a few seconds of the store answering again, and one whose store is
+// down tries it no more than every few seconds.
 constexpr std::chrono::milliseconds firstRetryDelay{1000};
-constexpr std::chrono::milliseconds longestRetryDelay{60000};
+constexpr std::chrono::milliseconds longestRetryDelay{4000};
 constexpr int transactionAttempts = 5;
+// Between the attempts of a transaction another client's commit aborted: long enough that the
+// clients contending for one document do not collide again at once.
+constexpr std::chrono::milliseconds firstAbortPause{10};
+constexpr std::chrono::milliseconds longestAbortPause{160};
 constexpr qint64 smallestCacheBytes = 1024 * 1024;
 // Writes sent to the store and not yet answered, at most: enough that a caller queueing batch
 // after batch without returning to the event loop does not leave the store waiting for it.
@@ -109,7 +116,7 @@ CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<Remot
       m_remote(std::move(remote)),
       m_cache(cacheFilePath, m_queuedDocuments, clock),
       m_applier(FieldValueForm::Cloud),
-      m_retryDelay(firstRetryDelay)
+      m_reconnectPause(firstRetryDelay, longestRetryDelay)
 {
 }
 
@@ -355,7 +362,7 @@ void CloudDatabase::linkDown()
 
 void CloudDatabase::linkUp()
 {
-    m_retryDelay = firstRetryDelay;
+    m_reconnectPause.reset();
     if (m_online)
         return;
     m_online = true;
@@ -369,12 +376,9 @@ void CloudDatabase::scheduleReconnect()
     if (m_reconnectAlarm)
         return;
     std::weak_ptr<CloudDatabase> weak = self();
-    m_reconnectAlarm = m_clock.callAfter(m_retryDelay, [weak] {
-        if (const auto alive = weak.lock()) {
-            // Reset only after the alarm has run: destroying it from inside is fine.
-            alive->m_retryDelay = std::min(alive->m_retryDelay * 2, longestRetryDelay);
+    m_reconnectAlarm = m_clock.callAfter(m_reconnectPause.next(), [weak] {
+        if (const auto alive = weak.lock())
             alive->reconnect();
-        }
     });
 }
 
@@ -1274,6 +1278,7 @@ QCoro::Task<std::optional<StoredDocument>> CloudDatabase::readForTransaction(QSt
 QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
 {
     const auto keepAlive = self();
+    RetryPause pause(firstAbortPause, longestAbortPause);
     for (int attempt = 1;; ++attempt) {
         const auto backend = std::make_shared<CloudTransaction>(keepAlive);
         auto run = std::make_shared<HandlerRun>(HandlerRun{handler, Transaction(backend)});
@@ -1298,8 +1303,10 @@ QCoro::Task<> CloudDatabase::runTransaction(TransactionHandler handler)
         }
         noteFailure(failure);
         const std::optional<DatabaseError> error = databaseErrorOf(failure);
-        if (error && error->kind() == DatabaseError::Kind::Aborted && attempt < transactionAttempts)
+        if (error && error->kind() == DatabaseError::Kind::Aborted && attempt < transactionAttempts) {
+            co_await delay(pause.next(), m_clock);
             continue;
+        }
         // Sent and unanswered: the store may have applied it, so the caller must not take it
         // for a refusal before sending (Unavailable, as a read that could not reach the store
         // fails) and make the change another way.

@@ -4,6 +4,7 @@
 #include "store/remote_store.h"
 
 #include "core/async/completion.h"
+#include "core/async/retry_pause.h"
 #include "core/data/db/database_engine.h"
 #include "core/data/db/database_sync_events.h"
 #include "core/data/db/watch_index.h"
@@ -253,7 +254,7 @@ private:
     std::map<quint64, QSet<QString>> m_newsDuringQueries;
     quint64 m_nextQuery = 0;
     std::unique_ptr<ClockAlarm> m_reconnectAlarm;
-    std::chrono::milliseconds m_retryDelay;
+    RetryPause m_reconnectPause;
 
     quint64 m_nextListener = 0;
     std::map<quint64, Listener> m_listeners;

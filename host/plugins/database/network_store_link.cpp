@@ -13,8 +13,9 @@
 
 namespace {
 
+// Short enough that the channel is back within a few seconds of the store answering again.
 constexpr std::chrono::milliseconds firstReopenDelay{500};
-constexpr std::chrono::milliseconds longestReopenDelay{30000};
+constexpr std::chrono::milliseconds longestReopenDelay{4000};
 // Often enough that a refreshed token reaches the channel well before the old one expires.
 constexpr std::chrono::milliseconds channelTokenCheck{60000};
 // A follow the store was too busy to open is asked for again after this.
@@ -59,7 +60,7 @@ NetworkStoreLink::NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource to
       m_http(http),
       m_tokens(std::move(tokens)),
       m_clock(clock),
-      m_reopenDelay(firstReopenDelay)
+      m_reopenPause(firstReopenDelay, longestReopenDelay)
 {
 }
 
@@ -270,7 +271,7 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         m_opening = false;
         m_channelOpen = true;
         ++m_channelNumber;
-        m_reopenDelay = firstReopenDelay;
+        m_reopenPause.reset();
         for (auto& [id, follow] : m_follows) {
             follow.retry.reset();   // sent now: a retry due later would ask twice
             sendListen(id, follow);
@@ -313,9 +314,8 @@ void NetworkStoreLink::scheduleReopen()
 {
     if (m_reopenAlarm)
         return;
-    m_reopenAlarm = alarmHere(m_reopenDelay, [this] {
+    m_reopenAlarm = alarmHere(m_reopenPause.next(), [this] {
         m_reopenAlarm.reset();
-        m_reopenDelay = std::min(m_reopenDelay * 2, longestReopenDelay);
         if (!m_follows.empty() && !m_opening && !m_channelOpen)
             openChannel();
     });

@@ -2,6 +2,7 @@
 #include "store/remote_store.h"
 
 #include "core/async/completion.h"
+#include "core/async/retry_pause.h"
 
 #include <QCborMap>
 #include <QObject>
@@ -123,6 +124,6 @@ private:
     std::optional<QString> m_channelToken;
     std::unique_ptr<ClockAlarm> m_reopenAlarm;
     std::unique_ptr<ClockAlarm> m_tokenAlarm;
-    std::chrono::milliseconds m_reopenDelay;
+    RetryPause m_reopenPause;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

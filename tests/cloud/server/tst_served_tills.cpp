@@ -1,5 +1,6 @@
 #include "store/document_store_thread.h"
 
+#include "support/cuttable_network.h"
 #include "support/database_test_support.h"
 #include "support/served_store_fixture.h"
 #include "support/test_paths.h"
@@ -8,8 +9,6 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -18,111 +17,6 @@
 namespace {
 
 const QString tillsOwner = QStringLiteral("ownerT");
-
-// The network between one till and the serving machine, which can be cut and put back: every
-// connection to its port is relayed to the cloud's, the Host header naming the cloud's own
-// address (which the cloud checks). Cut, it drops every open connection and refuses new ones.
-class CuttableNetwork
-{
-public:
-    explicit CuttableNetwork(QUrl cloud) : m_cloud(std::move(cloud))
-    {
-        restore();
-        m_port = m_server.serverPort();
-        m_theirHost = QByteArrayLiteral("\r\nHost: 127.0.0.1:") + QByteArray::number(m_cloud.port()) + "\r\n";
-        m_ourHost = QByteArrayLiteral("\r\nHost: 127.0.0.1:") + QByteArray::number(m_port) + "\r\n";
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* till = m_server.nextPendingConnection())
-                relay(till);
-        });
-    }
-
-    QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-
-    void cut()
-    {
-        m_server.close();
-        // Each abort drops its pair from the list.
-        const std::vector<Pair> open = m_pairs;
-        for (const Pair& pair : open)
-            pair.till->abort();
-    }
-    void restore()
-    {
-        // The same port as before, as a network coming back leaves the address as it was.
-        QVERIFY(m_server.listen(QHostAddress::LocalHost, m_port));
-    }
-
-private:
-    struct Pair
-    {
-        QTcpSocket* till;
-        QTcpSocket* cloud;
-        QByteArray header;        // a request's header from the till, until it is whole
-        qint64 bodyLeft = 0;      // bytes of the request's body still to pass on as they are
-        bool upgraded = false;    // a WebSocket: everything passes as it is
-    };
-
-    void relay(QTcpSocket* till)
-    {
-        auto* cloud = new QTcpSocket(till);
-        m_pairs.push_back({till, cloud});
-        cloud->connectToHost(QHostAddress::LocalHost, quint16(m_cloud.port()));
-        QObject::connect(till, &QTcpSocket::readyRead, till, [this, till] { forward(till); });
-        QObject::connect(cloud, &QTcpSocket::connected, till, [this, till] { forward(till); });
-        QObject::connect(cloud, &QTcpSocket::readyRead, till, [till, cloud] { till->write(cloud->readAll()); });
-        const auto drop = [this, till] {
-            std::erase_if(m_pairs, [till](const Pair& pair) { return pair.till == till; });
-            till->disconnect();
-            till->abort();
-            till->deleteLater();
-        };
-        QObject::connect(till, &QTcpSocket::disconnected, till, drop);
-        QObject::connect(cloud, &QTcpSocket::disconnected, till, drop);
-    }
-
-    void forward(QTcpSocket* till)
-    {
-        const auto found = std::find_if(m_pairs.begin(), m_pairs.end(), [till](const Pair& pair) { return pair.till == till; });
-        if (found == m_pairs.end() || found->cloud->state() != QAbstractSocket::ConnectedState)
-            return;
-        Pair& pair = *found;
-        QByteArray bytes = till->readAll();
-        while (!bytes.isEmpty()) {
-            if (pair.upgraded || pair.bodyLeft > 0) {
-                const qsizetype passed = pair.upgraded ? bytes.size() : qsizetype(std::min<qint64>(pair.bodyLeft, bytes.size()));
-                pair.cloud->write(bytes.left(passed));
-                pair.bodyLeft -= pair.upgraded ? 0 : passed;
-                bytes.remove(0, passed);
-                continue;
-            }
-            pair.header += bytes;
-            bytes.clear();
-            const qsizetype end = pair.header.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            bytes = pair.header.mid(end + 4);
-            QByteArray header = pair.header.left(end + 4);
-            pair.header.clear();
-            const qsizetype host = header.toLower().indexOf(m_ourHost.toLower());
-            if (host >= 0)
-                header.replace(host, m_ourHost.size(), m_theirHost);
-            const QByteArray lower = header.toLower();
-            pair.upgraded = lower.contains("\r\nupgrade: websocket");
-            const qsizetype length = lower.indexOf("\r\ncontent-length:");
-            if (length >= 0)
-                pair.bodyLeft = lower.mid(length + 17, lower.indexOf("\r\n", length + 2) - length - 17).trimmed().toLongLong();
-            pair.cloud->write(header);
-        }
-    }
-
-    QUrl m_cloud;
-    QTcpServer m_server;
-    quint16 m_port = 0;
-    QByteArray m_ourHost;
-    QByteArray m_theirHost;
-    std::vector<Pair> m_pairs;
-};
 
 // One till: the headless client program with a cache of its own, and what it said so far.
 class Till

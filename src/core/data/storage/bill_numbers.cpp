@@ -1,6 +1,8 @@
 // Bill numbers: the store counter "counters/billing" and this device's mirror of it.
 #include "core/data/storage/bill_numbers.h"
 
+#include "core/async/delay.h"
+#include "core/async/retry_pause.h"
 #include "core/async/shared_task.h"
 #include "core/async/with_timeout.h"
 #include "core/data/storage/storage_context.h"
@@ -18,6 +20,10 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto counterLimit = 5s;
+// Between the transactions of a step that other tills' commits beat, on top of the pauses
+// between a transaction's own attempts.
+constexpr std::chrono::milliseconds firstContentionPause{20};
+constexpr std::chrono::milliseconds longestContentionPause{250};
 constexpr qint64 liveCounterStart = 1000;
 constexpr qint64 demoCounterStart = 3000;
 const QString counterField = QStringLiteral("billNumber");
@@ -86,6 +92,34 @@ QCoro::Task<qint64> takeNumbers(Transaction& transaction, DocumentReference coun
     co_return last + 1;
 }
 
+// Which it was that made the step number locally: the store out of reach, the end of the wait
+// (`failure` null, or the last of the attempts other tills beat), or the store's refusal.
+void logCounterFallback(const std::exception_ptr& failure, const OnlineAllocation& progress)
+{
+    std::optional<DatabaseError::Kind> kind;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const DatabaseError& error) {
+        kind = error.kind();
+    } catch (...) {
+    }
+    const QString prefix = QStringLiteral("Bill counter fallback (offline/timeout): ");
+    if (!failure || kind == DatabaseError::Kind::Aborted) {
+        const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(counterLimit).count();
+        QString line = prefix + QStringLiteral("no number from the store within %1 seconds").arg(seconds);
+        if (progress.aborted > 0)
+            line += QStringLiteral(" (%1 attempts beaten by other tills)").arg(progress.aborted);
+        qDebug().noquote() << line;
+        return;
+    }
+    if (kind == DatabaseError::Kind::Unavailable || kind == DatabaseError::Kind::DeadlineExceeded) {
+        qDebug().noquote() << prefix + QStringLiteral("the store cannot be reached: ") + errorText(failure);
+        return;
+    }
+    qDebug().noquote() << prefix + errorText(failure);
+}
+
 QCoro::Task<bool> raiseCounter(Transaction& transaction, DocumentReference counter, qint64 floor)
 {
     const DocumentSnapshot snapshot = co_await transaction.get(counter);
@@ -145,11 +179,29 @@ QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, i
     const Database db = m_context.database();
     const DocumentReference counter = db.doc(counterPath(basePath));
     // Named before the co_await: g++ 12 destroys a lambda temporary inside it twice.
-    std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity,
-                                                             progress](Transaction& transaction) {
+    const std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity,
+                                                                   progress](Transaction& transaction) {
         return takeNumbers(transaction, counter, liveCounterStart, floor, quantity, progress);
     };
-    const qint64 first = co_await db.runTransaction<qint64>(std::move(step));
+    RetryPause pause(firstContentionPause, longestContentionPause);
+    qint64 first = 0;
+    for (;;) {
+        try {
+            std::function<QCoro::Task<qint64>(Transaction&)> attempt = step;
+            first = co_await db.runTransaction<qint64>(std::move(attempt));
+            break;
+        } catch (const DatabaseError& error) {
+            if (error.kind() != DatabaseError::Kind::Aborted)
+                throw;
+            // Beaten by another till: nothing of this attempt was committed.
+            progress->committing = false;
+            ++progress->aborted;
+            // Its caller waited past the limit for that commit, and numbers locally now.
+            if (progress->pastLimit && !progress->abandoned)
+                throw;
+        }
+        co_await delay(pause.next(), m_context.clock());
+    }
     m_context.countRead();
     m_context.countWrite();
     if (progress->abandoned)
@@ -163,21 +215,20 @@ QCoro::Task<BillNumbers::OnlineOutcome> BillNumbers::allocateOnlineInTime(QStrin
     auto progress = std::make_shared<OnlineAllocation>();
     const SharedTask<qint64> allocation(allocateOnline(basePath, key, quantity, progress));
     OnlineOutcome outcome;
-    bool pastLimit = false;
     try {
         outcome.first = co_await allocation.result(counterLimit, m_context.clock());
         co_return outcome;
     } catch (const TimeoutError&) {
-        pastLimit = true;
+        // the wait has ended
     } catch (const std::exception&) {
-        qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
+        logCounterFallback(std::current_exception(), *progress);
         co_return outcome;
     }
-    if (pastLimit && !progress->committing) {
+    progress->pastLimit = true;
+    if (!progress->committing) {
         // No number of the step's own was committed, and none will be: the local one is used.
         progress->abandoned = true;
-        qDebug().noquote() << QStringLiteral("Bill counter fallback (offline/timeout): no answer within %1 seconds")
-                                  .arg(std::chrono::duration_cast<std::chrono::seconds>(counterLimit).count());
+        logCounterFallback(nullptr, *progress);
         outcome.givenUp = progress;
         co_return outcome;
     }
@@ -185,7 +236,7 @@ QCoro::Task<BillNumbers::OnlineOutcome> BillNumbers::allocateOnlineInTime(QStrin
     try {
         outcome.first = co_await allocation.result();
     } catch (const std::exception&) {
-        qDebug().noquote() << "Bill counter fallback (offline/timeout): " + errorText(std::current_exception());
+        logCounterFallback(std::current_exception(), *progress);
     }
     co_return outcome;
 }

@@ -10,17 +10,22 @@
 class StorageContext;
 
 // How far one online step of the counter has got: its commit is on its way, or its caller gave
-// it up before that and numbered locally (up to `issuedLocally`).
+// it up before that and numbered locally (up to `issuedLocally`). `aborted`: its attempts that
+// another till's commit beat; `pastLimit`: its caller's wait has ended.
 struct OnlineAllocation
 {
     bool committing = false;
     bool abandoned = false;
+    bool pastLimit = false;
+    int aborted = 0;
     std::optional<qint64> issuedLocally;
 };
 
 // Bill numbers never repeat on one device: online from a transaction on the store counter
 // "counters/billing" (never below what this device issued offline), offline from the higher of
-// the device mirror and the cached counter. Calls on one device take turns. An online step past
+// the device mirror and the cached counter. Calls on one device take turns. A step that other
+// tills' commits beat tries again after a growing pause of random length while its limit lasts:
+// it falls back only when the store cannot be reached or at its limit. An online step past
 // its limit falls back to the local number only while its commit has not been sent: the step
 // then takes no number of its own and only raises the store counter to the local one. Once the
 // commit is on its way, the call waits for it and its number wins.

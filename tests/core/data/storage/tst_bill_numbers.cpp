@@ -180,7 +180,13 @@ private slots:
             calls.emplace_back(first->service.getNextBillNumber());
             calls.emplace_back(second->service.getNextBillNumber());
         }
-        QVERIFY(QTest::qWaitFor([&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c.isDone(); }); }, 5000));
+        // A till that the other's commit beat tries again after a pause on the clock.
+        const auto allDone = [&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c.isDone(); }); };
+        for (int step = 0; step < 500 && !allDone(); ++step) {
+            if (!QTest::qWaitFor(allDone, 5))
+                m_clock->advance(10ms);
+        }
+        QVERIFY(allDone());
         QSet<qint64> numbers;
         for (auto& call : calls) {
             QVERIFY2(call.hasValue(), qPrintable(call.errorText()));
