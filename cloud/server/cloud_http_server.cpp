@@ -15,9 +15,10 @@ QByteArray methodName(QHttpServerRequest::Method method)
     return QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method))).toUpper();
 }
 
-CloudRequest detached(const QHttpServerRequest& request)
+CloudRequest detached(const QHttpServerRequest& request, const QString& client)
 {
     CloudRequest detached;
+    detached.client = client;
     detached.method = methodName(request.method());
     detached.path = request.url().path(QUrl::FullyEncoded);
     detached.query = request.query();
@@ -42,10 +43,16 @@ void write(QHttpServerResponder& responder, const CloudReply& reply)
 }
 
 CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits,
-                                 QString secureOrigin, QObject* parent)
+                                 RequestBounds bounds, QString secureOrigin, QObject* parent)
     : QAbstractHttpServer(parent), m_host(std::move(host)), m_secureOrigin(std::move(secureOrigin)),
-      m_endpoints(std::move(endpoints)), m_limiter(limits)
+      m_endpoints(std::move(endpoints)), m_limiter(limits), m_guard(bounds)
 {
+}
+
+void CloudHttpServer::serveOn(QTcpServer* server)
+{
+    m_guard.watchServer(server);
+    bind(server);
 }
 
 bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -56,7 +63,8 @@ bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     // A client that went away before its answer was ready has no socket left to answer on.
     const QPointer<QTcpSocket> alive(socket);
-    QCoro::connect(reply(socket->peerAddress().toString().toLatin1(), detached(request)), this,
+    const QString client = socket->peerAddress().toString();
+    QCoro::connect(reply(client.toLatin1(), detached(request, client)), this,
                    [responder, alive](CloudReply answer) {
         if (alive)
             write(*responder, answer);

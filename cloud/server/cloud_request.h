@@ -17,6 +17,7 @@ struct CloudRequest
     QUrlQuery query;
     CloudHeaders headers;
     QByteArray body;
+    QString client = {};   // the address it came from
 
     // The first header of that name, whatever its case; empty when there is none.
     QByteArray header(const QByteArray& name) const;

@@ -181,7 +181,7 @@ std::unique_ptr<QTcpServer> LocalCloud::listen()
         }
     }
 
-    auto server = std::make_unique<QTcpServer>();
+    auto server = std::make_unique<GuardedTcpServer>();
     if (!server->listen(QHostAddress::LocalHost, port)) {
         if (port == 0)
             throw LocalCloudStartError(QStringLiteral("The local cloud found no free port on 127.0.0.1: %1")
@@ -290,7 +290,7 @@ void LocalCloud::openToNetwork(const QString& address)
     const QString guestPortFile = QDir(folder()).filePath(QStringLiteral("guest_port"));
     QFile keptGuestPort(guestPortFile);
     const quint16 guestPort = keptGuestPort.open(QIODevice::ReadOnly) ? quint16(keptGuestPort.readAll().trimmed().toUInt()) : 0;
-    auto guests = std::make_unique<QTcpServer>();
+    auto guests = std::make_unique<GuardedTcpServer>();
     if (!guests->listen(host, guestPort))
         throw LocalCloudStartError(QStringLiteral("The local cloud cannot listen for the guest pages on %1 port %2 "
                                                   "(kept in %3): %4")
@@ -349,9 +349,11 @@ void LocalCloud::serveNetwork(QSslServer* secure, QTcpServer* guests, const Netw
     std::vector<CloudEndpoint*> secureEndpoints = endpoints;
     secureEndpoints.push_back(network->pairing.get());
     const QByteArray secureHost = hostOfFront(face.address, face.port);
-    network->secure = std::make_unique<CloudHttpServer>(secureHost, secureEndpoints, m_options.requestLimits);
+    network->secure = std::make_unique<CloudHttpServer>(secureHost, secureEndpoints, m_options.requestLimits,
+                                                        m_options.networkBounds);
     network->guests = std::make_unique<CloudHttpServer>(hostOfFront(face.address, face.guestPort), endpoints,
-                                                        m_options.requestLimits, face.secureOrigin());
+                                                        m_options.requestLimits, m_options.guestBounds,
+                                                        face.secureOrigin());
     CloudHttpServer* server = network->secure.get();
     StoreListenChannel* channel = services.listenChannel.get();
     QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel, secureHost] {
@@ -360,8 +362,8 @@ void LocalCloud::serveNetwork(QSslServer* secure, QTcpServer* guests, const Netw
     });
     // The guest front has no listen channel: every listen carries a token. With nobody connected
     // to its upgrade signal, the HTTP server drops a WebSocket upgrade there.
-    network->secure->bind(ownedSecure.release());
-    network->guests->bind(ownedGuests.release());
+    network->secure->serveOn(ownedSecure.release());
+    network->guests->serveOn(ownedGuests.release());
     services.network = std::move(network);
 }
 
@@ -433,13 +435,13 @@ void LocalCloud::serve(QTcpServer* socket)
         host, std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
                                           services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
                                           services->storeEndpoint.get()},
-        m_options.requestLimits);
+        m_options.requestLimits, m_options.loopbackBounds);
     CloudHttpServer* server = services->server.get();
     StoreListenChannel* channel = services->listenChannel.get();
     QObject::connect(server, &QAbstractHttpServer::newWebSocketConnection, channel, [server, channel, host] {
         while (server->hasPendingWebSocketConnections())
             channel->accept(server->nextPendingWebSocketConnection(), host);
     });
-    services->server->bind(socket);
+    services->server->serveOn(socket);
     m_services = std::move(services);
 }

@@ -2,6 +2,7 @@
 #include "functions/function_registry.h"
 #include "functions/members/member_rules.h"
 #include "server/client_limiter.h"
+#include "server/request_bounds.h"
 #include "store/rules/store_rules.h"
 
 #include <QObject>
@@ -62,6 +63,10 @@ public:
         MemberRules memberRules = {};
         // How many requests of one client address are served at once and wait.
         ClientLimiter::Limits requestLimits = {};
+        // What each face takes from a connection before it refuses it.
+        RequestBounds loopbackBounds = RequestBounds::loopback();
+        RequestBounds networkBounds = RequestBounds::network();
+        RequestBounds guestBounds = RequestBounds::guests();
     };
 
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/raw_http_client.h"
 
 #include <QCborMap>
 #include <QTcpSocket>
@@ -14,28 +15,11 @@
 namespace {
 
 // One raw HTTP call on a connection of its own from `from`, answered or not.
-struct RawCall
+struct RawCall : RawHttpClient
 {
-    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
-    QByteArray answer;
-
     RawCall(const QHostAddress& from, quint16 port, const QByteArray& request)
+        : RawHttpClient(from, QHostAddress::LocalHost, port, request)
     {
-        socket->bind(from);
-        QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [this, request] { socket->write(request); });
-        QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [this] { answer += socket->readAll(); });
-        socket->connectToHost(QHostAddress::LocalHost, port);
-    }
-    // The status of a complete answer; 0 until one came.
-    int status() const
-    {
-        const qsizetype end = answer.indexOf("\r\n\r\n");
-        if (end < 0 || !answer.startsWith("HTTP/1.1 "))
-            return 0;
-        const qsizetype length = answer.indexOf("Content-Length: ");
-        if (length < 0 || answer.size() < end + 4 + answer.mid(length + 16, answer.indexOf("\r\n", length) - length - 16).toInt())
-            return 0;
-        return answer.mid(9, 3).toInt();
     }
 };
 
