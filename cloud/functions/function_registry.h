@@ -37,6 +37,8 @@ struct FunctionCall
     QString name;
     QJsonValue data;
     FunctionCaller caller;
+    // The address the call came from, which guesses and sends are counted by.
+    QString client = {};
 };
 
 // The callable functions by name: one table, filled before the server starts answering.

@@ -49,7 +49,7 @@ QCoro::Task<CloudReply> FunctionsHost::handle(CloudRequest request)
         co_return errorReply(QStringLiteral("INVALID_ARGUMENT"),
                              QStringLiteral("The body must be a JSON object with the key \"data\""));
 
-    FunctionCall call{segments[1], body.object().value(QLatin1String("data")), caller};
+    FunctionCall call{segments[1], body.object().value(QLatin1String("data")), caller, request.client};
     try {
         const QJsonValue result = co_await (*handler)(std::move(call), m_authority);
         co_return CloudReply::json(200, QJsonObject{{"result", result}});

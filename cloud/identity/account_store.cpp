@@ -74,8 +74,15 @@ AccountStore::AccountStore(const QString& filePath) : m_db(std::make_unique<Sqli
               " digest BLOB PRIMARY KEY, uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE,"
               " kind TEXT NOT NULL, email TEXT NOT NULL, expires_at INTEGER NOT NULL)");
     m_db->run("CREATE TABLE IF NOT EXISTS sign_in_failures ("
-              " uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE, at INTEGER NOT NULL)");
-    m_db->run("CREATE INDEX IF NOT EXISTS sign_in_failures_by_uid ON sign_in_failures(uid, at)");
+              " uid TEXT NOT NULL REFERENCES accounts(uid) ON DELETE CASCADE, at INTEGER NOT NULL,"
+              " client TEXT NOT NULL DEFAULT '')");
+    // Failures were once counted per account alone, which let anyone lock its owner out.
+    auto hasClient = m_db->prepare("SELECT COUNT(*) FROM pragma_table_info('sign_in_failures') WHERE name = 'client'");
+    hasClient->step();
+    if (hasClient->integer(0) == 0)
+        m_db->run("ALTER TABLE sign_in_failures ADD COLUMN client TEXT NOT NULL DEFAULT ''");
+    m_db->run("DROP INDEX IF EXISTS sign_in_failures_by_uid");
+    m_db->run("CREATE INDEX IF NOT EXISTS sign_in_failures_by_client ON sign_in_failures(uid, client, at)");
     m_findByUid = m_db->prepare(QStringLiteral("SELECT %1 FROM accounts WHERE uid = ?1").arg(accountColumns).toUtf8().constData());
 }
 
@@ -185,24 +192,30 @@ std::optional<OobCode> AccountStore::takeOobCode(const QByteArray& digest, const
     return code;
 }
 
-void AccountStore::recordFailure(const QString& uid, qint64 atMs)
+void AccountStore::recordFailure(const QString& uid, const QString& client, qint64 atMs)
 {
-    auto statement = m_db->prepare("INSERT INTO sign_in_failures (uid, at) VALUES (?1, ?2)");
-    statement->bind(1, uid).bind(2, atMs).run();
+    auto statement = m_db->prepare("INSERT INTO sign_in_failures (uid, client, at) VALUES (?1, ?2, ?3)");
+    statement->bind(1, uid).bind(2, client).bind(3, atMs).run();
 }
 
-int AccountStore::failuresSince(const QString& uid, qint64 sinceMs) const
+AccountStore::Failures AccountStore::failuresSince(const QString& uid, const QString& client, qint64 sinceMs) const
 {
-    auto statement = m_db->prepare("SELECT COUNT(*) FROM sign_in_failures WHERE uid = ?1 AND at > ?2");
-    statement->bind(1, uid).bind(2, sinceMs);
+    auto statement = m_db->prepare(
+        "SELECT COUNT(*), COALESCE(MAX(at), 0) FROM sign_in_failures WHERE uid = ?1 AND client = ?2 AND at > ?3");
+    statement->bind(1, uid).bind(2, client).bind(3, sinceMs);
     statement->step();
-    return int(statement->integer(0));
+    return {int(statement->integer(0)), statement->integer(1)};
 }
 
-void AccountStore::clearFailures(const QString& uid)
+void AccountStore::clearFailures(const QString& uid, const std::optional<QString>& client)
 {
-    auto statement = m_db->prepare("DELETE FROM sign_in_failures WHERE uid = ?1");
-    statement->bind(1, uid).run();
+    if (!client) {
+        auto statement = m_db->prepare("DELETE FROM sign_in_failures WHERE uid = ?1");
+        statement->bind(1, uid).run();
+        return;
+    }
+    auto statement = m_db->prepare("DELETE FROM sign_in_failures WHERE uid = ?1 AND client = ?2");
+    statement->bind(1, uid).bind(2, *client).run();
 }
 
 void AccountStore::transaction(const std::function<void()>& work)

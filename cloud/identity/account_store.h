@@ -64,9 +64,16 @@ public:
     // The same, spending it: a second take finds nothing.
     std::optional<OobCode> takeOobCode(const QByteArray& digest, const QString& kind, qint64 nowMs);
 
-    void recordFailure(const QString& uid, qint64 atMs);
-    int failuresSince(const QString& uid, qint64 sinceMs) const;
-    void clearFailures(const QString& uid);
+    // Failed password sign-ins of an account, by the client address they came from.
+    struct Failures
+    {
+        int count = 0;
+        qint64 lastAtMs = 0;
+    };
+    void recordFailure(const QString& uid, const QString& client, qint64 atMs);
+    Failures failuresSince(const QString& uid, const QString& client, qint64 sinceMs) const;
+    // Those of one client address; of every address when none is named.
+    void clearFailures(const QString& uid, const std::optional<QString>& client = std::nullopt);
 
     void transaction(const std::function<void()>& work);
 

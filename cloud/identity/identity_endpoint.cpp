@@ -122,13 +122,13 @@ QCoro::Task<CloudReply> IdentityEndpoint::handle(CloudRequest request)
             co_return token(request);
         const QString operation = request.path.mid(accountsPrefix.size());
         const QJsonObject body = parsedBody(request);
-        co_return co_await accounts(operation, body);
+        co_return co_await accounts(operation, body, request.client);
     } catch (const IdentityRefusal& refused) {
         co_return refusal(refused.status(), refused.message());
     }
 }
 
-QCoro::Task<CloudReply> IdentityEndpoint::accounts(QString operation, QJsonObject body)
+QCoro::Task<CloudReply> IdentityEndpoint::accounts(QString operation, QJsonObject body, QString client)
 {
     if (operation == QLatin1String("signUp")) {
         const QString email = requiredText(body, "email");
@@ -141,7 +141,7 @@ QCoro::Task<CloudReply> IdentityEndpoint::accounts(QString operation, QJsonObjec
     if (operation == QLatin1String("signInWithPassword")) {
         const QString email = requiredText(body, "email");
         const QString password = requiredText(body, "password");
-        const IssuedTokens tokens = co_await m_identity.signInWithPassword(email, password);
+        const IssuedTokens tokens = co_await m_identity.signInWithPassword(email, password, client);
         co_return CloudReply::json(200, signedIn(tokens, "identitytoolkit#VerifyPasswordResponse"));
     }
     if (operation == QLatin1String("signInWithCustomToken")) {

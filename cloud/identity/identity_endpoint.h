@@ -18,7 +18,7 @@ public:
     static CloudReply refusal(int status, const QString& message);
 
 private:
-    QCoro::Task<CloudReply> accounts(QString operation, QJsonObject body);
+    QCoro::Task<CloudReply> accounts(QString operation, QJsonObject body, QString client);
     CloudReply token(const CloudRequest& request);
     QCoro::Task<CloudReply> actionPage(CloudRequest request);
 

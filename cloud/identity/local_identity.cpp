@@ -9,6 +9,7 @@
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -243,30 +244,39 @@ QCoro::Task<Account> LocalIdentity::createAccount(QString email, QString passwor
     co_return co_await addPasswordAccount(std::move(email), std::move(password), std::move(displayName), nothingMore);
 }
 
-QCoro::Task<IssuedTokens> LocalIdentity::signInWithPassword(QString email, QString password)
+QCoro::Task<IssuedTokens> LocalIdentity::signInWithPassword(QString email, QString password, QString client)
 {
     email = normalisedEmail(email);
     requireEmail(email);
     if (password.isEmpty())
         throw IdentityRefusal(QStringLiteral("MISSING_PASSWORD"));
     const std::optional<Account> found = m_accounts.findByEmail(email);
-    if (found && m_accounts.failuresSince(found->uid, nowMs() - failureWindowSeconds * 1000LL) >= failureLimit)
-        throw IdentityRefusal(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+    if (found) {
+        const AccountStore::Failures failures =
+            m_accounts.failuresSince(found->uid, client, nowMs() - failureWindowSeconds * 1000LL);
+        if (failures.count >= failureLimit) {
+            const qint64 waitMs = 1000LL << qMin(failures.count - failureLimit, longestWaitDoublings);
+            if (nowMs() < failures.lastAtMs + waitMs) {
+                qInfo().noquote() << "🛡️ A password sign-in was held back after" << failures.count << "failures from"
+                                  << client;
+                throw IdentityRefusal(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+            }
+        }
+        // Counted before the slow check, so tries sent side by side wait like tries in a row.
+        m_accounts.recordFailure(found->uid, client, nowMs());
+    }
     const QString hash = found ? found->passwordHash : QString();
     const auto checking = [hash, password] { return passwordMatches(hash, password); };
     const bool matches = co_await runInBackground(checking);
     // Read again: the account may have changed while the hash was checked.
     std::optional<Account> account = found ? m_accounts.find(found->uid) : std::nullopt;
-    if (!matches || !account || account->passwordHash != hash) {
-        if (account)
-            m_accounts.recordFailure(account->uid, nowMs());
+    if (!matches || !account || account->passwordHash != hash)
         throw IdentityRefusal(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
-    }
     if (account->disabled)
         throw IdentityRefusal(QStringLiteral("USER_DISABLED"));
     IssuedTokens tokens;
     m_accounts.transaction([&] {
-        m_accounts.clearFailures(account->uid);
+        m_accounts.clearFailures(account->uid, client);
         tokens = issueTokens(*account, QStringLiteral("password"));
     });
     co_return tokens;

@@ -39,8 +39,12 @@ public:
     static constexpr int idTokenSeconds = 3600;
     static constexpr int customTokenSeconds = 600;
     static constexpr int oobCodeSeconds = 3600;
+    // Password failures are counted per account and client address: from the fifth within the
+    // window, that address waits a second before its next try, twice as long after each further
+    // failure, up to about a minute. Other addresses, the owner's among them, are not held up.
     static constexpr int failureLimit = 5;
     static constexpr int failureWindowSeconds = 15 * 60;
+    static constexpr int longestWaitDoublings = 6;
 
     LocalIdentity(Options options, Clock& clock, Outbox& outbox);
     ~LocalIdentity() override;
@@ -49,7 +53,8 @@ public:
     QString projectId() const { return m_options.projectId; }
 
     QCoro::Task<IssuedTokens> signUp(QString email, QString password);
-    QCoro::Task<IssuedTokens> signInWithPassword(QString email, QString password);
+    // `client`: the address the try came from.
+    QCoro::Task<IssuedTokens> signInWithPassword(QString email, QString password, QString client = {});
     IssuedTokens signInWithCustomToken(const QString& customToken);
     IssuedTokens refresh(const QString& refreshToken);
     Account lookup(const QString& idToken) const;

@@ -24,3 +24,19 @@ inline QString textedCode(const QString& outboxFolder, const QString& phone)
     }
     return {};
 }
+
+// The six-digit code of the newest e-mail to the address in the outbox folder; empty when
+// there is none.
+inline QString mailedCode(const QString& outboxFolder, const QString& email)
+{
+    QDir outbox(outboxFolder);
+    for (const QString& name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Time)) {
+        QFile file(outbox.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        if (text.contains(QStringLiteral("To: ") + email))
+            return QRegularExpression(QStringLiteral("code is (\\d{6})")).match(text).captured(1);
+    }
+    return {};
+}

@@ -27,6 +27,8 @@ QJsonObject refused(const QString& error)
     return {{"success", false}, {"error", error}};
 }
 
+const QString tooManyAttempts = QStringLiteral("Too many attempts. Please try again later.");
+
 }
 
 void addEmailCodeFunctions(FunctionRegistry& registry)
@@ -36,12 +38,14 @@ void addEmailCodeFunctions(FunctionRegistry& registry)
     registry.add(QStringLiteral("sendRegistrationOTP"),
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString email = addressOf(call.data);
-                     const QString code = book->issueCode(email, authority.clock.nowMilliseconds());
+                     const std::optional<QString> code = book->issueCode(email, email, call.client, authority.clock.nowMilliseconds());
+                     if (!code)
+                         co_return refused(tooManyAttempts);
                      try {
                          authority.outbox.sendEmail(email, QStringLiteral("Your verification code"),
                                                     QStringLiteral("Your verification code is %1.\n\nIt is valid for "
                                                                    "10 minutes. If you did not ask for it, ignore this "
-                                                                   "e-mail.").arg(code));
+                                                                   "e-mail.").arg(*code));
                      } catch (const std::invalid_argument&) {
                          throw FunctionError(QStringLiteral("INVALID_ARGUMENT"),
                                              QStringLiteral("A valid email address is required."));
@@ -60,6 +64,8 @@ void addEmailCodeFunctions(FunctionRegistry& registry)
                          co_return refused(QStringLiteral("Invalid code"));
                      case EmailCodeBook::Check::Expired:
                          co_return refused(QStringLiteral("This code has expired. Please request a new code."));
+                     case EmailCodeBook::Check::Locked:
+                         co_return refused(tooManyAttempts);
                      case EmailCodeBook::Check::Missing:
                          break;
                      }

@@ -29,7 +29,7 @@ struct PhoneHandoffs
 
     SecretDigest digest;
     QHash<QByteArray, Handoff> handoffs;
-    // Codes by the hand-off's digest in hexadecimal.
+    // Codes by the hand-off's digest in hexadecimal; their sends count per number.
     EmailCodeBook codes;
 
     QString create(const QString& uid, qint64 nowMs)
@@ -80,6 +80,8 @@ QJsonObject codeRefused(const QString& error)
     return {{"success", false}, {"error", error}};
 }
 
+const QString tooManyAttempts = QStringLiteral("Too many attempts. Please try again later.");
+
 }
 
 void addPhoneVerificationFunctions(FunctionRegistry& registry)
@@ -102,11 +104,13 @@ void addPhoneVerificationFunctions(FunctionRegistry& registry)
                      const QString phone = indianMobile(FunctionInput::text(call.data, "phone"));
                      // A new code replaces the earlier one, and the number it went to is the one
                      // a match proves.
+                     const std::optional<QString> code = book->codes.issueCode(book->codeKey(call.data), phone, call.client, now);
+                     if (!code)
+                         co_return codeRefused(tooManyAttempts);
                      handoff.phone = phone;
-                     const QString code = book->codes.issueCode(book->codeKey(call.data), now);
                      authority.outbox.sendTextMessage(
                          phone, QStringLiteral("%1 is your Quelmo Direvoridav verification code. It is valid for "
-                                               "10 minutes. Do not share it with anyone.").arg(code));
+                                               "10 minutes. Do not share it with anyone.").arg(*code));
                      co_return QJsonObject{{"success", true}, {"phone", phone}};
                  });
 
@@ -127,6 +131,8 @@ void addPhoneVerificationFunctions(FunctionRegistry& registry)
                          co_return codeRefused(QStringLiteral("Invalid code"));
                      case EmailCodeBook::Check::Expired:
                          co_return codeRefused(QStringLiteral("This code has expired. Please request a new code."));
+                     case EmailCodeBook::Check::Locked:
+                         co_return codeRefused(tooManyAttempts);
                      case EmailCodeBook::Check::Missing:
                          break;
                      }

@@ -61,19 +61,7 @@ class TestAuthFunctions : public QObject
     }
 
     // The code of the newest e-mail to the address.
-    QString mailedCode(const QString& email)
-    {
-        QDir outbox(cloud().outboxFolder());
-        for (const QString& name : outbox.entryList({"*.eml"}, QDir::Files, QDir::Time)) {
-            QFile file(outbox.filePath(name));
-            file.open(QIODevice::ReadOnly);
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains("To: " + email))
-                continue;
-            return QRegularExpression("code is (\\d{6})").match(text).captured(1);
-        }
-        return {};
-    }
+    QString mailedCode(const QString& email) { return ::mailedCode(cloud().outboxFolder(), email); }
 
     std::optional<QVariantMap> stored(const QString& path)
     {
