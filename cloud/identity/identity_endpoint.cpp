@@ -109,6 +109,11 @@ CloudReply IdentityEndpoint::refusal(int status, const QString& message)
     return CloudReply::json(status, QJsonObject{{"error", error}});
 }
 
+bool IdentityEndpoint::takesPageBodies(const CloudRequest& request) const
+{
+    return request.path == actionPath;
+}
+
 QCoro::Task<CloudReply> IdentityEndpoint::handle(CloudRequest request)
 {
     try {

@@ -14,6 +14,8 @@ public:
 
     bool serves(const CloudRequest& request) const override;
     QCoro::Task<CloudReply> handle(CloudRequest request) override;
+    // The action page's own forms.
+    bool takesPageBodies(const CloudRequest& request) const override;
 
     static CloudReply refusal(int status, const QString& message);
 

@@ -28,6 +28,14 @@ CloudRequest detached(const QHttpServerRequest& request, const QString& client)
     return detached;
 }
 
+// JSON or CBOR: types no page of another site can send without a preflight this cloud never
+// grants.
+bool takesApiBody(const CloudRequest& request)
+{
+    const QByteArray type = request.header("Content-Type").split(';').first().trimmed().toLower();
+    return type == "application/json" || type == "application/cbor";
+}
+
 void write(QHttpServerResponder& responder, const CloudReply& reply)
 {
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
@@ -42,9 +50,10 @@ void write(QHttpServerResponder& responder, const CloudReply& reply)
 
 }
 
-CloudHttpServer::CloudHttpServer(QByteArray host, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits,
+CloudHttpServer::CloudHttpServer(QByteArray origin, std::vector<CloudEndpoint*> endpoints, ClientLimiter::Limits limits,
                                  RequestBounds bounds, QString secureOrigin, QObject* parent)
-    : QAbstractHttpServer(parent), m_host(std::move(host)), m_secureOrigin(std::move(secureOrigin)),
+    : QAbstractHttpServer(parent), m_origin(origin), m_host(origin.mid(origin.indexOf("://") + 3)),
+      m_secureOrigin(std::move(secureOrigin)),
       m_endpoints(std::move(endpoints)), m_limiter(limits), m_guard(bounds)
 {
 }
@@ -98,9 +107,16 @@ QCoro::Task<CloudReply> CloudHttpServer::serve(CloudRequest request)
     if (!m_secureOrigin.isEmpty() && request.carriesCredentials())
         co_return CloudReply::error(403, QStringLiteral("Requests that carry a token or a password are taken only over "
                                                         "TLS, at %1").arg(m_secureOrigin));
+    // A browser names the page's site in "Origin" on every cross-site call it makes.
+    if (const QByteArray origin = request.header("Origin"); !origin.isEmpty() && origin != m_origin)
+        co_return CloudReply::error(403, QStringLiteral("Requests from another site's pages are refused."));
     for (CloudEndpoint* endpoint : m_endpoints) {
         if (!endpoint->serves(request))
             continue;
+        if (request.method != "GET" && request.method != "HEAD" && !endpoint->takesPageBodies(request) &&
+            !takesApiBody(request))
+            co_return CloudReply::error(415, QStringLiteral("Requests here carry a JSON or CBOR body "
+                                                            "(Content-Type application/json or application/cbor)."));
         try {
             co_return co_await endpoint->handle(std::move(request));
         } catch (const std::exception& error) {

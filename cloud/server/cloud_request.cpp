@@ -1,10 +1,13 @@
 #include "server/cloud_request.h"
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +17,46 @@ bool namesCredential(const QString& name)
                                      "password", "newpassword", "oldpassword", "key", "oobcode", "auth", "pin",
                                      "postbody", "secret", "grant_type"};
     return names.contains(name.toLower());
+}
+
+// Deeper than any body of the cloud's own nests; a body past it is taken for one that hides
+// something.
+constexpr int nestingLimit = 32;
+
+bool holdsCredential(const QJsonValue& value, int depth)
+{
+    if (depth > nestingLimit)
+        return true;
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(), [depth](const QJsonValue& item) { return holdsCredential(item, depth + 1); });
+    }
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (namesCredential(it.key()) || holdsCredential(it.value(), depth + 1))
+            return true;
+    }
+    return false;
+}
+
+bool holdsCredential(const QCborValue& value, int depth)
+{
+    if (depth > nestingLimit)
+        return true;
+    if (value.isArray()) {
+        const QCborArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(), [depth](const QCborValue& item) { return holdsCredential(item, depth + 1); });
+    }
+    if (!value.isMap())
+        return false;
+    const QCborMap map = value.toMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (namesCredential(it.key().toString()) || holdsCredential(it.value(), depth + 1))
+            return true;
+    }
+    return false;
 }
 
 }
@@ -74,19 +117,9 @@ bool CloudRequest::carriesCredentials() const
         }
         return false;
     }
-    if (type.startsWith("application/cbor")) {
-        const QCborMap map = QCborValue::fromCbor(body).toMap();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            if (namesCredential(it.key().toString()))
-                return true;
-        }
-        return false;
-    }
+    if (type.startsWith("application/cbor"))
+        return holdsCredential(QCborValue::fromCbor(body), 0);
     // Any other body is read as JSON when it is JSON, whatever it says it is.
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (namesCredential(it.key()))
-            return true;
-    }
-    return false;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    return holdsCredential(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), 0);
 }

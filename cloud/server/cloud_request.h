@@ -49,4 +49,12 @@ public:
     virtual ~CloudEndpoint() = default;
     virtual bool serves(const CloudRequest& request) const = 0;
     virtual QCoro::Task<CloudReply> handle(CloudRequest request) = 0;
+    // Whether the request may carry a body a web page can send anywhere (a form, plain text):
+    // only where it is this cloud's own page or carries its own proof of the caller. Elsewhere
+    // a body is JSON or CBOR, which no other site's page can send without the cloud's leave.
+    virtual bool takesPageBodies(const CloudRequest& request) const
+    {
+        Q_UNUSED(request);
+        return false;
+    }
 };

@@ -349,9 +349,9 @@ void LocalCloud::serveNetwork(QSslServer* secure, QTcpServer* guests, const Netw
     std::vector<CloudEndpoint*> secureEndpoints = endpoints;
     secureEndpoints.push_back(network->pairing.get());
     const QByteArray secureHost = hostOfFront(face.address, face.port);
-    network->secure = std::make_unique<CloudHttpServer>(secureHost, secureEndpoints, m_options.requestLimits,
-                                                        m_options.networkBounds);
-    network->guests = std::make_unique<CloudHttpServer>(hostOfFront(face.address, face.guestPort), endpoints,
+    network->secure = std::make_unique<CloudHttpServer>(face.secureOrigin().toLatin1(), secureEndpoints,
+                                                        m_options.requestLimits, m_options.networkBounds);
+    network->guests = std::make_unique<CloudHttpServer>(face.guestOrigin().toLatin1(), endpoints,
                                                         m_options.requestLimits, m_options.guestBounds,
                                                         face.secureOrigin());
     CloudHttpServer* server = network->secure.get();
@@ -432,7 +432,7 @@ void LocalCloud::serve(QTcpServer* socket)
     const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
     services->listenChannel = std::make_unique<StoreListenChannel>(*services->ruledStore, callerOf);
     services->server = std::make_unique<CloudHttpServer>(
-        host, std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
+        origin().toLatin1(), std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
                                           services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
                                           services->storeEndpoint.get()},
         m_options.requestLimits, m_options.loopbackBounds);

@@ -22,6 +22,9 @@ public:
 
     bool serves(const CloudRequest& request) const override;
     QCoro::Task<CloudReply> handle(CloudRequest request) override;
+    // An upload is of its own type, and only a token in a header, which a page of another site
+    // cannot add, lets it be written.
+    bool takesPageBodies(const CloudRequest&) const override { return true; }
 
 private:
     CloudReply answer(const CloudRequest& request);

@@ -170,7 +170,8 @@ private slots:
         });
         fixture.cloud.start();
         NetworkHttpClient http;
-        HttpRequest request{QUrl(fixture.functionsBaseUrl() + "/echo"), {{"Origin", "https://evil.example"}}};
+        // A call naming another site's page is refused (tst_cloud_cross_site); the app names none.
+        HttpRequest request{QUrl(fixture.functionsBaseUrl() + "/echo")};
         const HttpResponse response = awaitTask(http.postJson(request, QJsonObject{{"data", QJsonObject{{"n", 1}}}}));
         QCOMPARE(response.status, 200);
         QCOMPARE(response.body, QByteArray(R"({"result":{"n":1}})"));
