@@ -638,7 +638,10 @@ private slots:
         }
         socket->flush();
         QMap<qint64, QString> answers;   // ref → error code, empty when applied
-        for (int round = 0; round < 300 && answers.size() < sent; ++round) {
+        // The wall's clock, not a count of rounds: a store that syncs each commit answers the
+        // flood in a trickle that runs through any number of short rounds.
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && answers.size() < sent) {
             if (frames.isEmpty())
                 frames.wait(100);
             while (!frames.isEmpty()) {
