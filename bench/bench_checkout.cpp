@@ -1,21 +1,19 @@
 // A 20-line sale through checkout and the till's bill book on the demo engine, from pay to the
 // saved bill and the receipt bytes, over 1,000 sales: median and 99th percentile, beside the
 // floor of building the same receipt alone.
-#include "features/billing/billing_module.h"
 #include "core/data/db/database.h"
 #include "core/services/printing/esc_pos_builder.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
-#include "features/products/services/products_service.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include "features/permissions/permissions_module.h"
 
 namespace {
 
@@ -57,10 +55,8 @@ int main(int argc, char** argv)
         awaitTask(demo.doc(QStringLiteral("users/demo_restaurant/products/") + product.id).set(product.toFirestore()));
     }
     auto receipts = std::make_shared<ByteReceipts>();
-    CheckoutService& till = context.billing().checkout();
-    auto products = std::make_shared<ProductsService>(context.database(), context.permissions().guard(), context.clock(), true,
-                                                      QStringLiteral("demo_restaurant"));
-    CartNotifier& cart = context.billing().cart();
+    CheckoutService& till = context.services().get<CheckoutService>();
+    CartNotifier& cart = context.services().get<CartNotifier>();
 
     constexpr int sales = 1000;
     std::vector<double> checkout;
@@ -82,7 +78,7 @@ int main(int argc, char** argv)
         choices.receipts = receipts;
         QElapsedTimer timer;
         timer.start();
-        last = *awaitTask(till.completeBill(products, choices));
+        last = *awaitTask(till.completeBill(choices));
         checkout.push_back(double(timer.nsecsElapsed()) / 1e3);
         QCoreApplication::processEvents();
     }

@@ -8,7 +8,6 @@
 #include "cloud_database.h"
 #include "core/data/demo/local_demo_database.h"
 #include "features/kitchen/screens/kitchen_display_screen_model.h"
-#include "features/orders/orders_module.h"
 #include "models/read_record.h"
 #include "store/cloud_document_store.h"
 #include "support/database_test_support.h"
@@ -18,6 +17,8 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "features/orders/services/order_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ struct Till
     AppContext context;
 
     Database db() { return context.database().database(); }
-    OrderService& orders() { return context.orders().orders(); }
+    OrderService& orders() { return context.services().get<OrderService>(); }
 };
 
 void seed(Till& till)
@@ -125,7 +126,7 @@ void measure(const char* engineName, Till& a, Till& b)
     bare.cancel();
 
     timer.restart();
-    KitchenDisplayScreenModel kitchen(b.context);
+    KitchenDisplayScreenModel kitchen(b.context.services());
     if (!waitUntil([&] { return kitchen.shownOrders().size() == orderCount; })) {
         std::printf("%s: the kitchen never showed %d orders\n", engineName, orderCount);
         return;

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "app/app_context_parts.h"
+#include "app/feature_modules.h"
 #include "core/config/remote_config_state.h"
 #include "core/config/deployment_settings.h"
 #include "core/data/active_store_manager.h"
@@ -16,10 +17,8 @@
 #include "core/services/sync/sync_status_service.h"
 #include "core/services/sync/write_retry_queue.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
-#include "features/hotels/hotels_module.h"
-#include "features/khata/khata_module.h"
-#include "features/permissions/permissions_module.h"
 #include "features/permissions/services/demo_staff_link_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
@@ -43,20 +42,9 @@
 #include "core/platform/system_printing.h"
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/printing_services.h"
-#include "features/admin/admin_module.h"
-#include "features/billing/billing_module.h"
-#include "features/onboarding/onboarding_module.h"
-#include "features/kitchen/kitchen_module.h"
-#include "features/orders/orders_module.h"
-#include "features/products/products_module.h"
-#include "features/staff/staff_module.h"
-#include "features/tables/tables_module.h"
-#include "features/khata/providers/ledger_reloads.h"
 #include "features/settings/providers/printer_provider.h"
 #include "features/settings/providers/theme_provider.h"
 #include "core/utils/clock.h"
-#include "core/widgets/image_sources.h"
-#include "core/widgets/screen_model.h"
 #include "core/widgets/snack_bar_host.h"
 
 #include <QCoreApplication>
@@ -78,7 +66,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_database(std::make_unique<AppDatabase>(parts.clock, std::move(parts.cloudDatabase))),
       m_activeStore(std::make_unique<ActiveStoreManager>(*m_database)),
       m_demoData(std::make_unique<DemoDataService>(*m_database, m_clock, &DemoStaffLinkService::seededMember)),
-      m_providers(std::make_unique<ProviderScope>(this)),
+      m_providers(std::make_unique<ProviderScope>()),
       m_offlineStorage(std::make_unique<OfflineStorageService>(m_keyValueStore, m_clock, *m_database, *m_activeStore)),
       m_connectivity(std::make_unique<ConnectivityService>()),
       m_syncSettings(std::make_unique<SyncSettingsService>(m_keyValueStore, *m_database, m_clock)),
@@ -87,16 +75,8 @@ AppContext::AppContext(Parts parts, QObject* parent)
                                                           m_clock, *m_deployment)),
       m_writeRetryQueue(std::make_unique<WriteRetryQueue>(m_keyValueStore, *m_database, *m_connectivity,
                                                           m_diagnostics->errorLog, m_clock)),
-      m_permissions(std::make_unique<PermissionsModule>(
-          PermissionsModule::CoreServices{*m_database, *m_activeStore, *m_offlineStorage})),
       m_printerStorage(std::make_unique<PrinterStorage>(m_keyValueStore)),
-      m_printer(std::make_unique<ProviderHandle<PrinterProvider>>()),
       m_cloudFunctions(std::make_unique<CloudFunctionHelper>(*m_database, std::move(parts.cloudFunctions), m_clock)),
-      m_khata(std::make_unique<KhataModule>(KhataModule::CoreServices{*m_database, *m_activeStore, *m_demoData,
-                                                                      *m_offlineStorage, m_permissions->guard(),
-                                                                      *m_cloudFunctions, m_clock})),
-      m_hotels(std::make_unique<HotelsModule>(
-          HotelsModule::CoreServices{*m_database, *m_activeStore, *m_cloudFunctions, m_clock, parts.identity})),
       m_colors(std::make_unique<AppColors>(nullptr)),
       m_systemColorScheme(parts.systemColorScheme),
       m_urlLauncher(parts.sharing.urls),
@@ -113,30 +93,6 @@ AppContext::AppContext(Parts parts, QObject* parent)
         m_printing = std::make_unique<PrintingServices>(parts.printing, *m_printerStorage,
                                                         *m_database, m_clock, assets);
     }
-    m_billing = std::make_unique<BillingModule>(BillingModule::CoreServices{
-        *m_database, *m_activeStore, m_clock, m_permissions->guard(), *m_offlineStorage, m_khata->loyalty(), *m_providers,
-        m_printing ? &m_printing->printHelper() : nullptr,
-        [this](const BillModel& bill) { reloadLedgerAfterSale(*m_providers, bill); },
-        [this] { m_diagnostics->metrics.trackActivity(); }, m_documents, parts.sharing});
-    const auto isOperator = [this] {
-        if (!m_auth)
-            return false;
-        const std::optional<IdentityUser>& user = m_auth->state().firebaseUser;
-        return user && user->emailVerified && m_deployment->isOperator(user->email);
-    };
-    m_products = std::make_unique<ProductsModule>(ProductsModule::CoreServices{
-        m_files, m_clock, m_keyValueStore, *m_database, *m_activeStore, *m_connectivity, m_diagnostics->usage, parts.storage,
-        isOperator, QDir(ImageSources::dataFolder())});
-    m_staff = std::make_unique<StaffModule>(
-        StaffModule::CoreServices{*m_database, *m_activeStore, m_permissions->guard(), m_clock,
-                                  m_keyValueStore, *m_offlineStorage, *m_providers, parts.geolocation});
-    m_admin = std::make_unique<AdminModule>(AdminModule::CoreServices{
-        *m_database, *m_activeStore, m_permissions->guard(), *m_cloudFunctions, m_staff->demoLinks(), *m_providers});
-    m_tables = std::make_unique<TablesModule>(
-        TablesModule::CoreServices{*m_database, *m_activeStore, m_permissions->guard(), m_clock, *m_providers});
-    m_orders = std::make_unique<OrdersModule>(OrdersModule::CoreServices{
-        *m_database, *m_activeStore, m_permissions->guard(), m_tables->tables(), m_diagnostics->errorLog, m_clock, *m_providers});
-    m_kitchen = std::make_unique<KitchenModule>(KitchenModule::CoreServices{m_printing.get(), m_clock});
     m_shellSnackBar = std::make_unique<SnackBarHost>();
     if (const Database cloud = m_database->cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
@@ -148,13 +104,12 @@ AppContext::AppContext(Parts parts, QObject* parent)
         parts.identity, parts.http, std::move(parts.session));
     m_activeStore->setSignedInUserSource(m_auth.get());
     m_auth->setThemeReset([this] { m_providers->watch<ThemeSettingsNotifier>()->resetToDefault(); });
-    m_onboarding = std::make_unique<OnboardingModule>(OnboardingModule::CoreServices{
-        *m_database, *m_activeStore, m_clock, *m_offlineStorage, m_diagnostics->errorLog, parts.identity});
+    provideServices(parts);
     OfflineStorageService::Collaborators collaborators;
     collaborators.connectivity = m_connectivity.get();
     collaborators.syncStatus = m_syncStatus.get();
     collaborators.requireAction = [this](const QString& route, PermissionAction action) {
-        return m_permissions->guard().requireAction(route, action);
+        return m_services->get<const ModuleMutationGuard>().requireAction(route, action);
     };
     m_offlineStorage->setCollaborators(std::move(collaborators));
     UserUsageService& usage = m_diagnostics->usage;
@@ -162,11 +117,11 @@ AppContext::AppContext(Parts parts, QObject* parent)
                                        [&usage] { usage.trackDelete(); }});
     m_providers->setKeySource([this](ScopeKeys keys) {
         keys.activeStoreId = m_activeStore->storeId().value_or(QString());
-        const AuthState& state = m_auth ? m_auth->state() : AuthState();
+        const AuthState& state = m_auth->state();
         keys.userId = state.firebaseUser ? state.firebaseUser->uid : state.user ? state.user->id : QString();
         return keys;
     });
-    provideServices();
+    m_providers->setServices(m_services.get());
 }
 
 void AppContext::useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud)
@@ -194,7 +149,7 @@ void AppContext::syncScopeKeys()
     m_providers->refreshKeys();
 }
 
-void AppContext::provideServices()
+void AppContext::provideServices(const Parts& parts)
 {
     m_services->add(m_clock);
     m_services->add(m_keyValueStore);
@@ -202,7 +157,6 @@ void AppContext::provideServices()
     m_services->add(*m_database);
     m_services->add(*m_activeStore);
     m_services->add(*m_demoData);
-    m_services->add(m_staff->demoLinks());
     m_services->add(*m_providers);
     m_services->add(*m_offlineStorage);
     m_services->add(*m_connectivity);
@@ -212,47 +166,38 @@ void AppContext::provideServices()
     m_services->add(m_diagnostics->errorLog);
     m_services->add(m_diagnostics->errorHandler);
     m_services->add(*m_writeRetryQueue);
-    m_services->add(m_permissions->guard());
     m_services->add(std::as_const(*m_cloudFunctions));
-    m_services->add(m_khata->loyalty());
-    m_services->add(m_khata->customers());
-    m_services->add(m_hotels->hotels());
     m_services->add(*m_auth);
     m_services->add(static_cast<DemoSession&>(*m_auth));
     m_services->add(*m_remoteConfig);
     m_services->add(*m_colors);
-    m_services->add(m_billing->share());
-    m_services->add(m_onboarding->onboarding());
-    m_services->add(m_onboarding->privacyConsent());
-    m_services->add(m_onboarding->survey());
     m_services->add(*m_printerStorage);
-    if (m_printing)
-        m_services->add(*m_printing);
-    m_services->add(*m_products);
-    m_services->add(m_products->csv());
-    m_services->add(m_products->editor());
-    m_services->add(m_products->imageQueue());
-    m_services->add(m_products->imageLibrary());
-    m_services->add(m_staff->staff());
-    m_services->add(m_staff->loginVerifier());
-    m_services->add(m_staff->loggedInStaff());
-    m_services->add(m_staff->demoSession());
-    m_services->add(m_staff->attendance());
-    m_services->add(m_admin->members());
-    m_services->add(m_tables->tables());
-    m_services->add(m_orders->orders());
-    m_services->add(m_kitchen->tickets());
     m_services->add(*m_shellSnackBar);
-    if (m_files)
-        m_services->add(*m_files);
-    if (m_documents)
-        m_services->add(*m_documents);
-    m_providers->setServices(m_services.get());
+    const auto addPresent = [this](auto* service) {
+        if (service)
+            m_services->add(*service);
+    };
+    addPresent(m_printing.get());
+    addPresent(m_files);
+    addPresent(m_documents);
+    addPresent(m_urlLauncher);
+    addPresent(m_webApp);
+    addPresent(m_systemColorScheme);
+    addPresent(parts.sharing.shareSheet);
+    addPresent(parts.sharing.printDialog);
+    addPresent(parts.identity);
+    addPresent(parts.storage);
+    addPresent(parts.geolocation);
+    m_features = FeatureModules::make();
+    for (const std::unique_ptr<FeatureModule>& feature : m_features)
+        feature->provide(*m_services);
 }
 
 AppContext::~AppContext()
 {
     m_auth.reset();
+    while (!m_features.empty())
+        m_features.pop_back();
     if (currentContext == this)
         currentContext = nullptr;
 }
@@ -300,9 +245,7 @@ ErrorHandler& AppContext::errorHandler()
 
 PrinterProvider& AppContext::printer()
 {
-    if (!*m_printer)
-        *m_printer = m_providers->watch<PrinterProvider>();
-    return **m_printer;
+    return m_providers->kept<PrinterProvider>();
 }
 
 AppContext& AppContext::current()
@@ -327,11 +270,6 @@ void AppContext::attachTo(QQmlEngine& engine)
 {
     engine.setProperty(engineProperty, QVariant::fromValue(QPointer<QObject>(this)));
     m_services->attachTo(engine);
-}
-
-AppContext* screenContextOf(const QObject* qmlObject)
-{
-    return AppContext::of(qmlObject);
 }
 
 AppContext* AppContext::of(const QObject* qmlObject)

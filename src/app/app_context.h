@@ -1,16 +1,16 @@
 #pragma once
 #include <QObject>
 #include <memory>
+#include <vector>
 
 class ActiveStoreManager;
-class AdminModule;
 class AppColors;
 class AppDatabase;
-class BillingModule;
 class Clock;
 class CloudFunctionHelper;
 class ConnectivityService;
 class Database;
+class FeatureModule;
 class DatabaseEngine;
 class DemoDataService;
 class DocumentsFolder;
@@ -18,29 +18,20 @@ class ErrorHandler;
 class ErrorLoggingService;
 class FilePicker;
 class FirebaseAuthNotifier;
-class HotelsModule;
 class KeyValueStore;
-class KhataModule;
-class KitchenModule;
 class LocalWebApp;
 class OfflineStorageService;
-class OnboardingModule;
-class OrdersModule;
-class PermissionsModule;
 class PlatformRegistry;
 class PrinterProvider;
 class PrinterStorage;
 class PrintingServices;
-class ProductsModule;
 class ProviderScope;
 class QQmlEngine;
 class ServiceSet;
 class SnackBarHost;
-class StaffModule;
 class SyncSettingsService;
 class SyncStatusService;
 class SystemColorScheme;
-class TablesModule;
 class UrlLauncher;
 class WriteRetryQueue;
 struct DeploymentSettings;
@@ -89,9 +80,6 @@ public:
     // reach the sync status and the error log.
     void useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud);
     ActiveStoreManager& activeStore() { return *m_activeStore; }
-    // The members' rights, with the check feature services ask right before they write store
-    // data.
-    PermissionsModule& permissions() { return *m_permissions; }
     // How the device stands with the cloud: the network, the sync interval and syncs, and the
     // writes not yet confirmed or refused.
     ConnectivityService& connectivity() { return *m_connectivity; }
@@ -114,11 +102,6 @@ public:
     // The demo session's data: its seed, ledger mirror and feature writes.
     DemoDataService& demoData() { return *m_demoData; }
     const CloudFunctionHelper& cloudFunctions() const { return *m_cloudFunctions; }
-    // The credit ledger's services: the credit customers, the loyalty saves of bills with
-    // offers or points, the collections against credit bills.
-    KhataModule& khata() { return *m_khata; }
-    // The user's store list.
-    HotelsModule& hotels() { return *m_hotels; }
     // The sign-in state holder of the run.
     FirebaseAuthNotifier& auth() { return *m_auth; }
 
@@ -129,22 +112,6 @@ public:
     AppColors& colors() { return *m_colors; }
     // What a theme that follows the system follows; nullptr when the platform has none.
     SystemColorScheme* systemColorScheme() const { return m_systemColorScheme; }
-    // The till's services: its one cart and checkout, the coupons and the receipt printing.
-    BillingModule& billing() { return *m_billing; }
-    // A new owner's first steps: the checklist, the privacy consent and export, the survey.
-    OnboardingModule& onboarding() { return *m_onboarding; }
-    // The catalogue's services: the products CSV, the editor, the image queue and library.
-    ProductsModule& products() { return *m_products; }
-    // The members: their live lists, invitations and changes.
-    AdminModule& admin() { return *m_admin; }
-    // The PIN staff records, their sign-in on this device and its session, the demo's staff and
-    // member pairs.
-    StaffModule& staff() { return *m_staff; }
-    // The dining tables and the orders taken at them.
-    TablesModule& tables() { return *m_tables; }
-    OrdersModule& orders() { return *m_orders; }
-    // The kitchen tickets order taking prints.
-    KitchenModule& kitchen() { return *m_kitchen; }
     // The shell's snack bar: messages that outlive the page that gave them.
     SnackBarHost& shellSnackBar() { return *m_shellSnackBar; }
     // Where web pages are opened in another program; nullptr when the platform has none.
@@ -166,8 +133,9 @@ public:
     static AppContext* of(const QQmlEngine* engine);
 
 private:
-    // Puts every service into the set and hands the set to the provider scope.
-    void provideServices();
+    // Puts the core services into the set, has every feature module provide its own after
+    // them and hands the set to the provider scope.
+    void provideServices(const Parts& parts);
     void followCloudEvents(const Database& cloud);
 
     // Each service is made in this order and goes in the reverse one.
@@ -185,14 +153,9 @@ private:
     std::unique_ptr<SyncStatusService> m_syncStatus;
     std::unique_ptr<DiagnosticsServices> m_diagnostics;
     std::unique_ptr<WriteRetryQueue> m_writeRetryQueue;
-    std::unique_ptr<PermissionsModule> m_permissions;
     std::unique_ptr<PrinterStorage> m_printerStorage;
     std::unique_ptr<PrintingServices> m_printing;
-    // Released before the scope it lives in.
-    std::unique_ptr<ProviderHandle<PrinterProvider>> m_printer;
     std::unique_ptr<CloudFunctionHelper> m_cloudFunctions;
-    std::unique_ptr<KhataModule> m_khata;
-    std::unique_ptr<HotelsModule> m_hotels;
     std::unique_ptr<FirebaseAuthNotifier> m_auth;
     std::unique_ptr<AppColors> m_colors;
     SystemColorScheme* m_systemColorScheme;
@@ -201,15 +164,10 @@ private:
     bool m_webSession;
     FilePicker* m_files;
     DocumentsFolder* m_documents;
-    std::unique_ptr<BillingModule> m_billing;
-    std::unique_ptr<OnboardingModule> m_onboarding;
-    std::unique_ptr<ProductsModule> m_products;
-    std::unique_ptr<StaffModule> m_staff;
-    std::unique_ptr<AdminModule> m_admin;
-    std::unique_ptr<TablesModule> m_tables;
-    std::unique_ptr<OrdersModule> m_orders;
-    std::unique_ptr<KitchenModule> m_kitchen;
     std::unique_ptr<SnackBarHost> m_shellSnackBar;
+    // Each feature's module and the services it owns, in the order they were provided; they go
+    // in the reverse one.
+    std::vector<std::unique_ptr<FeatureModule>> m_features;
     // Last, so it goes first: nothing reaches a service through it while the others go.
     std::unique_ptr<ServiceSet> m_services;
 };

@@ -9,7 +9,8 @@
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
-#include "features/staff/staff_module.h"
+#include "core/modules/service_set.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
 
 AppShellSources::AppShellSources(AppContext& context, QObject* parent)
     : ShellSources(parent),
@@ -58,7 +59,7 @@ ShellSession AppShellSources::session() const
 
 void AppShellSources::staffLogout()
 {
-    m_context.staff().loggedInStaff().logout();
+    m_context.services().get<LoggedInStaffNotifier>().logout();
 }
 
 int AppShellSources::retryQueueCount() const

@@ -16,7 +16,8 @@
 #include "core/services/diagnostics/analytics_service.h"
 #include "core/services/retention/data_retention_service.h"
 #include "core/utils/error_text.h"
-#include "features/products/products_module.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/pending_product_image_upload_service.h"
 
 #include <QDebug>
 
@@ -93,7 +94,7 @@ StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* e
     steps.services.append({QStringLiteral("UserMetrics"), [app] { return app->diagnostics().metrics.initialize(); }});
     steps.services.append({QStringLiteral("WriteRetryQueue"), [app] { return app->writeRetryQueue().initialize(); }});
     steps.services.append({QStringLiteral("PendingProductImageQueue"), [app] {
-        return app->products().pendingImages().initialize();
+        return app->services().get<PendingProductImageUploadService>().initialize();
     }});
     steps.background.append([app] { return runAutoCleanup(*app); });
     steps.background.append([app] { return app->diagnostics().metrics.trackActivity(); });

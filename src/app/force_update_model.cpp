@@ -43,7 +43,7 @@ ForceUpdateModel::ForceUpdateModel(Updater* updater, QObject* parent) : ForceUpd
     attachTo(nullptr);
 }
 
-void ForceUpdateModel::attach(AppContext*)
+void ForceUpdateModel::attach(const ServiceSet*)
 {
     if (m_updater)
         return;

@@ -32,7 +32,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
     QPointer<Updater> m_updater;
     double m_progress = 0;

@@ -6,6 +6,7 @@
 #include "core/modules/service_set.h"
 #include "router/redirect_sources.h"
 #include "router/router.h"
+#include "core/utils/clock.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -22,12 +23,11 @@ LoadingGuardModel::LoadingGuardModel(RedirectSources& sources, Router& router, C
 
 LoadingGuardModel::~LoadingGuardModel() = default;
 
-void LoadingGuardModel::attach(AppContext*)
+void LoadingGuardModel::attach(const ServiceSet* set)
 {
     QQmlEngine* engine = qmlEngine(this);
     EngineServices* services = EngineServices::of(engine);
-    const ServiceSet* context = ServiceSet::of(engine);
-    Clock* clock = context ? context->find<Clock>() : nullptr;
+    Clock* clock = set ? set->find<Clock>() : nullptr;
     if (!services || !services->redirectSources || !clock)
         return;
     AppRouter* appRouter = engine->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"));

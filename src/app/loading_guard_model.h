@@ -22,7 +22,7 @@ public:
     ~LoadingGuardModel() override;
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void follow(RedirectSources& sources, Router& router, Clock& clock);
     void onSignInChanged();
     void poll();

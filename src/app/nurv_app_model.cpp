@@ -1,6 +1,6 @@
 #include "app/nurv_app_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/design/app_fonts.h"
 #include "core/platform/system_color_scheme.h"
 #include "features/settings/providers/settings_provider.h"
@@ -8,18 +8,18 @@
 
 NurvAppModel::NurvAppModel(QObject* parent) : ScreenModel(parent) {}
 
-NurvAppModel::NurvAppModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+NurvAppModel::NurvAppModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 NurvAppModel::~NurvAppModel() = default;
 
-void NurvAppModel::attach(AppContext* context)
+void NurvAppModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    ProviderScope& scope = context->providers();
+    ProviderScope& scope = services->get<ProviderScope>();
     m_settings = scope.watch<ThemeSettingsNotifier>();
     m_mode = scope.watch<UserThemeModeProvider>();
     m_light = scope.watch<AppThemeProvider>();
@@ -28,7 +28,7 @@ void NurvAppModel::attach(AppContext* context)
     for (ProviderBase* provider : std::initializer_list<ProviderBase*>{m_settings.get(), m_mode.get(), m_light.get(),
                                                                       m_dark.get(), m_general.get()})
         connect(provider, &ProviderBase::changed, this, &NurvAppModel::changed);
-    m_system = context->systemColorScheme();
+    m_system = services->find<SystemColorScheme>();
     if (m_system)
         connect(m_system, &SystemColorScheme::changed, this, &NurvAppModel::changed);
     emit changed();

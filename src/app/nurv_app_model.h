@@ -7,7 +7,7 @@
 #include "core/widgets/screen_model.h"
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
+class ServiceSet;
 class AppDarkThemeProvider;
 class AppThemeProvider;
 class SystemColorScheme;
@@ -30,7 +30,7 @@ class NurvAppModel : public ScreenModel
     Q_PROPERTY(QString language READ language NOTIFY changed)
 public:
     explicit NurvAppModel(QObject* parent = nullptr);
-    explicit NurvAppModel(AppContext& context, QObject* parent = nullptr);
+    explicit NurvAppModel(const ServiceSet& services, QObject* parent = nullptr);
     ~NurvAppModel() override;
 
     bool dark() const;
@@ -47,7 +47,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
     ProviderHandle<ThemeSettingsNotifier> m_settings;
     ProviderHandle<SettingsNotifier> m_general;

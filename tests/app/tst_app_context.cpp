@@ -1,7 +1,6 @@
 #include "app/app_context_parts.h"
 #include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
-#include "features/billing/billing_module.h"
 
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
@@ -12,6 +11,8 @@
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/memory_key_value_store.h"
+#include "core/modules/service_set.h"
+#include "features/billing/services/till_receipts.h"
 
 #include <QCoroTask>
 #include <QQmlComponent>
@@ -29,7 +30,7 @@ private slots:
         AppContext context({clock, store, DeploymentSettings::load({})});
         QCOMPARE(&context.clock(), static_cast<Clock*>(&clock));
         QCOMPARE(&context.keyValueStore(), static_cast<KeyValueStore*>(&store));
-        QCOMPARE(context.providers().context(), &context);
+        QCOMPARE(context.providers().services(), &context.services());
         QCOMPARE(context.deployment().cloud.functionsRegion, QStringLiteral("asia-south1"));
     }
 
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(context->printing());
         QCOMPARE(&context->printing()->storage(), &context->printerStorage());
         QCOMPARE(context->printerStorage().getPrinterType(), PrinterTypeOption::system);
-        QVERIFY(context->billing().receipts().hasPrinters());
+        QVERIFY(context->services().get<const TillReceipts>().hasPrinters());
         // Copies go to the platform's clipboard.
         QCOMPARE(context->services().find<Clipboard>(), platform.service<Clipboard>());
     }
@@ -120,7 +121,7 @@ private slots:
         QCoro::waitFor(printer.setPaperSize(1));
         QCOMPARE(context.printerStorage().getSavedPaperSizeIndex(), 1);
         // The till sells without receipts there: its receipt printing says it has no printers.
-        const TillReceipts& receipts = context.billing().receipts();
+        const TillReceipts& receipts = context.services().get<const TillReceipts>();
         QVERIFY(!receipts.hasPrinters());
         QVERIFY(!receipts.print(BillModel(), PrinterState(), nullptr, std::nullopt, PrintHelperReceipts::Retry::none));
     }

@@ -61,7 +61,7 @@ QString openStore(AuthSession& session, HotelInfo store)
 {
     QString route;
     bool done = false;
-    QCoro::connect(HotelOpener::open(*session.context, std::move(store)), session.context.get(),
+    QCoro::connect(HotelOpener::open(session.context->services(), std::move(store)), session.context.get(),
                    [&](const HotelOpener::Outcome& outcome) {
                        route = outcome.route;
                        done = true;

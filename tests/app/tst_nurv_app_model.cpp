@@ -5,6 +5,7 @@
 #include "support/fake_color_scheme.h"
 #include "support/memory_key_value_store.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,7 +67,7 @@ private slots:
         QFETCH(bool, dark);
         Root root({{"useSystemTheme", useSystemTheme}, {"useDarkMode", useDarkMode}});
         root.desktop.setDark(desktopDark);
-        NurvAppModel model(root.context);
+        NurvAppModel model(root.context.services());
         QCOMPARE(model.dark(), dark);
         QCOMPARE(model.theme().dark, dark);
         QCOMPARE(model.theme().background, QColor(dark ? "#0F172A" : "#F8FAFC"));
@@ -75,7 +76,7 @@ private slots:
     void followsTheDesktopAsItChanges()
     {
         Root root({{"useSystemTheme", true}});
-        NurvAppModel model(root.context);
+        NurvAppModel model(root.context.services());
         QSignalSpy changed(&model, &NurvAppModel::changed);
         QCOMPARE(model.dark(), false);
         root.desktop.setDark(true);
@@ -91,14 +92,14 @@ private slots:
     void withoutADesktopPreferenceSystemIsLight()
     {
         Root root({{"useSystemTheme", true}, {"useDarkMode", true}}, false);
-        NurvAppModel model(root.context);
+        NurvAppModel model(root.context.services());
         QCOMPARE(model.dark(), false);
     }
 
     void colourFamilyAndScaleFollowTheSettings()
     {
         Root root({{"primaryColorHex", "#8B5CF6"}, {"fontSizeScale", 1.2}});
-        NurvAppModel model(root.context);
+        NurvAppModel model(root.context.services());
         QCOMPARE(model.primary(), QColor("#8B5CF6"));
         QCOMPARE(model.fontSizeScale(), 1.2);
         QCOMPARE(model.fontFamily(), QStringLiteral("Inter"));

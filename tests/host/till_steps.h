@@ -5,12 +5,12 @@
 #include "app/app_context.h"
 #include "features/billing/providers/active_coupons_provider.h"
 #include "features/billing/providers/cart_provider.h"
+#include "core/modules/service_set.h"
 
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 #include <algorithm>
-#include "features/billing/billing_module.h"
 
 // Steps on the desktop till's cart panel, shared by the till tests. A step that fails marks the
 // running test failed; the caller checks QTest::currentTestFailed() before going on.
@@ -53,7 +53,7 @@ inline void click(QQuickItem* item)
 inline void raiseLineAndPickCoupon(QQuickView* view, AppContext& context, const QString& productId, double subtotal,
                                    CouponModel& chosen)
 {
-    CartNotifier& cart = context.billing().cart();
+    CartNotifier& cart = context.services().get<CartNotifier>();
     while (cart.value().subtotal() < subtotal) {
         const qint64 before = cart.value().items.first().quantity;
         click(findIn(findItem(view, "cartLine_" + productId), "increment"));

@@ -1,10 +1,10 @@
 #include "quick_items.h"
 #include "running_app.h"
 #include "till_steps.h"
-#include "features/billing/billing_module.h"
 
 #include "features/billing/providers/cart_provider.h"
 #include "features/settings/providers/theme_provider.h"
+#include "core/modules/service_set.h"
 
 #include <QColor>
 #include <QQmlExpression>
@@ -162,7 +162,7 @@ private slots:
         RunningApp app;
         QVERIFY(openDarkTill(app, size, grid));
         QQuickView* view = app.view();
-        app.context()->billing().cart().clearCart();
+        app.context()->services().get<CartNotifier>().clearCart();
         QQuickItem* card = findItem(view, grid)->property("currentItem").value<QQuickItem*>();
         QMetaObject::invokeMethod(card, "clicked");
         QTRY_VERIFY(namedShown(view, texts.first()));
@@ -179,7 +179,7 @@ private slots:
         RunningApp app;
         QVERIFY(openDarkTill(app, {400, 800}, "billingProductGrid"));
         QQuickView* view = app.view();
-        app.context()->billing().cart().clearCart();
+        app.context()->services().get<CartNotifier>().clearCart();
         QMetaObject::invokeMethod(findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>(),
                                   "clicked");
         QTRY_VERIFY(namedShown(view, "mobileCartBar"));
@@ -188,7 +188,7 @@ private slots:
         QTRY_VERIFY(namedShown(view, "cartSheetPay"));
         for (const char* name : {"cartSheetTitle", "cartSheetTotal"})
             checkContrast(findItem(view, name), name);
-        const QString productId = app.context()->billing().cart().value().items.first().productId;
+        const QString productId = app.context()->services().get<CartNotifier>().value().items.first().productId;
         checkContrast(findItem(view, "lineTotal_" + productId), "lineTotal");
 
         QMetaObject::invokeMethod(findItem(view, "cartSheetPay"), "clicked");
@@ -216,7 +216,7 @@ private slots:
         RunningApp app;
         QVERIFY(openDarkTill(app, {400, 800}, "billingProductGrid", dark));
         QQuickView* view = app.view();
-        app.context()->billing().cart().clearCart();
+        app.context()->services().get<CartNotifier>().clearCart();
         QMetaObject::invokeMethod(findItem(view, "billingProductGrid")->property("currentItem").value<QQuickItem*>(),
                                   "clicked");
         QTRY_VERIFY(namedShown(view, "mobileCartBar"));

@@ -2,11 +2,12 @@
 
 #include "app/app_context_parts.h"
 #include "cloud_database.h"
-#include "features/orders/orders_module.h"
 #include "support/fake_signed_in_user.h"
 #include "support/test_link.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "features/orders/services/order_service.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -45,16 +46,16 @@ private slots:
         OrderRequest request;
         request.items = {dal};
         request.orderType = OrderType::takeaway;
-        const OrderModel order = awaitTask(other.orders().orders().createOrder(request));
+        const OrderModel order = awaitTask(other.services().get<OrderService>().createOrder(request));
 
         QQuickItem* tapped = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((tapped = findItem(live.app().view(), QStringLiteral("kitchenLine"))) != nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(tapped->isVisible(), 5000);
         QMetaObject::invokeMethod(tapped, "clicked");
-        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(other.orders().orders().getOrder(order.id))->items.at(0).status
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(other.services().get<OrderService>().getOrder(order.id))->items.at(0).status
                                      == OrderItemStatus::preparing,
                                  20000);
-        QCOMPARE(awaitTask(other.orders().orders().getOrder(order.id))->status, OrderStatus::preparing);
+        QCOMPARE(awaitTask(other.services().get<OrderService>().getOrder(order.id))->status, OrderStatus::preparing);
     }
 };
 

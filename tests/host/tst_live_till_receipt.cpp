@@ -1,11 +1,12 @@
 #include "live_store_app.h"
 #include "till_steps.h"
-#include "features/billing/billing_module.h"
 
 #include "core/utils/formatters.h"
 #include "features/billing/screens/web_cart_section_model.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "features/billing/providers/cart_provider.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(live.start());
         QQuickView* view = live.app().view();
         AppContext* context = live.app().context();
-        CartNotifier& cart = context->billing().cart();
+        CartNotifier& cart = context->services().get<CartNotifier>();
         QVERIFY(!context->database().isDemo());
         QCOMPARE(context->activeStore().storeId(), std::optional<QString>(LiveStoreApp::ownerUid));
 

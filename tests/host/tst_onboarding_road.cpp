@@ -1,6 +1,5 @@
 #include "account_steps.h"
 #include "new_user_machine.h"
-#include "features/billing/billing_module.h"
 
 #include "server/local_cloud.h"
 
@@ -17,6 +16,7 @@
 #include "core/data/app_database.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/billing/providers/cart_provider.h"
+#include "core/modules/service_set.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -113,7 +113,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((grid = findItem(app.view(), QStringLiteral("productGrid")))
                                      && grid->property("currentItem").value<QQuickItem*>(), 20000);
         QMetaObject::invokeMethod(grid->property("currentItem").value<QQuickItem*>(), "clicked");
-        QTRY_VERIFY(!context->billing().cart().value().items.isEmpty());
+        QTRY_VERIFY(!context->services().get<CartNotifier>().value().items.isEmpty());
         auto* panel = findItem(app.view(), "cartPanel")->property("viewModel").value<WebCartSectionModel*>();
         QVERIFY(panel);
         QSignalSpy completed(panel, &WebCartSectionModel::billCompleted);

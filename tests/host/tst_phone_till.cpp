@@ -1,10 +1,10 @@
 #include "quick_items.h"
 #include "running_app.h"
-#include "features/billing/billing_module.h"
 
 #include "core/data/offline_storage_service.h"
 #include "core/utils/formatters.h"
 #include "features/billing/providers/cart_provider.h"
+#include "core/modules/service_set.h"
 
 #include <QCoroTask>
 #include <QQuickItem>
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(itemText(findItem(view, "billCompleteTitle")), QStringLiteral("Bill Complete!"));
         QVERIFY(itemText(findItem(view, "billCompleteNumber")).startsWith(QStringLiteral("Bill No: #")));
         QVERIFY(itemShown(view, "billCompleteSms"));
-        QVERIFY(context->billing().cart().value().items.isEmpty());
+        QVERIFY(context->services().get<CartNotifier>().value().items.isEmpty());
         QCOMPARE(QCoro::waitFor(context->offlineStorage().getBillsCount()), billsBefore + 1);
 
         QMetaObject::invokeMethod(findItem(view, "billCompleteNewBill"), "clicked");
@@ -120,7 +120,7 @@ private slots:
         QQuickView* view = app.view();
         AppContext* context = app.context();
         QVERIFY(openTill(app));
-        context->billing().cart().clearCart();
+        context->services().get<CartNotifier>().clearCart();
         QQuickItem* tile = firstCard(view);
         QMetaObject::invokeMethod(tile, "clicked");
         QMetaObject::invokeMethod(tile, "clicked");
@@ -129,7 +129,7 @@ private slots:
         QMetaObject::invokeMethod(findItem(view, "cartBarOpen"), "clicked");
         QTRY_VERIFY(sheetOf(view)->property("opened").toBool());
         QCOMPARE(itemText(findItem(view, "cartSheetTitle")), QStringLiteral("Cart (2 items)"));
-        const CartItem line = context->billing().cart().value().items.first();
+        const CartItem line = context->services().get<CartNotifier>().value().items.first();
         QCOMPARE(itemText(findItem(view, "lineTotal_" + line.productId)), Formatters::currency(line.price * 2));
         QCOMPARE(itemText(findItem(view, "cartSheetTotal")), itemText(findItem(view, "cartBarTotal")));
         QCOMPARE(itemText(findItem(view, "cartSheetCoupon")), QStringLiteral("Apply coupon"));
@@ -164,7 +164,7 @@ private slots:
         QQuickView* view = app.view();
         AppContext* context = app.context();
         QVERIFY(openTill(app));
-        context->billing().cart().clearCart();
+        context->services().get<CartNotifier>().clearCart();
         QTRY_VERIFY(itemShown(view, "tabletCartPanel"));
         QVERIFY(!findItem(view, "productGrid"));
         QCOMPARE(itemText(findItem(view, "cartPanelEmpty")), QStringLiteral("Order is empty"));
@@ -179,7 +179,7 @@ private slots:
         QTRY_COMPARE(itemText(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (2)"));
         QVERIFY(!itemShown(view, "mobileCartBar"));
         QVERIFY(itemShown(view, "cartPanelClear"));
-        const QString productId = context->billing().cart().value().items.first().productId;
+        const QString productId = context->services().get<CartNotifier>().value().items.first().productId;
         QCOMPARE(itemText(findItem(view, "quantity_" + productId)), QStringLiteral("2"));
         QMetaObject::invokeMethod(findItem(view, "decrease_" + productId), "clicked");
         QTRY_COMPARE(itemText(findItem(view, "cartPanelTitle")), QStringLiteral("Cart (1)"));
@@ -194,7 +194,7 @@ private slots:
 
         QMetaObject::invokeMethod(findItem(view, "cartPanelClear"), "clicked");
         QTRY_VERIFY(itemShown(view, "cartPanelEmpty"));
-        QVERIFY(context->billing().cart().value().items.isEmpty());
+        QVERIFY(context->services().get<CartNotifier>().value().items.isEmpty());
     }
 };
 

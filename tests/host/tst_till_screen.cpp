@@ -1,6 +1,5 @@
 #include "running_app.h"
 #include "till_steps.h"
-#include "features/billing/billing_module.h"
 
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
@@ -16,6 +15,7 @@
 #include "support/fake_printing.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QColor>
 #include <QDir>
@@ -114,7 +114,7 @@ private slots:
 
         QTRY_VERIFY(findItem(view, "cartLine_" + productId));
         QQuickItem* line = findItem(view, "cartLine_" + productId);
-        const CartItem item = context->billing().cart().value().items.constFirst();
+        const CartItem item = context->services().get<CartNotifier>().value().items.constFirst();
         QCOMPARE(item.productId, productId);
         QCOMPARE(textOf(findIn(line, "lineName")), item.name);
         QCOMPARE(textOf(findIn(line, "lineQuantity")), QStringLiteral("1"));
@@ -147,10 +147,10 @@ private slots:
             QTRY_COMPARE(textOf(findIn(findItem(view, "cartLine_" + comboId), "lineQuantity")), QString::number(pick));
             QTRY_VERIFY(!visibleItem(view, "sheetRows"));
         }
-        const CartItem combo = context->billing().cart().value().items.constLast();
+        const CartItem combo = context->services().get<CartNotifier>().value().items.constLast();
         QCOMPARE(combo.productId, comboId);
         QCOMPARE(combo.unit, QStringLiteral("combo"));
-        QCOMPARE(context->billing().cart().value().items.size(), 2);
+        QCOMPARE(context->services().get<CartNotifier>().value().items.size(), 2);
 
         // The panel's messages show on the page's snack bar, on the default colours.
         click(findItem(view, "method_upi"));
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(TillSteps::enterDemoTill(app, "productGrid"));
         QQuickView* view = app.view();
         AppContext* context = app.context();
-        CartNotifier& cart = context->billing().cart();
+        CartNotifier& cart = context->services().get<CartNotifier>();
 
         // The device's printer settings outlive the test: the built-in printer only for it.
         PrinterProvider& printerSettings = context->printer();

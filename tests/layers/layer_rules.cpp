@@ -24,11 +24,8 @@ struct Tolerance
 
 const QList<Tolerance>& tolerances()
 {
-    const QString root = QStringLiteral("the composition root, reached until providers and view-models are handed typed services");
     const QString stored = QStringLiteral("they store or read records, and move above the records with the storage split");
     static const QList<Tolerance> list{
-        {QStringLiteral("src/features/"), QStringLiteral("src/app/app_context.h"), root},
-        {QStringLiteral("src/shared/"), QStringLiteral("src/app/app_context.h"), root},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/services/"), QStringLiteral("src/models/"), stored},
         {QStringLiteral("src/core/data/"), QStringLiteral("src/domain/records/"), stored},

@@ -56,7 +56,7 @@ private slots:
             << "src/core/data/storage/bill_store.h" << "src/domain/records/bill_model.h" << "tolerated";
         QTest::newRow("core includes the root") << "src/core/providers/provider_scope.cpp" << "src/app/app_context.h" << "refused";
         QTest::newRow("a feature reaches the root")
-            << "src/features/billing/screens/a.cpp" << "src/app/app_context.h" << "tolerated";
+            << "src/features/billing/screens/a.cpp" << "src/app/app_context.h" << "refused";
         QTest::newRow("core includes the router") << "src/core/providers/provider_scope.cpp" << "src/router/router.h" << "refused";
         QTest::newRow("core includes the cloud") << "src/core/data/app_database.cpp" << "cloud/store/remote_store.h" << "refused";
         QTest::newRow("record includes core") << "src/models/bill_model.h" << "src/core/data/db/timestamp.h" << "allowed";

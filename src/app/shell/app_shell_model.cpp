@@ -1,6 +1,6 @@
 #include "app/shell/app_shell_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "core/providers/provider_scope.h"
 #include "app/engine_services.h"
@@ -11,6 +11,7 @@
 #include "core/async/clock_timer.h"
 #include "core/routing/route_location.h"
 #include "router/router.h"
+#include "core/utils/clock.h"
 
 #include <QHash>
 #include <chrono>
@@ -42,31 +43,31 @@ QString kindName(BottomBarItem::Kind kind)
 
 AppShellModel::AppShellModel(QObject* parent) : ScreenModel(parent) {}
 
-AppShellModel::AppShellModel(AppContext& context, ShellSources& sources, Router* router, QObject* parent)
+AppShellModel::AppShellModel(const ServiceSet& services, ShellSources& sources, Router* router, QObject* parent)
     : ScreenModel(parent)
 {
     setRouterObject(router);
-    follow(&context, &sources);
+    follow(&services, &sources);
 }
 
 AppShellModel::~AppShellModel() = default;
 
-void AppShellModel::attach(AppContext* context)
+void AppShellModel::attach(const ServiceSet* services)
 {
     m_services = EngineServices::of(this);
-    follow(context, m_services ? m_services->shellSources : nullptr);
+    follow(services, m_services ? m_services->shellSources : nullptr);
 }
 
-void AppShellModel::follow(AppContext* context, ShellSources* sources)
+void AppShellModel::follow(const ServiceSet* services, ShellSources* sources)
 {
-    m_context = context;
+    m_set = services;
     m_sources = sources;
     if (m_sources)
         connect(m_sources, &ShellSources::sessionChanged, this, &AppShellModel::reload);
-    if (m_context) {
-        connect(&m_context->providers(), &ProviderScope::keysChanged, this, &AppShellModel::reload);
+    if (m_set) {
+        connect(&m_set->get<ProviderScope>(), &ProviderScope::keysChanged, this, &AppShellModel::reload);
         // The first stamp comes one period after the shell is shown; start-up writes its own.
-        m_activity = std::make_unique<ClockTimer>(m_context->clock(), std::chrono::seconds(activityStampSeconds));
+        m_activity = std::make_unique<ClockTimer>(m_set->get<Clock>(), std::chrono::seconds(activityStampSeconds));
         connect(m_activity.get(), &ClockTimer::timeout, this, [this] {
             if (m_sources)
                 m_sources->trackActivity();
@@ -116,7 +117,7 @@ QString AppShellModel::location() const
 
 QString AppShellModel::pageKey() const
 {
-    const int generation = m_context ? m_context->providers().demoGeneration() : 0;
+    const int generation = m_set ? m_set->get<ProviderScope>().demoGeneration() : 0;
     return QStringLiteral("demo-generation-") + QString::number(generation);
 }
 
@@ -227,12 +228,12 @@ QString AppShellModel::crumb() const { return WebHeader::sectionCrumb(location()
 
 QString AppShellModel::websiteUrl() const
 {
-    return m_context ? m_context->deployment().websiteUrl : QString();
+    return m_set ? m_set->get<const DeploymentSettings>().websiteUrl : QString();
 }
 
 QString AppShellModel::supportEmail() const
 {
-    return m_context ? m_context->deployment().supportEmail : QString();
+    return m_set ? m_set->get<const DeploymentSettings>().supportEmail : QString();
 }
 
 void AppShellModel::openPanel(int index)
@@ -285,5 +286,5 @@ void AppShellModel::setSidebarCollapsedChoice(const QVariant& choice)
 
 SnackBarHost* AppShellModel::snackBar() const
 {
-    return m_context ? &m_context->shellSnackBar() : nullptr;
+    return m_set ? &m_set->get<SnackBarHost>() : nullptr;
 }

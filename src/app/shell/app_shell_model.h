@@ -10,7 +10,7 @@
 
 #include "app/shell/shell_session.h"
 
-class AppContext;
+class ServiceSet;
 class ClockTimer;
 class EngineServices;
 class ProviderBase;
@@ -63,7 +63,7 @@ public:
     static constexpr int activityStampSeconds = 300;
 
     explicit AppShellModel(QObject* parent = nullptr);
-    AppShellModel(AppContext& context, ShellSources& sources, Router* router, QObject* parent = nullptr);
+    AppShellModel(const ServiceSet& services, ShellSources& sources, Router* router, QObject* parent = nullptr);
     ~AppShellModel() override;
 
     QObject* routerObject() const;
@@ -125,11 +125,11 @@ signals:
     void panelOpening();
 
 private:
-    void attach(AppContext* context) override;
-    void follow(AppContext* context, ShellSources* sources);
+    void attach(const ServiceSet* services) override;
+    void follow(const ServiceSet* services, ShellSources* sources);
     void reload();
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_set;
     QPointer<ShellSources> m_sources;
     QPointer<Router> m_router;
     QString m_productsLabel = QStringLiteral("Menu");

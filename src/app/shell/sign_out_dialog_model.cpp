@@ -1,10 +1,11 @@
 #include "app/shell/sign_out_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "app/engine_services.h"
 #include "app/shell/shell_sources.h"
 #include "core/async/with_timeout.h"
+#include "core/utils/clock.h"
 
 #include <QCoroTask>
 
@@ -40,14 +41,14 @@ QCoro::Task<ProbeResult> probeFor(quint64 generation, Database database, Clock& 
 
 SignOutDialogModel::SignOutDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-SignOutDialogModel::SignOutDialogModel(AppContext& context, ShellSources& sources, QObject* parent)
-    : ScreenModel(parent), m_context(&context), m_sources(&sources)
+SignOutDialogModel::SignOutDialogModel(const ServiceSet& services, ShellSources& sources, QObject* parent)
+    : ScreenModel(parent), m_services(&services), m_sources(&sources)
 {
 }
 
-void SignOutDialogModel::attach(AppContext* context)
+void SignOutDialogModel::attach(const ServiceSet* set)
 {
-    m_context = context;
+    m_services = set;
     if (EngineServices* services = EngineServices::of(this))
         m_sources = services->shellSources;
 }
@@ -86,14 +87,14 @@ void SignOutDialogModel::setStage(Stage stage)
 
 void SignOutDialogModel::request()
 {
-    if (!m_context || m_stage == Probing)
+    if (!m_services || m_stage == Probing)
         return;
     const quint64 generation = ++m_generation;
     m_pending = false;
     m_count = m_sources ? m_sources->retryQueueCount() : 0;
-    m_demo = m_context->database().isDemo();
+    m_demo = m_services->get<AppDatabase>().isDemo();
     setStage(Probing);
-    QCoro::connect(probeFor(generation, m_context->database().database(), m_context->clock()), this,
+    QCoro::connect(probeFor(generation, m_services->get<AppDatabase>().database(), m_services->get<Clock>()), this,
                    [this](const ProbeResult& result) {
                        if (result.generation != m_generation)
                            return;
@@ -122,13 +123,13 @@ void SignOutDialogModel::confirm()
 
 void SignOutDialogModel::syncFirst()
 {
-    if (m_stage != Open || !m_context)
+    if (m_stage != Open || !m_services)
         return;
     setStage(Idle);
     m_syncing = true;
     emit changed();
     emit syncStarted(QString::fromUtf8(syncingText));
-    QCoro::connect(pendingWritesConfirmed(m_context->database().database(), syncLimit, m_context->clock()), this,
+    QCoro::connect(pendingWritesConfirmed(m_services->get<AppDatabase>().database(), syncLimit, m_services->get<Clock>()), this,
                    [this](bool synced) {
                        m_syncing = false;
                        emit changed();

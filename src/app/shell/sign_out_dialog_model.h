@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 
-class AppContext;
+class ServiceSet;
 class ShellSources;
 
 // The sign-out dialog's logic. Before the dialog opens it counts the write-retry queue and
@@ -38,7 +38,7 @@ public:
     static constexpr auto syncFailedText = "Sync failed. Check your internet connection.";
 
     explicit SignOutDialogModel(QObject* parent = nullptr);
-    SignOutDialogModel(AppContext& context, ShellSources& sources, QObject* parent = nullptr);
+    SignOutDialogModel(const ServiceSet& services, ShellSources& sources, QObject* parent = nullptr);
 
     Stage stage() const { return m_stage; }
     bool pendingWrites() const { return m_pending; }
@@ -67,10 +67,10 @@ signals:
     void syncFinished(bool synced, const QString& text);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void setStage(Stage stage);
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     QPointer<ShellSources> m_sources;
     Stage m_stage = Idle;
     bool m_pending = false;

@@ -33,14 +33,6 @@ QVariant ProviderRef::key() const
     return m_provider->key();
 }
 
-AppContext& ProviderRef::context() const
-{
-    ProviderScope* scope = m_provider->scope();
-    if (!scope || !scope->context())
-        throw std::logic_error("This provider scope has no app context.");
-    return *scope->context();
-}
-
 const ServiceSet& ProviderRef::services() const
 {
     ProviderScope* scope = m_provider->scope();

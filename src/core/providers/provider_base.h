@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class AppContext;
 class ProviderBase;
 class ProviderScope;
 
@@ -58,7 +57,6 @@ public:
 
     // The family key this provider was asked for (invalid for a single provider).
     QVariant key() const;
-    AppContext& context() const;   // throws when the scope was made without one
     // The service of type T; throws std::logic_error when the scope has none of it.
     template <typename T>
     T& service() const

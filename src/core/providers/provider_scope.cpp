@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-ProviderScope::ProviderScope(AppContext* context, QObject* parent)
-    : QObject(parent), m_context(context)
-{
-}
+ProviderScope::ProviderScope(QObject* parent) : QObject(parent) {}
 
 ProviderScope::~ProviderScope()
 {
+    m_kept.clear();
     const std::vector<Entry> entries = std::exchange(m_entries, {});
     m_dirty.clear();
     for (const Entry& entry : entries) {

@@ -27,10 +27,9 @@ class ProviderScope : public QObject
     Q_PROPERTY(QString userId READ userId NOTIFY keysChanged)
     Q_PROPERTY(int demoGeneration READ demoGeneration NOTIFY keysChanged)
 public:
-    explicit ProviderScope(AppContext* context = nullptr, QObject* parent = nullptr);
+    explicit ProviderScope(QObject* parent = nullptr);
     ~ProviderScope() override;
 
-    AppContext* context() const { return m_context; }
     // What providers ask for by type; none until the composition root hands it over.
     const ServiceSet* services() const { return m_services; }
     void setServices(const ServiceSet* services) { m_services = services; }
@@ -66,6 +65,20 @@ public:
         ProviderHandle<P> handle(provider);
         start(provider);
         return handle;
+    }
+
+    // The provider of type P, made on first use and held for the life of the scope: state the
+    // application keeps whoever watches it (the device's printer settings, a page's period).
+    template <typename P>
+    P& kept()
+    {
+        for (const ProviderHandle<ProviderBase>& held : m_kept) {
+            if (auto* provider = dynamic_cast<P*>(held.get()))
+                return *provider;
+        }
+        ProviderHandle<P> handle = watch<P>();
+        m_kept.push_back(ProviderHandle<ProviderBase>(handle.get()));
+        return *handle;
     }
 
     // The live provider, or nullptr when none is held.
@@ -105,7 +118,6 @@ private:
         bool clear;
     };
 
-    AppContext* m_context;
     const ServiceSet* m_services = nullptr;
     KeySource m_keySource;
     ScopeKeys m_keys;
@@ -113,6 +125,7 @@ private:
     std::vector<Dirty> m_dirty;
     bool m_processing = false;
     bool m_currentClear = false;
+    std::vector<ProviderHandle<ProviderBase>> m_kept;
 };
 
 template <typename P>

@@ -58,7 +58,7 @@ signals:
     void finished(const QVariant& result);
 
 protected:
-    void attach(AppContext*) override {}
+    void attach(const ServiceSet*) override {}
     // Sets the bounds and shows the month of `shown`, kept within them.
     void setBounds(const QDateTime& firstDate, const QDateTime& lastDate, const QDate& shown);
     QDate dayOf(int day) const { return m_displayedMonth.addDays(day - 1); }

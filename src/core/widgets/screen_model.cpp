@@ -1,20 +1,21 @@
 #include "core/widgets/screen_model.h"
 
+#include "core/modules/service_set.h"
 #include "core/providers/provider_base.h"
 
 ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
 
 void ScreenModel::componentComplete()
 {
-    attachTo(screenContextOf(this));
+    attachTo(ServiceSet::of(this));
 }
 
-void ScreenModel::attachTo(AppContext* context)
+void ScreenModel::attachTo(const ServiceSet* services)
 {
     if (m_attached)
         return;
     m_attached = true;
-    attach(context);
+    attach(services);
 }
 
 void ScreenModel::setStatus(Status status, const QString& errorText)

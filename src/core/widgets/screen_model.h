@@ -10,15 +10,11 @@
 #include <optional>
 #include <utility>
 
-class AppContext;
 class ProviderBase;
+class ServiceSet;
 
-// The context of the engine that created `qmlObject`; nullptr when none. The application
-// defines it beside its context.
-AppContext* screenContextOf(const QObject* qmlObject);
-
-// What every view-model stands on: it attaches to the application's context once (when QML
-// has set its properties, or at once when a C++ test hands it the context), keeps one status
+// What every view-model stands on: it attaches to the service set once (its engine's, when QML
+// has set its properties, or at once when a C++ test hands it a set), keeps one status
 // with an error text, reports to its page through one message, and runs service tasks whose
 // results arrive only while it lives and only when no reset came after them.
 class ScreenModel : public QObject, public QQmlParserStatus
@@ -47,11 +43,11 @@ signals:
     void message(const QString& text, SnackBarTone tone, int durationMs);
 
 protected:
-    // Reaches the context's services; called once, with nullptr when the engine has none (a
-    // page tried on its own).
-    virtual void attach(AppContext* context) = 0;
-    // For the C++ constructors that take the context.
-    void attachTo(AppContext* context);
+    // Takes the services it uses from the set; called once, with nullptr when the engine has
+    // none (a page tried on its own).
+    virtual void attach(const ServiceSet* services) = 0;
+    // For the C++ constructors that take the set.
+    void attachTo(const ServiceSet* services);
 
     void setStatus(Status status, const QString& errorText = {});
     // Shows a provider that is still loading or has failed as the page's status; true once it

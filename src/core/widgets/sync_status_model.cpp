@@ -14,9 +14,8 @@ SyncStatusModel::SyncStatusModel(ProviderScope& providers, QObject* parent) : Sc
 
 SyncStatusModel::~SyncStatusModel() = default;
 
-void SyncStatusModel::attach(AppContext*)
+void SyncStatusModel::attach(const ServiceSet* services)
 {
-    const ServiceSet* services = ServiceSet::of(this);
     watch(services ? services->find<ProviderScope>() : nullptr);
 }
 

@@ -34,7 +34,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void watch(ProviderScope* providers);
     void follow();
 

@@ -38,7 +38,7 @@ signals:
     void finished(const QVariant& result);
 
 private:
-    void attach(AppContext*) override {}
+    void attach(const ServiceSet*) override {}
     void setTime(int hour, int minute);
 
     QTime m_time = QTime(0, 0);

@@ -5,7 +5,7 @@
 using namespace RouteBuilders;
 using R = RouteEntry;
 
-QList<ScreenDescriptor> AuthModule::screens()
+QList<ScreenDescriptor> AuthModule::screens() const
 {
     const QString onboarding = QStringLiteral("WindowsBrowserOnboarding");
     return {

@@ -1,9 +1,10 @@
 #pragma once
-#include "core/modules/screen_descriptor.h"
+#include "core/modules/feature_module.h"
 
 // The sign-in feature: the sign-in, registration and onboarding pages.
-class AuthModule
+class AuthModule : public FeatureModule
 {
 public:
-    static QList<ScreenDescriptor> screens();
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet&) override {}
 };

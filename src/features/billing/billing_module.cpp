@@ -1,44 +1,99 @@
 #include "features/billing/billing_module.h"
 
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "core/platform/documents_folder.h"
+#include "core/platform/print_dialog.h"
+#include "core/platform/share_sheet.h"
+#include "core/platform/url_launcher.h"
 #include "core/providers/provider_scope.h"
 #include "core/routing/route_builders.h"
+#include "core/services/diagnostics/diagnostics_services.h"
+#include "core/services/export/data_export_service.h"
+#include "core/services/printing/printing_services.h"
+#include "core/utils/clock.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/bill_share_service.h"
+#include "features/billing/services/billing_service.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/billing/services/coupon_service.h"
+#include "features/billing/services/gst_service.h"
 #include "features/billing/services/offline_bill_book.h"
+#include "features/billing/services/till_receipts.h"
+#include "features/khata/providers/ledger_reloads.h"
+#include "features/khata/services/loyalty_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "features/products/services/sale_stock.h"
 
 using R = RouteEntry;
 
-namespace {
-
-std::shared_ptr<BillBook> billBookOf(const BillingModule::CoreServices& services)
+struct BillingModule::Services
 {
-    return std::make_shared<OfflineBillBook>(services.storage, services.activeStore, services.loyalty);
-}
+    explicit Services(const ServiceSet& set)
+        : cart(set.get<ProviderScope>().watch<CartNotifier>()),
+          coupons(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>(), &set.get<const ModuleMutationGuard>()),
+          checkout({&set.get<const ModuleMutationGuard>(), &set.get<Clock>(), billBookOf(set),
+                    std::make_shared<LowStockNotifier>(set.get<AppDatabase>()),
+                    [&providers = set.get<ProviderScope>()](const BillModel& bill) { reloadLedgerAfterSale(providers, bill); },
+                    &set.get<const SaleStock>()},
+                   *cart),
+          billingService({&set.get<const ModuleMutationGuard>(), &set.get<Clock>(), billBookOf(set),
+                          [&diagnostics = set.get<DiagnosticsServices>()] { diagnostics.metrics.trackActivity(); }}),
+          gst(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>()),
+          receipts(printHelperOf(set)),
+          share({set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<PrintDialog>()})
+    {
+        if (const DocumentsFolder* documents = set.find<DocumentsFolder>())
+            dataExport = std::make_unique<DataExportService>(set.get<OfflineStorageService>(), *documents, set.get<Clock>());
+    }
 
-}  // namespace
+    static std::shared_ptr<BillBook> billBookOf(const ServiceSet& set)
+    {
+        return std::make_shared<OfflineBillBook>(set.get<OfflineStorageService>(), set.get<ActiveStoreManager>(),
+                                                 set.get<const LoyaltyService>());
+    }
+    static PrintHelper* printHelperOf(const ServiceSet& set)
+    {
+        PrintingServices* printing = set.find<PrintingServices>();
+        return printing ? &printing->printHelper() : nullptr;
+    }
 
-BillingModule::BillingModule(CoreServices services)
-    : m_cart(services.providers.watch<CartNotifier>()),
-      m_coupons(services.database, services.activeStore, services.clock, &services.guard),
-      m_checkout({&services.guard, &services.clock, billBookOf(services),
-                  std::make_shared<LowStockNotifier>(services.database), std::move(services.reloadAfterSale)},
-                 *m_cart),
-      m_billingService({&services.guard, &services.clock, billBookOf(services), std::move(services.trackActivity)}),
-      m_gst(services.database, services.activeStore, services.clock),
-      m_receipts(services.printHelper),
-      m_share(services.sharing)
-{
-    if (services.documents)
-        m_dataExport = std::make_unique<DataExportService>(services.storage, *services.documents, services.clock);
-}
+    // The one cart of the application, held here so it outlives every till screen; every
+    // surface of the till and every screen built afresh shares one checkout, one coupon
+    // service and one receipt printing.
+    ProviderHandle<CartNotifier> cart;
+    CouponService coupons;
+    CheckoutService checkout;
+    // Bills orders, once each.
+    BillingService billingService;
+    GstService gst;
+    // The bills export of the history; none without a documents folder.
+    std::unique_ptr<DataExportService> dataExport;
+    TillReceipts receipts;
+    // Hands saved bills to guests: text, PDF, share sheet, print dialog.
+    BillShareService share;
+};
 
+BillingModule::BillingModule() = default;
 BillingModule::~BillingModule() = default;
 
-CartNotifier& BillingModule::cart()
+void BillingModule::provide(ServiceSet& services)
 {
-    return *m_cart;
+    m_services = std::make_unique<Services>(services);
+    services.add(*m_services->cart);
+    services.add(std::as_const(m_services->coupons));
+    services.add(m_services->checkout);
+    services.add(m_services->billingService);
+    services.add(std::as_const(m_services->gst));
+    if (m_services->dataExport)
+        services.add(*m_services->dataExport);
+    services.add(std::as_const(m_services->receipts));
+    services.add(m_services->share);
 }
 
-QList<ScreenDescriptor> BillingModule::screens()
+QList<ScreenDescriptor> BillingModule::screens() const
 {
     return {
         {.screen = "BillingScreen",

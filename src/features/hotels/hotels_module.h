@@ -1,35 +1,20 @@
 #pragma once
-#include "core/modules/screen_descriptor.h"
-#include "features/hotels/services/hotel_service.h"
+#include "core/modules/feature_module.h"
 
-class ActiveStoreManager;
-class AppDatabase;
-class Clock;
-class CloudFunctionHelper;
-class IdentityService;
+#include <memory>
 
 // The store list feature. It owns the store service, built once from the core services it is
 // given.
-class HotelsModule
+class HotelsModule : public FeatureModule
 {
 public:
-    struct CoreServices
-    {
-        const AppDatabase& database;
-        const ActiveStoreManager& activeStore;
-        const CloudFunctionHelper& functions;
-        Clock& clock;
-        // The account service; none: nobody is signed in, so there are no stores.
-        const IdentityService* identity = nullptr;
-    };
+    HotelsModule();
+    ~HotelsModule() override;
 
-    explicit HotelsModule(CoreServices services);
-
-    static QList<ScreenDescriptor> screens();
-
-    // The signed-in user's stores: their list, a new store and its status.
-    const HotelService& hotels() const { return m_hotels; }
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet& services) override;
 
 private:
-    HotelService m_hotels;
+    struct Services;
+    std::unique_ptr<Services> m_services;
 };

@@ -1,14 +1,44 @@
 #include "features/khata/khata_module.h"
 
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
 #include "core/routing/route_builders.h"
+#include "core/services/cloud_function_helper.h"
+#include "core/services/demo/demo_data_service.h"
+#include "core/utils/clock.h"
+#include "features/khata/services/khata_service.h"
+#include "features/khata/services/loyalty_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
-KhataModule::KhataModule(CoreServices services)
-    : m_loyalty(services.database, services.activeStore, services.guard, services.functions, services.clock),
-      m_customers(services.database, services.demoData, services.storage, m_loyalty, services.guard, services.clock)
+struct KhataModule::Services
 {
+    explicit Services(const ServiceSet& set)
+        : loyalty(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(),
+                  set.get<const CloudFunctionHelper>(), set.get<Clock>()),
+          customers(set.get<AppDatabase>(), set.get<DemoDataService>(), set.get<OfflineStorageService>(), loyalty,
+                    set.get<const ModuleMutationGuard>(), set.get<Clock>())
+    {
+    }
+
+    // The saves of bills with offers or points and of collections against credit bills.
+    LoyaltyService loyalty;
+    // The credit customers' adds and edits, and the payments they make.
+    KhataService customers;
+};
+
+KhataModule::KhataModule() = default;
+KhataModule::~KhataModule() = default;
+
+void KhataModule::provide(ServiceSet& services)
+{
+    m_services = std::make_unique<Services>(services);
+    services.add(std::as_const(m_services->loyalty));
+    services.add(std::as_const(m_services->customers));
 }
 
-QList<ScreenDescriptor> KhataModule::screens()
+QList<ScreenDescriptor> KhataModule::screens() const
 {
     return {
         {.screen = "KhataWebScreen",

@@ -1,44 +1,21 @@
 #pragma once
-#include "core/modules/screen_descriptor.h"
-#include "features/khata/services/khata_service.h"
-#include "features/khata/services/loyalty_service.h"
+#include "core/modules/feature_module.h"
 
-class ActiveStoreManager;
-class AppDatabase;
-class Clock;
-class CloudFunctionHelper;
-class DemoDataService;
-class ModuleMutationGuard;
-class OfflineStorageService;
+#include <memory>
 
 // The credit ledger feature: the ledger and a customer's page. It owns the credit customers'
 // service and the loyalty saves of bills with offers or points, built once from the core
 // services it is given.
-class KhataModule
+class KhataModule : public FeatureModule
 {
 public:
-    struct CoreServices
-    {
-        const AppDatabase& database;
-        const ActiveStoreManager& activeStore;
-        DemoDataService& demoData;
-        OfflineStorageService& storage;
-        const ModuleMutationGuard& guard;
-        const CloudFunctionHelper& functions;
-        Clock& clock;
-    };
+    KhataModule();
+    ~KhataModule() override;
 
-    explicit KhataModule(CoreServices services);
-
-    static QList<ScreenDescriptor> screens();
-
-    // The saves of bills with offers or points and of collections against credit bills, and
-    // their demo rules.
-    const LoyaltyService& loyalty() const { return m_loyalty; }
-    // The credit customers' adds and edits, and the payments they make.
-    const KhataService& customers() const { return m_customers; }
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet& services) override;
 
 private:
-    LoyaltyService m_loyalty;
-    KhataService m_customers;
+    struct Services;
+    std::unique_ptr<Services> m_services;
 };

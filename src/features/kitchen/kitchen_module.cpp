@@ -1,8 +1,27 @@
 #include "features/kitchen/kitchen_module.h"
 
-KitchenModule::KitchenModule(CoreServices services) : m_tickets(services.printing, services.clock) {}
+#include "core/modules/service_set.h"
+#include "core/services/printing/printing_services.h"
+#include "core/utils/clock.h"
+#include "features/kitchen/services/kitchen_ticket_service.h"
 
-QList<ScreenDescriptor> KitchenModule::screens()
+struct KitchenModule::Services
+{
+    explicit Services(const ServiceSet& set) : tickets(set.find<PrintingServices>(), set.get<Clock>()) {}
+
+    KitchenTicketService tickets;
+};
+
+KitchenModule::KitchenModule() = default;
+KitchenModule::~KitchenModule() = default;
+
+void KitchenModule::provide(ServiceSet& services)
+{
+    m_services = std::make_unique<Services>(services);
+    services.add(static_cast<KitchenTickets&>(m_services->tickets));
+}
+
+QList<ScreenDescriptor> KitchenModule::screens() const
 {
     return {
         {.screen = "KitchenDisplayScreen",

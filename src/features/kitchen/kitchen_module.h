@@ -1,27 +1,19 @@
 #pragma once
-#include "core/modules/screen_descriptor.h"
-#include "features/kitchen/services/kitchen_ticket_service.h"
+#include "core/modules/feature_module.h"
 
-class Clock;
-class PrintingServices;
+#include <memory>
 
 // The kitchen feature: the kitchen display and the kitchen tickets order taking prints.
-class KitchenModule
+class KitchenModule : public FeatureModule
 {
 public:
-    struct CoreServices
-    {
-        // None without the platform's printers: no ticket goes out.
-        PrintingServices* printing;
-        Clock& clock;
-    };
+    KitchenModule();
+    ~KitchenModule() override;
 
-    explicit KitchenModule(CoreServices services);
-
-    static QList<ScreenDescriptor> screens();
-
-    KitchenTickets& tickets() { return m_tickets; }
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet& services) override;
 
 private:
-    KitchenTicketService m_tickets;
+    struct Services;
+    std::unique_ptr<Services> m_services;
 };

@@ -1,17 +1,43 @@
 #include "features/orders/orders_module.h"
 
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
 #include "core/routing/route_builders.h"
+#include "core/services/diagnostics/error_logging_service.h"
+#include "core/utils/clock.h"
+#include "features/orders/providers/order_providers.h"
+#include "features/orders/services/order_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "features/tables/services/table_service.h"
 
 using R = RouteEntry;
 
-OrdersModule::OrdersModule(CoreServices services)
-    : m_orders(services.database, services.activeStore, services.guard, services.tables, services.errorLog,
-               services.clock),
-      m_typeFilter(services.providers.watch<OrderTypeFilterProvider>())
+struct OrdersModule::Services
 {
+    explicit Services(const ServiceSet& set)
+        : orders(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(),
+                 set.get<TableService>(), set.get<ErrorLoggingService>(), set.get<Clock>()),
+          typeFilter(set.get<ProviderScope>().watch<OrderTypeFilterProvider>())
+    {
+    }
+
+    OrderService orders;
+    // The orders list's type filter, kept for the run.
+    ProviderHandle<OrderTypeFilterProvider> typeFilter;
+};
+
+OrdersModule::OrdersModule() = default;
+OrdersModule::~OrdersModule() = default;
+
+void OrdersModule::provide(ServiceSet& services)
+{
+    m_services = std::make_unique<Services>(services);
+    services.add(m_services->orders);
 }
 
-QList<ScreenDescriptor> OrdersModule::screens()
+QList<ScreenDescriptor> OrdersModule::screens() const
 {
     const QString tables = QStringLiteral("/tables");
     return {

@@ -1,39 +1,20 @@
 #pragma once
-#include "core/modules/screen_descriptor.h"
-#include "core/providers/provider_scope.h"
-#include "features/orders/providers/order_providers.h"
-#include "features/orders/services/order_service.h"
+#include "core/modules/feature_module.h"
 
-class ActiveStoreManager;
-class AppDatabase;
-class Clock;
-class ErrorLoggingService;
-class ModuleMutationGuard;
-class TableService;
+#include <memory>
 
 // The orders feature: order taking and the orders list. It owns the order service, built once
 // from the core services it is given, and keeps the orders list's type filter for the run.
-class OrdersModule
+class OrdersModule : public FeatureModule
 {
 public:
-    struct CoreServices
-    {
-        const AppDatabase& database;
-        const ActiveStoreManager& activeStore;
-        const ModuleMutationGuard& guard;
-        TableService& tables;
-        ErrorLoggingService& errorLog;
-        Clock& clock;
-        ProviderScope& providers;
-    };
+    OrdersModule();
+    ~OrdersModule() override;
 
-    explicit OrdersModule(CoreServices services);
-
-    static QList<ScreenDescriptor> screens();
-
-    OrderService& orders() { return m_orders; }
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet& services) override;
 
 private:
-    OrderService m_orders;
-    ProviderHandle<OrderTypeFilterProvider> m_typeFilter;
+    struct Services;
+    std::unique_ptr<Services> m_services;
 };

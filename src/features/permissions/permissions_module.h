@@ -1,26 +1,20 @@
 #pragma once
-#include "features/permissions/services/module_mutation_guard.h"
+#include "core/modules/feature_module.h"
 
-class ActiveStoreManager;
-class AppDatabase;
-class OfflineStorageService;
+#include <memory>
 
 // The members' rights: it owns the one check every feature service asks right before it writes
 // store data, built from the core services it is given. It declares no screens.
-class PermissionsModule
+class PermissionsModule : public FeatureModule
 {
 public:
-    struct CoreServices
-    {
-        const AppDatabase& database;
-        const ActiveStoreManager& activeStore;
-        const OfflineStorageService& storage;
-    };
+    PermissionsModule();
+    ~PermissionsModule() override;
 
-    explicit PermissionsModule(CoreServices services);
-
-    const ModuleMutationGuard& guard() const { return m_guard; }
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet& services) override;
 
 private:
-    ModuleMutationGuard m_guard;
+    struct Services;
+    std::unique_ptr<Services> m_services;
 };

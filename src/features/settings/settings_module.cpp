@@ -4,7 +4,7 @@
 
 using R = RouteEntry;
 
-QList<ScreenDescriptor> SettingsModule::screens()
+QList<ScreenDescriptor> SettingsModule::screens() const
 {
     return {
         {.screen = "StoreNetworkScreen",

@@ -1,9 +1,10 @@
 #pragma once
-#include "core/modules/screen_descriptor.h"
+#include "core/modules/feature_module.h"
 
 // The settings feature.
-class SettingsModule
+class SettingsModule : public FeatureModule
 {
 public:
-    static QList<ScreenDescriptor> screens();
+    QList<ScreenDescriptor> screens() const override;
+    void provide(ServiceSet&) override {}
 };

@@ -1,32 +1,72 @@
 #include "features/staff/staff_module.h"
 
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "core/platform/geolocation.h"
+#include "core/platform/key_value_store.h"
 #include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
+#include "features/permissions/services/demo_staff_link_service.h"
+#include "features/permissions/services/demo_staff_session.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "features/settings/services/attendance_settings_service.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
+#include "features/staff/services/attendance_service.h"
+#include "features/staff/services/location_service.h"
+#include "features/staff/services/pin_attempt_limiter.h"
+#include "features/staff/services/staff_login_verifier.h"
+#include "features/staff/services/staff_service.h"
 
 using R = RouteEntry;
 
-StaffModule::StaffModule(CoreServices services)
-    : m_demoLinks(services.database, services.clock),
-      m_staff(services.database, services.activeStore, services.guard, m_demoLinks),
-      m_pinAttempts(services.device, services.clock),
-      m_loginVerifier(m_staff, m_pinAttempts),
-      m_loggedInStaff(LoggedInStaffNotifier::Services{services.database, services.activeStore, services.storage,
-                                                      services.providers, m_staff, m_demoSession}),
-      m_attendanceSettings(services.database),
-      m_location(services.geolocation),
-      m_attendance(AttendanceService::Services{services.database, services.activeStore, services.guard, services.clock,
-                                               m_location, m_attendanceSettings}),
-      m_providers(services.providers)
+struct StaffModule::Services
 {
+    explicit Services(const ServiceSet& set)
+        : demoLinks(set.get<AppDatabase>(), set.get<Clock>()),
+          staff(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(), demoLinks),
+          pinAttempts(set.get<KeyValueStore>(), set.get<Clock>()),
+          loginVerifier(staff, pinAttempts),
+          loggedInStaff(LoggedInStaffNotifier::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
+                                                        set.get<OfflineStorageService>(), set.get<ProviderScope>(), staff,
+                                                        demoSession}),
+          attendanceSettings(set.get<AppDatabase>()),
+          location(set.find<Geolocation>()),
+          attendance(AttendanceService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
+                                                 set.get<const ModuleMutationGuard>(), set.get<Clock>(), location,
+                                                 attendanceSettings})
+    {
+    }
+
+    // The demo's staff and member pairs, which the member and staff writes go through in a demo.
+    DemoStaffLinkService demoLinks;
+    StaffService staff;
+    PinAttemptLimiter pinAttempts;
+    StaffLoginVerifier loginVerifier;
+    DemoStaffSession demoSession;
+    LoggedInStaffNotifier loggedInStaff;
+    // The store's geofence as clock events read it; the settings screens write it.
+    AttendanceSettingsService attendanceSettings;
+    LocationService location;
+    AttendanceService attendance;
+};
+
+StaffModule::StaffModule() = default;
+StaffModule::~StaffModule() = default;
+
+void StaffModule::provide(ServiceSet& services)
+{
+    m_services = std::make_unique<Services>(services);
+    services.add(m_services->demoLinks);
+    services.add(std::as_const(m_services->staff));
+    services.add(std::as_const(m_services->loginVerifier));
+    services.add(m_services->loggedInStaff);
+    services.add(std::as_const(m_services->demoSession));
+    services.add(std::as_const(m_services->attendance));
 }
 
-MyAttendanceRangeProvider& StaffModule::myAttendanceRange()
-{
-    if (!m_myAttendanceRange)
-        m_myAttendanceRange = m_providers.watch<MyAttendanceRangeProvider>();
-    return *m_myAttendanceRange;
-}
-
-QList<ScreenDescriptor> StaffModule::screens()
+QList<ScreenDescriptor> StaffModule::screens() const
 {
     const QString staff = QStringLiteral("/staff");
     return {

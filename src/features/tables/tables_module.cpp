@@ -1,14 +1,38 @@
 #include "features/tables/tables_module.h"
 
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
 #include "core/routing/route_builders.h"
+#include "core/utils/clock.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "features/tables/providers/table_providers.h"
+#include "features/tables/services/table_service.h"
 
-TablesModule::TablesModule(CoreServices services)
-    : m_tables(services.database, services.activeStore, services.guard, services.clock),
-      m_selectedFloor(services.providers.watch<SelectedFloorProvider>())
+struct TablesModule::Services
 {
+    explicit Services(const ServiceSet& set)
+        : tables(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(), set.get<Clock>()),
+          selectedFloor(set.get<ProviderScope>().watch<SelectedFloorProvider>())
+    {
+    }
+
+    TableService tables;
+    // The floor filter, kept for the run.
+    ProviderHandle<SelectedFloorProvider> selectedFloor;
+};
+
+TablesModule::TablesModule() = default;
+TablesModule::~TablesModule() = default;
+
+void TablesModule::provide(ServiceSet& services)
+{
+    m_services = std::make_unique<Services>(services);
+    services.add(m_services->tables);
 }
 
-QList<ScreenDescriptor> TablesModule::screens()
+QList<ScreenDescriptor> TablesModule::screens() const
 {
     const QString tables = QStringLiteral("/tables");
     return {

@@ -1,12 +1,13 @@
 #include "shared/widgets/add_customer_modal_model.h"
 
-#include "app/app_context.h"
-#include "features/khata/khata_module.h"
+#include "core/modules/service_set.h"
 #include "features/khata/services/khata_service.h"
 #include "core/data/db/values.h"
 #include "core/utils/error_text.h"
 #include "core/utils/validators.h"
 #include "features/permissions/services/permission_center.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <QCoroTask>
 #include <cmath>
@@ -47,23 +48,23 @@ AddCustomerModalModel::AddCustomerModalModel(QObject* parent) : ScreenModel(pare
     });
 }
 
-AddCustomerModalModel::AddCustomerModalModel(AppContext& context, std::optional<CustomerModel> customer,
+AddCustomerModalModel::AddCustomerModalModel(const ServiceSet& services, std::optional<CustomerModel> customer,
                                              QObject* parent)
     : AddCustomerModalModel(parent)
 {
     setCustomer(std::move(customer));
-    attachTo(&context);
+    attachTo(&services);
 }
 
 AddCustomerModalModel::~AddCustomerModalModel() = default;
 
-void AddCustomerModalModel::attach(AppContext* context)
+void AddCustomerModalModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_rights = context->providers().watch<RoutePermissionProvider>(khataRoute);
-    m_customers = context->providers().watch<CustomersProvider>();
+    m_services = services;
+    m_rights = services->get<ProviderScope>().watch<RoutePermissionProvider>(khataRoute);
+    m_customers = services->get<ProviderScope>().watch<CustomersProvider>();
     // A change of rights enables or disables the save and the balance at once.
     connect(m_rights.get(), &ProviderBase::changed, this, &AddCustomerModalModel::changed);
     emit changed();
@@ -163,7 +164,7 @@ double AddCustomerModalModel::balance() const
 
 CustomerModel AddCustomerModalModel::record() const
 {
-    const Timestamp now = m_context ? m_context->clock().now() : Clock::system().now();
+    const Timestamp now = m_services ? m_services->get<Clock>().now() : Clock::system().now();
     CustomerModel record;
     record.id = m_customer ? m_customer->id : QString();
     record.name = m_name.trimmed();
@@ -214,7 +215,7 @@ void AddCustomerModalModel::submit()
     m_saved = false;
     setStatus(Status::Loading);
     emit changed();
-    run(save(m_context->khata().customers(), record(), editMode()), [this](const QString& error) { finish(error); });
+    run(save(m_services->get<const KhataService>(), record(), editMode()), [this](const QString& error) { finish(error); });
 }
 
 void AddCustomerModalModel::finish(const QString& error)

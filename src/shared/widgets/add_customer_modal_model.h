@@ -11,7 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 
 // The add-or-edit sheet of a credit customer: the form, its name check, the right on "/khata"
 // (create when adding, update when editing) and the save through the ledger service. Results
@@ -43,7 +43,7 @@ public:
     static inline const QString updated = QStringLiteral("Customer updated successfully");
 
     explicit AddCustomerModalModel(QObject* parent = nullptr);
-    AddCustomerModalModel(AppContext& context, std::optional<CustomerModel> customer = std::nullopt,
+    AddCustomerModalModel(const ServiceSet& services, std::optional<CustomerModel> customer = std::nullopt,
                           QObject* parent = nullptr);
     ~AddCustomerModalModel() override;
 
@@ -93,12 +93,12 @@ signals:
     void closeRequested();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     bool phoneTaken(const QString& phone) const;
     void finish(const QString& error);
     void setText(QString& field, const QString& text);
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     QPointer<SnackBarMessenger> m_messenger;
     ProviderHandle<RoutePermissionProvider> m_rights;
     ProviderHandle<CustomersProvider> m_customers;

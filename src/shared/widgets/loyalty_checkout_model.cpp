@@ -1,12 +1,13 @@
 #include "shared/widgets/loyalty_checkout_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
 #include "features/billing/providers/cart_provider.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <QMetaMethod>
-#include "features/billing/billing_module.h"
 
 namespace {
 
@@ -26,24 +27,24 @@ QVariant given(const std::optional<double>& amount)
 
 LoyaltyCheckoutModel::LoyaltyCheckoutModel(QObject* parent) : ScreenModel(parent) {}
 
-LoyaltyCheckoutModel::LoyaltyCheckoutModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+LoyaltyCheckoutModel::LoyaltyCheckoutModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 LoyaltyCheckoutModel::~LoyaltyCheckoutModel() = default;
 
-void LoyaltyCheckoutModel::attach(AppContext* context)
+void LoyaltyCheckoutModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_cart = &context->billing().cart();
-    m_settings = context->providers().watch<LoyaltySettingsProvider>();
+    m_services = services;
+    m_cart = &services->get<CartNotifier>();
+    m_settings = services->get<ProviderScope>().watch<LoyaltySettingsProvider>();
     connect(m_cart, &ProviderBase::changed, this, &LoyaltyCheckoutModel::update);
     connect(m_settings.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::update);
     // The demo flag decides the footnote.
-    connect(&context->providers(), &ProviderScope::keysChanged, this, &LoyaltyCheckoutModel::update);
+    connect(&services->get<ProviderScope>(), &ProviderScope::keysChanged, this, &LoyaltyCheckoutModel::update);
     update();
 }
 
@@ -57,11 +58,11 @@ void LoyaltyCheckoutModel::connectNotify(const QMetaMethod& signal)
 void LoyaltyCheckoutModel::update()
 {
     const QString id = customerId();
-    if (m_context && (id != m_watchedCustomerId || (!id.isEmpty() && !m_customer))) {
+    if (m_services && (id != m_watchedCustomerId || (!id.isEmpty() && !m_customer))) {
         m_watchedCustomerId = id;
         disconnect(m_customerFollow);
         m_customer = id.isEmpty() ? ProviderHandle<LoyaltyCustomerProvider>()
-                                  : m_context->providers().watch<LoyaltyCustomerProvider>(id);
+                                  : m_services->get<ProviderScope>().watch<LoyaltyCustomerProvider>(id);
         if (m_customer)
             m_customerFollow = connect(m_customer.get(), &ProviderBase::changed, this, &LoyaltyCheckoutModel::showPanel);
     }
@@ -202,7 +203,7 @@ const LoyaltyCustomer* LoyaltyCheckoutModel::enrolledCustomer() const
 qint64 LoyaltyCheckoutModel::availablePoints() const
 {
     const LoyaltyCustomer* customer = enrolledCustomer();
-    return customer && m_context ? customer->availablePointsAt(m_context->clock().now()) : 0;
+    return customer && m_services ? customer->availablePointsAt(m_services->get<Clock>().now()) : 0;
 }
 
 LoyaltyCheckoutModel::Panel LoyaltyCheckoutModel::panel() const
@@ -274,7 +275,7 @@ QString LoyaltyCheckoutModel::footnote() const
 {
     if (panel() != Panel::enrolled)
         return {};
-    return m_context && m_context->database().isDemo() ? demoNote : onlineNote;
+    return m_services && m_services->get<AppDatabase>().isDemo() ? demoNote : onlineNote;
 }
 
 void LoyaltyCheckoutModel::setPointsText(const QString& text)

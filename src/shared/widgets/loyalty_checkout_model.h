@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 class CartNotifier;
 struct CartState;
 
@@ -53,7 +53,7 @@ public:
     static inline const QString onlineNote = QStringLiteral("Rewards checkout needs online confirmation.");
 
     explicit LoyaltyCheckoutModel(QObject* parent = nullptr);
-    explicit LoyaltyCheckoutModel(AppContext& context, QObject* parent = nullptr);
+    explicit LoyaltyCheckoutModel(const ServiceSet& services, QObject* parent = nullptr);
     ~LoyaltyCheckoutModel() override;
 
     bool redemptionAllowed() const { return m_redemptionAllowed; }
@@ -129,7 +129,7 @@ private:
         enrolled,
     };
 
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     Panel panel() const;
     // Follows the customer of the moment, then tells the view.
     void update();
@@ -140,7 +140,7 @@ private:
     const LoyaltyCustomer* enrolledCustomer() const;
     qint64 availablePoints() const;
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     CartNotifier* m_cart = nullptr;
     ProviderHandle<LoyaltySettingsProvider> m_settings;
     ProviderHandle<LoyaltyCustomerProvider> m_customer;

@@ -21,7 +21,6 @@
 #include "features/products/providers/products_provider.h"
 #include "features/settings/providers/theme_provider.h"
 #include "features/staff/services/attendance_service.h"
-#include "features/staff/staff_module.h"
 #include "core/data/demo/local_demo_database.h"
 #include "support/database_test_support.h"
 #include "router/app_routes.h"
@@ -29,6 +28,8 @@
 #include "support/demo_shell_sources.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
+#include "core/modules/service_set.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
 
 #include <QAbstractItemModel>
 #include <QCommandLineParser>
@@ -40,7 +41,6 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTimer>
-#include "features/billing/billing_module.h"
 
 int main(int argc, char** argv)
 {
@@ -104,8 +104,8 @@ int main(int argc, char** argv)
     const DocumentSnapshot firstStaff = awaitTask(Database(demo).doc("users/demo_restaurant/staff/staff_0001").get());
     const StaffModel member = StaffModel::fromFirestore(firstStaff.id(), firstStaff.data().value_or(QVariantMap())).take();
     if (parser.isSet(staff)) {
-        context.staff().loggedInStaff().login(member);
-        awaitTask(context.staff().attendance().clockIn(member.id, member.name));
+        context.services().get<LoggedInStaffNotifier>().login(member);
+        awaitTask(context.services().get<const AttendanceService>().clockIn(member.id, member.name));
     }
 
     Router router(AppRoutes::table(), nullptr);
@@ -145,9 +145,9 @@ int main(int argc, char** argv)
         QList<ProductModel> list = products->value();
         list.removeIf([](const ProductModel& product) { return !product.isAvailable; });
         for (int i = 0; i < std::min<int>(parser.value(cart).toInt(), list.size()); ++i) {
-            context.billing().cart().addProduct(list.at(i));
+            context.services().get<CartNotifier>().addProduct(list.at(i));
             if (i == 1)
-                context.billing().cart().addProduct(list.at(i));
+                context.services().get<CartNotifier>().addProduct(list.at(i));
         }
     };
     QObject::connect(products.get(), &ProviderBase::changed, &view, fillCart);

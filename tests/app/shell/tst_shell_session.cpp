@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_shell_sources.h"
 #include "support/memory_key_value_store.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -306,7 +307,7 @@ private slots:
         sources.current = session("owner");
         Router router(AppRoutes::table(), nullptr);
         router.go("/billing");
-        AppShellModel model(context, sources, &router);
+        AppShellModel model(context.services(), sources, &router);
 
         QCOMPARE(model.selectedIndex(), 0);
         model.openPanel(9);
@@ -337,7 +338,7 @@ private slots:
     {
         Fixture f;
         auto& [clock, device, context, sources] = f;
-        AppShellModel model(context, sources, nullptr);
+        AppShellModel model(context.services(), sources, nullptr);
         QCOMPARE(model.pageKey(), QStringLiteral("demo-generation-0"));
         int changes = 0;
         connect(&model, &AppShellModel::changed, this, [&] { ++changes; });
@@ -351,7 +352,7 @@ private slots:
         Fixture f;
         auto& [clock, device, context, sources] = f;
         {
-            AppShellModel model(context, sources, nullptr);
+            AppShellModel model(context.services(), sources, nullptr);
             QCOMPARE(sources.activityStamps, 0);
             clock.advance(std::chrono::seconds(299));
             QCOMPARE(sources.activityStamps, 0);
@@ -368,7 +369,7 @@ private slots:
     {
         Fixture f;
         auto& [clock, device, context, sources] = f;
-        AppShellModel model(context, sources, nullptr);
+        AppShellModel model(context.services(), sources, nullptr);
         QVERIFY(model.sidebarCollapsedChoice().isNull());
         model.setSidebarCollapsedChoice(true);
         QCOMPARE(model.sidebarCollapsedChoice(), QVariant(true));

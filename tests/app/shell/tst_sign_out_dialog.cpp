@@ -8,6 +8,7 @@
 #include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -100,7 +101,7 @@ private slots:
         f.sources.retryQueue = queue;
         f.cloud->confirmIn = std::chrono::milliseconds(confirmMs);
         f.cloud->fails = fails;
-        SignOutDialogModel model(*f.context, f.sources);
+        SignOutDialogModel model(f.context->services(), f.sources);
         QSignalSpy opened(&model, &SignOutDialogModel::opened);
 
         model.request();
@@ -125,7 +126,7 @@ private slots:
     void noDatabaseCountsAsPending()
     {
         SignOutFixture f(false);
-        SignOutDialogModel model(*f.context, f.sources);
+        SignOutDialogModel model(f.context->services(), f.sources);
         QSignalSpy opened(&model, &SignOutDialogModel::opened);
         model.request();
         QTRY_COMPARE(opened.count(), 1);
@@ -136,7 +137,7 @@ private slots:
     {
         SignOutFixture f(false);
         f.context->database().beginDemo();
-        SignOutDialogModel model(*f.context, f.sources);
+        SignOutDialogModel model(f.context->services(), f.sources);
         QSignalSpy opened(&model, &SignOutDialogModel::opened);
         model.request();
         QTRY_COMPARE(opened.count(), 1);
@@ -148,7 +149,7 @@ private slots:
     void textsPromiseOnlyWhatSignOutDoes()
     {
         SignOutFixture f;
-        SignOutDialogModel model(*f.context, f.sources);
+        SignOutDialogModel model(f.context->services(), f.sources);
         model.request();
         QTRY_COMPARE(model.stage(), SignOutDialogModel::Open);
         QVERIFY(!model.consequenceText().contains("cached"));
@@ -160,7 +161,7 @@ private slots:
     void signOutAndCancel()
     {
         SignOutFixture f;
-        SignOutDialogModel model(*f.context, f.sources);
+        SignOutDialogModel model(f.context->services(), f.sources);
         QSignalSpy signedOut(&model, &SignOutDialogModel::signedOut);
         model.request();
         QTRY_COMPARE(model.stage(), SignOutDialogModel::Open);
@@ -195,7 +196,7 @@ private slots:
         SignOutFixture f;
         f.cloud->confirmIn = std::chrono::milliseconds(confirmMs);
         f.cloud->fails = fails;
-        SignOutDialogModel model(*f.context, f.sources);
+        SignOutDialogModel model(f.context->services(), f.sources);
         QSignalSpy started(&model, &SignOutDialogModel::syncStarted);
         QSignalSpy finished(&model, &SignOutDialogModel::syncFinished);
         model.request();

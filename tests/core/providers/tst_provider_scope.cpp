@@ -1,6 +1,7 @@
 #include "core/async/delay.h"
 #include "core/providers/provider.h"
 #include "support/fake_clock.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,7 +10,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What the test providers read; a real provider reaches its services through ref.context().
+// What the test providers read; a real provider asks for its services, ref.service<T>().
 struct World
 {
     FakeClock* clock = nullptr;
@@ -358,7 +359,7 @@ private slots:
         auto keys = scope.watch<KeysProvider>();
         QVERIFY_THROWS_EXCEPTION(std::logic_error, {
             struct Probe : Provider<int> {
-                int build(ProviderRef ref) override { ref.context(); return 0; }
+                int build(ProviderRef ref) override { ref.services(); return 0; }
             };
             auto probe = scope.watch<Probe>();
             if (probe->hasError())

@@ -1,9 +1,12 @@
 // The base every view-model stands on: one attach, one status with its error text, and tasks
 // whose results arrive only while the model lives and no reset came after them.
+#include "core/modules/service_set.h"
 #include "core/widgets/screen_model.h"
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
@@ -29,10 +32,15 @@ public:
     using ScreenModel::setStatus;
 
     int attaches = 0;
+    const ServiceSet* attached = nullptr;
     QList<int> results;
 
 protected:
-    void attach(AppContext*) override { ++attaches; }
+    void attach(const ServiceSet* services) override
+    {
+        ++attaches;
+        attached = services;
+    }
 };
 
 }
@@ -48,6 +56,23 @@ private slots:
         model.componentComplete();
         model.attachTo(nullptr);
         QCOMPARE(model.attaches, 1);
+    }
+
+    // A C++ test hands the set; QML's engine hands its own when the page completes.
+    void attachesToTheSetItIsGiven()
+    {
+        ServiceSet handed;
+        ProbeModel model;
+        model.attachTo(&handed);
+        QCOMPARE(model.attached, &handed);
+
+        QQmlEngine engine;
+        ServiceSet engines;
+        engines.attachTo(engine);
+        ProbeModel created;
+        QQmlEngine::setContextForObject(&created, engine.rootContext());
+        created.componentComplete();
+        QCOMPARE(created.attached, &engines);
     }
 
     void statusCarriesTheErrorOnlyWhenFailed()

@@ -3,11 +3,12 @@
 #include "features/admin/screens/permissions_overview_screen_model.h"
 #include "features/staff/screens/permission_manager_screen_model.h"
 #include "features/admin/providers/member_providers.h"
-#include "features/staff/staff_module.h"
 #include "../permissions/permission_test_store.h"
 #include "support/database_test_support.h"
 #include "support/page_window.h"
 #include "core/services/demo/demo_data_service.h"
+#include "core/modules/service_set.h"
+#include "features/staff/services/staff_service.h"
 
 #include <QDir>
 #include <functional>
@@ -136,7 +137,7 @@ private slots:
         const auto linked = std::find_if(members->value().begin(), members->value().end(),
                                          [](const StoreMember& member) { return member.role != StoreRole::owner; });
         QVERIFY(linked != members->value().end());
-        const std::optional<StaffModel> staff = awaitTask(m_page.demo().staff().staff().getStaff(linked->uid));
+        const std::optional<StaffModel> staff = awaitTask(m_page.demo().services().get<const StaffService>().getStaff(linked->uid));
         QVERIFY(staff);
         ShownPage manager(m_page.demo(), QStringLiteral("staff/screens/PermissionManagerScreen.qml"),
                           {{"staff", QVariant::fromValue(*staff)}});
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(linked != members->value().end());
         QVariantMap properties;
         if (editor.startsWith("staff")) {
-            const std::optional<StaffModel> staff = awaitTask(m_page.demo().staff().staff().getStaff(linked->uid));
+            const std::optional<StaffModel> staff = awaitTask(m_page.demo().services().get<const StaffService>().getStaff(linked->uid));
             QVERIFY(staff);
             properties.insert("staff", QVariant::fromValue(*staff));
         } else {

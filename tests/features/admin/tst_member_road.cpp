@@ -1,14 +1,14 @@
 #include "../auth/web_app_cloud.h"
 #include "store_member_rights.h"
 
-#include "features/admin/admin_module.h"
 #include "features/admin/screens/member_permissions_screen_model.h"
 #include "features/hotels/services/hotel_opener.h"
 #include "features/hotels/services/hotel_service.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "features/permissions/services/permission_center.h"
-#include "features/hotels/hotels_module.h"
+#include "core/modules/service_set.h"
+#include "features/admin/services/member_service.h"
 
 #include <QTest>
 
@@ -63,14 +63,14 @@ private slots:
         QVERIFY(owner.state().isEmailVerified);
 
         // The desktop's store list holds the shop set up on the page; the owner opens it.
-        SnapshotRecorder<QList<HotelInfo>> ownerStores(owner.context->hotels().hotels().hotelsStream());
+        SnapshotRecorder<QList<HotelInfo>> ownerStores(owner.context->services().get<const HotelService>().hotelsStream());
         QVERIFY(owner.waitFor([&] { return !ownerStores.values().isEmpty() && !ownerStores.values().last().isEmpty(); }));
         const HotelInfo store = ownerStores.values().last().first();
         QCOMPARE(store.name, QStringLiteral("Spice & Co."));
-        const HotelOpener::Outcome opened = awaitTask(HotelOpener::open(*owner.context, store));
+        const HotelOpener::Outcome opened = awaitTask(HotelOpener::open(owner.context->services(), store));
         QVERIFY2(!opened.route.isEmpty(), qPrintable(opened.message));
 
-        const MemberService& members = owner.context->admin().members();
+        const MemberService& members = owner.context->services().get<const MemberService>();
         const MemberService::Invitation invitation =
             awaitTask(members.inviteMember(QStringLiteral("Ravi@Spice.in"), QStringLiteral("Ravi"), QStringLiteral("tandoor-9"), QString()));
         QCOMPARE(invitation.member.status, MemberStatus::active);
@@ -102,11 +102,11 @@ private slots:
 
         // The store list holds the entry the invitation wrote; opening it lands on the home route
         // the minimal rights give.
-        SnapshotRecorder<QList<HotelInfo>> listed(desk.context->hotels().hotels().hotelsStream());
+        SnapshotRecorder<QList<HotelInfo>> listed(desk.context->services().get<const HotelService>().hotelsStream());
         QVERIFY(owner.waitFor([&] { return !listed.values().isEmpty() && !listed.values().last().isEmpty(); }));
         const HotelInfo entry = listed.values().last().first();
         QCOMPARE(entry.id, store.id);
-        const HotelOpener::Outcome memberOpened = awaitTask(HotelOpener::open(*desk.context, entry));
+        const HotelOpener::Outcome memberOpened = awaitTask(HotelOpener::open(desk.context->services(), entry));
         QCOMPARE(memberOpened.route, QStringLiteral("/my-attendance"));
         ProviderHandle<CurrentMemberProvider> current = desk.context->providers().watch<CurrentMemberProvider>();
         QVERIFY(owner.waitFor([&] { return current->value().has_value(); }));
@@ -117,7 +117,7 @@ private slots:
         const int sent = desk.http.sent;
         QString refusal;
         try {
-            awaitTask(desk.context->admin().members().updateRole(memberUid, StoreRole::manager));
+            awaitTask(desk.context->services().get<const MemberService>().updateRole(memberUid, StoreRole::manager));
         } catch (const ModulePermissionDenied& denied) {
             refusal = denied.message();
         }
@@ -134,7 +134,7 @@ private slots:
         }));
         const QList<StoreMember> latest = list.values().last();
         const StoreMember cashier = *std::find_if(latest.begin(), latest.end(), [&](const StoreMember& m) { return m.uid == memberUid; });
-        MemberPermissionsScreenModel editor(*owner.context, cashier);
+        MemberPermissionsScreenModel editor(owner.context->services(), cashier);
         QVERIFY(owner.waitFor([&] { return editor.resolved(); }));
         editor.setModeIndex(0);
         QCOMPARE(editor.modeHint(), QStringLiteral("Uses Cashier template only"));

@@ -1,4 +1,3 @@
-#include "features/admin/admin_module.h"
 #include "features/admin/screens/members_screen_model.h"
 #include "features/admin/screens/permissions_overview_screen_model.h"
 #include "domain/permissions/permission_config.h"
@@ -49,7 +48,7 @@ class TestMemberScreens : public QObject
     {
         store().signInToStore1(uid);
         store().publishKeys();
-        auto page = std::make_unique<MembersScreenModel>(store().context());
+        auto page = std::make_unique<MembersScreenModel>(store().context().services());
         const bool settled = QTest::qWaitFor([&] { return page->resolved() && page->status() != ScreenModel::Status::Loading; });
         if (!settled)
             qWarning("the members page did not settle");
@@ -222,7 +221,7 @@ private slots:
         seed(memberOf("new1", "Newcomer", StoreRole::custom, PermissionConfig::minimalAssignedPermissions()));
         store().signInToStore1();
         store().publishKeys();
-        PermissionsOverviewScreenModel overview(store().context());
+        PermissionsOverviewScreenModel overview(store().context().services());
         QVERIFY(QTest::qWaitFor([&] { return overview.status() == ScreenModel::Status::Ready; }));
         QStringList texts;
         for (const MemberRow& row : overview.shownMembers())
@@ -240,7 +239,7 @@ private slots:
         store().publishKeys();
         store().context().database().beginDemo();
         store().context().providers().advanceDemoGeneration();
-        MembersScreenModel page(store().context());
+        MembersScreenModel page(store().context().services());
         QVERIFY(page.demo());
         QCOMPARE(page.inviteSubtitle(), QStringLiteral("Create linked local staff; no cloud account"));
         page.invite("cook@demo.in", "Cook", "", "", "Chef");

@@ -1,4 +1,3 @@
-#include "features/admin/admin_module.h"
 #include "features/admin/providers/member_providers.h"
 #include "features/admin/services/member_account_error.h"
 #include "features/admin/services/member_service.h"
@@ -10,6 +9,7 @@
 #include "recorded_functions.h"
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -52,7 +52,7 @@ class TestMemberService : public QObject
     std::unique_ptr<PermissionTestStore> m_store;
 
     PermissionTestStore& store() { return *m_store; }
-    const MemberService& service() { return store().context().admin().members(); }
+    const MemberService& service() { return store().context().services().get<const MemberService>(); }
 
     void seedMember(const StoreMember& record, const QString& storeId = QStringLiteral("store1"))
     {

@@ -1,4 +1,3 @@
-#include "features/admin/admin_module.h"
 #include "features/admin/screens/member_permissions_screen_model.h"
 #include "domain/permissions/permission_config.h"
 #include "features/permissions/models/permission_editor.h"
@@ -260,8 +259,8 @@ private slots:
         store().seed("users/store1/members/member1", member.toFirestore());
         StaffModel staff = waiter(PermissionMode::rolePlusCustom);
         store().seed("users/store1/staff/s1", staff.toFirestore());
-        MemberPermissionsScreenModel memberEditor(store().context(), member);
-        PermissionManagerScreenModel staffEditor(store().context(), staff);
+        MemberPermissionsScreenModel memberEditor(store().context().services(), member);
+        PermissionManagerScreenModel staffEditor(store().context().services(), staff);
         QVERIFY(QTest::qWaitFor([&] { return memberEditor.resolved() && staffEditor.resolved(); }));
         switch (steps) {
         case 0:
@@ -323,7 +322,7 @@ private slots:
     {
         store().signInToStore1();
         store().publishKeys();
-        MemberPermissionsScreenModel editor(store().context(), cashier(PermissionMode::customOnly));
+        MemberPermissionsScreenModel editor(store().context().services(), cashier(PermissionMode::customOnly));
         QVERIFY(QTest::qWaitFor([&] { return editor.resolved(); }));
         QVERIFY(!editor.canSave());   // nothing edited yet
         editor.grantAll();
@@ -346,7 +345,7 @@ private slots:
         store().seed("users/store1/members/member2", clerk.toFirestore());
         store().signInToStore1("member2");
         store().publishKeys();
-        MemberPermissionsScreenModel refused(store().context(), cashier(PermissionMode::customOnly));
+        MemberPermissionsScreenModel refused(store().context().services(), cashier(PermissionMode::customOnly));
         QVERIFY(QTest::qWaitFor([&] { return refused.resolved(); }));
         refused.revokeAll();
         QVERIFY(refused.dirty());
@@ -362,7 +361,7 @@ private slots:
         store().publishKeys();
         StoreMember owner = cashier(PermissionMode::customOnly);
         owner.role = StoreRole::owner;
-        MemberPermissionsScreenModel editor(store().context(), owner);
+        MemberPermissionsScreenModel editor(store().context().services(), owner);
         QVERIFY(editor.ownerRecord());
         QCOMPARE(editor.title(), QStringLiteral("Permissions: Kiran"));
     }
@@ -373,7 +372,7 @@ private slots:
         store().publishKeys();
         const StaffModel staff = waiter(PermissionMode::roleOnly);
         store().seed("users/store1/staff/s1", staff.toFirestore());
-        PermissionManagerScreenModel manager(store().context(), staff);
+        PermissionManagerScreenModel manager(store().context().services(), staff);
         QVERIFY(QTest::qWaitFor([&] { return manager.resolved(); }));
         QCOMPARE(manager.subtitle(), QStringLiteral("🧑🍽️ Ravi — Waiter"));
         QCOMPARE(manager.modeHint(), QStringLiteral("Uses Waiter template only"));
@@ -397,7 +396,7 @@ private slots:
         store().seed("users/store1/staff/s2", boss.toFirestore());
         store().openStaffSession(boss, "store1");
         store().publishKeys();
-        PermissionManagerScreenModel again(store().context(), boss);
+        PermissionManagerScreenModel again(store().context().services(), boss);
         QVERIFY(QTest::qWaitFor([&] { return again.resolved() && again.canUpdate(); }));
         again.setModeIndex(2);
         again.toggle("/tables", "update");

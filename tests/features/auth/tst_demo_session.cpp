@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(store.id, QStringLiteral("demo_restaurant"));
         QVERIFY(!s.context->demoData().isLoaded());
 
-        TaskProbe<HotelOpener::Outcome> opened(HotelOpener::open(*s.context, store));
+        TaskProbe<HotelOpener::Outcome> opened(HotelOpener::open(s.context->services(), store));
         QVERIFY(QTest::qWaitFor([&] { s.settle(); return opened.isDone(); }, 60000));
         QVERIFY2(!opened.hasError(), qPrintable(opened.errorText()));
         QCOMPARE(opened.value().route, QStringLiteral("/billing"));
@@ -155,7 +155,7 @@ private slots:
         const ProviderHandle<CurrentHotelIdProvider> chosen = s.context->providers().watch<CurrentHotelIdProvider>();
         HotelInfo store;
         store.id = QStringLiteral("demo_restaurant");
-        TaskProbe<HotelOpener::Outcome> opened(HotelOpener::open(*s.context, store));
+        TaskProbe<HotelOpener::Outcome> opened(HotelOpener::open(s.context->services(), store));
         run(s, s.auth().exitDemoMode());
         QVERIFY(QTest::qWaitFor([&] { s.settle(); return opened.isDone(); }, 60000));
         QVERIFY2(!opened.hasError(), qPrintable(opened.errorText()));

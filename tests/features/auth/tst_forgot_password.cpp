@@ -1,6 +1,7 @@
 #include "auth_session.h"
 
 #include "features/auth/screens/forgot_password_screen_model.h"
+#include "core/modules/service_set.h"
 
 #include <QDir>
 #include <QJSValue>
@@ -80,7 +81,7 @@ private slots:
         AuthSession s;
         answerResets(s);
         s.start();
-        ForgotPasswordScreenModel model(*s.context);
+        ForgotPasswordScreenModel model(s.context->services());
         model.sendResetEmail(typed);
         s.settle();
         QCOMPARE(model.emailError(), emailError);
@@ -112,7 +113,7 @@ private slots:
         else
             s.refuseRest("EMAIL_NOT_FOUND");
         s.start();
-        ForgotPasswordScreenModel model(*s.context);
+        ForgotPasswordScreenModel model(s.context->services());
         model.sendResetEmail("asha@spice.in");
         s.settle();
         QCOMPARE(model.sent(), firstSucceeds);
@@ -136,7 +137,7 @@ private slots:
         AuthSession s;
         s.http.silent = true;
         s.start();
-        ForgotPasswordScreenModel model(*s.context);
+        ForgotPasswordScreenModel model(s.context->services());
         model.sendResetEmail("asha@spice.in");
         s.settle();
         QVERIFY(model.sending());
@@ -150,7 +151,7 @@ private slots:
         AuthSession s;
         s.start();
         s.auth().setError("Invalid email or password.");
-        ForgotPasswordScreenModel model(*s.context);
+        ForgotPasswordScreenModel model(s.context->services());
         // An earlier operation's error shows when the page opens.
         QCOMPARE(model.error(), QStringLiteral("Invalid email or password."));
         model.sendResetEmail("asha@spice.in");

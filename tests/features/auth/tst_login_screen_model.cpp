@@ -2,6 +2,7 @@
 
 #include "features/auth/screens/login_screen_model.h"
 #include "core/providers/provider_scope.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -40,7 +41,7 @@ private slots:
     {
         AuthSession s;
         s.start();
-        LoginScreenModel model(*s.context, false);
+        LoginScreenModel model(s.context->services(), false);
         model.signIn("asha@spice", "12345");
         s.settle();
         QCOMPARE(model.emailError(), QStringLiteral("Enter a valid email"));
@@ -55,7 +56,7 @@ private slots:
         AuthSession s;
         s.refuseRest("INVALID_LOGIN_CREDENTIALS");
         s.start();
-        LoginScreenModel model(*s.context, false);
+        LoginScreenModel model(s.context->services(), false);
         QList<Page> pages;
         QObject::connect(&model, &LoginScreenModel::changed, [&] { pages << model.page(); });
         model.signIn("  asha@spice.in ", " secret ");
@@ -72,7 +73,7 @@ private slots:
     {
         AuthSession s;
         s.start();
-        LoginScreenModel model(*s.context, false);
+        LoginScreenModel model(s.context->services(), false);
         const qsizetype changes = s.history.size();
         model.showResetPage();
         QCOMPARE(model.page(), Page::ResetPage);
@@ -88,7 +89,7 @@ private slots:
         s.identity.setDeliverOnListen(false);
         s.start();
         s.auth().setError("Old message");
-        LoginScreenModel model(*s.context, true);
+        LoginScreenModel model(s.context->services(), true);
         QVERIFY(model.authLoading());
         s.settle();
         QVERIFY(!s.state().isDemoMode);   // still resolving: nothing starts

@@ -3,6 +3,7 @@
 #include "features/auth/screens/shop_setup_screen_model.h"
 #include "features/auth/widgets/shop_setup_reminder_banner_model.h"
 #include "core/data/db/query.h"
+#include "core/modules/service_set.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,7 +140,7 @@ private slots:
         if (!draft.isNull())
             stored.insert(draftKey, draft);
         SetupSession s(stored, newOwner(), phoneVerified);
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         QCOMPARE(fieldsOf(model), fields);
         QCOMPARE(model.phoneVerified(), phoneVerified);
         // Opening writes no draft; typing does, with the raw text.
@@ -172,7 +173,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, saved);
         SetupSession s({}, newOwner(), true);
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         QSignalSpy completed(&model, &ShopSetupScreenModel::completed);
         fillValid(model);
         model.setGstNumber(gst);
@@ -217,7 +218,7 @@ private slots:
     {
         SetupSession s({}, newOwner(), true);
         s.server.setupFails = true;
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         QSignalSpy messages(&model, &ScreenModel::message);
         QSignalSpy completed(&model, &ShopSetupScreenModel::completed);
         fillValid(model);
@@ -242,7 +243,7 @@ private slots:
     {
         SetupSession s;
         {
-            ShopSetupScreenModel model(*s.context);
+            ShopSetupScreenModel model(s.context->services());
             model.setShopName("Spice Route");
             s.settle();
             model.back();
@@ -266,7 +267,7 @@ private slots:
     {
         SetupSession s;
         s.server.handoff["expiresAtMs"] = double(s.clock.nowMilliseconds() + 10 * 60 * 1000);
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         model.setPhone("9876543210");
         model.openPhoneVerificationInBrowser();
         s.settle();
@@ -291,7 +292,7 @@ private slots:
     {
         SetupSession s;
         s.server.handoff["expiresAtMs"] = double(s.clock.nowMilliseconds() + 12000);
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         model.setPhone("9876543210");
         model.openPhoneVerificationInBrowser();
         s.settle();
@@ -308,7 +309,7 @@ private slots:
         SetupSession s;
         s.server.phoneVerified = true;
         s.server.phone = QStringLiteral("+91 98765 43210");
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         model.setPhone("9876543210");
         QSignalSpy messages(&model, &ScreenModel::message);
         model.refreshPhoneVerificationStatus(false);
@@ -322,7 +323,7 @@ private slots:
     {
         SetupSession s;
         s.server.handoff.remove("expiresAtMs");
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         QSignalSpy messages(&model, &ScreenModel::message);
         model.openPhoneVerificationInBrowser();
         s.settle();
@@ -338,7 +339,7 @@ private slots:
         SetupSession s;
         s.urls.launchFails = true;
         s.server.handoff["expiresAtMs"] = double(s.clock.nowMilliseconds() + 60000);
-        ShopSetupScreenModel model(*s.context);
+        ShopSetupScreenModel model(s.context->services());
         QSignalSpy messages(&model, &ScreenModel::message);
         model.openPhoneVerificationInBrowser();
         s.settle();
@@ -377,7 +378,7 @@ private slots:
             awaitTask(s.auth().startDemoModeForHotelSelection());
             s.settle();
         }
-        ShopSetupReminderBannerModel banner(*s.context);
+        ShopSetupReminderBannerModel banner(s.context->services());
         QCOMPARE(banner.shown(), shown);
         banner.dismiss();
         QVERIFY(!banner.shown());

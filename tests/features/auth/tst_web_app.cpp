@@ -5,6 +5,7 @@
 #include "features/auth/widgets/windows_web_view_login_model.h"
 #include "host/account_steps.h"
 #include "router/router.h"
+#include "core/modules/service_set.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -89,7 +90,7 @@ class TestWebApp : public QObject
     }
     static std::unique_ptr<Bridge> bridgeOn(WebAppCloud& cloud, Bridge::Query query)
     {
-        return std::make_unique<Bridge>(cloud.web(), std::move(query));
+        return std::make_unique<Bridge>(cloud.web().services(), std::move(query));
     }
 
 private slots:
@@ -106,7 +107,7 @@ private slots:
         QVERIFY(address.startsWith(cloud.cloud().origin() + "/desktop-login?code="));
 
         // The waiting panel opens the address; this machine's web app takes it before any browser.
-        WindowsWebViewLoginModel panel(*cloud.context, address, {});
+        WindowsWebViewLoginModel panel(cloud.context->services(), address, {});
         QCOMPARE(panel.chromeMissing(), false);
         QCOMPARE(cloud.webHost->windows().size(), size_t(1));
         QQuickView* window = cloud.lastWindow();
@@ -130,7 +131,7 @@ private slots:
         QCOMPARE(cloud.web().auth().state().firebaseUser->uid, account.uid);
         QVERIFY(!cloud.state().firebaseUser);
 
-        EmailVerificationScreenModel emailStep(cloud.web());
+        EmailVerificationScreenModel emailStep(cloud.web().services());
         QVERIFY(cloud.waitFor([&] { return emailStep.sentCount() == 1; }));
         QCOMPARE(emailStep.email(), email);
         const QString mail = cloud.lastMailTo(email);
@@ -154,7 +155,7 @@ private slots:
 
         // "Open Windows App" brings the desktop window forward.
         QSignalSpy raised(cloud.webHost.get(), &LocalWebAppHost::desktopLinkOpened);
-        OpenWindowsAppButtonModel button(cloud.web());
+        OpenWindowsAppButtonModel button(cloud.web().services());
         button.open();
         QVERIFY(cloud.waitFor([&] { return raised.count() == 1; }));
     }
@@ -229,7 +230,7 @@ private slots:
         cloud.startBoth();
         const QString host = webAppAddress ? cloud.cloud().origin() : QStringLiteral("https://app.example.com");
         const QTemporaryDir noChrome;
-        WindowsWebViewLoginModel panel(*cloud.context, host + "/desktop-login?code=ABCDEFGH&intent=register",
+        WindowsWebViewLoginModel panel(cloud.context->services(), host + "/desktop-login?code=ABCDEFGH&intent=register",
                                        {noChrome.path()});
         QCOMPARE(cloud.webHost->windows().size(), size_t(webAppAddress ? 1 : 0));
         QCOMPARE(panel.chromeMissing(), !webAppAddress);

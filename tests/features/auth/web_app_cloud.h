@@ -8,6 +8,7 @@
 #include "host/account_steps.h"
 #include "support/outbox_texts.h"
 #include "web_app/local_web_app_host.h"
+#include "core/modules/service_set.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -81,7 +82,7 @@ struct WebAppDesktop
         const AuthState& desktop = m_desktop.context->auth().state();
         if (!m_cloud.waitFor([&] { return desktop.desktopLoginUrl.has_value(); }))
             return nullptr;
-        WindowsWebViewLoginModel panel(*m_desktop.context, *desktop.desktopLoginUrl, {});
+        WindowsWebViewLoginModel panel(m_desktop.context->services(), *desktop.desktopLoginUrl, {});
         QQuickView* window = lastWindow();
         if (!window || !m_cloud.waitFor([&] { return modelIn<DesktopLoginBridgeScreenModel>(window, "desktopLoginBridgeScreen"); }))
             return nullptr;

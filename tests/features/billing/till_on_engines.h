@@ -1,7 +1,6 @@
 #pragma once
 #include "cart_lines.h"
 #include "app/app_context_parts.h"
-#include "features/billing/billing_module.h"
 #include "core/data/db/database.h"
 #include "core/data/demo/local_demo_database.h"
 #include "features/billing/providers/cart_provider.h"
@@ -12,7 +11,6 @@
 #include "core/services/printing/esc_pos_builder.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
-#include "features/products/services/products_service.h"
 #include "support/clock_runs.h"
 #include "support/cloud_test_setup.h"
 #include "support/database_test_support.h"
@@ -23,12 +21,12 @@
 #include "support/task_probe.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-#include "features/permissions/permissions_module.h"
 
 enum class Engine { demo, cloud };
 // How the cloud engine's link behaves during the sale.
@@ -89,13 +87,7 @@ public:
     std::unique_ptr<AppContext> context;
 
     Database db() const { return Database(m_database); }
-    CartNotifier& cart() { return context->billing().cart(); }
-    std::shared_ptr<ProductsService> products()
-    {
-        return std::make_shared<ProductsService>(context->database(), context->permissions().guard(), context->clock(), false,
-                                                 QString("store1"));
-    }
-
+    CartNotifier& cart() { return context->services().get<CartNotifier>(); }
     void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }
 
     void setLink(Link link)

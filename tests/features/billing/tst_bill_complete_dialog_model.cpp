@@ -3,6 +3,7 @@
 #include "features/billing/screens/bill_complete_dialog_model.h"
 #include "support/printing_test_context.h"
 #include "support/recording_messenger.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -27,7 +28,7 @@ private slots:
         m_till = std::make_unique<PrintingTestContext>(
             QVariantMap{{"printer_type", "usb"}, {"printer_usb_name", rawQueue}});
         m_page = std::make_unique<RecordingMessenger>();
-        m_dialog = std::make_unique<BillCompleteDialogModel>(m_till->context);
+        m_dialog = std::make_unique<BillCompleteDialogModel>(m_till->context.services());
         m_dialog->setMessenger(m_page.get());
     }
     void cleanup()

@@ -10,6 +10,7 @@
 #include "support/forwarding_engine.h"
 #include "support/recording_messenger.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QDir>
 #include <QTest>
@@ -217,7 +218,7 @@ private slots:
         page3.page = 3;
         filter->change(page3);
         QCOMPARE(filter->value().page, 3);
-        PaymentFilterModel dropDown(context());
+        PaymentFilterModel dropDown(context().services());
         QCOMPARE(PaymentFilterModel::choices(), (QStringList{"All Payments", "💵 Cash", "📱 UPI", "📒 Credit"}));
         QCOMPARE(dropDown.currentIndex(), 0);
         dropDown.choose(1);
@@ -283,7 +284,7 @@ private slots:
 
     void exportRangesAndFormats()
     {
-        BillExportDialogModel dialog(context());
+        BillExportDialogModel dialog(context().services());
         dialog.open();
         QCOMPARE(BillExportDialogModel::rangeLabels(),
                  (QStringList{"Today", "Last 7 days", "Last 30 days", "Last 90 days", "This month", "Last month",
@@ -304,7 +305,7 @@ private slots:
     void exportTodayWithoutASale()
     {
         seed(bill(1001, billAt(3, 19)));
-        BillExportDialogModel dialog(context());
+        BillExportDialogModel dialog(context().services());
         dialog.setMessenger(&m_messenger);
         dialog.open();
         dialog.setRangeIndex(0);
@@ -321,7 +322,7 @@ private slots:
         seed(bill(1001, billAt(3, 19)));
         seed(bill(1002, billAt(3, 20, 9)));
         seed(bill(1003, billAt(1, 2)));   // older than 30 days
-        BillExportDialogModel dialog(context());
+        BillExportDialogModel dialog(context().services());
         dialog.setMessenger(&m_messenger);
         dialog.open();
         dialog.startExport();
@@ -350,7 +351,7 @@ private slots:
         awaitTask(slow.offlineStorage().initialize());
         awaitTask(Database(engine).doc(billsPath + "bill_1001").set(bill(1001, billAt(3, 19)).toFirestore()));
 
-        BillExportDialogModel dialog(slow);
+        BillExportDialogModel dialog(slow.services());
         dialog.setMessenger(&m_messenger);
         dialog.open();
         dialog.setFormatIndex(1);
@@ -387,7 +388,7 @@ private slots:
         QFETCH(QString, refusal);
         QFETCH(QString, announced);
         const Timestamp opened = m_store->clock().now();
-        AddExpensePopupModel popup(context());
+        AddExpensePopupModel popup(context().services());
         popup.setMessenger(&m_messenger);
         QTRY_VERIFY(popup.canSave());
         popup.setAmountText(amount);
@@ -422,7 +423,7 @@ private slots:
 
     void expenseOfYesterday()
     {
-        AddExpensePopupModel popup(context());
+        AddExpensePopupModel popup(context().services());
         popup.setMessenger(&m_messenger);
         QCOMPARE(popup.dateText(), QString("Mar 20, 2026"));
         popup.pickDate(QDateTime(QDate(2026, 3, 19), QTime(0, 0)));
@@ -445,7 +446,7 @@ private slots:
         QCOMPARE(AddExpensePopupModel::paymentChoices(), (QStringList{"💵 Cash", "📱 UPI"}));
         QCOMPARE(AddExpensePopupModel::categoryChoices().size(), 8);
         QCOMPARE(AddExpensePopupModel::categoryChoices().at(4), QString("🛒 Purchase/Inventory"));
-        AddExpensePopupModel popup(context());
+        AddExpensePopupModel popup(context().services());
         popup.setPaymentIndex(2);
         QCOMPARE(popup.paymentMethod(), PaymentMethod::cash);
     }
@@ -455,7 +456,7 @@ private slots:
         m_store->signInToStore1("member1");
         context().providers().setKeys({"store1", "member1", 0});
         m_store->seed("users/store1/members/member1", memberRecord(StoreRole::staff).toFirestore());
-        AddExpensePopupModel popup(context());
+        AddExpensePopupModel popup(context().services());
         popup.setMessenger(&m_messenger);
         QTRY_VERIFY(!popup.canSave() && !context().providers().watch<RoutePermissionProvider>("/bills")->isLoading());
         popup.setAmountText("250");
@@ -472,7 +473,7 @@ private slots:
     // A save after the popup has gone shows nothing.
     void closedBeforeTheSaveEnds()
     {
-        AddExpensePopupModel popup(context());
+        AddExpensePopupModel popup(context().services());
         popup.setMessenger(&m_messenger);
         popup.setAmountText("90");
         QTRY_VERIFY(popup.canSave());

@@ -2,7 +2,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/billing_screen_model.h"
 #include "features/permissions/permission_test_store.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,7 +16,7 @@ class TestBillingScreenModel : public QObject
     std::unique_ptr<PermissionTestStore> m_store;
     std::unique_ptr<BillingScreenModel> m_till;
 
-    CartNotifier& cart() { return m_store->context().billing().cart(); }
+    CartNotifier& cart() { return m_store->context().services().get<CartNotifier>(); }
 
     void signIn(const QString& uid)
     {
@@ -24,7 +24,7 @@ class TestBillingScreenModel : public QObject
         m_store->user.uid = uid;
         m_store->context().activeStore().setChosenStoreId("store1");
         m_store->context().providers().setKeys({"store1", uid, 0});
-        m_till = std::make_unique<BillingScreenModel>(m_store->context());
+        m_till = std::make_unique<BillingScreenModel>(m_store->context().services());
         QTRY_VERIFY(m_store->context().providers().find<RoutePermissionProvider>("/billing")->value().resolved);
     }
 

@@ -1,7 +1,7 @@
-#include "features/billing/billing_module.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 #include <functional>
@@ -67,7 +67,7 @@ private slots:
     void init()
     {
         m_store = std::make_unique<PermissionTestStore>();
-        m_cart = &m_store->context().billing().cart();
+        m_cart = &m_store->context().services().get<CartNotifier>();
     }
     void cleanup() { m_store.reset(); }
 
@@ -185,7 +185,7 @@ private slots:
     // sale is checked out or the cart is emptied.
     void checkoutIdLastsUntilTheSaleCompletes()
     {
-        CheckoutService& checkout = m_store->context().billing().checkout();
+        CheckoutService& checkout = m_store->context().services().get<CheckoutService>();
         fillCart();
         const QString id = checkout.checkoutBillId();
         QVERIFY(id.startsWith("bill_"));
@@ -223,7 +223,7 @@ private slots:
 
     void demoGenerationEmptiesTheCart()
     {
-        CheckoutService& checkout = m_store->context().billing().checkout();
+        CheckoutService& checkout = m_store->context().services().get<CheckoutService>();
         fillCart();
         checkout.checkoutBillId();
         m_store->context().providers().advanceDemoGeneration();

@@ -3,13 +3,13 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/permission_test_store.h"
-#include "features/products/services/products_service.h"
-#include "features/permissions/permissions_module.h"
-#include "features/billing/billing_module.h"
+#include "features/products/services/sale_stock.h"
 
 #include "support/task_probe.h"
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
+#include "core/modules/service_set.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QTest>
 
@@ -46,21 +46,15 @@ class TestCheckout : public QObject
     CheckoutService::Collaborators collaborators()
     {
         AppContext& context = m_store->context();
-        return {&context.permissions().guard(), &context.clock(), m_bills,
-                std::make_shared<LowStockNotifier>(context.database())};
-    }
-
-    std::shared_ptr<ProductsService> products()
-    {
-        AppContext& context = m_store->context();
-        return std::make_shared<ProductsService>(context.database(), context.permissions().guard(), context.clock(), false,
-                                                 QString("store1"));
+        return {&context.services().get<const ModuleMutationGuard>(), &context.clock(), m_bills,
+                std::make_shared<LowStockNotifier>(context.database()), {},
+                &context.services().get<const SaleStock>()};
     }
 
     BillModel checkout(CheckoutService::Sale sale)
     {
         const std::optional<BillModel> bill =
-            awaitTask(m_checkout->completeBill(products(), std::move(sale)));
+            awaitTask(m_checkout->completeBill(std::move(sale)));
         if (!bill)
             throw std::logic_error("the checkout was ignored");
         return *bill;
@@ -89,7 +83,7 @@ private slots:
         m_store = std::make_unique<PermissionTestStore>();
         m_bills = std::make_shared<FakeBillBook>();
         m_receipts = std::make_shared<FakeReceipts>();
-        m_cart = &m_store->context().billing().cart();
+        m_cart = &m_store->context().services().get<CartNotifier>();
         m_checkout = std::make_unique<CheckoutService>(collaborators(), *m_cart);
         m_store->signInToStore1();
         m_store->seed("users/store1/products/A", product("A", 50, 10).toFirestore());
@@ -201,9 +195,9 @@ private slots:
         m_bills->slowNumbers = &m_store->clock();
         m_cart->addCartItem(cartLine("A", 50, 2));
         TaskProbe<std::optional<BillModel>> first(
-            m_checkout->completeBill(products(), saleOfCart()));
+            m_checkout->completeBill(saleOfCart()));
         const std::optional<BillModel> second =
-            awaitTask(m_checkout->completeBill(products(), saleOfCart()));
+            awaitTask(m_checkout->completeBill(saleOfCart()));
         QVERIFY(!second);
         QVERIFY(!first.isDone());
         QTRY_VERIFY((m_store->clock().advance(std::chrono::seconds(1)), first.isDone()));

@@ -1,6 +1,9 @@
 #include "till_on_engines.h"
-#include "features/khata/khata_module.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/sale_stock.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/khata/services/loyalty_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 namespace {
 
@@ -163,14 +166,14 @@ private slots:
         till.setLink(link);
         till.cart().addCartItem(cartLine("A", 50, 2));
         till.cart().addCartItem(cartLine("B", 30, 1));
-        CheckoutService& checkout = till.context->billing().checkout();
+        CheckoutService& checkout = till.context->services().get<CheckoutService>();
         const QString billId = checkout.checkoutBillId();
 
         const CheckoutService::Sale pressed = saleOf(till.cart().value(), method);
-        TaskProbe<std::optional<BillModel>> first(checkout.completeBill(till.products(), pressed));
+        TaskProbe<std::optional<BillModel>> first(checkout.completeBill(pressed));
         // A second press while the sale runs does nothing (offline the sale may be over at once).
         if (!first.isDone())
-            QCOMPARE(till.run(checkout.completeBill(till.products(), pressed)), std::nullopt);
+            QCOMPARE(till.run(checkout.completeBill(pressed)), std::nullopt);
         till.finish(first);
         QVERIFY2(!first.hasError(), qPrintable(first.errorText()));
         const std::optional<BillModel> bill = first.value();
@@ -204,19 +207,21 @@ private slots:
         till.setLink(link);
         AppContext& context = *till.context;
         auto book = std::make_shared<AnswerLosingBook>(
-            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.khata().loyalty()));
-        CheckoutService checkout({&context.permissions().guard(), &context.clock(), book, nullptr, {}}, till.cart());
+            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.services().get<const LoyaltyService>()));
+        CheckoutService checkout({&context.services().get<const ModuleMutationGuard>(), &context.clock(), book, nullptr, {},
+                                  &context.services().get<const SaleStock>()},
+                                 till.cart());
         till.cart().addCartItem(cartLine("A", 50, 2));
         till.cart().addCartItem(cartLine("B", 30, 1));
         const CartState before = till.cart().value();
         const QString billId = checkout.checkoutBillId();
 
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 till.run(checkout.completeBill(till.products(), saleOf(before, method))));
+                                 till.run(checkout.completeBill(saleOf(before, method))));
         QCOMPARE(till.cart().value(), before);
         QCOMPARE(checkout.checkoutBillId(), billId);
 
-        const std::optional<BillModel> bill = till.run(checkout.completeBill(till.products(), saleOf(before, method)));
+        const std::optional<BillModel> bill = till.run(checkout.completeBill(saleOf(before, method)));
         QVERIFY(bill);
         QCOMPARE(bill->id, billId);
         QCOMPARE(bill->billNumber, counterBefore + 1);
@@ -273,9 +278,11 @@ private slots:
         AppContext& context = *till.context;
         context.providers().setKeys({"store1", "owner1", 0});
         auto book = std::make_shared<ServerStandInBook>(
-            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.khata().loyalty()), till.db());
-        CheckoutService checkout({&context.permissions().guard(), &context.clock(), book, nullptr, {}}, till.cart());
-        PaymentModalModel sheet(context, checkout);
+            std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(), context.services().get<const LoyaltyService>()), till.db());
+        CheckoutService checkout({&context.services().get<const ModuleMutationGuard>(), &context.clock(), book, nullptr, {},
+                                  &context.services().get<const SaleStock>()},
+                                 till.cart());
+        PaymentModalModel sheet(context.services(), checkout);
         UserModel owner;
         owner.id = "owner1";
         owner.shopName = "Spice Route";
@@ -368,11 +375,11 @@ private slots:
         Till till(Engine::demo);
         till.cart().addCartItem(cartLine("A", 50, 1));
         const BillModel bill = CheckoutService::buildBill(saleOf(till.cart().value(), PaymentMethod::cash),
-                                                          till.context->billing().checkout().checkoutBillId(), 1,
+                                                          till.context->services().get<CheckoutService>().checkoutBillId(), 1,
                                                           till.clock.now());
         till.user.uid.reset();
         till.context->activeStore().setChosenStoreId(std::nullopt);
-        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore(), till.context->khata().loyalty());
+        OfflineBillBook book(till.context->offlineStorage(), till.context->activeStore(), till.context->services().get<const LoyaltyService>());
         for (auto save : {std::function<QCoro::Task<>()>([&] { return book.saveBillLocally(bill); }),
                           std::function<QCoro::Task<>()>([&] { return book.saveBillWithUdharAtomic(bill, "g1", 1); })}) {
             try {

@@ -4,7 +4,8 @@
 #include "features/permissions/permission_test_store.h"
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ class TestCouponOffers : public QObject
     CouponService service()
     {
         AppContext& context = m_store->context();
-        return CouponService(context.database(), context.activeStore(), context.clock(), &context.permissions().guard());
+        return CouponService(context.database(), context.activeStore(), context.clock(), &context.services().get<const ModuleMutationGuard>());
     }
 
     static CouponModel offer(const QString& id, const QString& code)

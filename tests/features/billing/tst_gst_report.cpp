@@ -1,6 +1,5 @@
 #include "app/app_context_parts.h"
 #include "core/utils/csv.h"
-#include "features/billing/billing_module.h"
 #include "features/billing/screens/gst_export_screen_model.h"
 #include "features/billing/services/gst_service.h"
 #include "support/database_test_support.h"
@@ -10,6 +9,7 @@
 #include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
 #include "core/data/active_store_manager.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -89,7 +89,7 @@ class TestGstReport : public QObject
     std::unique_ptr<AppContext> m_context;
 
     void seed(const BillModel& b) { awaitTask(Database(m_engine).doc(bills + b.id).set(b.toFirestore())); }
-    const GstService& gst() { return m_context->billing().gst(); }
+    const GstService& gst() { return m_context->services().get<const GstService>(); }
 
 private slots:
     void init()
@@ -248,7 +248,7 @@ private slots:
     {
         seed(taxedBill(1001, at(2026, 3, 3)));
         seed(taxedBill(1002, at(2026, 2, 3)));
-        GstExportScreenModel screen(*m_context);
+        GstExportScreenModel screen(m_context->services());
         QCOMPARE(screen.selectedMonth(), QDate(2026, 3, 1));
         QCOMPARE(screen.monthText(), QString("March 2026"));
         QVERIFY(!screen.hasSummary());
@@ -273,7 +273,7 @@ private slots:
     {
         seed(taxedBill(1001, at(2026, 3, 3)));
         seed(taxedBill(1002, at(2026, 3, 4)));
-        GstExportScreenModel screen(*m_context);
+        GstExportScreenModel screen(m_context->services());
         QSignalSpy said(&screen, &ScreenModel::message);
         screen.exportCsv();
         QTRY_COMPARE(said.size(), 1);
@@ -288,7 +288,7 @@ private slots:
 
     void exportWithoutBills()
     {
-        GstExportScreenModel screen(*m_context);
+        GstExportScreenModel screen(m_context->services());
         QSignalSpy said(&screen, &ScreenModel::message);
         screen.exportCsv();
         QTRY_COMPARE(said.size(), 1);
@@ -300,7 +300,7 @@ private slots:
     {
         seed(taxedBill(1001, at(2026, 3, 3)));
         m_files.savePath.clear();
-        GstExportScreenModel screen(*m_context);
+        GstExportScreenModel screen(m_context->services());
         QSignalSpy said(&screen, &ScreenModel::message);
         screen.exportCsv();
         QTRY_VERIFY(!screen.exporting());
@@ -312,7 +312,7 @@ private slots:
     {
         seed(taxedBill(1001, at(2026, 3, 3)));
         m_files.failure = QStringLiteral("Disk full");
-        GstExportScreenModel screen(*m_context);
+        GstExportScreenModel screen(m_context->services());
         QSignalSpy said(&screen, &ScreenModel::message);
         screen.exportCsv();
         QTRY_COMPARE(said.size(), 1);
@@ -323,7 +323,7 @@ private slots:
     void aFailedReadIsShown()
     {
         seed(taxedBill(1001, at(2026, 3, 3)));
-        GstExportScreenModel screen(*m_context);
+        GstExportScreenModel screen(m_context->services());
         screen.generate();
         QTRY_VERIFY(!screen.generating());
         QVERIFY(screen.hasSummary());

@@ -3,8 +3,9 @@
 #include "features/billing/services/billing_service.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/module_permission_denied.h"
-#include "features/khata/khata_module.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/khata/services/loyalty_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ class TestOrderBills : public QObject
 
     static BillingService serviceOf(AppContext& context)
     {
-        return BillingService({&context.permissions().guard(), &context.clock(),
+        return BillingService({&context.services().get<const ModuleMutationGuard>(), &context.clock(),
                                std::make_shared<OfflineBillBook>(context.offlineStorage(), context.activeStore(),
-                                                                 context.khata().loyalty()),
+                                                                 context.services().get<const LoyaltyService>()),
                                {}});
     }
 
@@ -113,7 +114,7 @@ private slots:
         m_activity = 0;
         AppContext& context = m_store->context();
         m_service = std::make_unique<BillingService>(BillingService::Collaborators{
-            &context.permissions().guard(), &context.clock(), m_bills, [this] { ++m_activity; }});
+            &context.services().get<const ModuleMutationGuard>(), &context.clock(), m_bills, [this] { ++m_activity; }});
         m_store->signInToStore1();
     }
     void cleanup()
@@ -360,7 +361,7 @@ private slots:
         QFETCH(Link, link);
         Till till(engine);
         till.setLink(link);
-        BillingService& service = till.context->billing().billingService();
+        BillingService& service = till.context->services().get<BillingService>();
         const BillModel first = till.run(service.createBillFromOrder(creditFor(order700())));
         const BillModel again = till.run(service.createBillFromOrder(creditFor(order700())));
         QCOMPARE(first.id, QString("order_bill_o1"));
@@ -413,7 +414,7 @@ private slots:
         request.couponId = QStringLiteral("c1");
         request.couponCode = QStringLiteral("SAVE50");
         request.discount = 50;
-        BillingService& service = till.context->billing().billingService();
+        BillingService& service = till.context->services().get<BillingService>();
         const BillModel first = till.run(service.createBillFromOrder(request));
         till.settle();
         const BillModel again = till.run(service.createBillFromOrder(request));

@@ -3,8 +3,9 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/permissions/permission_test_store.h"
-#include "features/permissions/permissions_module.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/sale_stock.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,9 +55,10 @@ class TestPaymentModalModel : public QObject
         AppContext& context = m_store->context();
         if (!m_checkout)
             m_checkout = std::make_unique<CheckoutService>(
-                CheckoutService::Collaborators{&context.permissions().guard(), &context.clock(), m_bills, nullptr},
-                context.billing().cart());
-        m_model = std::make_unique<PaymentModalModel>(context, *m_checkout);
+                CheckoutService::Collaborators{&context.services().get<const ModuleMutationGuard>(), &context.clock(), m_bills, nullptr, {},
+                                          &context.services().get<const SaleStock>()},
+                context.services().get<CartNotifier>());
+        m_model = std::make_unique<PaymentModalModel>(context.services(), *m_checkout);
         m_model->setProfile(profile(false));
     }
 
@@ -65,7 +67,7 @@ private slots:
     {
         m_store = std::make_unique<PermissionTestStore>();
         m_bills = std::make_shared<FakeBillBook>();
-        m_cart = &m_store->context().billing().cart();
+        m_cart = &m_store->context().services().get<CartNotifier>();
         signIn("owner1");
         makeModel();
         QTRY_VERIFY(m_model->canCreate());
@@ -348,7 +350,7 @@ private slots:
         deployment.merchantUpiId = upiId;
         deployment.webAppHost = "https://pay.example";
         m_store = std::make_unique<PermissionTestStore>(deployment);
-        m_cart = &m_store->context().billing().cart();
+        m_cart = &m_store->context().services().get<CartNotifier>();
         signIn("owner1");
         makeModel();
         QTRY_VERIFY(m_model->canCreate());

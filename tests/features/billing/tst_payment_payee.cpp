@@ -3,11 +3,12 @@
 #include "features/auth/auth_session.h"
 
 #include "app/startup_sequence.h"
-#include "features/billing/billing_module.h"
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/billing/services/payment_link_service.h"
 #include "support/task_probe.h"
 #include "features/billing/providers/cart_provider.h"
+#include "core/modules/service_set.h"
+#include "features/billing/services/checkout_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -75,8 +76,8 @@ class TestPaymentPayee : public QObject
     // The "pa" of the payment link the sheet sends, or `noLink` with the refusal said instead.
     static QString payee(AppContext& context)
     {
-        PaymentModalModel sheet(context, context.billing().checkout());
-        context.billing().cart().addCartItem(cartLine("A", 20, 1));
+        PaymentModalModel sheet(context.services(), context.services().get<CheckoutService>());
+        context.services().get<CartNotifier>().addCartItem(cartLine("A", 20, 1));
         CustomerModel guest;
         guest.id = "g1";
         guest.name = "Gita";
@@ -85,7 +86,7 @@ class TestPaymentPayee : public QObject
         QSignalSpy opened(&sheet, &PaymentModalModel::openExternally);
         QSignalSpy said(&sheet, &PaymentModalModel::message);
         sheet.sendPaymentLink();
-        context.billing().cart().clearCart();
+        context.services().get<CartNotifier>().clearCart();
         if (opened.isEmpty()) {
             if (said.isEmpty() || said.first().first().toString() != PaymentModalModel::setUpiIdFirst)
                 return QStringLiteral("neither a link nor the refusal");

@@ -2,7 +2,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/pos_web_screen_model.h"
 #include "features/permissions/permission_test_store.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -49,7 +49,7 @@ private slots:
         product("p1", "Butter Naan");
         product("p2", "Garlic Naan", false);
         product("p3", "Lassi", true, true, 0);
-        PosWebScreenModel model(m_store->context());
+        PosWebScreenModel model(m_store->context().services());
         QCOMPARE(model.status(), ScreenModel::Status::Loading);
         QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         QCOMPARE(names(model.productRows()), (QStringList{"Butter Naan", "Lassi"}));
@@ -67,7 +67,7 @@ private slots:
     {
         product("p1", "Butter Naan");
         product("p2", "Lassi");
-        PosWebScreenModel model(m_store->context());
+        PosWebScreenModel model(m_store->context().services());
         QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         RecordListModel* rows = model.productRows();
         QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
@@ -87,18 +87,18 @@ private slots:
     void tilesAddOneEachAndIgnoreStock()
     {
         product("p3", "Lassi", true, true, 0);
-        PosWebScreenModel model(m_store->context());
+        PosWebScreenModel model(m_store->context().services());
         QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         model.addProduct("p3");
         model.addProduct("p3");
-        const CartState cart = m_store->context().billing().cart().value();
+        const CartState cart = m_store->context().services().get<CartNotifier>().value();
         QCOMPARE(cart.items.size(), 1);
         QCOMPARE(cart.items.first().quantity, qint64(2));
     }
 
     void columnsCycleAndSetTheGaps()
     {
-        PosWebScreenModel model(m_store->context());
+        PosWebScreenModel model(m_store->context().services());
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.spacing(), 16.0);
         for (int press = 0; press < 3; ++press)

@@ -1,9 +1,10 @@
 #include "bill_fixtures.h"
 
-#include "features/billing/billing_module.h"
 #include "features/settings/providers/printer_provider.h"
 #include "support/printing_test_context.h"
 #include "support/recording_messenger.h"
+#include "core/modules/service_set.h"
+#include "features/billing/services/till_receipts.h"
 
 #include <QtTest>
 
@@ -25,7 +26,7 @@ private slots:
         PrintingTestContext till(QVariantMap{{"printer_type", "usb"}, {"printer_usb_name", rawQueue}});
         RecordingMessenger page;
         const std::shared_ptr<ReceiptHandOff> receipts =
-            till.context.billing().receipts().forPage(till.context.printer(), &page, std::nullopt);
+            till.context.services().get<const TillReceipts>().forPage(till.context.printer(), &page, std::nullopt);
         QVERIFY(receipts);
         till.system.rawFails = true;
         receipts->printReceipt(sampleBill());

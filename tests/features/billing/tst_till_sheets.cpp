@@ -3,7 +3,7 @@
 #include "features/billing/screens/combos_sheet_model.h"
 #include "features/billing/screens/pos_web_screen_model.h"
 #include "features/permissions/permission_test_store.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -98,7 +98,7 @@ private slots:
     void openSheetFollowsTheCombosAndTwoPicksMakeOneLine()
     {
         seedCombo(combo("c1", "Thali", 249.5, 3, DietaryTag::veg));
-        CombosSheetModel sheet(m_store->context());
+        CombosSheetModel sheet(m_store->context().services());
         QVERIFY(!sheet.isOpen());
         QVERIFY(!sheet.busy());
         QVERIFY(sheet.notice().isEmpty());
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(sheet.pick("c1"));
         QVERIFY(sheet.pick("c1"));
         QVERIFY(!sheet.pick("nothing"));
-        const CartState cart = m_store->context().billing().cart().value();
+        const CartState cart = m_store->context().services().get<CartNotifier>().value();
         QCOMPARE(cart.items.size(), 1);
         const CartItem line = cart.items.first();
         QCOMPARE(line.productId, QString("c1"));
@@ -134,7 +134,7 @@ private slots:
 
     void emptyAndFailedLists()
     {
-        CombosSheetModel sheet(m_store->context());
+        CombosSheetModel sheet(m_store->context().services());
         sheet.open();
         QTRY_COMPARE(sheet.notice(), QString("No combos available"));
         QCOMPARE(sheet.status(), ScreenModel::Status::Empty);
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(sheet.notice().size() > QString("Error: ").size());
         QVERIFY(sheet.rows().isEmpty());
         QVERIFY(!sheet.pick("c1"));
-        QVERIFY(m_store->context().billing().cart().value().items.isEmpty());
+        QVERIFY(m_store->context().services().get<CartNotifier>().value().items.isEmpty());
     }
 
     void specialRaisesTheLineOfItsProduct()
@@ -162,12 +162,12 @@ private slots:
         p.price = 60;
         p.isSpecial = true;
         m_store->seed("users/store1/products/p1", p.toFirestore());
-        PosWebScreenModel model(m_store->context());
+        PosWebScreenModel model(m_store->context().services());
         QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         model.addProduct("p1");   // the tile
         QCOMPARE(model.specials(), (QList<TillSheetRow>{{"p1", "⭐", "Lassi", "₹60"}}));
         model.addProduct(model.specials().first().id);   // the specials sheet's row
-        const CartState cart = m_store->context().billing().cart().value();
+        const CartState cart = m_store->context().services().get<CartNotifier>().value();
         QCOMPARE(cart.items.size(), 1);
         QCOMPARE(cart.items.first().quantity, qint64(2));
         QVERIFY(model.combos());

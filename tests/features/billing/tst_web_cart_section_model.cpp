@@ -1,11 +1,13 @@
 #include "fake_bill_book.h"
 #include "cart_lines.h"
-#include "features/billing/billing_module.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 #include "features/permissions/permission_test_store.h"
 #include "core/data/app_database.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/sale_stock.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -21,7 +23,7 @@ class TestWebCartSectionModel : public QObject
     std::unique_ptr<CheckoutService> m_checkout;
     std::unique_ptr<WebCartSectionModel> m_panel;
 
-    CartNotifier& cart() { return m_store->context().billing().cart(); }
+    CartNotifier& cart() { return m_store->context().services().get<CartNotifier>(); }
 
     // The ledger is polled: the next read comes one poll later.
     void nextLedgerRead() { m_store->clock().advance(std::chrono::seconds(5)); }
@@ -60,8 +62,9 @@ private slots:
         m_bills = std::make_shared<FakeBillBook>();
         AppContext& context = m_store->context();
         m_checkout = std::make_unique<CheckoutService>(
-            CheckoutService::Collaborators{&context.permissions().guard(), &context.clock(), m_bills, nullptr}, context.billing().cart());
-        m_panel = std::make_unique<WebCartSectionModel>(context, *m_checkout);
+            CheckoutService::Collaborators{&context.services().get<const ModuleMutationGuard>(), &context.clock(), m_bills, nullptr, {},
+                                          &context.services().get<const SaleStock>()}, context.services().get<CartNotifier>());
+        m_panel = std::make_unique<WebCartSectionModel>(context.services(), *m_checkout);
         QTRY_VERIFY(m_panel->canUpdate());
     }
     void cleanup()
@@ -201,7 +204,7 @@ private slots:
         AppContext& context = m_store->context();
         m_store->seed("users/store1/products/A", stockedProduct("A", 509).toFirestore());
         m_store->seed("users/store1/customers/g1", {{"name", "Ravi"}, {"phone", "9876543210"}, {"balance", 139.0}});
-        WebCartSectionModel panel(context, context.billing().checkout());
+        WebCartSectionModel panel(context.services(), context.services().get<CheckoutService>());
         UserModel owner;
         owner.id = "owner1";
         owner.settings.gstEnabled = false;
@@ -320,7 +323,7 @@ private slots:
         m_store->seed("users/store1/products/A", pictured.toFirestore());
         m_store->seed("users/store1/products/B", local.toFirestore());
         AppContext& context = m_store->context();
-        m_panel = std::make_unique<WebCartSectionModel>(context, *m_checkout);
+        m_panel = std::make_unique<WebCartSectionModel>(context.services(), *m_checkout);
         QTRY_COMPARE(m_panel->linePictures().value("A").toString(), QString("https://cdn.example.com/a.jpg"));
         // A picture no web-safe image shows, and a line of no product (a combo), get the logo.
         QVERIFY(!m_panel->linePictures().contains("B"));

@@ -3,7 +3,7 @@
 #include "features/hotels/services/hotel_service.h"
 #include "support/task_probe.h"
 #include "core/data/app_database.h"
-#include "features/hotels/hotels_module.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -23,7 +23,7 @@ QList<HotelInfo> firstList(AuthSession& s)
 {
     std::optional<QList<HotelInfo>> got;
     StreamSubscription subscription =
-        s.context->hotels().hotels().hotelsStream().listen(nullptr, [&got](const QList<HotelInfo>& list) {
+        s.context->services().get<const HotelService>().hotelsStream().listen(nullptr, [&got](const QList<HotelInfo>& list) {
             if (!got)
                 got = list;
         });
@@ -86,11 +86,11 @@ private slots:
         s.start();
         QCOMPARE(firstList(s), QList<HotelInfo>());
         QString error;
-        finish(s, s.context->hotels().hotels().createHotel("Spice Route"), &error);
+        finish(s, s.context->services().get<const HotelService>().createHotel("Spice Route"), &error);
         QCOMPARE(error, QStringLiteral("No authenticated user"));
-        finish(s, s.context->hotels().hotels().setHotelStatus("s1", "suspended"), &error);
+        finish(s, s.context->services().get<const HotelService>().setHotelStatus("s1", "suspended"), &error);
         QCOMPARE(error, QString());
-        finish(s, s.context->hotels().hotels().ensureDefaultHotel(), &error);
+        finish(s, s.context->services().get<const HotelService>().ensureDefaultHotel(), &error);
         QCOMPARE(error, QString());
     }
 
@@ -139,12 +139,12 @@ private slots:
         s.start();
 
         QString error;
-        finish(s, s.context->hotels().hotels().createHotel("Grand Palace"), &error);
+        finish(s, s.context->services().get<const HotelService>().createHotel("Grand Palace"), &error);
         QCOMPARE(error, QStringLiteral("Failed to create restaurant"));
         QCOMPARE(sent, (QVariantMap{{"function", "createRestaurant"}, {"name", "Grand Palace"}}));
 
         reply = {{"hotel", QVariantMap{{"id", "h7"}, {"name", "Grand Palace"}}}};
-        const HotelInfo created = finish(s, s.context->hotels().hotels().createHotel("Grand Palace"), &error);
+        const HotelInfo created = finish(s, s.context->services().get<const HotelService>().createHotel("Grand Palace"), &error);
         QCOMPARE(error, QString());
         QCOMPARE(created.id, QStringLiteral("h7"));
         QCOMPARE(created.slug, QStringLiteral("grand-palace"));
@@ -159,7 +159,7 @@ private slots:
         s.start();
         s.context->database().beginDemo();
         QString error;
-        finish(s, s.context->hotels().hotels().createHotel("Grand Palace"), &error);
+        finish(s, s.context->services().get<const HotelService>().createHotel("Grand Palace"), &error);
         QCOMPARE(error, QStringLiteral("Cloud action \"createRestaurant\" is unavailable in the local demo. "
                                        "No external request was sent."));
     }
@@ -180,14 +180,14 @@ private slots:
         s.put("user_hotels/u1/hotels/s9", entry("Other", "manager"));
         s.start();
         QString error;
-        finish(s, s.context->hotels().hotels().setHotelStatus("s9", "suspended"), &error);
+        finish(s, s.context->services().get<const HotelService>().setHotelStatus("s9", "suspended"), &error);
         QCOMPARE(error, QString());
         QCOMPARE(sent, (QVariantMap{{"function", "setHotelStatus"}, {"storeId", "s9"}, {"status", "suspended"}}));
         // The client writes no copy of the status itself.
         QCOMPARE(s.read("user_hotels/u1/hotels/s9")->value("status"), QVariant("active"));
 
         refuse = true;
-        finish(s, s.context->hotels().hotels().setHotelStatus("s9", "active"), &error);
+        finish(s, s.context->services().get<const HotelService>().setHotelStatus("s9", "active"), &error);
         QVERIFY(error.contains("Only the store's owner may change its status."));
     }
 
@@ -203,7 +203,7 @@ private slots:
         s.put("user_hotels/u1/hotels/kept", entry("Kept", "cashier"));
         s.put("users/kept/members/u1", {{"role", "cashier"}});
         s.start();
-        finish(s, s.context->hotels().hotels().pruneInvalidHotels());
+        finish(s, s.context->services().get<const HotelService>().pruneInvalidHotels());
         QVERIFY(s.read("user_hotels/u1/hotels/u1"));
         QVERIFY(!s.read("user_hotels/u1/hotels/ghost"));
         QVERIFY(!s.read("user_hotels/u1/hotels/left"));
@@ -217,7 +217,7 @@ private slots:
         s.put("users/u1", {{"shopName", "Spice Route"}, {"ownerUid", "u1"}});
         s.put("users/s2", {{"shopName", "Second Shop"}, {"ownerUid", "u1"}});
         s.start();
-        finish(s, s.context->hotels().hotels().ensureDefaultHotel());
+        finish(s, s.context->services().get<const HotelService>().ensureDefaultHotel());
         QCOMPARE(s.read("user_hotels/u1/hotels/u1")->value("slug"), QVariant("spice-route"));
         QCOMPARE(s.read("user_hotels/u1/hotels/s2")->value("name"), QVariant("Second Shop"));   // recovered
 
@@ -226,7 +226,7 @@ private slots:
         other.put("users/u1", {{"shopName", "Spice Route"}});
         other.put("user_hotels/u1/hotels/s9", entry("Other", "cashier"));
         other.start();
-        finish(other, other.context->hotels().hotels().ensureDefaultHotel());
+        finish(other, other.context->services().get<const HotelService>().ensureDefaultHotel());
         QVERIFY(!other.read("user_hotels/u1/hotels/u1"));
     }
 
@@ -241,7 +241,7 @@ private slots:
         };
         signIn(s, QString());
         s.start();
-        finish(s, s.context->hotels().hotels().resolvePendingInvites());
+        finish(s, s.context->services().get<const HotelService>().resolvePendingInvites());
         QCOMPARE(called, QStringList());   // no e-mail, nothing to resolve
 
         AuthSession invited;
@@ -253,7 +253,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "Resolved placeholder member → o1");
         QTest::ignoreMessage(QtWarningMsg, "⚠️ resolvePendingInvites step 2 error: store unavailable");
         QString error;
-        finish(invited, invited.context->hotels().hotels().resolvePendingInvites(), &error);
+        finish(invited, invited.context->services().get<const HotelService>().resolvePendingInvites(), &error);
         QCOMPARE(error, QString());
         QCOMPARE(called, QStringList{"acceptMemberInvites"});
     }

@@ -3,7 +3,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "ledger_store.h"
-#include "features/khata/khata_module.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -15,7 +15,7 @@ class TestKhataService : public QObject
 
     std::unique_ptr<LedgerStore> m_store;
 
-    const KhataService& service() { return m_store->context->khata().customers(); }
+    const KhataService& service() { return m_store->context->services().get<const KhataService>(); }
 
     static CustomerModel entered(const QString& name, double balance)
     {

@@ -1,4 +1,3 @@
-#include "features/billing/billing_module.h"
 #include "core/data/db/database_error.h"
 #include "core/utils/error_text.h"
 #include "features/billing/services/checkout_service.h"
@@ -8,8 +7,9 @@
 #include "features/permissions/permission_test_store.h"
 #include "ledger_store.h"
 #include "features/billing/providers/cart_provider.h"
-#include "features/khata/khata_module.h"
 #include "core/data/storage/customer_ledger.h"
+#include "core/modules/service_set.h"
+#include "features/khata/services/khata_service.h"
 
 #include <QTest>
 
@@ -35,7 +35,7 @@ class TestLoyaltyService : public QObject
     QVariantMap m_reply;
 
     AppContext& context() { return *m_active->context; }
-    CartNotifier& cart() { return context().billing().cart(); }
+    CartNotifier& cart() { return context().services().get<CartNotifier>(); }
 
     // Checkout of the cart as it stands; the failure's text, or empty.
     QString checkout(PaymentMethod method = PaymentMethod::cash, double creditAmount = 0)
@@ -49,7 +49,7 @@ class TestLoyaltyService : public QObject
         }
         sale.creditAmount = creditAmount;
         try {
-            awaitTask(context().billing().checkout().completeBill(nullptr, sale));
+            awaitTask(context().services().get<CheckoutService>().completeBill(sale));
         } catch (...) {
             return errorText(std::current_exception());
         }
@@ -69,7 +69,7 @@ class TestLoyaltyService : public QObject
     QString saveFailure(const BillModel& bill, double credit = 0)
     {
         try {
-            awaitTask(context().khata().loyalty().saveBill(bill, credit));
+            awaitTask(context().services().get<const LoyaltyService>().saveBill(bill, credit));
         } catch (...) {
             return errorText(std::current_exception());
         }
@@ -153,7 +153,7 @@ private slots:
             cart().applyCoupon("SAVE10", "coupon1", 10);
         if (points)
             cart().applyPoints(points, double(points));
-        const QString billId = context().billing().checkout().checkoutBillId();
+        const QString billId = context().services().get<CheckoutService>().checkoutBillId();
         QCOMPARE(checkout(), QString());
         QCOMPARE(m_calls.size(), 1);
         QCOMPARE(m_calls.first().name, QString("saveRewardBill"));
@@ -197,10 +197,10 @@ private slots:
         cart().addCartItem(cartLine("A", 50, 2));
         cart().applyCoupon("SAVE10", "coupon1", 10);
         const CartState before = cart().value();
-        const QString billId = context().billing().checkout().checkoutBillId();
+        const QString billId = context().services().get<CheckoutService>().checkoutBillId();
         QCOMPARE(checkout(), LoyaltyService::notConfirmed);
         QCOMPARE(cart().value(), before);
-        QCOMPARE(context().billing().checkout().checkoutBillId(), billId);
+        QCOMPARE(context().services().get<CheckoutService>().checkoutBillId(), billId);
     }
 
     void withoutAStoreNothingIsSent()
@@ -233,7 +233,7 @@ private slots:
         cart().addCartItem(cartLine("A", 100, 3));
         cart().setCustomer("customers_0001", "Demo Guest");
         cart().applyCoupon("SAVE10", "coupon_t", 10);
-        const QString billId = context().billing().checkout().checkoutBillId();
+        const QString billId = context().services().get<CheckoutService>().checkoutBillId();
         QCOMPARE(checkout(), QString());
         QVERIFY(m_calls.isEmpty());
         const QVariantMap bill = demoDoc("bills/" + billId);
@@ -263,7 +263,7 @@ private slots:
         cart().addCartItem(cartLine("A", 100, 3));
         cart().setCustomer("customers_0001", "Demo Guest");
         cart().applyPoints(60, 60);
-        const QString billId = context().billing().checkout().checkoutBillId();
+        const QString billId = context().services().get<CheckoutService>().checkoutBillId();
         QCOMPARE(checkout(), QString());
         QCOMPARE(demoDoc("bills/" + billId).value("loyaltyPoints").toLongLong(), qint64(60));
         // 240 earns 2 points, 60 were spent.
@@ -278,7 +278,7 @@ private slots:
         cart().addCartItem(cartLine("A", 100, 3));
         cart().setCustomer("customers_0001", "Demo Guest");
         cart().applyCoupon("SAVE10", "coupon_t", 10);
-        const QString billId = context().billing().checkout().checkoutBillId();
+        const QString billId = context().services().get<CheckoutService>().checkoutBillId();
         QCOMPARE(checkout(PaymentMethod::udhar, 200), QString());
         QCOMPARE(demoDoc("bills/" + billId).value("creditAmount").toDouble(), 200.0);
         QCOMPARE(demoDoc("customers/customers_0001").value("balance").toDouble(), balance + 200);
@@ -361,7 +361,7 @@ private slots:
     // the device's payment batch refuses it rather than book the money without the points.
     void allocatedPaymentGoesToTheServer()
     {
-        QCOMPARE(errorOf(context().khata().customers().recordPaymentAtomic(QString("bill_9"), QString("col_1"), "g1",
+        QCOMPARE(errorOf(context().services().get<const KhataService>().recordPaymentAtomic(QString("bill_9"), QString("col_1"), "g1",
                                                                            QString("part"), "upi", 75)),
                  QString());
         QCOMPARE(m_calls.size(), 1);
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(errorOf(context().offlineStorage().recordPaymentAtomic(QString("bill_9"), QString("col_2"), "g1",
                                                                         std::nullopt, "upi", 75)),
                  CustomerLedger::creditBillRefused);
-        QCOMPARE(errorOf(context().khata().customers().recordPaymentAtomic(QString("bill_9"), std::nullopt, "g1",
+        QCOMPARE(errorOf(context().services().get<const KhataService>().recordPaymentAtomic(QString("bill_9"), std::nullopt, "g1",
                                                                            std::nullopt, "upi", 75)),
                  CustomerLedger::collectionIdRequired);
         QCOMPARE(m_calls.size(), 1);
@@ -392,7 +392,7 @@ private slots:
         member.permissions = PermissionMap{{"/khata", {"view"}}};
         m_store->seed("users/store1/members/member1", member.toFirestore());
         m_store->user.uid = "member1";
-        QVERIFY(errorOf(context().khata().customers().recordPaymentAtomic(QString("bill_9"), QString("col_1"), "g1",
+        QVERIFY(errorOf(context().services().get<const KhataService>().recordPaymentAtomic(QString("bill_9"), QString("col_1"), "g1",
                                                                           std::nullopt, "cash", 75))
                     .startsWith("You do not have permission"));
         QVERIFY(m_calls.isEmpty());
@@ -408,7 +408,7 @@ private slots:
         bill.paymentMethod = PaymentMethod::udhar;
         QCOMPARE(saveFailure(bill, 300), QString());
         const double balance = demoDoc("customers/customers_0001").value("balance").toDouble();
-        const KhataService& ledger = context().khata().customers();
+        const KhataService& ledger = context().services().get<const KhataService>();
 
         QCOMPARE(errorOf(ledger.recordPaymentAtomic(QString("bill_collect"), QString("col_a"), "customers_0001",
                                                     QString("first"), "cash", 100)),
@@ -470,7 +470,7 @@ private slots:
         putDemo("bills/bill_refuse_credit", credit.toFirestore());
         putDemo("bills/bill_refuse_cash", demoBill("bill_refuse_cash").toFirestore());
         const QString collectionId = QStringLiteral("col_") + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_');
-        QCOMPARE(errorOf(context().khata().customers().recordPaymentAtomic(billId, collectionId, customer, std::nullopt,
+        QCOMPARE(errorOf(context().services().get<const KhataService>().recordPaymentAtomic(billId, collectionId, customer, std::nullopt,
                                                                            "cash", amount)),
                  failure);
         // A refused collection writes nothing.

@@ -46,7 +46,7 @@ class KitchenDisplayModelTest : public QObject
 
     void openPage(int orders)
     {
-        m_model = std::make_unique<KitchenDisplayScreenModel>(*till().context);
+        m_model = std::make_unique<KitchenDisplayScreenModel>(till().context->services());
         QTRY_COMPARE(m_model->shownOrders().size(), orders);
     }
 

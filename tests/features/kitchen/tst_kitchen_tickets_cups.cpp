@@ -1,7 +1,6 @@
 #include "core/data/demo/local_demo_database.h"
 #include "core/services/printing/printing_services.h"
 #include "features/kitchen/services/kot_printer_service.h"
-#include "features/orders/orders_module.h"
 #include "features/orders/screens/new_order_screen_model.h"
 #include "features/orders/services/order_service.h"
 #include "models/read_record.h"
@@ -10,6 +9,7 @@
 #include "support/database_test_support.h"
 #include "support/printing_test_context.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,14 +38,14 @@ class KitchenTicketsCupsTest : public QObject
         page.placeOrder();
         if (!placed.wait(10000))
             qFatal("the order was not placed");
-        const QuerySnapshot orders = awaitTask(context().orders().orders().orders().get());
+        const QuerySnapshot orders = awaitTask(context().services().get<OrderService>().orders().get());
         // Each test's demo store holds one order.
         return readRecords<OrderModel>(orders).first();
     }
 
     std::unique_ptr<NewOrderScreenModel> page(const QString& orderId = {})
     {
-        auto model = std::make_unique<NewOrderScreenModel>(context());
+        auto model = std::make_unique<NewOrderScreenModel>(context().services());
         model->setTableId("t1");
         model->setTableName("Table 4");
         model->setOrderId(orderId);
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(shell.actionLabel(), QString("Retry"));
         QCOMPARE(shell.tone(), SnackBarTone::warning);
         // The order stands.
-        QVERIFY(awaitTask(context().orders().orders().getOrder(order.id)));
+        QVERIFY(awaitTask(context().services().get<OrderService>().getOrder(order.id)));
 
         awaitTask(context().printerStorage().saveUsbPrinterName(kitchenQueue));
         shell.act();

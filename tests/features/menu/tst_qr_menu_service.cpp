@@ -12,7 +12,8 @@
 #include "support/memory_key_value_store.h"
 #include "support/store1_owner_context.h"
 #include "support/task_probe.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,7 +63,7 @@ class TestQrMenuService : public QObject
 
     QrMenuService service(AppContext& context) const
     {
-        return QrMenuService(context.database(), context.activeStore(), context.permissions().guard());
+        return QrMenuService(context.database(), context.activeStore(), context.services().get<const ModuleMutationGuard>());
     }
 
 private slots:
@@ -106,7 +107,7 @@ private slots:
         QTRY_VERIFY(provider->hasValue());
         QCOMPARE(provider->value(), MenuTemplate::organic);
 
-        MenuTemplatePickerModel picker(*context, "store1", "organic");
+        MenuTemplatePickerModel picker(context->services(), "store1", "organic");
         QSignalSpy saved(&picker, &MenuTemplatePickerModel::saved);
         picker.save();
         QTRY_COMPARE(saved.size(), 1);
@@ -123,7 +124,7 @@ private slots:
     {
         auto engine = std::make_shared<ReadHookEngine>(m_clock);
         auto context = store1OwnerContext(m_clock, m_device, m_user, engine);
-        MenuTemplatePickerModel picker(*context, "store2", "heritage");
+        MenuTemplatePickerModel picker(context->services(), "store2", "heritage");
         QSignalSpy saved(&picker, &MenuTemplatePickerModel::saved);
         picker.save();
         QTRY_VERIFY(!picker.saving());
@@ -138,7 +139,7 @@ private slots:
         CloudTestSetup cloud(m_clock, folder.path());
         auto context = store1OwnerContext(m_clock, m_device, m_user, cloud.database);
         awaitTask(Database(cloud.database).doc("users/store1/products/p1").set(product("Dal")));
-        MenuSettingsModel settings(*context, "store1");
+        MenuSettingsModel settings(context->services(), "store1");
         QTRY_COMPARE(settings.shownRows().size(), 1);
         QVERIFY(settings.shownRows().first().shown);
         QSignalSpy said(&settings, &ScreenModel::message);
@@ -185,7 +186,7 @@ private slots:
         QVariantMap hidden = product("Aloo");
         hidden.insert("showInQrMenu", false);
         awaitTask(Database(engine).doc("users/store1/products/p0").set(hidden));
-        MenuSettingsModel settings(*context, "store1");
+        MenuSettingsModel settings(context->services(), "store1");
         QTRY_COMPARE(settings.shownRows().size(), 2);
         QCOMPARE(settings.shownRows().at(0).title, QString("Aloo"));
         QVERIFY(!settings.shownRows().at(0).shown);

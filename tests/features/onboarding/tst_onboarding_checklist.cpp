@@ -2,12 +2,12 @@
 // document, and the writes that move it on: the bill step after a sheet sale, the dismissal, and
 // the first product and first guest.
 #include "features/khata/ledger_store.h"
-#include "features/onboarding/onboarding_module.h"
 #include "features/onboarding/widgets/onboarding_checklist_model.h"
 #include "features/products/services/products_service.h"
 #include "features/khata/services/khata_service.h"
-#include "features/khata/khata_module.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/onboarding/services/onboarding_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QTest>
 
@@ -38,7 +38,7 @@ class TestOnboardingChecklist : public QObject
 
     std::unique_ptr<LedgerStore> m_store;
 
-    OnboardingService& service() { return m_store->context->onboarding().onboarding(); }
+    OnboardingService& service() { return m_store->context->services().get<OnboardingService>(); }
     QVariantMap storedOnboarding() { return m_store->stored(profilePath).value_or(QVariantMap()).value("onboarding").toMap(); }
 
 private slots:
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QStringList, open);
         if (hasDocument)
             m_store->seed(profilePath, profileWith(onboarding));
-        OnboardingChecklistModel model(*m_store->context);
+        OnboardingChecklistModel model(m_store->context->services());
         QTRY_COMPARE(model.status() != ScreenModel::Status::Loading, true);
         QTRY_COMPARE(model.shows(), shows);
         QCOMPARE(model.progressText(), progress);
@@ -101,7 +101,7 @@ private slots:
     void theNextSheetSaleCompletesTheCard()
     {
         m_store->seed(profilePath, profileWith(QVariantMap{{"firstProductAdded", true}, {"firstCustomerAdded", true}}));
-        OnboardingChecklistModel model(*m_store->context);
+        OnboardingChecklistModel model(m_store->context->services());
         QTRY_COMPARE(model.progressText(), QString("2/3"));
         QVERIFY(model.shows());
         awaitTask(service().markOnboardingBillDone());
@@ -116,12 +116,12 @@ private slots:
     void closingTheCardDismissesItForGood()
     {
         m_store->seed(profilePath, profileWith(QVariantMap{{"firstProductAdded", true}}));
-        OnboardingChecklistModel model(*m_store->context);
+        OnboardingChecklistModel model(m_store->context->services());
         QTRY_VERIFY(model.shows());
         model.dismiss();
         QTRY_VERIFY(!model.shows());
         QCOMPARE(storedOnboarding(), (QVariantMap{{"firstProductAdded", true}, {"dismissed", true}}));
-        OnboardingChecklistModel later(*m_store->context);
+        OnboardingChecklistModel later(m_store->context->services());
         QTRY_COMPARE(later.status(), ScreenModel::Status::Empty);
         QVERIFY(!later.shows());
     }
@@ -129,7 +129,7 @@ private slots:
     void nobodySignedInShowsNothingAndWritesNothing()
     {
         m_store->user.uid.reset();
-        OnboardingChecklistModel model(*m_store->context);
+        OnboardingChecklistModel model(m_store->context->services());
         QTRY_COMPARE(model.status(), ScreenModel::Status::Empty);
         QVERIFY(!model.shows());
         awaitTask(service().markOnboardingBillDone());
@@ -141,14 +141,14 @@ private slots:
     void theFirstProductAndGuestSetTheirStepsOnce()
     {
         m_store->seed(profilePath, profileWith(QVariant()));
-        OnboardingChecklistModel model(*m_store->context);
+        OnboardingChecklistModel model(m_store->context->services());
         QTRY_COMPARE(model.progressText(), QString("0/3"));
         CustomerModel guest;
         guest.name = QStringLiteral("Meena");
         guest.phone = QStringLiteral("9876543210");
-        awaitTask(m_store->context->khata().customers().addCustomer(guest));
+        awaitTask(m_store->context->services().get<const KhataService>().addCustomer(guest));
         QTRY_COMPARE(storedOnboarding().value("firstCustomerAdded"), QVariant(true));
-        ProductsService products(m_store->context->database(), m_store->context->permissions().guard(), m_store->clock,
+        ProductsService products(m_store->context->database(), m_store->context->services().get<const ModuleMutationGuard>(), m_store->clock,
                                  false, QStringLiteral("store1"));
         ProductModel dish;
         dish.name = QStringLiteral("Masala Dosa");
@@ -159,7 +159,7 @@ private slots:
         // Cleared by hand: later saves in this run do not write the step again.
         m_store->seed(profilePath, profileWith(QVariant()));
         QTRY_COMPARE(model.progressText(), QString("0/3"));
-        awaitTask(m_store->context->khata().customers().addCustomer(guest));
+        awaitTask(m_store->context->services().get<const KhataService>().addCustomer(guest));
         awaitTask(products.addProduct(dish));
         m_store->advance(std::chrono::milliseconds(10));
         QCOMPARE(storedOnboarding(), QVariantMap());

@@ -1,9 +1,10 @@
 // The personal data export: everything under the signed-in user's own profile document as one
 // JSON text, in a fixed key order, with timestamps as local ISO text and empty parts left out.
 #include "features/khata/ledger_store.h"
-#include "features/onboarding/onboarding_module.h"
 #include "support/task_probe.h"
 #include "support/test_paths.h"
+#include "core/modules/service_set.h"
+#include "features/onboarding/services/privacy_consent_service.h"
 
 #include <QFile>
 #include <QTest>
@@ -21,7 +22,7 @@ class TestPersonalDataExport : public QObject
 
     std::unique_ptr<LedgerStore> m_store;
 
-    PrivacyConsentService& service() { return m_store->context->onboarding().privacyConsent(); }
+    PrivacyConsentService& service() { return m_store->context->services().get<PrivacyConsentService>(); }
 
 private slots:
     void init()

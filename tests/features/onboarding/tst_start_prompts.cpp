@@ -1,10 +1,12 @@
 // The privacy consent and the satisfaction survey: when each is asked, that one check runs per
 // user however many screens ask, what the dialogs allow, and what they store.
 #include "features/khata/ledger_store.h"
-#include "features/onboarding/onboarding_module.h"
 #include "features/onboarding/widgets/nps_survey_dialog_model.h"
 #include "features/onboarding/widgets/privacy_consent_dialog_model.h"
 #include "support/task_probe.h"
+#include "core/modules/service_set.h"
+#include "features/onboarding/services/nps_survey_service.h"
+#include "features/onboarding/services/privacy_consent_service.h"
 
 #include <QTest>
 
@@ -24,8 +26,8 @@ class TestStartPrompts : public QObject
 
     std::unique_ptr<LedgerStore> m_store;
 
-    PrivacyConsentService& consent() { return m_store->context->onboarding().privacyConsent(); }
-    NpsSurveyService& survey() { return m_store->context->onboarding().survey(); }
+    PrivacyConsentService& consent() { return m_store->context->services().get<PrivacyConsentService>(); }
+    NpsSurveyService& survey() { return m_store->context->services().get<NpsSurveyService>(); }
     QDateTime hoursAgo(qint64 hours) const
     {
         return Timestamp::fromMicroseconds(m_store->clock.now().microsecondsSinceEpoch() - hours * hourMicros).toDateTime();
@@ -67,7 +69,7 @@ private slots:
 
     void twoCallersShareOneDialog()
     {
-        PrivacyConsentDialogModel dialog(*m_store->context);
+        PrivacyConsentDialogModel dialog(m_store->context->services());
         int opened = 0;
         const auto open = [&] { ++opened; return dialog.ask("owner1"); };
         TaskProbe<void> first(consent().showIfRequired(std::nullopt, "owner1", open));
@@ -108,7 +110,7 @@ private slots:
     {
         QFETCH(bool, privacy);
         QFETCH(bool, terms);
-        PrivacyConsentDialogModel dialog(*m_store->context);
+        PrivacyConsentDialogModel dialog(m_store->context->services());
         TaskProbe<void> asked(dialog.ask("owner1"));
         dialog.setPrivacyTicked(privacy);
         dialog.setTermsTicked(terms);
@@ -151,7 +153,7 @@ private slots:
                 return std::chrono::milliseconds(500);
             return std::nullopt;
         };
-        NpsSurveyDialogModel dialog(*m_store->context);
+        NpsSurveyDialogModel dialog(m_store->context->services());
         int opened = 0;
         const auto open = [&] { ++opened; return dialog.ask("owner1"); };
         TaskProbe<void> first(survey().showIfEligible(hoursAgo(9 * 24), "owner1", open));
@@ -166,7 +168,7 @@ private slots:
 
     void skippingCountsAsShown()
     {
-        NpsSurveyDialogModel dialog(*m_store->context);
+        NpsSurveyDialogModel dialog(m_store->context->services());
         int opened = 0;
         const auto open = [&] { ++opened; return dialog.ask("owner1"); };
         TaskProbe<void> first(survey().showIfEligible(hoursAgo(9 * 24), "owner1", open));
@@ -182,7 +184,7 @@ private slots:
 
     void submitNeedsAChip()
     {
-        NpsSurveyDialogModel dialog(*m_store->context);
+        NpsSurveyDialogModel dialog(m_store->context->services());
         TaskProbe<void> asked(dialog.ask("owner1"));
         QVERIFY(!dialog.canSubmit());
         dialog.submit();

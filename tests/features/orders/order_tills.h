@@ -2,8 +2,6 @@
 #include "app/app_context_parts.h"
 #include "cloud_database.h"
 #include "core/data/demo/local_demo_database.h"
-#include "features/orders/orders_module.h"
-#include "features/tables/tables_module.h"
 #include "store/cloud_document_store.h"
 #include "support/clock_runs.h"
 #include "support/database_test_support.h"
@@ -15,6 +13,10 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
+#include "features/orders/services/order_service.h"
+#include "features/tables/services/table_service.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,8 +100,8 @@ public:
     }
 
     Database db() const { return context->database().database(); }
-    OrderService& orders() { return context->orders().orders(); }
-    TableService& tables() { return context->tables().tables(); }
+    OrderService& orders() { return context->services().get<OrderService>(); }
+    TableService& tables() { return context->services().get<TableService>(); }
 
     void seed(const QString& path, const QVariantMap& data) { run(db().doc(storePath + path).set(data)); }
     std::optional<QVariantMap> stored(const QString& path) { return run(db().doc(storePath + path).get()).data(); }

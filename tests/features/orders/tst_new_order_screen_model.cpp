@@ -3,6 +3,8 @@
 #include "core/widgets/snack_bar_host.h"
 #include "features/orders/screens/new_order_screen_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "core/modules/service_set.h"
+#include "features/orders/services/order_service.h"
 
 #include <QtTest>
 
@@ -19,7 +21,7 @@ class NewOrderScreenModelTest : public QObject
     std::unique_ptr<NewOrderScreenModel> page(const QString& tableId = {}, const QString& tableName = {},
                                               const QString& orderId = {}, const QString& orderNumber = {})
     {
-        auto model = std::make_unique<NewOrderScreenModel>(*till().context);
+        auto model = std::make_unique<NewOrderScreenModel>(till().context->services());
         model->setTableId(tableId);
         model->setTableName(tableName);
         model->setOrderId(orderId);
@@ -178,7 +180,7 @@ private slots:
     {
         till().seed("members/member1", memberRecord(StoreRole::staff).toFirestore());
         till().signIn(QStringLiteral("member1"));
-        auto model = std::make_unique<NewOrderScreenModel>(*till().context);
+        auto model = std::make_unique<NewOrderScreenModel>(till().context->services());
         model->setTableId("t1");
         QTRY_VERIFY(till().context->providers().find<RoutePermissionProvider>("/orders")->value().resolved);
         QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);

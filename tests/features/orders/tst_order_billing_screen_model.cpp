@@ -87,7 +87,7 @@ class OrderBillingScreenModelTest : public QObject
 
     std::unique_ptr<OrderBillingScreenModel> page(const QString& orderId = QStringLiteral("o1"))
     {
-        auto model = std::make_unique<OrderBillingScreenModel>(*till().context);
+        auto model = std::make_unique<OrderBillingScreenModel>(till().context->services());
         model->setOrderId(orderId);
         if (!QTest::qWaitFor(
                 [&] {
@@ -371,7 +371,7 @@ private slots:
         member.permissions = PermissionMap{{"/billing", {"view"}}};
         till().seed("members/member1", member.toFirestore());
         till().signIn(QStringLiteral("member1"));
-        auto model = std::make_unique<OrderBillingScreenModel>(*till().context);
+        auto model = std::make_unique<OrderBillingScreenModel>(till().context->services());
         model->setOrderId("o1");
         QTRY_COMPARE(model->status(), ScreenModel::Status::Ready);
         QTRY_VERIFY(till().context->providers().find<RoutePermissionProvider>("/billing")->value().resolved);
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(m_system.rawJobs.size(), automaticJobs);
 
         // The completion dialog's Print.
-        BillCompleteDialogModel dialog(*till().context);
+        BillCompleteDialogModel dialog(till().context->services());
         dialog.setMessenger(model->shellMessenger());
         dialog.open(generated.at(0).at(0).value<BillModel>(), QString(), BillCompleteDialogModel::Sheet);
         dialog.print();
@@ -414,7 +414,7 @@ private slots:
     void aMissingOrderSaysSo()
     {
         open(Engine::demo);
-        auto model = std::make_unique<OrderBillingScreenModel>(*till().context);
+        auto model = std::make_unique<OrderBillingScreenModel>(till().context->services());
         model->setOrderId("gone");
         QTRY_COMPARE(model->status(), ScreenModel::Status::Empty);
         QCOMPARE(model->title(), QString("Generate Bill"));

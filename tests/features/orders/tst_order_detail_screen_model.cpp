@@ -60,7 +60,7 @@ class OrderDetailScreenModelTest : public QObject
 
     std::unique_ptr<OrderDetailScreenModel> page(const QString& orderId, const QString& tableId = {})
     {
-        auto model = std::make_unique<OrderDetailScreenModel>(*till().context);
+        auto model = std::make_unique<OrderDetailScreenModel>(till().context->services());
         model->setOrderId(orderId);
         model->setTableId(tableId);
         ProviderScope& scope = till().context->providers();

@@ -45,7 +45,7 @@ private slots:
         seedOrder("away", OrderType::takeaway, 20);
         seedOrder("away2", OrderType::takeaway, 10);
         seedOrder("gone", OrderType::takeaway, 5, OrderStatus::billed);
-        auto list = std::make_unique<OrdersScreenModel>(*till().context);
+        auto list = std::make_unique<OrdersScreenModel>(till().context->services());
         QTRY_COMPARE(list->shownOrders().size(), 3);
         QCOMPARE(ids(list->shownOrders()), (QStringList{"away2", "away", "dine"}));
         list->setFilter("takeaway");
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(list->filter(), QString("takeaway"));
 
         list.reset();
-        auto again = std::make_unique<OrdersScreenModel>(*till().context);
+        auto again = std::make_unique<OrdersScreenModel>(till().context->services());
         QCOMPARE(again->filter(), QString("takeaway"));
         QTRY_COMPARE(ids(again->shownOrders()), (QStringList{"away2", "away"}));
         again->setFilter("delivery");
@@ -75,7 +75,7 @@ private slots:
         QFETCH(qint64, minutes);
         QFETCH(QString, age);
         seedOrder("d1", OrderType::delivery, minutes);
-        OrdersScreenModel list(*till().context);
+        OrdersScreenModel list(till().context->services());
         QTRY_COMPARE(list.shownOrders().size(), 1);
         const QVariant card = QVariant::fromValue(list.shownOrders().at(0));
         QCOMPARE(list.ageOf(card), age);

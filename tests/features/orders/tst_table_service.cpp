@@ -2,6 +2,8 @@
 
 #include "features/tables/providers/table_providers.h"
 #include "models/read_record.h"
+#include "core/modules/service_set.h"
+#include "features/tables/services/table_service.h"
 
 #include <QtTest>
 

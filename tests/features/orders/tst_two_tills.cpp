@@ -3,6 +3,8 @@
 #include "features/kitchen/screens/kitchen_display_screen_model.h"
 #include "features/orders/screens/new_order_screen_model.h"
 #include "features/orders/screens/orders_screen_model.h"
+#include "core/modules/service_set.h"
+#include "features/orders/services/order_service.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,7 +25,7 @@ class TwoTillsTest : public QObject
     {
         m_a->seed("products/dal", {{"name", "Dal Makhani"}, {"price", 180.0}, {"unit", "piece"}});
         m_a->seed("products/naan", {{"name", "Butter Naan"}, {"price", 40.0}, {"unit", "piece"}});
-        NewOrderScreenModel taking(*m_a->context);
+        NewOrderScreenModel taking(m_a->context->services());
         taking.setTableId("t1");
         taking.setTableName("Table 1");
         if (!QTest::qWaitFor([&] { return taking.status() == ScreenModel::Status::Ready && taking.allowed(); }, 5000))
@@ -76,14 +78,14 @@ private slots:
 
     void anOrderFromTillAReachesTheKitchenOnTillB()
     {
-        KitchenDisplayScreenModel kitchen(*m_b->context);
+        KitchenDisplayScreenModel kitchen(m_b->context->services());
         QTRY_COMPARE(kitchen.status(), ScreenModel::Status::Empty);
         const OrderModel order = placeFromTillA();
         QTRY_COMPARE(kitchen.shownOrders().size(), 1);
         QCOMPARE(kitchen.shownOrders().at(0).id, order.id);
         QCOMPARE(kitchen.shownOrders().at(0).items.size(), 2);
 
-        OrdersScreenModel list(*m_a->context);
+        OrdersScreenModel list(m_a->context->services());
         QTRY_COMPARE(list.shownOrders().size(), 1);
         kitchen.advanceLine(order.id, 0);
         QTRY_COMPARE(list.shownOrders().at(0).status, OrderStatus::preparing);
@@ -138,9 +140,9 @@ private slots:
     void aTapWithTheLinkCutShowsAtOnceAndReachesTheOtherTill()
     {
         const OrderModel order = placeFromTillA();
-        KitchenDisplayScreenModel kitchen(*m_b->context);
+        KitchenDisplayScreenModel kitchen(m_b->context->services());
         QTRY_COMPARE(kitchen.shownOrders().size(), 1);
-        OrdersScreenModel list(*m_a->context);
+        OrdersScreenModel list(m_a->context->services());
         QTRY_COMPARE(list.shownOrders().size(), 1);
         m_b->cutLink(true);
         kitchen.advanceLine(order.id, 0);

@@ -2,7 +2,7 @@
 #include "features/permissions/services/module_mutation_guard.h"
 #include "permission_test_store.h"
 #include "core/data/app_database.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -23,7 +23,7 @@ class TestModuleMutationGuard : public QObject
     QString refusal(const QList<ModuleActionRequirement>& requirements)
     {
         try {
-            awaitTask(m_context->permissions().guard().requireAnyAction(requirements));
+            awaitTask(m_context->services().get<const ModuleMutationGuard>().requireAnyAction(requirements));
         } catch (const ModulePermissionDenied& denied) {
             return denied.message();
         }
@@ -33,7 +33,7 @@ class TestModuleMutationGuard : public QObject
     QString refusal(const QString& route, PermissionAction action)
     {
         try {
-            awaitTask(m_context->permissions().guard().requireAction(route, action));
+            awaitTask(m_context->services().get<const ModuleMutationGuard>().requireAction(route, action));
         } catch (const ModulePermissionDenied& denied) {
             return denied.message();
         }
@@ -235,7 +235,7 @@ private slots:
     {
         seed("users/store1/members/member1", {{"email", qint64(7)}});
         try {
-            awaitTask(m_context->permissions().guard().requireAction("/billing", A::view));
+            awaitTask(m_context->services().get<const ModuleMutationGuard>().requireAction("/billing", A::view));
             QFAIL("a corrupt member record must not pass");
         } catch (const DatabaseError& error) {
             QVERIFY2(error.message().startsWith("Type error"), qPrintable(error.message()));
@@ -245,7 +245,7 @@ private slots:
     void failedReadReachesTheCaller()
     {
         awaitTask(m_store->cloud().close());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(m_context->permissions().guard().requireAction("/billing", A::view)));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(m_context->services().get<const ModuleMutationGuard>().requireAction("/billing", A::view)));
     }
 
     void staffSessionDecidesOverOwner()

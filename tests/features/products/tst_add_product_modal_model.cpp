@@ -3,13 +3,16 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/products/image_fixtures.h"
-#include "features/products/products_module.h"
 #include "features/products/screens/add_product_modal_model.h"
 #include "features/products/screens/products_web_screen_model.h"
 #include "support/fake_cloud_storage.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/image_library_requests.h"
+#include "features/products/services/pending_product_image_upload_service.h"
+#include "features/products/services/product_editor_requests.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +46,7 @@ class TestAddProductModalModel : public QObject
 
     std::unique_ptr<AddProductModalModel> editor(const std::optional<ProductModel>& product = std::nullopt)
     {
-        auto model = std::make_unique<AddProductModalModel>(m_store->context(), product);
+        auto model = std::make_unique<AddProductModalModel>(m_store->context().services(), product);
         model->setPageSnackBar(&m_page);
         [[maybe_unused]] const bool resolved = QTest::qWaitFor([&model] { return model->resolved(); });
         return model;
@@ -249,10 +252,10 @@ private slots:
         QCOMPARE(m_page.tone(), SnackBarTone::warning);
         const QList<ProductModel> products = storedProducts();
         QCOMPARE(products.size(), 1);
-        const QList<PendingProductImageUpload> queued = m_store->context().products().pendingImages().entries();
+        const QList<PendingProductImageUpload> queued = m_store->context().services().get<PendingProductImageUploadService>().entries();
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued.first().productId, std::optional<QString>(products.first().id));
-        QCOMPARE(m_store->context().products().pendingImages().stats(), (PendingImageQueueStats{0, 1, 0, false}));
+        QCOMPARE(m_store->context().services().get<PendingProductImageUploadService>().stats(), (PendingImageQueueStats{0, 1, 0, false}));
     }
 
     void aRemovedDraftLinksNothing()
@@ -268,7 +271,7 @@ private slots:
         model->submit();
         QTRY_VERIFY(model->isClosed());
         QCOMPARE(m_page.text(), QStringLiteral("Product added"));
-        const QList<PendingProductImageUpload> queued = m_store->context().products().pendingImages().entries();
+        const QList<PendingProductImageUpload> queued = m_store->context().services().get<PendingProductImageUploadService>().entries();
         QCOMPARE(queued.size(), 1);
         QVERIFY(queued.first().isDraft());
     }
@@ -297,7 +300,7 @@ private slots:
         model->setName("Tea");
         model->addCategory("Drinks");
         model->setProperty("descriptionEn", "Hot");
-        ImageLibraryRequests& library = m_store->context().products().imageLibrary();
+        ImageLibraryRequests& library = m_store->context().services().get<ImageLibraryRequests>();
         QSignalSpy asked(&library, &ImageLibraryRequests::openRequested);
         model->chooseFromLibrary();
         QCOMPARE(asked.size(), 1);
@@ -374,10 +377,10 @@ private slots:
     void theProductsScreenOpensThisEditorAndCountsItsDraft()
     {
         seed(seeded("p1", "Tea"));
-        ProductsWebScreenModel screen(m_store->context(), {});
+        ProductsWebScreenModel screen(m_store->context().services(), {});
         QTRY_VERIFY(screen.resolved());
         QTRY_COMPARE(screen.status(), ScreenModel::Status::Ready);
-        QSignalSpy opened(&m_store->context().products().editor(), &ProductEditorRequests::openRequested);
+        QSignalSpy opened(&m_store->context().services().get<ProductEditorRequests>(), &ProductEditorRequests::openRequested);
         screen.openEditor("p1");
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().value<ProductModel>().name, QStringLiteral("Tea"));

@@ -2,6 +2,7 @@
 #include "features/products/product_names.h"
 #include "features/products/screens/combo_builder_screen_model.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -41,7 +42,7 @@ class TestComboBuilderScreenModel : public QObject
 
     std::unique_ptr<ComboBuilderScreenModel> screen()
     {
-        auto model = std::make_unique<ComboBuilderScreenModel>(m_store->context());
+        auto model = std::make_unique<ComboBuilderScreenModel>(m_store->context().services());
         // A helper with a value cannot fail the test; the callers check what they need.
         QTest::qWaitFor([&] { return model->status() != ScreenModel::Status::Loading && model->resolved(); });
         return model;

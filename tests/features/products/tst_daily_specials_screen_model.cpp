@@ -2,6 +2,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/screens/daily_specials_screen_model.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ class TestDailySpecialsScreenModel : public QObject
 
     std::unique_ptr<DailySpecialsScreenModel> screen()
     {
-        auto model = std::make_unique<DailySpecialsScreenModel>(m_store->context());
+        auto model = std::make_unique<DailySpecialsScreenModel>(m_store->context().services());
         // A helper with a value cannot fail the test; the callers check what they need.
         QTest::qWaitFor([&] { return model->status() != ScreenModel::Status::Loading && model->resolved(); });
         return model;

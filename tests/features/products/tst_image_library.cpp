@@ -1,12 +1,14 @@
 #include "core/data/db/app_field_value.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/image_fixtures.h"
-#include "features/products/products_module.h"
 #include "features/products/screens/image_library_dialog_model.h"
+#include "features/products/services/admin_image_library_service.h"
 #include "support/fake_cloud_storage.h"
 #include "support/fake_files.h"
 #include "support/task_failure.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "core/services/images/image_service.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +44,7 @@ class TestImageLibrary : public QObject
     std::unique_ptr<AdminImageLibraryService> library()
     {
         return std::make_unique<AdminImageLibraryService>(AdminImageLibraryService::Services{
-            m_store->context().database(), m_store->context().products().images(), m_store->clock(),
+            m_store->context().database(), m_store->context().services().get<ImageService>(), m_store->clock(),
             [this] { return m_operator; }, QDir(m_assets.path()), &m_storage, &m_files, [this] { return m_demoPhotos; }});
     }
 
@@ -107,7 +109,7 @@ private slots:
         seedEntry(entry("e1", "Paneer Tikka", "smoky cottage cheese", "Starters"), 1000);
         seedEntry(entry("e2", "Dal Tadka", "Yellow lentils", "Curries"), 2000);
         seedEntry(entry("e3", "Old Dosa", "", "Breakfast"), 3000, false);
-        ImageLibraryDialogModel dialog(m_store->context(), true);
+        ImageLibraryDialogModel dialog(m_store->context().services(), true);
         QTRY_COMPARE(dialog.shownEntries().size(), 2);
         // Newest first; removed entries are not listed.
         QCOMPARE(dialog.shownEntries().first().id, QStringLiteral("e2"));

@@ -2,12 +2,13 @@
 #include "core/services/images/offline_image_upload_exception.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/image_fixtures.h"
-#include "features/products/products_module.h"
 #include "support/fake_cloud_storage.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
 #include "support/task_failure.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/pending_product_image_upload_service.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -24,8 +25,8 @@ class TestImageService : public QObject
     FakeConnectivity m_network;
     std::unique_ptr<PermissionTestStore> m_store;
 
-    ImageService& images() { return m_store->context().products().images(); }
-    PendingProductImageUploadService& queue() { return m_store->context().products().pendingImages(); }
+    ImageService& images() { return m_store->context().services().get<ImageService>(); }
+    PendingProductImageUploadService& queue() { return m_store->context().services().get<PendingProductImageUploadService>(); }
 
     void goOffline() { m_network.change({ConnectivityResult::none}); }
     void pick(const QByteArray& bytes) { m_files.picked = PickedFile{QStringLiteral("photo.jpg"), bytes}; }

@@ -1,11 +1,12 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/image_fixtures.h"
-#include "features/products/products_module.h"
 #include "support/fake_cloud_storage.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
 #include "support/task_failure.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/pending_product_image_upload_service.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -30,7 +31,7 @@ class TestPendingProductImageQueue : public QObject
     FakeConnectivity m_network;
     std::unique_ptr<PermissionTestStore> m_store;
 
-    PendingProductImageUploadService& queue() { return m_store->context().products().pendingImages(); }
+    PendingProductImageUploadService& queue() { return m_store->context().services().get<PendingProductImageUploadService>(); }
     FakeClock& clock() { return m_store->clock(); }
 
     void start(bool online = true)

@@ -3,6 +3,7 @@
 #include "features/products/fake_catalogue_tools.h"
 #include "features/products/screens/product_detail_screen_model.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -32,7 +33,7 @@ class TestProductDetailScreenModel : public QObject
 
     std::unique_ptr<ProductDetailScreenModel> page(const QString& id = "p1")
     {
-        auto model = std::make_unique<ProductDetailScreenModel>(m_store->context(), id, &m_editor);
+        auto model = std::make_unique<ProductDetailScreenModel>(m_store->context().services(), id, &m_editor);
         // A helper with a value cannot fail the test; the callers check what they need.
         QTest::qWaitFor([&] { return model->status() != ScreenModel::Status::Loading && model->resolved(); });
         return model;

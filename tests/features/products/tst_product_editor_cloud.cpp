@@ -5,6 +5,7 @@
 #include "features/products/screens/add_product_modal_model.h"
 #include "support/fake_clock.h"
 #include "support/store1_cloud_context.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -42,7 +43,7 @@ private slots:
         item.createdAt = m_clock.now();
         awaitTask(m_store->database().doc("users/store1/products/p1").set(item.toFirestore()));
 
-        AddProductModalModel editor(*m_store->context, item);
+        AddProductModalModel editor(m_store->context->services(), item);
         editor.setPageSnackBar(&m_page);
         QTRY_VERIFY(editor.resolved());
         QCOMPARE(editor.buildRecord().stock, qint64(9));

@@ -2,13 +2,14 @@
 #include "core/widgets/image_sources.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/image_fixtures.h"
-#include "features/products/products_module.h"
 #include "plugins/authentication/cloud_identity_client.h"
 #include "plugins/http/network_http_client.h"
 #include "plugins/storage/cloud_storage_client.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/fake_files.h"
 #include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/pending_product_image_upload_service.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -58,7 +59,7 @@ private slots:
     {
         m_files.picked = PickedFile{"tikka.jpg", photoBytes(1600, 1200)};
         const std::optional<QString> address =
-            awaitTask(m_store->context().products().images().pickAndUploadProductImage(std::nullopt));
+            awaitTask(m_store->context().services().get<ImageService>().pickAndUploadProductImage(std::nullopt));
         QVERIFY(address);
         QVERIFY2(address->contains(QStringLiteral("users%2F") + m_uid + QStringLiteral("%2Fproducts%2Fproduct_")),
                  qPrintable(*address));
@@ -73,7 +74,7 @@ private slots:
     {
         m_files.picked = PickedFile{"naan.jpg", photoBytes(900, 700)};
         const std::optional<QString> address =
-            awaitTask(m_store->context().products().images().pickAndUploadProductImage(std::nullopt));
+            awaitTask(m_store->context().services().get<ImageService>().pickAndUploadProductImage(std::nullopt));
         QVERIFY(address);
         QVERIFY(ImageSources::supports(*address));
         const QUrl shown = ImageSources::urlFor(*address);
@@ -97,7 +98,7 @@ private slots:
     void queuedDraftUploadsToTheCloud()
     {
         m_store->seed("users/store1/products/p1", {{"name", "Paneer Tikka"}});
-        PendingProductImageUploadService& queue = m_store->context().products().pendingImages();
+        PendingProductImageUploadService& queue = m_store->context().services().get<PendingProductImageUploadService>();
         const QString draft = awaitTask(queue.createDraft(photoBytes(150, 150), QStringLiteral("store1")));
         awaitTask(queue.attachDraftToProduct(draft, QStringLiteral("p1"), QStringLiteral("store1")));
         awaitTask(queue.processPendingUploads(true));

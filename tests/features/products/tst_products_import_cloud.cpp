@@ -9,6 +9,7 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 #include "support/store1_owner_context.h"
+#include "core/modules/service_set.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,7 +110,7 @@ private slots:
     void aThousandRowsInThreeBatches()
     {
         ProductCsvService csv(&m_files, m_clock);
-        ProductsWebScreenModel model(*m_context, {&m_editor, &m_queue, &m_library, &csv});
+        ProductsWebScreenModel model(m_context->services(), {&m_editor, &m_queue, &m_library, &csv});
         QTRY_VERIFY(model.resolved());
         QList<qsizetype> progress;
         connect(&model, &ProductsWebScreenModel::importChanged, this, [&] {
@@ -129,7 +130,7 @@ private slots:
     {
         m_refusing->refuseLargeCommit = 2;
         ProductCsvService csv(&m_files, m_clock);
-        ProductsWebScreenModel model(*m_context, {&m_editor, &m_queue, &m_library, &csv});
+        ProductsWebScreenModel model(m_context->services(), {&m_editor, &m_queue, &m_library, &csv});
         QTRY_VERIFY(model.resolved());
         model.importCsv();
         QTRY_VERIFY_WITH_TIMEOUT(model.resultShown(), 60000);

@@ -3,7 +3,8 @@
 #include "features/products/services/products_service.h"
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ class TestProductsService : public QObject
     ProductsService service(std::optional<QString> store = QString("store1"), bool demo = false)
     {
         AppContext& context = m_store->context();
-        return ProductsService(context.database(), context.permissions().guard(), context.clock(), demo, store);
+        return ProductsService(context.database(), context.services().get<const ModuleMutationGuard>(), context.clock(), demo, store);
     }
 
     QVariantMap stored(const QString& id)

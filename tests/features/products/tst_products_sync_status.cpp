@@ -7,6 +7,7 @@
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/store1_cloud_context.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -54,7 +55,7 @@ private slots:
     {
         auto status = context().providers().watch<ProductsSyncStatusProvider>();
         auto list = context().providers().watch<ProductsProvider>();
-        ProductsWebScreenModel screen(context(), {&m_editor, &m_queue, &m_library, nullptr});
+        ProductsWebScreenModel screen(context().services(), {&m_editor, &m_queue, &m_library, nullptr});
         QTRY_COMPARE(screen.shownProducts().size(), 2);
         QVERIFY(status->hasValue());
         QVERIFY(status->value().isEmpty());

@@ -7,7 +7,6 @@
 #include "features/permissions/services/permission_center.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
-#include "features/products/products_module.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +42,7 @@ class TestProductsWebScreenModel : public QObject
     std::unique_ptr<ProductsWebScreenModel> screen()
     {
         auto model = std::make_unique<ProductsWebScreenModel>(
-            m_store->context(), ProductsWebScreenModel::Tools{&m_editor, &m_queue, &m_library, m_csv.get()});
+            m_store->context().services(), ProductsWebScreenModel::Tools{&m_editor, &m_queue, &m_library, m_csv.get()});
         return model;
     }
 

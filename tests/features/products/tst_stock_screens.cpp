@@ -50,7 +50,7 @@ class TestStockScreens : public QObject
     template <typename Model>
     std::unique_ptr<Model> page()
     {
-        auto model = std::make_unique<Model>(*m_store.context);
+        auto model = std::make_unique<Model>(m_store.context->services());
         [&] { QTRY_VERIFY(model->resolved()); }();
         return model;
     }

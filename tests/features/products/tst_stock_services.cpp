@@ -17,7 +17,8 @@
 #include "support/memory_key_value_store.h"
 #include "support/store1_engines.h"
 #include "support/task_probe.h"
-#include "features/permissions/permissions_module.h"
+#include "core/modules/service_set.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,22 +137,22 @@ class TestStockServices : public QObject
 
     IngredientService ingredients() const
     {
-        return IngredientService(m_store.context->database(), m_store.context->activeStore(), m_clock, m_store.context->permissions().guard());
+        return IngredientService(m_store.context->database(), m_store.context->activeStore(), m_clock, m_store.context->services().get<const ModuleMutationGuard>());
     }
     VendorService vendors() const
     {
         return VendorService(m_store.context->database(), m_store.context->activeStore(), m_store.context->clock(),
-                             m_store.context->permissions().guard());
+                             m_store.context->services().get<const ModuleMutationGuard>());
     }
     VendorSettlementService settlements() const
     {
         return VendorSettlementService(m_store.context->database(), m_store.context->activeStore(), m_clock,
-                                       m_store.context->permissions().guard());
+                                       m_store.context->services().get<const ModuleMutationGuard>());
     }
     WastageService wastage() const
     {
         return WastageService(m_store.context->database(), m_store.context->activeStore(), m_store.context->clock(),
-                              m_store.context->permissions().guard());
+                              m_store.context->services().get<const ModuleMutationGuard>());
     }
 
     void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }

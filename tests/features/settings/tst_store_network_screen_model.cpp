@@ -4,6 +4,7 @@
 #include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
 #include "support/store1_owner_context.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -82,7 +83,7 @@ private slots:
         auto context = contextAs(uid);
         FakeCloudNetwork network;
         network.shown.addresses = {"192.168.1.20", "10.0.0.5"};
-        StoreNetworkScreenModel model(*context, &network);
+        StoreNetworkScreenModel model(context->services(), &network);
         QTRY_COMPARE(model.canChange(), owner);
         QVERIFY(!model.open());
         QCOMPARE(model.addressIndex(), 0);
@@ -116,7 +117,7 @@ private slots:
         FakeCloudNetwork network;
         network.shown.addresses = {"192.168.1.20"};
         network.openFailure = "The local cloud cannot listen on 192.168.1.20 port 53117: address in use";
-        StoreNetworkScreenModel model(*context, &network);
+        StoreNetworkScreenModel model(context->services(), &network);
         QTRY_VERIFY(model.canChange());
         QSignalSpy said(&model, &ScreenModel::message);
         model.setOpen(true);
@@ -135,7 +136,7 @@ private slots:
     void withoutALocalCloudThereIsNothingToShare()
     {
         auto context = contextAs("owner1");
-        StoreNetworkScreenModel model(*context, nullptr);
+        StoreNetworkScreenModel model(context->services(), nullptr);
         QVERIFY(!model.available());
         QVERIFY(!model.canChange());
         QCOMPARE(model.status(), ScreenModel::Status::Empty);

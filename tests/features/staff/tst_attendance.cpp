@@ -10,13 +10,14 @@
 #include "features/staff/screens/staff_login_screen_model.h"
 #include "features/staff/services/attendance_service.h"
 #include "features/staff/services/location_service.h"
-#include "features/staff/staff_module.h"
 #include "features/staff/widgets/staff_clock_widget_model.h"
 #include "../permissions/permission_test_store.h"
 #include "support/fake_geolocation.h"
 #include "support/task_failure.h"
 #include "core/data/app_database.h"
 #include "core/services/demo/demo_data_service.h"
+#include "core/modules/service_set.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
 
 #include <QTest>
 
@@ -61,7 +62,7 @@ class TestAttendance : public QObject
 
     PermissionTestStore& store() { return *m_store; }
     AppContext& context() { return store().context(); }
-    const AttendanceService& attendance() { return context().staff().attendance(); }
+    const AttendanceService& attendance() { return context().services().get<const AttendanceService>(); }
 
     QList<QVariantMap> attendanceDocs(const QString& storeId = "store1")
     {
@@ -76,7 +77,7 @@ class TestAttendance : public QObject
     void signInStaff(const StaffModel& staff)
     {
         store().seed("users/store1/staff/" + staff.id, staff.toFirestore());
-        context().staff().loggedInStaff().login(staff);
+        context().services().get<LoggedInStaffNotifier>().login(staff);
     }
 
     static StaffModel ravi()
@@ -258,11 +259,11 @@ private slots:
         awaitTask(till.offlineStorage().initialize());
         till.activeStore().setSignedInUserSource(&store().user);
         till.activeStore().setChosenStoreId("store1");
-        QCOMPARE(failureText(till.staff().attendance().clockIn("s1", "Ravi")), refused);
+        QCOMPARE(failureText(till.services().get<const AttendanceService>().clockIn("s1", "Ravi")), refused);
         QCOMPARE(attendanceDocs().size(), 1);
 
         // Somebody else may clock in.
-        awaitTask(till.staff().attendance().clockIn("s2", "Asha"));
+        awaitTask(till.services().get<const AttendanceService>().clockIn("s2", "Asha"));
         QCOMPARE(attendanceDocs().size(), 2);
     }
 
@@ -314,7 +315,7 @@ private slots:
             store().seed("users/store1/settings/attendance", fence(true));
             m_position->fix.reset();
         }
-        StaffLoginScreenModel page(context());
+        StaffLoginScreenModel page(context().services());
         QVERIFY(QTest::qWaitFor([&] { return page.signedInName() == "Ravi"; }));
         page.clockOut();
         QVERIFY(QTest::qWaitFor([&] { return !page.clockingOut(); }));
@@ -419,7 +420,7 @@ private slots:
 
     void theCardClocksInAndOut()
     {
-        StaffClockWidgetModel card(context());
+        StaffClockWidgetModel card(context().services());
         QVERIFY(!card.shown());
         signInStaff(ravi());
         QVERIFY(QTest::qWaitFor([&] { return card.shown() && !card.loading(); }));
@@ -457,7 +458,7 @@ private slots:
     void theCorrectionViewClocksOnBehalfAndRecordsTheEditor()
     {
         const QVariantMap staff{{"staffId", "s1"}, {"staffName", "Ravi"}, {"staffEmail", "ravi@example.com"}, {"staffRole", "Waiter"}};
-        StaffAttendanceCorrectionViewModel view(context(), staff);
+        StaffAttendanceCorrectionViewModel view(context().services(), staff);
         QVERIFY(QTest::qWaitFor([&] { return view.status() == ScreenModel::Status::Empty; }));
         QVERIFY(!view.clockedIn());
         view.clockIn();
@@ -514,7 +515,7 @@ private slots:
         gone.isActive = false;
         store().seed("users/store1/staff/s6", gone.toFirestore());
         awaitTask(attendance().clockIn("x1", "Meena"));
-        AttendanceScreenModel overview(context());
+        AttendanceScreenModel overview(context().services());
         QVERIFY(!overview.hasIdentity());
         QVERIFY(QTest::qWaitFor([&] { return !overview.namesLoading() && overview.names().size() == 2; }));
         QCOMPARE(overview.names(), (QStringList{"Meena", "Ravi"}));
@@ -523,7 +524,7 @@ private slots:
     void myAttendanceFollowsTheSignedInStaffMember()
     {
         signInStaff(ravi());
-        MyAttendanceScreenModel mine(context());
+        MyAttendanceScreenModel mine(context().services());
         QVERIFY(QTest::qWaitFor([&] { return mine.hasIdentity(); }));
         QCOMPARE(mine.staffId(), QStringLiteral("s1"));
         QCOMPARE(mine.displayName(), QStringLiteral("Ravi"));
@@ -544,7 +545,7 @@ private slots:
         // The chosen period outlives the page.
         const QDate today = store().clock().nowDateTime().date();
         mine.choosePeriod(today.addDays(-40).startOfDay(), today.addDays(-35).startOfDay());
-        MyAttendanceScreenModel again(context());
+        MyAttendanceScreenModel again(context().services());
         QCOMPARE(again.period().start, today.addDays(-40));
         QVERIFY(QTest::qWaitFor([&] { return again.status() == ScreenModel::Status::Empty; }));
     }

@@ -5,10 +5,11 @@
 #include "features/staff/services/pin_attempt_limiter.h"
 #include "features/staff/services/staff_login_verifier.h"
 #include "features/staff/services/staff_service.h"
-#include "features/staff/staff_module.h"
 #include "../permissions/permission_test_store.h"
 #include "core/data/app_database.h"
 #include "core/services/demo/demo_data_service.h"
+#include "core/modules/service_set.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,7 +52,7 @@ class TestStaffPin : public QObject
 
     std::unique_ptr<StaffLoginScreenModel> openPage()
     {
-        auto page = std::make_unique<StaffLoginScreenModel>(store().context());
+        auto page = std::make_unique<StaffLoginScreenModel>(store().context().services());
         if (page->status() != ScreenModel::Status::Ready)
             qWarning("the staff login page did not attach");
         return page;
@@ -71,7 +72,7 @@ class TestStaffPin : public QObject
 
     StaffPinCheck check(AppContext& context, const QString& email, const QString& pin)
     {
-        return awaitTask(context.staff().loginVerifier().verify(email, pin));
+        return awaitTask(context.services().get<const StaffLoginVerifier>().verify(email, pin));
     }
 
     QJsonObject attempts() const
@@ -175,7 +176,7 @@ private slots:
         shouting.email = "COOK@EXAMPLE.COM ";
         seedStaff(shouting);
         const std::optional<StaffModel> found =
-            awaitTask(store().context().staff().staff().verifyEmailAndPin("cook@example.com", "1234"));
+            awaitTask(store().context().services().get<const StaffService>().verifyEmailAndPin("cook@example.com", "1234"));
         QVERIFY(found);
         QCOMPARE(found->id, QStringLiteral("s0"));
     }
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(shown->value()->id, QStringLiteral("s1"));
         QVERIFY(!shown->value()->hasPin());
 
-        store().context().staff().loggedInStaff().logout();
+        store().context().services().get<LoggedInStaffNotifier>().logout();
         QVERIFY(!store().device().contains(StaffSession::key));
         QVERIFY(QTest::qWaitFor([&] { return !shown->value().has_value(); }));
     }
@@ -325,7 +326,7 @@ private slots:
             staffId = "staff_0001";
         }
         const PermissionMap custom{{"/tables", {"view"}}};
-        awaitTask(context.staff().staff().updatePermissionConfig(staffId, custom, PermissionMode::rolePlusCustom,
+        awaitTask(context.services().get<const StaffService>().updatePermissionConfig(staffId, custom, PermissionMode::rolePlusCustom,
                                                                  PermissionMap{{"/billing", {"create"}}}));
         const DocumentSnapshot record = awaitTask(context.database().database().doc(path).get());
         const QVariantMap stored = record.get("revokedPermissions").toMap();
@@ -342,7 +343,7 @@ private slots:
     {
         AppContext& context = store().context();
         QList<QStringList> seen;
-        const StreamSubscription following = context.staff().staff().staffStream().listen(this, [&](const QList<StaffModel>& staff) {
+        const StreamSubscription following = context.services().get<const StaffService>().staffStream().listen(this, [&](const QList<StaffModel>& staff) {
             QStringList names;
             for (const StaffModel& record : staff)
                 names.append(record.name);

@@ -4,6 +4,8 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/tables/screens/add_table_dialog_model.h"
+#include "core/modules/service_set.h"
+#include "features/tables/services/table_service.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -28,7 +30,7 @@ class AddTableDialogModelTest : public QObject
 
     std::unique_ptr<AddTableDialogModel> form(const QVariant& table = {})
     {
-        auto model = std::make_unique<AddTableDialogModel>(*till().context);
+        auto model = std::make_unique<AddTableDialogModel>(till().context->services());
         model->setSnackBar(&m_messages);
         if (table.isValid())
             model->setTable(table);
@@ -194,7 +196,7 @@ private slots:
         member.permissions = {{"/tables", {"view", "update"}}};
         till().seed("members/member1", member.toFirestore());
         till().signIn(QStringLiteral("member1"));
-        AddTableDialogModel model(*till().context);
+        AddTableDialogModel model(till().context->services());
         model.setSnackBar(&m_messages);
         QTRY_VERIFY(till().context->providers().find<RoutePermissionProvider>("/tables")->value().resolved);
         QVERIFY(!model.maySave());

@@ -80,7 +80,7 @@ private slots:
     {
         till().seed("tables/t1", {{"number", qint64(1)}, {"capacity", qint64(4)}, {"floor", qint64(0)},
                                   {"status", "occupied"}, {"currentOrderId", "o1"}, {"posX", 0.9}, {"posY", 0.1}});
-        TableLayoutEditorModel model(*till().context);
+        TableLayoutEditorModel model(till().context->services());
         QTRY_COMPARE(model.status(), ScreenModel::Status::Ready);
         QCOMPARE(model.shownTables().size(), 2);
         // Drawn pulled inside a narrow plan; nothing is written for it.

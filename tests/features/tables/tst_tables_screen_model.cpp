@@ -41,7 +41,7 @@ class TablesScreenModelTest : public QObject
 
     std::unique_ptr<TablesScreenModel> page()
     {
-        auto model = std::make_unique<TablesScreenModel>(*till().context);
+        auto model = std::make_unique<TablesScreenModel>(till().context->services());
         if (!QTest::qWaitFor([&] { return model->status() != ScreenModel::Status::Loading && model->resolved(); }, 5000))
             qWarning("the tables or the rights did not load");
         return model;
@@ -437,7 +437,7 @@ private slots:
     void theServerDialogListsActiveStaffAndUnassigns()
     {
         seedTable("t1", 1, 0);
-        ServerChoiceModel empty(*till().context);
+        ServerChoiceModel empty(till().context->services());
         QTRY_COMPARE(empty.status(), ScreenModel::Status::Empty);
 
         const auto staff = [](const QString& name, bool active, StaffRole role) {
@@ -453,7 +453,7 @@ private slots:
         model->sheetAction("t1", "assign");
         QCOMPARE(asked.size(), 1);
 
-        ServerChoiceModel choice(*till().context);
+        ServerChoiceModel choice(till().context->services());
         choice.setTable(asked.at(0).at(0));
         QCOMPARE(choice.title(), QString("Assign Server to Table 1"));
         QTRY_COMPARE(choice.status(), ScreenModel::Status::Ready);

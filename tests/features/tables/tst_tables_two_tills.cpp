@@ -4,6 +4,8 @@
 #include "features/orders/screens/new_order_screen_model.h"
 #include "features/tables/screens/table_layout_editor_model.h"
 #include "features/tables/screens/tables_screen_model.h"
+#include "core/modules/service_set.h"
+#include "features/orders/services/order_service.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,7 +34,7 @@ class TablesTwoTillsTest : public QObject
 
     OrderModel placeOnTillB(const QString& tableId, const QString& tableName)
     {
-        NewOrderScreenModel taking(*m_b->context);
+        NewOrderScreenModel taking(m_b->context->services());
         taking.setTableId(tableId);
         taking.setTableName(tableName);
         if (!runUntil([&] { return taking.status() == ScreenModel::Status::Ready && taking.allowed(); }, 10))
@@ -80,7 +82,7 @@ private slots:
 
     void aDragOnTillAWhileTillBPlacesAnOrderKeepsTheTableOccupied()
     {
-        TableLayoutEditorModel plan(*m_a->context);
+        TableLayoutEditorModel plan(m_a->context->services());
         QTRY_COMPARE(plan.shownTables().size(), 2);
         plan.toggleLock();
         // Till A's copy of the table is the free one; the drop goes out as the order comes in.
@@ -103,8 +105,8 @@ private slots:
 
     void aReservationAndABillOnTillBShowOnTillA()
     {
-        TablesScreenModel gridA(*m_a->context);
-        TablesScreenModel gridB(*m_b->context);
+        TablesScreenModel gridA(m_a->context->services());
+        TablesScreenModel gridB(m_b->context->services());
         QTRY_COMPARE(gridA.shownTables().size(), 2);
         QTRY_COMPARE(gridB.shownTables().size(), 2);
 
@@ -120,7 +122,7 @@ private slots:
         QCOMPARE(pushed.at(0).at(0).toString(), "/orders/" + order.id + "?tableId=t1");
 
         m_b->run(m_b->orders().markAllItemsServed(order.id));
-        OrderBillingScreenModel billing(*m_b->context);
+        OrderBillingScreenModel billing(m_b->context->services());
         billing.setOrderId(order.id);
         QVERIFY(runUntil([&] { return billing.status() == ScreenModel::Status::Ready && billing.canCreate(); }));
         QSignalSpy generated(&billing, &OrderBillingScreenModel::billGenerated);

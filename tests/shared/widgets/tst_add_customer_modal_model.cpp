@@ -3,6 +3,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/permission_center.h"
 #include "support/recording_messenger.h"
+#include "core/modules/service_set.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,7 +24,7 @@ class TestAddCustomerModalModel : public QObject
 
     std::unique_ptr<AddCustomerModalModel> sheet(std::optional<CustomerModel> customer = std::nullopt)
     {
-        auto model = std::make_unique<AddCustomerModalModel>(context(), std::move(customer));
+        auto model = std::make_unique<AddCustomerModalModel>(context().services(), std::move(customer));
         model->setMessenger(&m_messenger);
         return model;
     }

@@ -2,7 +2,7 @@
 #include "features/billing/providers/cart_provider.h"
 #include "features/khata/ledger_store.h"
 #include "shared/widgets/loyalty_checkout_model.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
 
 #include <QTest>
 
@@ -52,7 +52,7 @@ class TestLoyaltyCheckoutModel : public QObject
     QList<QPair<QString, QVariantMap>> m_calls;
 
     AppContext& context() { return *m_store->context; }
-    CartNotifier& cart() { return context().billing().cart(); }
+    CartNotifier& cart() { return context().services().get<CartNotifier>(); }
 
     void putDemo(const QString& path, const QVariantMap& data)
     {
@@ -104,7 +104,7 @@ private slots:
         m_store->start();
         context().database().beginDemo();
         context().providers().advanceDemoGeneration();
-        m_model = std::make_unique<LoyaltyCheckoutModel>(context());
+        m_model = std::make_unique<LoyaltyCheckoutModel>(context().services());
     }
     void cleanup()
     {
@@ -365,7 +365,7 @@ private slots:
         m_store->functions = sharedData();
         m_store->start();
         m_store->seed("users/store1/loyaltySettings/program", settingsMap({.sharedStore = QString("main1")}));
-        m_model = std::make_unique<LoyaltyCheckoutModel>(context());
+        m_model = std::make_unique<LoyaltyCheckoutModel>(context().services());
         fillCart(500);
         settle(ScreenModel::Status::Ready);
         QCOMPARE(m_model->standingText(), QString("80 points | Member"));

@@ -1,27 +1,27 @@
 #include "features/admin/screens/member_permissions_screen_model.h"
 
-#include "app/app_context.h"
-#include "features/admin/admin_module.h"
+#include "core/modules/service_set.h"
 #include "domain/permissions/permission_policy.h"
+#include "features/admin/services/member_service.h"
 
 MemberPermissionsScreenModel::MemberPermissionsScreenModel(QObject* parent)
     : PermissionEditorModel(MemberService::route, WhileSaving::keepEditing, parent)
 {
 }
 
-MemberPermissionsScreenModel::MemberPermissionsScreenModel(AppContext& context, const StoreMember& member, QObject* parent)
+MemberPermissionsScreenModel::MemberPermissionsScreenModel(const ServiceSet& services, const StoreMember& member, QObject* parent)
     : MemberPermissionsScreenModel(parent)
 {
     show(member);
-    attachTo(&context);
+    attachTo(&services);
 }
 
 MemberPermissionsScreenModel::~MemberPermissionsScreenModel() = default;
 
-void MemberPermissionsScreenModel::attach(AppContext* context)
+void MemberPermissionsScreenModel::attach(const ServiceSet* services)
 {
-    if (context)
-        followRights(*context);
+    if (services)
+        followRights(*services);
 }
 
 void MemberPermissionsScreenModel::setMember(const QVariant& argument)
@@ -92,7 +92,7 @@ void MemberPermissionsScreenModel::revokeAll()
 
 void MemberPermissionsScreenModel::save()
 {
-    if (!editor() || !m_member || saving() || !context())
+    if (!editor() || !m_member || saving() || !services())
         return;
     if (!canUpdate()) {
         say(deniedActionText(PermissionAction::update));
@@ -100,7 +100,7 @@ void MemberPermissionsScreenModel::save()
     }
     setSaving(true);
     const PermissionEditor saved = *editor();
-    run(context()->admin().members().updatePermissionConfig(m_member->uid, saved.custom(), saved.mode(), saved.revoked()),
+    run(services()->get<const MemberService>().updatePermissionConfig(m_member->uid, saved.custom(), saved.mode(), saved.revoked()),
         [this] {
             markSaved();
             say(QStringLiteral("Permissions saved"));

@@ -20,7 +20,7 @@ class MemberPermissionsScreenModel : public PermissionEditorModel
     Q_PROPERTY(bool canSave READ canSave NOTIFY edited)
 public:
     explicit MemberPermissionsScreenModel(QObject* parent = nullptr);
-    MemberPermissionsScreenModel(AppContext& context, const StoreMember& member, QObject* parent = nullptr);
+    MemberPermissionsScreenModel(const ServiceSet& services, const StoreMember& member, QObject* parent = nullptr);
     ~MemberPermissionsScreenModel() override;
 
     QVariant member() const { return m_argument; }
@@ -43,7 +43,7 @@ signals:
     void memberChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     QString roleLabel() const override;
     void show(StoreMember member);
 

@@ -1,13 +1,13 @@
 #include "features/admin/screens/members_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
-#include "features/admin/admin_module.h"
 #include "features/admin/services/member_account_error.h"
 #include "features/staff/services/staff_service.h"
-#include "features/staff/staff_module.h"
+#include "features/admin/services/member_service.h"
+#include "core/providers/provider_scope.h"
 
 #include <stdexcept>
 
@@ -50,19 +50,19 @@ void reportUncaught(const QString& error)
 
 MembersScreenModel::MembersScreenModel(QObject* parent) : RightsPageModel(MemberService::route, parent) {}
 
-MembersScreenModel::MembersScreenModel(AppContext& context, QObject* parent) : MembersScreenModel(parent)
+MembersScreenModel::MembersScreenModel(const ServiceSet& services, QObject* parent) : MembersScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 MembersScreenModel::~MembersScreenModel() = default;
 
-void MembersScreenModel::attach(AppContext* context)
+void MembersScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    ProviderScope& scope = context->providers();
+    followRights(*services);
+    ProviderScope& scope = services->get<ProviderScope>();
     m_equipment = scope.watch<RoutePermissionProvider>(QStringLiteral("/equipment"));
     m_licenses = scope.watch<RoutePermissionProvider>(QStringLiteral("/licenses"));
     m_complaints = scope.watch<RoutePermissionProvider>(QStringLiteral("/complaints"));
@@ -74,7 +74,7 @@ void MembersScreenModel::attach(AppContext* context)
     connect(m_list.get(), &ProviderBase::changed, this, &MembersScreenModel::showList);
     showList();
     emit rightsChanged();
-    run(context->admin().members().ensureOwnerMember(), [] {}, reportUncaught);
+    run(services->get<const MemberService>().ensureOwnerMember(), [] {}, reportUncaught);
 }
 
 void MembersScreenModel::showList()
@@ -120,7 +120,7 @@ void MembersScreenModel::setRoleFilterIndex(int index)
 
 bool MembersScreenModel::demo() const
 {
-    return context() && context()->database().isDemo();
+    return services() && services()->get<AppDatabase>().isDemo();
 }
 
 QString MembersScreenModel::inviteSubtitle() const
@@ -168,7 +168,7 @@ bool MembersScreenModel::requestInvite()
 void MembersScreenModel::invite(const QString& email, const QString& displayName, const QString& password,
                                 const QString& confirmation, const QString& role)
 {
-    AppContext* app = context();
+    const ServiceSet* app = services();
     if (!app)
         return;
     const QString address = email.trimmed();
@@ -187,7 +187,7 @@ void MembersScreenModel::invite(const QString& email, const QString& displayName
     QString name = displayName.trimmed();
     if (name.isEmpty())
         name = address.section(QLatin1Char('@'), 0, 0);
-    run(invited(app->admin().members(), app->staff().staff(), demo(), address, name, password, role.trimmed()),
+    run(invited(app->get<const MemberService>(), app->get<const StaffService>(), demo(), address, name, password, role.trimmed()),
         [this](const QString& notice) { say(notice, SnackBarTone::standard, noticeMs); });
 }
 
@@ -225,14 +225,14 @@ QString MembersScreenModel::roleOf(const QString& memberId) const
 void MembersScreenModel::changeRole(const QString& memberId, const QString& role)
 {
     const StoreMember* member = find(memberId);
-    AppContext* app = context();
+    const ServiceSet* app = services();
     if (!member || !app)
         return;
     const StoreRole chosen = enumFromString<StoreRole>(role);
     if (chosen == member->role || chosen == StoreRole::owner)
         return;
     const QString notice = member->displayName + QStringLiteral(" is now ") + enumLabel(chosen);
-    run(app->admin().members().updateRole(memberId, chosen),
+    run(app->get<const MemberService>().updateRole(memberId, chosen),
         [this, notice] { say(notice, SnackBarTone::standard, noticeMs); }, reportUncaught);
 }
 
@@ -253,11 +253,11 @@ QString MembersScreenModel::removeQuestion(const QString& memberId) const
 void MembersScreenModel::removeMember(const QString& memberId)
 {
     const StoreMember* member = find(memberId);
-    AppContext* app = context();
+    const ServiceSet* app = services();
     if (!member || !app)
         return;
     const QString notice = member->displayName + QStringLiteral(" removed");
-    run(app->admin().members().removeMember(memberId),
+    run(app->get<const MemberService>().removeMember(memberId),
         [this, notice] { say(notice, SnackBarTone::standard, noticeMs); }, reportUncaught);
 }
 

@@ -29,7 +29,7 @@ public:
     static constexpr int noticeMs = 2000;
 
     explicit MembersScreenModel(QObject* parent = nullptr);
-    explicit MembersScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit MembersScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~MembersScreenModel() override;
 
     RecordListModel* members() { return &m_rows; }
@@ -71,7 +71,7 @@ signals:
     void roleFilterChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showList();
     const StoreMember* find(const QString& memberId) const;
     bool allowed(bool right, PermissionAction action);

@@ -1,22 +1,23 @@
 #include "features/admin/screens/permissions_overview_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
 
 PermissionsOverviewScreenModel::PermissionsOverviewScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-PermissionsOverviewScreenModel::PermissionsOverviewScreenModel(AppContext& context, QObject* parent)
+PermissionsOverviewScreenModel::PermissionsOverviewScreenModel(const ServiceSet& services, QObject* parent)
     : PermissionsOverviewScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 PermissionsOverviewScreenModel::~PermissionsOverviewScreenModel() = default;
 
-void PermissionsOverviewScreenModel::attach(AppContext* context)
+void PermissionsOverviewScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_list = context->providers().watch<MembersStreamProvider>();
+    m_list = services->get<ProviderScope>().watch<MembersStreamProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &PermissionsOverviewScreenModel::showList);
     showList();
 }

@@ -18,7 +18,7 @@ class PermissionsOverviewScreenModel : public ScreenModel
     Q_PROPERTY(QString notice READ notice NOTIFY statusChanged)
 public:
     explicit PermissionsOverviewScreenModel(QObject* parent = nullptr);
-    explicit PermissionsOverviewScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit PermissionsOverviewScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~PermissionsOverviewScreenModel() override;
 
     RecordListModel* members() { return &m_rows; }
@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE QVariant editorArgument(const QString& memberId) const;
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showList();
 
     ProviderHandle<MembersStreamProvider> m_list;

@@ -1,6 +1,6 @@
 #include "features/auth/screens/desktop_login_bridge_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "core/data/db/query.h"
 #include "core/platform/local_web_app.h"
@@ -16,21 +16,21 @@
 
 DesktopLoginBridgeScreenModel::DesktopLoginBridgeScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-DesktopLoginBridgeScreenModel::DesktopLoginBridgeScreenModel(AppContext& context, Query query, QObject* parent)
+DesktopLoginBridgeScreenModel::DesktopLoginBridgeScreenModel(const ServiceSet& services, Query query, QObject* parent)
     : ScreenModel(parent), m_query(std::move(query))
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void DesktopLoginBridgeScreenModel::attach(AppContext* context)
+void DesktopLoginBridgeScreenModel::attach(const ServiceSet* services)
 {
     // Registration comes from the query once, when the page opens.
     m_registrationMode = m_query.registrationIntent && !m_query.uid;
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_auth = &context->auth();
+    m_services = services;
+    m_auth = &services->get<FirebaseAuthNotifier>();
     connect(m_auth, &FirebaseAuthNotifier::stateChanged, this, &DesktopLoginBridgeScreenModel::onStateChanged);
     onStateChanged();
 }
@@ -156,11 +156,11 @@ QCoro::Task<bool> DesktopLoginBridgeScreenModel::openInThisWindow(QString addres
 {
     const QUrl url(address);
     // A page of this machine's web app: the window itself moves on.
-    if (m_context && m_context->webApp() && m_context->webApp()->serves(url)) {
+    if (m_services && m_services->find<LocalWebApp>() && m_services->find<LocalWebApp>()->serves(url)) {
         emit navigateRequested(LocalWebApp::routeOf(url));
         co_return true;
     }
-    UrlLauncher* launcher = m_context ? m_context->urlLauncher() : nullptr;
+    UrlLauncher* launcher = m_services ? m_services->find<UrlLauncher>() : nullptr;
     if (!launcher)
         co_return false;
     co_return co_await launcher->launchUrl(url);
@@ -185,7 +185,7 @@ QCoro::Task<> DesktopLoginBridgeScreenModel::completeHandoff()
         refresh();
         co_return;
     }
-    const QString webAppHost = m_context ? m_context->deployment().webAppHost : QString();
+    const QString webAppHost = m_services ? m_services->get<const DeploymentSettings>().webAppHost : QString();
     if (m_query.nonce) {
         if (m_query.uid && *m_query.uid == accountUid) {
             QList<std::pair<QString, QString>> query{{QStringLiteral("nonce"), *m_query.nonce},
@@ -222,7 +222,7 @@ QCoro::Task<> DesktopLoginBridgeScreenModel::completeHandoff()
     QString failure;
     try {
         const QVariantMap data{{QStringLiteral("linkCode"), code}};
-        reply = co_await m_context->cloudFunctions().call(QString::fromLatin1(generateFunction), data);
+        reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(generateFunction), data);
     } catch (const std::exception&) {
         failure = ::errorText(std::current_exception());
     }

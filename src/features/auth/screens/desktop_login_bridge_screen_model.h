@@ -6,7 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 class FirebaseAuthNotifier;
 
 // The web app's "/desktop-login": the browser side of the desktop sign-in hand-off. The user
@@ -60,7 +60,7 @@ public:
     static constexpr auto notConfirmedText = "Sign-in was not confirmed. Start again from your desktop app.";
 
     explicit DesktopLoginBridgeScreenModel(QObject* parent = nullptr);
-    DesktopLoginBridgeScreenModel(AppContext& context, Query query, QObject* parent = nullptr);
+    DesktopLoginBridgeScreenModel(const ServiceSet& services, Query query, QObject* parent = nullptr);
 
     QVariant code() const { return optionalValue(m_query.code); }
     void setCode(const QVariant& value) { setInput(m_query.code, value); }
@@ -117,7 +117,7 @@ signals:
     void navigateRequested(const QString& location);
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     static QVariant optionalValue(const std::optional<QString>& value)
@@ -138,7 +138,7 @@ private:
     QCoro::Task<> runGoogleLogin();
     QCoro::Task<> runContinue();
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     FirebaseAuthNotifier* m_auth = nullptr;
     Query m_query;
     bool m_registrationMode = false;

@@ -1,36 +1,37 @@
 #include "features/auth/screens/email_verification_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/platform/identity_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/auth/services/resend_wait.h"
+#include "core/utils/clock.h"
 
 EmailVerificationScreenModel::EmailVerificationScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-EmailVerificationScreenModel::EmailVerificationScreenModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+EmailVerificationScreenModel::EmailVerificationScreenModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 EmailVerificationScreenModel::~EmailVerificationScreenModel() = default;
 
-void EmailVerificationScreenModel::attach(AppContext* context)
+void EmailVerificationScreenModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_resendWait = std::make_unique<ResendWait>(context->clock(), resendInterval);
+    m_services = services;
+    m_resendWait = std::make_unique<ResendWait>(services->get<Clock>(), resendInterval);
     connect(m_resendWait.get(), &ResendWait::changed, this, &EmailVerificationScreenModel::changed);
-    connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, this, &EmailVerificationScreenModel::changed);
+    connect(&services->get<FirebaseAuthNotifier>(), &FirebaseAuthNotifier::stateChanged, this, &EmailVerificationScreenModel::changed);
     send();
 }
 
 QString EmailVerificationScreenModel::email() const
 {
-    if (!m_context)
+    if (!m_services)
         return {};
-    const AuthState& state = m_context->auth().state();
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
     return state.firebaseUser ? state.firebaseUser->email : QString();
 }
 
@@ -41,7 +42,7 @@ int EmailVerificationScreenModel::resendSeconds() const
 
 void EmailVerificationScreenModel::send()
 {
-    IdentityService* identity = m_context ? m_context->auth().identity() : nullptr;
+    IdentityService* identity = m_services ? m_services->get<FirebaseAuthNotifier>().identity() : nullptr;
     if (!identity || !identity->currentUser() || m_sending)
         return;
     m_sending = true;
@@ -66,11 +67,11 @@ void EmailVerificationScreenModel::resend()
 
 void EmailVerificationScreenModel::checkVerified()
 {
-    if (!m_context || m_checking)
+    if (!m_services || m_checking)
         return;
     m_checking = true;
     emit changed();
-    FirebaseAuthNotifier& auth = m_context->auth();
+    FirebaseAuthNotifier& auth = m_services->get<FirebaseAuthNotifier>();
     run(auth.refreshVerificationStatus(), [this](bool isVerified) {
         m_checking = false;
         emit changed();

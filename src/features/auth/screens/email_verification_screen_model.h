@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 class ResendWait;
 
 // The web app's e-mail step: the signed-in address gets a verification link from the identity
@@ -24,7 +24,7 @@ public:
     static constexpr std::chrono::seconds resendInterval{60};
 
     explicit EmailVerificationScreenModel(QObject* parent = nullptr);
-    explicit EmailVerificationScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit EmailVerificationScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~EmailVerificationScreenModel() override;
 
     QString email() const;
@@ -42,12 +42,12 @@ signals:
     void verified();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     void send();
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     std::unique_ptr<ResendWait> m_resendWait;
     bool m_sending = false;
     bool m_checking = false;

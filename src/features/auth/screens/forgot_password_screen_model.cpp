@@ -1,27 +1,28 @@
 #include "features/auth/screens/forgot_password_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/clock_timer.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/auth/screens/login_screen_model.h"
+#include "core/utils/clock.h"
 
 ForgotPasswordScreenModel::ForgotPasswordScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-ForgotPasswordScreenModel::ForgotPasswordScreenModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+ForgotPasswordScreenModel::ForgotPasswordScreenModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ForgotPasswordScreenModel::~ForgotPasswordScreenModel() = default;
 
-void ForgotPasswordScreenModel::attach(AppContext* context)
+void ForgotPasswordScreenModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_auth = &context->auth();
-    m_cooldownTimer = std::make_unique<ClockTimer>(context->clock(), std::chrono::seconds(1));
+    m_services = services;
+    m_auth = &services->get<FirebaseAuthNotifier>();
+    m_cooldownTimer = std::make_unique<ClockTimer>(services->get<Clock>(), std::chrono::seconds(1));
     connect(m_cooldownTimer.get(), &ClockTimer::timeout, this, [this] {
         --m_cooldown;
         if (m_cooldown <= 0) {

@@ -5,7 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class AppContext;
+class ServiceSet;
 class ClockTimer;
 class FirebaseAuthNotifier;
 
@@ -25,7 +25,7 @@ public:
     static constexpr int cooldownSeconds = 60;
 
     explicit ForgotPasswordScreenModel(QObject* parent = nullptr);
-    explicit ForgotPasswordScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit ForgotPasswordScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~ForgotPasswordScreenModel() override;
 
     bool sending() const { return m_sending; }
@@ -45,12 +45,12 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     void startCooldown();
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     FirebaseAuthNotifier* m_auth = nullptr;
     std::unique_ptr<ClockTimer> m_cooldownTimer;
     bool m_sending = false;

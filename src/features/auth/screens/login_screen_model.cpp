@@ -1,6 +1,6 @@
 #include "features/auth/screens/login_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
@@ -9,20 +9,20 @@
 
 LoginScreenModel::LoginScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-LoginScreenModel::LoginScreenModel(AppContext& context, bool demoEntry, QObject* parent)
+LoginScreenModel::LoginScreenModel(const ServiceSet& services, bool demoEntry, QObject* parent)
     : ScreenModel(parent), m_demoEntry(demoEntry)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void LoginScreenModel::attach(AppContext* context)
+void LoginScreenModel::attach(const ServiceSet* services)
 {
-    if (!context) {
+    if (!services) {
         setStatus(Status::Ready);
         return;
     }
-    m_context = context;
-    m_auth = &context->auth();
+    m_services = services;
+    m_auth = &services->get<FirebaseAuthNotifier>();
     connect(m_auth, &FirebaseAuthNotifier::stateChanged, this, &LoginScreenModel::onStateChanged);
     onStateChanged();
 }
@@ -94,7 +94,7 @@ LoginScreenModel::Page LoginScreenModel::page() const
 
 QString LoginScreenModel::resetAddress() const
 {
-    const QString host = m_context ? m_context->deployment().webAppHost : QString();
+    const QString host = m_services ? m_services->get<const DeploymentSettings>().webAppHost : QString();
     return host + QStringLiteral("/app/#/forgot-password");
 }
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
+class ServiceSet;
 class FirebaseAuthNotifier;
 
 // The sign-in screen's logic. It never navigates and keeps no outcome of its own: results
@@ -29,7 +29,7 @@ public:
     Q_ENUM(Page)
 
     explicit LoginScreenModel(QObject* parent = nullptr);
-    LoginScreenModel(AppContext& context, bool demoEntry, QObject* parent = nullptr);
+    LoginScreenModel(const ServiceSet& services, bool demoEntry, QObject* parent = nullptr);
 
     bool demoEntry() const { return m_demoEntry; }
     void setDemoEntry(bool demoEntry);
@@ -60,7 +60,7 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     void onStateChanged();
@@ -68,7 +68,7 @@ private:
     // The sign-in state's error; in the demo variant only once its own attempt has ended.
     QString shownError() const;
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     FirebaseAuthNotifier* m_auth = nullptr;
     bool m_demoEntry = false;
     bool m_busy = false;

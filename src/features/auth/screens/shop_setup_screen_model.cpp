@@ -1,6 +1,6 @@
 #include "features/auth/screens/shop_setup_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/clock_timer.h"
 #include "core/async/unobserved.h"
 #include "core/config/deployment_settings.h"
@@ -14,6 +14,9 @@
 #include "core/utils/error_text.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/auth/services/browser_opener.h"
+#include "core/platform/local_web_app.h"
+#include "core/platform/url_launcher.h"
+#include "core/utils/clock.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -51,23 +54,23 @@ QCoro::Task<> addVerificationEvent(CollectionReference events, QVariantMap data)
 
 ShopSetupScreenModel::ShopSetupScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-ShopSetupScreenModel::ShopSetupScreenModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+ShopSetupScreenModel::ShopSetupScreenModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ShopSetupScreenModel::~ShopSetupScreenModel() = default;
 
-void ShopSetupScreenModel::attach(AppContext* context)
+void ShopSetupScreenModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_auth = &context->auth();
-    m_poll = std::make_unique<ClockTimer>(context->clock(), pollInterval);
+    m_services = services;
+    m_auth = &services->get<FirebaseAuthNotifier>();
+    m_poll = std::make_unique<ClockTimer>(services->get<Clock>(), pollInterval);
     connect(m_poll.get(), &ClockTimer::timeout, this, [this] {
-        if (m_phoneVerified || m_context->clock().nowMilliseconds() > m_pollExpiresAtMs) {
+        if (m_phoneVerified || m_services->get<Clock>().nowMilliseconds() > m_pollExpiresAtMs) {
             stopPoll();
             return;
         }
@@ -108,7 +111,7 @@ QString ShopSetupScreenModel::draftKey(const QString& uid)
 
 void ShopSetupScreenModel::applyDraft()
 {
-    const KeyValueStore& store = m_context->keyValueStore();
+    const KeyValueStore& store = m_services->get<KeyValueStore>();
     if (!store.isOpen())
         return;
     const std::optional<QString> text = store.string(m_draftKey);
@@ -135,7 +138,7 @@ void ShopSetupScreenModel::applyDraft()
 
 void ShopSetupScreenModel::saveDraft()
 {
-    KeyValueStore& store = m_context->keyValueStore();
+    KeyValueStore& store = m_services->get<KeyValueStore>();
     if (!store.isOpen())
         return;
     const QJsonObject draft{{"shopName", m_shopName},
@@ -152,7 +155,7 @@ void ShopSetupScreenModel::setField(QString& field, const QString& text)
     if (field == text)
         return;
     field = text;
-    if (m_draftAttached && m_context)
+    if (m_draftAttached && m_services)
         saveDraft();
     emit fieldsChanged();
 }
@@ -235,7 +238,7 @@ void ShopSetupScreenModel::logEvent(const QString& event)
     const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
     if (!user)
         return;
-    const Database db = m_context->database().database();
+    const Database db = m_services->get<AppDatabase>().database();
     QVariantMap data{{QStringLiteral("event"), event},
                      {QStringLiteral("platform"), QStringLiteral("windows")},
                      {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}};
@@ -247,7 +250,7 @@ void ShopSetupScreenModel::logEvent(const QString& event)
 
 void ShopSetupScreenModel::openPhoneVerificationInBrowser()
 {
-    if (!m_context || m_openingBrowser)
+    if (!m_services || m_openingBrowser)
         return;
     run(runHandoff(), [] {}, [](const QString&) {});
 }
@@ -269,7 +272,7 @@ QCoro::Task<> ShopSetupScreenModel::runHandoff()
     bool failed = false;
     try {
         const QVariantMap data{{QStringLiteral("phone"), phone}, {QStringLiteral("platform"), QStringLiteral("windows")}};
-        const QVariantMap reply = co_await m_context->cloudFunctions().call(QString::fromLatin1(handoffFunction), data);
+        const QVariantMap reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(handoffFunction), data);
         if (!self)
             co_return;
         const QVariant nonce = reply.value(QStringLiteral("nonce"));
@@ -277,8 +280,8 @@ QCoro::Task<> ShopSetupScreenModel::runHandoff()
             throw std::runtime_error("The hand-off reply lacks its nonce");
         m_nonce = nonce.toString();
         const QString address =
-            handoffAddress(m_context->deployment().webAppHost, user->uid, *m_nonce, user->email, phone);
-        const BrowserOpener opener(m_context->urlLauncher(), {}, m_context->webApp());
+            handoffAddress(m_services->get<const DeploymentSettings>().webAppHost, user->uid, *m_nonce, user->email, phone);
+        const BrowserOpener opener(m_services->find<UrlLauncher>(), {}, m_services->find<LocalWebApp>());
         const bool opened = co_await opener.openInDefaultBrowser(address);
         if (!self)
             co_return;
@@ -318,7 +321,7 @@ void ShopSetupScreenModel::stopPoll()
 void ShopSetupScreenModel::refreshPhoneVerificationStatus(bool silent)
 {
     // A poll tick during a manual check is dropped.
-    if (!m_context || m_checking)
+    if (!m_services || m_checking)
         return;
     run(runCheck(silent), [] {}, [](const QString&) {});
 }
@@ -338,7 +341,7 @@ QCoro::Task<> ShopSetupScreenModel::runCheck(bool silent)
     bool failed = false;
     bool verified = false;
     try {
-        const QVariantMap reply = co_await m_context->cloudFunctions().call(QString::fromLatin1(syncFunction));
+        const QVariantMap reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(syncFunction));
         const QVariant flag = reply.value(QStringLiteral("phoneVerified"));
         verified = flag.metaType() == QMetaType::fromType<bool>() && flag.toBool()
                    && reply.value(QStringLiteral("phone")).toString() == expected;
@@ -371,7 +374,7 @@ void ShopSetupScreenModel::markVerified()
 
 void ShopSetupScreenModel::setUp()
 {
-    if (!m_context || m_saving)
+    if (!m_services || m_saving)
         return;
     m_shopNameError = checkShopName(m_shopName);
     m_ownerNameError = checkOwnerName(m_ownerName);
@@ -396,11 +399,11 @@ QCoro::Task<> ShopSetupScreenModel::runSetUp()
     // Stored as the tax office writes it, whatever case it was typed in.
     setup.gstNumber = m_gstNumber.trimmed().toUpper();
     const QString key = m_draftKey;
-    const QPointer<AppContext> context = m_context;
+    const QPointer<const ServiceSet> services = m_services;
     const bool saved = co_await m_auth->completeShopSetup(setup);
     if (saved) {
-        if (context && context->keyValueStore().isOpen())
-            co_await context->keyValueStore().remove(key);
+        if (services && services->get<KeyValueStore>().isOpen())
+            co_await services->get<KeyValueStore>().remove(key);
         if (self)
             emit completed();
     } else if (self) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 class ClockTimer;
 class FirebaseAuthNotifier;
 
@@ -44,7 +44,7 @@ public:
     static constexpr auto syncFunction = "syncAccountVerification";
 
     explicit ShopSetupScreenModel(QObject* parent = nullptr);
-    explicit ShopSetupScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit ShopSetupScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~ShopSetupScreenModel() override;
 
     QString shopName() const { return m_shopName; }
@@ -100,7 +100,7 @@ signals:
     void completed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     void setField(QString& field, const QString& text);
@@ -114,7 +114,7 @@ private:
     QCoro::Task<> runCheck(bool silent);
     QCoro::Task<> runSetUp();
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     FirebaseAuthNotifier* m_auth = nullptr;
     QString m_shopName, m_ownerName, m_phone, m_address, m_gstNumber;
     QString m_shopNameError, m_ownerNameError, m_phoneError, m_gstError;

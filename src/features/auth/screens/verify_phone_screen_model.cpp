@@ -1,30 +1,31 @@
 #include "features/auth/screens/verify_phone_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 #include "features/auth/services/resend_wait.h"
+#include "core/utils/clock.h"
 
 #include <QRegularExpression>
 
 VerifyPhoneScreenModel::VerifyPhoneScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-VerifyPhoneScreenModel::VerifyPhoneScreenModel(AppContext& context, std::optional<QString> nonce,
+VerifyPhoneScreenModel::VerifyPhoneScreenModel(const ServiceSet& services, std::optional<QString> nonce,
                                                std::optional<QString> phone, QObject* parent)
     : ScreenModel(parent), m_nonce(std::move(nonce)), m_phone(std::move(phone))
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 VerifyPhoneScreenModel::~VerifyPhoneScreenModel() = default;
 
-void VerifyPhoneScreenModel::attach(AppContext* context)
+void VerifyPhoneScreenModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_resendWait = std::make_unique<ResendWait>(context->clock(), resendInterval);
+    m_services = services;
+    m_resendWait = std::make_unique<ResendWait>(services->get<Clock>(), resendInterval);
     connect(m_resendWait.get(), &ResendWait::changed, this, &VerifyPhoneScreenModel::changed);
     if (!m_nonce || m_nonce->isEmpty())
         setError(QStringLiteral("This verification link is incomplete. Please start again from the desktop app."));
@@ -77,7 +78,7 @@ void VerifyPhoneScreenModel::setError(const QString& text)
 
 void VerifyPhoneScreenModel::sendCode(const QString& phoneDigits)
 {
-    if (!m_context || m_busy || m_verified || !m_nonce || resendSeconds() > 0)
+    if (!m_services || m_busy || m_verified || !m_nonce || resendSeconds() > 0)
         return;
     QString digits = phoneDigits;
     digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -97,7 +98,7 @@ QCoro::Task<> VerifyPhoneScreenModel::runSend(QString phone)
     QString failure;
     try {
         const QVariantMap data{{QStringLiteral("nonce"), *m_nonce}, {QStringLiteral("phone"), phone}};
-        co_await m_context->cloudFunctions().call(QString::fromLatin1(sendFunction), data);
+        co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(sendFunction), data);
     } catch (const std::exception&) {
         failure = ::errorText(std::current_exception());
     }
@@ -116,7 +117,7 @@ QCoro::Task<> VerifyPhoneScreenModel::runSend(QString phone)
 
 void VerifyPhoneScreenModel::confirm(const QString& code)
 {
-    if (!m_context || m_busy || m_verified || !m_codeSent)
+    if (!m_services || m_busy || m_verified || !m_codeSent)
         return;
     static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
     const QString trimmed = code.trimmed();
@@ -137,7 +138,7 @@ QCoro::Task<> VerifyPhoneScreenModel::runConfirm(QString code)
     QVariantMap reply;
     try {
         const QVariantMap data{{QStringLiteral("nonce"), *m_nonce}, {QStringLiteral("code"), code}};
-        reply = co_await m_context->cloudFunctions().call(QString::fromLatin1(confirmFunction), data);
+        reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(confirmFunction), data);
     } catch (const std::exception&) {
         failure = ::errorText(std::current_exception());
     }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 class ResendWait;
 
 // The web app's phone page: a six-digit code texted to the owner's mobile number for the
@@ -31,7 +31,7 @@ public:
     static constexpr auto confirmFunction = "confirmPhoneVerification";
 
     explicit VerifyPhoneScreenModel(QObject* parent = nullptr);
-    VerifyPhoneScreenModel(AppContext& context, std::optional<QString> nonce, std::optional<QString> phone,
+    VerifyPhoneScreenModel(const ServiceSet& services, std::optional<QString> nonce, std::optional<QString> phone,
                            QObject* parent = nullptr);
     ~VerifyPhoneScreenModel() override;
 
@@ -57,14 +57,14 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     QCoro::Task<> runSend(QString phone);
     QCoro::Task<> runConfirm(QString code);
     void setError(const QString& text);
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     std::unique_ptr<ResendWait> m_resendWait;
     std::optional<QString> m_nonce;
     std::optional<QString> m_phone;

@@ -6,6 +6,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/auth/services/demo_session.h"
+#include "core/utils/clock.h"
 
 #include <QCoroTask>
 
@@ -41,9 +42,8 @@ DemoModeBannerModel::DemoModeBannerModel(DemoSession* session, Clock& clock, QOb
 
 DemoModeBannerModel::~DemoModeBannerModel() = default;
 
-void DemoModeBannerModel::attach(AppContext*)
+void DemoModeBannerModel::attach(const ServiceSet* services)
 {
-    const ServiceSet* services = ServiceSet::of(this);
     if (Clock* clock = services ? services->find<Clock>() : nullptr)
         follow(services->find<DemoSession>(), *clock);
 }

@@ -45,7 +45,7 @@ signals:
     void leftForLogin();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void follow(DemoSession* session, Clock& clock);
     void endDemo(bool thenLogin);
     void setBusy(bool busy);

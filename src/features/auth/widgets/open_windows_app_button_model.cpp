@@ -1,26 +1,26 @@
 #include "features/auth/widgets/open_windows_app_button_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/platform/url_launcher.h"
 
 #include <QDebug>
 
 OpenWindowsAppButtonModel::OpenWindowsAppButtonModel(QObject* parent) : ScreenModel(parent) {}
 
-OpenWindowsAppButtonModel::OpenWindowsAppButtonModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+OpenWindowsAppButtonModel::OpenWindowsAppButtonModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void OpenWindowsAppButtonModel::attach(AppContext* context)
+void OpenWindowsAppButtonModel::attach(const ServiceSet* services)
 {
-    m_context = context;
+    m_services = services;
     setStatus(Status::Ready);
 }
 
 void OpenWindowsAppButtonModel::open()
 {
-    UrlLauncher* launcher = m_context ? m_context->urlLauncher() : nullptr;
+    UrlLauncher* launcher = m_services ? m_services->find<UrlLauncher>() : nullptr;
     if (!launcher) {
         say(QStringLiteral("Could not open Windows. Switch to the app from the taskbar, or install the latest Windows version."));
         return;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
+class ServiceSet;
 
 // "Open Windows App": opens the desktop link in this window, which brings the running desktop
 // window to the front; says so when nothing took the link.
@@ -16,13 +16,13 @@ public:
     static constexpr auto desktopLink = "quelmorestaurants://auth-complete";
 
     explicit OpenWindowsAppButtonModel(QObject* parent = nullptr);
-    explicit OpenWindowsAppButtonModel(AppContext& context, QObject* parent = nullptr);
+    explicit OpenWindowsAppButtonModel(const ServiceSet& services, QObject* parent = nullptr);
 
     Q_INVOKABLE void open();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
 };

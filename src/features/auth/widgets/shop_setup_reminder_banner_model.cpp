@@ -1,32 +1,32 @@
 #include "features/auth/widgets/shop_setup_reminder_banner_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/platform/identity_service.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 ShopSetupReminderBannerModel::ShopSetupReminderBannerModel(QObject* parent) : ScreenModel(parent) {}
 
-ShopSetupReminderBannerModel::ShopSetupReminderBannerModel(AppContext& context, QObject* parent)
+ShopSetupReminderBannerModel::ShopSetupReminderBannerModel(const ServiceSet& services, QObject* parent)
     : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void ShopSetupReminderBannerModel::attach(AppContext* context)
+void ShopSetupReminderBannerModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, this, &ShopSetupReminderBannerModel::changed);
+    m_services = services;
+    connect(&services->get<FirebaseAuthNotifier>(), &FirebaseAuthNotifier::stateChanged, this, &ShopSetupReminderBannerModel::changed);
     emit changed();
 }
 
 bool ShopSetupReminderBannerModel::shown() const
 {
-    if (m_dismissed || !m_context)
+    if (m_dismissed || !m_services)
         return false;
-    const FirebaseAuthNotifier& auth = m_context->auth();
+    const FirebaseAuthNotifier& auth = m_services->get<FirebaseAuthNotifier>();
     const AuthState& state = auth.state();
     if (state.isDemoMode)
         return false;

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
+class ServiceSet;
 
 // The reminder bar for an owner who skipped shop set-up: shown outside a demo while the
 // device holds the skip flag for the signed-in account and the profile has no shop name,
@@ -16,7 +16,7 @@ class ShopSetupReminderBannerModel : public ScreenModel
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
 public:
     explicit ShopSetupReminderBannerModel(QObject* parent = nullptr);
-    explicit ShopSetupReminderBannerModel(AppContext& context, QObject* parent = nullptr);
+    explicit ShopSetupReminderBannerModel(const ServiceSet& services, QObject* parent = nullptr);
 
     bool shown() const;
 
@@ -26,9 +26,9 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     bool m_dismissed = false;
 };

@@ -1,20 +1,20 @@
 #include "features/auth/widgets/windows_browser_onboarding_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
 WindowsBrowserOnboardingModel::WindowsBrowserOnboardingModel(QObject* parent) : ScreenModel(parent) {}
 
-WindowsBrowserOnboardingModel::WindowsBrowserOnboardingModel(AppContext& context, bool registration, QObject* parent)
+WindowsBrowserOnboardingModel::WindowsBrowserOnboardingModel(const ServiceSet& services, bool registration, QObject* parent)
     : ScreenModel(parent), m_registration(registration)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void WindowsBrowserOnboardingModel::attach(AppContext* context)
+void WindowsBrowserOnboardingModel::attach(const ServiceSet* services)
 {
-    if (context) {
-        m_auth = &context->auth();
+    if (services) {
+        m_auth = &services->get<FirebaseAuthNotifier>();
         connect(m_auth, &FirebaseAuthNotifier::stateChanged, this, &WindowsBrowserOnboardingModel::refresh);
     }
     refresh();

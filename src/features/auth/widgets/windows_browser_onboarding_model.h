@@ -22,7 +22,7 @@ public:
     Q_ENUM(Page)
 
     explicit WindowsBrowserOnboardingModel(QObject* parent = nullptr);
-    WindowsBrowserOnboardingModel(AppContext& context, bool registration, QObject* parent = nullptr);
+    WindowsBrowserOnboardingModel(const ServiceSet& services, bool registration, QObject* parent = nullptr);
 
     bool registration() const { return m_registration; }
     void setRegistration(bool registration);
@@ -39,7 +39,7 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     void refresh();

@@ -1,20 +1,22 @@
 #include "features/auth/widgets/windows_web_view_login_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
+#include "core/platform/local_web_app.h"
+#include "core/platform/url_launcher.h"
 
 WindowsWebViewLoginModel::WindowsWebViewLoginModel(QObject* parent) : ScreenModel(parent) {}
 
-WindowsWebViewLoginModel::WindowsWebViewLoginModel(AppContext& context, const QString& address, QStringList searchPath,
+WindowsWebViewLoginModel::WindowsWebViewLoginModel(const ServiceSet& services, const QString& address, QStringList searchPath,
                                                    QObject* parent)
     : ScreenModel(parent), m_searchPath(std::move(searchPath)), m_address(address)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void WindowsWebViewLoginModel::attach(AppContext* context)
+void WindowsWebViewLoginModel::attach(const ServiceSet* services)
 {
-    m_opener = std::make_unique<BrowserOpener>(context ? context->urlLauncher() : nullptr, m_searchPath,
-                                               context ? context->webApp() : nullptr);
+    m_opener = std::make_unique<BrowserOpener>(services ? services->find<UrlLauncher>() : nullptr, m_searchPath,
+                                               services ? services->find<LocalWebApp>() : nullptr);
     setStatus(Status::Ready);
     // Shown for the first time: the address goes to the browser at once.
     if (!m_address.isEmpty())

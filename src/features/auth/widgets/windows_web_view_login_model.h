@@ -22,7 +22,7 @@ public:
 
     explicit WindowsWebViewLoginModel(QObject* parent = nullptr);
     // For tests: the opener's search path stands for the machine's.
-    WindowsWebViewLoginModel(AppContext& context, const QString& address, QStringList searchPath,
+    WindowsWebViewLoginModel(const ServiceSet& services, const QString& address, QStringList searchPath,
                              QObject* parent = nullptr);
 
     QString address() const { return m_address; }
@@ -36,7 +36,7 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     std::unique_ptr<BrowserOpener> m_opener;

@@ -1,12 +1,10 @@
 #include "features/billing/providers/all_coupons_provider.h"
 
-#include "app/app_context.h"
-#include "features/billing/billing_module.h"
 #include "features/billing/services/coupon_service.h"
 
 SnapshotStream<QList<CouponModel>> AllCouponsProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
     ref.activeStoreId();
-    return ref.context().billing().coupons().allCouponsStream();
+    return ref.service<const CouponService>().allCouponsStream();
 }

@@ -1,6 +1,5 @@
 #include "features/billing/providers/bills_filter_provider.h"
 
-#include "app/app_context.h"
 #include "core/data/offline_storage_service.h"
 #include "core/providers/stream_values.h"
 
@@ -26,7 +25,7 @@ SnapshotStream<QList<Record>> filteredList(ProviderRef& ref, ReadAll readAll, Fo
     ref.activeStoreId();
     ref.userId();
     const BillsFilter filter = ref.watch<BillsFilterProvider>().value();
-    OfflineStorageService& storage = ref.context().offlineStorage();
+    OfflineStorageService& storage = ref.service<OfflineStorageService>();
     const std::pair<Timestamp, Timestamp> span = readSpan(filter.dateRange);
     std::function<QCoro::Task<QList<Record>>()> readSpanOnce = [&storage, span, readAll] {
         return readAll(storage, span.first, span.second);

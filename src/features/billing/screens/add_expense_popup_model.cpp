@@ -1,6 +1,6 @@
 #include "features/billing/screens/add_expense_popup_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/services/demo/demo_data_service.h"
@@ -8,6 +8,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "features/billing/providers/bills_filter_provider.h"
+#include "core/providers/provider_scope.h"
 
 #include <QLocale>
 #include <cmath>
@@ -20,21 +21,21 @@ constexpr std::array offeredMethods{PaymentMethod::cash, PaymentMethod::upi};
 
 AddExpensePopupModel::AddExpensePopupModel(QObject* parent) : ScreenModel(parent) {}
 
-AddExpensePopupModel::AddExpensePopupModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+AddExpensePopupModel::AddExpensePopupModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void AddExpensePopupModel::attach(AppContext* context)
+void AddExpensePopupModel::attach(const ServiceSet* services)
 {
-    m_context = context;
-    m_clock = context ? &context->clock() : &Clock::system();
+    m_services = services;
+    m_clock = services ? &services->get<Clock>() : &Clock::system();
     m_date = m_clock->now();
-    if (context) {
-        m_rights = context->providers().watch<RoutePermissionProvider>(route);
+    if (services) {
+        m_rights = services->get<ProviderScope>().watch<RoutePermissionProvider>(route);
         connect(m_rights.get(), &ProviderBase::changed, this, &AddExpensePopupModel::changed);
     }
-    setStatus(context ? Status::Ready : Status::Failed, context ? QString() : QStringLiteral("No app context"));
+    setStatus(services ? Status::Ready : Status::Failed, services ? QString() : QStringLiteral("No app services"));
     emit changed();
 }
 
@@ -151,19 +152,19 @@ ExpenseModel AddExpensePopupModel::expense(const QString& id) const
 
 QCoro::Task<> AddExpensePopupModel::write(ExpenseModel record) const
 {
-    AppContext* context = m_context;
-    if (context->database().isDemo())
-        co_await context->demoData().addExpense(record);
+    const ServiceSet* services = m_services;
+    if (services->get<AppDatabase>().isDemo())
+        co_await services->get<DemoDataService>().addExpense(record);
     else
-        co_await context->offlineStorage().saveExpense(record);
+        co_await services->get<OfflineStorageService>().saveExpense(record);
     // The lists that show expenses read them again.
-    if (auto* expenses = context->providers().find<FilteredExpensesProvider>())
+    if (auto* expenses = services->get<ProviderScope>().find<FilteredExpensesProvider>())
         expenses->refresh();
 }
 
 void AddExpensePopupModel::save()
 {
-    if (!m_context || m_saving)
+    if (!m_services || m_saving)
         return;
     m_amountError = amountProblem(m_amountText);
     if (!m_amountError.isEmpty()) {

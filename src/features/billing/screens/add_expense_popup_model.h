@@ -38,7 +38,7 @@ public:
     static inline const QString validNumber = QStringLiteral("Please enter a valid number");
 
     explicit AddExpensePopupModel(QObject* parent = nullptr);
-    AddExpensePopupModel(AppContext& context, QObject* parent = nullptr);
+    AddExpensePopupModel(const ServiceSet& services, QObject* parent = nullptr);
 
     // The history's snack bars, where a saved expense is announced once the popup has closed.
     SnackBarMessenger* messenger() const { return m_messenger; }
@@ -82,12 +82,12 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     QCoro::Task<> write(ExpenseModel expense) const;
     void show(const QString& text, SnackBarTone tone) const;
 
     QPointer<SnackBarMessenger> m_messenger;
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     const Clock* m_clock = nullptr;
     ProviderHandle<RoutePermissionProvider> m_rights;
     QString m_amountText;

@@ -1,24 +1,25 @@
 #include "features/billing/screens/bill_complete_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/billing/services/bill_share_service.h"
-#include "features/billing/billing_module.h"
 #include "core/utils/formatters.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/settings/providers/printer_provider.h"
+#include "features/billing/services/till_receipts.h"
+#include "core/providers/provider_scope.h"
 
 BillCompleteDialogModel::BillCompleteDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-BillCompleteDialogModel::BillCompleteDialogModel(AppContext& context, QObject* parent)
+BillCompleteDialogModel::BillCompleteDialogModel(const ServiceSet& services, QObject* parent)
     : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void BillCompleteDialogModel::attach(AppContext* context)
+void BillCompleteDialogModel::attach(const ServiceSet* services)
 {
-    m_context = context;
+    m_services = services;
 }
 
 void BillCompleteDialogModel::setMessenger(SnackBarMessenger* messenger)
@@ -41,16 +42,16 @@ QString BillCompleteDialogModel::totalText() const
 
 std::optional<PrinterState> BillCompleteDialogModel::printerState() const
 {
-    if (!m_context)
+    if (!m_services)
         return std::nullopt;
-    return m_context->printer().value();
+    return m_services->get<ProviderScope>().kept<PrinterProvider>().value();
 }
 
 std::optional<UserModel> BillCompleteDialogModel::profile() const
 {
-    if (!m_context)
+    if (!m_services)
         return std::nullopt;
-    return m_context->providers().watch<CurrentUserProvider>()->value();
+    return m_services->get<ProviderScope>().watch<CurrentUserProvider>()->value();
 }
 
 void BillCompleteDialogModel::open(const BillModel& bill, const QString& guestPhone, Variant variant)
@@ -98,20 +99,20 @@ void BillCompleteDialogModel::print()
     if (!bill || !state)
         return;
     // A device without the platform's printers has nothing to print on.
-    m_context->billing().receipts().print(*bill, *state, m_messenger, store, PrintHelperReceipts::Retry::once);
+    m_services->get<const TillReceipts>().print(*bill, *state, m_messenger, store, PrintHelperReceipts::Retry::once);
 }
 
-void BillCompleteDialogModel::shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&,
+void BillCompleteDialogModel::shareToGuest(void (*share)(const ServiceSet&, const BillModel&, const QString&,
                                                            QPointer<SnackBarMessenger>, const QString&))
 {
     const QString shop = shopName();
     const std::optional<BillModel> bill = close();
-    if (!bill || !m_context)
+    if (!bill || !m_services)
         return;
     if (m_guestPhone.isEmpty())
         noPhone();
     else
-        share(*m_context, *bill, m_guestPhone, m_messenger, shop);
+        share(*m_services, *bill, m_guestPhone, m_messenger, shop);
 }
 
 QString BillCompleteDialogModel::shopName() const
@@ -122,22 +123,22 @@ QString BillCompleteDialogModel::shopName() const
 
 void BillCompleteDialogModel::shareWhatsApp()
 {
-    shareToGuest([](AppContext& context, const BillModel& bill, const QString&, QPointer<SnackBarMessenger> page,
-                    const QString& shop) { context.billing().share().shareViaWhatsApp(bill, page, shop); });
+    shareToGuest([](const ServiceSet& services, const BillModel& bill, const QString&, QPointer<SnackBarMessenger> page,
+                    const QString& shop) { services.get<BillShareService>().shareViaWhatsApp(bill, page, shop); });
 }
 
 void BillCompleteDialogModel::shareSms()
 {
-    shareToGuest([](AppContext& context, const BillModel& bill, const QString& phone, QPointer<SnackBarMessenger> page,
-                    const QString&) { context.billing().share().shareViaSms(bill, phone, page); });
+    shareToGuest([](const ServiceSet& services, const BillModel& bill, const QString& phone, QPointer<SnackBarMessenger> page,
+                    const QString&) { services.get<BillShareService>().shareViaSms(bill, phone, page); });
 }
 
 void BillCompleteDialogModel::downloadPdf()
 {
     const QString shop = shopName();
     const std::optional<BillModel> bill = close();
-    if (bill && m_context)
-        m_context->billing().share().downloadPdf(*bill, m_messenger, shop);
+    if (bill && m_services)
+        m_services->get<BillShareService>().downloadPdf(*bill, m_messenger, shop);
 }
 
 void BillCompleteDialogModel::newBill()

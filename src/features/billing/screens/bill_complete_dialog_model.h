@@ -10,7 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 
 // The dialog after a completed sale: the bill's number and total, and printing, sharing and a
 // new bill. Every action first closes the dialog; what follows runs on the page's snack-bar
@@ -34,7 +34,7 @@ public:
     static inline const QString noPhoneNumber = QStringLiteral("No phone number");
 
     explicit BillCompleteDialogModel(QObject* parent = nullptr);
-    explicit BillCompleteDialogModel(AppContext& context, QObject* parent = nullptr);
+    explicit BillCompleteDialogModel(const ServiceSet& services, QObject* parent = nullptr);
 
     SnackBarMessenger* messenger() const { return m_messenger; }
     void setMessenger(SnackBarMessenger* messenger);
@@ -61,12 +61,12 @@ signals:
     void messengerChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // Closes the dialog and hands back the bill it showed.
     std::optional<BillModel> close();
     void noPhone();
     // Closes the dialog, then shares to the guest's phone, or says there is none.
-    void shareToGuest(void (*share)(AppContext&, const BillModel&, const QString&, QPointer<SnackBarMessenger>,
+    void shareToGuest(void (*share)(const ServiceSet&, const BillModel&, const QString&, QPointer<SnackBarMessenger>,
                                     const QString& shopName));
     // The store's shop name the bill's PDF carries: the profile's, read when the dialog opened
     // for the payment sheet.
@@ -74,7 +74,7 @@ private:
     std::optional<PrinterState> printerState() const;
     std::optional<UserModel> profile() const;
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     QPointer<SnackBarMessenger> m_messenger;
     std::optional<BillModel> m_bill;
     QString m_guestPhone;

@@ -1,8 +1,7 @@
 #include "features/billing/screens/bill_export_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/services/export/data_export_service.h"
-#include "features/billing/billing_module.h"
 
 namespace {
 
@@ -15,14 +14,14 @@ constexpr std::array formats{ExportFormat::csv, ExportFormat::json};
 
 BillExportDialogModel::BillExportDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-BillExportDialogModel::BillExportDialogModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+BillExportDialogModel::BillExportDialogModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void BillExportDialogModel::attach(AppContext* context)
+void BillExportDialogModel::attach(const ServiceSet* services)
 {
-    m_export = context ? context->billing().dataExport() : nullptr;
+    m_export = services ? services->find<DataExportService>() : nullptr;
     setStatus(m_export ? Status::Ready : Status::Failed, m_export ? QString() : QStringLiteral("Exports are not available here."));
 }
 

@@ -24,7 +24,7 @@ class BillExportDialogModel : public ScreenModel
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
 public:
     explicit BillExportDialogModel(QObject* parent = nullptr);
-    BillExportDialogModel(AppContext& context, QObject* parent = nullptr);
+    BillExportDialogModel(const ServiceSet& services, QObject* parent = nullptr);
 
     // The history's snack bars, where the result shows.
     SnackBarMessenger* messenger() const { return m_messenger; }
@@ -53,7 +53,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // The export ended: an open dialog closes and the history shows the text, red when `failed`.
     void report(const QString& text, bool failed);
 

@@ -1,12 +1,14 @@
 #include "features/billing/screens/billing_screen_model.h"
 
-#include "app/app_context.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
+#include "features/billing/services/checkout_service.h"
+#include "features/billing/services/till_receipts.h"
 #include "core/utils/formatters.h"
 #include "features/billing/models/billing_grid_layout.h"
 #include "features/billing/models/coupon_picker_texts.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/settings/providers/printer_provider.h"
+#include "core/providers/provider_scope.h"
 
 namespace {
 
@@ -19,24 +21,24 @@ BillingScreenModel::BillingScreenModel(QObject* parent)
 {
 }
 
-BillingScreenModel::BillingScreenModel(AppContext& context, QObject* parent) : BillingScreenModel(parent)
+BillingScreenModel::BillingScreenModel(const ServiceSet& services, QObject* parent) : BillingScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 BillingScreenModel::~BillingScreenModel() = default;
 
-void BillingScreenModel::attach(AppContext* found)
+void BillingScreenModel::attach(const ServiceSet* found)
 {
     if (!found)
         return;
-    AppContext& context = *found;
-    m_context = &context;
-    m_profile = context.providers().watch<CurrentUserProvider>();
-    m_billingRights = context.providers().watch<RoutePermissionProvider>(billingRoute);
-    m_catalogue = context.providers().watch<ProductsProvider>();
-    m_products = std::make_unique<PosWebScreenModel>(context);
-    m_till = std::make_unique<TillCart>(context);
+    const ServiceSet& services = *found;
+    m_services = &services;
+    m_profile = services.get<ProviderScope>().watch<CurrentUserProvider>();
+    m_billingRights = services.get<ProviderScope>().watch<RoutePermissionProvider>(billingRoute);
+    m_catalogue = services.get<ProviderScope>().watch<ProductsProvider>();
+    m_products = std::make_unique<PosWebScreenModel>(services);
+    m_till = std::make_unique<TillCart>(services);
     for (ProviderBase* source :
          std::initializer_list<ProviderBase*>{m_profile.get(), m_catalogue.get(), m_billingRights.get()})
         connect(source, &ProviderBase::changed, this, &BillingScreenModel::changed);
@@ -252,18 +254,17 @@ void BillingScreenModel::chooseCoupon(const QString& couponId)
 
 void BillingScreenModel::openPayment()
 {
-    if (!m_context || m_payment)
+    if (!m_services || m_payment)
         return;
     if (!m_billingRights->value().canCreate) {
         say(PermissionCenter::deniedActionMessage(billingRoute, PermissionAction::create), SnackBarTone::warning, 4000);
         return;
     }
-    BillingModule& billing = m_context->billing();
     const std::optional<UserModel> profile = m_profile->value();
-    m_payment = std::make_unique<PaymentModalModel>(*m_context, billing.checkout());
-    m_payment->setReceipts(billing.receipts().forPage(m_context->printer(), m_messenger, profile));
+    m_payment = std::make_unique<PaymentModalModel>(*m_services, m_services->get<CheckoutService>());
+    m_payment->setReceipts(m_services->get<const TillReceipts>().forPage(m_services->get<ProviderScope>().kept<PrinterProvider>(), m_messenger, profile));
     m_payment->setProfile(profile);
-    m_payment->setAutoPrint(m_context->printer().value().autoPrint);
+    m_payment->setAutoPrint(m_services->get<ProviderScope>().kept<PrinterProvider>().value().autoPrint);
     connect(m_payment.get(), &ScreenModel::message, this,
             [this](const QString& text, SnackBarTone tone, int durationMs) { say(text, tone, durationMs); });
     // The sheet closes before the bill is announced, so the page hears it from here.

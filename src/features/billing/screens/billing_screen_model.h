@@ -13,7 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class AppContext;
+class ServiceSet;
 
 // The phone and tablet till page: the presentation for the window's width, the product side
 // with the phone grid's column count, the cart as the tablet panel, the cart bar and the cart
@@ -49,7 +49,7 @@ public:
     Q_ENUM(Presentation)
 
     explicit BillingScreenModel(QObject* parent = nullptr);
-    explicit BillingScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit BillingScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~BillingScreenModel() override;
 
     SnackBarMessenger* messenger() const { return m_messenger; }
@@ -119,10 +119,10 @@ signals:
     void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void say(const QString& text, SnackBarTone tone, int durationMs);
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     QPointer<SnackBarMessenger> m_messenger;
     ProviderHandle<CurrentUserProvider> m_profile;
     ProviderHandle<RoutePermissionProvider> m_billingRights;

@@ -1,22 +1,22 @@
 #include "features/billing/screens/combos_sheet_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/billing/providers/cart_provider.h"
 #include "domain/records/record_qml.h"
-#include "features/billing/billing_module.h"
+#include "core/providers/provider_scope.h"
 
-CombosSheetModel::CombosSheetModel(AppContext& context, QObject* parent)
-    : ScreenModel(parent), m_context(context), m_cart(context.billing().cart())
+CombosSheetModel::CombosSheetModel(const ServiceSet& services, QObject* parent)
+    : ScreenModel(parent), m_services(services), m_cart(services.get<CartNotifier>())
 {
     setStatus(Status::Ready);
-    attachTo(&context);
+    attachTo(&services);
 }
 
 void CombosSheetModel::open()
 {
     if (m_combos)
         return;
-    m_combos = m_context.providers().watch<AvailableCombosProvider>();
+    m_combos = m_services.get<ProviderScope>().watch<AvailableCombosProvider>();
     connect(m_combos.get(), &ProviderBase::changed, this, &CombosSheetModel::follow);
     follow();
 }

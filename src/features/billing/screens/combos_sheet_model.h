@@ -25,7 +25,7 @@ public:
     static inline const QString noCombosText = QStringLiteral("No combos available");
     static inline const QString comboUnit = QStringLiteral("combo");
 
-    explicit CombosSheetModel(AppContext& context, QObject* parent = nullptr);
+    explicit CombosSheetModel(const ServiceSet& services, QObject* parent = nullptr);
 
     // Watches the combos until close(); nobody else holding them, they are let go then.
     Q_INVOKABLE void open();
@@ -47,11 +47,11 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext*) override {}
+    void attach(const ServiceSet*) override {}
     void follow();
     QList<ComboModel> shown() const;
 
-    AppContext& m_context;
+    const ServiceSet& m_services;
     CartNotifier& m_cart;
     ProviderHandle<AvailableCombosProvider> m_combos;
 };

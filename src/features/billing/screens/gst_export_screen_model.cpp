@@ -1,11 +1,10 @@
 #include "features/billing/screens/gst_export_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/modules/service_set.h"
 #include "core/platform/file_picker.h"
 #include "core/utils/clock.h"
 #include "core/utils/csv.h"
-#include "features/billing/billing_module.h"
 
 #include <QLocale>
 #include <stdexcept>
@@ -15,21 +14,21 @@ GstExportScreenModel::GstExportScreenModel(QObject* parent) : ScreenModel(parent
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-GstExportScreenModel::GstExportScreenModel(AppContext& context, QObject* parent) : GstExportScreenModel(parent)
+GstExportScreenModel::GstExportScreenModel(const ServiceSet& services, QObject* parent) : GstExportScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void GstExportScreenModel::attach(AppContext* context)
+void GstExportScreenModel::attach(const ServiceSet* services)
 {
-    if (context) {
-        m_gst = &context->billing().gst();
-        m_files = context->services().find<FilePicker>();
-        m_clock = &context->clock();
+    if (services) {
+        m_gst = &services->get<const GstService>();
+        m_files = services->find<FilePicker>();
+        m_clock = &services->get<Clock>();
     }
     const QDate today = (m_clock ? *m_clock : Clock::system()).now().toDateTime().toLocalTime().date();
     m_month = QDate(today.year(), today.month(), 1);
-    setStatus(context ? Status::Ready : Status::Failed, context ? QString() : QStringLiteral("No app context"));
+    setStatus(services ? Status::Ready : Status::Failed, services ? QString() : QStringLiteral("No app services"));
     emit changed();
 }
 

@@ -36,7 +36,7 @@ public:
     static inline const QString exportFailed = QStringLiteral("GST export failed: ");
 
     explicit GstExportScreenModel(QObject* parent = nullptr);
-    GstExportScreenModel(AppContext& context, QObject* parent = nullptr);
+    GstExportScreenModel(const ServiceSet& services, QObject* parent = nullptr);
 
     SnackBarHost* snackBar() { return &m_snackBar; }
     QDate selectedMonth() const { return m_month; }
@@ -67,7 +67,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     QCoro::Task<std::pair<GstSummary, QList<HsnTotals>>> readReport(QDate month) const;
     QCoro::Task<std::optional<qsizetype>> saveCsv(QDate month) const;
 

@@ -1,17 +1,21 @@
 #include "features/billing/screens/order_billing_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/completion.h"
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/utils/error_text.h"
 #include "features/auth/providers/auth_providers.h"
-#include "features/billing/billing_module.h"
 #include "features/billing/screens/coupon_check.h"
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/settings/providers/printer_provider.h"
+#include "features/billing/services/billing_service.h"
+#include "features/billing/services/coupon_service.h"
+#include "features/billing/services/till_receipts.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <QDebug>
 #include <cmath>
@@ -108,27 +112,26 @@ OrderBillingScreenModel::OrderBillingScreenModel(QObject* parent) : ScreenModel(
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-OrderBillingScreenModel::OrderBillingScreenModel(AppContext& context, QObject* parent) : OrderBillingScreenModel(parent)
+OrderBillingScreenModel::OrderBillingScreenModel(const ServiceSet& services, QObject* parent) : OrderBillingScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 OrderBillingScreenModel::~OrderBillingScreenModel() = default;
 
-void OrderBillingScreenModel::attach(AppContext* context)
+void OrderBillingScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_billing = &context->billing();
-    m_orders = context->services().find<OrderService>();
-    m_clock = &context->clock();
-    m_shellSnackBar = &context->shellSnackBar();
-    m_billingRights = context->providers().watch<RoutePermissionProvider>(orderBillingRoute);
+    m_services = services;
+    m_orders = services->find<OrderService>();
+    m_clock = &services->get<Clock>();
+    m_shellSnackBar = &services->get<SnackBarHost>();
+    m_billingRights = services->get<ProviderScope>().watch<RoutePermissionProvider>(orderBillingRoute);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::changed);
-    m_allCoupons = context->providers().watch<AllCouponsProvider>();
+    m_allCoupons = services->get<ProviderScope>().watch<AllCouponsProvider>();
     connect(m_allCoupons.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCoupons);
-    m_allCustomers = context->providers().watch<CustomersProvider>();
+    m_allCustomers = services->get<ProviderScope>().watch<CustomersProvider>();
     connect(m_allCustomers.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCustomers);
     showCoupons();
     showCustomers();
@@ -146,11 +149,11 @@ void OrderBillingScreenModel::setOrderId(const QString& id)
 
 void OrderBillingScreenModel::watchOrder()
 {
-    if (!m_context || m_orderId.isEmpty())
+    if (!m_services || m_orderId.isEmpty())
         return;
     if (m_live)
         disconnect(m_live.get(), nullptr, this, nullptr);
-    m_live = m_context->providers().watch<OrderDetailProvider>(m_orderId);
+    m_live = m_services->get<ProviderScope>().watch<OrderDetailProvider>(m_orderId);
     connect(m_live.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showOrder);
     showOrder();
 }
@@ -268,7 +271,7 @@ void OrderBillingScreenModel::chooseCoupon(const QString& couponId)
         showSummary();
         return;
     }
-    if (!m_billing || !m_allCoupons)
+    if (!m_services || !m_allCoupons)
         return;
     std::optional<CouponModel> chosen;
     for (const CouponModel& coupon : m_allCoupons->value()) {
@@ -281,7 +284,7 @@ void OrderBillingScreenModel::chooseCoupon(const QString& couponId)
     m_validatingCoupon = true;
     emit changed();
     const CouponModel listed = *chosen;
-    run(CouponCheck::run(m_billing->coupons(), listed.code, subtotal()), [this, turn, listed](const CouponCheck& check) {
+    run(CouponCheck::run(m_services->get<const CouponService>(), listed.code, subtotal()), [this, turn, listed](const CouponCheck& check) {
         if (turn == m_couponTurn)
             couponChecked(listed, check);
     });
@@ -442,7 +445,7 @@ SnackBarMessenger* OrderBillingScreenModel::shellMessenger() const
 
 void OrderBillingScreenModel::generateBill()
 {
-    if (m_processing || !m_order || !m_billing || !m_orders)
+    if (m_processing || !m_order || !m_services || !m_orders)
         return;
     if (!canCreate()) {
         say(PermissionCenter::deniedActionMessage(orderBillingRoute, PermissionAction::create), SnackBarTone::error);
@@ -477,7 +480,7 @@ void OrderBillingScreenModel::generateBill()
     request.loyaltyDiscount = m_loyaltyDiscount;
     request.serviceChargePercent = m_serviceChargePercent;
     request.paymentMethod = m_paymentMethod;
-    QCoro::connect(billAndComplete(&m_billing->billingService(), m_orders, m_clock, std::move(request)), this,
+    QCoro::connect(billAndComplete(&m_services->get<BillingService>(), m_orders, m_clock, std::move(request)), this,
                    [this](const Generation& outcome) { generated(outcome); });
 }
 
@@ -505,11 +508,11 @@ void OrderBillingScreenModel::generated(const Generation& outcome)
 
 void OrderBillingScreenModel::printAutomatically(const BillModel& bill)
 {
-    const PrinterState printer = m_context->printer().value();
+    const PrinterState printer = m_services->get<ProviderScope>().kept<PrinterProvider>().value();
     if (!printer.autoPrint)
         return;
-    const std::optional<UserModel> user = m_context->providers().watch<CurrentUserProvider>()->value();
-    m_billing->receipts().print(bill, printer, m_shellSnackBar.data(), user, PrintHelperReceipts::Retry::once);
+    const std::optional<UserModel> user = m_services->get<ProviderScope>().watch<CurrentUserProvider>()->value();
+    m_services->get<const TillReceipts>().print(bill, printer, m_shellSnackBar.data(), user, PrintHelperReceipts::Retry::once);
 }
 
 void OrderBillingScreenModel::sayOnShell(const QString& text, SnackBarTone tone)

@@ -18,7 +18,6 @@
 #include <chrono>
 #include <optional>
 
-class BillingModule;
 struct CouponCheck;
 class Clock;
 class OrderService;
@@ -83,7 +82,7 @@ public:
         QStringLiteral("Bill saved. Order/table completion is queued on this device and will sync when connected.");
 
     explicit OrderBillingScreenModel(QObject* parent = nullptr);
-    OrderBillingScreenModel(AppContext& context, QObject* parent = nullptr);
+    OrderBillingScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~OrderBillingScreenModel() override;
 
     QString orderId() const { return m_orderId; }
@@ -172,7 +171,7 @@ signals:
     void billGenerated(const BillModel& bill, const QString& note);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void watchOrder();
     void showOrder();
     void showCoupons();
@@ -197,8 +196,7 @@ private:
     double m_loyaltyDiscount = 0;
     quint64 m_couponTurn = 0;
 
-    AppContext* m_context = nullptr;
-    BillingModule* m_billing = nullptr;
+    const ServiceSet* m_services = nullptr;
     OrderService* m_orders = nullptr;
     Clock* m_clock = nullptr;
     QPointer<SnackBarHost> m_shellSnackBar;

@@ -1,6 +1,7 @@
 #include "features/billing/screens/payment_filter_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
 
 namespace {
 
@@ -10,18 +11,18 @@ constexpr std::array offered{PaymentMethod::cash, PaymentMethod::upi, PaymentMet
 
 PaymentFilterModel::PaymentFilterModel(QObject* parent) : ScreenModel(parent) {}
 
-PaymentFilterModel::PaymentFilterModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+PaymentFilterModel::PaymentFilterModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void PaymentFilterModel::attach(AppContext* context)
+void PaymentFilterModel::attach(const ServiceSet* services)
 {
-    if (context) {
-        m_filter = context->providers().watch<BillsFilterProvider>();
+    if (services) {
+        m_filter = services->get<ProviderScope>().watch<BillsFilterProvider>();
         connect(m_filter.get(), &ProviderBase::changed, this, &PaymentFilterModel::changed);
     }
-    setStatus(context ? Status::Ready : Status::Failed, context ? QString() : QStringLiteral("No app context"));
+    setStatus(services ? Status::Ready : Status::Failed, services ? QString() : QStringLiteral("No app services"));
 }
 
 QStringList PaymentFilterModel::choices()

@@ -17,7 +17,7 @@ public:
     static inline const QString allPayments = QStringLiteral("All Payments");
 
     explicit PaymentFilterModel(QObject* parent = nullptr);
-    PaymentFilterModel(AppContext& context, QObject* parent = nullptr);
+    PaymentFilterModel(const ServiceSet& services, QObject* parent = nullptr);
 
     static QStringList choices();
     // 0 for "All Payments" while the filter has no method.
@@ -29,7 +29,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
     ProviderHandle<BillsFilterProvider> m_filter;
 };

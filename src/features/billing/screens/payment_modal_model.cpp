@@ -1,9 +1,8 @@
 #include "features/billing/screens/payment_modal_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/config/remote_config_state.h"
 #include "core/config/deployment_settings.h"
-#include "features/billing/billing_module.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
@@ -12,6 +11,8 @@
 #include "features/billing/services/payment_link_service.h"
 #include "features/onboarding/services/onboarding_service.h"
 #include "features/permissions/services/module_permission_denied.h"
+#include "features/billing/services/coupon_service.h"
+#include "core/providers/provider_scope.h"
 
 #include <QCoroTask>
 #include <cmath>
@@ -28,14 +29,13 @@ struct CheckoutOutcome
     QString refusal;
 };
 
-QCoro::Task<CheckoutOutcome> checkOut(CheckoutService* checkout, std::shared_ptr<ProductsService> products,
-                                      CheckoutService::Sale sale)
+QCoro::Task<CheckoutOutcome> checkOut(CheckoutService* checkout, CheckoutService::Sale sale)
 {
     // g++ 12 destroys an awaited temporary twice inside a braced initialiser, so the awaited
     // value goes into a local first.
     CheckoutOutcome outcome;
     try {
-        std::optional<BillModel> bill = co_await checkout->completeBill(products, sale);
+        std::optional<BillModel> bill = co_await checkout->completeBill(sale);
         outcome.bill = std::move(bill);
     } catch (const ModulePermissionDenied& denied) {
         outcome.refusal = denied.message();
@@ -47,11 +47,11 @@ QCoro::Task<CheckoutOutcome> checkOut(CheckoutService* checkout, std::shared_ptr
 
 }  // namespace
 
-PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService& checkout, QObject* parent, Surface surface)
-    : ScreenModel(parent), m_context(context), m_cart(context.billing().cart()), m_checkout(checkout),
-      m_billingRights(context.providers().watch<RoutePermissionProvider>(billingRoute)),
-      m_products(context.providers().watch<ProductsProvider>()),
-      m_customers(context.providers().watch<CustomersProvider>()), m_surface(surface)
+PaymentModalModel::PaymentModalModel(const ServiceSet& services, CheckoutService& checkout, QObject* parent, Surface surface)
+    : ScreenModel(parent), m_services(services), m_cart(services.get<CartNotifier>()), m_checkout(checkout),
+      m_billingRights(services.get<ProviderScope>().watch<RoutePermissionProvider>(billingRoute)),
+      m_products(services.get<ProviderScope>().watch<ProductsProvider>()),
+      m_customers(services.get<ProviderScope>().watch<CustomersProvider>()), m_surface(surface)
 {
     connect(m_customers.get(), &ProviderBase::changed, this, [this] {
         showGuests();
@@ -60,7 +60,7 @@ PaymentModalModel::PaymentModalModel(AppContext& context, CheckoutService& check
     connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
-    attachTo(&context);
+    attachTo(&services);
     showGuests();
 }
 
@@ -261,7 +261,7 @@ void PaymentModalModel::applyCoupon()
     m_applyingCoupon = true;
     emit changed();
     const double subtotal = m_cart.value().subtotal();
-    run(CouponCheck::run(m_context.billing().coupons(), code, subtotal), [this, subtotal](const CouponCheck& outcome) {
+    run(CouponCheck::run(m_services.get<const CouponService>(), code, subtotal), [this, subtotal](const CouponCheck& outcome) {
         m_applyingCoupon = false;
         if (outcome.error)
             m_couponError = QStringLiteral("Could not validate offer: ") + *outcome.error;
@@ -287,14 +287,14 @@ void PaymentModalModel::sendPaymentLink()
         say(selectGuestFirst);
         return;
     }
-    const QString upiId = m_context.remoteConfig()->payeeUpiId();
+    const QString upiId = m_services.get<RemoteConfigState>().payeeUpiId();
     if (!PaymentLinkService::isValidUpiId(upiId)) {
         say(setUpiIdFirst);
         return;
     }
     const QString payee = m_profile && !m_profile->shopName.isEmpty() ? m_profile->shopName : QStringLiteral("Store");
     const double total = amountDue();
-    const QString link = PaymentLinkService::generatePaymentPageUrl(m_context.deployment().webAppHost, payee, upiId,
+    const QString link = PaymentLinkService::generatePaymentPageUrl(m_services.get<const DeploymentSettings>().webAppHost, payee, upiId,
                                                                     total, QStringLiteral("Payment to ") + payee);
     const QString text = QStringLiteral("Hi ") + m_guest->name + QStringLiteral(",\n\nYour bill amount is *Rs ") +
                          PaymentLinkService::wholeRupees(total) +
@@ -342,12 +342,7 @@ void PaymentModalModel::completeBill()
         say(*refusal);
         return;
     }
-    const ProviderHandle<ProductsServiceProvider> productsService = m_context.providers().watch<ProductsServiceProvider>();
-    if (productsService->hasError()) {
-        finishCheckout(std::nullopt, productsService->errorText());
-        return;
-    }
-    run(checkOut(&m_checkout, productsService->value(), sale), [this](const CheckoutOutcome& outcome) {
+    run(checkOut(&m_checkout, sale), [this](const CheckoutOutcome& outcome) {
         if (!outcome.refusal.isEmpty()) {
             m_busy = false;
             emit changed();
@@ -382,7 +377,7 @@ void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, con
     emit changed();
     emit closeRequested();
     // Not waited for: the step is a hint, the sale is done.
-    if (OnboardingService* onboarding = m_context.services().find<OnboardingService>())
+    if (OnboardingService* onboarding = m_services.find<OnboardingService>())
         onboarding->markOnboardingBillDone();
     emit billCompleted(*bill);
 }

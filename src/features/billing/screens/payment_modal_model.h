@@ -15,7 +15,7 @@
 #include <QUrl>
 #include <optional>
 
-class AppContext;
+class ServiceSet;
 class CartNotifier;
 
 // The payment sheet of phones and tablets: the amounts due, the guest, the payment method,
@@ -58,7 +58,7 @@ public:
     enum class Surface { sheet, desktopPanel };
 
     // `checkout` is the billing module's in the app; it outlives the sheet.
-    PaymentModalModel(AppContext& context, CheckoutService& checkout, QObject* parent = nullptr,
+    PaymentModalModel(const ServiceSet& services, CheckoutService& checkout, QObject* parent = nullptr,
                       Surface surface = Surface::sheet);
     ~PaymentModalModel() override;
 
@@ -124,13 +124,13 @@ signals:
     void billCompleted(const BillModel& bill);
 
 private:
-    void attach(AppContext*) override {}
+    void attach(const ServiceSet*) override {}
     void refillCreditAmount();
     // The guest list's rows and the status they give.
     void showGuests();
     void finishCheckout(const std::optional<BillModel>& bill, const QString& error);
 
-    AppContext& m_context;
+    const ServiceSet& m_services;
     CartNotifier& m_cart;
     CheckoutService& m_checkout;
     std::shared_ptr<ReceiptHandOff> m_receipts;

@@ -1,21 +1,21 @@
 #include "features/billing/screens/pos_web_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/billing/models/pos_grid_layout.h"
 #include "features/billing/models/pos_product_filter.h"
 #include "features/billing/providers/cart_provider.h"
 #include "domain/records/record_qml.h"
-#include "features/billing/billing_module.h"
+#include "core/providers/provider_scope.h"
 
-PosWebScreenModel::PosWebScreenModel(AppContext& context, QObject* parent)
-    : ScreenModel(parent), m_cart(context.billing().cart()), m_columns(PosGridLayout::initialColumns), m_combos(context, this)
+PosWebScreenModel::PosWebScreenModel(const ServiceSet& services, QObject* parent)
+    : ScreenModel(parent), m_cart(services.get<CartNotifier>()), m_columns(PosGridLayout::initialColumns), m_combos(services, this)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void PosWebScreenModel::attach(AppContext* context)
+void PosWebScreenModel::attach(const ServiceSet* services)
 {
-    m_products = context->providers().watch<ProductsProvider>();
+    m_products = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, [this] {
         showProducts();
         emit changed();

@@ -10,7 +10,7 @@
 #include <QSizeF>
 #include <QVariantList>
 
-class AppContext;
+class ServiceSet;
 class CartNotifier;
 
 // The till's product side: the search, the column count, the products offered, the specials
@@ -30,7 +30,7 @@ public:
     static inline const QString emptyText = QStringLiteral("No menu items found");
     static inline const QString noSpecialsText = QStringLiteral("No specials available");
 
-    explicit PosWebScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit PosWebScreenModel(const ServiceSet& services, QObject* parent = nullptr);
 
     QString searchText() const { return m_searchText; }
     // Kept in lower case, untrimmed.
@@ -56,7 +56,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // Failed with the menu's error, loading, empty when nothing matches, or ready.
     void updateStatus();
     QList<ProductModel> currentProducts() const;

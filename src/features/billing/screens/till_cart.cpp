@@ -1,12 +1,12 @@
 #include "features/billing/screens/till_cart.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/billing/providers/cart_provider.h"
-#include "features/billing/billing_module.h"
+#include "core/providers/provider_scope.h"
 
-TillCart::TillCart(AppContext& context, QObject* parent)
-    : QObject(parent), m_cart(context.billing().cart()),
-      m_rights(context.providers().watch<RoutePermissionProvider>(QStringLiteral("/billing"))), m_coupons(context)
+TillCart::TillCart(const ServiceSet& services, QObject* parent)
+    : QObject(parent), m_cart(services.get<CartNotifier>()),
+      m_rights(services.get<ProviderScope>().watch<RoutePermissionProvider>(QStringLiteral("/billing"))), m_coupons(services)
 {
     connect(&m_cart, &ProviderBase::changed, this, &TillCart::changed);
     connect(m_rights.get(), &ProviderBase::changed, this, &TillCart::changed);

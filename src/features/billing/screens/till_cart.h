@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QVariantList>
 
-class AppContext;
+class ServiceSet;
 class CartNotifier;
 struct CartState;
 
@@ -18,7 +18,7 @@ class TillCart : public QObject
 {
     Q_OBJECT
 public:
-    explicit TillCart(AppContext& context, QObject* parent = nullptr);
+    explicit TillCart(const ServiceSet& services, QObject* parent = nullptr);
 
     const CartState& state() const;
     bool canUpdate() const;

@@ -1,16 +1,17 @@
 #include "features/billing/screens/till_coupon_picker.h"
 
-#include "app/app_context.h"
-#include "features/billing/billing_module.h"
+#include "core/modules/service_set.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/screens/coupon_check.h"
 #include "domain/records/record_qml.h"
+#include "features/billing/services/coupon_service.h"
+#include "core/providers/provider_scope.h"
 
 #include <QCoroTask>
 
-TillCouponPicker::TillCouponPicker(AppContext& context, QObject* parent)
-    : QObject(parent), m_context(context), m_cart(context.billing().cart()),
-      m_activeCoupons(context.providers().watch<ActiveCouponsProvider>())
+TillCouponPicker::TillCouponPicker(const ServiceSet& services, QObject* parent)
+    : QObject(parent), m_services(services), m_cart(services.get<CartNotifier>()),
+      m_activeCoupons(services.get<ProviderScope>().watch<ActiveCouponsProvider>())
 {
     connect(m_activeCoupons.get(), &ProviderBase::changed, this, [this] {
         if (m_waiting && (m_activeCoupons->hasValue() || m_activeCoupons->hasError()))
@@ -57,7 +58,7 @@ void TillCouponPicker::choose(const QString& couponId)
     emit changed();
     const quint64 generation = ++m_generation;
     const double subtotal = m_offeredSubtotal;
-    QCoro::connect(CouponCheck::run(m_context.billing().coupons(), chosen->code, subtotal), this,
+    QCoro::connect(CouponCheck::run(m_services.get<const CouponService>(), chosen->code, subtotal), this,
                    [this, generation, subtotal](const CouponCheck& result) {
                        if (generation != m_generation)
                            return;

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QVariantList>
 
-class AppContext;
+class ServiceSet;
 class CartNotifier;
 
 // The coupon control of a till's cart: with a coupon applied it removes it; otherwise it
@@ -19,7 +19,7 @@ public:
     static inline const QString noActiveCoupons = QStringLiteral("No active coupons available");
     static inline const QString couponRefused = QStringLiteral("Coupon is invalid or expired");
 
-    explicit TillCouponPicker(AppContext& context, QObject* parent = nullptr);
+    explicit TillCouponPicker(const ServiceSet& services, QObject* parent = nullptr);
 
     bool applying() const { return m_applying; }
     void press();
@@ -33,7 +33,7 @@ signals:
 private:
     void offer();
 
-    AppContext& m_context;
+    const ServiceSet& m_services;
     CartNotifier& m_cart;
     ProviderHandle<ActiveCouponsProvider> m_activeCoupons;
     QList<CouponModel> m_offered;

@@ -8,7 +8,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-// The desktop till page's cart side: builds the cart panel on the store's context once the
+// The desktop till page's cart side: builds the cart panel on the store's services once the
 // page is complete, with the page's own receipt printing, and shows the panel's messages, the
 // printing's among them with their tones and actions, on the page's snack-bar host. The
 // product side is the host page's (`BillingScreenModel::products`).
@@ -29,10 +29,10 @@ signals:
     void ready();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // The panel follows the signed-in profile (tax, payee name, low-stock alerts) and the
     // automatic-printing setting.
-    void followProfileAndPrinting(AppContext& context);
+    void followProfileAndPrinting(const ServiceSet& services);
 
     SnackBarHost m_snackBar;
     ProviderHandle<CurrentUserProvider> m_profile;

@@ -1,16 +1,17 @@
 #include "features/billing/screens/web_cart_section_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "core/widgets/image_sources.h"
 #include "features/billing/models/coupon_picker_texts.h"
 #include "features/billing/models/cart_state.h"
 #include "domain/records/record_qml.h"
+#include "core/providers/provider_scope.h"
 
-WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService& checkout, QObject* parent)
-    : ScreenModel(parent), m_till(context), m_sale(context, checkout, nullptr, PaymentModalModel::Surface::desktopPanel),
-      m_products(context.providers().watch<ProductsProvider>()),
-      m_customers(context.providers().watch<CustomersProvider>())
+WebCartSectionModel::WebCartSectionModel(const ServiceSet& services, CheckoutService& checkout, QObject* parent)
+    : ScreenModel(parent), m_till(services), m_sale(services, checkout, nullptr, PaymentModalModel::Surface::desktopPanel),
+      m_products(services.get<ProviderScope>().watch<ProductsProvider>()),
+      m_customers(services.get<ProviderScope>().watch<CustomersProvider>())
 {
     connect(&m_till, &TillCart::changed, this, &WebCartSectionModel::changed);
     connect(&m_sale, &PaymentModalModel::changed, this, &WebCartSectionModel::changed);
@@ -24,7 +25,7 @@ WebCartSectionModel::WebCartSectionModel(AppContext& context, CheckoutService& c
     // kept from the last sale would be billed for the next one.
     connect(&m_sale, &PaymentModalModel::billCompleted, this,
             [this](const BillModel& bill) { emit billCompleted(bill, m_sale.soldGuestPhone()); });
-    attachTo(&context);
+    attachTo(&services);
     followGuests();
 }
 

@@ -12,7 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
-class AppContext;
+class ServiceSet;
 
 // The desktop till's cart panel: the lines with their steppers as the member's rights allow,
 // the summary and the coupon button with its picker. The guest, the payment method, the credit
@@ -53,7 +53,7 @@ public:
     static inline const QString couponRefused = TillCouponPicker::couponRefused;
 
     // `checkout` is the billing module's in the app; it outlives the panel.
-    WebCartSectionModel(AppContext& context, CheckoutService& checkout, QObject* parent = nullptr);
+    WebCartSectionModel(const ServiceSet& services, CheckoutService& checkout, QObject* parent = nullptr);
 
     PaymentModalModel* sale() { return &m_sale; }
     QVariantList lines() const;
@@ -117,7 +117,7 @@ signals:
     void billCompleted(const BillModel& bill, const QString& guestPhone);
 
 private:
-    void attach(AppContext*) override {}
+    void attach(const ServiceSet*) override {}
     // The guest list's status, and the offers of the search.
     void followGuests();
 

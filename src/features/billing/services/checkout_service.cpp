@@ -6,17 +6,17 @@
 #include "core/utils/uncaught_errors.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "features/products/services/products_service.h"
+#include "features/products/services/sale_stock.h"
 
 #include <QScopeGuard>
 #include <stdexcept>
 
 namespace {
 
-QCoro::Task<> decrementDetached(std::shared_ptr<ProductsService> products, QString productId, qint64 quantity)
+QCoro::Task<> decrementDetached(const SaleStock* stock, QString productId, qint64 quantity)
 {
     try {
-        co_await products->decrementStockForSale(productId, quantity);
+        co_await stock->decrement(productId, quantity);
     } catch (...) {
         UncaughtErrors::report(std::current_exception());
     }
@@ -108,7 +108,7 @@ std::optional<qint64> CheckoutService::checkoutBillNumber() const
     return checkout ? checkout->billNumber : std::nullopt;
 }
 
-QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(std::shared_ptr<ProductsService> products, Sale sale)
+QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Sale sale)
 {
     if (m_running)
         co_return std::nullopt;
@@ -135,10 +135,10 @@ QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(std::shared_
     else
         co_await collaborators.bills->saveBillLocally(bill);
 
-    if (products) {
+    if (collaborators.stock) {
         for (const CartItem& line : sale.sold.items) {
             if (line.quantity > 0)
-                decrementDetached(products, line.productId, line.quantity);
+                decrementDetached(collaborators.stock, line.productId, line.quantity);
         }
     }
     m_pending.reset();

@@ -15,7 +15,7 @@
 class CartNotifier;
 class Clock;
 class ModuleMutationGuard;
-class ProductsService;
+class SaleStock;
 
 // Turns the one cart into a numbered, saved bill: the create right on "/billing", the bill
 // under the sale's checkout id, the save by the road its payment calls for, stock lowered, the
@@ -36,6 +36,8 @@ public:
         std::shared_ptr<LowStockNotifier> lowStock;       // none: no alerts
         // Tells what lists the sale's records to read again (ledger balances, bill lists).
         std::function<void(const BillModel& bill)> reloadAfterSale;
+        // Lowers the stock of what was sold; none: stock stays as it is.
+        const SaleStock* stock = nullptr;
     };
 
     // The surface's choices for one sale.
@@ -79,9 +81,9 @@ public:
     bool running() const { return m_running; }
 
     // The whole road; completes with the saved bill, or with none when a checkout of the cart
-    // was already running (the second press is ignored). `products` lowers the stock; a refused
-    // or failed decrement never affects the sale.
-    QCoro::Task<std::optional<BillModel>> completeBill(std::shared_ptr<ProductsService> products, Sale sale);
+    // was already running (the second press is ignored). A refused or failed decrement of the
+    // stock never affects the sale.
+    QCoro::Task<std::optional<BillModel>> completeBill(Sale sale);
 
 private:
     struct PendingCheckout

@@ -1,7 +1,6 @@
 #include "features/hotels/screens/hotel_selector_screen_model.h"
 
-#include "app/app_context.h"
-#include "features/hotels/hotels_module.h"
+#include "core/modules/service_set.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
 #include "core/async/with_timeout.h"
@@ -13,6 +12,8 @@
 #include "features/hotels/services/hotel_opener.h"
 #include "features/hotels/services/hotel_service.h"
 #include "core/utils/error_text.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -105,24 +106,24 @@ QCoro::Task<std::optional<HotelInfo>> onlyActiveStore(const HotelService& hotels
     co_return std::nullopt;
 }
 
-QCoro::Task<> logoutFlow(AppContext& context)
+QCoro::Task<> logoutFlow(const ServiceSet& services)
 {
-    CurrentHotelIdProvider::set(context.providers(), QString());
-    context.activeStore().setChosenStoreId(std::nullopt);
-    context.syncScopeKeys();
-    if (KeyValueStore* preferences = context.offlineStorage().preferences(); preferences && preferences->isOpen())
+    CurrentHotelIdProvider::set(services.get<ProviderScope>(), QString());
+    services.get<ActiveStoreManager>().setChosenStoreId(std::nullopt);
+    services.get<ProviderScope>().refreshKeys();
+    if (KeyValueStore* preferences = services.get<OfflineStorageService>().preferences(); preferences && preferences->isOpen())
         co_await preferences->remove(QStringLiteral("last_hotel_id"));
-    co_await context.auth().signOut();
+    co_await services.get<FirebaseAuthNotifier>().signOut();
 }
 
 }
 
 HotelSelectorScreenModel::HotelSelectorScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-HotelSelectorScreenModel::HotelSelectorScreenModel(AppContext& context, bool autoOpen, QObject* parent)
+HotelSelectorScreenModel::HotelSelectorScreenModel(const ServiceSet& services, bool autoOpen, QObject* parent)
     : ScreenModel(parent), m_autoOpen(autoOpen)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 HotelSelectorScreenModel::~HotelSelectorScreenModel() = default;
@@ -135,14 +136,14 @@ void HotelSelectorScreenModel::setAutoOpen(bool autoOpen)
     emit changed();
 }
 
-void HotelSelectorScreenModel::attach(AppContext* context)
+void HotelSelectorScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_visible = context->providers().watch<VisibleHotelsProvider>();
-    m_creation = context->providers().watch<RestaurantCreationProvider>();
-    m_auth = context->providers().watch<AuthNotifierProvider>();
+    m_services = services;
+    m_visible = services->get<ProviderScope>().watch<VisibleHotelsProvider>();
+    m_creation = services->get<ProviderScope>().watch<RestaurantCreationProvider>();
+    m_auth = services->get<ProviderScope>().watch<AuthNotifierProvider>();
     connect(m_visible.get(), &ProviderBase::changed, this, [this] {
         updateStatus();
         emit changed();
@@ -159,24 +160,24 @@ void HotelSelectorScreenModel::attach(AppContext* context)
 
 void HotelSelectorScreenModel::runStartSteps()
 {
-    if (m_started || !m_context)
+    if (m_started || !m_services)
         return;
     m_started = true;
-    AppContext& context = *m_context;
-    const IdentityService* identity = context.auth().identity();
+    const ServiceSet& services = *m_services;
+    const IdentityService* identity = services.get<FirebaseAuthNotifier>().identity();
     if (isDemo() || !identity || !identity->currentUser()) {
         m_defaultStepDone = true;
         updateStatus();
         emit changed();
         return;
     }
-    QCoro::connect(runRepairs(context.hotels().hotels()), this, [this] {
+    QCoro::connect(runRepairs(services.get<const HotelService>()), this, [this] {
         m_defaultStepDone = true;
         updateStatus();
         emit changed();
-        if (!m_autoOpen || !m_context)
+        if (!m_autoOpen || !m_services)
             return;
-        QCoro::connect(onlyActiveStore(m_context->hotels().hotels(), m_context->clock()), this,
+        QCoro::connect(onlyActiveStore(m_services->get<const HotelService>(), m_services->get<Clock>()), this,
                        [this](const std::optional<HotelInfo>& only) {
                            if (only)
                                openStore(*only);
@@ -186,10 +187,10 @@ void HotelSelectorScreenModel::runStartSteps()
 
 void HotelSelectorScreenModel::checkSignInRedirect()
 {
-    if (!m_context || m_redirectScheduled)
+    if (!m_services || m_redirectScheduled)
         return;
-    const AuthState& state = m_context->auth().state();
-    const IdentityService* identity = m_context->auth().identity();
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
+    const IdentityService* identity = m_services->get<FirebaseAuthNotifier>().identity();
     if (state.isLoading || state.isDemoMode || (identity && identity->currentUser()))
         return;
     m_redirectScheduled = true;
@@ -247,10 +248,10 @@ QString HotelSelectorScreenModel::subtitle() const
 
 QString HotelSelectorScreenModel::ownerName() const
 {
-    if (!m_context)
+    if (!m_services)
         return {};
-    const AuthState& state = m_context->auth().state();
-    const IdentityService* identity = m_context->auth().identity();
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
+    const IdentityService* identity = m_services->get<FirebaseAuthNotifier>().identity();
     const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
     if (user && !user->displayName.isEmpty())
         return user->displayName;
@@ -269,19 +270,19 @@ QString HotelSelectorScreenModel::avatarLetter() const
 
 QString HotelSelectorScreenModel::email() const
 {
-    if (!m_context)
+    if (!m_services)
         return {};
-    const IdentityService* identity = m_context->auth().identity();
+    const IdentityService* identity = m_services->get<FirebaseAuthNotifier>().identity();
     const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
     if (user && !user->email.isEmpty())
         return user->email;
-    const AuthState& state = m_context->auth().state();
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
     return state.user ? state.user->email.value_or(QString()) : QString();
 }
 
 bool HotelSelectorScreenModel::isDemo() const
 {
-    return m_context && m_context->auth().state().isDemoMode;
+    return m_services && m_services->get<FirebaseAuthNotifier>().state().isDemoMode;
 }
 
 bool HotelSelectorScreenModel::showCreateButton() const
@@ -302,7 +303,7 @@ void HotelSelectorScreenModel::openHotel(const QString& storeId)
 
 void HotelSelectorScreenModel::openStore(const HotelInfo& store)
 {
-    if (!m_opening.isEmpty() || !m_context)
+    if (!m_opening.isEmpty() || !m_services)
         return;
     m_opening = store.id;
     emit changed();
@@ -311,7 +312,7 @@ void HotelSelectorScreenModel::openStore(const HotelInfo& store)
         emit changed();
     };
     run(
-        HotelOpener::open(*m_context, store),
+        HotelOpener::open(*m_services, store),
         [this, opened](const HotelOpener::Outcome& outcome) {
             opened();
             if (!outcome.route.isEmpty())
@@ -328,7 +329,7 @@ void HotelSelectorScreenModel::openStore(const HotelInfo& store)
 void HotelSelectorScreenModel::toggleHotelStatus(const QString& storeId)
 {
     const std::optional<HotelInfo> entry = listed(storeId);
-    if (!entry || !m_context)
+    if (!entry || !m_services)
         return;
     const QString next = entry->isActive() ? QStringLiteral("suspended") : QStringLiteral("active");
     setStatusOf(storeId, next);
@@ -336,14 +337,14 @@ void HotelSelectorScreenModel::toggleHotelStatus(const QString& storeId)
 
 void HotelSelectorScreenModel::setHotelActive(const QString& storeId)
 {
-    if (!m_context)
+    if (!m_services)
         return;
     setStatusOf(storeId, QStringLiteral("active"));
 }
 
 void HotelSelectorScreenModel::setStatusOf(const QString& storeId, const QString& status)
 {
-    run(m_context->hotels().hotels().setHotelStatus(storeId, status), [] {}, [this](const QString& failure) {
+    run(m_services->get<const HotelService>().setHotelStatus(storeId, status), [] {}, [this](const QString& failure) {
         say(QStringLiteral("Failed to update status: ") + failure, SnackBarTone::standard, 0);
     });
 }
@@ -368,8 +369,8 @@ void HotelSelectorScreenModel::logout()
 {
     // Nothing begun for the user leaving navigates or reports after this.
     resetRuns();
-    if (m_context)
-        QCoro::connect(logoutFlow(*m_context), this, [] {});
+    if (m_services)
+        QCoro::connect(logoutFlow(*m_services), this, [] {});
 }
 
 QString HotelSelectorScreenModel::readableError(const QString& text)

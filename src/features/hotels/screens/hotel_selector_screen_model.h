@@ -8,7 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-class AppContext;
+class ServiceSet;
 class AuthNotifierProvider;
 class RestaurantCreationProvider;
 class VisibleHotelsProvider;
@@ -35,7 +35,7 @@ class HotelSelectorScreenModel : public ScreenModel
     Q_PROPERTY(QString openingStoreId READ openingStoreId NOTIFY changed)
 public:
     explicit HotelSelectorScreenModel(QObject* parent = nullptr);
-    HotelSelectorScreenModel(AppContext& context, bool autoOpen, QObject* parent = nullptr);
+    HotelSelectorScreenModel(const ServiceSet& services, bool autoOpen, QObject* parent = nullptr);
     ~HotelSelectorScreenModel() override;
 
     bool autoOpen() const { return m_autoOpen; }
@@ -72,7 +72,7 @@ signals:
     void createFailed(const QString& text);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // The list's status: loading until the first list (or the default step) is in, then
     // failed with "Error: " and the error, empty, or ready.
     void updateStatus();
@@ -82,7 +82,7 @@ private:
     void openStore(const HotelInfo& store);
     void setStatusOf(const QString& storeId, const QString& status);
 
-    QPointer<AppContext> m_context;
+    QPointer<const ServiceSet> m_services;
     ProviderHandle<VisibleHotelsProvider> m_visible;
     ProviderHandle<RestaurantCreationProvider> m_creation;
     ProviderHandle<AuthNotifierProvider> m_auth;

@@ -1,6 +1,6 @@
 #include "features/hotels/services/hotel_opener.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
@@ -16,6 +16,8 @@
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/services/permission_center.h"
 #include "core/utils/error_text.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -44,18 +46,18 @@ QCoro::Task<std::optional<StoreMember>> firstMember(ProviderHandle<CurrentMember
 
 }
 
-QCoro::Task<bool> HotelOpener::ownsStore(AppContext& context, QString storeId)
+QCoro::Task<bool> HotelOpener::ownsStore(const ServiceSet& services, QString storeId)
 {
-    if (context.auth().state().isDemoMode)
+    if (services.get<FirebaseAuthNotifier>().state().isDemoMode)
         co_return true;
-    const IdentityService* identity = context.auth().identity();
+    const IdentityService* identity = services.get<FirebaseAuthNotifier>().identity();
     const IdentityService::MaybeUser user = identity ? identity->currentUser() : std::nullopt;
     if (!user || user->uid.isEmpty())
         co_return false;
     if (storeId == user->uid)
         co_return true;
     try {
-        const DocumentSnapshot profile = co_await context.database().database().doc(QStringLiteral("users/") + storeId).get();
+        const DocumentSnapshot profile = co_await services.get<AppDatabase>().database().doc(QStringLiteral("users/") + storeId).get();
         co_return profile.exists() && profile.get(QStringLiteral("ownerUid")).toString() == user->uid;
     } catch (const std::exception& error) {
         qDebug().noquote() << "Store ownership lookup failed: " + errorText(std::current_exception());
@@ -63,12 +65,12 @@ QCoro::Task<bool> HotelOpener::ownsStore(AppContext& context, QString storeId)
     }
 }
 
-QCoro::Task<HotelOpener::Outcome> HotelOpener::open(AppContext& context, HotelInfo store)
+QCoro::Task<HotelOpener::Outcome> HotelOpener::open(const ServiceSet& services, HotelInfo store)
 {
-    if (context.auth().state().isDemoMode && !context.demoData().isLoaded()) {
+    if (services.get<FirebaseAuthNotifier>().state().isDemoMode && !services.get<DemoDataService>().isLoaded()) {
         std::exception_ptr failure;
         try {
-            co_await context.demoData().loadDemoData();
+            co_await services.get<DemoDataService>().loadDemoData();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -78,35 +80,35 @@ QCoro::Task<HotelOpener::Outcome> HotelOpener::open(AppContext& context, HotelIn
         }
     }
 
-    CurrentHotelIdProvider::set(context.providers(), store.id);
-    context.activeStore().setChosenStoreId(store.id);
-    context.syncScopeKeys();
-    if (KeyValueStore* preferences = context.offlineStorage().preferences(); preferences && preferences->isOpen())
+    CurrentHotelIdProvider::set(services.get<ProviderScope>(), store.id);
+    services.get<ActiveStoreManager>().setChosenStoreId(store.id);
+    services.get<ProviderScope>().refreshKeys();
+    if (KeyValueStore* preferences = services.get<OfflineStorageService>().preferences(); preferences && preferences->isOpen())
         preferences->setString(QStringLiteral("last_hotel_id"), store.id);
-    prewarmOfflineCache(context, store.id);
+    prewarmOfflineCache(services, store.id);
 
-    const bool owner = co_await ownsStore(context, store.id);
+    const bool owner = co_await ownsStore(services, store.id);
     std::optional<StoreMember> member;
     if (!owner) {
         try {
-            member = co_await withTimeout(firstMember(context.providers().watch<CurrentMemberProvider>()), memberWait,
-                                          context.clock());
+            member = co_await withTimeout(firstMember(services.get<ProviderScope>().watch<CurrentMemberProvider>()), memberWait,
+                                          services.get<Clock>());
         } catch (const std::exception& error) {
             qWarning().noquote() << "⚠️ _resolveMember failed: " + errorText(std::current_exception());
         }
         if (!member) {
-            CurrentHotelIdProvider::set(context.providers(), QString());
-            context.activeStore().setChosenStoreId(std::nullopt);
-            context.syncScopeKeys();
+            CurrentHotelIdProvider::set(services.get<ProviderScope>(), QString());
+            services.get<ActiveStoreManager>().setChosenStoreId(std::nullopt);
+            services.get<ProviderScope>().refreshKeys();
             co_return Outcome{{}, QStringLiteral("Could not load your access for this restaurant. Please try again."), 4000};
         }
     }
     co_return Outcome{PermissionCenter::homeRoute(owner, member ? &*member : nullptr, nullptr), {}};
 }
 
-void HotelOpener::prewarmOfflineCache(AppContext& context, const QString& storeId)
+void HotelOpener::prewarmOfflineCache(const ServiceSet& services, const QString& storeId)
 {
-    const Database database = context.database().database();
+    const Database database = services.get<AppDatabase>().database();
     const QString base = QStringLiteral("users/") + storeId;
     warm([=] { return database.collection(base + "/products").limit(500).get(); });
     warm([=] { return database.collection(base + "/customers").limit(500).get(); });

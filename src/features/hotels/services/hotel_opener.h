@@ -5,7 +5,7 @@
 #include <QString>
 #include <chrono>
 
-class AppContext;
+class ServiceSet;
 
 // Makes a listed store the active store of the whole application and works out where its
 // user lands: the demo data first during a demo, then the chosen store in every place that
@@ -22,11 +22,11 @@ public:
 
     static constexpr std::chrono::seconds memberWait{10};
 
-    // The context outlives every screen; the opening holds nothing else.
-    static QCoro::Task<Outcome> open(AppContext& context, HotelInfo store);
+    // The services outlives every screen; the opening holds nothing else.
+    static QCoro::Task<Outcome> open(const ServiceSet& services, HotelInfo store);
     // Reads the store's main data into the database's local cache without waiting for it.
-    static void prewarmOfflineCache(AppContext& context, const QString& storeId);
+    static void prewarmOfflineCache(const ServiceSet& services, const QString& storeId);
 
 private:
-    static QCoro::Task<bool> ownsStore(AppContext& context, QString storeId);
+    static QCoro::Task<bool> ownsStore(const ServiceSet& services, QString storeId);
 };

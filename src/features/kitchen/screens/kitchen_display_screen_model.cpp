@@ -1,10 +1,12 @@
 #include "features/kitchen/screens/kitchen_display_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/clock_timer.h"
 #include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/refusal_text.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 namespace {
 
@@ -30,27 +32,27 @@ KitchenDisplayScreenModel::KitchenDisplayScreenModel(QObject* parent) : ScreenMo
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-KitchenDisplayScreenModel::KitchenDisplayScreenModel(AppContext& context, QObject* parent)
+KitchenDisplayScreenModel::KitchenDisplayScreenModel(const ServiceSet& services, QObject* parent)
     : KitchenDisplayScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 KitchenDisplayScreenModel::~KitchenDisplayScreenModel() = default;
 
-void KitchenDisplayScreenModel::attach(AppContext* context)
+void KitchenDisplayScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_clock = &context->clock();
-    m_service = context->services().find<OrderService>();
+    m_clock = &services->get<Clock>();
+    m_service = services->find<OrderService>();
     m_redraw = std::make_unique<ClockTimer>(*m_clock, redrawInterval);
     connect(m_redraw.get(), &ClockTimer::timeout, this, [this] {
         ++m_redraws;
         emit redrawn();
     });
     m_redraw->start();
-    m_list = context->providers().watch<KitchenOrdersProvider>();
+    m_list = services->get<ProviderScope>().watch<KitchenOrdersProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &KitchenDisplayScreenModel::showList);
     showList();
 }

@@ -31,7 +31,7 @@ public:
     static constexpr qint64 overdueMinutes = 15;
 
     explicit KitchenDisplayScreenModel(QObject* parent = nullptr);
-    explicit KitchenDisplayScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit KitchenDisplayScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~KitchenDisplayScreenModel() override;
 
     RecordListModel* orders() { return &m_orders; }
@@ -71,7 +71,7 @@ signals:
     void redrawn();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showList();
     void start(QCoro::Task<> write);
 

@@ -1,28 +1,29 @@
 #include "features/menu/screens/menu_settings_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/menu/services/qr_menu_service.h"
-#include "features/permissions/permissions_module.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "core/providers/provider_scope.h"
 
 MenuSettingsModel::MenuSettingsModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-MenuSettingsModel::MenuSettingsModel(AppContext& context, QString storeId, QObject* parent) : MenuSettingsModel(parent)
+MenuSettingsModel::MenuSettingsModel(const ServiceSet& services, QString storeId, QObject* parent) : MenuSettingsModel(parent)
 {
     m_storeId = std::move(storeId);
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void MenuSettingsModel::attach(AppContext* context)
+void MenuSettingsModel::attach(const ServiceSet* services)
 {
-    m_context = context;
-    if (!context || m_storeId.isEmpty()) {
+    m_services = services;
+    if (!services || m_storeId.isEmpty()) {
         setStatus(Status::Failed, QStringLiteral("No active store selected."));
         return;
     }
-    m_products = context->providers().watch<ProductsProvider>();
+    m_products = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, &MenuSettingsModel::showProducts);
     showProducts();
 }
@@ -41,7 +42,7 @@ void MenuSettingsModel::showProducts()
 
 void MenuSettingsModel::setShown(const QString& productId, bool shown)
 {
-    if (!m_context || !m_products)
+    if (!m_services || !m_products)
         return;
     // The list is read at its ticks: the switch stands as set until the write is confirmed, and
     // goes back to the stored value when it fails.
@@ -51,8 +52,7 @@ void MenuSettingsModel::setShown(const QString& productId, bool shown)
             row.shown = shown;
     }
     m_rows.setRecords(rows);
-    const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->permissions().guard());
-    run(service.updateItemVisibility(m_storeId, productId, shown), [this] { m_products->refresh(); },
+    run(m_services->get<const QrMenuService>().updateItemVisibility(m_storeId, productId, shown), [this] { m_products->refresh(); },
         [this](const QString& error) {
             showProducts();
             say(QStringLiteral("Could not update menu visibility: ") + error, SnackBarTone::error);

@@ -20,7 +20,7 @@ class MenuSettingsModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit MenuSettingsModel(QObject* parent = nullptr);
-    MenuSettingsModel(AppContext& context, QString storeId, QObject* parent = nullptr);
+    MenuSettingsModel(const ServiceSet& services, QString storeId, QObject* parent = nullptr);
 
     RecordListModel* rows() { return &m_rows; }
     SnackBarHost* snackBar() { return &m_snackBar; }
@@ -32,10 +32,10 @@ signals:
     void storeIdChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showProducts();
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     QString m_storeId;
     ProviderHandle<ProductsProvider> m_products;
     RecordList<MenuVisibilityRow> m_rows;

@@ -1,13 +1,13 @@
 #include "features/menu/screens/qr_menu_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
 #include "core/utils/formatters.h"
 #include "features/menu/models/demo_menu_link.h"
 #include "features/menu/models/qr_menu_link.h"
 #include "features/menu/services/qr_menu_service.h"
-#include "features/permissions/permissions_module.h"
+#include "core/providers/provider_scope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,17 +15,17 @@
 
 QrMenuScreenModel::QrMenuScreenModel(QObject* parent) : RightsPageModel(QrMenuService::route, parent) {}
 
-QrMenuScreenModel::QrMenuScreenModel(AppContext& context, QObject* parent) : QrMenuScreenModel(parent)
+QrMenuScreenModel::QrMenuScreenModel(const ServiceSet& services, QObject* parent) : QrMenuScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void QrMenuScreenModel::attach(AppContext* context)
+void QrMenuScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    ProviderScope& providers = context->providers();
+    followRights(*services);
+    ProviderScope& providers = services->get<ProviderScope>();
     m_storeChoice = providers.watch<CurrentHotelIdProvider>();
     m_store = providers.watch<CurrentHotelProvider>();
     m_logo = providers.watch<SelectedShopLogoProvider>();
@@ -107,9 +107,9 @@ QString QrMenuScreenModel::intro() const
 
 QString QrMenuScreenModel::link() const
 {
-    if (!context() || m_storeId.isEmpty())
+    if (!services() || m_storeId.isEmpty())
         return {};
-    const QString webAppHost = context()->deployment().webAppHost;
+    const QString webAppHost = services()->get<const DeploymentSettings>().webAppHost;
     if (isDemo()) {
         // The desktop program runs from files: the demo link always takes the hosted web app.
         const QUrl base = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QDir::separator());
@@ -165,7 +165,7 @@ void QrMenuScreenModel::retryTemplate()
 
 void QrMenuScreenModel::copyLink()
 {
-    Clipboard* clipboard = context() ? context()->services().find<Clipboard>() : nullptr;
+    Clipboard* clipboard = services() ? services()->find<Clipboard>() : nullptr;
     if (!clipboard) {
         say(QStringLiteral("Copying is not available on this device."), SnackBarTone::error);
         return;

@@ -36,7 +36,7 @@ public:
         "device and are not sent to a restaurant.");
 
     explicit QrMenuScreenModel(QObject* parent = nullptr);
-    explicit QrMenuScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit QrMenuScreenModel(const ServiceSet& services, QObject* parent = nullptr);
 
     bool hasStore() const { return !m_storeId.isEmpty(); }
     QString storeId() const { return m_storeId; }
@@ -70,7 +70,7 @@ signals:
     void groupsChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void follow();
     void showProducts();
 

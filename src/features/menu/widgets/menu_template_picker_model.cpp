@@ -1,27 +1,27 @@
 #include "features/menu/widgets/menu_template_picker_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/menu/models/menu_template.h"
 #include "features/menu/services/qr_menu_service.h"
-#include "features/permissions/permissions_module.h"
+#include "features/permissions/services/module_mutation_guard.h"
 
 MenuTemplatePickerModel::MenuTemplatePickerModel(QObject* parent) : ScreenModel(parent)
 {
     m_initial = m_choice = MenuTemplates::key(MenuTemplate::organic);
 }
 
-MenuTemplatePickerModel::MenuTemplatePickerModel(AppContext& context, QString storeId, QString initialTemplate,
+MenuTemplatePickerModel::MenuTemplatePickerModel(const ServiceSet& services, QString storeId, QString initialTemplate,
                                                  QObject* parent)
     : MenuTemplatePickerModel(parent)
 {
     m_storeId = std::move(storeId);
     setInitialTemplate(initialTemplate);
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void MenuTemplatePickerModel::attach(AppContext* context)
+void MenuTemplatePickerModel::attach(const ServiceSet* services)
 {
-    m_context = context;
+    m_services = services;
     setStatus(Status::Ready);
 }
 
@@ -51,15 +51,14 @@ void MenuTemplatePickerModel::choose(const QString& key)
 
 void MenuTemplatePickerModel::save()
 {
-    if (m_saving || !m_context)
+    if (m_saving || !m_services)
         return;
     m_saving = true;
     m_error.clear();
     emit stateChanged();
-    const QrMenuService service(m_context->database(), m_context->activeStore(), m_context->permissions().guard());
     const QString chosen = m_choice;
     run(
-        service.updateTemplate(m_storeId, MenuTemplates::fromKey(chosen)),
+        m_services->get<const QrMenuService>().updateTemplate(m_storeId, MenuTemplates::fromKey(chosen)),
         [this, chosen] {
             m_saving = false;
             emit stateChanged();

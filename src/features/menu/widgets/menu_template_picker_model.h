@@ -19,7 +19,7 @@ class MenuTemplatePickerModel : public ScreenModel
     Q_PROPERTY(QString saveError READ saveError NOTIFY stateChanged)
 public:
     explicit MenuTemplatePickerModel(QObject* parent = nullptr);
-    MenuTemplatePickerModel(AppContext& context, QString storeId, QString initialTemplate, QObject* parent = nullptr);
+    MenuTemplatePickerModel(const ServiceSet& services, QString storeId, QString initialTemplate, QObject* parent = nullptr);
 
     QString initialTemplate() const { return m_initial; }
     void setInitialTemplate(const QString& key);
@@ -40,9 +40,9 @@ signals:
     void saved(const QString& key);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     QString m_storeId;
     QString m_initial;
     QString m_choice;

@@ -1,21 +1,21 @@
 #include "features/onboarding/widgets/nps_survey_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/modules/service_set.h"
 #include "features/onboarding/services/nps_survey_service.h"
 
 NpsSurveyDialogModel::NpsSurveyDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-NpsSurveyDialogModel::NpsSurveyDialogModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+NpsSurveyDialogModel::NpsSurveyDialogModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void NpsSurveyDialogModel::attach(AppContext* context)
+void NpsSurveyDialogModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (context)
-        m_service = context->services().find<NpsSurveyService>();
+    if (services)
+        m_service = services->find<NpsSurveyService>();
 }
 
 QCoro::Task<> NpsSurveyDialogModel::ask(QString id)

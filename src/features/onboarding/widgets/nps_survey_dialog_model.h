@@ -24,7 +24,7 @@ public:
     Q_PROPERTY(QString questionText MEMBER question CONSTANT)
 
     explicit NpsSurveyDialogModel(QObject* parent = nullptr);
-    explicit NpsSurveyDialogModel(AppContext& context, QObject* parent = nullptr);
+    explicit NpsSurveyDialogModel(const ServiceSet& services, QObject* parent = nullptr);
 
     // Opens the dialog for the profile, no chip chosen; ends when it has closed.
     QCoro::Task<> ask(QString id);
@@ -44,7 +44,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void close();
 
     NpsSurveyService* m_service = nullptr;

@@ -1,26 +1,27 @@
 #include "features/onboarding/widgets/onboarding_checklist_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/onboarding/providers/onboarding_progress_provider.h"
 #include "features/onboarding/services/onboarding_service.h"
+#include "core/providers/provider_scope.h"
 
 OnboardingChecklistModel::OnboardingChecklistModel(QObject* parent) : ScreenModel(parent) {}
 
-OnboardingChecklistModel::OnboardingChecklistModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+OnboardingChecklistModel::OnboardingChecklistModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 OnboardingChecklistModel::~OnboardingChecklistModel() = default;
 
-void OnboardingChecklistModel::attach(AppContext* context)
+void OnboardingChecklistModel::attach(const ServiceSet* services)
 {
-    if (!context) {
+    if (!services) {
         setStatus(Status::Empty);
         return;
     }
-    m_service = context->services().find<OnboardingService>();
-    m_progress = context->providers().watch<OnboardingProgressProvider>();
+    m_service = services->find<OnboardingService>();
+    m_progress = services->get<ProviderScope>().watch<OnboardingProgressProvider>();
     connect(m_progress.get(), &ProviderBase::changed, this, &OnboardingChecklistModel::follow);
     follow();
 }

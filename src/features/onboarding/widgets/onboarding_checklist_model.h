@@ -23,7 +23,7 @@ public:
     Q_PROPERTY(QString titleText MEMBER title CONSTANT)
 
     explicit OnboardingChecklistModel(QObject* parent = nullptr);
-    explicit OnboardingChecklistModel(AppContext& context, QObject* parent = nullptr);
+    explicit OnboardingChecklistModel(const ServiceSet& services, QObject* parent = nullptr);
     ~OnboardingChecklistModel() override;
 
     bool shows() const;
@@ -38,7 +38,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // Loading until the profile has been read, then Ready while the card shows, else Empty.
     void follow();
 

@@ -1,6 +1,6 @@
 #include "features/onboarding/widgets/privacy_consent_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "core/modules/service_set.h"
 #include "core/platform/url_launcher.h"
@@ -11,19 +11,19 @@
 
 PrivacyConsentDialogModel::PrivacyConsentDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-PrivacyConsentDialogModel::PrivacyConsentDialogModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+PrivacyConsentDialogModel::PrivacyConsentDialogModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void PrivacyConsentDialogModel::attach(AppContext* context)
+void PrivacyConsentDialogModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    if (!context)
+    if (!services)
         return;
-    m_service = context->services().find<PrivacyConsentService>();
-    m_urls = context->urlLauncher();
-    m_websiteUrl = context->deployment().websiteUrl;
+    m_service = services->find<PrivacyConsentService>();
+    m_urls = services->find<UrlLauncher>();
+    m_websiteUrl = services->get<const DeploymentSettings>().websiteUrl;
 }
 
 QCoro::Task<> PrivacyConsentDialogModel::ask(QString userId)

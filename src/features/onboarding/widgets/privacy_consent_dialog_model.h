@@ -39,7 +39,7 @@ public:
     Q_PROPERTY(QString acceptText MEMBER acceptLabel CONSTANT)
 
     explicit PrivacyConsentDialogModel(QObject* parent = nullptr);
-    explicit PrivacyConsentDialogModel(AppContext& context, QObject* parent = nullptr);
+    explicit PrivacyConsentDialogModel(const ServiceSet& services, QObject* parent = nullptr);
 
     // Opens the dialog for the user, both boxes clear; ends when it has closed.
     QCoro::Task<> ask(QString userId);
@@ -60,7 +60,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void openPage(const QString& path);
 
     PrivacyConsentService* m_service = nullptr;

@@ -1,12 +1,13 @@
 #include "features/onboarding/widgets/start_prompts_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/onboarding/services/nps_survey_service.h"
 #include "features/onboarding/services/privacy_consent_service.h"
 #include "features/onboarding/widgets/nps_survey_dialog_model.h"
 #include "features/onboarding/widgets/privacy_consent_dialog_model.h"
+#include "core/providers/provider_scope.h"
 
 namespace {
 
@@ -40,22 +41,22 @@ QCoro::Task<> askInTurn(PrivacyConsentService* consent, NpsSurveyService* survey
 
 StartPromptsModel::StartPromptsModel(QObject* parent) : ScreenModel(parent) {}
 
-StartPromptsModel::StartPromptsModel(AppContext& context, QObject* parent) : ScreenModel(parent)
+StartPromptsModel::StartPromptsModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 StartPromptsModel::~StartPromptsModel() = default;
 
-void StartPromptsModel::attach(AppContext* context)
+void StartPromptsModel::attach(const ServiceSet* services)
 {
     setStatus(Status::Ready);
-    m_context = context;
-    if (!context)
+    m_services = services;
+    if (!services)
         return;
-    m_consentService = context->services().find<PrivacyConsentService>();
-    m_surveyService = context->services().find<NpsSurveyService>();
-    m_profile = context->providers().watch<CurrentUserProvider>();
+    m_consentService = services->find<PrivacyConsentService>();
+    m_surveyService = services->find<NpsSurveyService>();
+    m_profile = services->get<ProviderScope>().watch<CurrentUserProvider>();
     connect(m_profile.get(), &ProviderBase::changed, this, &StartPromptsModel::startWhenReady);
 }
 
@@ -83,7 +84,7 @@ void StartPromptsModel::firstFrameShown()
 
 void StartPromptsModel::startWhenReady()
 {
-    if (m_started || !m_frameShown || !m_context || !m_profile || m_context->database().isDemo())
+    if (m_started || !m_frameShown || !m_services || !m_profile || m_services->get<AppDatabase>().isDemo())
         return;
     const std::optional<UserModel> profile = m_profile->value();
     if (!profile || profile->id.isEmpty())

@@ -22,7 +22,7 @@ class StartPromptsModel : public ScreenModel
     Q_PROPERTY(NpsSurveyDialogModel* survey READ survey WRITE setSurvey NOTIFY dialogsChanged)
 public:
     explicit StartPromptsModel(QObject* parent = nullptr);
-    explicit StartPromptsModel(AppContext& context, QObject* parent = nullptr);
+    explicit StartPromptsModel(const ServiceSet& services, QObject* parent = nullptr);
     ~StartPromptsModel() override;
 
     PrivacyConsentDialogModel* consent() const { return m_consent; }
@@ -38,10 +38,10 @@ signals:
     void dialogsChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void startWhenReady();
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     PrivacyConsentService* m_consentService = nullptr;
     NpsSurveyService* m_surveyService = nullptr;
     ProviderHandle<CurrentUserProvider> m_profile;

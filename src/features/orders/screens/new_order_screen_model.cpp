@@ -1,10 +1,11 @@
 #include "features/orders/screens/new_order_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/error_text.h"
 #include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/permission_center.h"
+#include "core/providers/provider_scope.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -64,23 +65,23 @@ NewOrderScreenModel::NewOrderScreenModel(QObject* parent) : ScreenModel(parent)
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-NewOrderScreenModel::NewOrderScreenModel(AppContext& context, QObject* parent) : NewOrderScreenModel(parent)
+NewOrderScreenModel::NewOrderScreenModel(const ServiceSet& services, QObject* parent) : NewOrderScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 NewOrderScreenModel::~NewOrderScreenModel() = default;
 
-void NewOrderScreenModel::attach(AppContext* context)
+void NewOrderScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_orders = context->services().find<OrderService>();
-    m_tickets = context->services().find<KitchenTickets>();
-    m_shellSnackBar = &context->shellSnackBar();
-    m_rights = context->providers().watch<RoutePermissionProvider>(QStringLiteral("/orders"));
+    m_orders = services->find<OrderService>();
+    m_tickets = services->find<KitchenTickets>();
+    m_shellSnackBar = &services->get<SnackBarHost>();
+    m_rights = services->get<ProviderScope>().watch<RoutePermissionProvider>(QStringLiteral("/orders"));
     connect(m_rights.get(), &ProviderBase::changed, this, &NewOrderScreenModel::changed);
-    m_products = context->providers().watch<ProductsProvider>();
+    m_products = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, &NewOrderScreenModel::showMenu);
     showMenu();
     emit changed();

@@ -52,7 +52,7 @@ class NewOrderScreenModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit NewOrderScreenModel(QObject* parent = nullptr);
-    NewOrderScreenModel(AppContext& context, QObject* parent = nullptr);
+    NewOrderScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~NewOrderScreenModel() override;
 
     QString tableId() const { return m_tableId; }
@@ -127,7 +127,7 @@ signals:
     void placed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showMenu();
     void refilter();
     void sent(const OrderModel& order);

@@ -1,12 +1,13 @@
 #include "features/orders/screens/order_detail_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/routing/route_location.h"
 #include "core/utils/formatters.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/permissions/services/refusal_text.h"
 #include "features/tables/services/table_service.h"
+#include "core/providers/provider_scope.h"
 
 namespace {
 const QString detailOrdersRoute = QStringLiteral("/orders");
@@ -65,24 +66,24 @@ OrderDetailScreenModel::OrderDetailScreenModel(QObject* parent) : ScreenModel(pa
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-OrderDetailScreenModel::OrderDetailScreenModel(AppContext& context, QObject* parent) : OrderDetailScreenModel(parent)
+OrderDetailScreenModel::OrderDetailScreenModel(const ServiceSet& services, QObject* parent) : OrderDetailScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 OrderDetailScreenModel::~OrderDetailScreenModel() = default;
 
-void OrderDetailScreenModel::attach(AppContext* context)
+void OrderDetailScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
-    m_orders = context->services().find<OrderService>();
-    m_tables = context->services().find<TableService>();
-    m_shellSnackBar = &context->shellSnackBar();
-    m_orderRights = context->providers().watch<RoutePermissionProvider>(detailOrdersRoute);
+    m_services = services;
+    m_orders = services->find<OrderService>();
+    m_tables = services->find<TableService>();
+    m_shellSnackBar = &services->get<SnackBarHost>();
+    m_orderRights = services->get<ProviderScope>().watch<RoutePermissionProvider>(detailOrdersRoute);
     connect(m_orderRights.get(), &ProviderBase::changed, this, &OrderDetailScreenModel::changed);
-    m_billingRights = context->providers().watch<RoutePermissionProvider>(detailBillingRoute);
+    m_billingRights = services->get<ProviderScope>().watch<RoutePermissionProvider>(detailBillingRoute);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &OrderDetailScreenModel::changed);
     watchOrder();
 }
@@ -107,11 +108,11 @@ void OrderDetailScreenModel::setTableId(const QString& id)
 
 void OrderDetailScreenModel::watchOrder()
 {
-    if (!m_context || m_orderId.isEmpty())
+    if (!m_services || m_orderId.isEmpty())
         return;
     if (m_live)
         disconnect(m_live.get(), nullptr, this, nullptr);
-    m_live = m_context->providers().watch<OrderDetailProvider>(m_orderId);
+    m_live = m_services->get<ProviderScope>().watch<OrderDetailProvider>(m_orderId);
     connect(m_live.get(), &ProviderBase::changed, this, &OrderDetailScreenModel::showOrder);
     showOrder();
 }

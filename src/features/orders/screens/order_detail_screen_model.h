@@ -41,7 +41,7 @@ class OrderDetailScreenModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit OrderDetailScreenModel(QObject* parent = nullptr);
-    OrderDetailScreenModel(AppContext& context, QObject* parent = nullptr);
+    OrderDetailScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~OrderDetailScreenModel() override;
 
     QString orderId() const { return m_orderId; }
@@ -104,7 +104,7 @@ signals:
     void closeRequested();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void watchOrder();
     void showOrder();
     void showRefusal(QCoro::Task<> write);
@@ -115,7 +115,7 @@ private:
     QString m_tableId;
     std::optional<OrderModel> m_order;
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     OrderService* m_orders = nullptr;
     TableService* m_tables = nullptr;
     QPointer<SnackBarHost> m_shellSnackBar;

@@ -1,9 +1,11 @@
 #include "features/orders/screens/orders_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/routing/route_location.h"
 #include "core/utils/formatters.h"
 #include "features/permissions/services/permission_center.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 namespace {
 const QString route = QStringLiteral("/orders");
@@ -16,23 +18,23 @@ OrderModel orderFrom(const QVariant& value)
 
 OrdersScreenModel::OrdersScreenModel(QObject* parent) : ScreenModel(parent) {}
 
-OrdersScreenModel::OrdersScreenModel(AppContext& context, QObject* parent) : OrdersScreenModel(parent)
+OrdersScreenModel::OrdersScreenModel(const ServiceSet& services, QObject* parent) : OrdersScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 OrdersScreenModel::~OrdersScreenModel() = default;
 
-void OrdersScreenModel::attach(AppContext* context)
+void OrdersScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_clock = &context->clock();
-    m_rights = context->providers().watch<RoutePermissionProvider>(route);
+    m_clock = &services->get<Clock>();
+    m_rights = services->get<ProviderScope>().watch<RoutePermissionProvider>(route);
     connect(m_rights.get(), &ProviderBase::changed, this, &OrdersScreenModel::rightsChanged);
-    m_filter = context->providers().watch<OrderTypeFilterProvider>();
+    m_filter = services->get<ProviderScope>().watch<OrderTypeFilterProvider>();
     connect(m_filter.get(), &ProviderBase::changed, this, &OrdersScreenModel::filterChanged);
-    m_list = context->providers().watch<FilteredActiveOrdersProvider>();
+    m_list = services->get<ProviderScope>().watch<FilteredActiveOrdersProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &OrdersScreenModel::showList);
     showList();
     emit rightsChanged();

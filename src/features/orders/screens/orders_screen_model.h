@@ -27,7 +27,7 @@ class OrdersScreenModel : public ScreenModel
     Q_PROPERTY(QVariantList filterEntries READ filterEntries CONSTANT)
 public:
     explicit OrdersScreenModel(QObject* parent = nullptr);
-    explicit OrdersScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit OrdersScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~OrdersScreenModel() override;
 
     RecordListModel* orders() { return &m_orders; }
@@ -62,7 +62,7 @@ signals:
     void filterChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showList();
 
     Clock* m_clock = nullptr;

@@ -1,17 +1,18 @@
 #include "features/permissions/widgets/rights_page_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/permissions/services/permission_center.h"
+#include "core/providers/provider_scope.h"
 
 RightsPageModel::RightsPageModel(QString route, QObject* parent) : ScreenModel(parent), m_route(std::move(route))
 {
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-void RightsPageModel::followRights(AppContext& context)
+void RightsPageModel::followRights(const ServiceSet& services)
 {
-    m_context = &context;
-    m_rights = context.providers().watch<RoutePermissionProvider>(m_route);
+    m_services = &services;
+    m_rights = services.get<ProviderScope>().watch<RoutePermissionProvider>(m_route);
     connect(m_rights.get(), &ProviderBase::changed, this, &RightsPageModel::rightsChanged);
     emit rightsChanged();
 }

@@ -39,15 +39,15 @@ signals:
     void rightsChanged();
 
 protected:
-    // Follows the rights of the context's acting principal on the route from now on.
-    void followRights(AppContext& context);
-    AppContext* context() const { return m_context; }
+    // Follows the rights of the services's acting principal on the route from now on.
+    void followRights(const ServiceSet& services);
+    const ServiceSet* services() const { return m_services; }
     // The permission centre's refusal of the action on the route.
     QString deniedActionText(PermissionAction action) const;
 
 private:
     QString m_route;
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     SnackBarHost m_snackBar;
     ProviderHandle<RoutePermissionProvider> m_rights;
 };

@@ -1,6 +1,6 @@
 #include "features/products/screens/add_product_modal_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/active_store_manager.h"
 #include "core/async/unobserved.h"
 #include "core/services/images/image_service.h"
@@ -9,8 +9,11 @@
 #include "core/utils/validators.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/permissions/services/permission_center.h"
-#include "features/products/products_module.h"
 #include "features/products/services/products_service.h"
+#include "features/products/services/image_library_requests.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
+#include "features/products/services/pending_product_image_upload_service.h"
 
 #include <QSet>
 #include <algorithm>
@@ -108,23 +111,23 @@ AddProductModalModel::AddProductModalModel(QObject* parent) : CataloguePageModel
     });
 }
 
-AddProductModalModel::AddProductModalModel(AppContext& context, const std::optional<ProductModel>& product,
+AddProductModalModel::AddProductModalModel(const ServiceSet& services, const std::optional<ProductModel>& product,
                                            QObject* parent)
     : AddProductModalModel(parent)
 {
     if (product)
         fillFrom(*product);
-    attachTo(&context);
+    attachTo(&services);
 }
 
 AddProductModalModel::~AddProductModalModel() = default;
 
-void AddProductModalModel::attach(AppContext* context)
+void AddProductModalModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_products = context->providers().watch<ProductsProvider>();
+    followRights(*services);
+    m_products = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, &AddProductModalModel::categoriesChanged);
     setStatus(Status::Ready);
     emit categoriesChanged();
@@ -292,7 +295,7 @@ QString AddProductModalModel::draftImage() const
 
 std::optional<QString> AddProductModalModel::storeId() const
 {
-    return context() ? context()->activeStore().storeId() : std::nullopt;
+    return services() ? services()->get<ActiveStoreManager>().storeId() : std::nullopt;
 }
 
 QCoro::Task<AddProductModalModel::UploadOutcome> AddProductModalModel::uploadOutcome(ImageService& images,
@@ -312,14 +315,14 @@ QCoro::Task<AddProductModalModel::UploadOutcome> AddProductModalModel::uploadOut
 
 void AddProductModalModel::uploadImage()
 {
-    if (m_uploading || m_closed || !context())
+    if (m_uploading || m_closed || !services())
         return;
     startUpload();
 }
 
 void AddProductModalModel::reuploadImage()
 {
-    if (m_uploading || m_closed || !context())
+    if (m_uploading || m_closed || !services())
         return;
     m_imageReference.reset();
     startUpload();
@@ -329,7 +332,7 @@ void AddProductModalModel::startUpload()
 {
     m_uploading = true;
     emit stateChanged();
-    run(uploadOutcome(context()->products().images(), storeId()),
+    run(uploadOutcome(services()->get<ImageService>(), storeId()),
         [this](const UploadOutcome& outcome) { finishUpload(outcome); },
         [this](const QString& error) {
             say(QStringLiteral("Upload failed: ") + QString(error).remove(QStringLiteral("Exception: ")),
@@ -366,9 +369,9 @@ void AddProductModalModel::clearImage()
 
 void AddProductModalModel::chooseFromLibrary()
 {
-    if (m_uploading || m_closed || !context())
+    if (m_uploading || m_closed || !services())
         return;
-    QCoro::Task<std::optional<AdminImageModel>> chosen = context()->products().imageLibrary().choose();
+    QCoro::Task<std::optional<AdminImageModel>> chosen = services()->get<ImageLibraryRequests>().choose();
     run(std::move(chosen), [this](const std::optional<AdminImageModel>& entry) {
         if (entry)
             applyLibraryImage(entry->name, entry->category, entry->description, entry->imageUrl);
@@ -404,7 +407,7 @@ ProductModel AddProductModalModel::buildRecord() const
         record.stock = 0;
         record.lowStockAlert = 5;
         record.unit = ProductUnit::piece;
-        record.createdAt = context() ? context()->clock().now() : Timestamp();
+        record.createdAt = services() ? services()->get<Clock>().now() : Timestamp();
         record.showInQrMenu = true;
         record.isSpecial = false;
     }
@@ -428,7 +431,7 @@ ProductModel AddProductModalModel::buildRecord() const
 
 void AddProductModalModel::submit()
 {
-    if (m_saving || m_closed || !context())
+    if (m_saving || m_closed || !services())
         return;
     const PermissionAction action = isEditing() ? PermissionAction::update : PermissionAction::create;
     if (!submitEnabled()) {
@@ -446,7 +449,7 @@ void AddProductModalModel::submit()
     emit stateChanged();
     const bool withDraft = m_draftId.has_value();
     const bool editing = isEditing();
-    run(saveRecord(writer, buildRecord(), editing, m_draftId, storeId(), &context()->products().pendingImages()),
+    run(saveRecord(writer, buildRecord(), editing, m_draftId, storeId(), &services()->get<PendingProductImageUploadService>()),
         [this, withDraft, editing](const QString&) {
             const QString done = editing ? QStringLiteral("Product updated") : QStringLiteral("Product added");
             closeWith(withDraft ? done + pendingSuffix : done, withDraft ? SnackBarTone::warning : SnackBarTone::success);

@@ -61,7 +61,7 @@ public:
     static inline const QString addNewMarker = QStringLiteral("__add_new__");
 
     explicit AddProductModalModel(QObject* parent = nullptr);
-    AddProductModalModel(AppContext& context, const std::optional<ProductModel>& product, QObject* parent = nullptr);
+    AddProductModalModel(const ServiceSet& services, const std::optional<ProductModel>& product, QObject* parent = nullptr);
     ~AddProductModalModel() override;
 
     QVariant productValue() const;
@@ -142,7 +142,7 @@ private:
     // An offline draft or a time-out comes as an outcome, not as a failure.
     static QCoro::Task<UploadOutcome> uploadOutcome(ImageService& images, std::optional<QString> storeId);
 
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void fillFrom(const ProductModel& product);
     void startUpload();
     void finishUpload(const UploadOutcome& outcome);

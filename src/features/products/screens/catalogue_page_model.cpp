@@ -1,7 +1,8 @@
 #include "features/products/screens/catalogue_page_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/products/providers/products_provider.h"
+#include "core/providers/provider_scope.h"
 
 CataloguePageModel::CataloguePageModel(QObject* parent) : RightsPageModel(route, parent) {}
 
@@ -17,9 +18,9 @@ QString CataloguePageModel::badge(const QString& dietaryTag)
 
 std::shared_ptr<ProductsService> CataloguePageModel::productsWriter(const QString& failurePrefix)
 {
-    if (!context())
+    if (!services())
         return nullptr;
-    const ProviderHandle<ProductsServiceProvider> writer = context()->providers().watch<ProductsServiceProvider>();
+    const ProviderHandle<ProductsServiceProvider> writer = services()->get<ProviderScope>().watch<ProductsServiceProvider>();
     if (writer->hasError() || !writer->value()) {
         say(failurePrefix + writer->errorText(), SnackBarTone::error);
         return nullptr;

@@ -1,24 +1,27 @@
 #include "features/products/screens/combo_builder_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
-#include "features/permissions/permissions_module.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
+#include "features/products/services/combo_service.h"
 
 ComboBuilderScreenModel::ComboBuilderScreenModel(QObject* parent) : CataloguePageModel(parent) {}
 
-ComboBuilderScreenModel::ComboBuilderScreenModel(AppContext& context, QObject* parent) : ComboBuilderScreenModel(parent)
+ComboBuilderScreenModel::ComboBuilderScreenModel(const ServiceSet& services, QObject* parent) : ComboBuilderScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ComboBuilderScreenModel::~ComboBuilderScreenModel() = default;
 
-void ComboBuilderScreenModel::attach(AppContext* context)
+void ComboBuilderScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_list = context->providers().watch<CombosStreamProvider>();
+    followRights(*services);
+    m_list = services->get<ProviderScope>().watch<CombosStreamProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, [this] { showList(*m_list, m_combos); });
     showList(*m_list, m_combos);
 }
@@ -34,9 +37,9 @@ QString ComboBuilderScreenModel::subtitle(const QVariant& value)
     return QString::number(combo.items.size()) + QStringLiteral(" items • ") + Formatters::wholeRupees(combo.price);
 }
 
-ComboService ComboBuilderScreenModel::service() const
+const ComboService& ComboBuilderScreenModel::service() const
 {
-    return ComboService(context()->database(), context()->activeStore(), context()->clock(), context()->permissions().guard());
+    return services()->get<const ComboService>();
 }
 
 namespace {
@@ -62,19 +65,19 @@ QCoro::Task<> saved(ComboService service, ComboModel combo, bool isNew)
 
 void ComboBuilderScreenModel::setAvailable(const QString& comboId, bool available)
 {
-    if (context())
+    if (services())
         startWrite(toggled(service(), comboId, available));
 }
 
 void ComboBuilderScreenModel::deleteCombo(const QString& comboId)
 {
-    if (context())
+    if (services())
         startWrite(removed(service(), comboId));
 }
 
 void ComboBuilderScreenModel::openForm(const QString& comboId)
 {
-    if (!context())
+    if (!services())
         return;
     std::optional<ComboModel> editing;
     for (const ComboModel& combo : m_combos.records())
@@ -82,7 +85,7 @@ void ComboBuilderScreenModel::openForm(const QString& comboId)
             editing = combo;
     if (!comboId.isEmpty() && !editing)
         return;
-    m_form = std::make_unique<ComboFormModel>(*context(), editing);
+    m_form = std::make_unique<ComboFormModel>(*services(), editing);
     emit formChanged();
 }
 
@@ -90,7 +93,7 @@ bool ComboBuilderScreenModel::saveForm()
 {
     if (!m_form)
         return false;
-    const std::optional<ComboModel> combo = m_form->combo(context()->clock());
+    const std::optional<ComboModel> combo = m_form->combo(services()->get<Clock>());
     if (!combo)
         return false;
     startWrite(saved(service(), *combo, !m_form->editing()));

@@ -19,7 +19,7 @@ class ComboBuilderScreenModel : public CataloguePageModel
     Q_PROPERTY(ComboFormModel* form READ form NOTIFY formChanged)
 public:
     explicit ComboBuilderScreenModel(QObject* parent = nullptr);
-    explicit ComboBuilderScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit ComboBuilderScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~ComboBuilderScreenModel() override;
 
     RecordListModel* combos() { return &m_combos; }
@@ -44,8 +44,8 @@ signals:
     void formChanged();
 
 private:
-    void attach(AppContext* context) override;
-    ComboService service() const;
+    void attach(const ServiceSet* services) override;
+    const ComboService& service() const;
 
     ProviderHandle<CombosStreamProvider> m_list;
     RecordList<ComboModel> m_combos;

@@ -1,14 +1,15 @@
 #include "features/products/screens/combo_form_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "features/products/screens/catalogue_page_model.h"
+#include "core/providers/provider_scope.h"
 
 #include <QSet>
 #include <cmath>
 
-ComboFormModel::ComboFormModel(AppContext& context, std::optional<ComboModel> editing, QObject* parent)
+ComboFormModel::ComboFormModel(const ServiceSet& services, std::optional<ComboModel> editing, QObject* parent)
     : ScreenModel(parent), m_editing(std::move(editing))
 {
     if (m_editing) {
@@ -17,10 +18,10 @@ ComboFormModel::ComboFormModel(AppContext& context, std::optional<ComboModel> ed
     } else {
         m_prepared = true;
     }
-    m_products = context.providers().watch<ProductsProvider>();
+    m_products = services.get<ProviderScope>().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, &ComboFormModel::followProducts);
     followProducts();
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ComboFormModel::~ComboFormModel() = default;

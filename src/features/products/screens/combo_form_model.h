@@ -28,7 +28,7 @@ class ComboFormModel : public ScreenModel
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
 public:
     // `editing` none: a new combo.
-    ComboFormModel(AppContext& context, std::optional<ComboModel> editing, QObject* parent = nullptr);
+    ComboFormModel(const ServiceSet& services, std::optional<ComboModel> editing, QObject* parent = nullptr);
     ~ComboFormModel() override;
 
     bool editing() const { return m_editing.has_value(); }
@@ -62,7 +62,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext*) override {}
+    void attach(const ServiceSet*) override {}
     void followProducts();
 
     ProviderHandle<ProductsProvider> m_products;

@@ -1,7 +1,9 @@
 #include "features/products/screens/daily_specials_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 namespace {
 QCoro::Task<> flagged(std::shared_ptr<ProductsService> service, QString id, QVariantMap fields)
@@ -17,19 +19,19 @@ QCoro::Task<> removed(std::shared_ptr<ProductsService> service, QString id)
 
 DailySpecialsScreenModel::DailySpecialsScreenModel(QObject* parent) : CataloguePageModel(parent) {}
 
-DailySpecialsScreenModel::DailySpecialsScreenModel(AppContext& context, QObject* parent) : DailySpecialsScreenModel(parent)
+DailySpecialsScreenModel::DailySpecialsScreenModel(const ServiceSet& services, QObject* parent) : DailySpecialsScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 DailySpecialsScreenModel::~DailySpecialsScreenModel() = default;
 
-void DailySpecialsScreenModel::attach(AppContext* context)
+void DailySpecialsScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_list = context->providers().watch<ProductsProvider>();
+    followRights(*services);
+    m_list = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, [this] { showList(*m_list, m_products); });
     showList(*m_list, m_products);
 }
@@ -58,7 +60,7 @@ void DailySpecialsScreenModel::setSpecial(const QString& productId, bool special
         return;
     QVariantMap fields;
     fields.insert(QStringLiteral("isSpecial"), special);
-    fields.insert(QStringLiteral("updatedAt"), QVariant::fromValue(context()->clock().now()));
+    fields.insert(QStringLiteral("updatedAt"), QVariant::fromValue(services()->get<Clock>().now()));
     startWrite(flagged(writer, productId, fields));
 }
 

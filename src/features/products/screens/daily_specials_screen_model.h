@@ -16,7 +16,7 @@ class DailySpecialsScreenModel : public CataloguePageModel
     Q_PROPERTY(QString notice READ notice NOTIFY statusChanged)
 public:
     explicit DailySpecialsScreenModel(QObject* parent = nullptr);
-    explicit DailySpecialsScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit DailySpecialsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~DailySpecialsScreenModel() override;
 
     RecordListModel* products() { return &m_products; }
@@ -32,7 +32,7 @@ public:
     Q_INVOKABLE void deleteProduct(const QString& productId);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
     ProviderHandle<ProductsProvider> m_list;
     RecordList<ProductModel> m_products;

@@ -1,30 +1,30 @@
 #include "features/products/screens/image_library_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/unobserved.h"
-#include "features/products/products_module.h"
+#include "features/products/services/admin_image_library_service.h"
 
 ImageLibraryDialogModel::ImageLibraryDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-ImageLibraryDialogModel::ImageLibraryDialogModel(AppContext& context, bool selectionMode, QObject* parent)
+ImageLibraryDialogModel::ImageLibraryDialogModel(const ServiceSet& services, bool selectionMode, QObject* parent)
     : ScreenModel(parent)
 {
     m_selectionMode = selectionMode;
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ImageLibraryDialogModel::~ImageLibraryDialogModel() = default;
 
 AdminImageLibraryService& ImageLibraryDialogModel::library() const
 {
-    return m_context->products().imageLibraryService();
+    return m_services->get<AdminImageLibraryService>();
 }
 
-void ImageLibraryDialogModel::attach(AppContext* context)
+void ImageLibraryDialogModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_context = context;
+    m_services = services;
     try {
         m_listening = library().watchImages().listen(
             this, [this](const QList<AdminImageModel>& entries) { show(entries); },
@@ -42,7 +42,7 @@ void ImageLibraryDialogModel::attach(AppContext* context)
 
 bool ImageLibraryDialogModel::isOperator() const
 {
-    return m_context && m_context->products().isOperator();
+    return m_services && m_services->get<AdminImageLibraryService>().isOperator();
 }
 
 void ImageLibraryDialogModel::show(const QList<AdminImageModel>& entries)
@@ -102,7 +102,7 @@ QList<AdminImageModel> ImageLibraryDialogModel::filter(const QList<AdminImageMod
 
 void ImageLibraryDialogModel::addImage(const QString& name, const QString& description, const QString& category)
 {
-    if (!m_context || m_uploading)
+    if (!m_services || m_uploading)
         return;
     m_uploading = true;
     m_uploadError.clear();
@@ -121,7 +121,7 @@ void ImageLibraryDialogModel::addImage(const QString& name, const QString& descr
 
 void ImageLibraryDialogModel::removeImage(const QString& id)
 {
-    if (!m_context)
+    if (!m_services)
         return;
     for (const AdminImageModel& entry : std::as_const(m_all)) {
         if (entry.id == id) {

@@ -31,7 +31,7 @@ public:
     static inline const QString allCategories = QStringLiteral("All");
 
     explicit ImageLibraryDialogModel(QObject* parent = nullptr);
-    ImageLibraryDialogModel(AppContext& context, bool selectionMode, QObject* parent = nullptr);
+    ImageLibraryDialogModel(const ServiceSet& services, bool selectionMode, QObject* parent = nullptr);
     ~ImageLibraryDialogModel() override;
 
     bool isOperator() const;
@@ -69,12 +69,12 @@ signals:
     void uploadingChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void show(const QList<AdminImageModel>& entries);
     void refilter();
     AdminImageLibraryService& library() const;
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     bool m_selectionMode = false;
     bool m_failed = false;
     QString m_search;

@@ -1,23 +1,26 @@
 #include "features/products/screens/ingredients_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/db/database_error.h"
 #include "core/utils/identifiers.h"
 #include "features/products/models/stock_figures.h"
-#include "features/permissions/permissions_module.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
+#include "features/products/services/ingredient_service.h"
 
 namespace {
-QCoro::Task<> createdIngredient(std::shared_ptr<IngredientService> service, IngredientModel ingredient)
+QCoro::Task<> createdIngredient(const IngredientService* service, IngredientModel ingredient)
 {
     co_await service->createIngredient(std::move(ingredient));
 }
 
-QCoro::Task<> updatedIngredient(std::shared_ptr<IngredientService> service, IngredientModel ingredient)
+QCoro::Task<> updatedIngredient(const IngredientService* service, IngredientModel ingredient)
 {
     co_await service->updateIngredient(std::move(ingredient));
 }
 
-QCoro::Task<> deletedIngredient(std::shared_ptr<IngredientService> service, QString id)
+QCoro::Task<> deletedIngredient(const IngredientService* service, QString id)
 {
     co_await service->deleteIngredient(std::move(id));
 }
@@ -57,19 +60,19 @@ IngredientRow IngredientRow::of(const IngredientModel& ingredient)
 
 IngredientsScreenModel::IngredientsScreenModel(QObject* parent) : CataloguePageModel(ownRoute, parent) {}
 
-IngredientsScreenModel::IngredientsScreenModel(AppContext& context, QObject* parent) : IngredientsScreenModel(parent)
+IngredientsScreenModel::IngredientsScreenModel(const ServiceSet& services, QObject* parent) : IngredientsScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 IngredientsScreenModel::~IngredientsScreenModel() = default;
 
-void IngredientsScreenModel::attach(AppContext* context)
+void IngredientsScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_list = context->providers().watch<IngredientsProvider>();
+    followRights(*services);
+    m_list = services->get<ProviderScope>().watch<IngredientsProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &IngredientsScreenModel::showIngredients);
     showIngredients();
 }
@@ -137,10 +140,9 @@ bool IngredientsScreenModel::mayDelete()
     return allowed(PermissionAction::delete_);
 }
 
-std::shared_ptr<IngredientService> IngredientsScreenModel::service() const
+const IngredientService* IngredientsScreenModel::service() const
 {
-    AppContext* app = context();
-    return std::make_shared<IngredientService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
+    return &services()->get<const IngredientService>();
 }
 
 std::optional<IngredientModel> IngredientsScreenModel::find(const QString& id) const
@@ -159,16 +161,16 @@ bool IngredientsScreenModel::addIngredient(const QString& name, const QString& s
 {
     const QString trimmed = name.trimmed();
     const std::optional<double> price = StockFigures::readDecimal(priceText);
-    if (!context() || trimmed.isEmpty() || !price || *price < 0)
+    if (!services() || trimmed.isEmpty() || !price || *price < 0)
         return false;
     IngredientModel ingredient;
-    ingredient.id = generateSafeId(QStringLiteral("ing"), context()->clock());
+    ingredient.id = generateSafeId(QStringLiteral("ing"), services()->get<Clock>());
     ingredient.name = trimmed;
     ingredient.unit = unitAt(unitIndex);
     ingredient.currentStock = StockFigures::readDecimal(stockText).value_or(0);
     ingredient.minLevel = 0;
     ingredient.costPerUnit = *price;
-    ingredient.createdAt = context()->clock().now();
+    ingredient.createdAt = services()->get<Clock>().now();
     startWrite(createdIngredient(service(), std::move(ingredient)));
     return true;
 }
@@ -199,14 +201,14 @@ bool IngredientsScreenModel::updateStock(const QString& id, const QString& stock
 {
     const std::optional<double> stock = StockFigures::readDecimal(stockText);
     const std::optional<IngredientModel> ingredient = find(id);
-    if (!stock || !ingredient || !context())
+    if (!stock || !ingredient || !services())
         return false;
-    startWrite(updatedIngredient(service(), ingredient->copyWith(*stock, context()->clock())));
+    startWrite(updatedIngredient(service(), ingredient->copyWith(*stock, services()->get<Clock>())));
     return true;
 }
 
 void IngredientsScreenModel::deleteIngredient(const QString& id)
 {
-    if (context())
+    if (services())
         startWrite(deletedIngredient(service(), id));
 }

@@ -45,7 +45,7 @@ public:
     static inline const QString ownRoute = QStringLiteral("/ingredients");
 
     explicit IngredientsScreenModel(QObject* parent = nullptr);
-    explicit IngredientsScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit IngredientsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~IngredientsScreenModel() override;
 
     RecordListModel* ingredients() { return &m_rows; }
@@ -81,10 +81,10 @@ public:
     Q_INVOKABLE void deleteIngredient(const QString& id);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showIngredients();
     std::optional<IngredientModel> find(const QString& id) const;
-    std::shared_ptr<IngredientService> service() const;
+    const IngredientService* service() const;
 
     ProviderHandle<IngredientsProvider> m_list;
     RecordList<IngredientRow> m_rows;

@@ -1,9 +1,11 @@
 #include "features/products/screens/product_detail_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "features/permissions/services/permission_center.h"
-#include "features/products/products_module.h"
+#include "features/products/services/product_editor_requests.h"
+#include "core/providers/provider_scope.h"
+#include "core/widgets/snack_bar_host.h"
 
 #include <algorithm>
 
@@ -29,25 +31,25 @@ QCoro::Task<> removeShownProduct(std::shared_ptr<ProductsService> service, QStri
 
 ProductDetailScreenModel::ProductDetailScreenModel(QObject* parent) : CataloguePageModel(parent) {}
 
-ProductDetailScreenModel::ProductDetailScreenModel(AppContext& context, const QString& productId,
+ProductDetailScreenModel::ProductDetailScreenModel(const ServiceSet& services, const QString& productId,
                                                    ProductEditorLauncher* editor, QObject* parent)
     : ProductDetailScreenModel(parent)
 {
     m_productId = productId;
     m_editor = editor;
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ProductDetailScreenModel::~ProductDetailScreenModel() = default;
 
-void ProductDetailScreenModel::attach(AppContext* context)
+void ProductDetailScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_shellSnackBar = &context->shellSnackBar();
+    followRights(*services);
+    m_shellSnackBar = &services->get<SnackBarHost>();
     if (!m_editor)
-        m_editor = &context->products().editor();
+        m_editor = &services->get<ProductEditorRequests>();
     watchProduct();
 }
 
@@ -61,11 +63,11 @@ void ProductDetailScreenModel::setProductId(const QString& id)
 
 void ProductDetailScreenModel::watchProduct()
 {
-    if (!context() || m_productId.isEmpty())
+    if (!services() || m_productId.isEmpty())
         return;
     if (m_product)
         disconnect(m_product.get(), nullptr, this, nullptr);
-    m_product = context()->providers().watch<ProductByIdProvider>(m_productId);
+    m_product = services()->get<ProviderScope>().watch<ProductByIdProvider>(m_productId);
     connect(m_product.get(), &ProviderBase::changed, this, &ProductDetailScreenModel::followProduct);
     followProduct();
 }

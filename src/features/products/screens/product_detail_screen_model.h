@@ -34,7 +34,7 @@ class ProductDetailScreenModel : public CataloguePageModel
 public:
     explicit ProductDetailScreenModel(QObject* parent = nullptr);
     // `editor` none: the products module's.
-    ProductDetailScreenModel(AppContext& context, const QString& productId, ProductEditorLauncher* editor = nullptr,
+    ProductDetailScreenModel(const ServiceSet& services, const QString& productId, ProductEditorLauncher* editor = nullptr,
                              QObject* parent = nullptr);
     ~ProductDetailScreenModel() override;
 
@@ -81,7 +81,7 @@ signals:
     void deleted();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void watchProduct();
     void followProduct();
     void setBusy(bool busy);

@@ -1,16 +1,17 @@
 #include "features/products/screens/product_sheets_model.h"
 
-#include "app/app_context.h"
-#include "features/products/products_module.h"
+#include "core/modules/service_set.h"
+#include "features/products/services/image_library_requests.h"
+#include "features/products/services/product_editor_requests.h"
 
 ProductSheetsModel::ProductSheetsModel(QObject* parent) : ScreenModel(parent) {}
 
-void ProductSheetsModel::attach(AppContext* context)
+void ProductSheetsModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_editor = &context->products().editor();
-    m_library = &context->products().imageLibrary();
+    m_editor = &services->get<ProductEditorRequests>();
+    m_library = &services->get<ImageLibraryRequests>();
     setStatus(Status::Ready);
     emit attached();
 }

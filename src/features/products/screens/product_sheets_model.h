@@ -29,7 +29,7 @@ signals:
     void attached();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
     QPointer<ProductEditorRequests> m_editor;
     QPointer<ImageLibraryRequests> m_library;

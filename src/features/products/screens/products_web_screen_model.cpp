@@ -1,12 +1,15 @@
 #include "features/products/screens/products_web_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/product_csv_service.h"
 #include "core/utils/formatters.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/permissions/services/permission_center.h"
-#include "features/products/products_module.h"
+#include "features/products/services/image_library_requests.h"
+#include "features/products/services/pending_product_image_upload_service.h"
+#include "features/products/services/product_editor_requests.h"
+#include "core/providers/provider_scope.h"
 
 namespace {
 // The queue's failures are nobody's to show here; they go to the error capture.
@@ -34,32 +37,31 @@ ProductsWebScreenModel::ProductsWebScreenModel(QObject* parent) : CataloguePageM
     connect(this, &CataloguePageModel::rightsChanged, this, &ProductsWebScreenModel::pageChanged);
 }
 
-ProductsWebScreenModel::ProductsWebScreenModel(AppContext& context, Tools tools, QObject* parent)
+ProductsWebScreenModel::ProductsWebScreenModel(const ServiceSet& services, Tools tools, QObject* parent)
     : ProductsWebScreenModel(parent)
 {
     m_tools = tools;
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ProductsWebScreenModel::~ProductsWebScreenModel() = default;
 
-void ProductsWebScreenModel::attach(AppContext* context)
+void ProductsWebScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    ProductsModule& module = context->products();
+    followRights(*services);
     if (!m_tools.editor)
-        m_tools.editor = &module.editor();
+        m_tools.editor = &services->get<ProductEditorRequests>();
     if (!m_tools.imageQueue)
-        m_tools.imageQueue = &module.imageQueue();
+        m_tools.imageQueue = &services->get<ProductImageQueue>();
     if (!m_tools.imageLibrary)
-        m_tools.imageLibrary = &module.imageLibrary();
+        m_tools.imageLibrary = &services->get<ImageLibraryRequests>();
     if (!m_tools.csv)
-        m_tools.csv = &module.csv();
-    m_list = context->providers().watch<ProductsProvider>();
+        m_tools.csv = &services->get<ProductCsvService>();
+    m_list = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &ProductsWebScreenModel::followList);
-    m_syncStatus = context->providers().watch<ProductsSyncStatusProvider>();
+    m_syncStatus = services->get<ProviderScope>().watch<ProductsSyncStatusProvider>();
     connect(m_syncStatus.get(), &ProviderBase::changed, this, &ProductsWebScreenModel::followSyncStatus);
     connect(m_tools.imageQueue, &ProductImageQueue::statsChanged, this, &ProductsWebScreenModel::followQueue);
     followList();
@@ -175,7 +177,7 @@ QString ProductsWebScreenModel::bannerText() const
 
 void ProductsWebScreenModel::queueAction(const std::function<QCoro::Task<>()>& action, const QString& done)
 {
-    if (context() && context()->connectivity().isOffline()) {
+    if (services() && services()->get<ConnectivityService>().isOffline()) {
         say(offlineText, SnackBarTone::warning);
         return;
     }
@@ -253,7 +255,7 @@ void ProductsWebScreenModel::importCsv()
 
 void ProductsWebScreenModel::startUpload(const CsvImportResult& parsed)
 {
-    const ProviderHandle<ProductsServiceProvider> writer = context()->providers().watch<ProductsServiceProvider>();
+    const ProviderHandle<ProductsServiceProvider> writer = services()->get<ProviderScope>().watch<ProductsServiceProvider>();
     if (writer->hasError() || !writer->value()) {
         showResult(0, parsed.skippedRows, parsed.errors + QStringList{QStringLiteral("Upload failed: ") + writer->errorText()});
         return;

@@ -65,7 +65,7 @@ public:
     };
 
     explicit ProductsWebScreenModel(QObject* parent = nullptr);
-    ProductsWebScreenModel(AppContext& context, Tools tools, QObject* parent = nullptr);
+    ProductsWebScreenModel(const ServiceSet& services, Tools tools, QObject* parent = nullptr);
     ~ProductsWebScreenModel() override;
 
     // A price as the catalogue shows it ("₹1,200").
@@ -131,7 +131,7 @@ signals:
     void resultChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void followList();
     void followSyncStatus();
     void followQueue();

@@ -1,28 +1,30 @@
 #include "features/products/screens/vendors_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/services/vendor_service.h"
 #include "features/products/services/vendor_settlement_service.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <cmath>
-#include "features/permissions/permissions_module.h"
 
 namespace {
-QCoro::Task<> createdVendor(std::shared_ptr<VendorService> service, VendorModel vendor)
+QCoro::Task<> createdVendor(const VendorService* service, VendorModel vendor)
 {
     co_await service->createVendor(std::move(vendor));
 }
 
-QCoro::Task<> deletedVendor(std::shared_ptr<VendorService> service, QString id)
+QCoro::Task<> deletedVendor(const VendorService* service, QString id)
 {
     co_await service->deleteVendor(std::move(id));
 }
 
-QCoro::Task<> recordedSettlement(std::shared_ptr<VendorSettlementService> service, bool purchase, QString vendorId,
+QCoro::Task<> recordedSettlement(const VendorSettlementService* service, bool purchase, QString vendorId,
                                  double amount, std::optional<QString> note)
 {
     if (purchase)
@@ -81,9 +83,9 @@ SettlementRow SettlementRow::of(const QVariantMap& entry)
 
 VendorsScreenModel::VendorsScreenModel(QObject* parent) : CataloguePageModel(ownRoute, parent) {}
 
-VendorsScreenModel::VendorsScreenModel(AppContext& context, QObject* parent) : VendorsScreenModel(parent)
+VendorsScreenModel::VendorsScreenModel(const ServiceSet& services, QObject* parent) : VendorsScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 VendorsScreenModel::~VendorsScreenModel()
@@ -91,12 +93,12 @@ VendorsScreenModel::~VendorsScreenModel()
     m_historyStream.cancel();
 }
 
-void VendorsScreenModel::attach(AppContext* context)
+void VendorsScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_list = context->providers().watch<VendorsProvider>();
+    followRights(*services);
+    m_list = services->get<ProviderScope>().watch<VendorsProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &VendorsScreenModel::showVendors);
     showVendors();
 }
@@ -138,13 +140,13 @@ void VendorsScreenModel::clearAddError()
 void VendorsScreenModel::addVendor(const QString& name, const QString& phone, const QString& email,
                                    const QString& address, const QStringList& supplyItems, const QString& typedItem)
 {
-    if (m_saving || !context() || !nameError(name).isEmpty() || !emailError(email).isEmpty())
+    if (m_saving || !services() || !nameError(name).isEmpty() || !emailError(email).isEmpty())
         return;
     m_saving = true;
     m_addError.clear();
     emit addChanged();
     VendorModel vendor;
-    vendor.id = generateSafeId(QStringLiteral("vendor"), context()->clock());
+    vendor.id = generateSafeId(QStringLiteral("vendor"), services()->get<Clock>());
     vendor.name = name.trimmed();
     vendor.phone = typedOrNone(phone);
     vendor.email = typedOrNone(email);
@@ -152,11 +154,9 @@ void VendorsScreenModel::addVendor(const QString& name, const QString& phone, co
     vendor.supplyItems = supplyItems;
     if (const std::optional<QString> typed = typedOrNone(typedItem))
         vendor.supplyItems.append(*typed);
-    vendor.createdAt = context()->clock().now();
-    AppContext* app = context();
-    auto service = std::make_shared<VendorService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
+    vendor.createdAt = services()->get<Clock>().now();
     run(
-        createdVendor(service, std::move(vendor)),
+        createdVendor(&services()->get<const VendorService>(), std::move(vendor)),
         [this] {
             m_saving = false;
             emit addChanged();
@@ -177,14 +177,12 @@ void VendorsScreenModel::openVendor(const QString& id)
             m_selected = row;
     }
     emit selectedChanged();
-    if (!m_selected || !context())
+    if (!m_selected || !services())
         return;
     m_historyLoading = true;
     m_historyError.clear();
     emit historyChanged();
-    AppContext* app = context();
-    const VendorSettlementService settlements(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
-    m_historyStream = settlements.settlementHistoryStream(id).listen(
+    m_historyStream = services()->get<const VendorSettlementService>().settlementHistoryStream(id).listen(
         this, [this](const QList<QVariantMap>& entries) { showHistory(entries); },
         [this](std::exception_ptr failure) {
             m_historyLoading = false;
@@ -250,17 +248,14 @@ void VendorsScreenModel::recordPayment(const QString& amountText, const QString&
 void VendorsScreenModel::record(bool purchase, const QString& amountText, const QString& note)
 {
     const std::optional<double> amount = StockFigures::readDecimal(amountText);
-    if (m_recording || !m_selected || !context() || !amount || *amount <= 0)
+    if (m_recording || !m_selected || !services() || !amount || *amount <= 0)
         return;
     m_recording = true;
     emit recordingChanged();
-    AppContext* app = context();
-    auto service = std::make_shared<VendorSettlementService>(app->database(), app->activeStore(), app->clock(),
-                                                             app->permissions().guard());
     const QString done = (purchase ? QStringLiteral("Purchase of ") : QStringLiteral("Payment of ")) +
                          Formatters::wholeRupees(*amount) + QStringLiteral(" recorded");
     run(
-        recordedSettlement(service, purchase, m_selected->id, *amount, typedOrNone(note)),
+        recordedSettlement(&services()->get<const VendorSettlementService>(), purchase, m_selected->id, *amount, typedOrNone(note)),
         [this, done] {
             m_recording = false;
             emit recordingChanged();
@@ -281,13 +276,11 @@ QString VendorsScreenModel::deleteQuestion(const QString& name)
 
 void VendorsScreenModel::deleteSelected()
 {
-    if (!m_selected || !context())
+    if (!m_selected || !services())
         return;
-    AppContext* app = context();
-    auto service = std::make_shared<VendorService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
     const QString name = m_selected->name;
     run(
-        deletedVendor(service, m_selected->id),
+        deletedVendor(&services()->get<const VendorService>(), m_selected->id),
         [this, name] {
             emit vendorDeleted();
             say(name + QStringLiteral(" deleted"));

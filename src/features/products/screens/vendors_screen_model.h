@@ -93,7 +93,7 @@ public:
     static inline const QString ownRoute = QStringLiteral("/vendors");
 
     explicit VendorsScreenModel(QObject* parent = nullptr);
-    explicit VendorsScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit VendorsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~VendorsScreenModel() override;
 
     RecordListModel* vendors() { return &m_rows; }
@@ -148,7 +148,7 @@ signals:
     void vendorDeleted();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showVendors();
     void record(bool purchase, const QString& amountText, const QString& note);
     void showHistory(const QList<QVariantMap>& entries);

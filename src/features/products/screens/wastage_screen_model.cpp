@@ -1,14 +1,16 @@
 #include "features/products/screens/wastage_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/services/wastage_service.h"
-#include "features/permissions/permissions_module.h"
+#include "features/permissions/services/module_mutation_guard.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 namespace {
-QCoro::Task<> loggedWastage(std::shared_ptr<WastageService> service, WastageModel entry)
+QCoro::Task<> loggedWastage(const WastageService* service, WastageModel entry)
 {
     co_await service->logWastage(std::move(entry));
 }
@@ -34,19 +36,19 @@ WastageRow WastageRow::of(const WastageModel& entry)
 
 WastageScreenModel::WastageScreenModel(QObject* parent) : CataloguePageModel(ownRoute, parent) {}
 
-WastageScreenModel::WastageScreenModel(AppContext& context, QObject* parent) : WastageScreenModel(parent)
+WastageScreenModel::WastageScreenModel(const ServiceSet& services, QObject* parent) : WastageScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 WastageScreenModel::~WastageScreenModel() = default;
 
-void WastageScreenModel::attach(AppContext* context)
+void WastageScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    followRights(*context);
-    m_list = context->providers().watch<WastageProvider>();
+    followRights(*services);
+    m_list = services->get<ProviderScope>().watch<WastageProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &WastageScreenModel::showEntries);
     showEntries();
 }
@@ -85,7 +87,7 @@ void WastageScreenModel::setSubmitting(bool submitting)
 void WastageScreenModel::logWastage(const QString& name, const QString& quantityText, const QString& costText,
                                     const QString& notes, int reasonIndex)
 {
-    if (m_submitting || !context() || !mayLog())
+    if (m_submitting || !services() || !mayLog())
         return;
     const QString trimmed = name.trimmed();
     const std::optional<double> quantity = StockFigures::readDecimal(quantityText);
@@ -94,9 +96,9 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
         return;
     }
     setSubmitting(true);
-    AppContext* app = context();
+    const ServiceSet* app = services();
     WastageModel entry;
-    entry.id = generateSafeId(QStringLiteral("wastage"), app->clock());
+    entry.id = generateSafeId(QStringLiteral("wastage"), app->get<Clock>());
     entry.ingredientName = trimmed;
     entry.quantity = *quantity;
     entry.unit = IngredientUnit::kg;
@@ -104,12 +106,11 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
     const QString note = notes.trimmed();
     entry.notes = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
     entry.estimatedCost = StockFigures::readDecimal(costText).value_or(0);
-    entry.date = app->clock().now();
+    entry.date = app->get<Clock>().now();
     entry.createdAt = entry.date;
     entry.status = WastageStatus::active;
-    auto service = std::make_shared<WastageService>(app->database(), app->activeStore(), app->clock(), app->permissions().guard());
     run(
-        loggedWastage(service, std::move(entry)),
+        loggedWastage(&app->get<const WastageService>(), std::move(entry)),
         [this] {
             setSubmitting(false);
             emit logged();

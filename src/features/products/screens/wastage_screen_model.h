@@ -42,7 +42,7 @@ public:
     static inline const QString ownRoute = QStringLiteral("/wastage");
 
     explicit WastageScreenModel(QObject* parent = nullptr);
-    explicit WastageScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit WastageScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~WastageScreenModel() override;
 
     RecordListModel* entries() { return &m_rows; }
@@ -65,7 +65,7 @@ signals:
     void logged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showEntries();
     void setSubmitting(bool submitting);
 

@@ -26,7 +26,7 @@ CollectionReference AdminImageLibraryService::collection() const
 
 void AdminImageLibraryService::requireOperator() const
 {
-    if (!m_services.isOperator || !m_services.isOperator())
+    if (!isOperator())
         throw DatabaseError(DatabaseError::Kind::PermissionDenied, notOperatorText);
 }
 

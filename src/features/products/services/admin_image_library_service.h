@@ -50,6 +50,8 @@ public:
     explicit AdminImageLibraryService(Services services);
 
     CollectionReference collection() const;
+    // Whether the signed-in user may change the library.
+    bool isOperator() const { return m_services.isOperator && m_services.isOperator(); }
 
     // The new entry, or nothing when the picker was closed.
     QCoro::Task<std::optional<AdminImageModel>> addImage(QString name, QString description, QString category);

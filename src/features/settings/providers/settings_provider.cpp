@@ -1,6 +1,5 @@
 #include "features/settings/providers/settings_provider.h"
 
-#include "app/app_context.h"
 #include "core/data/offline_storage_service.h"
 #include "core/utils/error_text.h"
 
@@ -22,7 +21,7 @@ AppSettings SettingsNotifier::build(ProviderRef ref)
 {
     ref.demoGeneration();
     ref.userId();
-    m_storage = &ref.context().offlineStorage();
+    m_storage = &ref.service<OfflineStorageService>();
     const quint64 holder = ++m_holder;
     QVariantMap local;
     for (const QString& key : settingKeys())

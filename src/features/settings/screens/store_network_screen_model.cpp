@@ -1,8 +1,9 @@
 #include "features/settings/screens/store_network_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/platform/cloud_network.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "core/providers/provider_scope.h"
 
 #include <exception>
 
@@ -11,23 +12,23 @@ StoreNetworkScreenModel::StoreNetworkScreenModel(QObject* parent) : ScreenModel(
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-StoreNetworkScreenModel::StoreNetworkScreenModel(AppContext& context, CloudNetwork* network, QObject* parent)
+StoreNetworkScreenModel::StoreNetworkScreenModel(const ServiceSet& services, CloudNetwork* network, QObject* parent)
     : StoreNetworkScreenModel(parent)
 {
     m_network = network;
-    attachTo(&context);
+    attachTo(&services);
 }
 
-void StoreNetworkScreenModel::attach(AppContext* context)
+void StoreNetworkScreenModel::attach(const ServiceSet* services)
 {
-    m_context = context;
-    if (!m_network && context)
-        m_network = context->services().find<CloudNetwork>();
+    m_services = services;
+    if (!m_network && services)
+        m_network = services->find<CloudNetwork>();
     if (m_network)
         connect(m_network, &CloudNetwork::changed, this, &StoreNetworkScreenModel::refresh);
-    if (context) {
-        connect(&context->auth(), &FirebaseAuthNotifier::stateChanged, this, &StoreNetworkScreenModel::changed);
-        m_owner = context->providers().watch<CurrentStoreOwnerProvider>();
+    if (services) {
+        connect(&services->get<FirebaseAuthNotifier>(), &FirebaseAuthNotifier::stateChanged, this, &StoreNetworkScreenModel::changed);
+        m_owner = services->get<ProviderScope>().watch<CurrentStoreOwnerProvider>();
         connect(m_owner.get(), &ProviderBase::changed, this, &StoreNetworkScreenModel::changed);
     }
     refresh();
@@ -51,7 +52,7 @@ void StoreNetworkScreenModel::refresh()
 // The owner of the store open here, as the store itself says (never during a demo).
 bool StoreNetworkScreenModel::canChange() const
 {
-    if (!m_context || !m_network || m_context->auth().state().isDemoMode || !m_owner)
+    if (!m_services || !m_network || m_services->get<FirebaseAuthNotifier>().state().isDemoMode || !m_owner)
         return false;
     return m_owner->hasValue() && !m_owner->isLoading() && !m_owner->hasError() && m_owner->value();
 }

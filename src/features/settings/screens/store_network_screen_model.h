@@ -32,8 +32,8 @@ class StoreNetworkScreenModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit StoreNetworkScreenModel(QObject* parent = nullptr);
-    // `network` in place of the context's (a test's fake).
-    StoreNetworkScreenModel(AppContext& context, CloudNetwork* network, QObject* parent = nullptr);
+    // `network` in place of the services's (a test's fake).
+    StoreNetworkScreenModel(const ServiceSet& services, CloudNetwork* network, QObject* parent = nullptr);
 
     static inline const QString ownerOnlyText = QStringLiteral("Only the store's owner changes who reaches it.");
 
@@ -61,13 +61,13 @@ signals:
     void changed();
 
 protected:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
 
 private:
     void refresh();
     bool allowed();
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     QPointer<CloudNetwork> m_network;
     ProviderHandle<CurrentStoreOwnerProvider> m_owner;
     CloudNetwork::State m_state;

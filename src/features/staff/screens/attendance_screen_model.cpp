@@ -1,30 +1,32 @@
 #include "features/staff/screens/attendance_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "core/data/active_store_manager.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "features/staff/providers/today_attendance_provider.h"
-#include "features/staff/staff_module.h"
+#include "features/staff/services/attendance_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 AttendanceScreenModel::AttendanceScreenModel(QObject* parent) : AttendancePageModel(parent) {}
 
-AttendanceScreenModel::AttendanceScreenModel(AppContext& context, QObject* parent) : AttendanceScreenModel(parent)
+AttendanceScreenModel::AttendanceScreenModel(const ServiceSet& services, QObject* parent) : AttendanceScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 AttendanceScreenModel::~AttendanceScreenModel() = default;
 
-void AttendanceScreenModel::attach(AppContext* context)
+void AttendanceScreenModel::attach(const ServiceSet* services)
 {
-    if (!context) {
-        setStatus(Status::Failed, QStringLiteral("No app context"));
+    if (!services) {
+        setStatus(Status::Failed, QStringLiteral("No app services"));
         return;
     }
-    const AuthState& state = context->auth().state();
-    m_demo = state.isDemoMode || context->database().isDemo();
+    const AuthState& state = services->get<FirebaseAuthNotifier>().state();
+    m_demo = state.isDemoMode || services->get<AppDatabase>().isDemo();
     QString id;
     if (m_demo)
         id = state.user ? state.user->id : QString::fromLatin1(ActiveStoreManager::demoStoreId);
@@ -36,13 +38,13 @@ void AttendanceScreenModel::attach(AppContext* context)
         name = QStringLiteral("User");
     const QString email = m_demo && state.user ? state.user->email.value_or(QString()) : accountEmail;
     if (id.isEmpty()) {
-        m_today = context->providers().watch<TodayAttendanceProvider>();
-        m_staff = context->providers().watch<ActiveStaffStreamProvider>();
+        m_today = services->get<ProviderScope>().watch<TodayAttendanceProvider>();
+        m_staff = services->get<ProviderScope>().watch<ActiveStaffStreamProvider>();
         connect(m_today.get(), &ProviderBase::changed, this, &AttendanceScreenModel::namesChanged);
         connect(m_staff.get(), &ProviderBase::changed, this, &AttendanceScreenModel::namesChanged);
     }
-    follow(context->staff().attendance(), context->clock(), id, name, email,
-           AttendancePeriod::monthOf(context->clock().nowDateTime().date()));
+    follow(services->get<const AttendanceService>(), services->get<Clock>(), id, name, email,
+           AttendancePeriod::monthOf(services->get<Clock>().nowDateTime().date()));
     if (id.isEmpty())
         setStatus(Status::Ready);
 }

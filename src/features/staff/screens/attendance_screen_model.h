@@ -22,7 +22,7 @@ class AttendanceScreenModel : public AttendancePageModel
     Q_PROPERTY(QStringList names READ names NOTIFY namesChanged)
 public:
     explicit AttendanceScreenModel(QObject* parent = nullptr);
-    explicit AttendanceScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit AttendanceScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~AttendanceScreenModel() override;
 
     bool hasIdentity() const { return !staffId().isEmpty(); }
@@ -39,7 +39,7 @@ signals:
     void namesChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void streamFailed(const QString& error) override;
 
     bool m_demo = false;

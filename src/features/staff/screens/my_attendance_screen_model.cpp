@@ -1,30 +1,33 @@
 #include "features/staff/screens/my_attendance_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/app_database.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
-#include "features/staff/staff_module.h"
+#include "features/staff/providers/my_attendance_range_provider.h"
+#include "features/staff/services/attendance_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 MyAttendanceScreenModel::MyAttendanceScreenModel(QObject* parent) : AttendancePageModel(parent) {}
 
-MyAttendanceScreenModel::MyAttendanceScreenModel(AppContext& context, QObject* parent) : MyAttendanceScreenModel(parent)
+MyAttendanceScreenModel::MyAttendanceScreenModel(const ServiceSet& services, QObject* parent) : MyAttendanceScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 MyAttendanceScreenModel::~MyAttendanceScreenModel() = default;
 
-void MyAttendanceScreenModel::attach(AppContext* context)
+void MyAttendanceScreenModel::attach(const ServiceSet* services)
 {
-    m_context = context;
-    if (!context) {
-        setStatus(Status::Failed, QStringLiteral("No app context"));
+    m_services = services;
+    if (!services) {
+        setStatus(Status::Failed, QStringLiteral("No app services"));
         return;
     }
-    m_demo = context->database().isDemo();
-    m_range = &context->staff().myAttendanceRange();
-    m_signedIn = context->providers().watch<LoggedInStaffProvider>();
+    m_demo = services->get<AppDatabase>().isDemo();
+    m_range = &services->get<ProviderScope>().kept<MyAttendanceRangeProvider>();
+    m_signedIn = services->get<ProviderScope>().watch<LoggedInStaffProvider>();
     connect(m_signedIn.get(), &ProviderBase::changed, this, &MyAttendanceScreenModel::resolveIdentity);
     resolveIdentity();
 }
@@ -33,7 +36,7 @@ void MyAttendanceScreenModel::resolveIdentity()
 {
     if (!m_signedIn->hasValue() && !m_signedIn->hasError())
         return;
-    const AuthState& state = m_context->auth().state();
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
     const std::optional<StaffModel> staff = m_signedIn->value();
     const QString accountEmail = state.firebaseUser ? state.firebaseUser->email : QString();
     QString id;
@@ -55,7 +58,7 @@ void MyAttendanceScreenModel::resolveIdentity()
     }
     if (id == staffId() && name == displayName() && email == this->email() && status() != Status::Loading)
         return;
-    follow(m_context->staff().attendance(), m_context->clock(), id, name, email, m_range->value());
+    follow(m_services->get<const AttendanceService>(), m_services->get<Clock>(), id, name, email, m_range->value());
 }
 
 void MyAttendanceScreenModel::choosePeriod(const QDateTime& start, const QDateTime& end)

@@ -19,7 +19,7 @@ public:
     static inline const QString demoStaffId = QStringLiteral("staff_0001");
 
     explicit MyAttendanceScreenModel(QObject* parent = nullptr);
-    explicit MyAttendanceScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit MyAttendanceScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~MyAttendanceScreenModel() override;
 
     bool hasIdentity() const { return !staffId().isEmpty(); }
@@ -32,11 +32,11 @@ public:
     Q_INVOKABLE void choosePeriod(const QDateTime& start, const QDateTime& end);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     // Whose page it is, once the device's staff session is known; again when it changes.
     void resolveIdentity();
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     ProviderHandle<LoggedInStaffProvider> m_signedIn;
     bool m_demo = false;
     MyAttendanceRangeProvider* m_range = nullptr;

@@ -1,12 +1,14 @@
 #include "features/staff/screens/permission_manager_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
 #include "domain/permissions/permission_panels.h"
 #include "domain/permissions/permission_policy.h"
 #include "features/permissions/services/staff_session.h"
-#include "features/staff/staff_module.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
+#include "features/staff/services/staff_service.h"
+#include "core/utils/clock.h"
 
 namespace {
 
@@ -14,11 +16,11 @@ const QList<StaffRole> templateRoles{StaffRole::waiter, StaffRole::chef, StaffRo
 
 // The write, then this device's session when it is the edited member's, with the maps as they
 // were written.
-QCoro::Task<> saved(AppContext& context, QString staffId, PermissionEditor editor)
+QCoro::Task<> saved(const ServiceSet& services, QString staffId, PermissionEditor editor)
 {
-    co_await context.staff().staff().updatePermissionConfig(staffId, editor.custom(), editor.mode(), editor.revoked());
-    const std::optional<QString> storeId = context.activeStore().storeId();
-    KeyValueStore* device = context.offlineStorage().preferences();
+    co_await services.get<const StaffService>().updatePermissionConfig(staffId, editor.custom(), editor.mode(), editor.revoked());
+    const std::optional<QString> storeId = services.get<ActiveStoreManager>().storeId();
+    KeyValueStore* device = services.get<OfflineStorageService>().preferences();
     const std::optional<StaffModel> session = storeId ? StaffSession::read(device, *storeId) : std::nullopt;
     if (!session || session->id != staffId)
         co_return;
@@ -27,7 +29,7 @@ QCoro::Task<> saved(AppContext& context, QString staffId, PermissionEditor edito
     changes.customPermissions = changes.permissions;
     changes.revokedPermissions = PermissionPanels::normalizeToPanelPermissions(editor.revoked(), true);
     changes.permissionMode = editor.mode();
-    context.staff().loggedInStaff().login(session->copyWith(changes, context.clock()));
+    services.get<LoggedInStaffNotifier>().login(session->copyWith(changes, services.get<Clock>()));
 }
 
 }
@@ -37,19 +39,19 @@ PermissionManagerScreenModel::PermissionManagerScreenModel(QObject* parent)
 {
 }
 
-PermissionManagerScreenModel::PermissionManagerScreenModel(AppContext& context, const StaffModel& staff, QObject* parent)
+PermissionManagerScreenModel::PermissionManagerScreenModel(const ServiceSet& services, const StaffModel& staff, QObject* parent)
     : PermissionManagerScreenModel(parent)
 {
     show(staff);
-    attachTo(&context);
+    attachTo(&services);
 }
 
 PermissionManagerScreenModel::~PermissionManagerScreenModel() = default;
 
-void PermissionManagerScreenModel::attach(AppContext* context)
+void PermissionManagerScreenModel::attach(const ServiceSet* services)
 {
-    if (context)
-        followRights(*context);
+    if (services)
+        followRights(*services);
 }
 
 void PermissionManagerScreenModel::setStaff(const QVariant& staff)
@@ -111,7 +113,7 @@ void PermissionManagerScreenModel::chooseTemplate(const QString& value)
 
 void PermissionManagerScreenModel::save()
 {
-    if (!editor() || !m_staff || saving() || !context())
+    if (!editor() || !m_staff || saving() || !services())
         return;
     if (!canUpdate()) {
         say(deniedActionText(PermissionAction::update));
@@ -119,7 +121,7 @@ void PermissionManagerScreenModel::save()
     }
     setSaving(true);
     const QString name = m_staff->name;
-    run(saved(*context(), m_staff->id, *editor()),
+    run(saved(*services(), m_staff->id, *editor()),
         [this, name] {
             markSaved();
             say(QStringLiteral("Permissions updated for ") + name, SnackBarTone::success);

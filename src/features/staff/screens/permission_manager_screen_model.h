@@ -20,7 +20,7 @@ class PermissionManagerScreenModel : public PermissionEditorModel
     Q_PROPERTY(bool canSave READ canSave NOTIFY edited)
 public:
     explicit PermissionManagerScreenModel(QObject* parent = nullptr);
-    PermissionManagerScreenModel(AppContext& context, const StaffModel& staff, QObject* parent = nullptr);
+    PermissionManagerScreenModel(const ServiceSet& services, const StaffModel& staff, QObject* parent = nullptr);
     ~PermissionManagerScreenModel() override;
 
     QVariant staff() const { return m_staff ? QVariant::fromValue(*m_staff) : QVariant(); }
@@ -42,7 +42,7 @@ signals:
     void closeRequested();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     QString roleLabel() const override;
     void show(StaffModel staff);
 

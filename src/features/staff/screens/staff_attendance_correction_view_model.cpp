@@ -1,21 +1,23 @@
 #include "features/staff/screens/staff_attendance_correction_view_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
-#include "features/staff/staff_module.h"
+#include "features/staff/services/attendance_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 StaffAttendanceCorrectionViewModel::StaffAttendanceCorrectionViewModel(QObject* parent) : AttendancePageModel(parent)
 {
     connect(this, &AttendancePageModel::recordsChanged, this, &StaffAttendanceCorrectionViewModel::followOpenRecord);
 }
 
-StaffAttendanceCorrectionViewModel::StaffAttendanceCorrectionViewModel(AppContext& context, const QVariantMap& staff,
+StaffAttendanceCorrectionViewModel::StaffAttendanceCorrectionViewModel(const ServiceSet& services, const QVariantMap& staff,
                                                                        QObject* parent)
     : StaffAttendanceCorrectionViewModel(parent)
 {
     m_staff = staff;
-    attachTo(&context);
+    attachTo(&services);
 }
 
 StaffAttendanceCorrectionViewModel::~StaffAttendanceCorrectionViewModel() = default;
@@ -28,24 +30,24 @@ void StaffAttendanceCorrectionViewModel::setStaff(const QVariantMap& staff)
     start();
 }
 
-void StaffAttendanceCorrectionViewModel::attach(AppContext* context)
+void StaffAttendanceCorrectionViewModel::attach(const ServiceSet* services)
 {
-    m_context = context;
-    if (!context) {
-        setStatus(Status::Failed, QStringLiteral("No app context"));
+    m_services = services;
+    if (!services) {
+        setStatus(Status::Failed, QStringLiteral("No app services"));
         return;
     }
-    m_actingStaff = context->providers().watch<LoggedInStaffProvider>();
+    m_actingStaff = services->get<ProviderScope>().watch<LoggedInStaffProvider>();
     start();
 }
 
 void StaffAttendanceCorrectionViewModel::start()
 {
-    if (!m_context)
+    if (!m_services)
         return;
-    follow(m_context->staff().attendance(), m_context->clock(), m_staff.value(QStringLiteral("staffId")).toString(),
+    follow(m_services->get<const AttendanceService>(), m_services->get<Clock>(), m_staff.value(QStringLiteral("staffId")).toString(),
            m_staff.value(QStringLiteral("staffName")).toString(), m_staff.value(QStringLiteral("staffEmail")).toString(),
-           AttendancePeriod::monthOf(m_context->clock().nowDateTime().date()));
+           AttendancePeriod::monthOf(m_services->get<Clock>().nowDateTime().date()));
 }
 
 void StaffAttendanceCorrectionViewModel::followOpenRecord()
@@ -64,11 +66,11 @@ void StaffAttendanceCorrectionViewModel::followOpenRecord()
 
 QString StaffAttendanceCorrectionViewModel::editorName() const
 {
-    if (!m_context)
+    if (!m_services)
         return QStringLiteral("Admin");
     if (m_actingStaff && m_actingStaff->value() && !m_actingStaff->value()->name.trimmed().isEmpty())
         return m_actingStaff->value()->name;
-    const AuthState& state = m_context->auth().state();
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
     if (state.user && !state.user->ownerName.trimmed().isEmpty())
         return state.user->ownerName;
     if (state.firebaseUser && !state.firebaseUser->email.trimmed().isEmpty())

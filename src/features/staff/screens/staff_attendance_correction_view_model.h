@@ -4,7 +4,7 @@
 
 #include <QVariantMap>
 
-class AppContext;
+class ServiceSet;
 class LoggedInStaffProvider;
 
 // "/staff/attendance-detail": one staff member's records over a period for a manager, who may
@@ -29,7 +29,7 @@ public:
 
     explicit StaffAttendanceCorrectionViewModel(QObject* parent = nullptr);
     // "staffId", "staffName", "staffEmail" and "staffRole", as the route hands them over.
-    StaffAttendanceCorrectionViewModel(AppContext& context, const QVariantMap& staff, QObject* parent = nullptr);
+    StaffAttendanceCorrectionViewModel(const ServiceSet& services, const QVariantMap& staff, QObject* parent = nullptr);
     ~StaffAttendanceCorrectionViewModel() override;
 
     QVariantMap staff() const { return m_staff; }
@@ -58,11 +58,11 @@ signals:
     void editSaved();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void start();
     void followOpenRecord();
 
-    AppContext* m_context = nullptr;
+    const ServiceSet* m_services = nullptr;
     ProviderHandle<LoggedInStaffProvider> m_actingStaff;
     QVariantMap m_staff;
     std::optional<QString> m_openRecordId;

@@ -1,34 +1,36 @@
 #include "features/staff/screens/staff_login_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/staff/services/attendance_service.h"
-#include "features/staff/staff_module.h"
+#include "features/staff/providers/logged_in_staff_notifier.h"
+#include "features/staff/services/staff_login_verifier.h"
+#include "core/providers/provider_scope.h"
 
 StaffLoginScreenModel::StaffLoginScreenModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-StaffLoginScreenModel::StaffLoginScreenModel(AppContext& context, QObject* parent) : StaffLoginScreenModel(parent)
+StaffLoginScreenModel::StaffLoginScreenModel(const ServiceSet& services, QObject* parent) : StaffLoginScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 StaffLoginScreenModel::~StaffLoginScreenModel() = default;
 
-void StaffLoginScreenModel::attach(AppContext* context)
+void StaffLoginScreenModel::attach(const ServiceSet* services)
 {
-    if (!context) {
-        setStatus(Status::Failed, QStringLiteral("No app context"));
+    if (!services) {
+        setStatus(Status::Failed, QStringLiteral("No app services"));
         return;
     }
-    m_verifier = &context->staff().loginVerifier();
-    m_session = &context->staff().loggedInStaff();
-    m_shellSnackBar = &context->shellSnackBar();
-    m_attendance = &context->staff().attendance();
-    m_signedIn = context->providers().watch<LoggedInStaffProvider>();
+    m_verifier = &services->get<const StaffLoginVerifier>();
+    m_session = &services->get<LoggedInStaffNotifier>();
+    m_shellSnackBar = &services->get<SnackBarHost>();
+    m_attendance = &services->get<const AttendanceService>();
+    m_signedIn = services->get<ProviderScope>().watch<LoggedInStaffProvider>();
     connect(m_signedIn.get(), &ProviderBase::changed, this, &StaffLoginScreenModel::signedInChanged);
     setStatus(Status::Ready);
     emit signedInChanged();

@@ -33,7 +33,7 @@ public:
     static inline const QString invalidEmailMessage = QStringLiteral("Enter a valid email address");
 
     explicit StaffLoginScreenModel(QObject* parent = nullptr);
-    explicit StaffLoginScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit StaffLoginScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~StaffLoginScreenModel() override;
 
     QString email() const { return m_email; }
@@ -66,7 +66,7 @@ signals:
     void signedIn(const QString& homeRoute);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void verify();
     void setError(const QString& error);
 

@@ -1,33 +1,34 @@
 #include "features/staff/widgets/staff_clock_widget_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/staff/models/attendance_formats.h"
 #include "features/staff/providers/today_attendance_provider.h"
 #include "features/staff/services/attendance_service.h"
-#include "features/staff/staff_module.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 StaffClockWidgetModel::StaffClockWidgetModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
-StaffClockWidgetModel::StaffClockWidgetModel(AppContext& context, QObject* parent) : StaffClockWidgetModel(parent)
+StaffClockWidgetModel::StaffClockWidgetModel(const ServiceSet& services, QObject* parent) : StaffClockWidgetModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 StaffClockWidgetModel::~StaffClockWidgetModel() = default;
 
-void StaffClockWidgetModel::attach(AppContext* context)
+void StaffClockWidgetModel::attach(const ServiceSet* services)
 {
-    if (!context) {
-        setStatus(Status::Failed, QStringLiteral("No app context"));
+    if (!services) {
+        setStatus(Status::Failed, QStringLiteral("No app services"));
         return;
     }
-    m_clock = &context->clock();
-    m_attendance = &context->staff().attendance();
-    m_providers = &context->providers();
+    m_clock = &services->get<Clock>();
+    m_attendance = &services->get<const AttendanceService>();
+    m_providers = &services->get<ProviderScope>();
     m_staff = m_providers->watch<LoggedInStaffProvider>();
     connect(m_staff.get(), &ProviderBase::changed, this, &StaffClockWidgetModel::recompute);
     m_redraw = std::make_unique<ClockTimer>(*m_clock, redrawInterval);

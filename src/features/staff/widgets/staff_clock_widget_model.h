@@ -34,7 +34,7 @@ public:
     static constexpr std::chrono::seconds redrawInterval{60};
 
     explicit StaffClockWidgetModel(QObject* parent = nullptr);
-    explicit StaffClockWidgetModel(AppContext& context, QObject* parent = nullptr);
+    explicit StaffClockWidgetModel(const ServiceSet& services, QObject* parent = nullptr);
     ~StaffClockWidgetModel() override;
 
     // Nothing while nobody is signed in or today's records failed to load.
@@ -59,7 +59,7 @@ signals:
     void changed();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void recompute();
 
     Clock* m_clock = nullptr;

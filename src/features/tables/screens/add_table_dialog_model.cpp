@@ -1,11 +1,13 @@
 #include "features/tables/screens/add_table_dialog_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/timeout_error.h"
 #include "core/utils/error_text.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/tables/services/table_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 namespace {
 const QString tableFormRoute = QStringLiteral("/tables");
@@ -13,20 +15,20 @@ const QString tableFormRoute = QStringLiteral("/tables");
 
 AddTableDialogModel::AddTableDialogModel(QObject* parent) : ScreenModel(parent) {}
 
-AddTableDialogModel::AddTableDialogModel(AppContext& context, QObject* parent) : AddTableDialogModel(parent)
+AddTableDialogModel::AddTableDialogModel(const ServiceSet& services, QObject* parent) : AddTableDialogModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 AddTableDialogModel::~AddTableDialogModel() = default;
 
-void AddTableDialogModel::attach(AppContext* context)
+void AddTableDialogModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_service = context->services().find<TableService>();
-    m_clock = &context->clock();
-    m_rights = context->providers().watch<RoutePermissionProvider>(tableFormRoute);
+    m_service = services->find<TableService>();
+    m_clock = &services->get<Clock>();
+    m_rights = services->get<ProviderScope>().watch<RoutePermissionProvider>(tableFormRoute);
     connect(m_rights.get(), &ProviderBase::changed, this, &AddTableDialogModel::rightsChanged);
     setStatus(Status::Ready);
     emit rightsChanged();

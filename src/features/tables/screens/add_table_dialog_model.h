@@ -41,7 +41,7 @@ class AddTableDialogModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar WRITE setSnackBar NOTIFY snackBarChanged)
 public:
     explicit AddTableDialogModel(QObject* parent = nullptr);
-    explicit AddTableDialogModel(AppContext& context, QObject* parent = nullptr);
+    explicit AddTableDialogModel(const ServiceSet& services, QObject* parent = nullptr);
     ~AddTableDialogModel() override;
 
     QVariant table() const;
@@ -95,7 +95,7 @@ private:
     };
     static QCoro::Task<SaveOutcome> outcomeOf(QCoro::Task<> write);
 
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     bool validate();
     QCoro::Task<> write();
     void setSaving(bool saving);

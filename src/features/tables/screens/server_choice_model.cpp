@@ -1,22 +1,23 @@
 #include "features/tables/screens/server_choice_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "features/staff/providers/staff_stream_provider.h"
+#include "core/providers/provider_scope.h"
 
 ServerChoiceModel::ServerChoiceModel(QObject* parent) : ScreenModel(parent) {}
 
-ServerChoiceModel::ServerChoiceModel(AppContext& context, QObject* parent) : ServerChoiceModel(parent)
+ServerChoiceModel::ServerChoiceModel(const ServiceSet& services, QObject* parent) : ServerChoiceModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 ServerChoiceModel::~ServerChoiceModel() = default;
 
-void ServerChoiceModel::attach(AppContext* context)
+void ServerChoiceModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_live = context->providers().watch<ActiveStaffStreamProvider>();
+    m_live = services->get<ProviderScope>().watch<ActiveStaffStreamProvider>();
     connect(m_live.get(), &ProviderBase::changed, this, &ServerChoiceModel::showStaff);
     showStaff();
 }

@@ -24,7 +24,7 @@ class ServerChoiceModel : public ScreenModel
     Q_PROPERTY(RecordListModel* staff READ staff CONSTANT)
 public:
     explicit ServerChoiceModel(QObject* parent = nullptr);
-    explicit ServerChoiceModel(AppContext& context, QObject* parent = nullptr);
+    explicit ServerChoiceModel(const ServiceSet& services, QObject* parent = nullptr);
     ~ServerChoiceModel() override;
 
     QVariant table() const { return QVariant::fromValue(m_table); }
@@ -40,7 +40,7 @@ signals:
     void tableChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showStaff();
 
     TableModel m_table;

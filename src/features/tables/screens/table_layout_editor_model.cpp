@@ -1,8 +1,10 @@
 #include "features/tables/screens/table_layout_editor_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/unobserved.h"
 #include "features/tables/services/table_service.h"
+#include "core/providers/provider_scope.h"
+#include "core/utils/clock.h"
 
 #include <algorithm>
 
@@ -16,20 +18,20 @@ qreal farthestCorner(qreal side)
 
 TableLayoutEditorModel::TableLayoutEditorModel(QObject* parent) : ScreenModel(parent) {}
 
-TableLayoutEditorModel::TableLayoutEditorModel(AppContext& context, QObject* parent) : TableLayoutEditorModel(parent)
+TableLayoutEditorModel::TableLayoutEditorModel(const ServiceSet& services, QObject* parent) : TableLayoutEditorModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 TableLayoutEditorModel::~TableLayoutEditorModel() = default;
 
-void TableLayoutEditorModel::attach(AppContext* context)
+void TableLayoutEditorModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_service = context->services().find<TableService>();
-    m_clock = &context->clock();
-    m_list = context->providers().watch<TablesStreamProvider>();
+    m_service = services->find<TableService>();
+    m_clock = &services->get<Clock>();
+    m_list = services->get<ProviderScope>().watch<TablesStreamProvider>();
     connect(m_list.get(), &ProviderBase::changed, this, &TableLayoutEditorModel::showList);
     showList();
 }

@@ -28,7 +28,7 @@ public:
     static constexpr qreal unplaced = 0.1;
 
     explicit TableLayoutEditorModel(QObject* parent = nullptr);
-    explicit TableLayoutEditorModel(AppContext& context, QObject* parent = nullptr);
+    explicit TableLayoutEditorModel(const ServiceSet& services, QObject* parent = nullptr);
     ~TableLayoutEditorModel() override;
 
     RecordListModel* tables() { return &m_tables; }
@@ -50,7 +50,7 @@ signals:
     void unlockedChanged();
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showList();
 
     TableService* m_service = nullptr;

@@ -1,11 +1,12 @@
 #include "features/tables/screens/tables_screen_model.h"
 
-#include "app/app_context.h"
+#include "core/modules/service_set.h"
 #include "core/async/unobserved.h"
 #include "core/design/responsive_helper.h"
 #include "core/routing/route_location.h"
 #include "features/permissions/services/permission_center.h"
 #include "features/tables/services/table_service.h"
+#include "core/providers/provider_scope.h"
 
 #include <algorithm>
 
@@ -56,19 +57,19 @@ TablesScreenModel::TablesScreenModel(QObject* parent) : ScreenModel(parent)
     connect(&m_tables, &RecordListModel::countChanged, this, &TablesScreenModel::changed);
 }
 
-TablesScreenModel::TablesScreenModel(AppContext& context, QObject* parent) : TablesScreenModel(parent)
+TablesScreenModel::TablesScreenModel(const ServiceSet& services, QObject* parent) : TablesScreenModel(parent)
 {
-    attachTo(&context);
+    attachTo(&services);
 }
 
 TablesScreenModel::~TablesScreenModel() = default;
 
-void TablesScreenModel::attach(AppContext* context)
+void TablesScreenModel::attach(const ServiceSet* services)
 {
-    if (!context)
+    if (!services)
         return;
-    m_service = context->services().find<TableService>();
-    ProviderScope& providers = context->providers();
+    m_service = services->find<TableService>();
+    ProviderScope& providers = services->get<ProviderScope>();
     m_rights = providers.watch<RoutePermissionProvider>(tablesRoute);
     connect(m_rights.get(), &ProviderBase::changed, this, &TablesScreenModel::rightsChanged);
     connect(m_rights.get(), &ProviderBase::changed, this, &TablesScreenModel::changed);

@@ -59,7 +59,7 @@ class TablesScreenModel : public ScreenModel
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit TablesScreenModel(QObject* parent = nullptr);
-    explicit TablesScreenModel(AppContext& context, QObject* parent = nullptr);
+    explicit TablesScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~TablesScreenModel() override;
 
     RecordListModel* tables() { return &m_tables; }
@@ -148,7 +148,7 @@ signals:
     void serverDialogRequested(const QVariant& table);
 
 private:
-    void attach(AppContext* context) override;
+    void attach(const ServiceSet* services) override;
     void showList();
     void checkFloor();
     const TableModel* find(const QString& tableId) const;

@@ -13,6 +13,7 @@
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/services/sync/write_retry_queue.h"
+#include "core/modules/service_set.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,7 +234,7 @@ private slots:
     {
         Fixture g(QJsonArray{entry("c1", "set", 0, ago(0s)), entry("c2", "merge", 0, ago(0s))});
         AppShellSources sources(*g.context);
-        SignOutDialogModel dialog(*g.context, sources);
+        SignOutDialogModel dialog(g.context->services(), sources);
         dialog.request();
         QCOMPARE(dialog.queueCount(), 2);
         QCOMPARE(dialog.warningText(), SignOutDialogModel::warningFor(2));

@@ -1,0 +1,14 @@
+#pragma once
+#include "core/modules/feature_module.h"
+
+#include <memory>
+#include <vector>
+
+// The application's feature modules, in the one order they provide their services: a module
+// after those whose services it uses. The screen catalogue reads their descriptors in the same
+// order.
+namespace FeatureModules {
+
+std::vector<std::unique_ptr<FeatureModule>> make();
+
+}
