@@ -123,6 +123,9 @@ bool LayerRules::orderAllows(const QString& from, const QString& to)
 
 LayerRules::Judgement LayerRules::judge(const QString& file, const QString& header) const
 {
+    // Before any tolerance: a view-model takes its services from the set alone.
+    if (isViewModelFile(file) && holds(QStringLiteral("src/app/app_context.h"), header))
+        return {Verdict::Refused, QStringLiteral("a view-model takes its services from the service set, never the composition root")};
     const QString from = layerOf(file);
     const QString to = layerOf(header);
     if (from.isEmpty() || to.isEmpty() || from == to)
@@ -234,4 +237,63 @@ QList<IncludeEdge> includeEdges(const QString& root)
         }
     }
     return edges;
+}
+
+bool isViewModelFile(const QString& path)
+{
+    static const QRegularExpression viewModel(
+        QStringLiteral(R"re(^src/(features/[^/]+/(screens|widgets)/.*\.(cpp|h)|shared/widgets/.*\.(cpp|h)|(features|shared|app)/.*_model\.(cpp|h))$)re"));
+    return viewModel.match(path).hasMatch();
+}
+
+QStringList constructedServices(const QString& text)
+{
+    // A type named ...Service made on the heap, or declared by value (a local, a member, a
+    // temporary); `Service::` (its statics) and references or pointers to one are not.
+    static const QRegularExpression built(QStringLiteral(
+        R"re(std::make_(unique|shared)<\s*(const\s+)?\w+Service\s*>|\bnew\s+\w+Service\b|)re"
+        R"re((^|[^\w:<&*~])[A-Z]\w*Service\s*(\{|\()|(^|[^\w:<])(const\s+)?[A-Z]\w*Service\s+\w+\s*(;|=|\{|\())re"));
+    QStringList found;
+    int number = 0;
+    bool inComment = false;
+    for (QString line : text.split(u'\n')) {
+        ++number;
+        if (inComment) {
+            const qsizetype end = line.indexOf(QLatin1String("*/"));
+            if (end < 0)
+                continue;
+            line = line.mid(end + 2);
+            inComment = false;
+        }
+        if (const qsizetype start = line.indexOf(QLatin1String("/*")); start >= 0 && line.indexOf(QLatin1String("*/"), start) < 0) {
+            line = line.left(start);
+            inComment = true;
+        }
+        line = line.section(QLatin1String("//"), 0, 0);
+        if (line.trimmed().startsWith(u'#'))
+            continue;
+        if (built.match(line).hasMatch())
+            found.append(QStringLiteral("%1: %2").arg(number).arg(line.trimmed()));
+    }
+    return found;
+}
+
+QStringList servicesBuiltInViewModels(const QString& root)
+{
+    const QDir top(root);
+    QStringList found;
+    QDirIterator files(top.filePath(QStringLiteral("src")), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = top.relativeFilePath(path);
+        if (!isViewModelFile(relative))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        for (const QString& line : constructedServices(QString::fromUtf8(file.readAll())))
+            found.append(relative + u':' + line);
+    }
+    return found;
 }

@@ -60,3 +60,15 @@ struct IncludeEdge
     int line;
 };
 QList<IncludeEdge> includeEdges(const QString& root);
+
+// A view-model's files: every `*_model.cpp/h` under src/features/, src/shared/ and src/app/, and
+// every C++ file of a feature's or the shared screens/ and widgets/ folders (their helpers).
+bool isViewModelFile(const QString& path);
+
+// The services a view-model file builds itself instead of asking the set: `std::make_unique<`,
+// `std::make_shared<` or `new` of a type named `…Service`, and a local, member or temporary of
+// one by value. Each as "line: text"; comments are left out.
+QStringList constructedServices(const QString& text);
+
+// constructedServices() of every view-model file under `root`, each as "path:line: text".
+QStringList servicesBuiltInViewModels(const QString& root);

@@ -56,7 +56,13 @@ private slots:
             << "src/core/data/storage/bill_store.h" << "src/domain/records/bill_model.h" << "tolerated";
         QTest::newRow("core includes the root") << "src/core/providers/provider_scope.cpp" << "src/app/app_context.h" << "refused";
         QTest::newRow("a feature reaches the root")
-            << "src/features/billing/screens/a.cpp" << "src/app/app_context.h" << "refused";
+            << "src/features/billing/services/a.cpp" << "src/app/app_context.h" << "refused";
+        QTest::newRow("a view-model reaches the root")
+            << "src/features/billing/screens/billing_screen_model.cpp" << "src/app/app_context.h" << "refused";
+        QTest::newRow("a shared view-model's header reaches the root")
+            << "src/shared/widgets/add_customer_modal_model.h" << "src/app/app_context.h" << "refused";
+        QTest::newRow("a view-model asks the set")
+            << "src/features/billing/screens/billing_screen_model.cpp" << "src/core/modules/service_set.h" << "allowed";
         QTest::newRow("core includes the router") << "src/core/providers/provider_scope.cpp" << "src/router/router.h" << "refused";
         QTest::newRow("core includes the cloud") << "src/core/data/app_database.cpp" << "cloud/store/remote_store.h" << "refused";
         QTest::newRow("record includes core") << "src/models/bill_model.h" << "src/core/data/db/timestamp.h" << "allowed";
@@ -107,6 +113,66 @@ private slots:
         const LayerRules::Judgement judgement = rules.judge(file, header);
         QCOMPARE(verdictName(judgement.verdict), verdict);
         QCOMPARE(judgement.reason.isEmpty(), verdict == QLatin1String("allowed"));
+    }
+
+    void theViewModelsFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("viewModel");
+
+        QTest::newRow("a screen's view-model") << "src/features/billing/screens/payment_modal_model.cpp" << true;
+        QTest::newRow("its header") << "src/features/billing/screens/payment_modal_model.h" << true;
+        QTest::newRow("a screen's helper") << "src/features/billing/screens/till_cart.cpp" << true;
+        QTest::newRow("a feature widget") << "src/features/auth/widgets/demo_mode_banner_model.cpp" << true;
+        QTest::newRow("a shared widget") << "src/shared/widgets/loyalty_checkout_model.cpp" << true;
+        QTest::newRow("the shell's view-model") << "src/app/shell/app_shell_model.cpp" << true;
+        QTest::newRow("a feature service") << "src/features/billing/services/checkout_service.cpp" << false;
+        QTest::newRow("a feature module") << "src/features/billing/billing_module.cpp" << false;
+        QTest::newRow("the composition root") << "src/app/app_context.cpp" << false;
+        QTest::newRow("a record") << "src/models/bill_model.h" << false;
+    }
+
+    void theViewModelsFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, viewModel);
+        QCOMPARE(isViewModelFile(path), viewModel);
+    }
+
+    void aViewModelBuildsNoService_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("built");
+
+        QTest::newRow("made unique") << "    m_vendors = std::make_unique<VendorService>(database, store, clock, guard);" << true;
+        QTest::newRow("made shared") << "    auto service = std::make_shared<WastageService>(database, store, clock, guard);" << true;
+        QTest::newRow("new") << "    m_menu = new QrMenuService(database, store, guard);" << true;
+        QTest::newRow("a local") << "    const QrMenuService service(database, store, guard);" << true;
+        QTest::newRow("a braced local") << "    VendorSettlementService settlements{database, store, clock, guard};" << true;
+        QTest::newRow("a temporary") << "    return ComboService(database, store, clock, guard);" << true;
+        QTest::newRow("a member") << "    IngredientService m_ingredients;" << true;
+        QTest::newRow("asked of the set") << "    run(services->get<const VendorService>().createVendor(vendor), done);" << false;
+        QTest::newRow("found in the set") << "    m_orders = services->find<OrderService>();" << false;
+        QTest::newRow("a pointer member") << "    const VendorService* m_vendors = nullptr;" << false;
+        QTest::newRow("a reference") << "    const ComboService& service() const;" << false;
+        QTest::newRow("a parameter") << "QCoro::Task<> saved(ComboService service, ComboModel combo)" << false;
+        QTest::newRow("its statics") << "    if (!PaymentLinkService::isValidUpiId(upiId))" << false;
+        QTest::newRow("the set") << "    const ServiceSet& services = *found;" << false;
+        QTest::newRow("a comment") << "    // new VendorService(...) would bypass the module" << false;
+        QTest::newRow("a block comment") << "    /* std::make_shared<VendorService>(database)\n   */ run(task, done);" << false;
+    }
+
+    void aViewModelBuildsNoService()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, built);
+        QCOMPARE(!constructedServices(text).isEmpty(), built);
+    }
+
+    void noViewModelBuildsAService()
+    {
+        const QStringList built = servicesBuiltInViewModels(testPath(SOURCE_ROOT));
+        QVERIFY2(built.isEmpty(), qPrintable("services built in view-models instead of their module:\n" + built.join(u'\n')));
     }
 
     void declarationsAgainstTheOrder_data()
