@@ -43,8 +43,11 @@ Item {
     }
 
     onCurrentChanged: if ((current.key || 0) !== shownKey) show()
+    // The router may have reached the view through a binding while it was being made, and the
+    // page shown then is the one to keep.
     Component.onCompleted: {
-        show()
+        if ((current.key || 0) !== shownKey)
+            show()
         storeShell.update()
     }
 

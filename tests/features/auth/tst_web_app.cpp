@@ -160,6 +160,23 @@ private slots:
         QVERIFY(cloud.waitFor([&] { return raised.count() == 1; }));
     }
 
+    // A window builds the page it opens on once: a second copy would start the page's work
+    // again, and the first, which whoever found it first holds, goes at the next turn.
+    void aWindowBuildsItsPageOnce()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        int pages = 0;
+        QObject::connect(cloud.webHost.get(), &LocalWebAppHost::windowOpened, [&pages](QQuickView* window) {
+            pages = int(window->rootObject()->findChildren<QQuickItem*>(QStringLiteral("desktopLoginBridgeScreen")).size());
+        });
+        QCoro::Task<bool> handoff = cloud.auth().signInDesktop();
+        QVERIFY(cloud.bridgeWindowOfTheHandoff());
+        QCOMPARE(pages, 1);
+        cloud.auth().cancelDesktopAuth();
+        QVERIFY(!awaitTask(std::move(handoff)));
+    }
+
     // The page in its own window refuses a wrong password on the page, and the form comes back
     // as it was typed.
     void theWindowsPageRefusesAWrongPassword()
