@@ -13,6 +13,9 @@ class CuttableNetwork
 {
 public:
     explicit CuttableNetwork(QUrl cloud);
+    // The relays end before the server that owns their sockets: a socket closing in the server's
+    // destructor would drop its pair from a list already gone.
+    ~CuttableNetwork() { cut(); }
 
     QUrl origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
 
