@@ -1,5 +1,6 @@
 #include "support/served_store_fixture.h"
 
+#include "network_store_link.h"
 #include "store_member_rights.h"
 
 #include "functions/function_error.h"
@@ -30,6 +31,13 @@ ServedStoreFixture::ServedStoreFixture(Clock& clock)
                                 co_return QJsonValue(authority.identity.setDisabled(call.data.toObject().value("uid").toString(), true));
                             });
     m_cloud.start();
+}
+
+std::shared_ptr<NetworkStoreLink> ServedStoreFixture::linkAs(const QString& uid, const QString& email, Clock& clock)
+{
+    const std::optional<QString> token = uid.isEmpty() ? std::nullopt : std::optional<QString>(idTokenFor(uid, email));
+    return std::make_shared<NetworkStoreLink>(
+        origin(), m_http, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, clock);
 }
 
 void ServedStoreFixture::disableAccount(const QString& uid)

@@ -3,8 +3,10 @@
 #include "server/local_cloud.h"
 
 #include <QTemporaryDir>
+#include <memory>
 
 class Clock;
+class NetworkStoreLink;
 
 // A local cloud serving its store of record with the host's rules (the operator of the rules
 // table, the permission centre's reading of member records) in a fresh folder, and ID tokens
@@ -20,6 +22,9 @@ public:
 
     // An ID token of the account `uid` (made on first use) whose "email" claim is `email`.
     QString idTokenFor(const QString& uid, const QString& email);
+    // The network link a till uses, carrying a token of `uid` with `email`; none when `uid` is
+    // empty (an anonymous caller).
+    std::shared_ptr<NetworkStoreLink> linkAs(const QString& uid, const QString& email, Clock& clock);
     // Turns the account off, as an operator would: every token it holds stops verifying.
     void disableAccount(const QString& uid);
     // Writes the documents straight into the store of record, with server authority.

@@ -36,17 +36,18 @@ std::optional<QVariantMap> dataOf(const std::optional<StoredDocument>& document)
 
 // The write as the rules judge it: with the data it carries also when the client sent the
 // document it makes instead, where the rules read its fields.
-WriteOperation judgedForm(const CommitRequest& request, qsizetype index)
+WriteOperation judgedForm(const CommitRequest& request, qsizetype index, bool exists)
 {
     WriteOperation write = request.writes.at(index);
     const QByteArray given = index < request.documents.size() ? request.documents.at(index) : QByteArray();
-    if (write.data.isEmpty() && !given.isEmpty() && StoreRules::judgesFieldsOf(write.path, write))
+    if (write.data.isEmpty() && !given.isEmpty() && StoreRules::judgesFieldsOf(write.path, write, exists))
         write.data = DocumentCodec::decode(given, write.path);
     return write;
 }
 
-// Throws the refusal unless the caller may make every write of the commit, judged on `read`:
-// each write's document, then each store's document and the caller's member record there.
+// Throws the refusal unless the caller may make every write of the commit and read every
+// document it names a precondition on, judged on `read`: each write's document, each store's
+// document and the caller's member record there, then each precondition's document.
 void judgeCommit(const StoreRules& rules, const StoreCaller& caller, const QStringList& stores,
                  const QList<std::optional<StoredDocument>>& read, CommitRequest& request)
 {
@@ -54,13 +55,23 @@ void judgeCommit(const StoreRules& rules, const StoreCaller& caller, const QStri
     QHash<QString, StoreRules::StoreFacts> factsByStore;
     for (qsizetype n = 0; n < stores.size(); ++n)
         factsByStore.insert(stores.at(n), rules.factsOf(dataOf(read.at(writes + 2 * n)), dataOf(read.at(writes + 2 * n + 1))));
+    const auto factsOf = [&](const QString& path) -> const StoreRules::StoreFacts& {
+        return factsByStore[StoreRules::storeOf(path).value_or(QString())];
+    };
+    // A precondition tells whether a document exists and its version: no less than a read.
+    const qsizetype preconditionsAt = writes + 2 * stores.size();
+    for (qsizetype i = 0; i < request.preconditions.size(); ++i) {
+        const QString& path = request.preconditions.at(i).path;
+        if (!rules.allowsDocument(caller, StoreOperation::Get, path, factsOf(path), dataOf(read.at(preconditionsAt + i))))
+            throw StoreRules::denied(StoreOperation::Get, path);
+    }
     QSet<QString> pinned;
     for (const CommitPrecondition& precondition : request.preconditions)
         pinned.insert(precondition.path);
     for (qsizetype i = 0; i < writes; ++i) {
-        const WriteOperation write = judgedForm(request, i);
-        const StoreRules::StoreFacts& facts = factsByStore[StoreRules::storeOf(write.path).value_or(QString())];
         const std::optional<StoredDocument>& current = read.at(i);
+        const WriteOperation write = judgedForm(request, i, current.has_value());
+        const StoreRules::StoreFacts& facts = factsOf(write.path);
         const std::optional<QVariantMap> stored = dataOf(current);
         StoreOperation operation = StoreOperation::Update;
         if (write.kind == WriteOperation::Kind::Delete)
@@ -169,17 +180,28 @@ QCoro::Task<CommitResult> RuledStore::commit(StoreCaller caller, CommitRequest r
     QStringList paths;
     paths.reserve(request.writes.size());
     QStringList stores;
-    for (const WriteOperation& write : request.writes) {
-        paths.append(write.path);
-        const std::optional<QString> storeId = StoreRules::storeOf(write.path);
+    const auto noteStore = [&](const QString& path) {
+        const std::optional<QString> storeId = StoreRules::storeOf(path);
         if (storeId && caller.isSignedIn() && !stores.contains(*storeId))
             stores.append(*storeId);
+    };
+    for (const WriteOperation& write : request.writes) {
+        paths.append(write.path);
+        noteStore(write.path);
     }
+    for (const CommitPrecondition& precondition : request.preconditions)
+        noteStore(precondition.path);
     for (const QString& storeId : stores) {
         const QString storePath = QStringLiteral("users/") + storeId;
         paths.append(storePath);
         paths.append(storePath + QStringLiteral("/members/") + caller.uid);
     }
+    for (const CommitPrecondition& precondition : request.preconditions)
+        paths.append(precondition.path);
+    // A commit's id is the caller's own: another caller's earlier commit under the same id is
+    // not this one, and is not answered as if it were.
+    if (!request.id.isEmpty())
+        request.id = caller.uid + QLatin1Char('/') + request.id;
     const RemoteStore::CommitJudge judge = [rules = m_rules, caller, stores](
                                                const QList<std::optional<StoredDocument>>& read, CommitRequest& request) {
         judgeCommit(*rules, caller, stores, read, request);

@@ -221,6 +221,31 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
     return false;
 }
 
+// A member's change of a stored bill (a payment, a status, a sync mark) keeps what was sold and
+// charged: its lines, amounts, number and tax are as they were, written again or left out of a
+// merge. A whole set that leaves one out would remove it.
+bool keepsBillFigures(const std::optional<QVariantMap>& stored, const WriteOperation* write)
+{
+    static const QStringList figures{
+        QStringLiteral("items"), QStringLiteral("subtotal"), QStringLiteral("total"), QStringLiteral("totalTax"),
+        QStringLiteral("taxableAmount"), QStringLiteral("cgst"), QStringLiteral("sgst"), QStringLiteral("gstRate"),
+        QStringLiteral("gstBreakdown"), QStringLiteral("discount"), QStringLiteral("loyaltyDiscount"),
+        QStringLiteral("serviceCharge"), QStringLiteral("billNumber")};
+    if (!stored || !write || write->kind == WriteOperation::Kind::Delete)
+        return true;
+    for (auto it = write->data.constBegin(); it != write->data.constEnd(); ++it) {
+        const QString top = it.key().section(QLatin1Char('.'), 0, 0);
+        if (!figures.contains(top))
+            continue;
+        if (top != it.key() || !stored->contains(top) || it.value() != stored->value(top))
+            return false;
+    }
+    if (write->kind != WriteOperation::Kind::Set || write->merge)
+        return true;
+    return std::none_of(figures.begin(), figures.end(),
+                        [&](const QString& field) { return stored->contains(field) && !write->data.contains(field); });
+}
+
 // A table is deleted only when it is available: one holding guests, an order or a reservation
 // stays. A table without a status reads as available.
 bool isFreeTable(const std::optional<QVariantMap>& stored)
@@ -325,12 +350,18 @@ StoreRules::StoreFacts StoreRules::factsOf(std::optional<QVariantMap> store, std
     return facts;
 }
 
-bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write)
+bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write, bool exists)
 {
     // Every field rule (changesOnly, updatesOnly, allowsOrderFlow) is about a merge or an
     // update; of whole sets only a diagnostics entry is judged by what it names.
     if (write.kind != WriteOperation::Kind::Set || write.merge)
         return true;
+    // A set over a stored bill must keep its figures.
+    if (exists) {
+        const QStringList segments = path.split(QLatin1Char('/'));
+        if (segments.size() == 4 && segments.at(0) == QLatin1String("users") && segments.at(2) == QLatin1String("bills"))
+            return true;
+    }
     return ownEntryCollections().contains(path.left(path.indexOf(QLatin1Char('/'))));
 }
 
@@ -371,6 +402,9 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
             return reading || collection != QLatin1String("members");
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
+        if (collection == QLatin1String("bills") && operation == StoreOperation::Update && segments.size() == 4
+            && !keepsBillFigures(stored, write))
+            return false;
         if (recordFollowUpChange(collection, operation, write, stored, rights))
             return true;
         const auto row = storeCollections().constFind(collection);

@@ -57,9 +57,9 @@ public:
     // The facts of a store and of the caller's member record there, its rights read once for
     // every decision made on them.
     StoreFacts factsOf(std::optional<QVariantMap> store, std::optional<QVariantMap> member) const;
-    // Whether a decision on the write reads the fields it writes; if not, a whole set the client
-    // sent encoded need not be decoded to be judged.
-    static bool judgesFieldsOf(const QString& path, const WriteOperation& write);
+    // Whether a decision on the write reads the fields it writes (`exists`: its document is
+    // stored); if not, a whole set the client sent encoded need not be decoded to be judged.
+    static bool judgesFieldsOf(const QString& path, const WriteOperation& write, bool exists);
 
     // A document: `stored` is its data in the store now (none when missing); `write` the write
     // for Create, Update and Delete.

@@ -33,13 +33,8 @@ class TestServedStoreRules : public QObject
     NetworkStoreLink& linkOf(const Caller& caller)
     {
         auto& link = m_links[caller.name];
-        if (!link) {
-            const std::optional<QString> token =
-                caller.uid.isEmpty() ? std::nullopt : std::optional<QString>(m_served->idTokenFor(caller.uid, caller.email));
-            link = std::make_shared<NetworkStoreLink>(
-                m_served->origin(), m_served->http(),
-                [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, m_clock);
-        }
+        if (!link)
+            link = m_served->linkAs(caller.uid, caller.email, m_clock);
         return *link;
     }
 

@@ -1,0 +1,149 @@
+#include "network_store_link.h"
+
+#include "store/document_store_thread.h"
+
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/served_store_fixture.h"
+#include "support/store_rules_requests.h"
+#include "support/store_rules_table.h"
+
+#include <QTest>
+#include <memory>
+
+using StoreRulesTable::isRefusal;
+using StoreRulesTable::oneWrite;
+
+// What a caller with a token of their own tries against the served store, through the network
+// link the tills use, past what their rights give: each is refused, and what the rights give
+// still goes.
+class TestServedStoreAttacks : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock;
+    std::unique_ptr<ServedStoreFixture> m_served;
+    QHash<QString, std::shared_ptr<NetworkStoreLink>> m_links;
+
+    NetworkStoreLink& linkOf(const QString& name)
+    {
+        auto& link = m_links[name];
+        if (!link) {
+            const StoreRulesTable::Caller& caller = StoreRulesTable::callerNamed(name);
+            link = m_served->linkAs(caller.uid, caller.email, m_clock);
+        }
+        return *link;
+    }
+
+    std::optional<DatabaseError> commitAs(const QString& name, const CommitRequest& request)
+    {
+        return errorOf([&] { return linkOf(name).commit(request); });
+    }
+
+    std::optional<QVariantMap> stored(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(m_served->cloud().store()->getDocument(path));
+        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+    }
+
+    qint64 versionOf(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(m_served->cloud().store()->getDocument(path));
+        return document ? document->version : 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_served = std::make_unique<ServedStoreFixture>(m_clock);
+        m_served->put(StoreRulesTable::seed());
+    }
+
+    void cashierChangesOnlyABillsPaymentAndStatus_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("its total") << "update" << QVariantMap{{"total", 1.0}} << false;
+        QTest::newRow("its lines") << "update" << QVariantMap{{"items", QVariantList{}}} << false;
+        QTest::newRow("its number") << "merge" << QVariantMap{{"billNumber", qint64(1)}} << false;
+        QTest::newRow("its tax, by a field path") << "update" << QVariantMap{{"gstBreakdown.cgst", 0.0}} << false;
+        QTest::newRow("a whole set leaving its total out") << "set" << QVariantMap{{"status", "paid"}} << false;
+        QTest::newRow("its payment and status") << "update"
+                                                << QVariantMap{{"paymentMethod", "upi"}, {"status", "paid"}} << true;
+        QTest::newRow("the same bill again") << "set" << QVariantMap{{"total", 250.0}} << true;
+    }
+
+    void cashierChangesOnlyABillsPaymentAndStatus()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        const QString bill = QStringLiteral("users/ownerA/bills/b1");
+        m_served->put({{bill, {{"total", 250.0}}}});
+        const WriteOperation write = kind == "update" ? WriteOperation::update(bill, data)
+                                                      : WriteOperation::set(bill, data, kind == "merge" ? SetOptions::merged() : SetOptions{});
+        const std::optional<DatabaseError> error = commitAs("cashier", oneWrite(write));
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+            QCOMPARE(stored(bill)->value("total"), QVariant(250.0));
+        } else {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            QCOMPARE(*stored(bill), (QVariantMap{{"total", 250.0}}));
+        }
+        // The store's owner still changes what they like.
+        QVERIFY(!commitAs("owner", oneWrite(WriteOperation::update(bill, {{"total", 300.0}}))));
+    }
+
+    void preconditionOnAnotherStoresDocumentRefusedAsARead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("a document there, at its version") << "users/ownerC/products/p1" << true;
+        QTest::newRow("a document there, as missing") << "users/ownerC/products/p1" << false;
+        QTest::newRow("a missing document there") << "users/ownerC/products/none" << false;
+    }
+
+    void preconditionOnAnotherStoresDocumentRefusedAsARead()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, exists);
+        const QString own = QStringLiteral("users/ownerB/products/own1");
+        const qint64 before = versionOf(own);
+        CommitRequest probe = oneWrite(WriteOperation::update(own, {{"name", "Probe"}}));
+        probe.preconditions.append({path, exists ? versionOf(path) : 0});
+        const std::optional<DatabaseError> error = commitAs("another owner", probe);
+        // The same refusal whether it exists or not, and at whatever version: nothing is learnt.
+        QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+        QCOMPARE(error->message(), QStringLiteral("permission-denied: the caller may not get ") + path);
+        QCOMPARE(versionOf(own), before);
+
+        // A precondition on what the caller may read is judged as before.
+        CommitRequest mine = oneWrite(WriteOperation::update(own, {{"name", "Mine"}}));
+        mine.preconditions.append({own, before});
+        QVERIFY(!commitAs("another owner", mine));
+    }
+
+    void commitIdsAreEachCallersOwn()
+    {
+        const QString id = QStringLiteral("checkout-7");
+        const CommitRequest theirs{id, {WriteOperation::set("users/ownerA/products/own1", {{"name", "A"}}, {})}, {}};
+        QVERIFY(!commitAs("owner", theirs));
+
+        // Another account's earlier commit under the same id is not this one's.
+        const CommitRequest mine{id, {WriteOperation::set("users/ownerB/products/own1", {{"name", "B1"}}, {})}, {}};
+        const CommitResult landed = awaitTask(linkOf("another owner").commit(mine));
+        QVERIFY(!landed.alreadyApplied);
+        QCOMPARE(stored("users/ownerB/products/own1")->value("name"), QVariant("B1"));
+
+        // The same caller's repeat is answered as it landed, and changes nothing.
+        const CommitRequest again{id, {WriteOperation::set("users/ownerB/products/own1", {{"name", "B2"}}, {})}, {}};
+        const CommitResult repeat = awaitTask(linkOf("another owner").commit(again));
+        QVERIFY(repeat.alreadyApplied);
+        QCOMPARE(repeat.sequence, landed.sequence);
+        QCOMPARE(stored("users/ownerB/products/own1")->value("name"), QVariant("B1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServedStoreAttacks)
+#include "tst_served_store_attacks.moc"
