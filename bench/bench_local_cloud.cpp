@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     LocalCloud cloud({folder.path(), 0, QStringLiteral("asia-south1")}, Clock::system());
-    cloud.functions().add("ping", [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+    cloud.functions().add({"ping", {}, {}}, [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
         if (call.caller.isAnonymous())
             throw std::runtime_error("signed in only");
         co_return QJsonObject{{"ok", true}};
@@ -98,10 +98,10 @@ int main(int argc, char* argv[])
     // Warm both connections first.
     for (int i = 0; i < 20; ++i) {
         echoOnce();
-        awaitTask(functions.call("ping"));
+        awaitTask(functions.call({"ping", {}, {}}));
     }
     const Figures echoed = measure(rounds, echoOnce);
-    const Figures called = measure(rounds, [&] { awaitTask(functions.call("ping")); });
+    const Figures called = measure(rounds, [&] { awaitTask(functions.call({"ping", {}, {}})); });
     print("function round trip (token)", called, "HttpServer echo", echoed);
 
     const HttpRequest signInRequest{QUrl(cloud.origin() + "/v1/accounts:signInWithPassword?key=" + cloud.webApiKey())};

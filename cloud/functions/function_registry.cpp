@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
-void FunctionRegistry::add(const QString& name, Handler handler)
+void FunctionRegistry::add(const CallableFunction& function, Handler handler)
 {
+    const QString& name = function.name;
     if (name.isEmpty() || m_handlers.contains(name))
         throw std::logic_error(QStringLiteral("Function \"%1\" is registered twice or has no name").arg(name).toStdString());
     m_handlers.insert(name, std::move(handler));
@@ -13,4 +14,11 @@ const FunctionRegistry::Handler* FunctionRegistry::find(const QString& name) con
 {
     const auto it = m_handlers.constFind(name);
     return it == m_handlers.constEnd() ? nullptr : &it.value();
+}
+
+QStringList FunctionRegistry::names() const
+{
+    QStringList names = m_handlers.keys();
+    names.sort();
+    return names;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/services/callable_function.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QJsonValue>
@@ -41,7 +43,8 @@ struct FunctionCall
     QString client = {};
 };
 
-// The callable functions by name: one table, filled before the server starts answering.
+// The callable functions by name: one table, filled before the server starts answering. The
+// cloud's own are registered under the function contract's names.
 class FunctionRegistry
 {
 public:
@@ -49,8 +52,10 @@ public:
     using Handler = std::function<QCoro::Task<QJsonValue>(FunctionCall call, FunctionAuthority& authority)>;
 
     // A second handler under a name already taken replaces nothing: it is a programming error.
-    void add(const QString& name, Handler handler);
+    void add(const CallableFunction& function, Handler handler);
     const Handler* find(const QString& name) const;
+    // Every registered name, sorted.
+    QStringList names() const;
 
 private:
     QHash<QString, Handler> m_handlers;

@@ -1,4 +1,6 @@
 #include "app/app_context.h"
+#include "app/feature_modules.h"
+#include "core/modules/screen_catalog.h"
 
 #include "app/app_context_parts.h"
 #include "app/feature_modules.h"
@@ -86,6 +88,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_documents(parts.documents),
       m_services(std::make_unique<ServiceSet>())
 {
+    ScreenCatalog::install(FeatureModules::screens());
     if (parts.printing.isComplete()) {
         const QDir assets(parts.assetsRoot.isEmpty()
                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/data")

@@ -2,7 +2,6 @@
 
 #include "app/app_screens.h"
 #include "app/planned_screens.h"
-#include "core/modules/screen_catalog.h"
 #include "features/admin/admin_module.h"
 #include "features/auth/auth_module.h"
 #include "features/billing/billing_module.h"
@@ -38,7 +37,7 @@ std::vector<std::unique_ptr<FeatureModule>> FeatureModules::make()
     return modules;
 }
 
-const QList<ScreenDescriptor>& ScreenCatalog::all()
+const QList<ScreenDescriptor>& FeatureModules::screens()
 {
     static const QList<ScreenDescriptor> screens = [] {
         QList<ScreenDescriptor> list = AppScreens::screens();

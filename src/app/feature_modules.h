@@ -11,4 +11,8 @@ namespace FeatureModules {
 
 std::vector<std::unique_ptr<FeatureModule>> make();
 
+// Each feature module's descriptors, in the same order; the app hands them to core
+// (ScreenCatalog::install) as it starts.
+const QList<ScreenDescriptor>& screens();
+
 }

@@ -1,11 +1,11 @@
 #include "app/screen_components.h"
 
-#include "core/modules/screen_catalog.h"
+#include "app/feature_modules.h"
 
 QVariantMap ScreenComponents::byScreen()
 {
     QVariantMap components;
-    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+    for (const ScreenDescriptor& screen : FeatureModules::screens())
         if (!screen.component.isEmpty() && !components.contains(screen.screen))
             components.insert(screen.screen, screen.component);
     return components;

@@ -1,4 +1,5 @@
 #include "router/app_routes.h"
+#include "app/feature_modules.h"
 
 #include "core/modules/screen_catalog.h"
 
@@ -6,7 +7,7 @@ namespace AppRoutes {
 
 const QList<RouteEntry>& table()
 {
-    static const QList<RouteEntry> routes = ScreenCatalog::routeTable(ScreenCatalog::all());
+    static const QList<RouteEntry> routes = ScreenCatalog::routeTable(FeatureModules::screens());
     return routes;
 }
 

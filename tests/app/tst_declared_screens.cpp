@@ -5,6 +5,7 @@
 #include "app/app_context_parts.h"
 #include "app/engine_services.h"
 #include "app/screen_components.h"
+#include "app/feature_modules.h"
 #include "core/modules/screen_catalog.h"
 #include "router/app_routes.h"
 #include "router/router.h"
@@ -73,6 +74,15 @@ private slots:
     }
     void init() { m_page.init(); }
     void cleanup() { m_page.cleanup(); }
+
+    // The context hands the app's catalogue to core as it is built: the permission groups below
+    // the app read it from there.
+    void theContextHandsInTheCatalogue()
+    {
+        QCOMPARE(ScreenCatalog::all().size(), FeatureModules::screens().size());
+        QVERIFY(ScreenCatalog::installedPermissionGroups() == ScreenCatalog::permissionGroups(FeatureModules::screens()));
+        QVERIFY(!ScreenCatalog::installedPermissionGroups().isEmpty());
+    }
     void cleanupTestCase()
     {
         m_view.reset();
@@ -83,7 +93,7 @@ private slots:
     {
         QTest::addColumn<QString>("location");
         int routes = 0;
-        for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+        for (const ScreenDescriptor& screen : FeatureModules::screens()) {
             for (const RouteEntry& route : screen.routes) {
                 if (route.kind == RouteKind::Redirect || route.kind == RouteKind::Shell)
                     continue;

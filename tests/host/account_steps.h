@@ -2,7 +2,9 @@
 #include "quick_items.h"
 #include "running_app.h"
 
+#include "features/auth/providers/firebase_auth_notifier.h"
 #include "router/router.h"
+#include "support/database_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +41,16 @@ inline QString mailedCode(const QString& outboxFolder, const QString& email, con
             return QRegularExpression("code is (\\d{6})").match(text).captured(1);
     }
     return {};
+}
+
+// A new account whose address is verified by the code the outbox holds, signed in, made
+// without the pages.
+inline bool registerVerified(FirebaseAuthNotifier& auth, const QString& outboxFolder, const QString& email,
+                             const QString& name, const QString& password)
+{
+    return awaitTask(auth.registerAccount(email, name, password)) && awaitTask(auth.sendRegistrationOTP(email))
+           && awaitTask(auth.verifyRegistrationOTP(email, mailedCode(outboxFolder, email)))
+           && awaitTask(auth.markEmailVerified());
 }
 
 // Clicks only what a user could: a visible, enabled item.

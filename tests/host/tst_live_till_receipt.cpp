@@ -134,9 +134,9 @@ private slots:
         QSignalSpy messages(panel, &WebCartSectionModel::message);
         QVERIFY(!awaitTask(live.store().getDocument(live.storePath() + "/counters/billing")));
 
-        // A live sale with an offer is booked by the server's reward-bill function, which this
-        // build's local cloud refuses (it has no such handler, and the test's user holds no token
-        // it issued): the till says so and nothing counts as sold.
+        // A live sale with an offer is booked by the server's reward-bill function, which the
+        // local cloud refuses here (the test's user holds no token it issued): the till says so
+        // and nothing counts as sold.
         click(findItem(view, "checkoutButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 15000);
         QVERIFY(completed.isEmpty());

@@ -57,10 +57,7 @@ private slots:
         // The account and its verified address, prepared without the pages.
         const QString email = QStringLiteral("onboarding.owner@example.com");
         const QString password = QStringLiteral("first-pass-1");
-        QVERIFY(awaitTask(auth.registerAccount(email, "Ravi Kumar", password)));
-        QVERIFY(awaitTask(auth.sendRegistrationOTP(email)));
-        QVERIFY(awaitTask(auth.verifyRegistrationOTP(email, mailedCode(cloud->outboxFolder(), email))));
-        QVERIFY(awaitTask(auth.markEmailVerified()));
+        QVERIFY(registerVerified(auth, cloud->outboxFolder(), email, "Ravi Kumar", password));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/shop-setup"), 20000);
         const QString uid = auth.state().firebaseUser->uid;
 

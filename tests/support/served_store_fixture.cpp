@@ -18,7 +18,7 @@ ServedStoreFixture::ServedStoreFixture(Clock& clock)
                                   storeMemberRules()},
               clock)
 {
-    m_cloud.functions().add(QStringLiteral("mintToken"),
+    m_cloud.functions().add({QStringLiteral("mintToken"), {}, {}},
                             [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                                 const QJsonObject data = call.data.toObject();
                                 const QJsonObject claims{{"email", data.value("email")}};
@@ -26,7 +26,7 @@ ServedStoreFixture::ServedStoreFixture(Clock& clock)
                                     authority.identity.createCustomToken(data.value("uid").toString(), claims);
                                 co_return QJsonValue(token);
                             });
-    m_cloud.functions().add(QStringLiteral("disableAccount"),
+    m_cloud.functions().add({QStringLiteral("disableAccount"), {}, {}},
                             [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                                 co_return QJsonValue(authority.identity.setDisabled(call.data.toObject().value("uid").toString(), true));
                             });

@@ -4,6 +4,7 @@
 #include "identity/account_store.h"
 #include "identity/identity_admin.h"
 #include "store/remote_store.h"
+#include "domain/functions/function_contract.h"
 
 #include <QJsonObject>
 
@@ -51,6 +52,6 @@ QCoro::Task<QJsonValue> syncAccountVerification(FunctionCall call, FunctionAutho
 
 void addAccountFunctions(FunctionRegistry& registry)
 {
-    registry.add(QStringLiteral("exchangeIdToken"), exchangeIdToken);
-    registry.add(QStringLiteral("syncAccountVerification"), syncAccountVerification);
+    registry.add(CloudFunctions::exchangeIdToken, exchangeIdToken);
+    registry.add(CloudFunctions::syncAccountVerification, syncAccountVerification);
 }

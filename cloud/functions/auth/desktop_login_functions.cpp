@@ -5,6 +5,7 @@
 #include "identity/identity_admin.h"
 
 #include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
 
 #include <QJsonObject>
 #include <memory>
@@ -13,7 +14,7 @@ void addDesktopLoginFunctions(FunctionRegistry& registry)
 {
     const auto sessions = std::make_shared<DesktopLoginSessions>();
 
-    registry.add(QStringLiteral("createDesktopLoginSession"),
+    registry.add(CloudFunctions::createDesktopLoginSession,
                  [sessions](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      // Onboarding finishes the desktop's own account in the browser: it needs that
                      // account signed in here, and the browser must complete it as the same one.
@@ -24,7 +25,7 @@ void addDesktopLoginFunctions(FunctionRegistry& registry)
                      co_return QJsonObject{{"linkCode", created.linkCode}, {"expiresAtMs", double(created.expiresAtMs)}};
                  });
 
-    registry.add(QStringLiteral("generateDesktopToken"),
+    registry.add(CloudFunctions::generateDesktopToken,
                  [sessions](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString uid = FunctionInput::requireCaller(call.caller);
                      sessions->complete(FunctionInput::text(call.data, "linkCode").trimmed().toUpper(), uid,
@@ -32,7 +33,7 @@ void addDesktopLoginFunctions(FunctionRegistry& registry)
                      co_return QJsonObject{{"success", true}, {"requiresPhoneVerification", false}};
                  });
 
-    registry.add(QStringLiteral("redeemDesktopLoginSession"),
+    registry.add(CloudFunctions::redeemDesktopLoginSession,
                  [sessions](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString linkCode = FunctionInput::text(call.data, "linkCode");
                      const QString secret = FunctionInput::text(call.data, "secret");

@@ -7,6 +7,7 @@
 #include "outbox/outbox.h"
 
 #include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
 
 #include <QJsonObject>
 #include <memory>
@@ -35,7 +36,7 @@ void addEmailCodeFunctions(FunctionRegistry& registry)
 {
     const auto book = std::make_shared<EmailCodeBook>();
 
-    registry.add(QStringLiteral("sendRegistrationOTP"),
+    registry.add(CloudFunctions::sendRegistrationOTP,
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString email = addressOf(call.data);
                      const std::optional<QString> code = book->issueCode(email, email, call.client, authority.clock.nowMilliseconds());
@@ -53,7 +54,7 @@ void addEmailCodeFunctions(FunctionRegistry& registry)
                      co_return QJsonObject{{"success", true}};
                  });
 
-    registry.add(QStringLiteral("verifyRegistrationOTP"),
+    registry.add(CloudFunctions::verifyRegistrationOTP,
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString email = addressOf(call.data);
                      const qint64 now = authority.clock.nowMilliseconds();
@@ -72,7 +73,7 @@ void addEmailCodeFunctions(FunctionRegistry& registry)
                      co_return refused(QStringLiteral("No valid code for this email. Please request a new code."));
                  });
 
-    registry.add(QStringLiteral("redeemEmailVerificationProof"),
+    registry.add(CloudFunctions::redeemEmailVerificationProof,
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString uid = FunctionInput::requireCaller(call.caller);
                      const QString proof = FunctionInput::text(call.data, "proof");

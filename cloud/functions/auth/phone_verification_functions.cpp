@@ -6,6 +6,7 @@
 #include "outbox/outbox.h"
 
 #include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -88,7 +89,7 @@ void addPhoneVerificationFunctions(FunctionRegistry& registry)
 {
     const auto book = std::make_shared<PhoneHandoffs>();
 
-    registry.add(QStringLiteral("createPhoneVerificationHandoff"),
+    registry.add(CloudFunctions::createPhoneVerificationHandoff,
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString uid = FunctionInput::requireCaller(call.caller);
                      const qint64 now = authority.clock.nowMilliseconds();
@@ -96,7 +97,7 @@ void addPhoneVerificationFunctions(FunctionRegistry& registry)
                      co_return QJsonObject{{"nonce", nonce}, {"expiresAtMs", double(now + PhoneHandoffs::lifetimeMs)}};
                  });
 
-    registry.add(QStringLiteral("sendPhoneVerificationCode"),
+    registry.add(CloudFunctions::sendPhoneVerificationCode,
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString uid = FunctionInput::requireCaller(call.caller);
                      const qint64 now = authority.clock.nowMilliseconds();
@@ -114,7 +115,7 @@ void addPhoneVerificationFunctions(FunctionRegistry& registry)
                      co_return QJsonObject{{"success", true}, {"phone", phone}};
                  });
 
-    registry.add(QStringLiteral("confirmPhoneVerification"),
+    registry.add(CloudFunctions::confirmPhoneVerification,
                  [book](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                      const QString uid = FunctionInput::requireCaller(call.caller);
                      const qint64 now = authority.clock.nowMilliseconds();

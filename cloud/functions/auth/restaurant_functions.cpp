@@ -8,6 +8,7 @@
 #include "core/data/db/field_transform.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/store_slugs.h"
+#include "domain/functions/function_contract.h"
 
 #include <QJsonObject>
 
@@ -114,6 +115,6 @@ QCoro::Task<QJsonValue> setHotelStatus(FunctionCall call, FunctionAuthority& aut
 
 void addRestaurantFunctions(FunctionRegistry& registry)
 {
-    registry.add(QStringLiteral("createRestaurant"), createRestaurant);
-    registry.add(QStringLiteral("setHotelStatus"), setHotelStatus);
+    registry.add(CloudFunctions::createRestaurant, createRestaurant);
+    registry.add(CloudFunctions::setHotelStatus, setHotelStatus);
 }

@@ -6,6 +6,7 @@
 #include "store/remote_store.h"
 
 #include "core/data/db/field_transform.h"
+#include "domain/functions/function_contract.h"
 
 #include <QJsonObject>
 
@@ -116,6 +117,6 @@ QCoro::Task<QJsonValue> deleteUserAccount(FunctionCall call, FunctionAuthority& 
 
 void addShopAccountFunctions(FunctionRegistry& registry)
 {
-    registry.add(QStringLiteral("completeHotelSetup"), completeHotelSetup);
-    registry.add(QStringLiteral("deleteUserAccount"), deleteUserAccount);
+    registry.add(CloudFunctions::completeHotelSetup, completeHotelSetup);
+    registry.add(CloudFunctions::deleteUserAccount, deleteUserAccount);
 }

@@ -7,6 +7,7 @@
 
 #include "core/data/db/field_transform.h"
 #include "core/utils/store_slugs.h"
+#include "domain/functions/function_contract.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -239,5 +240,5 @@ QCoro::Task<QJsonValue> acceptMemberInvites(FunctionCall call, FunctionAuthority
 
 void addInvitationFunctions(FunctionRegistry& registry)
 {
-    registry.add(QStringLiteral("acceptMemberInvites"), acceptMemberInvites);
+    registry.add(CloudFunctions::acceptMemberInvites, acceptMemberInvites);
 }

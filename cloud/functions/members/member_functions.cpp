@@ -13,6 +13,7 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/store_slugs.h"
 #include "core/utils/string_hash.h"
+#include "domain/functions/function_contract.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -299,15 +300,15 @@ QCoro::Task<QJsonValue> ensureOwnerMember(FunctionCall call, FunctionAuthority& 
 void addMemberFunctions(FunctionRegistry& registry, MemberRules rules)
 {
     const auto shared = std::make_shared<const MemberRules>(std::move(rules));
-    registry.add(QStringLiteral("inviteMember"), [shared](FunctionCall call, FunctionAuthority& authority) {
+    registry.add(CloudFunctions::inviteMember, [shared](FunctionCall call, FunctionAuthority& authority) {
         return inviteMember(std::move(call), authority, *shared);
     });
-    registry.add(QStringLiteral("updateMember"), [shared](FunctionCall call, FunctionAuthority& authority) {
+    registry.add(CloudFunctions::updateMember, [shared](FunctionCall call, FunctionAuthority& authority) {
         return updateMember(std::move(call), authority, *shared);
     });
-    registry.add(QStringLiteral("removeMember"), [shared](FunctionCall call, FunctionAuthority& authority) {
+    registry.add(CloudFunctions::removeMember, [shared](FunctionCall call, FunctionAuthority& authority) {
         return removeMember(std::move(call), authority, *shared);
     });
-    registry.add(QStringLiteral("ensureOwnerMember"), ensureOwnerMember);
+    registry.add(CloudFunctions::ensureOwnerMember, ensureOwnerMember);
     addInvitationFunctions(registry);
 }

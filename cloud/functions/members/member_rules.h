@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-// What the member functions take from the app's permission centre, which the cloud does not
-// link: whether a member record lets its member act on a route, and what a new member starts
-// with. The host and the tests hand in the app's own; without them only owners change members.
+// How the member functions judge a member record: whether it lets its member act on a route,
+// and what a new member starts with. The host and the tests hand in the domain's rights check
+// (MemberRights); without them only owners change members.
 struct MemberRules
 {
     // Nothing when the record (none: the caller is no member) holds the action ("view",

@@ -2,6 +2,8 @@
 #include "functions/function_error.h"
 #include "store/remote_store.h"
 
+#include "domain/permissions/member_rights.h"
+
 namespace {
 QString textOf(const std::optional<QVariantMap>& map, const char* key)
 {
@@ -16,20 +18,36 @@ QCoro::Task<StoreStanding> StoreStanding::read(RemoteStore& store, QString calle
 {
     if (storeId.isEmpty() || storeId.contains(QLatin1Char('/')))
         throw FunctionError(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("A store id is required."));
+    const QList<std::optional<StoredDocument>> documents = co_await store.getDocuments(paths(callerUid, storeId));
+    co_return of(callerUid, storeId, documents);
+}
+
+QStringList StoreStanding::paths(const QString& callerUid, const QString& storeId)
+{
+    return {QStringLiteral("users/") + storeId, QStringLiteral("users/%1/members/%2").arg(storeId, callerUid)};
+}
+
+StoreStanding StoreStanding::of(const QString& callerUid, const QString& storeId,
+                                const QList<std::optional<StoredDocument>>& documents)
+{
     StoreStanding standing;
     standing.storeId = storeId;
-    const QString profilePath = QStringLiteral("users/") + storeId;
-    const std::optional<StoredDocument> profile = co_await store.getDocument(profilePath);
-    if (profile)
-        standing.profile = profile->data;
+    if (!documents.isEmpty() && documents.at(0))
+        standing.profile = documents.at(0)->data;
     const QString ownerUid = textOf(standing.profile, "ownerUid");
     standing.ownerUid = ownerUid.isEmpty() ? storeId : ownerUid;
     standing.callerIsOwner = callerUid == storeId || callerUid == standing.ownerUid;
-    const QString memberPath = QStringLiteral("users/%1/members/%2").arg(storeId, callerUid);
-    const std::optional<StoredDocument> member = co_await store.getDocument(memberPath);
-    if (member)
-        standing.callerMember = member->data;
-    co_return standing;
+    if (documents.size() > 1 && documents.at(1))
+        standing.callerMember = documents.at(1)->data;
+    return standing;
+}
+
+void StoreStanding::requireAction(const QString& route, PermissionAction action) const
+{
+    if (callerIsOwner)
+        return;
+    if (const std::optional<QString> refusal = MemberRights::refusal(callerMember, route, enumName(action)))
+        throw FunctionError(QStringLiteral("PERMISSION_DENIED"), *refusal);
 }
 
 void StoreStanding::requireMembersAction(const MemberRules& rules, const QString& action) const

@@ -1,6 +1,6 @@
 #include "app/shell/panel_navigation.h"
 
-#include "core/modules/screen_catalog.h"
+#include "app/feature_modules.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace {
 QList<const ScreenDescriptor*> listedIn(NavEntry::Group group)
 {
     QList<const ScreenDescriptor*> listed;
-    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+    for (const ScreenDescriptor& screen : FeatureModules::screens())
         if (screen.nav && screen.nav->group == group)
             listed.append(&screen);
     std::stable_sort(listed.begin(), listed.end(),
@@ -57,7 +57,7 @@ int PanelNavigation::selectedCoreIndex(const QString& location)
 {
     // The cash register by its path or below it; every other panel by plain prefix, so
     // "/staff-login" is staff.
-    for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+    for (const ScreenDescriptor& screen : FeatureModules::screens()) {
         if (!screen.panel)
             continue;
         for (const QString& path : screen.paths()) {

@@ -1,6 +1,6 @@
 #include "app/shell/shell_session.h"
 
-#include "core/modules/screen_catalog.h"
+#include "app/feature_modules.h"
 #include "features/permissions/services/permission_center.h"
 
 namespace ShellRules {
@@ -94,7 +94,7 @@ QStringList coreRoutes(bool isStaff, bool isOwner)
 {
     const bool ownerOnDevice = isOwner && !isStaff;
     QStringList routes(10);
-    for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+    for (const ScreenDescriptor& screen : FeatureModules::screens()) {
         if (!screen.panel || screen.panel->index < 0 || screen.panel->index >= routes.size())
             continue;
         const PanelLink::Opens opens = screen.panel->opens;

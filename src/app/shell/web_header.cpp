@@ -1,12 +1,12 @@
 #include "app/shell/web_header.h"
 
-#include "core/modules/screen_catalog.h"
+#include "app/feature_modules.h"
 
 namespace WebHeader {
 
 bool isShown(const QString& location)
 {
-    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+    for (const ScreenDescriptor& screen : FeatureModules::screens())
         if (screen.ownTitleBar)
             for (const QString& path : screen.paths())
                 if (location.startsWith(path))
@@ -18,7 +18,7 @@ QString sectionCrumb(const QString& location)
 {
     // A route and anything below it first, then plain prefixes.
     for (const Crumb::Match match : {Crumb::Match::Below, Crumb::Match::Prefix}) {
-        for (const ScreenDescriptor& screen : ScreenCatalog::all()) {
+        for (const ScreenDescriptor& screen : FeatureModules::screens()) {
             if (!screen.crumb || screen.crumb->match != match)
                 continue;
             for (const QString& path : screen.paths()) {

@@ -1,9 +1,26 @@
 #include "core/modules/screen_catalog.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ScreenCatalog {
 namespace {
+
+struct Installed
+{
+    QList<ScreenDescriptor> screens;
+    QList<std::pair<QString, QStringList>> groups;
+};
+
+// Set once and never freed: readers on other threads keep what they read.
+std::atomic<const Installed*> installed{nullptr};
+
+const Installed& current()
+{
+    static const Installed none;
+    const Installed* catalogue = installed.load(std::memory_order_acquire);
+    return catalogue ? *catalogue : none;
+}
 
 // The descriptors on one navigator, in the table's order.
 QList<const ScreenDescriptor*> onNavigator(const QList<ScreenDescriptor>& screens, const QString& shell)
@@ -30,6 +47,26 @@ QList<RouteEntry> routesOn(const QList<ScreenDescriptor>& screens, const QString
     return table;
 }
 
+}
+
+void install(const QList<ScreenDescriptor>& screens)
+{
+    if (installed.load(std::memory_order_acquire))
+        return;
+    const Installed* catalogue = new Installed{screens, permissionGroups(screens)};
+    const Installed* expected = nullptr;
+    if (!installed.compare_exchange_strong(expected, catalogue, std::memory_order_acq_rel))
+        delete catalogue;
+}
+
+const QList<ScreenDescriptor>& all()
+{
+    return current().screens;
+}
+
+const QList<std::pair<QString, QStringList>>& installedPermissionGroups()
+{
+    return current().groups;
 }
 
 QList<RouteEntry> routeTable(const QList<ScreenDescriptor>& screens)

@@ -7,9 +7,14 @@
 // permission routes' groups, the panels and links of the navigation, the header's crumbs.
 namespace ScreenCatalog {
 
-// Each feature module's descriptors, the features in a fixed order. Defined by the
-// application, the one layer that knows every feature module.
+// The application's catalogue, handed in once as it starts; the first catalogue stays (every
+// context of the process hands in the same one), and it is read from any thread after. Before
+// it, the catalogue is empty: the local cloud, judging permission routes alone, needs none.
+void install(const QList<ScreenDescriptor>& screens);
+// The installed descriptors, the features in their fixed order.
 const QList<ScreenDescriptor>& all();
+// permissionGroups(all()), worked out once as the catalogue is installed.
+const QList<std::pair<QString, QStringList>>& installedPermissionGroups();
 
 // The root navigator's routes in their order, each shell holding its own routes in theirs.
 QList<RouteEntry> routeTable(const QList<ScreenDescriptor>& screens);

@@ -27,8 +27,14 @@ CloudFunctionHelper::CloudFunctionHelper(const AppDatabase& database, Transport 
 {
 }
 
-QCoro::Task<QVariantMap> CloudFunctionHelper::call(QString name, QVariantMap data) const
+QCoro::Task<QVariantMap> CloudFunctionHelper::call(CallableFunction function, QVariantMap data) const
 {
+    const QString name = function.name;
+    for (auto field = data.cbegin(); field != data.cend(); ++field) {
+        if (!function.input.contains(field.key()))
+            throw std::invalid_argument(QStringLiteral("Cloud action \"%1\" takes no \"%2\".")
+                                            .arg(name, field.key()).toStdString());
+    }
     m_database.requireLive(QStringLiteral("Cloud action \"%1\"").arg(name));
     if (!m_transport)
         throw std::runtime_error(QStringLiteral("Cloud action \"%1\" is not available yet: this build has no "

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/services/callable_function.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QVariantMap>
@@ -38,7 +40,7 @@ private:
     std::optional<Refusal> m_refusal;
 };
 
-// Calls the cloud's callable functions by name. Refused during a demo before anything is sent;
+// Calls the cloud's callable functions, each as the function contract names it. Refused during a demo before anything is sent;
 // the transport (the functions client of the cloud) is handed in, and without one every call
 // fails with a message saying so. No call waits longer than the limit, 60 s unless changed.
 class CloudFunctionHelper
@@ -51,7 +53,9 @@ public:
 
     CloudFunctionHelper(const AppDatabase& database, Transport transport, Clock& clock);
 
-    QCoro::Task<QVariantMap> call(QString name, QVariantMap data = {}) const;
+    // A request carrying a field the function's contract does not name fails before anything
+    // is sent, so the client and the contract cannot drift apart.
+    QCoro::Task<QVariantMap> call(CallableFunction function, QVariantMap data = {}) const;
 
     std::chrono::milliseconds timeout() const { return m_timeout; }
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }

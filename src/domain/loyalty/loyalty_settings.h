@@ -21,6 +21,9 @@ struct LoyaltyTier
 // the defaults below, so an absent document means the programme is off.
 struct LoyaltySettings
 {
+    // Where a store keeps them, below its folder.
+    static inline const QString documentPath = QStringLiteral("loyaltySettings/program");
+
     bool enabled = false;
     double spendPerPoint = 100;
     double pointValue = 1;

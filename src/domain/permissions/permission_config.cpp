@@ -55,8 +55,7 @@ const QList<ScreenDef>& PermissionConfig::screens()
 
 const QList<PermissionConfig::RouteGroup>& PermissionConfig::routeGroups()
 {
-    static const QList<RouteGroup> groups = ScreenCatalog::permissionGroups(ScreenCatalog::all());
-    return groups;
+    return ScreenCatalog::installedPermissionGroups();
 }
 
 QString PermissionConfig::resolvePermissionRoute(const QString& route)

@@ -29,7 +29,8 @@ public:
     // The 20 permission screens, in the order editors and role defaults walk them.
     static const QList<ScreenDef>& screens();
     // Group route → member routes and ":param" templates, tried in this order: the permission
-    // modules the screen catalogue declares.
+    // modules the installed screen catalogue declares (none before the app installs it, when
+    // only permission routes themselves are judged).
     static const QList<RouteGroup>& routeGroups();
 
     static QString resolvePermissionRoute(const QString& route);

@@ -2,6 +2,8 @@
 // visible panels, the phone's bottom bar and the feature links per principal, and the
 // view-model's navigation, page key and activity stamp.
 #include "app/app_context_parts.h"
+#include "app/feature_modules.h"
+#include "core/modules/screen_catalog.h"
 #include "core/providers/provider_scope.h"
 #include "app/shell/app_shell_model.h"
 #include "app/shell/bottom_bar.h"
@@ -129,6 +131,9 @@ class TestShellSession : public QObject
 {
     Q_OBJECT
 private slots:
+    // The routes fold onto permission modules by the catalogue the app hands in as it starts.
+    void initTestCase() { ScreenCatalog::install(FeatureModules::screens()); }
+
     void ownerTest_data()
     {
         QTest::addColumn<QString>("who");

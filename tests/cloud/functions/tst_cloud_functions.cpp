@@ -56,24 +56,24 @@ private slots:
     {
         m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
         FunctionRegistry& functions = m_fixture->cloud.functions();
-        functions.add("createPaymentLink", [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        functions.add({"createPaymentLink", {}, {}}, [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             ++m_paymentLinkCalls;
             co_return QJsonObject{{"url", "https://pay.example/1"}};
         });
-        functions.add("echo", [this](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        functions.add({"echo", {}, {}}, [this](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             m_echoed = call.data;
             m_lastCaller = call.caller;
             co_return QJsonValue(m_nextResult);
         });
-        functions.add("ownersOnly", [](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        functions.add({"ownersOnly", {}, {}}, [](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             throw FunctionError(QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Only owners may do this"));
             co_return QJsonValue();
         });
-        functions.add("broken", [](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        functions.add({"broken", {}, {}}, [](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             throw std::runtime_error("disk path /secret/place failed");
             co_return QJsonValue();
         });
-        functions.add("stuck", [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        functions.add({"stuck", {}, {}}, [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             co_await m_never.wait();
             co_return QJsonValue();
         });
@@ -96,7 +96,7 @@ private slots:
     void demoRefusesBeforeSending()
     {
         m_database->beginDemo();
-        TaskProbe<QVariantMap> refused(helper().call("createPaymentLink", {{"amount", 120}}));
+        TaskProbe<QVariantMap> refused(helper().call({"createPaymentLink", {"amount"}, {}}, {{"amount", 120}}));
         QVERIFY(refused.isDone());
         QCOMPARE(refused.errorText(),
                  QStringLiteral("Cloud action \"createPaymentLink\" is unavailable in the local demo. "
@@ -120,7 +120,7 @@ private slots:
         QFETCH(QJsonValue, result);
         QFETCH(QVariantMap, expected);
         m_nextResult = result;
-        const QVariantMap reply = awaitTask(helper().call("echo", {{"table", 4}}));
+        const QVariantMap reply = awaitTask(helper().call({"echo", {"table"}, {}}, {{"table", 4}}));
         QCOMPARE(QJsonValue::fromVariant(reply), QJsonValue::fromVariant(expected));
         QCOMPARE(m_echoed, QJsonValue(QJsonObject{{"table", 4}}));
     }
@@ -128,7 +128,7 @@ private slots:
     void callWithoutDataSendsAnEmptyMap()
     {
         m_nextResult = QJsonObject{};
-        awaitTask(helper().call("echo"));
+        awaitTask(helper().call({"echo", {}, {}}));
         QCOMPARE(m_http.lastRequest.body, QByteArray(R"({"data":{}})"));
         QCOMPARE(m_echoed, QJsonValue(QJsonObject{}));
         QVERIFY(m_http.lastRequest.url.toString().endsWith("/functions/asia-south1/echo"));
@@ -136,14 +136,14 @@ private slots:
 
     void anonymousCallerWithoutSignIn()
     {
-        awaitTask(helper().call("echo"));
+        awaitTask(helper().call({"echo", {}, {}}));
         QVERIFY(m_http.lastRequest.headers.isEmpty() || m_http.lastRequest.headers.size() == 1);
         QVERIFY(m_lastCaller.isAnonymous());
     }
 
     void refusalCarriesStatusAndBody()
     {
-        const auto error = failureOf<FirebaseFunctionsException>(helper().call("ownersOnly"));
+        const auto error = failureOf<FirebaseFunctionsException>(helper().call({"ownersOnly", {}, {}}));
         const QString body = R"({"error":{"message":"Only owners may do this","status":"PERMISSION_DENIED"}})";
         QCOMPARE(error.code(), QStringLiteral("cloud-function-error"));
         QCOMPARE(error.message(), QStringLiteral("Cloud Function ownersOnly returned 403: ") + body);
@@ -175,7 +175,7 @@ private slots:
         QFETCH(QString, expected);
         if (signedIn)
             m_identity.setCurrentUser(identityUser("u1", "owner@example.com"));
-        const auto error = failureOf<FirebaseFunctionsException>(helper().call(name));
+        const auto error = failureOf<FirebaseFunctionsException>(helper().call({name, {}, {}}));
         QCOMPARE(error.message(), QStringLiteral("Cloud Function %1 %2").arg(name, expected));
         QVERIFY(!error.message().contains("secret"));
     }
@@ -183,7 +183,7 @@ private slots:
     void signedInCallCarriesTheToken()
     {
         m_identity.setCurrentUser(identityUser("u1", "owner@example.com"));
-        failureOf<FirebaseFunctionsException>(helper().call("echo"));
+        failureOf<FirebaseFunctionsException>(helper().call({"echo", {}, {}}));
         bool found = false;
         for (const auto& [key, value] : m_http.lastRequest.headers)
             found = found || (key == "Authorization" && value == "Bearer token-u1");
@@ -205,7 +205,7 @@ private slots:
             functions.setTimeout(std::chrono::seconds(limitSeconds));
         const auto limit = limitSeconds ? std::chrono::milliseconds(limitSeconds * 1000) : CloudFunctionHelper::defaultTimeout;
         QCOMPARE(CloudFunctionHelper::defaultTimeout, std::chrono::milliseconds(60000));
-        TaskProbe<QVariantMap> probe(functions.call("stuck"));
+        TaskProbe<QVariantMap> probe(functions.call({"stuck", {}, {}}));
         QTRY_COMPARE(m_http.sent, 1);
         m_clock.advance(limit - std::chrono::milliseconds(1));
         QVERIFY(!probe.isDone());
@@ -222,7 +222,7 @@ private slots:
             deadUrl = gone.functionsBaseUrl();
         }
         CloudFunctionHelper functions(*m_database, CloudFunctionHelper::overHttp(m_http, &m_identity, deadUrl), m_clock);
-        const auto error = failureOf<HttpTransportError>(functions.call("echo"));
+        const auto error = failureOf<HttpTransportError>(functions.call({"echo", {}, {}}));
         QCOMPARE(error.kind(), HttpTransportError::Kind::Network);
     }
 };

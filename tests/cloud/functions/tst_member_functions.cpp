@@ -112,7 +112,7 @@ private slots:
             LocalCloud::Options{m_folder.path(), 0, QStringLiteral("asia-south1"), QStringLiteral("quelmo-local"), {},
                                 {}, {}, {}, storeMemberRights, storeMemberRules()},
             m_clock);
-        cloud().functions().add("testVerifyEmail", [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
+        cloud().functions().add({"testVerifyEmail", {}, {}}, [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
             co_return authority.identity.setEmailVerified(call.data.toObject().value("uid").toString(), true);
         });
         cloud().start();

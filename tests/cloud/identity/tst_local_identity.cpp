@@ -112,15 +112,15 @@ private slots:
     void initTestCase()
     {
         m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
-        cloud().functions().add("whoAmI", [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        cloud().functions().add({"whoAmI", {}, {}}, [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             if (call.caller.isAnonymous())
                 throw FunctionError(QStringLiteral("UNAUTHENTICATED"), QStringLiteral("Sign in first"));
             co_return QJsonObject{{"uid", call.caller.uid}, {"email", call.caller.claims.value("email").toString()}};
         });
-        cloud().functions().add("mintToken", [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
+        cloud().functions().add({"mintToken", {}, {}}, [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
             co_return QJsonObject{{"token", authority.identity.createCustomToken(call.data.toObject().value("uid").toString())}};
         });
-        cloud().functions().add("saveNote", [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
+        cloud().functions().add({"saveNote", {}, {}}, [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
             if (call.caller.isAnonymous())
                 throw FunctionError(QStringLiteral("UNAUTHENTICATED"), QStringLiteral("Sign in first"));
             CommitRequest request;

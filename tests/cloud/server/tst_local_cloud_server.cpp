@@ -143,7 +143,7 @@ private slots:
         QFETCH(QByteArray, errorText);
         LocalCloudFixture fixture(m_clock);
         int calls = 0;
-        fixture.cloud.functions().add("echo", [&calls](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        fixture.cloud.functions().add({"echo", {}, {}}, [&calls](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             ++calls;
             co_return call.data;
         });
@@ -165,7 +165,7 @@ private slots:
     void answersACallWithItsResult()
     {
         LocalCloudFixture fixture(m_clock);
-        fixture.cloud.functions().add("echo", [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        fixture.cloud.functions().add({"echo", {}, {}}, [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             co_return call.data;
         });
         fixture.cloud.start();

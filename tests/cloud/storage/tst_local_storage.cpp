@@ -89,7 +89,7 @@ private slots:
     void initTestCase()
     {
         m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
-        cloud().functions().add("publish", [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
+        cloud().functions().add({"publish", {}, {}}, [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
             const QJsonObject data = call.data.toObject();
             authority.storage.put(data.value("bucket").toString(), data.value("name").toString(), data.value("text").toString().toUtf8(),
                                   "application/json", "no-cache", {});

@@ -99,7 +99,7 @@ struct AccountsCloud
         : fixture(clock, 0, std::move(memberRights), std::move(memberRules))
     {
         // What an operator would do by hand: turn an account off.
-        fixture.cloud.functions().add("testDisableAccount", [](FunctionCall call, FunctionAuthority& authority)
+        fixture.cloud.functions().add({"testDisableAccount", {}, {}}, [](FunctionCall call, FunctionAuthority& authority)
                                           -> QCoro::Task<QJsonValue> {
             co_return QJsonValue(authority.identity.setDisabled(call.data.toObject().value("uid").toString(), true));
         });

@@ -1,5 +1,6 @@
 #include "web_app_cloud.h"
 #include "joined_cloud.h"
+#include "domain/functions/function_contract.h"
 
 #include "features/auth/widgets/open_windows_app_button_model.h"
 #include "features/auth/widgets/windows_web_view_login_model.h"
@@ -144,10 +145,10 @@ private slots:
 
         // Before the server hears of the code, the user says the desktop shows it.
         QVERIFY(cloud.waitFor([&] { return page->confirmingCode(); }));
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 0);
         page->confirmCode(true);
         QVERIFY(cloud.waitFor([&] { return page->linked() && page->page() == Bridge::Page::Linked; }));
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 1);
         QVERIFY(page->pageError().isEmpty());
 
         // The desktop's next poll signs it in as the same account.
@@ -199,7 +200,7 @@ private slots:
         QVERIFY(!cloud.webAuth().state().firebaseUser);
         QVERIFY(findItem(window, "emailField")->isVisible());
         QCOMPARE(findItem(window, "emailField")->property("text").toString(), email);
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 0);
         cloud.auth().cancelDesktopAuth();
         QVERIFY(!awaitTask(std::move(handoff)));
     }
@@ -223,10 +224,10 @@ private slots:
             return yes && yes->isVisible();
         }));
         QCOMPARE(cloud.webAuth().state().firebaseUser->uid, account.uid);
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 0);
         QVERIFY(AccountSteps::click(window, "codeShownButton"));
         QVERIFY(cloud.waitAdvancing([&] { return findItem(window, "successTitle") != nullptr; }));
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 1);
 
         QVERIFY(cloud.desktopSignedInAs(std::move(handoff), account.uid));
     }
@@ -299,7 +300,7 @@ private slots:
         QCOMPARE(bridge->pageError(), refusal);
         QCOMPARE(bridge->confirmingCode(), refusal.isEmpty());
         // Nothing reaches the server before the user confirmed a well-formed code.
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 0);
     }
 
     void accountChecks_data()
@@ -332,7 +333,7 @@ private slots:
         QVERIFY(cloud.waitFor([&] { return !bridge->pageError().isEmpty(); }));
         QCOMPARE(bridge->pageError(), refusal);
         QCOMPARE(moved.count(), 0);
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 0);
         QVERIFY(!bridge->confirmingCode());
     }
 
@@ -394,7 +395,7 @@ private slots:
         QVERIFY(cloud.waitFor([&] { return declined->confirmingCode(); }));
         declined->confirmCode(false);
         QCOMPARE(declined->pageError(), QString::fromLatin1(Bridge::notConfirmedText));
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 0);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 0);
 
         // Confirmed, then "Continue" pressed again while it runs: one call, linked.
         auto linked = bridgeOn(cloud, {.code = code.toLower()});
@@ -405,7 +406,7 @@ private slots:
         linked->checksDone();
         QVERIFY(cloud.waitFor([&] { return linked->linked(); }));
         cloud.settle();
-        QCOMPARE(cloud.webHttp.callsTo(Bridge::generateFunction), 1);
+        QCOMPARE(cloud.webHttp.callsTo(CloudFunctions::generateDesktopToken.name), 1);
 
         // The same code once more: already used.
         auto again = bridgeOn(cloud, {.code = code});

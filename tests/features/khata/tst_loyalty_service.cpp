@@ -3,6 +3,7 @@
 #include "features/billing/services/checkout_service.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/khata/services/loyalty_service.h"
+#include "domain/loyalty/reward_bill_rules.h"
 #include "features/billing/cart_lines.h"
 #include "features/permissions/permission_test_store.h"
 #include "ledger_store.h"
@@ -301,17 +302,17 @@ private slots:
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QString>("failure");
         const QString guest = "customers_0001";
-        QTest::newRow("offer gone") << "coupon_gone" << 300.0 << qint64(0) << 0.0 << 0.0 << guest << LoyaltyService::offerGone;
-        QTest::newRow("offer minimum") << "coupon_t" << 99.99 << qint64(0) << 0.0 << 0.0 << guest << LoyaltyService::offerNotUsable;
+        QTest::newRow("offer gone") << "coupon_gone" << 300.0 << qint64(0) << 0.0 << 0.0 << guest << RewardBillRules::offerGone;
+        QTest::newRow("offer minimum") << "coupon_t" << 99.99 << qint64(0) << 0.0 << 0.0 << guest << RewardBillRules::offerNotUsable;
         QTest::newRow("offer at minimum") << "coupon_t" << 100.0 << qint64(0) << 0.0 << 0.0 << guest << QString();
-        QTest::newRow("below minimum points") << "" << 300.0 << qint64(4) << 4.0 << 0.0 << guest << LoyaltyService::notEligible;
-        QTest::newRow("more than held") << "" << 1000.0 << qint64(101) << 101.0 << 0.0 << guest << LoyaltyService::notEligible;
-        QTest::newRow("points on credit") << "" << 300.0 << qint64(10) << 10.0 << 50.0 << guest << LoyaltyService::notEligible;
-        QTest::newRow("not enrolled") << "" << 300.0 << qint64(10) << 10.0 << 0.0 << "customers_0199" << LoyaltyService::notEligible;
-        QTest::newRow("value off") << "" << 300.0 << qint64(60) << 59.98 << 0.0 << guest << LoyaltyService::overLimit;
+        QTest::newRow("below minimum points") << "" << 300.0 << qint64(4) << 4.0 << 0.0 << guest << RewardBillRules::notEligible;
+        QTest::newRow("more than held") << "" << 1000.0 << qint64(101) << 101.0 << 0.0 << guest << RewardBillRules::notEligible;
+        QTest::newRow("points on credit") << "" << 300.0 << qint64(10) << 10.0 << 50.0 << guest << RewardBillRules::notEligible;
+        QTest::newRow("not enrolled") << "" << 300.0 << qint64(10) << 10.0 << 0.0 << "customers_0199" << RewardBillRules::notEligible;
+        QTest::newRow("value off") << "" << 300.0 << qint64(60) << 59.98 << 0.0 << guest << RewardBillRules::overLimit;
         QTest::newRow("value in tolerance") << "" << 300.0 << qint64(60) << 60.005 << 0.0 << guest << QString();
-        QTest::newRow("over the percent") << "" << 300.0 << qint64(61) << 61.0 << 0.0 << guest << LoyaltyService::overLimit;
-        QTest::newRow("credit without guest") << "coupon_t" << 300.0 << qint64(0) << 0.0 << 50.0 << "" << LoyaltyService::creditNeedsCustomer;
+        QTest::newRow("over the percent") << "" << 300.0 << qint64(61) << 61.0 << 0.0 << guest << RewardBillRules::overLimit;
+        QTest::newRow("credit without guest") << "coupon_t" << 300.0 << qint64(0) << 0.0 << 50.0 << "" << RewardBillRules::creditNeedsCustomer;
     }
 
     // With GST on the bill's subtotal is the taxable amount after the discount; the offer's
@@ -449,12 +450,12 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("failure");
         const QString guest = "customers_0001";
-        QTest::newRow("no such bill") << "bill_none" << guest << 10.0 << LoyaltyService::notCustomersCreditBill;
+        QTest::newRow("no such bill") << "bill_none" << guest << 10.0 << CreditCollectionRules::notCustomersCreditBill;
         QTest::newRow("another guest's") << "bill_refuse_credit" << "customers_0002" << 10.0
-                                         << LoyaltyService::notCustomersCreditBill;
-        QTest::newRow("a cash bill") << "bill_refuse_cash" << guest << 10.0 << LoyaltyService::notCustomersCreditBill;
-        QTest::newRow("over what remains") << "bill_refuse_credit" << guest << 300.01 << LoyaltyService::overRemaining;
-        QTest::newRow("nothing") << "bill_refuse_credit" << guest << 0.0 << LoyaltyService::overRemaining;
+                                         << CreditCollectionRules::notCustomersCreditBill;
+        QTest::newRow("a cash bill") << "bill_refuse_cash" << guest << 10.0 << CreditCollectionRules::notCustomersCreditBill;
+        QTest::newRow("over what remains") << "bill_refuse_credit" << guest << 300.01 << CreditCollectionRules::overRemaining;
+        QTest::newRow("nothing") << "bill_refuse_credit" << guest << 0.0 << CreditCollectionRules::overRemaining;
         QTest::newRow("all of it") << "bill_refuse_credit" << guest << 300.0 << QString();
     }
 

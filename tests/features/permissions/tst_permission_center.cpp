@@ -3,6 +3,8 @@
 #include "features/permissions/services/permission_center.h"
 #include "models/staff_model.h"
 #include "permission_test_support.h"
+#include "app/feature_modules.h"
+#include "core/modules/screen_catalog.h"
 
 #include <QTest>
 
@@ -103,6 +105,9 @@ class TestPermissionCenter : public QObject
 {
     Q_OBJECT
 private slots:
+    // The routes fold onto permission modules by the catalogue the app hands in as it starts.
+    void initTestCase() { ScreenCatalog::install(FeatureModules::screens()); }
+
     void staffRoleDefaults_data()
     {
         QTest::addColumn<StaffRole>("role");

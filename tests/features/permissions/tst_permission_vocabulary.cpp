@@ -1,6 +1,8 @@
 #include "domain/permissions/permission_config.h"
 #include "domain/permissions/permission_panels.h"
 #include "permission_test_support.h"
+#include "app/feature_modules.h"
+#include "core/modules/screen_catalog.h"
 
 #include <QTest>
 
@@ -8,6 +10,9 @@ class TestPermissionVocabulary : public QObject
 {
     Q_OBJECT
 private slots:
+    // The routes fold onto permission modules by the catalogue the app hands in as it starts.
+    void initTestCase() { ScreenCatalog::install(FeatureModules::screens()); }
+
     void resolvesRoutes_data()
     {
         QTest::addColumn<QString>("route");

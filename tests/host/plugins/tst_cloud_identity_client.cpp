@@ -54,7 +54,7 @@ private slots:
     void initTestCase()
     {
         m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
-        m_fixture->cloud.functions().add("whoAmI", [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        m_fixture->cloud.functions().add({"whoAmI", {}, {}}, [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             if (call.caller.isAnonymous())
                 throw FunctionError(QStringLiteral("UNAUTHENTICATED"), QStringLiteral("Sign in first"));
             co_return QJsonObject{{"uid", call.caller.uid}};
@@ -116,10 +116,10 @@ private slots:
         AppDatabase database(m_clock, nullptr);
         CloudFunctionHelper functions(database, CloudFunctionHelper::overHttp(m_http, identity.get(),
                                                                               m_fixture->functionsBaseUrl()), m_clock);
-        QCOMPARE(awaitTask(functions.call("whoAmI")).value("uid").toString(), user.uid);
+        QCOMPARE(awaitTask(functions.call({"whoAmI", {}, {}})).value("uid").toString(), user.uid);
         awaitTask(identity->signOut());
         try {
-            awaitTask(functions.call("whoAmI"));
+            awaitTask(functions.call({"whoAmI", {}, {}}));
             QFAIL("an anonymous call passed");
         } catch (const FirebaseFunctionsException& error) {
             QVERIFY(error.message().startsWith("Cloud Function whoAmI returned 401: "));

@@ -1,4 +1,5 @@
 #include "features/admin/services/member_service.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
@@ -95,14 +96,14 @@ SnapshotStream<QList<StoreMember>> MemberService::activeMembersStream() const
     });
 }
 
-QCoro::Task<QVariantMap> MemberService::callForStore(QString name, QVariantMap data, PermissionAction action) const
+QCoro::Task<QVariantMap> MemberService::callForStore(CallableFunction function, QVariantMap data, PermissionAction action) const
 {
     data.insert(QStringLiteral("storeId"), requireStore());
     co_await m_guard.requireAction(route, action);
     std::optional<FirebaseFunctionsException> refused;
     QVariantMap reply;
     try {
-        reply = co_await m_functions.call(name, data);
+        reply = co_await m_functions.call(std::move(function), data);
     } catch (const FirebaseFunctionsException& error) {
         refused = error;
     }
@@ -121,7 +122,7 @@ QCoro::Task<> MemberService::changeMember(QString memberId, QVariantMap fields) 
     QVariantMap data;
     data.insert(QStringLiteral("memberId"), memberId);
     data.insert(QStringLiteral("fields"), fields);
-    co_await callForStore(QStringLiteral("updateMember"), std::move(data), PermissionAction::update);
+    co_await callForStore(CloudFunctions::updateMember, std::move(data), PermissionAction::update);
 }
 
 QCoro::Task<> MemberService::updateRole(QString memberId, StoreRole role) const
@@ -176,7 +177,7 @@ QCoro::Task<> MemberService::removeMember(QString memberId) const
     }
     QVariantMap data;
     data.insert(QStringLiteral("memberId"), memberId);
-    co_await callForStore(QStringLiteral("removeMember"), std::move(data), PermissionAction::delete_);
+    co_await callForStore(CloudFunctions::removeMember, std::move(data), PermissionAction::delete_);
 }
 
 QCoro::Task<> MemberService::ensureOwnerMember() const
@@ -194,7 +195,7 @@ QCoro::Task<> MemberService::ensureOwnerMember() const
         co_return;
     QVariantMap data;
     data.insert(QStringLiteral("storeId"), storeId);
-    const QVariantMap reply = co_await m_functions.call(QStringLiteral("ensureOwnerMember"), data);
+    const QVariantMap reply = co_await m_functions.call(CloudFunctions::ensureOwnerMember, data);
     if (reply.value(QStringLiteral("created")).toBool())
         qDebug().noquote() << "Owner member registered in " + storeId;
 }
@@ -218,7 +219,7 @@ QCoro::Task<MemberService::Invitation> MemberService::inviteMember(QString email
         data.insert(QStringLiteral("password"), password);
     if (!customRoleName.isEmpty())
         data.insert(QStringLiteral("customRoleName"), customRoleName);
-    const QVariantMap reply = co_await callForStore(QStringLiteral("inviteMember"), std::move(data), PermissionAction::create);
+    const QVariantMap reply = co_await callForStore(CloudFunctions::inviteMember, std::move(data), PermissionAction::create);
 
     StoreMember member;
     member.uid = reply.value(QStringLiteral("memberId")).toString();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
+#include "core/services/callable_function.h"
 #include "domain/permissions/store_member.h"
 #include "domain/permissions/permission_action.h"
 
@@ -73,7 +74,7 @@ private:
     QString requireStore() const;
     QCoro::Task<> changeMember(QString memberId, QVariantMap fields) const;
     // Calls a member function for the active store, with its refusals in the app's terms.
-    QCoro::Task<QVariantMap> callForStore(QString name, QVariantMap data, PermissionAction action) const;
+    QCoro::Task<QVariantMap> callForStore(CallableFunction function, QVariantMap data, PermissionAction action) const;
 
     const AppDatabase& m_database;
     const ActiveStoreManager& m_activeStore;

@@ -1,4 +1,5 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/config/remote_config_state.h"
 #include "core/config/deployment_settings.h"
@@ -437,7 +438,7 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
 QCoro::Task<> FirebaseAuthNotifier::syncLoginVerification()
 {
     try {
-        co_await withTimeout(m_core.functions.call(QStringLiteral("syncAccountVerification")),
+        co_await withTimeout(m_core.functions.call(CloudFunctions::syncAccountVerification),
                              verificationSyncLimit, m_core.clock);
     } catch (const std::exception& error) {
         qDebug().noquote() << "Could not sync login verification: " + errorText(std::current_exception());
@@ -466,7 +467,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::refreshVerificationStatus()
     if (!m_identity->currentUser())
         throw IdentityError(QStringLiteral("Please sign in again"));
     co_await m_identity->idToken(true);
-    const QVariantMap answer = co_await m_core.functions.call(QStringLiteral("syncAccountVerification"));
+    const QVariantMap answer = co_await m_core.functions.call(CloudFunctions::syncAccountVerification);
     const bool verified = answer.value(QStringLiteral("emailVerified")).toBool();
     AuthState::Changes changes{.firebaseUser = std::optional<IdentityUser>(reloaded), .isEmailVerified = verified};
     if (m_state.user) {

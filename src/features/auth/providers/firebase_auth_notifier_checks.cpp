@@ -1,6 +1,7 @@
 // Account checks of the sign-in state holder that are not sign-ins: the password-reset mail,
 // the e-mail code and its proof, and the server's word on a verified phone.
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
@@ -66,7 +67,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::sendRegistrationOTP(QString email)
     QVariantMap reply;
     bool answered = false;
     try {
-        reply = co_await m_core.functions.call(QStringLiteral("sendRegistrationOTP"), request);
+        reply = co_await m_core.functions.call(CloudFunctions::sendRegistrationOTP, request);
         answered = true;
     } catch (const std::exception&) {
         qDebug().noquote() << "⚠️ Sending the verification code failed: " + errorText(std::current_exception());
@@ -87,7 +88,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::verifyRegistrationOTP(QString email, QSt
     QVariantMap reply;
     bool answered = false;
     try {
-        reply = co_await m_core.functions.call(QStringLiteral("verifyRegistrationOTP"), request);
+        reply = co_await m_core.functions.call(CloudFunctions::verifyRegistrationOTP, request);
         answered = true;
     } catch (const std::exception&) {
         qDebug().noquote() << "⚠️ Checking the verification code failed: " + errorText(std::current_exception());
@@ -118,7 +119,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::markEmailVerified()
     try {
         if (m_emailVerificationProof) {
             const QVariantMap request{{QStringLiteral("proof"), *m_emailVerificationProof}};
-            co_await m_core.functions.call(QStringLiteral("redeemEmailVerificationProof"), request);
+            co_await m_core.functions.call(CloudFunctions::redeemEmailVerificationProof, request);
             m_emailVerificationProof.reset();
         }
         const bool verified = co_await refreshVerificationStatus();

@@ -1,6 +1,7 @@
 // E-mail sign-in and registration of the sign-in state holder: the identity REST calls, the
 // token exchange and the custom-token sign-in, and the registration's owner document.
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/document_reference.h"
@@ -122,7 +123,7 @@ QCoro::Task<IdentityUser> FirebaseAuthNotifier::exchangeAndSignIn(QString idToke
     if (!m_identity)
         throw IdentityError(QStringLiteral("No identity service is set up."));
     const QVariantMap request{{QStringLiteral("idToken"), idToken}};
-    const QVariantMap reply = co_await m_core.functions.call(QStringLiteral("exchangeIdToken"), request);
+    const QVariantMap reply = co_await m_core.functions.call(CloudFunctions::exchangeIdToken, request);
     const QVariant token = reply.value(QStringLiteral("customToken"));
     if (token.metaType() != QMetaType::fromType<QString>() || token.toString().isEmpty())
         throw std::runtime_error("The token exchange gave no custom token");

@@ -1,6 +1,7 @@
 // The desktop's browser sign-in hand-off: a session on the server with a secret of the
 // desktop's own, the bridge page's address, and the poll that signs in once the browser is done.
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/config/deployment_settings.h"
 #include "core/async/clock_timer.h"
@@ -27,7 +28,6 @@ struct FirebaseAuthNotifier::DesktopHandoff
 
 namespace {
 
-const QString redeemFunction = QStringLiteral("redeemDesktopLoginSession");
 
 QString encoded(const QString& value)
 {
@@ -48,7 +48,7 @@ QCoro::Task<> dropOnServer(const CloudFunctionHelper& functions, QString linkCod
         const QVariantMap request{{QStringLiteral("linkCode"), linkCode},
                                   {QStringLiteral("secret"), secret},
                                   {QStringLiteral("cancel"), true}};
-        co_await functions.call(redeemFunction, request);
+        co_await functions.call(CloudFunctions::redeemDesktopLoginSession, request);
     } catch (const std::exception&) {
     }
 }
@@ -103,7 +103,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInDesktop(bool onboarding, bool regi
         const QVariantMap request{{QStringLiteral("secret"), secret},
                                   {QStringLiteral("onboarding"), onboarding},
                                   {QStringLiteral("registration"), effectiveRegistration}};
-        const QVariantMap reply = co_await m_core.functions.call(QStringLiteral("createDesktopLoginSession"), request);
+        const QVariantMap reply = co_await m_core.functions.call(CloudFunctions::createDesktopLoginSession, request);
         const QVariant code = reply.value(QStringLiteral("linkCode"));
         const QVariant expiry = reply.value(QStringLiteral("expiresAtMs"));
         if (code.metaType() != QMetaType::fromType<QString>() || !isNumber(expiry))
@@ -178,7 +178,7 @@ QCoro::Task<> FirebaseAuthNotifier::pollDesktopHandoff(std::shared_ptr<DesktopHa
     try {
         const QVariantMap request{{QStringLiteral("linkCode"), handoff->linkCode},
                                   {QStringLiteral("secret"), handoff->secret}};
-        QCoro::Task<QVariantMap> call = m_core.functions.call(redeemFunction, request);
+        QCoro::Task<QVariantMap> call = m_core.functions.call(CloudFunctions::redeemDesktopLoginSession, request);
         const QVariantMap reply = co_await withTimeout(std::move(call), desktopPollCallLimit, m_core.clock);
         if (self && !handoff->done.isDone()
             && reply.value(QStringLiteral("status")).toString() == QLatin1String("ready")) {

@@ -2,6 +2,7 @@
 // the account's deletion.
 
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/config/remote_config_state.h"
 #include "core/data/active_store_manager.h"
@@ -79,7 +80,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
         if (!m_state.isShopSetupComplete) {
             if (phone.isEmpty())
                 data.insert(QStringLiteral("phone"), m_state.user ? m_state.user->phone : QString());
-            co_await m_core.functions.call(QStringLiteral("completeHotelSetup"), data);
+            co_await m_core.functions.call(CloudFunctions::completeHotelSetup, data);
         } else {
             data.remove(QStringLiteral("isShopSetupComplete"));
             co_await database().doc(QStringLiteral("users/") + uid).set(data, SetOptions::merged());
@@ -244,7 +245,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::deleteAccount()
     setState(m_state.copyWith({.isLoading = true}));
     QString failure;
     try {
-        co_await m_core.functions.call(QStringLiteral("deleteUserAccount"));
+        co_await m_core.functions.call(CloudFunctions::deleteUserAccount);
     } catch (const std::exception&) {
         failure = errorText(std::current_exception());
     }

@@ -1,4 +1,5 @@
 #include "features/auth/screens/desktop_login_bridge_screen_model.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
@@ -222,7 +223,7 @@ QCoro::Task<> DesktopLoginBridgeScreenModel::completeHandoff()
     QString failure;
     try {
         const QVariantMap data{{QStringLiteral("linkCode"), code}};
-        reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(generateFunction), data);
+        reply = co_await m_services->get<const CloudFunctionHelper>().call(CloudFunctions::generateDesktopToken, data);
     } catch (const std::exception&) {
         failure = ::errorText(std::current_exception());
     }

@@ -50,7 +50,6 @@ public:
         bool registrationIntent = false;
     };
 
-    static constexpr auto generateFunction = "generateDesktopToken";
     static constexpr auto phonePagePath = "/src/pages/verify-phone.html";
     static constexpr auto sameAccountText = "Use the same account that is signed in on Windows.";
     static constexpr auto invalidCodeText = "Invalid sign-in code. Please restart sign-in from the desktop app.";

@@ -1,4 +1,5 @@
 #include "features/auth/screens/shop_setup_screen_model.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/modules/service_set.h"
 #include "core/async/clock_timer.h"
@@ -272,7 +273,7 @@ QCoro::Task<> ShopSetupScreenModel::runHandoff()
     bool failed = false;
     try {
         const QVariantMap data{{QStringLiteral("phone"), phone}, {QStringLiteral("platform"), QStringLiteral("windows")}};
-        const QVariantMap reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(handoffFunction), data);
+        const QVariantMap reply = co_await m_services->get<const CloudFunctionHelper>().call(CloudFunctions::createPhoneVerificationHandoff, data);
         if (!self)
             co_return;
         const QVariant nonce = reply.value(QStringLiteral("nonce"));
@@ -341,7 +342,7 @@ QCoro::Task<> ShopSetupScreenModel::runCheck(bool silent)
     bool failed = false;
     bool verified = false;
     try {
-        const QVariantMap reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(syncFunction));
+        const QVariantMap reply = co_await m_services->get<const CloudFunctionHelper>().call(CloudFunctions::syncAccountVerification);
         const QVariant flag = reply.value(QStringLiteral("phoneVerified"));
         verified = flag.metaType() == QMetaType::fromType<bool>() && flag.toBool()
                    && reply.value(QStringLiteral("phone")).toString() == expected;

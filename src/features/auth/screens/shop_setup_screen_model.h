@@ -40,8 +40,6 @@ class ShopSetupScreenModel : public ScreenModel
     Q_PROPERTY(bool profileEmailVerified READ profileEmailVerified NOTIFY changed)
 public:
     static constexpr std::chrono::seconds pollInterval{5};
-    static constexpr auto handoffFunction = "createPhoneVerificationHandoff";
-    static constexpr auto syncFunction = "syncAccountVerification";
 
     explicit ShopSetupScreenModel(QObject* parent = nullptr);
     explicit ShopSetupScreenModel(const ServiceSet& services, QObject* parent = nullptr);

@@ -1,4 +1,5 @@
 #include "features/auth/screens/verify_phone_screen_model.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/modules/service_set.h"
 #include "core/services/cloud_function_helper.h"
@@ -98,7 +99,7 @@ QCoro::Task<> VerifyPhoneScreenModel::runSend(QString phone)
     QString failure;
     try {
         const QVariantMap data{{QStringLiteral("nonce"), *m_nonce}, {QStringLiteral("phone"), phone}};
-        co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(sendFunction), data);
+        co_await m_services->get<const CloudFunctionHelper>().call(CloudFunctions::sendPhoneVerificationCode, data);
     } catch (const std::exception&) {
         failure = ::errorText(std::current_exception());
     }
@@ -138,7 +139,7 @@ QCoro::Task<> VerifyPhoneScreenModel::runConfirm(QString code)
     QVariantMap reply;
     try {
         const QVariantMap data{{QStringLiteral("nonce"), *m_nonce}, {QStringLiteral("code"), code}};
-        reply = co_await m_services->get<const CloudFunctionHelper>().call(QString::fromLatin1(confirmFunction), data);
+        reply = co_await m_services->get<const CloudFunctionHelper>().call(CloudFunctions::confirmPhoneVerification, data);
     } catch (const std::exception&) {
         failure = ::errorText(std::current_exception());
     }

@@ -27,8 +27,6 @@ class VerifyPhoneScreenModel : public ScreenModel
     Q_PROPERTY(QString error READ error NOTIFY changed)
 public:
     static constexpr std::chrono::seconds resendInterval{60};
-    static constexpr auto sendFunction = "sendPhoneVerificationCode";
-    static constexpr auto confirmFunction = "confirmPhoneVerification";
 
     explicit VerifyPhoneScreenModel(QObject* parent = nullptr);
     VerifyPhoneScreenModel(const ServiceSet& services, std::optional<QString> nonce, std::optional<QString> phone,

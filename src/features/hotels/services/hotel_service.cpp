@@ -1,4 +1,5 @@
 #include "features/hotels/services/hotel_service.h"
+#include "domain/functions/function_contract.h"
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
@@ -220,7 +221,7 @@ QCoro::Task<HotelInfo> HotelService::createHotel(QString name) const
     if (!userId())
         throw std::runtime_error("No authenticated user");
     const QVariantMap request{{QStringLiteral("name"), name}};
-    const QVariantMap reply = co_await m_functions.call(QStringLiteral("createRestaurant"), request);
+    const QVariantMap reply = co_await m_functions.call(CloudFunctions::createRestaurant, request);
     const QVariant hotelValue = reply.value(QStringLiteral("hotel"));
     if (hotelValue.metaType() != QMetaType::fromType<QVariantMap>())
         throw std::runtime_error("Failed to create restaurant");
@@ -246,7 +247,7 @@ QCoro::Task<> HotelService::setHotelStatus(QString storeId, QString status) cons
         co_return;
     // The owner's entry is not the caller's to write: the server changes every copy at once.
     const QVariantMap request{{QStringLiteral("storeId"), storeId}, {QStringLiteral("status"), status}};
-    co_await m_functions.call(QStringLiteral("setHotelStatus"), request);
+    co_await m_functions.call(CloudFunctions::setHotelStatus, request);
 }
 
 QCoro::Task<> HotelService::ensureDefaultHotel() const
@@ -327,7 +328,7 @@ QCoro::Task<> HotelService::resolvePendingInvites() const
     QVariantMap reply;
     std::exception_ptr failure;
     try {
-        reply = co_await m_functions.call(QStringLiteral("acceptMemberInvites"));
+        reply = co_await m_functions.call(CloudFunctions::acceptMemberInvites);
     } catch (...) {
         failure = std::current_exception();
     }

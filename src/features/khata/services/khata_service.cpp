@@ -46,8 +46,8 @@ QCoro::Task<> KhataService::recordPaymentAtomic(std::optional<QString> creditBil
                                                 double amount) const
 {
     if (creditBillId && !creditBillId->isEmpty()) {
-        LoyaltyService::CreditCollection collection{*creditBillId, collectionId.value_or(QString()), customerId, note,
-                                                    paymentMode, amount};
+        CreditCollection collection{*creditBillId, collectionId.value_or(QString()), customerId, note,
+                                    paymentMode, amount};
         co_await m_loyalty.collectCredit(std::move(collection));
         co_return;
     }

@@ -2,20 +2,18 @@
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
-#include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/transaction.h"
 #include "core/data/storage/customer_ledger.h"
 #include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
+#include "domain/functions/function_contract.h"
 #include "domain/loyalty/loyalty_customer.h"
 #include "domain/loyalty/loyalty_settings.h"
+#include "domain/loyalty/reward_bill_rules.h"
+#include "domain/rules/store_writes.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "domain/records/coupon_model.h"
-#include "domain/records/sale_lines.h"
-#include "domain/records/transaction_model.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <memory>
 
@@ -26,26 +24,6 @@ DatabaseError stateError(const QString& message)
     return DatabaseError::state(message);
 }
 
-// What the sold lines come to before any offer or points. With GST on, the bill's subtotal is
-// the taxable amount after the discounts, so the offer minimum and the points limit read the
-// lines instead.
-double amountBeforeOffers(const BillModel& bill)
-{
-    return linesSubtotal(bill.items);
-}
-
-// The programme as a demo transaction reads it; an absent document gives the defaults.
-QCoro::Task<LoyaltySettings> loyaltySettingsIn(Transaction& transaction, DocumentReference document)
-{
-    const DocumentSnapshot snapshot = co_await transaction.get(document);
-    if (!snapshot.exists())
-        co_return LoyaltySettings();
-    ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*snapshot.data());
-    if (!read)
-        throw DatabaseError(DatabaseError::Kind::Internal, read.error());
-    co_return read.take();
-}
-
 }  // namespace
 
 QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) const
@@ -54,13 +32,19 @@ QCoro::Task<> LoyaltyService::saveBill(BillModel bill, double creditAmount) cons
     if (creditAmount > 0)
         co_await m_guard.requireAction(QStringLiteral("/khata"), PermissionAction::update);
     if (m_database.isDemo()) {
-        co_await saveDemoBill(std::move(bill), creditAmount);
+        const Clock& clock = m_clock;
+        const FieldTransform::Form form = m_database.database().engine()->fieldValueForm();
+        const RewardBillRules rules(std::move(bill), creditAmount);
+        const Decision decide = [rules, form, &clock](const QList<std::optional<QVariantMap>>& documents) {
+            return rules.writes(documents, clock, form);
+        };
+        co_await bookInDemo(rules.reads(), decide);
         co_return;
     }
     QVariantMap data;
     data.insert(QStringLiteral("bill"), bill.toMap());
     data.insert(QStringLiteral("creditAmount"), creditAmount);
-    co_await request(QStringLiteral("saveRewardBill"), std::move(data));
+    co_await request(CloudFunctions::saveRewardBill, std::move(data));
 }
 
 QCoro::Task<> LoyaltyService::collectCredit(CreditCollection collection) const
@@ -69,7 +53,13 @@ QCoro::Task<> LoyaltyService::collectCredit(CreditCollection collection) const
         throw std::invalid_argument(CustomerLedger::collectionIdRequired.toStdString());
     co_await m_guard.requireAction(QStringLiteral("/khata"), PermissionAction::update);
     if (m_database.isDemo()) {
-        co_await collectDemoCredit(std::move(collection));
+        const Clock& clock = m_clock;
+        const FieldTransform::Form form = m_database.database().engine()->fieldValueForm();
+        const CreditCollectionRules rules(std::move(collection));
+        const Decision decide = [rules, form, &clock](const QList<std::optional<QVariantMap>>& documents) {
+            return rules.writes(documents, clock, form);
+        };
+        co_await bookInDemo(rules.reads(), decide);
         co_return;
     }
     QVariantMap data;
@@ -79,7 +69,7 @@ QCoro::Task<> LoyaltyService::collectCredit(CreditCollection collection) const
     data.insert(QStringLiteral("amount"), collection.amount);
     data.insert(QStringLiteral("paymentMode"), collection.paymentMode);
     data.insert(QStringLiteral("note"), collection.note ? QVariant(*collection.note) : QVariant());
-    co_await request(QStringLiteral("collectLoyaltyCredit"), std::move(data));
+    co_await request(CloudFunctions::collectLoyaltyCredit, std::move(data));
 }
 
 QString LoyaltyService::basePath() const
@@ -190,7 +180,7 @@ QCoro::Task<QList<LoyaltyCustomer>> LoyaltyService::loadShared(QString storeId, 
     QVariantMap data;
     if (customerId)
         data.insert(QStringLiteral("customerId"), *customerId);
-    const QVariantMap reply = co_await requestFor(std::move(storeId), QStringLiteral("getSharedLoyaltyData"), std::move(data));
+    const QVariantMap reply = co_await requestFor(std::move(storeId), CloudFunctions::getSharedLoyaltyData, std::move(data));
     QList<LoyaltyCustomer> customers;
     for (const QVariant& entry : reply.value(QStringLiteral("customers")).toList()) {
         const QVariantMap map = entry.toMap();
@@ -202,185 +192,41 @@ QCoro::Task<QList<LoyaltyCustomer>> LoyaltyService::loadShared(QString storeId, 
     co_return customers;
 }
 
-QCoro::Task<QVariantMap> LoyaltyService::request(QString functionName, QVariantMap data) const
+QCoro::Task<QVariantMap> LoyaltyService::request(CallableFunction function, QVariantMap data) const
 {
     const std::optional<QString> storeId = m_activeStore.storeId();
     if (!storeId || storeId->isEmpty())
         throw stateError(noStore);
-    co_return co_await requestFor(*storeId, std::move(functionName), std::move(data));
+    co_return co_await requestFor(*storeId, std::move(function), std::move(data));
 }
 
-QCoro::Task<QVariantMap> LoyaltyService::requestFor(QString storeId, QString functionName, QVariantMap data) const
+QCoro::Task<QVariantMap> LoyaltyService::requestFor(QString storeId, CallableFunction function, QVariantMap data) const
 {
     data.insert(QStringLiteral("storeId"), storeId);
-    const QVariantMap reply = co_await m_functions.call(std::move(functionName), std::move(data));
+    const QVariantMap reply = co_await m_functions.call(std::move(function), std::move(data));
     const QVariant success = reply.value(QStringLiteral("success"));
     if (success.metaType() != QMetaType::fromType<bool>() || !success.toBool())
         throw stateError(notConfirmed);
     co_return reply;
 }
 
-QCoro::Task<> LoyaltyService::saveDemoBill(BillModel bill, double creditAmount) const
+QCoro::Task<> LoyaltyService::bookInDemo(QStringList reads, Decision decide) const
 {
     const QString base = basePath();
     const Database db = m_database.database();
-    const Clock& clock = m_clock;
-    const auto doc = [db, base](const QString& path) { return db.doc(base + QLatin1Char('/') + path); };
-    const std::function<QCoro::Task<>(Transaction&)> rules = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
-        const DocumentReference billDocument = doc(QStringLiteral("bills/") + bill.id);
-        if ((co_await transaction.get(billDocument)).exists())
-            co_return;   // saved before: a retry books nothing more
-
-        const DocumentReference settingsDocument = doc(QStringLiteral("loyaltySettings/program"));
-        const LoyaltySettings settings = co_await loyaltySettingsIn(transaction, settingsDocument);
-
-        const QString customerId = bill.customerId.value_or(QString());
-        std::optional<LoyaltyCustomer> enrolled;
-        const QString loyaltyPath = QStringLiteral("loyaltyCustomers/") + customerId;
-        if (!customerId.isEmpty()) {
-            const DocumentSnapshot snapshot = co_await transaction.get(doc(loyaltyPath));
-            if (snapshot.exists()) {
-                ReadResult<LoyaltyCustomer> read = LoyaltyCustomer::fromMap(customerId, *snapshot.data());
-                if (!read)
-                    throw DatabaseError(DatabaseError::Kind::Internal, read.error());
-                enrolled = read.take();
-            }
+    const std::function<QCoro::Task<>(Transaction&)> rules = [=](Transaction& transaction) -> QCoro::Task<> {
+        QList<std::optional<QVariantMap>> documents;
+        for (const QString& path : reads) {
+            const DocumentReference document = db.doc(base + QLatin1Char('/') + path);
+            const DocumentSnapshot snapshot = co_await transaction.get(document);
+            documents.append(snapshot.exists() ? snapshot.data() : std::nullopt);
         }
-
-        const bool hasOffer = bill.couponId && !bill.couponId->isEmpty();
-        const QString couponPath = QStringLiteral("coupons/") + bill.couponId.value_or(QString());
-        if (hasOffer) {
-            const DocumentSnapshot snapshot = co_await transaction.get(doc(couponPath));
-            if (!snapshot.exists())
-                throw stateError(offerGone);
-            ReadResult<CouponModel> coupon = CouponModel::fromFirestore(snapshot.id(), *snapshot.data(), clock);
-            if (!coupon || !coupon.value().isValid(clock)
-                || (coupon.value().minOrderAmount && amountBeforeOffers(bill) < *coupon.value().minOrderAmount))
-                throw stateError(offerNotUsable);
+        for (const WriteOperation& write : decide(documents).under(base)) {
+            if (write.kind == WriteOperation::Kind::Set)
+                transaction.set(db.doc(write.path), write.data, {write.merge});
+            else
+                transaction.update(db.doc(write.path), write.data);
         }
-
-        if (bill.loyaltyPoints > 0) {
-            if (!settings.enabled || !enrolled || bill.loyaltyPoints < settings.minimumRedeemPoints
-                || bill.loyaltyPoints > enrolled->availablePointsAt(clock.now()) || creditAmount > 0
-                || (hasOffer && !settings.allowStacking))
-                throw stateError(notEligible);
-            const double value = settings.valueOf(bill.loyaltyPoints);
-            if (std::abs(value - bill.loyaltyDiscount) > 0.01
-                || value > amountBeforeOffers(bill) * settings.maximumRedeemPercent / 100 + 0.001)
-                throw stateError(overLimit);
-        }
-        if (creditAmount > 0 && customerId.isEmpty())
-            throw stateError(creditNeedsCustomer);
-
-        const double multiplier = enrolled ? settings.multiplier(enrolled->lifetimeSpend) : 1;
-        const qint64 earned = settings.enabled && enrolled && creditAmount == 0
-                                  ? settings.pointsEarned(bill.total, multiplier)
-                                  : 0;
-
-        QVariantMap billData = bill.toFirestore();
-        billData.insert(QStringLiteral("creditAmount"), creditAmount);
-        billData.insert(QStringLiteral("demoCreditCollected"), 0.0);
-        transaction.set(billDocument, billData);
-        if (hasOffer)
-            transaction.update(doc(couponPath), {{QStringLiteral("usedCount"), AppFieldValue::increment(db, qint64(1))}});
-        if (enrolled && creditAmount == 0) {
-            const qint64 change = earned - bill.loyaltyPoints;
-            transaction.update(doc(loyaltyPath),
-                               {{QStringLiteral("points"), AppFieldValue::increment(db, change)},
-                                {QStringLiteral("lifetimeSpend"), AppFieldValue::increment(db, bill.total)},
-                                {QStringLiteral("visits"), AppFieldValue::increment(db, qint64(1))},
-                                {QStringLiteral("lastVisitAt"), AppFieldValue::serverTimestamp(db)}});
-            transaction.set(doc(QStringLiteral("loyaltyLedger/reward_") + bill.id),
-                            {{QStringLiteral("customerId"), customerId},
-                             {QStringLiteral("billId"), bill.id},
-                             {QStringLiteral("kind"), QStringLiteral("bill")},
-                             {QStringLiteral("points"), change},
-                             {QStringLiteral("earned"), earned},
-                             {QStringLiteral("amount"), bill.loyaltyDiscount},
-                             {QStringLiteral("spend"), bill.total},
-                             {QStringLiteral("visit"), qint64(1)},
-                             {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}});
-        }
-        if (creditAmount > 0) {
-            transaction.update(doc(QStringLiteral("customers/") + customerId),
-                               {{QStringLiteral("balance"), AppFieldValue::increment(db, creditAmount)}});
-            TransactionModel entry;
-            entry.customerId = customerId;
-            entry.type = TransactionType::purchase;
-            entry.amount = creditAmount;
-            entry.billId = bill.id;
-            entry.createdAt = bill.createdAt;
-            transaction.set(doc(QStringLiteral("transactions/credit_") + bill.id), entry.toFirestore());
-        }
-    };
-    QCoro::Task<> run = db.runTransaction(rules);
-    co_await run;
-}
-
-QCoro::Task<> LoyaltyService::collectDemoCredit(CreditCollection collection) const
-{
-    const QString base = basePath();
-    const Database db = m_database.database();
-    const Clock& clock = m_clock;
-    const auto doc = [db, base](const QString& path) { return db.doc(base + QLatin1Char('/') + path); };
-    const std::function<QCoro::Task<>(Transaction&)> rules = [=, &clock](Transaction& transaction) -> QCoro::Task<> {
-        const DocumentReference entryDocument = doc(QStringLiteral("transactions/") + collection.collectionId);
-        if ((co_await transaction.get(entryDocument)).exists())
-            co_return;   // recorded before: a retry books nothing more
-
-        const DocumentReference billDocument = doc(QStringLiteral("bills/") + collection.creditBillId);
-        const DocumentSnapshot bill = co_await transaction.get(billDocument);
-        if (!bill.exists() || bill.data()->value(QStringLiteral("customerId")).toString() != collection.customerId
-            || bill.data()->value(QStringLiteral("paymentMethod")).toString() != QLatin1String("udhar"))
-            throw stateError(notCustomersCreditBill);
-        const QVariantMap billData = *bill.data();
-        const QVariant collectedValue = billData.contains(QStringLiteral("demoCreditCollected"))
-                                            ? billData.value(QStringLiteral("demoCreditCollected"))
-                                            : billData.value(QStringLiteral("loyaltyCreditCollected"));
-        const double collected = collectedValue.isValid() && !collectedValue.isNull() ? collectedValue.toDouble() : 0;
-        const double total = billData.value(QStringLiteral("total")).toDouble();
-        if (!std::isfinite(collection.amount) || collection.amount <= 0 || collection.amount > total - collected + 0.001)
-            throw std::invalid_argument(overRemaining.toStdString());
-
-        const QString loyaltyPath = QStringLiteral("loyaltyCustomers/") + collection.customerId;
-        const DocumentSnapshot loyaltySnapshot = co_await transaction.get(doc(loyaltyPath));
-        const DocumentReference settingsDocument = doc(QStringLiteral("loyaltySettings/program"));
-        const LoyaltySettings settings = co_await loyaltySettingsIn(transaction, settingsDocument);
-
-        // The last rupee of a credit bill earns the points its sale did not.
-        if (collection.amount + collected >= total - 0.001 && loyaltySnapshot.exists() && settings.enabled) {
-            ReadResult<LoyaltyCustomer> enrolled = LoyaltyCustomer::fromMap(collection.customerId, *loyaltySnapshot.data());
-            if (!enrolled)
-                throw DatabaseError(DatabaseError::Kind::Internal, enrolled.error());
-            const qint64 earned = settings.pointsEarned(total, settings.multiplier(enrolled.value().lifetimeSpend));
-            transaction.update(doc(loyaltyPath),
-                               {{QStringLiteral("points"), AppFieldValue::increment(db, earned)},
-                                {QStringLiteral("lifetimeSpend"), AppFieldValue::increment(db, total)},
-                                {QStringLiteral("visits"), AppFieldValue::increment(db, qint64(1))},
-                                {QStringLiteral("lastVisitAt"), AppFieldValue::serverTimestamp(db)}});
-            transaction.set(doc(QStringLiteral("loyaltyLedger/collection_") + collection.creditBillId),
-                            {{QStringLiteral("customerId"), collection.customerId},
-                             {QStringLiteral("billId"), collection.creditBillId},
-                             {QStringLiteral("kind"), QStringLiteral("earn")},
-                             {QStringLiteral("points"), earned},
-                             {QStringLiteral("earned"), earned},
-                             {QStringLiteral("spend"), total},
-                             {QStringLiteral("visit"), qint64(1)},
-                             {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(db)}});
-        }
-
-        TransactionModel entry;
-        entry.customerId = collection.customerId;
-        entry.type = TransactionType::payment;
-        entry.amount = collection.amount;
-        entry.billId = collection.creditBillId;
-        entry.note = collection.note;
-        entry.paymentMode = collection.paymentMode;
-        entry.createdAt = clock.now();
-        transaction.set(entryDocument, entry.toFirestore());
-        transaction.update(billDocument, {{QStringLiteral("demoCreditCollected"), collected + collection.amount}});
-        transaction.update(doc(QStringLiteral("customers/") + collection.customerId),
-                           {{QStringLiteral("balance"), AppFieldValue::increment(db, -collection.amount)}});
     };
     QCoro::Task<> run = db.runTransaction(rules);
     co_await run;

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
+#include "core/services/callable_function.h"
+#include "domain/loyalty/credit_collection_rules.h"
 #include "domain/loyalty/loyalty_customer.h"
 #include "domain/loyalty/loyalty_settings.h"
 #include "domain/records/bill_model.h"
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class ActiveStoreManager;
@@ -16,12 +19,13 @@ class AppDatabase;
 class Clock;
 class CloudFunctionHelper;
 class ModuleMutationGuard;
+class StoreWrites;
 
 // Saves the bills that carry an offer or redeemed points, and reads the programme for the
-// loyalty providers. Live, the server's "saveRewardBill"
-// writes the bill, the offer's use, the points and any credit together, and nothing counts as
-// saved until it confirms; during a demo the same rules run locally in one transaction of the
-// demo database. Errors reach the caller; the service neither logs nor shows them.
+// loyalty providers. Live, the server's "saveRewardBill" books the bill, the offer's use, the
+// points and any credit together on the domain's rules (RewardBillRules), and nothing counts as
+// saved until it confirms; during a demo the same rules run in one transaction of the demo
+// database. Errors reach the caller; the service neither logs nor shows them.
 class LoyaltyService
 {
 public:
@@ -31,11 +35,6 @@ public:
 
     static inline const QString noStore = QStringLiteral("Select a restaurant first.");
     static inline const QString notConfirmed = QStringLiteral("The server did not confirm this action.");
-    static inline const QString offerGone = QStringLiteral("Offer no longer exists.");
-    static inline const QString offerNotUsable = QStringLiteral("Offer is expired or its minimum spend is not reached.");
-    static inline const QString notEligible = QStringLiteral("This bill is not eligible for points redemption.");
-    static inline const QString overLimit = QStringLiteral("Points exceed the redemption limit.");
-    static inline const QString creditNeedsCustomer = QStringLiteral("Select a customer for a credit bill.");
     static constexpr std::chrono::seconds sharedPollInterval{30};
 
     // The create right on "/billing", and the update right on "/khata" when credit is given.
@@ -43,19 +42,9 @@ public:
     QCoro::Task<> saveBill(BillModel bill, double creditAmount = 0) const;
 
     // A payment that settles (part of) one credit bill of the customer. The update right on
-    // "/khata"; live, the server's "collectLoyaltyCredit" books it, during a demo the same rules
-    // run in one transaction of the demo database. The collection id makes a repeat book nothing.
-    struct CreditCollection
-    {
-        QString creditBillId;
-        QString collectionId;
-        QString customerId;
-        std::optional<QString> note;
-        QString paymentMode;
-        double amount = 0;
-    };
-    static inline const QString notCustomersCreditBill = QStringLiteral("Select a credit bill belonging to this customer.");
-    static inline const QString overRemaining = QStringLiteral("Collection exceeds the remaining bill balance.");
+    // "/khata"; live, the server's "collectLoyaltyCredit" books it on the domain's rules
+    // (CreditCollectionRules), during a demo the same rules run in one transaction of the demo
+    // database. The collection id makes a repeat book nothing.
     QCoro::Task<> collectCredit(CreditCollection collection) const;
 
     // Live settings of the active store; an absent document gives the defaults.
@@ -73,11 +62,13 @@ private:
 
     QString basePath() const;
     // The cloud function's reply when it says "success": true; fails otherwise.
-    QCoro::Task<QVariantMap> request(QString functionName, QVariantMap data) const;
-    QCoro::Task<QVariantMap> requestFor(QString storeId, QString functionName, QVariantMap data) const;
+    QCoro::Task<QVariantMap> request(CallableFunction function, QVariantMap data) const;
+    QCoro::Task<QVariantMap> requestFor(QString storeId, CallableFunction function, QVariantMap data) const;
     QCoro::Task<QList<LoyaltyCustomer>> loadShared(QString storeId, std::optional<QString> customerId) const;
-    QCoro::Task<> saveDemoBill(BillModel bill, double creditAmount) const;
-    QCoro::Task<> collectDemoCredit(CreditCollection collection) const;
+    // Runs the domain's rules in one transaction of the demo database: the documents at `reads`
+    // (paths below the store), then the writes `decide` makes of them.
+    using Decision = std::function<StoreWrites(const QList<std::optional<QVariantMap>>& documents)>;
+    QCoro::Task<> bookInDemo(QStringList reads, Decision decide) const;
 
     const AppDatabase& m_database;
     const ActiveStoreManager& m_activeStore;

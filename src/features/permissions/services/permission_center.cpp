@@ -2,8 +2,6 @@
 
 #include "core/modules/screen_catalog.h"
 
-#include "domain/permissions/permission_config.h"
-#include "domain/permissions/permission_panels.h"
 #include "domain/permissions/permission_policy.h"
 #include "domain/permissions/store_member.h"
 #include "models/staff_model.h"
@@ -13,26 +11,17 @@
 namespace {
 
 const QString cleanlinessRoute = QStringLiteral("/cleanliness");
-const QString settingsRoute = QStringLiteral("/settings");
-
-bool isActiveMember(const StoreMember* member)
-{
-    return member && member->status == MemberStatus::active;
-}
 
 }
 
-const QList<PermissionCenter::NavRoute>& PermissionCenter::navRoutes()
+QList<PermissionCenter::NavRoute> PermissionCenter::navRoutes()
 {
-    static const QList<NavRoute> routes = [] {
-        QList<NavRoute> list;
-        for (const ScreenDescriptor& screen : ScreenCatalog::all())
-            if (screen.panel && screen.panel->opens != PanelLink::Opens::No)
-                list.append({screen.paths().value(0), screen.panel->index});
-        std::stable_sort(list.begin(), list.end(), [](const NavRoute& a, const NavRoute& b) { return a.second < b.second; });
-        return list;
-    }();
-    return routes;
+    QList<NavRoute> list;
+    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+        if (screen.panel && screen.panel->opens != PanelLink::Opens::No)
+            list.append({screen.paths().value(0), screen.panel->index});
+    std::stable_sort(list.begin(), list.end(), [](const NavRoute& a, const NavRoute& b) { return a.second < b.second; });
+    return list;
 }
 
 PermissionMap PermissionCenter::effectiveStaffPermissions(const StaffModel& staff)
@@ -42,70 +31,11 @@ PermissionMap PermissionCenter::effectiveStaffPermissions(const StaffModel& staf
         staff.customPermissions, staff.permissions, staff.revokedPermissions);
 }
 
-QStringList PermissionCenter::memberActionsForRoute(const StoreMember& member, const QString& route)
-{
-    return actionsForRoute(member.effectivePermissions(), route, member.permissions.has_value(),
-                           [&member] { return PermissionPolicy::memberRoleDefaults(member.role); });
-}
-
 QStringList PermissionCenter::staffActionsForRoute(const StaffModel& staff, const PermissionMap& effective,
                                                    const QString& route)
 {
-    return actionsForRoute(effective, route, staff.permissions.has_value(),
-                           [&staff] { return PermissionPolicy::staffRoleDefaults(staff.role); });
-}
-
-QStringList PermissionCenter::actionsForRoute(const PermissionMap& effective, const QString& route,
-                                              bool hasStoredPermissions,
-                                              const std::function<PermissionMap()>& roleDefaults)
-{
-    const QString permissionRoute = PermissionConfig::resolvePermissionRoute(route);
-    QStringList actions = effective.value(PermissionPanels::resolvePanelRoute(permissionRoute));
-    if (isTableLinkedOrderRoute(route)) {
-        const QStringList derived =
-            deriveOrderActionsFromTableActions(effective.value(QStringLiteral("/tables")));
-        if (!derived.isEmpty()) {
-            for (const QString& action : derived) {
-                if (!actions.contains(action))
-                    actions.append(action);
-            }
-            return actions;
-        }
-    }
-    if (!actions.isEmpty())
-        return actions;
-    // Records from before settings rights were stored fall back to their role's defaults.
-    if (isSettingsPermissionRoute(permissionRoute) && !hasStoredPermissions) {
-        const QStringList defaults = roleDefaults().value(permissionRoute);
-        if (!defaults.isEmpty())
-            return defaults;
-    }
-    return effective.value(permissionRoute);
-}
-
-bool PermissionCenter::isSettingsPermissionRoute(const QString& permissionRoute)
-{
-    return permissionRoute == settingsRoute || permissionRoute == QLatin1String("/settings/hardware");
-}
-
-bool PermissionCenter::isTableLinkedOrderRoute(const QString& route)
-{
-    return route == QLatin1String("/orders") || route.startsWith(QLatin1String("/orders/"));
-}
-
-QStringList PermissionCenter::deriveOrderActionsFromTableActions(const QStringList& tableActions)
-{
-    QStringList derived;
-    if (tableActions.isEmpty())
-        return derived;
-    if (tableActions.contains(QLatin1String("view")))
-        derived.append(QStringLiteral("view"));
-    // Whoever may change tables may also open orders on them.
-    if (tableActions.contains(QLatin1String("update")))
-        derived.append({QStringLiteral("create"), QStringLiteral("update")});
-    if (tableActions.contains(QLatin1String("delete")))
-        derived.append(QStringLiteral("delete"));
-    return derived;
+    return MemberRights::actionsForRoute(effective, route, staff.permissions.has_value(),
+                                         [&staff] { return PermissionPolicy::staffRoleDefaults(staff.role); });
 }
 
 bool PermissionCenter::isAlwaysViewableUtilityRoute(const QString& route)
@@ -114,20 +44,10 @@ bool PermissionCenter::isAlwaysViewableUtilityRoute(const QString& route)
         || route.startsWith(QLatin1String("/support/"));
 }
 
-std::optional<bool> PermissionCenter::fixedAnswer(PermissionAction action, bool isOwner, const QString& route)
-{
-    // Checks are records: once made they are never changed or removed.
-    if (route == cleanlinessRoute && (action == PermissionAction::update || action == PermissionAction::delete_))
-        return false;
-    if (PermissionPanels::resolvePanelRoute(route) == settingsRoute)
-        return isOwner;
-    return std::nullopt;
-}
-
 bool PermissionCenter::hasStaffAction(PermissionAction action, bool isOwner, const QString& route,
                                       const StaffModel& staff, const PermissionMap& effective)
 {
-    if (const std::optional<bool> fixed = fixedAnswer(action, isOwner, route))
+    if (const std::optional<bool> fixed = MemberRights::fixedAnswer(action, isOwner, route))
         return *fixed;
     return staff.isActive && staffActionsForRoute(staff, effective, route).contains(enumName(action));
 }
@@ -135,16 +55,11 @@ bool PermissionCenter::hasStaffAction(PermissionAction action, bool isOwner, con
 bool PermissionCenter::hasAction(PermissionAction action, bool isOwner, const QString& route,
                                  const StoreMember* member, const StaffModel* staff)
 {
-    if (const std::optional<bool> fixed = fixedAnswer(action, isOwner, route))
+    if (!staff)
+        return MemberRights::hasAction(action, isOwner, route, member);
+    if (const std::optional<bool> fixed = MemberRights::fixedAnswer(action, isOwner, route))
         return *fixed;
-    if (staff)
-        return hasStaffAction(action, isOwner, route, *staff, effectiveStaffPermissions(*staff));
-    if (isOwner)
-        return true;
-    // A member with the owner's role keeps the checks whatever their own rights say.
-    if (route == cleanlinessRoute && member && member->role == StoreRole::owner)
-        return member->status == MemberStatus::active;
-    return isActiveMember(member) && memberActionsForRoute(*member, route).contains(enumName(action));
+    return hasStaffAction(action, isOwner, route, *staff, effectiveStaffPermissions(*staff));
 }
 
 bool PermissionCenter::canView(bool isOwner, const QString& route, const StoreMember* member,
@@ -229,24 +144,4 @@ QList<int> PermissionCenter::visibleNavIndices(bool isOwner, const StoreMember* 
     }
     std::sort(indices.begin(), indices.end());
     return indices;
-}
-
-QString PermissionCenter::panelOrScreenLabelFor(const QString& route)
-{
-    if (const PermissionPanelDef* panel = PermissionPanels::panelForRoute(route))
-        return panel->label();
-    const ScreenDef* screen = PermissionConfig::screenForRoute(
-        PermissionPanels::resolvePanelRoute(PermissionConfig::resolvePermissionRoute(route)));
-    return screen ? screen->label : route;
-}
-
-QString PermissionCenter::deniedActionMessage(const QString& route, PermissionAction action)
-{
-    return QStringLiteral("You do not have permission to %1 %2.")
-        .arg(enumLabel(action).toLower(), panelOrScreenLabelFor(route));
-}
-
-QString PermissionCenter::deniedViewMessage(const QString& route)
-{
-    return QStringLiteral("You do not have permission to view %1.").arg(panelOrScreenLabelFor(route));
 }

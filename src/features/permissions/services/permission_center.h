@@ -1,11 +1,11 @@
 #pragma once
+#include "domain/permissions/member_rights.h"
 #include "domain/permissions/permission_action.h"
 #include "domain/permissions/permission_map.h"
 #include "features/permissions/models/route_permission_state.h"
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -15,15 +15,17 @@ struct StaffModel;
 // Answers every permission question for the three kinds of principal: the store owner (a flag
 // the caller works out), a member of the store, or a PIN staff member signed in on the device.
 // A staff member, when given, decides instead of the flag and the member everywhere except on
-// the owner-only settings pages. Stateless; every answer is recomputed from the arguments.
+// the owner-only settings pages. The owner's and the members' rights are the domain's
+// (MemberRights), which the store of record applies too. Stateless; every answer is recomputed
+// from the arguments.
 class PermissionCenter
 {
 public:
     using NavRoute = std::pair<QString, int>;
 
-    // Routes of the shell's ten core navigation entries, by entry index, as the screen catalogue
-    // declares them.
-    static const QList<NavRoute>& navRoutes();
+    // Routes of the shell's ten core navigation entries, by entry index, as the installed screen
+    // catalogue declares them.
+    static QList<NavRoute> navRoutes();
 
     static bool hasAction(PermissionAction action, bool isOwner, const QString& route,
                           const StoreMember* member = nullptr, const StaffModel* staff = nullptr);
@@ -43,23 +45,16 @@ public:
     static QList<int> visibleNavIndices(bool isOwner, const StoreMember* member,
                                         const StaffModel* staff);
 
-    static QString deniedActionMessage(const QString& route, PermissionAction action);
-    static QString deniedViewMessage(const QString& route);
+    static QString deniedActionMessage(const QString& route, PermissionAction action)
+    {
+        return MemberRights::deniedActionMessage(route, action);
+    }
+    static QString deniedViewMessage(const QString& route) { return MemberRights::deniedViewMessage(route); }
 
 private:
-    static QStringList memberActionsForRoute(const StoreMember& member, const QString& route);
     static QStringList staffActionsForRoute(const StaffModel& staff, const PermissionMap& effective,
                                             const QString& route);
-    // The answer some routes give whoever asks, if any.
-    static std::optional<bool> fixedAnswer(PermissionAction action, bool isOwner, const QString& route);
-    static QStringList actionsForRoute(const PermissionMap& effective, const QString& route,
-                                       bool hasStoredPermissions,
-                                       const std::function<PermissionMap()>& roleDefaults);
-    static bool isSettingsPermissionRoute(const QString& permissionRoute);
-    static bool isTableLinkedOrderRoute(const QString& route);
-    static QStringList deriveOrderActionsFromTableActions(const QStringList& tableActions);
     static bool isAlwaysViewableUtilityRoute(const QString& route);
     static std::optional<QString> firstAccessibleNavRoute(const StoreMember* member,
                                                           const StaffModel* staff);
-    static QString panelOrScreenLabelFor(const QString& route);
 };

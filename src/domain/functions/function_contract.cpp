@@ -1,0 +1,21 @@
+#include "domain/functions/function_contract.h"
+
+namespace CloudFunctions {
+
+QList<const CallableFunction*> served()
+{
+    return {&exchangeIdToken, &syncAccountVerification, &createDesktopLoginSession, &generateDesktopToken,
+            &redeemDesktopLoginSession, &sendRegistrationOTP, &verifyRegistrationOTP, &redeemEmailVerificationProof,
+            &createPhoneVerificationHandoff, &sendPhoneVerificationCode, &confirmPhoneVerification,
+            &deleteUserAccount, &createRestaurant, &setHotelStatus, &completeHotelSetup, &inviteMember,
+            &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &saveRewardBill,
+            &collectLoyaltyCredit};
+}
+
+QList<const CallableFunction*> unserved()
+{
+    // The shared programme of a branch comes with the loyalty programme's handlers.
+    return {&getSharedLoyaltyData};
+}
+
+}

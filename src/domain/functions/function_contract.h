@@ -1,0 +1,65 @@
+#pragma once
+#include "core/services/callable_function.h"
+
+#include <QList>
+
+// Every callable function between the client and the cloud, with the fields of its request and
+// of its reply: the client calls these and the local cloud's handlers are registered under them.
+namespace CloudFunctions {
+
+// Accounts and sign-in.
+inline const CallableFunction exchangeIdToken{"exchangeIdToken", {"idToken"}, {"customToken"}};
+inline const CallableFunction syncAccountVerification{
+    "syncAccountVerification", {}, {"emailVerified", "phoneVerified", "phone"}};
+inline const CallableFunction createDesktopLoginSession{
+    "createDesktopLoginSession", {"secret", "onboarding", "registration"}, {"linkCode", "expiresAtMs"}};
+inline const CallableFunction generateDesktopToken{
+    "generateDesktopToken", {"linkCode"}, {"success", "requiresPhoneVerification", "nonce"}};
+inline const CallableFunction redeemDesktopLoginSession{
+    "redeemDesktopLoginSession", {"linkCode", "secret", "cancel"}, {"status", "customToken"}};
+inline const CallableFunction sendRegistrationOTP{"sendRegistrationOTP", {"email"}, {"success", "error"}};
+inline const CallableFunction verifyRegistrationOTP{
+    "verifyRegistrationOTP", {"email", "otp"}, {"success", "verificationProof", "error"}};
+inline const CallableFunction redeemEmailVerificationProof{
+    "redeemEmailVerificationProof", {"proof"}, {"success", "emailVerified", "error"}};
+inline const CallableFunction createPhoneVerificationHandoff{
+    "createPhoneVerificationHandoff", {"phone", "platform"}, {"nonce", "expiresAtMs"}};
+inline const CallableFunction sendPhoneVerificationCode{
+    "sendPhoneVerificationCode", {"nonce", "phone"}, {"success", "phone", "error"}};
+inline const CallableFunction confirmPhoneVerification{
+    "confirmPhoneVerification", {"nonce", "code"}, {"success", "phone", "error"}};
+inline const CallableFunction deleteUserAccount{"deleteUserAccount", {}, {"success"}};
+
+// Restaurants.
+inline const CallableFunction createRestaurant{"createRestaurant", {"name"}, {"hotel"}};
+inline const CallableFunction setHotelStatus{"setHotelStatus", {"storeId", "status"}, {"status"}};
+inline const CallableFunction completeHotelSetup{
+    "completeHotelSetup",
+    {"shopName", "ownerName", "ownerUid", "address", "gstNumber", "phone", "isShopSetupComplete"},
+    {"success"}};
+
+// Members.
+inline const CallableFunction inviteMember{
+    "inviteMember", {"storeId", "email", "displayName", "password", "customRoleName"},
+    {"memberId", "email", "displayName", "status"}};
+inline const CallableFunction updateMember{"updateMember", {"storeId", "memberId", "fields"}, {"memberId"}};
+inline const CallableFunction removeMember{"removeMember", {"storeId", "memberId"}, {"memberId"}};
+inline const CallableFunction ensureOwnerMember{"ensureOwnerMember", {"storeId"}, {"created"}};
+inline const CallableFunction acceptMemberInvites{
+    "acceptMemberInvites", {"inviteId"}, {"invites", "placeholders", "invitesError", "placeholdersError"}};
+
+// Loyalty.
+inline const CallableFunction saveRewardBill{"saveRewardBill", {"storeId", "bill", "creditAmount"}, {"success"}};
+inline const CallableFunction collectLoyaltyCredit{
+    "collectLoyaltyCredit", {"storeId", "customerId", "billId", "collectionId", "amount", "paymentMode", "note"},
+    {"success"}};
+inline const CallableFunction getSharedLoyaltyData{"getSharedLoyaltyData", {"storeId", "customerId"},
+                                                   {"success", "customers"}};
+
+// Every function above the local cloud serves: each must have a handler there.
+QList<const CallableFunction*> served();
+// Functions the client calls that no handler of the local cloud serves yet: a call gets the
+// cloud's NOT_FOUND and the caller shows its failure. Each moves to served() with its handler.
+QList<const CallableFunction*> unserved();
+
+}
