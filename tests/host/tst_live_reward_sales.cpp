@@ -5,7 +5,8 @@
 
 #include "core/data/app_database.h"
 #include "features/billing/screens/web_cart_section_model.h"
-#include "features/khata/khata_module.h"
+#include "core/modules/service_set.h"
+#include "features/billing/providers/cart_provider.h"
 #include "features/khata/services/loyalty_service.h"
 #include "account_steps.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
@@ -122,7 +123,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "productGrid") && findItem(view, "productGrid")->property("currentItem").value<QQuickItem*>(),
                                  20000);
         QVERIFY(!context->database().isDemo());
-        CartNotifier& cart = context->billing().cart();
+        CartNotifier& cart = context->services().get<CartNotifier>();
 
         // A coupon sale: one product raised past the coupons' minimum, a coupon picked.
         QQuickItem* card = findItem(view, "productGrid")->property("currentItem").value<QQuickItem*>();
@@ -146,7 +147,7 @@ private slots:
         closeCompletion(view);
 
         // The same bill sent again, as after an answer lost on the way: nothing more is booked.
-        awaitTask(context->khata().loyalty().saveBill(*couponBill));
+        awaitTask(context->services().get<LoyaltyService>().saveBill(*couponBill));
         QCOMPARE(storedBills(*cloud, base), qint64(1));
         QCOMPARE(stored(*cloud, base + "/coupons/" + chosen.id)->value("usedCount").toLongLong(), usedBefore + 1);
 
@@ -173,7 +174,7 @@ private slots:
         QCOMPARE(storedBills(*cloud, base), qint64(2));
         closeCompletion(view);
 
-        awaitTask(context->khata().loyalty().saveBill(*pointsBill));
+        awaitTask(context->services().get<LoyaltyService>().saveBill(*pointsBill));
         QCOMPARE(storedBills(*cloud, base), qint64(2));
         QCOMPARE(stored(*cloud, base + "/loyaltyCustomers/" + guest)->value("points").toLongLong(), 500 - 20 + earned);
         QCOMPARE(stored(*cloud, base + "/loyaltyLedger/reward_" + pointsBill->id)->value("points").toLongLong(), earned - 20);
