@@ -147,7 +147,7 @@ QCoro::Task<QList<StoredDocument>> RuledStore::runQuery(StoreCaller caller, Quer
     StoreRules::StoreFacts facts;
     if (!spec.group)
         facts = co_await factsFor(caller, spec.path);
-    const StoreRules::Verdict verdict = m_rules->allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
+    const StoreRules::Verdict verdict = m_rules->allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts, &spec);
     if (verdict == StoreRules::Verdict::Denied)
         throw StoreRules::denied(StoreOperation::Query, spec.path);
     QList<StoredDocument> documents = co_await m_store.runQuery(spec);
@@ -161,7 +161,7 @@ QCoro::Task<qint64> RuledStore::count(StoreCaller caller, QuerySpec spec)
     StoreRules::StoreFacts facts;
     if (!spec.group)
         facts = co_await factsFor(caller, spec.path);
-    const StoreRules::Verdict verdict = m_rules->allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts);
+    const StoreRules::Verdict verdict = m_rules->allowsCollection(caller, StoreOperation::Query, spec.path, spec.group, facts, &spec);
     if (verdict == StoreRules::Verdict::Denied)
         throw StoreRules::denied(StoreOperation::Query, spec.path);
     if (verdict == StoreRules::Verdict::Allowed) {
@@ -238,7 +238,7 @@ QCoro::Task<StoreRules::Verdict> RuledStore::mayFollow(StoreCaller caller, Liste
     if (!target.spec.group)
         facts = co_await factsFor(caller, target.path);
     const StoreRules::Verdict verdict =
-        m_rules->allowsCollection(caller, StoreOperation::Listen, target.path, target.spec.group, facts);
+        m_rules->allowsCollection(caller, StoreOperation::Listen, target.path, target.spec.group, facts, &target.spec);
     if (verdict == StoreRules::Verdict::EachDocument) {
         // Followed as a query is read: refused when it would give a document the caller may not read.
         const QList<StoredDocument> documents = co_await m_store.runQuery(target.spec);

@@ -317,6 +317,15 @@ bool allowsOrderFlow(const QString& collection, const StoreRules::ModuleRights& 
     return false;
 }
 
+// A query of the stores whose "ownerUid" is the caller.
+bool asksOwnStores(const StoreCaller& caller, const QuerySpec& query)
+{
+    return std::any_of(query.filters.begin(), query.filters.end(), [&](const FieldFilter& filter) {
+        return filter.field == FieldPath(QStringLiteral("ownerUid")) && filter.op == FilterOperator::IsEqualTo &&
+               filter.operand == QVariant(caller.uid);
+    });
+}
+
 }  // namespace
 
 StoreRules::StoreRules(Options options) : m_options(std::move(options))
@@ -436,7 +445,8 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
 }
 
 StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, StoreOperation operation,
-                                                 const QString& path, bool group, const StoreFacts& facts) const
+                                                 const QString& path, bool group, const StoreFacts& facts,
+                                                 const QuerySpec* query) const
 {
     if (!caller.isSignedIn() || !isRead(operation))
         return Verdict::Denied;
@@ -448,8 +458,9 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         return Verdict::Denied;
     const QString& root = segments.at(0);
     if (root == QLatin1String("users")) {
+        // An owner finds the stores they own at sign-in, and only those.
         if (segments.size() == 1)
-            return Verdict::Denied;
+            return query && asksOwnStores(caller, *query) ? Verdict::EachDocument : Verdict::Denied;
         const QString& storeId = segments.at(1);
         if (isOwner(caller, storeId, facts))
             return Verdict::Allowed;

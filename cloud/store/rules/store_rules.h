@@ -2,6 +2,7 @@
 #include "store/rules/store_caller.h"
 
 #include "core/data/db/database_error.h"
+#include "core/data/db/query_definition.h"
 #include "core/data/db/write_operation.h"
 
 #include <QMap>
@@ -66,9 +67,10 @@ public:
     bool allowsDocument(const StoreCaller& caller, StoreOperation operation, const QString& path,
                         const StoreFacts& facts, const std::optional<QVariantMap>& stored,
                         const WriteOperation* write = nullptr) const;
-    // A query or listen of a collection (`group`: of every collection with that id).
+    // A query or listen of a collection (`group`: of every collection with that id); `query`,
+    // when known, its conditions.
     Verdict allowsCollection(const StoreCaller& caller, StoreOperation operation, const QString& path, bool group,
-                             const StoreFacts& facts) const;
+                             const StoreFacts& facts, const QuerySpec* query = nullptr) const;
 
     // "permission-denied", the refusal every caller gets.
     static DatabaseError denied(StoreOperation operation, const QString& path);

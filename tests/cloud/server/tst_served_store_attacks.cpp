@@ -124,6 +124,37 @@ private slots:
         QVERIFY(!commitAs("another owner", mine));
     }
 
+    void ownersFindOnlyTheStoresTheyOwn_data()
+    {
+        QTest::addColumn<QString>("ownerUid");   // empty: no condition
+        QTest::addColumn<int>("found");          // -1: refused
+        QTest::newRow("their own") << "ownerB" << 1;
+        QTest::newRow("another owner's") << "ownerA" << -1;
+        QTest::newRow("every store") << "" << -1;
+    }
+
+    void ownersFindOnlyTheStoresTheyOwn()
+    {
+        QFETCH(QString, ownerUid);
+        QFETCH(int, found);
+        m_served->put({{"users/storeB2", {{"shopName", "Second"}, {"ownerUid", "ownerB"}}},
+                       {"users/storeA2", {{"shopName", "Other"}, {"ownerUid", "ownerA"}}}});
+        QuerySpec owned;
+        owned.path = QStringLiteral("users");
+        if (!ownerUid.isEmpty())
+            owned.filters.append({FieldPath("ownerUid"), FilterOperator::IsEqualTo, ownerUid});
+        NetworkStoreLink& link = linkOf("another owner");
+        const std::optional<DatabaseError> error = errorOf([&] { return link.runQuery(owned); });
+        if (found < 0) {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            return;
+        }
+        QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        const QList<StoredDocument> documents = awaitTask(link.runQuery(owned));
+        QCOMPARE(documents.size(), found);
+        QCOMPARE(documents.first().path, QStringLiteral("users/storeB2"));
+    }
+
     void commitIdsAreEachCallersOwn()
     {
         const QString id = QStringLiteral("checkout-7");
