@@ -368,12 +368,16 @@ QCoro::Task<IssuedTokens> LocalIdentity::update(QString idToken, Changes changes
         account.displayName = *changes.displayName;
     if (changes.photoUrl)
         account.photoUrl = *changes.photoUrl;
-    if (changes.email && *changes.email != account.email) {
+    const bool emailChanged = changes.email && *changes.email != account.email;
+    if (emailChanged) {
         account.email = *changes.email;
         account.emailVerified = false;
     }
     IssuedTokens tokens;
     m_accounts.transaction([&] {
+        // The old tokens name the old address as verified: the rules would go on trusting it.
+        if (emailChanged)
+            revokeTokens(account);
         if (changes.password) {
             account.passwordHash = hash;
             account.passwordUpdatedAtMs = nowMs();
