@@ -60,14 +60,17 @@ QString Outbox::sendTextMessage(const QString& to, const QString& text)
 
 QString Outbox::write(const QByteArray& content, const char* extension)
 {
-    if (!QDir().mkpath(m_folder))
+    // Codes and links to accounts: for the program's user only.
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!QDir().mkpath(m_folder) || !QFile::setPermissions(m_folder, ownerOnly | QFile::ExeOwner))
         throw std::runtime_error("The outbox folder cannot be made");
     const QString name = QStringLiteral("%1-%2%3")
                              .arg(m_clock.now().millisecondsSinceEpoch())
                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12), QLatin1String(extension));
     const QString path = QDir(m_folder).filePath(name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) || file.write(content) != content.size() ||
+        !file.commit())
         throw std::runtime_error("An outbox message cannot be written");
     return path;
 }

@@ -47,6 +47,25 @@ QString originOfFront(const char* scheme, const QString& address, quint16 port)
     return QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(hostOfFront(address, port));
 }
 
+// The cloud's folder and its databases hold every account, token and sale: readable by the
+// program's user only.
+bool keepToThisUser(const QString& path, bool folder)
+{
+    QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+    if (folder)
+        mode |= QFile::ExeOwner;
+    return QFile::setPermissions(path, mode);
+}
+
+// A database with the WAL and shared-memory files its opening made; later ones take its mode.
+void keepDatabaseToThisUser(const QString& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        if (QFile::exists(path + QLatin1String(suffix)))
+            keepToThisUser(path + QLatin1String(suffix), false);
+    }
+}
+
 void keepText(const QString& path, const QByteArray& text, const QString& what)
 {
     QSaveFile file(path);
@@ -158,9 +177,11 @@ std::shared_ptr<DocumentStoreThread> LocalCloud::store()
 {
     const std::lock_guard<std::mutex> lock(m_storeLock);
     if (!m_store) {
-        if (!QDir().mkpath(folder()))
+        if (!QDir().mkpath(folder()) || !keepToThisUser(folder(), true))
             throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("Cannot make the folder ") + folder());
-        m_store = std::make_shared<DocumentStoreThread>(QDir(folder()).filePath(QStringLiteral("store.sqlite")), m_clock);
+        const QString path = QDir(folder()).filePath(QStringLiteral("store.sqlite"));
+        m_store = std::make_shared<DocumentStoreThread>(path, m_clock);
+        keepDatabaseToThisUser(path);
     }
     return m_store;
 }
@@ -204,7 +225,7 @@ void LocalCloud::start()
 {
     if (isRunning())
         return;
-    if (!QDir().mkpath(folder()))
+    if (!QDir().mkpath(folder()) || !keepToThisUser(folder(), true))
         throw LocalCloudStartError(QStringLiteral("The local cloud cannot make its folder %1").arg(folder()));
     try {
         m_webApiKey = m_options.webApiKey.isEmpty() ? LocalIdentity::keptWebApiKey(folder()) : m_options.webApiKey;
@@ -377,6 +398,7 @@ void LocalCloud::serve(QTcpServer* socket)
         services->outbox = std::make_unique<Outbox>(outboxFolder(), m_clock);
         services->identity = std::make_unique<LocalIdentity>(
             LocalIdentity::Options{folder(), m_options.projectId, m_webApiKey, origin()}, m_clock, *services->outbox);
+        keepDatabaseToThisUser(QDir(folder()).filePath(QStringLiteral("identity.sqlite")));
         services->storage =
             std::make_unique<ObjectStorage>(QDir(folder()).filePath(QStringLiteral("storage")), m_clock);
     } catch (const std::exception& error) {
