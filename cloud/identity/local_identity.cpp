@@ -251,9 +251,14 @@ QCoro::Task<IssuedTokens> LocalIdentity::signInWithPassword(QString email, QStri
     if (password.isEmpty())
         throw IdentityRefusal(QStringLiteral("MISSING_PASSWORD"));
     const std::optional<Account> found = m_accounts.findByEmail(email);
+    const QString tries = found ? found->uid + QLatin1Char('\n') + client : QString();
     if (found) {
-        const AccountStore::Failures failures =
+        AccountStore::Failures failures =
             m_accounts.failuresSince(found->uid, client, nowMs() - failureWindowSeconds * 1000LL);
+        if (const int underway = m_triesUnderway.value(tries); underway > 0) {
+            failures.count += underway;
+            failures.lastAtMs = nowMs();
+        }
         if (failures.count >= failureLimit) {
             const qint64 waitMs = 1000LL << qMin(failures.count - failureLimit, longestWaitDoublings);
             if (nowMs() < failures.lastAtMs + waitMs) {
@@ -262,16 +267,20 @@ QCoro::Task<IssuedTokens> LocalIdentity::signInWithPassword(QString email, QStri
                 throw IdentityRefusal(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
             }
         }
-        // Counted before the slow check, so tries sent side by side wait like tries in a row.
-        m_accounts.recordFailure(found->uid, client, nowMs());
+        ++m_triesUnderway[tries];
     }
     const QString hash = found ? found->passwordHash : QString();
     const auto checking = [hash, password] { return passwordMatches(hash, password); };
     const bool matches = co_await runInBackground(checking);
+    if (found && --m_triesUnderway[tries] <= 0)
+        m_triesUnderway.remove(tries);
     // Read again: the account may have changed while the hash was checked.
     std::optional<Account> account = found ? m_accounts.find(found->uid) : std::nullopt;
-    if (!matches || !account || account->passwordHash != hash)
+    if (!matches || !account || account->passwordHash != hash) {
+        if (account)
+            m_accounts.recordFailure(account->uid, client, nowMs());
         throw IdentityRefusal(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    }
     if (account->disabled)
         throw IdentityRefusal(QStringLiteral("USER_DISABLED"));
     IssuedTokens tokens;

@@ -121,4 +121,7 @@ private:
     static constexpr qsizetype checkedTokenLimit = 4096;
     mutable QMutex m_checkedLock;
     mutable QHash<QString, QJsonObject> m_checked;
+    // Password tries being checked now, per account and client address: tries sent side by
+    // side wait as tries in a row would.
+    QHash<QString, int> m_triesUnderway;
 };
