@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -42,7 +43,11 @@ class TestCloudFunctions : public QObject
     QJsonValue m_echoed;
     FunctionCaller m_lastCaller;
     QJsonValue m_nextResult;
-    Completion m_never;
+    // What a "stuck" call waits for, on the local cloud's thread where it runs: let go there once
+    // its caller gave up, so no call outlives the test.
+    Completion m_release;
+    QObject* m_cloudSide = nullptr;   // lives on the local cloud's thread
+    std::atomic<int> m_stuckCalls = 0;
 
     CloudFunctionHelper helper()
     {
@@ -74,7 +79,11 @@ private slots:
             co_return QJsonValue();
         });
         functions.add({"stuck", {}, {}}, [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
-            co_await m_never.wait();
+            if (!m_cloudSide)
+                m_cloudSide = new QObject;
+            ++m_stuckCalls;
+            const Completion release = m_release;
+            co_await release.wait();
             co_return QJsonValue();
         });
         m_fixture->cloud.start();
@@ -85,6 +94,12 @@ private slots:
     {
         m_identity.setCurrentUser(std::nullopt);
         m_http.sent = 0;
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_cloudSide)
+            m_cloudSide->deleteLater();
     }
 
     void cleanup()
@@ -205,12 +220,19 @@ private slots:
             functions.setTimeout(std::chrono::seconds(limitSeconds));
         const auto limit = limitSeconds ? std::chrono::milliseconds(limitSeconds * 1000) : CloudFunctionHelper::defaultTimeout;
         QCOMPARE(CloudFunctionHelper::defaultTimeout, std::chrono::milliseconds(60000));
+        const int stuckBefore = m_stuckCalls;
         TaskProbe<QVariantMap> probe(functions.call({"stuck", {}, {}}));
-        QTRY_COMPARE(m_http.sent, 1);
+        QTRY_COMPARE(m_stuckCalls.load(), stuckBefore + 1);
+        QCOMPARE(m_http.sent, 1);
         m_clock.advance(limit - std::chrono::milliseconds(1));
         QVERIFY(!probe.isDone());
         m_clock.advance(std::chrono::milliseconds(1));
         QVERIFY(probe.failedWith<TimeoutError>());
+
+        const int answered = m_http.answered;
+        QMetaObject::invokeMethod(m_cloudSide, [release = m_release]() mutable { release.finish(); });
+        QTRY_COMPARE(m_http.answered, answered + 1);
+        m_release = Completion();
     }
 
     void networkFailureReachesTheCaller()
