@@ -6,6 +6,7 @@
 #include "core/utils/uncaught_errors.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "features/products/services/products_service.h"
 #include "features/products/services/sale_stock.h"
 
 #include <QScopeGuard>
@@ -13,12 +14,26 @@
 
 namespace {
 
-QCoro::Task<> decrementDetached(const SaleStock* stock, QString productId, qint64 quantity)
+QCoro::Task<> decrementDetached(std::shared_ptr<ProductsService> products, QString productId, qint64 quantity)
 {
     try {
-        co_await stock->decrement(productId, quantity);
+        co_await products->decrementStockForSale(productId, quantity);
     } catch (...) {
         UncaughtErrors::report(std::current_exception());
+    }
+}
+
+// The writer lowering the sale's stock; none without a stock, or when it cannot be made, which
+// never affects the sale.
+std::shared_ptr<ProductsService> stockOfSale(const SaleStock* stock)
+{
+    if (!stock)
+        return nullptr;
+    try {
+        return stock->forSale();
+    } catch (...) {
+        UncaughtErrors::report(std::current_exception());
+        return nullptr;
     }
 }
 
@@ -135,10 +150,10 @@ QCoro::Task<std::optional<BillModel>> CheckoutService::completeBill(Sale sale)
     else
         co_await collaborators.bills->saveBillLocally(bill);
 
-    if (collaborators.stock) {
+    if (const std::shared_ptr<ProductsService> products = stockOfSale(collaborators.stock)) {
         for (const CartItem& line : sale.sold.items) {
             if (line.quantity > 0)
-                decrementDetached(collaborators.stock, line.productId, line.quantity);
+                decrementDetached(products, line.productId, line.quantity);
         }
     }
     m_pending.reset();

@@ -10,9 +10,8 @@ SaleStock::SaleStock(const AppDatabase& database, const ActiveStoreManager& acti
 {
 }
 
-QCoro::Task<> SaleStock::decrement(QString productId, qint64 quantity) const
+std::shared_ptr<ProductsService> SaleStock::forSale() const
 {
-    // The writer is made for the store of this sale: a switch of store later must not move it.
-    ProductsService products(m_database, m_guard, m_clock, m_database.isDemo(), m_activeStore.storeId());
-    co_await products.decrementStockForSale(std::move(productId), quantity);
+    // Made for the store of this sale: a switch of store later must not move its writes.
+    return std::make_shared<ProductsService>(m_database, m_guard, m_clock, m_database.isDemo(), m_activeStore.storeId());
 }
