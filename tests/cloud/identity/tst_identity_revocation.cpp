@@ -15,7 +15,7 @@ private slots:
     {
         FakeClock clock;
         LocalCloudFixture fixture(clock);
-        fixture.cloud.functions().add("whoAmI", [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        fixture.cloud.functions().add({"whoAmI", {}, {}}, [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             co_return QJsonValue(call.caller.uid);
         });
         fixture.cloud.start();
