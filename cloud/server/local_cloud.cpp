@@ -437,7 +437,7 @@ void LocalCloud::serve(QTcpServer* socket)
     services->remoteConfigEndpoint =
         std::make_unique<RemoteConfigEndpoint>(m_options.projectId, m_webApiKey, remoteConfigTemplatePath());
     services->ruledStore = std::make_unique<RuledStore>(
-        *services->store, StoreRules({m_options.operatorEmails, m_options.memberRights}));
+        *services->store, StoreRules({m_options.operatorEmails, m_options.memberRights, &m_clock}));
     const RuledStore* ruled = services->ruledStore.get();
     const StoreEndpoint::CallerOf callerOf = [identity, ruled](const std::optional<QString>& token) {
         StoreCaller caller;

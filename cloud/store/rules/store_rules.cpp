@@ -1,5 +1,8 @@
 #include "store/rules/store_rules.h"
 
+#include "core/data/db/timestamp.h"
+#include "core/utils/clock.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -47,7 +50,7 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"payrollPayments", staff},
         {"tasks", staff},
         {"messages", staff},
-        // A clock-out is judged on its own (recordFollowUpChange).
+        // Judged on their own below "/staff" (allowsAttendance).
         {"attendance", {{"/staff", all}, {"/my-attendance", "view create"}}},
         {"cashRegisters", {{"/cash-register", "view create update"}}},
         {"cleanliness_checks", {{"/cleanliness", "view create"}}},
@@ -181,8 +184,7 @@ bool movesOnlyLineStates(const std::optional<QVariantMap>& stored, const WriteOp
 
 // Changes of one field under a right other than the record's own, as the services' guards check
 // them: a sale (create on "/billing") lowers the stock of the products it sold, a wastage entry
-// (create on "/wastage") that of the ingredient it names, the clock-in (create on
-// "/my-attendance") is closed by its clock-out, the QR menu (update on "/qr-menu") shows or
+// (create on "/wastage") that of the ingredient it names, the QR menu (update on "/qr-menu") shows or
 // hides a product, and the kitchen (update on "/kitchen") moves an order's line states. Any
 // other change to them needs their own right.
 bool recordFollowUpChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
@@ -202,10 +204,6 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
     static const QList<FollowUp> followUps{
         {QStringLiteral("products"), QStringLiteral("stock"), {}, QStringLiteral("/billing"), create},
         {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, QStringLiteral("/wastage"), create},
-        {QStringLiteral("attendance"), QStringLiteral("clockOut"),
-         {QStringLiteral("status"), QStringLiteral("clockOutSource"), QStringLiteral("clockOutLat"),
-          QStringLiteral("clockOutLng"), QStringLiteral("clockOutInside"), QStringLiteral("clockOutAddress")},
-         QStringLiteral("/my-attendance"), create},
         {QStringLiteral("products"), QStringLiteral("showInQrMenu"), {}, QStringLiteral("/qr-menu"),
          QStringLiteral("update")},
         {QStringLiteral("orders"), QStringLiteral("items"), {QStringLiteral("status")}, QStringLiteral("/kitchen"),
@@ -301,6 +299,115 @@ bool holds(const StoreRules::ModuleRights& rights, const char* module, const cha
     return rights.value(QString::fromLatin1(module)).contains(QString::fromLatin1(action));
 }
 
+// Whether a record's staff id is the caller's own: their account's, or the staff record their
+// member record links.
+bool isOwnStaffId(const StoreCaller& caller, const StoreRules::StoreFacts& facts, const QVariant& staffId)
+{
+    if (staffId.typeId() != QMetaType::QString || staffId.toString().isEmpty())
+        return false;
+    if (staffId.toString() == caller.uid)
+        return true;
+    const QVariant linked = facts.member ? facts.member->value(QStringLiteral("staffId")) : QVariant();
+    return linked.typeId() == QMetaType::QString && linked.toString() == staffId.toString();
+}
+
+bool isTimestamp(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<Timestamp>();
+}
+
+bool isBlank(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+// A clock-in's time is the server's, give or take the two clocks' drift and the trip.
+bool isServerTime(const QVariant& value, const Clock* clock)
+{
+    static constexpr qint64 slackMicros = 5LL * 60 * 1000 * 1000;
+    if (!clock || !isTimestamp(value))
+        return false;
+    const qint64 off = value.value<Timestamp>().microsecondsSinceEpoch() - clock->now().microsecondsSinceEpoch();
+    return off <= slackMicros && off >= -slackMicros;
+}
+
+const QStringList& trailFields()
+{
+    static const QStringList fields{QStringLiteral("editedBy"), QStringLiteral("editNote"), QStringLiteral("editedAt")};
+    return fields;
+}
+
+bool writesTrail(const WriteOperation& write)
+{
+    return std::any_of(trailFields().begin(), trailFields().end(),
+                       [&](const QString& field) { return write.data.contains(field); });
+}
+
+// A correction moves a stored record's clock-in or writes its trail; it names who made it, why
+// and when.
+bool isCorrection(const WriteOperation& write)
+{
+    return write.data.contains(QStringLiteral("clockIn")) || writesTrail(write);
+}
+
+bool carriesTrail(const WriteOperation& write)
+{
+    const QVariant by = write.data.value(QStringLiteral("editedBy"));
+    const QVariant note = write.data.value(QStringLiteral("editNote"));
+    return by.typeId() == QMetaType::QString && !by.toString().trimmed().isEmpty()
+        && note.typeId() == QMetaType::QString && !note.toString().trimmed().isEmpty()
+        && isTimestamp(write.data.value(QStringLiteral("editedAt")));
+}
+
+// A member's attendance write or read. Under "/staff" every record, a correction only under its
+// update right and with its trail; under "/my-attendance" only the records of the caller's own
+// staff id: a clock-in at the server's time, and its clock-out while it is open, which whoever
+// may clock others in ("/staff" create) also makes.
+bool allowsAttendance(const StoreCaller& caller, StoreOperation operation, const StoreRules::StoreFacts& facts,
+                      const std::optional<QVariantMap>& stored, const WriteOperation* write, const Clock* clock)
+{
+    const StoreRules::ModuleRights& rights = facts.rights;
+    const bool ownStored = stored && isOwnStaffId(caller, facts, stored->value(QStringLiteral("staffId")));
+    switch (operation) {
+    case StoreOperation::Get:
+    case StoreOperation::Query:
+    case StoreOperation::Listen:
+        return holds(rights, "/staff", "view") || (holds(rights, "/my-attendance", "view") && ownStored);
+    case StoreOperation::Delete:
+        return holds(rights, "/staff", "delete");
+    case StoreOperation::Create: {
+        if (!write)
+            return false;
+        if (holds(rights, "/staff", "create"))
+            return !writesTrail(*write) || (holds(rights, "/staff", "update") && carriesTrail(*write));
+        const QVariant status = write->data.value(QStringLiteral("status"));
+        return holds(rights, "/my-attendance", "create")
+            && isOwnStaffId(caller, facts, write->data.value(QStringLiteral("staffId")))
+            && isServerTime(write->data.value(QStringLiteral("clockIn")), clock)
+            && (isBlank(status) || status == QVariant(QStringLiteral("clockedIn")))
+            && isBlank(write->data.value(QStringLiteral("clockOut"))) && !writesTrail(*write);
+    }
+    case StoreOperation::Update:
+        break;
+    }
+    if (!write)
+        return false;
+    if (isCorrection(*write))
+        return holds(rights, "/staff", "update") && carriesTrail(*write);
+    if (holds(rights, "/staff", "update"))
+        return true;
+    static const QStringList clockOutFields{
+        QStringLiteral("status"), QStringLiteral("clockOutSource"), QStringLiteral("clockOutLat"),
+        QStringLiteral("clockOutLng"), QStringLiteral("clockOutInside"), QStringLiteral("clockOutAddress")};
+    if (!changesOnly(write, QStringLiteral("clockOut"), clockOutFields) || !stored)
+        return false;
+    const QVariant was = stored->value(QStringLiteral("status"));
+    const QVariant now = write->data.value(QStringLiteral("status"));
+    return (holds(rights, "/staff", "create") || (holds(rights, "/my-attendance", "create") && ownStored))
+        && (isBlank(was) || was == QVariant(QStringLiteral("clockedIn")))
+        && (isBlank(now) || now == QVariant(QStringLiteral("clockedOut")));
+}
+
 // What the order flows write past the collection's own grants, each under the right its flow
 // was let through with: placing or cancelling an order moves its table's status and link, and
 // billing it from the till marks it billed and frees the table.
@@ -362,13 +469,14 @@ StoreRules::StoreFacts StoreRules::factsOf(std::optional<QVariantMap> store, std
 bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write, bool exists)
 {
     // Every field rule (changesOnly, updatesOnly, allowsOrderFlow) is about a merge or an
-    // update; of whole sets only a diagnostics entry is judged by what it names.
+    // update; of whole sets only those below are judged by what they name.
     if (write.kind != WriteOperation::Kind::Set || write.merge)
         return true;
-    // A set over a stored bill must keep its figures.
-    if (exists) {
-        const QStringList segments = path.split(QLatin1Char('/'));
-        if (segments.size() == 4 && segments.at(0) == QLatin1String("users") && segments.at(2) == QLatin1String("bills"))
+    // A set over a stored bill must keep its figures; an attendance record is judged by whose
+    // it is and its times.
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.size() == 4 && segments.at(0) == QLatin1String("users")) {
+        if (segments.at(2) == QLatin1String("attendance") || (exists && segments.at(2) == QLatin1String("bills")))
             return true;
     }
     return ownEntryCollections().contains(path.left(path.indexOf(QLatin1Char('/'))));
@@ -414,6 +522,8 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         if (collection == QLatin1String("bills") && operation == StoreOperation::Update && segments.size() == 4
             && !keepsBillFigures(stored, write))
             return false;
+        if (collection == QLatin1String("attendance") && segments.size() == 4)
+            return allowsAttendance(caller, operation, facts, stored, write, m_options.clock);
         if (recordFollowUpChange(collection, operation, write, stored, rights))
             return true;
         const auto row = storeCollections().constFind(collection);
@@ -468,6 +578,9 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         if (collection == QLatin1String("members"))
             return segments.size() == 3 ? Verdict::EachDocument : Verdict::Denied;
         const ModuleRights& rights = facts.rights;
+        // Own attendance only: each record is judged.
+        if (collection == QLatin1String("attendance") && segments.size() == 3 && !holds(rights, "/staff", "view"))
+            return holds(rights, "/my-attendance", "view") ? Verdict::EachDocument : Verdict::Denied;
         const auto row = storeCollections().constFind(collection);
         return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)) ? Verdict::Allowed
                                                                                                   : Verdict::Denied;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class Clock;
+
 // What a caller asks to do with a document or a collection.
 enum class StoreOperation { Get, Query, Listen, Create, Update, Delete };
 
@@ -33,6 +35,8 @@ public:
     {
         QStringList operatorEmails;   // lower-cased
         MemberRights memberRights;
+        // The server's: a member's own clock-in is taken at its time. Without it none is.
+        const Clock* clock = nullptr;
     };
 
     // The store a path lies in and the caller's standing there, as the store holds them now.

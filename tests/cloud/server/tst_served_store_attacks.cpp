@@ -155,6 +155,87 @@ private slots:
         QCOMPARE(documents.first().path, QStringLiteral("users/storeB2"));
     }
 
+    // A member with their own attendance only reads and writes the records of their own staff
+    // id, clocks in at the server's time and closes only their own open record; a correction
+    // needs the staff right and carries its trail.
+    void attendanceIsEachMembersOwn_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        const QVariant now = QVariant::fromValue(m_clock.now());
+        const QVariant hourOld = QVariant::fromValue(Timestamp::fromMicroseconds(m_clock.now().microsecondsSinceEpoch() - 3600LL * 1000 * 1000));
+        const QVariantMap clockIn{{"staffId", "m-staff"}, {"staffName", "Ravi"}, {"date", now}, {"clockIn", now},
+                                  {"clockOut", QVariant::fromValue(nullptr)}, {"status", "clockedIn"}, {"clockInSource", "staff"}};
+        QVariantMap forAnother = clockIn;
+        forAnother.insert("staffId", "m-cashier");
+        QVariantMap anHourOld = clockIn;
+        anHourOld.insert("clockIn", hourOld);
+        const QVariantMap clockOut{{"clockOut", now}, {"status", "clockedOut"}, {"clockOutSource", "staff"}};
+        const QVariantMap trail{{"clockIn", hourOld}, {"editedBy", "Meena"}, {"editNote", "Manually corrected"}, {"editedAt", now}};
+        const QVariantMap noTrail{{"clockIn", hourOld}};
+        QVariantMap noNote = trail;
+        noNote.remove("editNote");
+        QTest::newRow("reading one's own record") << "staff" << "get" << "mine" << QVariantMap{} << true;
+        QTest::newRow("reading another staff member's record") << "staff" << "get" << "theirs" << QVariantMap{} << false;
+        QTest::newRow("asking for one's own records") << "staff" << "query own" << "" << QVariantMap{} << true;
+        QTest::newRow("asking for everyone's records") << "staff" << "query all" << "" << QVariantMap{} << false;
+        QTest::newRow("clocking in") << "staff" << "set" << "new" << clockIn << true;
+        QTest::newRow("clocking in for another") << "staff" << "set" << "new" << forAnother << false;
+        QTest::newRow("clocking in with a time an hour old") << "staff" << "set" << "new" << anHourOld << false;
+        QTest::newRow("clocking out one's own open record") << "staff" << "update" << "mine" << clockOut << true;
+        QTest::newRow("clocking out another's record") << "staff" << "update" << "theirs" << clockOut << false;
+        QTest::newRow("clocking out a closed record") << "staff" << "update" << "closed" << clockOut << false;
+        QTest::newRow("correcting one's own record") << "staff" << "update" << "mine" << trail << false;
+        QTest::newRow("a manager reading another's record") << "manager" << "get" << "theirs" << QVariantMap{} << true;
+        QTest::newRow("a manager correcting without the trail") << "manager" << "update" << "theirs" << noTrail << false;
+        QTest::newRow("a manager correcting without a note") << "manager" << "update" << "theirs" << noNote << false;
+        QTest::newRow("a manager correcting with the trail") << "manager" << "update" << "theirs" << trail << true;
+    }
+
+    void attendanceIsEachMembersOwn()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, action);
+        QFETCH(QString, record);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        const QString base = QStringLiteral("users/ownerA/attendance/");
+        const QVariant at = QVariant::fromValue(m_clock.now());
+        const auto stamped = [&](const char* staffId, const char* status) {
+            return QVariantMap{{"staffId", staffId}, {"date", at}, {"clockIn", at}, {"status", status}};
+        };
+        m_served->put({{base + "mine", stamped("m-staff", "clockedIn")},
+                       {base + "theirs", stamped("m-cashier", "clockedIn")},
+                       {base + "closed", stamped("m-staff", "clockedOut")}});
+        // Each clock-in makes a record of its own.
+        static int made = 0;
+        const QString path = base + record + (record == "new" ? QString::number(++made) : QString());
+        const std::optional<QVariantMap> before = stored(path);
+        NetworkStoreLink& link = linkOf(caller);
+        std::optional<DatabaseError> error;
+        if (action == "get") {
+            error = errorOf([&] { return link.getDocument(path); });
+        } else if (action.startsWith("query")) {
+            QuerySpec spec;
+            spec.path = QStringLiteral("users/ownerA/attendance");
+            if (action == "query own")
+                spec.filters = {FieldFilter{FieldPath(QStringLiteral("staffId")), FilterOperator::IsEqualTo, QStringLiteral("m-staff")}};
+            error = errorOf([&] { return link.runQuery(spec); });
+        } else {
+            const WriteOperation write = action == "set" ? WriteOperation::set(path, data, {}) : WriteOperation::update(path, data);
+            error = commitAs(caller, oneWrite(write));
+        }
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        } else {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            QCOMPARE(stored(path), before);
+        }
+    }
+
     void commitIdsAreEachCallersOwn()
     {
         const QString id = QStringLiteral("checkout-7");
