@@ -140,11 +140,8 @@ void AppContext::followCloudEvents(const Database& cloud)
     if (!events)
         return;
     m_syncStatus->followRejections(*events);
-    connect(events, &DatabaseSyncEvents::writeRejected, this, [this](const WriteRejection& rejection) {
-        const QVariantMap context{{QStringLiteral("context"), QStringLiteral("write rejected")},
-                                  {QStringLiteral("paths"), rejection.paths}};
-        m_diagnostics->errorLog.logError(QStringLiteral("Write rejected: ") + rejection.message, context);
-    });
+    connect(events, &DatabaseSyncEvents::writeRejected, this,
+            [this](const WriteRejection& rejection) { m_diagnostics->errorLog.logRejectedWrite(rejection); });
 }
 
 void AppContext::syncScopeKeys()

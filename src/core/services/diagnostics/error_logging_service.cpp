@@ -3,6 +3,7 @@
 #include "core/config/build_info.h"
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
+#include "core/data/db/database_sync_events.h"
 #include "core/data/offline_storage_service.h"
 #include "core/modules/service_set.h"
 #include "core/platform/identity_service.h"
@@ -20,12 +21,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
 
 const QString errorLogs = QStringLiteral("error_logs");
+const QString errorCounts = QStringLiteral("error_logs_meta/counts");
 
 // The JSON form of a queued value; what JSON cannot hold fails the queueing.
 QJsonValue toJson(const QVariant& value)
@@ -81,6 +85,14 @@ std::optional<QString> orNone(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// A message with its ids and numbers taken out: the same failure about another document is a
+// repeat, not a new error.
+QString messageShape(const QString& message)
+{
+    static const QRegularExpression variable(QStringLiteral("[A-Za-z0-9_-]*[0-9][A-Za-z0-9_-]*|[A-Za-z0-9_-]{16,}"));
+    return QString(message).replace(variable, QStringLiteral("#"));
+}
+
 }
 
 ErrorLoggingService::ErrorLoggingService(const AppDatabase& database, const OfflineStorageService& settingsStore,
@@ -97,6 +109,28 @@ ErrorLoggingService::ErrorLoggingService(const AppDatabase& database, const Offl
 ErrorLoggingService& ErrorLoggingService::current()
 {
     return ServiceSet::current().get<ErrorLoggingService>();
+}
+
+void ErrorLoggingService::setIdentity(IdentityService* identity)
+{
+    m_signIns.cancel();
+    m_identity = identity;
+    if (!identity)
+        return;
+    m_signIns = identity->authStateChanges().listen(this, [this](const IdentityService::MaybeUser& user) {
+        if (user && m_connectivity.isOnline())
+            flushOfflineQueue();
+    });
+}
+
+IdentityService::MaybeUser ErrorLoggingService::signedInUser() const
+{
+    return m_identity ? m_identity->currentUser() : std::nullopt;
+}
+
+bool ErrorLoggingService::waitsForSignIn() const
+{
+    return m_identity && !m_database.isDemo() && !signedInUser();
 }
 
 void ErrorLoggingService::setCurrentScreenName(const QString& name)
@@ -138,11 +172,9 @@ std::optional<ErrorLogEntry> ErrorLoggingService::buildEntry(const QString& mess
 
     std::optional<QString> userId;
     std::optional<QString> email;
-    if (m_identity) {
-        if (const IdentityService::MaybeUser user = m_identity->currentUser()) {
-            userId = orNone(user->uid);
-            email = orNone(user->email);
-        }
+    if (const IdentityService::MaybeUser user = signedInUser()) {
+        userId = orNone(user->uid);
+        email = orNone(user->email);
     }
     std::optional<QString> shopName;
     if (KeyValueStore* store = device())
@@ -180,10 +212,10 @@ std::optional<ErrorLogEntry> ErrorLoggingService::buildEntry(const QString& mess
     return entry;
 }
 
-bool ErrorLoggingService::admit(const QString& fingerprint, QVariantMap& metadata)
+bool ErrorLoggingService::admit(const QString& shape, QVariantMap& metadata)
 {
     const Timestamp now = m_clock.now();
-    auto found = m_recent.find(fingerprint);
+    auto found = m_recent.find(shape);
     if (found != m_recent.end() && now.microsecondsSinceEpoch() - found->written.microsecondsSinceEpoch() < 1000000
         && now >= found->written) {
         ++found->repeats;
@@ -191,8 +223,8 @@ bool ErrorLoggingService::admit(const QString& fingerprint, QVariantMap& metadat
     }
     if (found != m_recent.end() && found->repeats > 0)
         metadata.insert(QStringLiteral("repeats"), found->repeats);
-    m_recent.insert(fingerprint, Recent{now, 0});
-    // Fingerprints not seen for a while need no record.
+    m_recent.insert(shape, Recent{now, 0});
+    // Shapes not seen for a while need no record.
     if (m_recent.size() > 256) {
         for (auto it = m_recent.begin(); it != m_recent.end();) {
             if (it->repeats == 0 && now.microsecondsSinceEpoch() - it->written.microsecondsSinceEpoch() >= 1000000)
@@ -212,16 +244,29 @@ QCoro::Task<> ErrorLoggingService::logError(QString error, QVariantMap context, 
         if (!entry)
             co_return;
         QVariantMap metadata = entry->metadata.value_or(QVariantMap());
-        if (!admit(*entry->errorHash, metadata))
+        if (!admit(messageShape(entry->message), metadata))
             co_return;
         entry->metadata = metadata;
-        if (m_connectivity.isOnline())
+        if (m_connectivity.isOnline() && !waitsForSignIn())
             co_await writeOnline(std::move(*entry));
         else
             queueOffline(*entry);
     } catch (...) {
         // The log never fails its caller.
     }
+}
+
+void ErrorLoggingService::logRejectedWrite(const WriteRejection& rejection)
+{
+    const bool ownRecords = !rejection.paths.isEmpty()
+                            && std::all_of(rejection.paths.cbegin(), rejection.paths.cend(), [](const QString& path) {
+                                   return path.startsWith(errorLogs + QLatin1Char('/')) || path == errorCounts;
+                               });
+    if (ownRecords)
+        return;
+    const QVariantMap context{{QStringLiteral("context"), QStringLiteral("write rejected")},
+                              {QStringLiteral("paths"), rejection.paths}};
+    logError(QStringLiteral("Write rejected: ") + rejection.message, context);
 }
 
 QCoro::Task<> ErrorLoggingService::writeOnline(ErrorLogEntry entry)
@@ -236,7 +281,7 @@ QCoro::Task<> ErrorLoggingService::writeOnline(ErrorLogEntry entry)
     const QVariantMap counters{
         {QStringLiteral("platform"), QVariantMap{{storedPlatformName(), AppFieldValue::increment(db, one)}}},
         {QStringLiteral("severity"), QVariantMap{{enumName(entry.severity), AppFieldValue::increment(db, one)}}}};
-    co_await db.doc(QStringLiteral("error_logs_meta/counts")).set(counters, SetOptions::merged());
+    co_await db.doc(errorCounts).set(counters, SetOptions::merged());
     if (!self)
         co_return;
     co_await flushOfflineQueue();
@@ -266,13 +311,15 @@ QCoro::Task<> ErrorLoggingService::flushOfflineQueue()
         if (!self)
             co_return;
         KeyValueStore* store = device();
-        if (!store)
+        if (!store || waitsForSignIn())
             co_return;
         const QStringList queued = store->stringList(QString::fromLatin1(pendingKey)).value_or(QStringList());
         if (queued.isEmpty())
             co_return;
+        const IdentityService::MaybeUser user = signedInUser();
         const Database db = m_database.database();
         WriteBatch batch = db.batch();
+        int entries = 0;
         for (const QString& item : queued) {
             QJsonParseError parseError;
             const QJsonDocument json = QJsonDocument::fromJson(item.toUtf8(), &parseError);
@@ -288,9 +335,21 @@ QCoro::Task<> ErrorLoggingService::flushOfflineQueue()
                 if (present(document.value(key)))
                     document.insert(key, document.value(key).toDouble());
             }
+            if (user) {
+                // The store takes a caller's own entries only: another user's would be refused
+                // on every flush.
+                const QVariant owner = document.value(QStringLiteral("userId"));
+                if (present(owner) && owner.toString() != user->uid)
+                    continue;
+                document.insert(QStringLiteral("userId"), user->uid);
+                if (!present(document.value(QStringLiteral("userEmail"))) && !user->email.isEmpty())
+                    document.insert(QStringLiteral("userEmail"), user->email);
+            }
             batch.set(db.collection(errorLogs).doc(), document);
+            ++entries;
         }
-        co_await batch.commit();
+        if (entries > 0)
+            co_await batch.commit();
         if (!self)
             co_return;
         // Entries queued while the batch was on its way stay for the next flush.

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/async/async_mutex.h"
+#include "core/data/db/snapshot_stream.h"
 #include "core/data/db/timestamp.h"
+#include "core/platform/identity_service.h"
 #include "core/services/diagnostics/error_log_entry.h"
 
 #include <QCoroTask>
@@ -14,9 +16,9 @@
 
 class AppDatabase;
 class ConnectivityService;
-class IdentityService;
 class KeyValueStore;
 class OfflineStorageService;
+struct WriteRejection;
 
 // Entries of one fingerprint, as the console groups them.
 struct GroupedError
@@ -43,8 +45,10 @@ struct DailyErrorCount
 // "pending_error_logs" (200 at most, oldest dropped). It also keeps errors that came before the
 // cloud was ready, notices a run that did not end cleanly, and gives the operator console its
 // readers. Nothing here lets a failure of its own reach the caller. Secrets are scrubbed before
-// an entry is written or queued, and one fingerprint is written at most once a second, repeats
-// counted into its next entry.
+// an entry is written or queued, and one shape of message (its ids and numbers aside) is written
+// at most once a second, repeats counted into its next entry. The store takes entries only from
+// a signed-in caller: with nobody signed in they wait on the device, and go out as the next
+// user's once one signs in.
 class ErrorLoggingService : public QObject
 {
     Q_OBJECT
@@ -62,8 +66,8 @@ public:
     // The current context's log, for the product's static-looking calls.
     static ErrorLoggingService& current();
 
-    // Who is signed in; none: entries carry no user.
-    void setIdentity(IdentityService* identity) { m_identity = identity; }
+    // Who is signed in; none: entries carry no user. A sign-in flushes what waited for it.
+    void setIdentity(IdentityService* identity);
     // The installed version entries carry; the build's version until told otherwise.
     void setAppVersion(const QString& version) { m_appVersion = version; }
     void setSessionId(const QString& sessionId) { m_sessionId = sessionId; }
@@ -74,7 +78,12 @@ public:
     // Completes once the entry is written (online) or queued (offline); never fails.
     QCoro::Task<> logError(QString error, QVariantMap context, std::optional<QString> stackTrace = std::nullopt,
                            ErrorSeverity severity = ErrorSeverity::error);
+    // A write the store of record refused, as an error; never one of this log's own, whose
+    // entry would be refused again, and so on.
+    void logRejectedWrite(const WriteRejection& rejection);
     // Writes the queued entries in one batch and takes them off the queue; one flush at a time.
+    // Entries queued with nobody signed in go out as the signed-in user's; another user's are
+    // dropped, as the store would refuse them for ever.
     QCoro::Task<> flushOfflineQueue();
 
     // Errors from before the cloud was ready, kept on the device and logged once it is.
@@ -103,8 +112,14 @@ private:
     };
 
     KeyValueStore* device() const;
-    // False when the fingerprint was written less than a second ago (the repeat is counted).
-    bool admit(const QString& fingerprint, QVariantMap& metadata);
+    // Who the identity has signed in; none without an identity.
+    IdentityService::MaybeUser signedInUser() const;
+    // The cloud's store, which takes entries only from a signed-in caller, is active and nobody
+    // is signed in.
+    bool waitsForSignIn() const;
+    // False when a message of the same shape was written less than a second ago (the repeat is
+    // counted).
+    bool admit(const QString& shape, QVariantMap& metadata);
     void queueOffline(const ErrorLogEntry& entry);
     QCoro::Task<> writeOnline(ErrorLogEntry entry);
 
@@ -113,6 +128,7 @@ private:
     const ConnectivityService& m_connectivity;
     Clock& m_clock;
     IdentityService* m_identity = nullptr;
+    StreamSubscription m_signIns;
     QString m_appVersion;
     std::optional<QString> m_sessionId;
     QString m_screenName;
