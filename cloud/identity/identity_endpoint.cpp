@@ -138,7 +138,8 @@ QCoro::Task<CloudReply> IdentityEndpoint::accounts(QString operation, QJsonObjec
     if (operation == QLatin1String("signUp")) {
         const QString email = requiredText(body, "email");
         const QString password = requiredText(body, "password");
-        const IssuedTokens tokens = co_await m_identity.signUp(email, password);
+        const QString displayName = textField(body, "displayName").value_or(QString()).trimmed();
+        const IssuedTokens tokens = co_await m_identity.signUp(email, password, displayName);
         QJsonObject reply = signedIn(tokens, "identitytoolkit#SignupNewUserResponse");
         reply.remove("registered");
         co_return CloudReply::json(200, reply);

@@ -229,11 +229,11 @@ QCoro::Task<Account> LocalIdentity::addPasswordAccount(QString email, QString pa
     co_return account;
 }
 
-QCoro::Task<IssuedTokens> LocalIdentity::signUp(QString email, QString password)
+QCoro::Task<IssuedTokens> LocalIdentity::signUp(QString email, QString password, QString displayName)
 {
     IssuedTokens tokens;
     const auto issue = [&](const Account& account) { tokens = issueTokens(account, QStringLiteral("password")); };
-    co_await addPasswordAccount(std::move(email), std::move(password), QString(), issue);
+    co_await addPasswordAccount(std::move(email), std::move(password), std::move(displayName), issue);
     co_return tokens;
 }
 

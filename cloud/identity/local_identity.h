@@ -52,7 +52,7 @@ public:
     const QString& webApiKey() const { return m_webApiKey; }
     QString projectId() const { return m_options.projectId; }
 
-    QCoro::Task<IssuedTokens> signUp(QString email, QString password);
+    QCoro::Task<IssuedTokens> signUp(QString email, QString password, QString displayName);
     // `client`: the address the try came from.
     QCoro::Task<IssuedTokens> signInWithPassword(QString email, QString password, QString client = {});
     IssuedTokens signInWithCustomToken(const QString& customToken);
