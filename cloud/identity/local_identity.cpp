@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 #include <QUrlQuery>
 #include <sodium.h>
 
@@ -410,7 +411,7 @@ QString LocalIdentity::actionLink(const QString& mode, const QString& code) cons
     query.addQueryItem(QStringLiteral("mode"), mode);
     query.addQueryItem(QStringLiteral("oobCode"), code);
     query.addQueryItem(QStringLiteral("apiKey"), m_webApiKey);
-    return m_options.origin + QStringLiteral("/__/auth/action?") + query.toString(QUrl::FullyEncoded);
+    return m_options.origin() + QStringLiteral("/__/auth/action?") + query.toString(QUrl::FullyEncoded);
 }
 
 QString LocalIdentity::newOobCode(const Account& account, const QString& kind)
@@ -418,6 +419,15 @@ QString LocalIdentity::newOobCode(const Account& account, const QString& kind)
     const QString code = randomText(32);
     m_accounts.addOobCode(digest(code), OobCode{account.uid, kind, account.email}, nowMs() + oobCodeSeconds * 1000LL);
     return code;
+}
+
+namespace {
+// A link to the loopback address opens only on the machine the cloud runs on.
+QString whereTheLinkOpens(const QString& link)
+{
+    return QUrl(link).host() == QLatin1String("127.0.0.1") ? QStringLiteral(" The link opens on this machine only.")
+                                                           : QString();
+}
 }
 
 void LocalIdentity::sendEmailVerification(const QString& idToken)
@@ -429,7 +439,7 @@ void LocalIdentity::sendEmailVerification(const QString& idToken)
         const QString link = actionLink(QStringLiteral("verifyEmail"), newOobCode(account, QStringLiteral("VERIFY_EMAIL")));
         m_outbox.sendEmail(account.email, QStringLiteral("Verify your email"),
                            QStringLiteral("Follow this link to verify your email address:\n\n%1\n\n"
-                                          "The link works once, within an hour.").arg(link));
+                                          "The link works once, within an hour.%2").arg(link, whereTheLinkOpens(link)));
     });
 }
 
@@ -444,8 +454,8 @@ void LocalIdentity::sendPasswordReset(const QString& email)
         const QString link = actionLink(QStringLiteral("resetPassword"), newOobCode(*account, QStringLiteral("PASSWORD_RESET")));
         m_outbox.sendEmail(account->email, QStringLiteral("Reset your password"),
                            QStringLiteral("Follow this link to choose a new password:\n\n%1\n\n"
-                                          "The link works once, within an hour. If you did not ask for it, "
-                                          "ignore this e-mail.").arg(link));
+                                          "The link works once, within an hour.%2 If you did not ask for it, "
+                                          "ignore this e-mail.").arg(link, whereTheLinkOpens(link)));
     });
 }
 

@@ -33,7 +33,7 @@ public:
         QString folder;       // the cloud's folder: accounts and key files live here
         QString projectId;
         QString webApiKey;    // empty: the one kept in the folder, made at the first start
-        QString origin;       // the cloud's address, for the links it sends
+        std::function<QString()> origin;   // the address the links it sends name, asked at each
     };
 
     static constexpr int idTokenSeconds = 3600;

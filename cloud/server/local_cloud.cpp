@@ -1,4 +1,5 @@
 #include "server/local_cloud.h"
+#include "server/outbox_page.h"
 #include "server/cloud_certificate.h"
 #include "server/cloud_http_server.h"
 #include "server/pairing_endpoint.h"
@@ -81,6 +82,7 @@ struct LocalCloud::Services
     // Reached from this thread directly: its answers come back here.
     std::shared_ptr<DocumentStoreThread> store;
     std::unique_ptr<Outbox> outbox;
+    std::unique_ptr<OutboxPage> outboxPage;
     std::unique_ptr<LocalIdentity> identity;
     std::unique_ptr<ObjectStorage> storage;
     std::unique_ptr<IdentityEndpoint> identityEndpoint;
@@ -137,6 +139,12 @@ QString LocalCloud::folder() const
 QString LocalCloud::outboxFolder() const
 {
     return QDir(folder()).filePath(QStringLiteral("outbox"));
+}
+
+QString LocalCloud::linkOrigin() const
+{
+    const std::lock_guard<std::mutex> lock(m_linkLock);
+    return m_linkOrigin.isEmpty() ? origin() : m_linkOrigin;
 }
 
 void LocalCloud::watchUploads(QString prefix, UploadWatcher watcher)
@@ -331,6 +339,10 @@ void LocalCloud::openToNetwork(const QString& address)
         m_anchor.get(), [this, secure = secure.release(), guests = guests.release(), face] { serveNetwork(secure, guests, face); },
         Qt::QueuedConnection);
     m_network = face;
+    {
+        const std::lock_guard<std::mutex> lock(m_linkLock);
+        m_linkOrigin = face.secureOrigin();
+    }
     qInfo().noquote() << "🌐 Local cloud open to the network at" << face.secureOrigin() << "(guest pages at"
                       << face.guestOrigin() + QLatin1Char(')');
 }
@@ -347,6 +359,10 @@ void LocalCloud::closeToNetwork()
         },
         Qt::BlockingQueuedConnection);
     m_network.reset();
+    {
+        const std::lock_guard<std::mutex> lock(m_linkLock);
+        m_linkOrigin.clear();
+    }
     qInfo().noquote() << "🌐 Local cloud closed to the network";
 }
 
@@ -395,9 +411,10 @@ void LocalCloud::serve(QTcpServer* socket)
     auto services = std::make_unique<Services>();
     try {
         services->store = store();
-        services->outbox = std::make_unique<Outbox>(outboxFolder(), m_clock);
+        services->outbox = std::make_unique<Outbox>(outboxFolder(), m_clock, m_options.mailServer);
         services->identity = std::make_unique<LocalIdentity>(
-            LocalIdentity::Options{folder(), m_options.projectId, m_webApiKey, origin()}, m_clock, *services->outbox);
+            LocalIdentity::Options{folder(), m_options.projectId, m_webApiKey, [this] { return linkOrigin(); }}, m_clock,
+            *services->outbox);
         keepDatabaseToThisUser(QDir(folder()).filePath(QStringLiteral("identity.sqlite")));
         services->storage =
             std::make_unique<ObjectStorage>(QDir(folder()).filePath(QStringLiteral("storage")), m_clock);
@@ -408,6 +425,7 @@ void LocalCloud::serve(QTcpServer* socket)
         return;
     }
     services->identityEndpoint = std::make_unique<IdentityEndpoint>(*services->identity);
+    services->outboxPage = std::make_unique<OutboxPage>(outboxFolder(), sendsMail());
     LocalIdentity* identity = services->identity.get();
     const auto checkToken = [identity](const QString& token) -> std::optional<FunctionCaller> {
         const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(token);
@@ -458,7 +476,7 @@ void LocalCloud::serve(QTcpServer* socket)
     services->server = std::make_unique<CloudHttpServer>(
         origin().toLatin1(), std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
                                           services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
-                                          services->storeEndpoint.get()},
+                                          services->storeEndpoint.get(), services->outboxPage.get()},
         m_options.requestLimits, m_options.loopbackBounds);
     CloudHttpServer* server = services->server.get();
     StoreListenChannel* channel = services->listenChannel.get();

@@ -1,6 +1,7 @@
 #pragma once
 #include "functions/function_registry.h"
 #include "functions/members/member_rules.h"
+#include "outbox/smtp_mailer.h"
 #include "server/client_limiter.h"
 #include "server/request_bounds.h"
 #include "store/rules/store_rules.h"
@@ -67,6 +68,8 @@ public:
         RequestBounds loopbackBounds = RequestBounds::loopback();
         RequestBounds networkBounds = RequestBounds::network();
         RequestBounds guestBounds = RequestBounds::guests();
+        // Where e-mail goes; no host: it waits in the outbox folder.
+        MailServer mailServer = {};
     };
 
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);
@@ -89,6 +92,11 @@ public:
     QString origin() const;
     QString folder() const;
     QString outboxFolder() const;
+    // Whether e-mail leaves for a mail server instead of waiting in the outbox folder.
+    bool sendsMail() const { return m_options.mailServer.isSet(); }
+    // The address the links the cloud mails name: the network's while the cloud is open to it,
+    // else this machine's own. Safe from any thread.
+    QString linkOrigin() const;
     // The key the identity calls carry; known once started.
     const QString& webApiKey() const { return m_webApiKey; }
     const QString& projectId() const { return m_options.projectId; }
@@ -144,6 +152,8 @@ private:
     std::vector<std::pair<QString, UploadWatcher>> m_uploadWatchers;
     quint16 m_port = 0;
     std::optional<NetworkFace> m_network;
+    mutable std::mutex m_linkLock;
+    QString m_linkOrigin;
     QString m_webApiKey;
     std::mutex m_storeLock;
     std::shared_ptr<DocumentStoreThread> m_store;

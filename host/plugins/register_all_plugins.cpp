@@ -101,6 +101,18 @@ std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSetting
     return std::make_unique<PlatformPlugin>(name);
 }
 
+// The deployment's mail server as the cloud reaches it; none without a host.
+MailServer mailServerOf(const DeploymentSettings::Mail& mail)
+{
+    if (mail.host.isEmpty())
+        return {};
+    const MailServer::Security security = mail.tls == QLatin1String("tls")    ? MailServer::Security::tls
+                                          : mail.tls == QLatin1String("none") ? MailServer::Security::none
+                                                                              : MailServer::Security::startTls;
+    const QString from = !mail.from.isEmpty() ? mail.from : !mail.user.isEmpty() ? mail.user : QStringLiteral("noreply@localhost");
+    return {mail.host, quint16(mail.port), security, mail.user, mail.password, from};
+}
+
 // Started before any client is made, so each client whose host setting is empty gets its address.
 // Taking the port and starting the thread is all that happens here; the cloud does the rest on
 // its own thread.
@@ -118,14 +130,18 @@ LocalCloud* startLocalCloud(PlatformRegistry& registry)
     QStringList operators = deployment.operatorEmails;
     if (!deployment.primaryOwnerEmail.isEmpty())
         operators.append(deployment.primaryOwnerEmail);
-    auto cloud = std::make_unique<LocalCloud>(
-        LocalCloud::Options{EmbeddedCloudDatabase::defaultDataFolder(), quint16(settings.localPort),
-                            settings.functionsRegion, settings.projectId, settings.webApiKey, settings.storageBucket,
-                            deployment.remoteConfigTemplatePath, operators, storeMemberRights, storeMemberRules()},
-        Clock::system());
+    LocalCloud::Options options{EmbeddedCloudDatabase::defaultDataFolder(), quint16(settings.localPort),
+                                settings.functionsRegion, settings.projectId, settings.webApiKey, settings.storageBucket,
+                                deployment.remoteConfigTemplatePath, operators, storeMemberRights, storeMemberRules()};
+    options.mailServer = mailServerOf(deployment.mail);
+    auto cloud = std::make_unique<LocalCloud>(std::move(options), Clock::system());
     try {
         cloud->start();
         DeploymentSettings::adoptLocalCloud(cloud->origin(), cloud->webApiKey(), cloud->storageBucket());
+        if (cloud->sendsMail())
+            qInfo().noquote() << "📧 Mail goes out through" << deployment.mail.host + ':' + QString::number(deployment.mail.port);
+        else
+            qInfo().noquote() << "📧 No mail server is set: e-mail and texts wait in" << cloud->outboxFolder();
     } catch (const LocalCloudStartError& error) {
         qCritical().noquote() << "❌ The local cloud did not start:" << error.what();
     }

@@ -85,8 +85,10 @@ LocalWebAppHost::~LocalWebAppHost()
 bool LocalWebAppHost::serves(const QUrl& address) const
 {
     const QUrl base(m_settings.deployment.webAppHost);
+    // "/__/…" are the cloud's own pages (actions of mailed links, the outbox): the browser's.
     return base.isValid() && !base.host().isEmpty() && address.scheme() == base.scheme()
-           && address.host() == base.host() && address.port() == base.port();
+           && address.host() == base.host() && address.port() == base.port()
+           && !address.path().startsWith(QLatin1String("/__/"));
 }
 
 LocalWebAppHost::Session& LocalWebAppHost::session()

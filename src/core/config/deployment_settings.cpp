@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -33,6 +34,14 @@ QString DeploymentSettings::functionsBaseUrl() const
     if (!cloud.functionsHost.isEmpty())
         return cloud.functionsHost;
     return QStringLiteral("https://%1-%2.cloudfunctions.net").arg(cloud.functionsRegion, cloud.projectId);
+}
+
+QString DeploymentSettings::outboxPageUrl() const
+{
+    const QUrl web(webAppHost);
+    if (!cloud.useLocalCloud || !mail.host.isEmpty() || web.host() != QLatin1String("127.0.0.1"))
+        return {};
+    return web.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() + QStringLiteral("/__/outbox");
 }
 
 bool DeploymentSettings::isOperator(const QString& email) const
@@ -133,6 +142,13 @@ DeploymentSettings DeploymentSettings::fromJson(const QJsonObject& json)
     settings.cloud.storageHost = cloud.value("storageHost").toString();
     settings.cloud.storageBucket = cloud.value("storageBucket").toString();
     settings.cloud.localPort = cloud.value("localPort").toInt(0);
+    const QJsonObject mail = json.value("mail").toObject();
+    settings.mail.host = mail.value("host").toString().trimmed();
+    settings.mail.port = mail.value("port").toInt(settings.mail.port);
+    settings.mail.tls = mail.value("tls").toString(settings.mail.tls).trimmed().toLower();
+    settings.mail.user = mail.value("user").toString();
+    settings.mail.password = mail.value("password").toString();
+    settings.mail.from = mail.value("from").toString().trimmed();
     settings.webAppHost = json.value("webAppHost").toString();
     settings.websiteUrl = json.value("websiteUrl").toString();
     settings.merchantUpiId = json.value("merchantUpiId").toString();

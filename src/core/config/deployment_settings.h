@@ -23,6 +23,18 @@ struct DeploymentSettings
     };
 
     Cloud cloud;
+    // The mail server the local cloud sends e-mail through; without a host e-mail waits in the
+    // cloud's outbox, which the web app's "Outbox" page shows on this machine.
+    struct Mail
+    {
+        QString host;
+        int port = 587;
+        QString tls = QStringLiteral("starttls");   // "starttls", "tls" (from the first byte) or "none"
+        QString user;             // empty: no sign-in
+        QString password;         // never written to the log
+        QString from;             // empty: the user, else "noreply@localhost"
+    };
+    Mail mail;
     QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages; with the local cloud, its own address
     QString websiteUrl;           // the public web site ("Visit Website", privacy, terms)
     QString merchantUpiId;
@@ -34,6 +46,9 @@ struct DeploymentSettings
     QString defaultStaffPin;      // empty: a staff record without a PIN cannot sign in
     QString remoteConfigTemplatePath;   // the embedded remote configuration's source; empty: the data folder's
 
+    // The local cloud's "Outbox" page, where e-mail and texts wait while no mail server is set;
+    // empty when mail leaves, or the cloud is not on this machine.
+    QString outboxPageUrl() const;
     // "https://<region>-<project>.cloudfunctions.net" unless a host is set.
     QString functionsBaseUrl() const;
     // The address trimmed and lower-cased is on the operator list or is the primary owner.

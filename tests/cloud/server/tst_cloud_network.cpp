@@ -3,6 +3,7 @@
 #include "pinned_network_access.h"
 #include "server/local_cloud.h"
 
+#include "support/network_address.h"
 #include "support/database_test_support.h"
 #include "support/served_store_fixture.h"
 #include "support/test_paths.h"
@@ -26,16 +27,6 @@
 namespace {
 
 const QString networkOwner = QStringLiteral("ownerN");
-
-// An address of this machine other machines could reach; empty when it has none.
-QString networkAddress()
-{
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-        if (!address.isLoopback() && !address.isLinkLocal() && address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address.toString();
-    }
-    return {};
-}
 
 bool answers(const QString& address, quint16 port)
 {
@@ -110,7 +101,7 @@ class TestCloudNetwork : public QObject
 private slots:
     void initTestCase()
     {
-        m_address = networkAddress();
+        m_address = networkAddressOfThisMachine();
         if (m_address.isEmpty())
             QSKIP("This machine has no network address besides loopback");
         m_served = std::make_unique<ServedStoreFixture>(Clock::system());

@@ -92,6 +92,52 @@ private slots:
         QCOMPARE(settings.webAppHost, hosted);   // the deployment's own settings stay as they were
     }
 
+    void theMailServerComesFromTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, "mail.json", R"({
+            "mail": {"host": " smtp.example.in ", "port": 465, "tls": "TLS", "user": "owner@example.in",
+                     "password": "app-pass-1"}
+        })");
+        const DeploymentSettings settings = DeploymentSettings::load({file});
+        QCOMPARE(settings.mail.host, QStringLiteral("smtp.example.in"));
+        QCOMPARE(settings.mail.port, 465);
+        QCOMPARE(settings.mail.tls, QStringLiteral("tls"));
+        QCOMPARE(settings.mail.user, QStringLiteral("owner@example.in"));
+        QCOMPARE(settings.mail.password, QStringLiteral("app-pass-1"));
+        const DeploymentSettings none = DeploymentSettings::load({});
+        QVERIFY(none.mail.host.isEmpty());
+        QCOMPARE(none.mail.port, 587);
+        QCOMPARE(none.mail.tls, QStringLiteral("starttls"));
+    }
+
+    void theOutboxPageIsNamedOnlyWhereMailWaits_data()
+    {
+        QTest::addColumn<QString>("cloudOrigin");
+        QTest::addColumn<bool>("useLocalCloud");
+        QTest::addColumn<QString>("mailHost");
+        QTest::addColumn<QString>("outbox");
+        QTest::newRow("the local cloud, no mail server")
+            << "http://127.0.0.1:4321" << true << "" << "http://127.0.0.1:4321/__/outbox";
+        QTest::newRow("a mail server set") << "http://127.0.0.1:4321" << true << "smtp.example.in" << "";
+        QTest::newRow("a joined machine's store") << "https://192.168.1.20:4321" << true << "" << "";
+        QTest::newRow("the hosted cloud") << "" << false << "" << "";
+    }
+
+    void theOutboxPageIsNamedOnlyWhereMailWaits()
+    {
+        QFETCH(QString, cloudOrigin);
+        QFETCH(bool, useLocalCloud);
+        QFETCH(QString, mailHost);
+        QFETCH(QString, outbox);
+        DeploymentSettings settings = DeploymentSettings::load({});
+        settings.cloud.useLocalCloud = useLocalCloud;
+        settings.mail.host = mailHost;
+        if (!cloudOrigin.isEmpty())
+            settings = settings.withLocalCloud(cloudOrigin, "local-key", "local-bucket");
+        QCOMPARE(settings.outboxPageUrl(), outbox);
+    }
+
     void operatorChecks_data()
     {
         QTest::addColumn<QString>("email");

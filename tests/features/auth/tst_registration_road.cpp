@@ -52,6 +52,11 @@ private slots:
         const QString mail = cloud.mailOfTheEmailStep(window, email);
         QVERIFY(!mail.isEmpty());
         const QString uid = cloud.webAuth().state().firebaseUser->uid;
+        // With no mail server set, the step says the mail waits in this machine's Outbox.
+        QQuickItem* outbox = findItem(window, "outboxNotice");
+        QVERIFY(outbox && outbox->isVisible());
+        QCOMPARE(outbox->property("viewModel").value<QObject*>()->property("address").toString(),
+                 cloud.cloud().origin() + "/__/outbox");
         picture(window, "email_step");
         QVERIFY(cloud.confirmTheEmailStep(window, mail));
 
@@ -67,6 +72,7 @@ private slots:
 
         // The phone page texts a code, and the code verifies the number.
         QCOMPARE(findItem(phoneWindow, "phonePageNumberField")->property("text").toString(), QStringLiteral("9876543210"));
+        QVERIFY(findItem(phoneWindow, "outboxNotice") && findItem(phoneWindow, "outboxNotice")->isVisible());
         const QString code = cloud.sendPhoneCode(phoneWindow, "+919876543210");
         QCOMPARE(code.size(), 6);
         // A wrong code verifies nothing.

@@ -41,6 +41,9 @@ AuthLayout {
             color: "#64748B"
             text: "Open the link in the email, then come back here."
         }
+        OutboxNotice {
+            Layout.fillWidth: true
+        }
         Button {
             objectName: "verifiedButton"
             Layout.fillWidth: true

@@ -90,6 +90,9 @@ AuthLayout {
                 color: "#475569"
                 text: "Enter the code we sent to +91 " + screen.viewModel.phoneDigits
             }
+            OutboxNotice {
+                Layout.fillWidth: true
+            }
             TextField {
                 id: codeField
                 objectName: "phoneCodeField"
