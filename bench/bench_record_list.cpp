@@ -25,7 +25,7 @@ constexpr int changes = 200;
 
 const QByteArray gridSource = R"(
 import QtQuick
-import features.billing.screens
+import features.billing
 
 GridView {
     property bool byRole: true

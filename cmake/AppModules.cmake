@@ -5,10 +5,19 @@
 #   QCoro, SQLite, ...): every layer sees every header under src/, and the layers meet in
 #   libapp.so, which is also what the tests link.
 #
-# app_add_qml_module(<target> URI <dotted.uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...] [LIBS ...])
+# app_add_qml_module(<target> URI <dotted.uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...]
+#                    [QML_DEPENDS <uri> ...] [LIBS ...])
 #   A static library with the QML module whose URI mirrors its folder; its files are listed
-#   explicitly and served under qrc:/qt/qml/<uri path>/. The folders of its SOURCES are on its
-#   private include path, for Qt's type registration.
+#   explicitly and served under qrc:/qt/qml/<uri path>/. QML_DEPENDS are the modules its files
+#   import, which the tools load with it. The folders of its SOURCES are on its private include
+#   path, for Qt's type registration.
+#
+# app_add_feature([DEPENDS <feature> ...] [QML_FILES ...] [SOURCES ...] [RESOURCES ...] [LIBS ...])
+#   The feature of the calling folder, src/features/<name>: one library, app_features_<name>,
+#   holding its C++ and its QML module features.<name>, files listed relative to the folder (a
+#   screen's file is served at qrc:/qt/qml/features/<name>/screens/<Screen>.qml). DEPENDS names
+#   the other features it uses by their folder names: its layer, features.<name>, depends on core,
+#   domain, models and those, and its QML module on theirs and on the core modules.
 #
 # app_add_test(<name> SOURCES ... LABELS ... [LIBS ...] [ENVIRONMENT ...] [TIMEOUT s] [ALONE]
 #              [REGISTRATIONS NAME <name> LABELS ... [ENVIRONMENT ...] [TIMEOUT s] ...])
@@ -42,7 +51,7 @@ function(app_add_library target)
 endfunction()
 
 function(app_add_qml_module target)
-  cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;QML_DEPENDS;LIBS" ${ARGN})
   qt_add_library(${target} STATIC)
   qt_add_qml_module(${target}
     URI ${ARG_URI}
@@ -51,6 +60,7 @@ function(app_add_qml_module target)
     QML_FILES ${ARG_QML_FILES}
     SOURCES ${ARG_SOURCES}
     RESOURCES ${ARG_RESOURCES}
+    DEPENDENCIES ${ARG_QML_DEPENDS}
   )
   # Byte code only: the C++ qmlcachegen writes for bindings differs from run to run, so no clone
   # could take it from ccache; the byte code is the same every time.
@@ -72,6 +82,32 @@ function(app_add_qml_module target)
   set_property(GLOBAL APPEND PROPERTY APP_QML_BACKING_TARGETS ${target})
   string(REPLACE "." "_" plugin_class "${ARG_URI}")
   set_property(GLOBAL APPEND PROPERTY APP_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
+endfunction()
+
+set_property(GLOBAL PROPERTY APP_FEATURES "")
+
+function(app_add_feature)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;QML_FILES;SOURCES;RESOURCES;LIBS" ${ARGN})
+  get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
+  if(NOT parent STREQUAL "${PROJECT_SOURCE_DIR}/src/features")
+    message(FATAL_ERROR "app_add_feature: ${CMAKE_CURRENT_SOURCE_DIR} is no folder of src/features")
+  endif()
+  get_filename_component(name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  set(layer_depends core domain models)
+  set(qml_depends QtQuick core.design core.widgets)
+  foreach(feature IN LISTS ARG_DEPENDS)
+    list(APPEND layer_depends features.${feature})
+    list(APPEND qml_depends features.${feature})
+  endforeach()
+  app_layer(features.${name} DEPENDS ${layer_depends})
+  app_add_qml_module(app_features_${name}
+    URI features.${name}
+    QML_FILES ${ARG_QML_FILES}
+    SOURCES ${ARG_SOURCES}
+    RESOURCES ${ARG_RESOURCES}
+    QML_DEPENDS ${qml_depends}
+    LIBS ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY APP_FEATURES ${name})
 endfunction()
 
 set(APP_TEST_BATCH 8 CACHE STRING "Test sources compiled together per folder (1: every test an executable alone)")

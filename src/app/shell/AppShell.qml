@@ -6,7 +6,7 @@ import core.design
 import core.widgets
 import app.shell
 import features.auth
-import features.staff.widgets
+import features.staff
 
 // The frame around every signed-in page of a store. From the window's width it hands over to
 // the desktop shell, or shows the tablet's icon rail beside the page, or the phone's app bar,

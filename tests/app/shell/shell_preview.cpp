@@ -229,7 +229,7 @@ int main(int argc, char** argv)
             auto* component = new QQmlComponent(&engine, &view);
             const QByteArray themeName = parser.value(theme) == "dark" ? "Material.Dark" : "Material.Light";
             const QByteArray type = what == "export" ? "BillExportDialog" : "AddExpensePopup";
-            component->setData("import QtQuick.Controls.Material\nimport features.billing.screens\n" + type +
+            component->setData("import QtQuick.Controls.Material\nimport features.billing\n" + type +
                                    " { Material.theme: " + themeName + " }",
                                QUrl("qrc:/preview/BillHistoryPreview.qml"));
             QObject* dialog = component->create();

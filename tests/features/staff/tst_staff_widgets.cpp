@@ -19,7 +19,7 @@ class TestStaffWidgets : public QObject
 
     static QByteArray padSource(bool enabled)
     {
-        return QByteArray("import QtQuick\nimport features.staff.widgets\n"
+        return QByteArray("import QtQuick\nimport features.staff\n"
                           "NumberPad {\n"
                           "    property var pressed: []\n"
                           "    padEnabled: ") + (enabled ? "true" : "false") + "\n"
@@ -203,7 +203,7 @@ private slots:
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(view.engine());
-        component.setData("import QtQuick\nimport features.staff.widgets\n"
+        component.setData("import QtQuick\nimport features.staff\n"
                           "Column {\n"
                           "    width: 600\n"
                           "    property alias row: row\n"

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.permissions
-import features.admin.screens
+import features.admin
 
 // "/members/permissions": one member's permission mode and panel matrix, saved on request.
 Page {

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.admin.screens
+import features.admin
 
 // "/members": the store's members with the role filter, the invite dialog, and each row's menu
 // for the role, the permission editor and the removal.

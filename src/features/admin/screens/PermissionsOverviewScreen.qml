@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.admin.screens
+import features.admin
 
 // "/permissions": every member with their role and the panels they may view; a tap opens the
 // member permission editor, except on the owner's card.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // "Add Expense": amount, category, description, payment method and day of a shop expense.
 // `messenger` is the history's snack-bar host, where the saved expense is announced.

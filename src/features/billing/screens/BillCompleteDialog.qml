@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // The dialog after a completed sale. show(bill, guestPhone, variant) opens it; `messenger` is
 // the page's snack-bar host, where printing and sharing report.

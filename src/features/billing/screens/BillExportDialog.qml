@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // "Export Bills": a period and a format, then the store's bills of that period into the
 // exports folder. `messenger` is the history's snack-bar host, where the result shows.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // "/gst-export": the GST figures of one month, its HSN breakdown and the filing CSV. On its
 // own page under the title "GST Report"; embedded in the reports without a title bar.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // The dialog after an order's bill: its number and total, the note on the order's completion,
 // Print and Done. It lives on the window's overlay, past the page that made it, and goes when

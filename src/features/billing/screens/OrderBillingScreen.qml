@@ -6,7 +6,7 @@ import app
 import core.design
 import core.widgets
 import shared.widgets
-import features.billing.screens
+import features.billing
 
 // "/orders/:id/bill": the live order with its coupon, service charge, payment, customer and
 // points, and the bill made from it. A made bill closes the page and shows the completion dialog.

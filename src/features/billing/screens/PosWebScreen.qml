@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // "/billing" on desktop widths: the search, the specials and combos and the product grid on the
 // left, the cart panel on the right. The product side is the host page's.

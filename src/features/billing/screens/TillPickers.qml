@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // The till's two equal buttons under the search, "Specials" and "Combos", with their sheets.
 // The specials are taken once as the sheet opens; the combos follow the store while it is open.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 import shared.widgets
 
 // The till's cart panel: the lines with their steppers, then a scrolling summary with the

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.billing.screens
+import features.billing
 
 // One product tile of the desktop till: the picture with its marks over the name, the unit and
 // the price. The whole face is one tap target.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.kitchen.screens
+import features.kitchen
 
 // "/kitchen": the orders still to cook, oldest first, one card each; a tap on a line moves it on,
 // "All Ready" finishes the order.

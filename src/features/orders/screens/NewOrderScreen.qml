@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.orders.screens
+import features.orders
 
 // "/orders/new": the menu on the left (or alone, narrow) and the order being taken on the
 // right (or in a sheet, narrow); sending stores the order and prints its kitchen ticket.

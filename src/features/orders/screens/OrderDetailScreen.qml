@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.orders.screens
+import features.orders
 
 // "/orders/:id": one order live, its lines with their kitchen states, and the actions its
 // status and the user's rights allow.

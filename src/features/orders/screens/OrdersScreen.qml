@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.orders.screens
+import features.orders
 
 // "/orders": the open orders, newest first, with the type filter and the new order button.
 Page {

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.products.screens
+import features.products
 
 // The product editor: a sheet over the page, 85 % of its height, for a new menu item or for
 // `product`. Its messages go to `messenger` (the page's), shown over the sheet while it is open.

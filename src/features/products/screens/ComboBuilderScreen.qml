@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.products.screens
+import features.products
 
 // "/combos": the store's combos, newest first, with their switches, edit and delete buttons,
 // and the form sheet that makes or changes one.

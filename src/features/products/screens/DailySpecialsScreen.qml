@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.products.screens
+import features.products
 
 // "/daily-specials": every product with its specials switch and its delete button.
 Page {

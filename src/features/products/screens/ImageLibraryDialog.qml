@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.products.screens
+import features.products
 
 // The shared image library: a grid of the photos with a search and a category filter;
 // operators add and remove photos. In selection mode each card's "Use Image" closes the dialog

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.permissions
-import features.products.screens
+import features.products
 
 // "/ingredients": the store's ingredients with their stock and price; the add sheet, the stock
 // dialog and the delete dialog. Low ones carry " ⚠️ LOW" and a tinted card.

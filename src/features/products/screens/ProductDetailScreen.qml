@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.products.screens
+import features.products
 
 // "/product/:id": one menu item on a page of its own: prices, stock against its threshold,
 // margin and barcode, with the stock dialog, the editor and the delete.

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import core.widgets
-import features.products.screens
+import features.products
 
 // Lays the product editor and the image library over the window when the page it sits in asks for it; `active`
 // while that page is the one shown. Messages go to `messenger`, the page's snack bar.

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.products.screens
+import features.products
 
 // "/products": the catalogue with its search, pages of 20 and three views, the CSV export and
 // import, the image-queue line and the ways to the editor, the library and the other menu

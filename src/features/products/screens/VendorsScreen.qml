@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.permissions
-import features.products.screens
+import features.products
 
 // "/vendors": the vendors with what the store owes each; the add sheet, and one vendor's detail
 // sheet with purchases and payments, its history, its purchases and its details.

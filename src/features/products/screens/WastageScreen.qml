@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.permissions
-import features.products.screens
+import features.products
 
 // "/wastage": the 50 latest wastage entries, latest first, and the sheet that logs one.
 Page {

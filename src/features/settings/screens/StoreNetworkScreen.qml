@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.settings.screens
+import features.settings
 
 // "/settings/network": the switch that opens this machine's store to the restaurant's network,
 // with the address, the pairing code other machines join by and the guest pages' address; and

@@ -5,8 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.staff.screens
-import features.staff.widgets
+import features.staff
 
 // "/attendance": the signed-in owner's or member's own attendance over a period, with the
 // clock card, the period's figures and one card per day; without an identity, the names of

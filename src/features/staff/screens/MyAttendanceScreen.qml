@@ -5,8 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.staff.screens
-import features.staff.widgets
+import features.staff
 
 // "/my-attendance": a person's own attendance: shortcuts, the clock card, the period's
 // figures and its days.

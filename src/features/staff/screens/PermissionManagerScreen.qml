@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.permissions
-import features.staff.screens
+import features.staff
 
 // One PIN staff member's permissions: the mode, the quick templates and a chip per action of
 // each panel. Opened on top of the staff list; a successful save goes back.

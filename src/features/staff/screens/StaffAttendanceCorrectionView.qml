@@ -5,8 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.staff.screens
-import features.staff.widgets
+import features.staff
 
 // "/staff/attendance-detail": one staff member's records over a period, clocked in or out on
 // their behalf, each day's first record open to correction.

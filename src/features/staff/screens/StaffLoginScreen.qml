@@ -5,8 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.staff.screens
-import features.staff.widgets
+import features.staff
 
 // "/staff-login": a PIN staff member signs in on the store's shared device, the e-mail first,
 // then four digits on the pad.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.staff.widgets
+import features.staff
 
 // One day of the correction view: the day, the staff member and (for a single record) its
 // document id, the edit button, a row per record and the day's closed total.

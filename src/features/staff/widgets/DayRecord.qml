@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.staff.widgets
+import features.staff
 
 // One day of a person's own attendance: the day and its closed time, then a line per record.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import features.staff.widgets
+import features.staff
 
 // Where one clock event happened: "-" without a position, "Inside" (green) or "Outside" (orange).
 Label {

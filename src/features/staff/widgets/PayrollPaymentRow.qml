@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.widgets
-import features.staff.widgets
+import features.staff
 
 // One payment of the payroll table, in the header's shares: date, amount over its type, the
 // channel, the net salary with the month's advances under it (salaries only), and the edit

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.staff.widgets
+import features.staff
 
 // The signed-in PIN staff member's clock card above the page, in the phone and tablet shells.
 // Nothing at all while nobody is signed in.

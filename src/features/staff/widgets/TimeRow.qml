@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import core.widgets
-import features.staff.widgets
+import features.staff
 
 // One time of the record editor: its label in its colour, the date and time or "Not set", and
 // the edit icon.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.staff.widgets
+import features.staff
 
 // Today's clock card of one person: the date, who it is and whether clocked in, today's shown
 // record, and the clock-in or clock-out button.

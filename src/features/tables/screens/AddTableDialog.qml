@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.tables.screens
+import features.tables
 
 // The add and edit form of a table; with `table` set it edits that table. Its messages show on
 // the page's snack bar, which stays when the form closes.

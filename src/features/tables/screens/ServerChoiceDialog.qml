@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.tables.screens
+import features.tables
 
 // The server choice of one table over the store's active staff, live while it is open.
 Dialog {

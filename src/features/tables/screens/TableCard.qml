@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.tables.screens
+import features.tables
 
 // One table of the grid: its name, seats and status on its status colour. A tap starts the
 // work at the table; a long press, for users who may change tables, asks for the sheet.

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.tables.screens
+import features.tables
 
 // "/table-layout": every table on the floor plan at its stored place, coloured by its status.
 // Unlocked, a table is dragged and its drop is stored at once; locked, the plan only shows.

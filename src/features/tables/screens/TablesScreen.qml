@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import app
 import core.design
 import core.widgets
-import features.tables.screens
+import features.tables
 
 // "/tables": the status counts, the grid of table cards for one floor or all, and the density,
 // floor, edit, delete and add controls, in the page's app bar on narrow pages and after the
