@@ -1,5 +1,6 @@
 import QtQuick
 import app
+import core.widgets
 
 // "/loading": the splash with "Loading..." while the sign-in state loads.
 SplashScreen {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import app
+import core.widgets
 
 // The window's root: the start-up's screen until the root application takes over.
 Item {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import core.design
 import app
+import l10n
 
 // The root application once every start gate has passed: theme, language and text scale, the
 // banner slots above every routed page, and the router's page.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import app
+import l10n
 
 // Shows the router's current page, inside its shell's frame when it has one. A screen declared
 // without a component yet shows a page naming it.

@@ -1,6 +1,9 @@
 #include "app/planned_screens.h"
 
+#include "core/routing/planned_routes.h"
 #include "core/routing/route_builders.h"
+#include "domain/permissions/permission_modules.h"
+#include "features/auth/auth_routes.h"
 #include "features/menu/models/demo_menu_link.h"
 
 namespace PlannedScreens {
@@ -35,13 +38,13 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 
 QList<ScreenDescriptor> storeScreens()
 {
-    const QString reports = QStringLiteral("/reports");
-    const QString events = QStringLiteral("/events");
+    const QString& reports = PermissionModules::reports;
+    const QString& events = PermissionModules::events;
     const auto report = [&](int order, const QString& path, const QString& screen, const QString& crumb) {
         return inModule(withCrumb(inStore(order, path, screen), crumb, Crumb::Match::Below), reports);
     };
     ScreenDescriptor dashboard = inStore(40, "/dashboard", "DashboardWebScreen");
-    dashboard.panel = PanelLink{3, PanelLink::Opens::Everyone};
+    dashboard.panel = PanelLink{PanelLink::dashboard, PanelLink::Opens::Everyone};
     dashboard.nav = NavEntry{Group::Panels, "dashboard", "Dashboard", 2};
     dashboard.ownTitleBar = true;
 
@@ -53,12 +56,12 @@ QList<ScreenDescriptor> storeScreens()
          .shell = Shells::store,
          .order = 240,
          .crumb = Crumb{"Offers & Loyalty"}},
-        listed(inModule(withCrumb(inStore(250, "/offers", "OffersLoyaltyScreen"), "Offers & Loyalty"), "/coupons"),
+        listed(inModule(withCrumb(inStore(250, "/offers", "OffersLoyaltyScreen"), "Offers & Loyalty"), PermissionModules::coupons),
                {Group::Hospitality, "local_offer", "Offers & Loyalty", 1}),
         listed(withCrumb(inStore(260, events, "EventsScreen"), "Reservation & Events"),
                {Group::Hospitality, "event", "Reservation & Events", 2}),
         withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
-        listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), "/feedback"),
+        listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), PermissionModules::feedback),
                {Group::Hospitality, "rate_review", "QR Feedback", 3}),
         listed(withCrumb(inStore(290, reports, "AdvancedReportsScreen"), "Reports"),
                {Group::Reports, "analytics", "Advanced Reports", 0}),
@@ -69,16 +72,16 @@ QList<ScreenDescriptor> storeScreens()
         report(350, "/reports/item-sales", "ItemSalesScreen", "Item Sales"),
         report(360, "/reports/comparative", "ComparativeScreen", "Week Comparison"),
         report(370, "/reports/feedback", "FeedbackReportScreen", "Feedback Report"),
-        inModule(withCrumb(inStore(380, "/licenses", "LicensesScreen"), "Licenses & Permits", Crumb::Match::Below), events),
-        inModule(withCrumb(inStore(390, "/equipment", "EquipmentScreen"), "Equipment", Crumb::Match::Below), events),
-        inModule(withCrumb(inStore(400, "/complaints", "ComplaintsScreen"), "Complaints", Crumb::Match::Below), events),
+        inModule(withCrumb(inStore(380, PlannedRoutes::licenses(), "LicensesScreen"), "Licenses & Permits", Crumb::Match::Below), events),
+        inModule(withCrumb(inStore(390, PlannedRoutes::equipment(), "EquipmentScreen"), "Equipment", Crumb::Match::Below), events),
+        inModule(withCrumb(inStore(400, PlannedRoutes::complaints(), "ComplaintsScreen"), "Complaints", Crumb::Match::Below), events),
         {.screen = "NotificationsScreen",
-         .routes = {R::plain("/notifications", "NotificationsScreen")},
+         .routes = {R::plain(PlannedRoutes::notifications(), "NotificationsScreen")},
          .shell = Shells::store,
          .order = 430,
          .crumb = Crumb{"Notifications"}},
         {.screen = "MyTicketsScreen",
-         .routes = {R::plain("/support", "MyTicketsScreen")},
+         .routes = {R::plain(PlannedRoutes::support(), "MyTicketsScreen")},
          .shell = Shells::store,
          .order = 440,
          .crumb = Crumb{"Help & Support"}},
@@ -130,7 +133,7 @@ QList<ScreenDescriptor> guestScreens()
                                                     {{"hotelId", s.parameter("hotelId")}, {"orderId", s.parameter("orderId")}}};
                              })},
          .order = 150,
-         .permissionModule = "/tables"},
+         .permissionModule = PermissionModules::tables},
     };
 }
 
@@ -145,7 +148,7 @@ QList<ScreenDescriptor> operatorScreens()
     };
     return {
         {.screen = Shells::operatorConsole, .routes = {R::shell(Shells::operatorConsole, {})}, .order = 210},
-        {.routes = {R::redirect("/super-admin/login", QStringLiteral("/login"))}, .order = 200},
+        {.routes = {R::redirect("/super-admin/login", AuthRoutes::login())}, .order = 200},
         {.screen = "AdminChatScreen",
          .routes = {R::plain("/super-admin/support/:id", "AdminChatScreen",
                              withParameter("AdminChatScreen", "id", "ticketId"))},

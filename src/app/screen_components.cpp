@@ -6,7 +6,7 @@ QVariantMap ScreenComponents::byScreen()
 {
     QVariantMap components;
     for (const ScreenDescriptor& screen : FeatureModules::screens())
-        if (!screen.component.isEmpty() && !components.contains(screen.screen))
-            components.insert(screen.screen, screen.component);
+        if (const QString url = screen.componentUrl(); !url.isEmpty() && !components.contains(screen.screen))
+            components.insert(screen.screen, url);
     return components;
 }

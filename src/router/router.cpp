@@ -22,7 +22,7 @@ QVariantMap pageForView(const RoutePage& page)
 }
 
 Router::Router(const QList<RouteEntry>& table, Redirect redirect, QObject* parent, int redirectLimit)
-    : QObject(parent), m_table(table), m_redirect(std::move(redirect)), m_redirectLimit(redirectLimit)
+    : NavigationTarget(parent), m_table(table), m_redirect(std::move(redirect)), m_redirectLimit(redirectLimit)
 {
 }
 

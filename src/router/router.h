@@ -1,4 +1,5 @@
 #pragma once
+#include "core/routing/navigation_target.h"
 #include "core/routing/route_table.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ struct RootPage
 // (and again on refresh), route redirects, at most `redirectLimit` redirects per navigation, an
 // error page for what matches nothing, shells with navigators of their own, and a signal that
 // names each page the root navigator comes to show.
-class Router : public QObject
+class Router : public NavigationTarget
 {
     Q_OBJECT
     Q_PROPERTY(QString location READ location NOTIFY changed)
@@ -47,16 +48,16 @@ public:
            int redirectLimit = defaultRedirectLimit);
 
     // Replaces every page with the one the location resolves to.
-    Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});
+    Q_INVOKABLE void go(const QString& location, const QVariant& extra = {}) override;
     // Puts the page above the current one (inside the current shell when the route is one of its own).
-    Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
+    Q_INVOKABLE void push(const QString& location, const QVariant& extra = {}) override;
     // False when only one page is left.
-    Q_INVOKABLE bool pop();
+    Q_INVOKABLE bool pop() override;
     // Runs the redirect again for the current location and follows it when it moves.
     Q_INVOKABLE void refresh();
 
-    QString location() const;
-    bool canPop() const;
+    QString location() const override;
+    bool canPop() const override;
     const QList<RootPage>& stack() const { return m_stack; }
     const RoutePage* currentPage() const;
 
@@ -71,7 +72,6 @@ public:
     Resolution resolve(const QString& location, const QVariant& extra = {});
 
 signals:
-    void changed();
     // The name of the page the root navigator now shows (empty for unnamed pages or none).
     void rootPageShown(const QString& name);
 

@@ -4,7 +4,7 @@
 #include "quick_items.h"
 #include "running_app.h"
 
-#include "app/localization.h"
+#include "l10n/localization.h"
 #include "router/router.h"
 #include "support/memory_key_value_store.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 Localization* localizationOf(RunningApp& app)
 {
-    return app.view()->engine()->singletonInstance<Localization*>(qmlTypeId("app", 1, 0, "Localization"));
+    return app.view()->engine()->singletonInstance<Localization*>(qmlTypeId("l10n", 1, 0, "Localization"));
 }
 
 // The device's settings in memory, seen by the test after the program wrote them.

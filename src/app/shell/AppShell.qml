@@ -7,6 +7,10 @@ import core.widgets
 import app.shell
 import features.auth
 import features.staff
+import core.routing
+import features.admin
+import features.hotels
+import features.settings
 
 // The frame around every signed-in page of a store. From the window's width it hands over to
 // the desktop shell, or shows the tablet's icon rail beside the page, or the phone's app bar,
@@ -97,7 +101,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 padding: 0
-                onClicked: shellModel.go("/hotels")
+                onClicked: shellModel.go(HotelsRoutes.hotels)
                 contentItem: RowLayout {
                     spacing: 8
                     ShopLogoWidget { logoPath: shellModel.logoPath; size: 28; cornerRadius: 6; fallbackIconSize: 16 }
@@ -141,7 +145,7 @@ Page {
             NotificationBell {
                 unreadCount: shellModel.unreadCount
                 mutedColor: shellPalette.secondaryText
-                open: () => shellModel.go("/notifications")
+                open: () => shellModel.go(PlannedRoutes.notifications)
             }
             ToolButton {
                 objectName: "profileButton"
@@ -165,7 +169,7 @@ Page {
             Layout.fillWidth: true
             DemoModeBanner { objectName: "demoBanner"; width: parent.width }
             OfflineBanner { width: parent.width; status: shell.syncStatus }
-            ShopSetupReminderBanner { width: parent.width }
+            ShopSetupReminderBanner { width: parent.width; onAddDetailsRequested: shellModel.go(SettingsRoutes.general) }
             StaffClockWidget { objectName: "staffClockCard"; width: parent.width }
         }
 
@@ -226,14 +230,14 @@ Page {
                             text: shellModel.roleLabel
                         }
                         HoverHandler { id: avatarHover }
-                        TapHandler { onTapped: shellModel.go("/settings/general") }
+                        TapHandler { onTapped: shellModel.go(SettingsRoutes.general) }
                     }
                     GlobalSyncIndicator { Layout.alignment: Qt.AlignHCenter; status: shell.syncStatus }
                     Rectangle { Layout.fillWidth: true; height: 1; color: shellPalette.divider }
                     ItemDelegate {
                         Layout.fillWidth: true
                         Layout.preferredHeight: 56
-                        onClicked: shellModel.go("/settings/general")
+                        onClicked: shellModel.go(SettingsRoutes.general)
                         contentItem: ColumnLayout {
                             spacing: 2
                             AppIcon { Layout.alignment: Qt.AlignHCenter; name: "settings"; size: 22; color: shellPalette.secondaryText }
@@ -328,7 +332,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.preferredHeight: shellModel.hasStaff ? 96 : 80
                     background: Rectangle { color: Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.08) }
-                    onClicked: drawer.go("/hotels")
+                    onClicked: drawer.go(HotelsRoutes.hotels)
                     contentItem: RowLayout {
                         spacing: 12
                         ShopLogoWidget { logoPath: shellModel.logoPath; size: 40 }
@@ -408,9 +412,9 @@ Page {
                         DrawerNavItem {
                             glyph: "notifications"
                             label: "Notifications"
-                            selected: shellModel.location.startsWith("/notifications")
+                            selected: shellModel.location.startsWith(PlannedRoutes.notifications)
                             shades: shellPalette
-                            tapAction: () => drawer.go("/notifications")
+                            tapAction: () => drawer.go(PlannedRoutes.notifications)
                         }
                         DrawerNavItem {
                             glyph: "public"
@@ -421,9 +425,9 @@ Page {
                         DrawerNavItem {
                             glyph: "support_agent"
                             label: "Help & Support"
-                            selected: shellModel.location.startsWith("/support")
+                            selected: shellModel.location.startsWith(PlannedRoutes.support)
                             shades: shellPalette
-                            tapAction: () => drawer.go("/support")
+                            tapAction: () => drawer.go(PlannedRoutes.support)
                         }
                         Column {
                             objectName: "drawerAdmin"
@@ -434,9 +438,9 @@ Page {
                             DrawerNavItem {
                                 glyph: "group"
                                 label: "Staff & Permissions"
-                                selected: shellModel.location.startsWith("/members")
+                                selected: shellModel.location.startsWith(AdminRoutes.members)
                                 shades: shellPalette
-                                tapAction: () => drawer.go("/members")
+                                tapAction: () => drawer.go(AdminRoutes.members)
                             }
                         }
                     }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import core.design
 import core.widgets
 import app.shell
+import core.routing
 
 // The expanded sidebar's notifications entry with its unread pill.
 ItemDelegate {
@@ -10,12 +11,12 @@ ItemDelegate {
 
     property AppShellModel model: null
     property ShellPalette shades: null
-    readonly property bool active: model.location.startsWith("/notifications")
+    readonly property bool active: model.location.startsWith(PlannedRoutes.notifications)
     readonly property int count: model.unreadCount
 
     width: parent ? parent.width : 240
     height: 44
-    onClicked: model.go("/notifications")
+    onClicked: model.go(PlannedRoutes.notifications)
 
     background: Rectangle {
         anchors.fill: parent

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import app.shell
+import features.settings
 
 // The phone's profile sheet: who is signed in, links to the account and shop settings, the
 // support contact and the way out. It keeps what it showed when it opened.
@@ -83,7 +84,7 @@ Popup {
                     border.width: 2
                     border.color: sheet.shades.card
                     AppIcon { anchors.centerIn: parent; name: "edit"; size: 12; color: "white" }
-                    MouseArea { anchors.fill: parent; onClicked: sheet.go("/settings/account") }
+                    MouseArea { anchors.fill: parent; onClicked: sheet.go(SettingsRoutes.account) }
                 }
             }
             Label {
@@ -115,7 +116,7 @@ Popup {
             Rectangle { Layout.fillWidth: true; Layout.topMargin: 10; height: 1; color: sheet.shades.divider }
             SheetRow {
                 glyph: "settings"; label: "Settings"; shades: sheet.shades
-                onClicked: sheet.go("/settings/general")
+                onClicked: sheet.go(SettingsRoutes.general)
             }
             SheetRow {
                 glyph: "help_outline"; label: "Help & Support"; shades: sheet.shades

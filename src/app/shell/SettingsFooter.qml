@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import app.shell
+import features.settings
 
 // The sidebar's settings tile with the signed-in user; highlighted on the settings pages.
 Rectangle {
@@ -14,7 +15,7 @@ Rectangle {
     property ShellPalette shades: null
     property bool collapsed: false
     property var syncStatus: null
-    readonly property bool highlighted: model.location.startsWith("/settings")
+    readonly property bool highlighted: model.location.startsWith(SettingsRoutes.settings)
 
     implicitHeight: collapsed ? 84 : 60
     radius: 12

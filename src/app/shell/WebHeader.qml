@@ -4,6 +4,8 @@ import QtQuick.Layouts
 import core.widgets
 import app.shell
 import core.design
+import core.routing
+import features.billing
 
 // The desktop page header: the crumb "Home / section", the sync indicator and the bell.
 Rectangle {
@@ -12,7 +14,7 @@ Rectangle {
     property AppShellModel model: null
     property ShellPalette shades: null
     property var syncStatus: null
-    readonly property bool onNotifications: model.location === "/notifications"
+    readonly property bool onNotifications: model.location === PlannedRoutes.notifications
 
     implicitHeight: 56
     color: shades.card
@@ -33,7 +35,7 @@ Rectangle {
             onClicked: {
                 const router = header.model.router
                 if (router && router.canPop) router.pop()
-                else header.model.go("/billing")
+                else header.model.go(BillingRoutes.billing)
             }
         }
         Label { text: "Home"; font.pixelSize: AppTypography.scaled(13); color: header.shades.outline }
@@ -50,7 +52,7 @@ Rectangle {
         NotificationBell {
             unreadCount: header.model.unreadCount
             mutedColor: header.shades.secondaryText
-            open: () => header.model.go("/notifications")
+            open: () => header.model.go(PlannedRoutes.notifications)
         }
     }
 }

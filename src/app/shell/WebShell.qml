@@ -6,6 +6,10 @@ import core.design
 import core.widgets
 import app.shell
 import features.auth
+import core.routing
+import features.admin
+import features.hotels
+import features.settings
 
 // The desktop layout: the status banners across the top, the collapsible sidebar, and beside
 // it the crumb header (on pages without a bar of their own) above the page's panel.
@@ -34,7 +38,11 @@ Item {
             Layout.fillWidth: true
             DemoModeBanner { objectName: "webDemoBanner"; width: parent.width }
             OfflineBanner { width: parent.width; status: web.syncStatus }
-            ShopSetupReminderBanner { objectName: "webShopSetupReminderBanner"; width: parent.width }
+            ShopSetupReminderBanner {
+                objectName: "webShopSetupReminderBanner"
+                width: parent.width
+                onAddDetailsRequested: web.model.go(SettingsRoutes.general)
+            }
         }
 
         RowLayout {
@@ -65,7 +73,7 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.delay: 500
                         ToolTip.text: "Go to My Hotels"
-                        onClicked: web.model.go("/hotels")
+                        onClicked: web.model.go(HotelsRoutes.hotels)
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                         contentItem: RowLayout {
                             spacing: 10
@@ -152,7 +160,7 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 unreadCount: web.model.unreadCount
                                 mutedColor: web.shades.secondaryText
-                                open: () => web.model.go("/notifications")
+                                open: () => web.model.go(PlannedRoutes.notifications)
                             }
                             NotificationsRow {
                                 visible: !web.collapsed
@@ -169,10 +177,10 @@ Item {
                             SidebarItem {
                                 glyph: "support_agent"
                                 label: "Help & Support"
-                                active: web.location.startsWith("/support")
+                                active: web.location.startsWith(PlannedRoutes.support)
                                 collapsed: web.collapsed
                                 shades: web.shades
-                                tapAction: () => web.model.go("/support")
+                                tapAction: () => web.model.go(PlannedRoutes.support)
                             }
 
                             Column {
@@ -188,10 +196,10 @@ Item {
                                 SidebarItem {
                                     glyph: "group"
                                     label: "Staff & Permissions"
-                                    active: web.location.startsWith("/members")
+                                    active: web.location.startsWith(AdminRoutes.members)
                                     collapsed: web.collapsed
                                     shades: web.shades
-                                    tapAction: () => web.model.go("/members")
+                                    tapAction: () => web.model.go(AdminRoutes.members)
                                 }
                             }
                         }

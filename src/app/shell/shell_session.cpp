@@ -2,6 +2,7 @@
 
 #include "app/feature_modules.h"
 #include "features/permissions/services/permission_center.h"
+#include "features/settings/settings_routes.h"
 
 namespace ShellRules {
 namespace {
@@ -107,7 +108,7 @@ QStringList coreRoutes(bool isStaff, bool isOwner)
 
 QString settingsPath(bool isOwner)
 {
-    return isOwner ? QStringLiteral("/settings/general") : QStringLiteral("/settings/hardware");
+    return isOwner ? SettingsRoutes::general() : SettingsRoutes::hardware();
 }
 
 bool canView(const ShellSession& session, const QString& route)

@@ -8,3 +8,11 @@ QStringList ScreenDescriptor::paths() const
             list.append(route.path);
     return list;
 }
+
+QString ScreenDescriptor::componentUrl() const
+{
+    if (!component.isEmpty() || module.isEmpty())
+        return component;
+    return QStringLiteral("qrc:/qt/qml/") + QString(module).replace(u'.', u'/') + QStringLiteral("/screens/") + screen
+           + QStringLiteral(".qml");
+}

@@ -15,9 +15,21 @@ inline constexpr auto operatorConsole = "AdminShellScreen";
 // the panel, and the screen may be the page tapping the panel opens.
 struct PanelLink
 {
-    static constexpr int cashRegister = -1; // selected by the path or below it only
-    static constexpr int orders = 6;
-    static constexpr int settings = 10;
+    // The core panels by name, their numbers the shells' table of panels.
+    enum Slot : int {
+        cashRegister = -1, // selected by the path or below it only
+        till = 0,
+        khata,
+        menu,
+        dashboard,
+        bills,
+        tables,
+        orders,
+        kitchen,
+        staff,
+        profile,
+        settings,
+    };
 
     enum class Opens {
         No,
@@ -26,7 +38,7 @@ struct PanelLink
         NotOwner, // everyone else
     };
 
-    int index = 0;
+    Slot index = till;
     Opens opens = Opens::No;
 };
 
@@ -60,7 +72,8 @@ struct Crumb
 struct ScreenDescriptor
 {
     QString screen = {};       // the type the routes show ("BillingScreen"); empty for a redirect
-    QString component = {};    // its QML file's address; empty: the placeholder page stands in
+    QString module = {};       // the QML module holding screens/<screen>.qml ("features.billing")
+    QString component = {};    // its QML file's address when not that one
     QList<RouteEntry> routes = {}; // consecutive entries of the table; a shell's children are added
     QString shell = {};        // the frame around it (Shells); empty on the root navigator
     int order = 0;             // its place among its navigator's routes, the table's order
@@ -72,4 +85,7 @@ struct ScreenDescriptor
 
     // Its routes' paths, redirects included, a route's children and a shell's left out.
     QStringList paths() const;
+    // Its QML file's address: `component`, else screens/<screen>.qml of `module`; empty for a
+    // screen not built yet, which the placeholder page stands in for.
+    QString componentUrl() const;
 };

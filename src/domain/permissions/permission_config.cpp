@@ -1,6 +1,7 @@
 #include "domain/permissions/permission_config.h"
 
 #include "core/modules/screen_catalog.h"
+#include "domain/permissions/permission_modules.h"
 
 namespace {
 
@@ -29,26 +30,26 @@ QStringList ScreenDef::supportedActionKeys() const
 const QList<ScreenDef>& PermissionConfig::screens()
 {
     static const QList<ScreenDef> table{
-        {"/billing", "POS Billing", "Core", allFour},
-        {"/products", "Menu & Ingredient Management", "Core", allFour},
-        {"/dashboard", "Dashboard", "Core", viewOnly},
-        {"/bills", "Bills & Expenses", "Core", viewCreate},
-        {"/qr-menu", "QR Menu", "Core", viewUpdate},
-        {"/kitchen", "Kitchen Display System", "Orders & Kitchen", viewUpdate},
-        {"/tables", "Table & Order Management", "Orders & Kitchen", allFour},
-        {"/khata", "Khata Ledger", "Finance", allFour},
-        {"/staff", "Staff Management & Payroll", "Staff", allFour},
-        {"/my-attendance", "My Profile & Attendance", "Staff", viewCreate},
-        {"/cash-register", "Cash Register", "Staff", {A::view, A::create, A::update}},
-        {"/vendors", "Vendor Management", "Inventory", allFour},
-        {"/wastage", "Food Wastage Tracking", "Inventory", viewCreate},
-        {"/cleanliness", "Cleanliness Checks", "Hospitality", viewCreate},
-        {"/coupons", "Offers, Coupons & Loyalty", "Hospitality", allFour},
-        {"/feedback", "Customer Feedback", "Hospitality", viewOnly},
-        {"/reports", "Reports & Analytics", "Reports", viewOnly},
-        {"/events", "Reservations, Events & Compliance", "Compliance", allFour},
-        {"/settings", "Settings", "Settings", viewOnly},
-        {"/settings/hardware", "Hardware Settings", "Settings", viewUpdate},
+        {PermissionModules::billing, "POS Billing", "Core", allFour},
+        {PermissionModules::products, "Menu & Ingredient Management", "Core", allFour},
+        {PermissionModules::dashboard, "Dashboard", "Core", viewOnly},
+        {PermissionModules::bills, "Bills & Expenses", "Core", viewCreate},
+        {PermissionModules::qrMenu, "QR Menu", "Core", viewUpdate},
+        {PermissionModules::kitchen, "Kitchen Display System", "Orders & Kitchen", viewUpdate},
+        {PermissionModules::tables, "Table & Order Management", "Orders & Kitchen", allFour},
+        {PermissionModules::khata, "Khata Ledger", "Finance", allFour},
+        {PermissionModules::staff, "Staff Management & Payroll", "Staff", allFour},
+        {PermissionModules::myAttendance, "My Profile & Attendance", "Staff", viewCreate},
+        {PermissionModules::cashRegister, "Cash Register", "Staff", {A::view, A::create, A::update}},
+        {PermissionModules::vendors, "Vendor Management", "Inventory", allFour},
+        {PermissionModules::wastage, "Food Wastage Tracking", "Inventory", viewCreate},
+        {PermissionModules::cleanliness, "Cleanliness Checks", "Hospitality", viewCreate},
+        {PermissionModules::coupons, "Offers, Coupons & Loyalty", "Hospitality", allFour},
+        {PermissionModules::feedback, "Customer Feedback", "Hospitality", viewOnly},
+        {PermissionModules::reports, "Reports & Analytics", "Reports", viewOnly},
+        {PermissionModules::events, "Reservations, Events & Compliance", "Compliance", allFour},
+        {PermissionModules::settings, "Settings", "Settings", viewOnly},
+        {PermissionModules::hardwareSettings, "Hardware Settings", "Settings", viewUpdate},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/cloud_function_helper.h"
+#include "features/admin/admin_routes.h"
 #include "features/admin/providers/member_providers.h"
 #include "features/admin/services/member_service.h"
 #include "features/permissions/services/demo_staff_link_service.h"
@@ -41,15 +42,15 @@ QList<ScreenDescriptor> AdminModule::screens() const
 {
     return {
         {.screen = "MembersScreen",
-         .component = "qrc:/qt/qml/features/admin/screens/MembersScreen.qml",
-         .routes = {R::quiet("/members", "MembersScreen")},
+         .module = AdminRoutes::module,
+         .routes = {R::quiet(AdminRoutes::members(), "MembersScreen")},
          .shell = Shells::store,
          .order = 160,
          .nav = NavEntry{NavEntry::Group::Admin, "group", "Staff & Permissions"},
          .crumb = Crumb{"Admin"}},
         {.screen = "MemberPermissionsScreen",
-         .component = "qrc:/qt/qml/features/admin/screens/MemberPermissionsScreen.qml",
-         .routes = {R::plain("/members/permissions", "MemberPermissionsScreen",
+         .module = AdminRoutes::module,
+         .routes = {R::plain(AdminRoutes::memberPermissions(), "MemberPermissionsScreen",
                              [](const RouteState& s) {
                                  if (!s.extra.isValid() || s.extra.isNull())
                                      return RouteScreen{"MembersScreen", {}};
@@ -58,8 +59,8 @@ QList<ScreenDescriptor> AdminModule::screens() const
          .shell = Shells::store,
          .order = 170},
         {.screen = "PermissionsOverviewScreen",
-         .component = "qrc:/qt/qml/features/admin/screens/PermissionsOverviewScreen.qml",
-         .routes = {R::quiet("/permissions", "PermissionsOverviewScreen")},
+         .module = AdminRoutes::module,
+         .routes = {R::quiet(AdminRoutes::permissions(), "PermissionsOverviewScreen")},
          .shell = Shells::store,
          .order = 180,
          .crumb = Crumb{"Admin"}},

@@ -1,6 +1,7 @@
 #include "features/auth/auth_module.h"
 
 #include "core/routing/route_builders.h"
+#include "features/auth/auth_routes.h"
 
 using namespace RouteBuilders;
 using R = RouteEntry;
@@ -10,21 +11,21 @@ QList<ScreenDescriptor> AuthModule::screens() const
     const QString onboarding = QStringLiteral("WindowsBrowserOnboarding");
     return {
         {.screen = "LoginScreen",
-         .component = "qrc:/qt/qml/features/auth/screens/LoginScreen.qml",
-         .routes = {R::plain("/demo", "LoginScreen", with("LoginScreen", {{"demo", true}})),
-                    R::plain("/login", "LoginScreen", with("LoginScreen", {{"demo", false}}))},
+         .module = AuthRoutes::module,
+         .routes = {R::plain(AuthRoutes::demo(), "LoginScreen", with("LoginScreen", {{"demo", true}})),
+                    R::plain(AuthRoutes::login(), "LoginScreen", with("LoginScreen", {{"demo", false}}))},
          .order = 20},
         {.screen = onboarding,
          .component = "qrc:/qt/qml/features/auth/widgets/WindowsBrowserOnboarding.qml",
-         .routes = {R::plain("/register", onboarding, with(onboarding, {{"registration", true}}))},
+         .routes = {R::plain(AuthRoutes::registration(), onboarding, with(onboarding, {{"registration", true}}))},
          .order = 30},
         {.screen = "ForgotPasswordScreen",
-         .component = "qrc:/qt/qml/features/auth/screens/ForgotPasswordScreen.qml",
-         .routes = {R::plain("/forgot-password", "ForgotPasswordScreen")},
+         .module = AuthRoutes::module,
+         .routes = {R::plain(AuthRoutes::forgotPassword(), "ForgotPasswordScreen")},
          .order = 40},
         {.screen = "DesktopLoginBridgeScreen",
-         .component = "qrc:/qt/qml/features/auth/screens/DesktopLoginBridgeScreen.qml",
-         .routes = {R::plain("/desktop-login", "DesktopLoginBridgeScreen",
+         .module = AuthRoutes::module,
+         .routes = {R::plain(AuthRoutes::desktopLogin(), "DesktopLoginBridgeScreen",
                              [](const RouteState& s) {
                                  QVariantMap args;
                                  for (const char* key : {"code", "nonce", "uid", "phone"})
@@ -34,8 +35,8 @@ QList<ScreenDescriptor> AuthModule::screens() const
                              })},
          .order = 50},
         {.screen = "VerifyPhoneScreen",
-         .component = "qrc:/qt/qml/features/auth/screens/VerifyPhoneScreen.qml",
-         .routes = {R::plain("/src/pages/verify-phone.html", "VerifyPhoneScreen",
+         .module = AuthRoutes::module,
+         .routes = {R::plain(AuthRoutes::verifyPhonePage(), "VerifyPhoneScreen",
                              [](const RouteState& s) {
                                  QVariantMap args;
                                  for (const char* key : {"nonce", "phone"})
@@ -45,8 +46,8 @@ QList<ScreenDescriptor> AuthModule::screens() const
          .order = 55},
         {.screen = onboarding,
          .component = "qrc:/qt/qml/features/auth/widgets/WindowsBrowserOnboarding.qml",
-         .routes = {R::plain("/shop-setup", onboarding, with(onboarding, {{"registration", false}})),
-                    R::plain("/verify-email", onboarding, with(onboarding, {{"registration", false}}))},
+         .routes = {R::plain(AuthRoutes::shopSetup(), onboarding, with(onboarding, {{"registration", false}})),
+                    R::plain(AuthRoutes::verifyEmail(), onboarding, with(onboarding, {{"registration", false}}))},
          .order = 60},
     };
 }

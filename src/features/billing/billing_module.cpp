@@ -14,6 +14,8 @@
 #include "core/services/export/data_export_service.h"
 #include "core/services/printing/printing_services.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
+#include "features/billing/billing_routes.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/billing_service.h"
@@ -97,36 +99,36 @@ QList<ScreenDescriptor> BillingModule::screens() const
 {
     return {
         {.screen = "BillingScreen",
-         .component = "qrc:/qt/qml/features/billing/screens/BillingScreen.qml",
-         .routes = {R::quiet("/billing", "BillingScreen")},
+         .module = BillingRoutes::module,
+         .routes = {R::quiet(BillingRoutes::billing(), "BillingScreen")},
          .shell = Shells::store,
          .order = 10,
-         .panel = PanelLink{0, PanelLink::Opens::Everyone},
+         .panel = PanelLink{PanelLink::till, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "point_of_sale", "Walk-in", 0},
          .ownTitleBar = true},
         {.screen = "BillsHistoryScreen",
-         .routes = {R::quiet("/bills", "BillsHistoryScreen")},
+         .routes = {R::quiet(BillingRoutes::bills(), "BillsHistoryScreen")},
          .shell = Shells::store,
          .order = 50,
-         .panel = PanelLink{4, PanelLink::Opens::Everyone},
+         .panel = PanelLink{PanelLink::bills, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "receipt", "Bills", 3},
          .ownTitleBar = true},
         {.screen = "GstExportScreen",
-         .component = "qrc:/qt/qml/features/billing/screens/GstExportScreen.qml",
-         .routes = {R::quiet("/gst-export", "GstExportScreen",
+         .module = BillingRoutes::module,
+         .routes = {R::quiet(BillingRoutes::gstExport(), "GstExportScreen",
                              RouteBuilders::with("GstExportScreen", {{"embedded", false}}))},
          .shell = Shells::store,
          .order = 300,
-         .permissionModule = "/reports",
+         .permissionModule = PermissionModules::reports,
          .crumb = Crumb{"GST Report", Crumb::Match::Below}},
         {.screen = "OrderBillingScreen",
-         .component = "qrc:/qt/qml/features/billing/screens/OrderBillingScreen.qml",
-         .routes = {R::plain("/orders/:id/bill", "OrderBillingScreen",
+         .module = BillingRoutes::module,
+         .routes = {R::plain(BillingRoutes::orderBill(), "OrderBillingScreen",
                              [](const RouteState& s) {
                                  return RouteScreen{"OrderBillingScreen", {{"orderId", s.parameter("id")}}};
                              })},
          .shell = Shells::store,
          .order = 420,
-         .permissionModule = "/billing"},
+         .permissionModule = PermissionModules::billing},
     };
 }

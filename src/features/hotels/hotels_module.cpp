@@ -6,6 +6,7 @@
 #include "core/platform/identity_service.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/clock.h"
+#include "features/hotels/hotels_routes.h"
 #include "features/hotels/services/hotel_service.h"
 
 struct HotelsModule::Services
@@ -33,8 +34,8 @@ QList<ScreenDescriptor> HotelsModule::screens() const
 {
     return {
         {.screen = "HotelSelectorScreen",
-         .component = "qrc:/qt/qml/features/hotels/screens/HotelSelectorScreen.qml",
-         .routes = {RouteEntry::plain("/hotels", "HotelSelectorScreen",
+         .module = HotelsRoutes::module,
+         .routes = {RouteEntry::plain(HotelsRoutes::hotels(), "HotelSelectorScreen",
                                       [](const RouteState& s) {
                                           return RouteScreen{"HotelSelectorScreen",
                                                              {{"autoOpen", s.queryValue("auto") == QStringLiteral("1")}}};

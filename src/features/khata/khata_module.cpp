@@ -8,6 +8,8 @@
 #include "core/services/cloud_function_helper.h"
 #include "core/services/demo/demo_data_service.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
+#include "features/khata/khata_routes.h"
 #include "features/khata/services/khata_service.h"
 #include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -42,16 +44,16 @@ QList<ScreenDescriptor> KhataModule::screens() const
 {
     return {
         {.screen = "KhataWebScreen",
-         .routes = {RouteEntry::quiet("/khata", "KhataWebScreen")},
+         .routes = {RouteEntry::quiet(KhataRoutes::khata(), "KhataWebScreen")},
          .shell = Shells::store,
          .order = 20,
-         .panel = PanelLink{1, PanelLink::Opens::Everyone},
+         .panel = PanelLink{PanelLink::khata, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "account_balance_wallet", "Khata Ledger", 8},
          .ownTitleBar = true},
         {.screen = "CustomerDetailScreen",
-         .routes = {RouteEntry::plain("/customer/:id", "CustomerDetailScreen",
+         .routes = {RouteEntry::plain(KhataRoutes::customer(), "CustomerDetailScreen",
                                       RouteBuilders::withParameter("CustomerDetailScreen", "id", "customerId"))},
          .order = 170,
-         .permissionModule = "/khata"},
+         .permissionModule = PermissionModules::khata},
     };
 }

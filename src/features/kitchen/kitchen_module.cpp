@@ -3,6 +3,7 @@
 #include "core/modules/service_set.h"
 #include "core/services/printing/printing_services.h"
 #include "core/utils/clock.h"
+#include "features/kitchen/kitchen_routes.h"
 #include "features/kitchen/services/kitchen_ticket_service.h"
 
 struct KitchenModule::Services
@@ -25,11 +26,11 @@ QList<ScreenDescriptor> KitchenModule::screens() const
 {
     return {
         {.screen = "KitchenDisplayScreen",
-         .component = "qrc:/qt/qml/features/kitchen/screens/KitchenDisplayScreen.qml",
-         .routes = {RouteEntry::quiet("/kitchen", "KitchenDisplayScreen")},
+         .module = KitchenRoutes::module,
+         .routes = {RouteEntry::quiet(KitchenRoutes::kitchen(), "KitchenDisplayScreen")},
          .shell = Shells::store,
-         .order = 100,
-         .panel = PanelLink{7, PanelLink::Opens::Everyone},
+         .order = 105,
+         .panel = PanelLink{PanelLink::kitchen, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "kitchen", "Kitchen", 5},
          .crumb = Crumb{"Kitchen"}},
     };

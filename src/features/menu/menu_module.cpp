@@ -4,6 +4,7 @@
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
 #include "core/routing/route_builders.h"
+#include "features/menu/menu_routes.h"
 #include "features/menu/services/qr_menu_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 
@@ -30,8 +31,8 @@ QList<ScreenDescriptor> MenuModule::screens() const
 {
     return {
         {.screen = "QrMenuScreen",
-         .component = "qrc:/qt/qml/features/menu/screens/QrMenuScreen.qml",
-         .routes = {RouteEntry::quiet("/qr-menu", "QrMenuScreen")},
+         .module = MenuRoutes::module,
+         .routes = {RouteEntry::quiet(MenuRoutes::qrMenu(), "QrMenuScreen")},
          .shell = Shells::store,
          .order = 60,
          .nav = NavEntry{NavEntry::Group::Till, "qr_code_2", "QR Menu", 1},

@@ -7,6 +7,8 @@
 #include "core/routing/route_builders.h"
 #include "core/services/diagnostics/error_logging_service.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
+#include "features/orders/orders_routes.h"
 #include "features/orders/providers/order_providers.h"
 #include "features/orders/services/order_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -39,19 +41,18 @@ void OrdersModule::provide(ServiceSet& services)
 
 QList<ScreenDescriptor> OrdersModule::screens() const
 {
-    const QString tables = QStringLiteral("/tables");
     return {
         {.screen = "OrdersScreen",
-         .component = "qrc:/qt/qml/features/orders/screens/OrdersScreen.qml",
-         .routes = {R::quiet("/orders", "OrdersScreen")},
+         .module = OrdersRoutes::module,
+         .routes = {R::quiet(OrdersRoutes::orders(), "OrdersScreen")},
          .shell = Shells::store,
          .order = 80,
-         .permissionModule = tables,
+         .permissionModule = PermissionModules::tables,
          .panel = PanelLink{PanelLink::orders, PanelLink::Opens::Everyone},
          .crumb = Crumb{"Orders"}},
         {.screen = "NewOrderScreen",
-         .component = "qrc:/qt/qml/features/orders/screens/NewOrderScreen.qml",
-         .routes = {R::plain("/orders/new", "NewOrderScreen",
+         .module = OrdersRoutes::module,
+         .routes = {R::plain(OrdersRoutes::newOrder(), "NewOrderScreen",
                              [](const RouteState& s) {
                                  QVariantMap args;
                                  for (const char* key : {"tableId", "tableName", "orderId", "orderNumber"})
@@ -60,10 +61,10 @@ QList<ScreenDescriptor> OrdersModule::screens() const
                              })},
          .shell = Shells::store,
          .order = 90,
-         .permissionModule = tables},
+         .permissionModule = PermissionModules::tables},
         {.screen = "OrderDetailScreen",
-         .component = "qrc:/qt/qml/features/orders/screens/OrderDetailScreen.qml",
-         .routes = {R::plain("/orders/:id", "OrderDetailScreen",
+         .module = OrdersRoutes::module,
+         .routes = {R::plain(OrdersRoutes::order(), "OrderDetailScreen",
                              [](const RouteState& s) {
                                  QVariantMap args{{"orderId", s.parameter("id")}};
                                  RouteBuilders::putQuery(args, s, QStringLiteral("tableId"));
@@ -71,6 +72,6 @@ QList<ScreenDescriptor> OrdersModule::screens() const
                              })},
          .shell = Shells::store,
          .order = 410,
-         .permissionModule = tables},
+         .permissionModule = PermissionModules::tables},
     };
 }

@@ -14,8 +14,10 @@
 #include "core/services/product_csv_service.h"
 #include "core/utils/clock.h"
 #include "core/widgets/image_sources.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "features/products/products_routes.h"
 #include "features/products/services/admin_image_library_service.h"
 #include "features/products/services/combo_service.h"
 #include "features/products/services/image_library_requests.h"
@@ -102,58 +104,57 @@ void ProductsModule::provide(ServiceSet& services)
 
 QList<ScreenDescriptor> ProductsModule::screens() const
 {
-    const QString products = QStringLiteral("/products");
     return {
         {.screen = "ProductsWebScreen",
-         .component = "qrc:/qt/qml/features/products/screens/ProductsWebScreen.qml",
-         .routes = {R::quiet(products, "ProductsWebScreen").withChildren({
-             R::redirect(":id", [](const RouteState& s) { return "/product/" + s.parameter("id"); }),
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(ProductsRoutes::products(), "ProductsWebScreen").withChildren({
+             R::redirect(":id", [](const RouteState& s) { return ProductsRoutes::productOf(s.parameter("id")); }),
          })},
          .shell = Shells::store,
          .order = 30,
-         .panel = PanelLink{2, PanelLink::Opens::Everyone},
+         .panel = PanelLink{PanelLink::menu, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "restaurant_menu", "Menu", 1},
          .ownTitleBar = true},
         {.screen = "IngredientsScreen",
-         .component = "qrc:/qt/qml/features/products/screens/IngredientsScreen.qml",
-         .routes = {R::quiet("/ingredients", "IngredientsScreen")},
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(ProductsRoutes::ingredients(), "IngredientsScreen")},
          .shell = Shells::store,
          .order = 190,
-         .permissionModule = products,
+         .permissionModule = PermissionModules::products,
          .crumb = Crumb{"Ingredients", Crumb::Match::Below}},
         {.screen = "ComboBuilderScreen",
-         .component = "qrc:/qt/qml/features/products/screens/ComboBuilderScreen.qml",
-         .routes = {R::quiet("/combos", "ComboBuilderScreen")},
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(ProductsRoutes::combos(), "ComboBuilderScreen")},
          .shell = Shells::store,
          .order = 200,
-         .permissionModule = products,
+         .permissionModule = PermissionModules::products,
          .crumb = Crumb{"Combos", Crumb::Match::Below}},
         {.screen = "DailySpecialsScreen",
-         .component = "qrc:/qt/qml/features/products/screens/DailySpecialsScreen.qml",
-         .routes = {R::quiet("/daily-specials", "DailySpecialsScreen")},
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(ProductsRoutes::dailySpecials(), "DailySpecialsScreen")},
          .shell = Shells::store,
          .order = 210,
-         .permissionModule = products,
+         .permissionModule = PermissionModules::products,
          .crumb = Crumb{"Daily Specials", Crumb::Match::Below}},
         {.screen = "VendorsScreen",
-         .component = "qrc:/qt/qml/features/products/screens/VendorsScreen.qml",
-         .routes = {R::quiet("/vendors", "VendorsScreen")},
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(ProductsRoutes::vendors(), "VendorsScreen")},
          .shell = Shells::store,
          .order = 220,
          .nav = NavEntry{NavEntry::Group::Inventory, "local_shipping", "Vendors", 0},
          .crumb = Crumb{"Vendors"}},
         {.screen = "WastageScreen",
-         .component = "qrc:/qt/qml/features/products/screens/WastageScreen.qml",
-         .routes = {R::quiet("/wastage", "WastageScreen")},
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(ProductsRoutes::wastage(), "WastageScreen")},
          .shell = Shells::store,
          .order = 230,
          .nav = NavEntry{NavEntry::Group::Inventory, "delete_sweep", "Wastage", 1},
          .crumb = Crumb{"Wastage"}},
         {.screen = "ProductDetailScreen",
-         .component = "qrc:/qt/qml/features/products/screens/ProductDetailScreen.qml",
-         .routes = {R::plain("/product/:id", "ProductDetailScreen",
+         .module = ProductsRoutes::module,
+         .routes = {R::plain(ProductsRoutes::product(), "ProductDetailScreen",
                              RouteBuilders::withParameter("ProductDetailScreen", "id", "productId"))},
          .order = 180,
-         .permissionModule = products},
+         .permissionModule = PermissionModules::products},
     };
 }

@@ -1,6 +1,8 @@
 #include "features/settings/settings_module.h"
 
 #include "core/routing/route_builders.h"
+#include "domain/permissions/permission_modules.h"
+#include "features/settings/settings_routes.h"
 
 using R = RouteEntry;
 
@@ -8,23 +10,23 @@ QList<ScreenDescriptor> SettingsModule::screens() const
 {
     return {
         {.screen = "StoreNetworkScreen",
-         .component = "qrc:/qt/qml/features/settings/screens/StoreNetworkScreen.qml",
-         .routes = {R::quiet("/settings/network", "StoreNetworkScreen")},
+         .module = SettingsRoutes::module,
+         .routes = {R::quiet(SettingsRoutes::network(), "StoreNetworkScreen")},
          .shell = Shells::store,
          .order = 155,
-         .permissionModule = QStringLiteral("/settings"),
+         .permissionModule = PermissionModules::settings,
          .crumb = Crumb{"Store Network"}},
         {.screen = "SettingsWebScreen",
-         .routes = {R::quiet("/settings/attendance", "SettingsWebScreen",
+         .routes = {R::quiet(SettingsRoutes::attendance(), "SettingsWebScreen",
                              RouteBuilders::with("SettingsWebScreen", {{"tab", "attendance"}})),
-                    R::quiet("/settings/:tab", "SettingsWebScreen",
+                    R::quiet(SettingsRoutes::tab(), "SettingsWebScreen",
                              [](const RouteState& s) {
                                  const QString tab = s.parameter("tab");
                                  return RouteScreen{"SettingsWebScreen",
                                                     {{"tab", tab.isEmpty() ? QStringLiteral("general") : tab}}};
                              })},
          .order = 160},
-        {.routes = {R::redirect("/settings", QStringLiteral("/settings/general"))},
+        {.routes = {R::redirect(SettingsRoutes::settings(), SettingsRoutes::general())},
          .order = 190,
          .panel = PanelLink{PanelLink::settings},
          .crumb = Crumb{"Settings"}},

@@ -8,6 +8,7 @@
 #include "core/platform/key_value_store.h"
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/permissions/services/demo_staff_link_service.h"
 #include "features/permissions/services/demo_staff_session.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -18,6 +19,7 @@
 #include "features/staff/services/pin_attempt_limiter.h"
 #include "features/staff/services/staff_login_verifier.h"
 #include "features/staff/services/staff_service.h"
+#include "features/staff/staff_routes.h"
 
 using R = RouteEntry;
 
@@ -68,38 +70,37 @@ void StaffModule::provide(ServiceSet& services)
 
 QList<ScreenDescriptor> StaffModule::screens() const
 {
-    const QString staff = QStringLiteral("/staff");
     return {
         {.screen = "StaffScreen",
-         .routes = {R::quiet(staff, "StaffScreen")},
+         .routes = {R::quiet(StaffRoutes::staff(), "StaffScreen")},
          .shell = Shells::store,
          .order = 110,
-         .panel = PanelLink{8, PanelLink::Opens::Everyone},
+         .panel = PanelLink{PanelLink::staff, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "badge", "Staff", 6},
          .crumb = Crumb{"Staff"}},
         {.screen = "MyProfileScreen",
-         .routes = {R::quiet("/my-profile", "MyProfileScreen")},
+         .routes = {R::quiet(StaffRoutes::myProfile(), "MyProfileScreen")},
          .shell = Shells::store,
          .order = 120,
-         .panel = PanelLink{9},
+         .panel = PanelLink{PanelLink::profile},
          .crumb = Crumb{"My Profile"}},
         {.screen = "AttendanceScreen",
-         .component = "qrc:/qt/qml/features/staff/screens/AttendanceScreen.qml",
-         .routes = {R::quiet("/attendance", "AttendanceScreen")},
+         .module = StaffRoutes::module,
+         .routes = {R::quiet(StaffRoutes::attendance(), "AttendanceScreen")},
          .shell = Shells::store,
          .order = 130,
-         .panel = PanelLink{9, PanelLink::Opens::Owner},
+         .panel = PanelLink{PanelLink::profile, PanelLink::Opens::Owner},
          .crumb = Crumb{"My Profile"}},
         {.screen = "MyAttendanceScreen",
-         .component = "qrc:/qt/qml/features/staff/screens/MyAttendanceScreen.qml",
-         .routes = {R::quiet("/my-attendance", "MyAttendanceScreen")},
+         .module = StaffRoutes::module,
+         .routes = {R::quiet(StaffRoutes::myAttendance(), "MyAttendanceScreen")},
          .shell = Shells::store,
          .order = 140,
-         .panel = PanelLink{9, PanelLink::Opens::NotOwner},
+         .panel = PanelLink{PanelLink::profile, PanelLink::Opens::NotOwner},
          .nav = NavEntry{NavEntry::Group::Panels, "schedule", "My Profile", 7},
          .crumb = Crumb{"My Profile"}},
         {.screen = "ShiftScheduleScreen",
-         .routes = {R::plain("/shifts", "ShiftScheduleScreen",
+         .routes = {R::plain(StaffRoutes::shifts(), "ShiftScheduleScreen",
                              [](const RouteState& s) {
                                  QVariantMap args{{"personalView", false}};
                                  const QVariantMap extra = s.extra.toMap();
@@ -109,11 +110,11 @@ QList<ScreenDescriptor> StaffModule::screens() const
                              })},
          .shell = Shells::store,
          .order = 460,
-         .permissionModule = staff,
-         .panel = PanelLink{8},
+         .permissionModule = PermissionModules::staff,
+         .panel = PanelLink{PanelLink::staff},
          .crumb = Crumb{"Shift Schedule", Crumb::Match::Below}},
         {.screen = "CashRegisterScreen",
-         .routes = {R::plain("/cash-register", "CashRegisterScreen",
+         .routes = {R::plain(StaffRoutes::cashRegister(), "CashRegisterScreen",
                              [](const RouteState&) {
                                  return RouteScreen{"CashRegisterScreen", {{"fromNavigation", true}}};
                              })},
@@ -123,8 +124,8 @@ QList<ScreenDescriptor> StaffModule::screens() const
          .nav = NavEntry{NavEntry::Group::Till, "point_of_sale", "Cash Register", 0, true},
          .crumb = Crumb{"Cash Register", Crumb::Match::Below}},
         {.screen = "StaffAttendanceCorrectionView",
-         .component = "qrc:/qt/qml/features/staff/screens/StaffAttendanceCorrectionView.qml",
-         .routes = {R::plain("/staff/attendance-detail", "StaffAttendanceCorrectionView",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::attendanceDetail(), "StaffAttendanceCorrectionView",
                              [](const RouteState& s) {
                                  // Only in-app navigation carries the staff member; without all four
                                  // texts the correction view has nobody to correct and the staff list
@@ -141,10 +142,10 @@ QList<ScreenDescriptor> StaffModule::screens() const
                              })},
          .shell = Shells::store,
          .order = 480,
-         .permissionModule = staff},
+         .permissionModule = PermissionModules::staff},
         {.screen = "StaffLoginScreen",
-         .component = "qrc:/qt/qml/features/staff/screens/StaffLoginScreen.qml",
-         .routes = {R::plain("/staff-login", "StaffLoginScreen")},
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::staffLogin(), "StaffLoginScreen")},
          .order = 90},
     };
 }

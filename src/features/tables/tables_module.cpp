@@ -6,9 +6,11 @@
 #include "core/providers/provider_scope.h"
 #include "core/routing/route_builders.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/tables/providers/table_providers.h"
 #include "features/tables/services/table_service.h"
+#include "features/tables/tables_routes.h"
 
 struct TablesModule::Services
 {
@@ -34,22 +36,21 @@ void TablesModule::provide(ServiceSet& services)
 
 QList<ScreenDescriptor> TablesModule::screens() const
 {
-    const QString tables = QStringLiteral("/tables");
     return {
         {.screen = "TablesScreen",
-         .component = "qrc:/qt/qml/features/tables/screens/TablesScreen.qml",
-         .routes = {RouteEntry::quiet(tables, "TablesScreen")},
+         .module = TablesRoutes::module,
+         .routes = {RouteEntry::quiet(TablesRoutes::tables(), "TablesScreen")},
          .shell = Shells::store,
          .order = 70,
-         .panel = PanelLink{5, PanelLink::Opens::Everyone},
+         .panel = PanelLink{PanelLink::tables, PanelLink::Opens::Everyone},
          .nav = NavEntry{NavEntry::Group::Panels, "table_restaurant", "Tables", 4},
          .crumb = Crumb{"Tables"}},
         {.screen = "TableLayoutEditor",
-         .component = "qrc:/qt/qml/features/tables/screens/TableLayoutEditor.qml",
-         .routes = {RouteEntry::plain("/table-layout", "TableLayoutEditor")},
+         .module = TablesRoutes::module,
+         .routes = {RouteEntry::plain(TablesRoutes::tableLayout(), "TableLayoutEditor")},
          .shell = Shells::store,
          .order = 100,
-         .permissionModule = tables,
+         .permissionModule = PermissionModules::tables,
          .crumb = Crumb{"Table Layout"}},
     };
 }

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.admin
+import core.routing
 
 // "/members": the store's members with the role filter, the invite dialog, and each row's menu
 // for the role, the permission editor and the removal.
@@ -107,9 +107,9 @@ Page {
                 // A fixed list: a list made again whenever a right resolves would make its
                 // buttons again while the row lays them out.
                 model: [
-                    { label: "Equipment", path: "/equipment", right: "canOpenEquipment" },
-                    { label: "Licenses", path: "/licenses", right: "canOpenLicenses" },
-                    { label: "Complaints", path: "/complaints", right: "canOpenComplaints" }
+                    { label: "Equipment", path: PlannedRoutes.equipment, right: "canOpenEquipment" },
+                    { label: "Licenses", path: PlannedRoutes.licenses, right: "canOpenLicenses" },
+                    { label: "Complaints", path: PlannedRoutes.complaints, right: "canOpenComplaints" }
                 ]
                 delegate: Button {
                     required property var modelData
@@ -117,7 +117,7 @@ Page {
                     text: modelData.label
                     flat: true
                     enabled: screen.viewModel[modelData.right]
-                    onClicked: AppRouter.router.push(modelData.path)
+                    onClicked: Navigator.push(modelData.path)
                 }
             }
             Item { Layout.fillWidth: true }
@@ -254,7 +254,7 @@ Page {
                     if (modelData === "Change Role") {
                         screen.openRoleChange(screen.chosenId)
                     } else if (modelData === "Permissions") {
-                        AppRouter.router.push("/members/permissions", screen.viewModel.editorArgument(screen.chosenId))
+                        Navigator.push(AdminRoutes.memberPermissions, screen.viewModel.editorArgument(screen.chosenId))
                     } else if (screen.viewModel.requestRemove(screen.chosenId)) {
                         removeDialog.open()
                     }

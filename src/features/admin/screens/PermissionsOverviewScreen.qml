@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.admin
+import core.routing
 
 // "/permissions": every member with their role and the panels they may view; a tap opens the
 // member permission editor, except on the owner's card.
@@ -84,7 +84,7 @@ Page {
             background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
             onClicked: {
                 if (!card.record.isOwner)
-                    AppRouter.router.push("/members/permissions", screen.viewModel.editorArgument(card.record.id))
+                    Navigator.push(AdminRoutes.memberPermissions, screen.viewModel.editorArgument(card.record.id))
             }
             contentItem: RowLayout {
                 spacing: 12

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
-import app
 import features.auth
+import core.routing
+import core.widgets
 
 // "/desktop-login" of the web app: sign in here, pass the checks, and the desktop app signs
 // itself in. The page never changes route by itself except to the web app's phone page.
@@ -32,7 +33,7 @@ Page {
 
     Connections {
         target: screen.viewModel
-        function onNavigateRequested(location) { AppRouter.router.go(location) }
+        function onNavigateRequested(location) { Navigator.go(location) }
     }
 
     function showMessage(text, durationMs, tone) {

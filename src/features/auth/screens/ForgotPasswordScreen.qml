@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import app
 import features.auth
+import core.routing
 
 // "/forgot-password": the reset link goes to the address typed; the success view says what
 // to do next.
@@ -17,8 +17,7 @@ AuthLayout {
     readonly property real buttonHeight: ResponsiveHelper.buttonHeight(width)
 
     function leave() {
-        if (!AppRouter.router.pop())
-            AppRouter.router.go("/login")
+        Navigator.back(AuthRoutes.login)
     }
 
     title: viewModel.sent ? "Check Your Email" : "Reset Password"

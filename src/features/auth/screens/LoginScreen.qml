@@ -3,7 +3,6 @@ import QtQuick.Controls
 import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import features.auth
 import core.design
 

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import app
 import features.auth
+import l10n
 
 // The owner's first set-up on the bridge page: the phone verified in the web app's phone page,
 // then the shop's details. The typed text survives as a draft until set-up succeeds.

@@ -25,7 +25,7 @@ Control {
     readonly property string layoutName: isMobile ? "narrow" : isTablet ? "tablet" : "wide"
     readonly property real brandShare: isTablet ? 0.40 : 0.45
     readonly property string productName: "Quelmo Direvoridav"
-    readonly property url logoSource: "qrc:/qt/qml/app/assets/images/splash_logo.png"
+    readonly property url logoSource: "qrc:/qt/qml/core/widgets/assets/images/splash_logo.png"
 
     // Where the content goes: the slot of the layout that is showing.
     property Item contentSlot: null

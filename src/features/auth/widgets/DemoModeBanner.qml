@@ -4,6 +4,7 @@ import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import features.auth
+import core.routing
 
 // The bar above every page of a demo: what the demo is, and its reset, register and exit. It
 // takes no space outside a demo.
@@ -11,7 +12,7 @@ Rectangle {
     id: banner
 
     readonly property DemoModeBannerModel viewModel: DemoModeBannerModel {
-        onLeftForLogin: AppRouter.router.go("/login")
+        onLeftForLogin: Navigator.go(AuthRoutes.login)
     }
     readonly property color amber: Material.color(Material.Amber, Material.Shade800)
 

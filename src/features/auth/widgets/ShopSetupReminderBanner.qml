@@ -4,13 +4,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import app
 import features.auth
 
 // A one-line reminder for an owner who skipped shop set-up.
 Rectangle {
     id: banner
     objectName: "shopSetupReminderBanner"
+
+    // "Add details": the shell holding the banner opens the shop's settings.
+    signal addDetailsRequested()
 
     readonly property ShopSetupReminderBannerModel viewModel: ShopSetupReminderBannerModel {}
 
@@ -36,7 +38,7 @@ Rectangle {
             flat: true
             text: "Add details"
             Material.foreground: "#B45309"
-            onClicked: AppRouter.router.go("/settings/general")
+            onClicked: banner.addDetailsRequested()
         }
         ToolButton {
             objectName: "dismissShopReminder"

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
-import app
 import features.auth
+import core.widgets
 
 // "/register", "/shop-setup" and "/verify-email": the rest happens on the web app, through the
 // browser hand-off the user starts here.

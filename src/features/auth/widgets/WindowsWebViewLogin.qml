@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.widgets
 import core.design
-import app
 import features.auth
 
 // The waiting panel of a browser sign-in: it opens its address in Chrome when first shown,

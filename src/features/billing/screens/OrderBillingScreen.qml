@@ -2,11 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import shared.widgets
 import features.billing
+import core.routing
+import features.orders
 
 // "/orders/:id/bill": the live order with its coupon, service charge, payment, customer and
 // points, and the bill made from it. A made bill closes the page and shows the completion dialog.
@@ -21,10 +22,7 @@ Page {
     readonly property bool shown: viewModel.status === ScreenModel.Ready
 
     function leave() {
-        if (AppRouter.router.canPop)
-            AppRouter.router.pop()
-        else
-            AppRouter.router.go("/orders")
+        Navigator.back(OrdersRoutes.orders)
     }
 
     // The dialog outlives the page: it is made on the window's overlay, from a file of its own.

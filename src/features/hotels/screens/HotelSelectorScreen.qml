@@ -3,9 +3,9 @@ import QtQuick.Controls
 import core.widgets
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import features.hotels
 import core.design
+import core.routing
 
 // "/hotels": the stores the user may open; opening one leads to the user's home page.
 Page {
@@ -17,7 +17,7 @@ Page {
 
     Connections {
         target: screen.viewModel
-        function onNavigate(location) { AppRouter.router.go(location) }
+        function onNavigate(location) { Navigator.go(location) }
         function onMessage(text, tone, durationMs) { snack.show(text, durationMs) }
         function onCreateFailed(text) { errorDialog.text = text; errorDialog.open() }
     }

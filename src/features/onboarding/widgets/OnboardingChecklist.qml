@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.onboarding
+import core.routing
 
 // The "Getting Started" card over the top right of the till: three first steps, each open one
 // leading to its page (pushed, so back returns here), and a close button that dismisses it
@@ -69,7 +69,7 @@ Pane {
                 Layout.fillWidth: true
                 padding: 6
                 enabled: !modelData.done
-                onClicked: AppRouter.router.push(modelData.route)
+                onClicked: Navigator.push(modelData.route)
                 contentItem: RowLayout {
                     spacing: 10
                     AppIcon {

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.orders
+import core.routing
 
 // "/orders/new": the menu on the left (or alone, narrow) and the order being taken on the
 // right (or in a sheet, narrow); sending stores the order and prints its kitchen ticket.
@@ -28,10 +28,7 @@ Page {
     readonly property bool wide: width >= 600
 
     function leave() {
-        if (AppRouter.router.canPop)
-            AppRouter.router.pop()
-        else
-            AppRouter.router.go("/orders")
+        Navigator.back(OrdersRoutes.orders)
     }
 
     Connections {

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.orders
+import core.routing
 
 // "/orders/:id": one order live, its lines with their kitchen states, and the actions its
 // status and the user's rights allow.
@@ -45,28 +45,22 @@ Page {
     }
 
     function leave() {
-        if (AppRouter.router.canPop)
-            AppRouter.router.pop()
-        else
-            AppRouter.router.go("/orders")
+        Navigator.back(OrdersRoutes.orders)
     }
 
     Connections {
         target: screen.viewModel
-        function onPushRequested(location) { AppRouter.router.push(location) }
+        function onPushRequested(location) { Navigator.push(location) }
         function onReplaceRequested(location) {
-            if (AppRouter.router.canPop) {
-                AppRouter.router.pop()
-                AppRouter.router.push(location)
-            } else {
-                AppRouter.router.go(location)
-            }
+            if (Navigator.pop())
+                Navigator.push(location)
+            else
+                Navigator.go(location)
         }
         function onCancelConfirmationRequested() { cancelDialog.open() }
         function onCloseRequested() {
             if (screen.viewModel.status === ScreenModel.Empty) {
-                if (AppRouter.router.canPop)
-                    AppRouter.router.pop()
+                Navigator.pop()
             } else {
                 screen.leave()
             }

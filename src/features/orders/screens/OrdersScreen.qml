@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.orders
+import core.routing
 
 // "/orders": the open orders, newest first, with the type filter and the new order button.
 Page {
@@ -60,7 +60,7 @@ Page {
                 contentItem: AppIcon { name: "add"; size: 22; color: screen.shades.text; opacity: parent.enabled ? 1 : 0.4 }
                 ToolTip.text: "New Order"
                 ToolTip.visible: hovered
-                onClicked: AppRouter.router.push("/orders/new")
+                onClicked: Navigator.push(OrdersRoutes.newOrder)
             }
         }
     }
@@ -112,7 +112,7 @@ Page {
             readonly property color statusColor: screen.viewModel.statusColorOf(record)
             width: ListView.view.width
             padding: 12
-            onClicked: AppRouter.router.push(screen.viewModel.pathOf(record.id))
+            onClicked: Navigator.push(screen.viewModel.pathOf(record.id))
             background: Rectangle {
                 radius: 10
                 color: screen.shades.card

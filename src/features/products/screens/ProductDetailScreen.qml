@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.products
+import core.routing
 
 // "/product/:id": one menu item on a page of its own: prices, stock against its threshold,
 // margin and barcode, with the stock dialog, the editor and the delete.
@@ -24,10 +24,7 @@ Page {
     readonly property color red: "#DC2626"
 
     function leave() {
-        if (AppRouter.router.canPop)
-            AppRouter.router.pop()
-        else
-            AppRouter.router.go("/products")
+        Navigator.back(ProductsRoutes.products)
     }
 
     background: Rectangle { color: screen.shades.scaffold }

@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.products
+import core.routing
+import l10n
 
 // "/products": the catalogue with its search, pages of 20 and three views, the CSV export and
 // import, the image-queue line and the ways to the editor, the library and the other menu
@@ -138,13 +139,13 @@ Page {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: [{ label: "Combos", path: "/combos" }, { label: "Daily Specials", path: "/daily-specials" },
-                        { label: "Ingredients", path: "/ingredients" }]
+                    model: [{ label: "Combos", path: ProductsRoutes.combos }, { label: "Daily Specials", path: ProductsRoutes.dailySpecials },
+                        { label: "Ingredients", path: ProductsRoutes.ingredients }]
                     delegate: Button {
                         required property var modelData
                         text: modelData.label
                         flat: true
-                        onClicked: AppRouter.router.push(modelData.path)
+                        onClicked: Navigator.push(modelData.path)
                     }
                 }
             }

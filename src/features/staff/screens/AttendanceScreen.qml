@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.staff
+import core.routing
 
 // "/attendance": the signed-in owner's or member's own attendance over a period, with the
 // clock card, the period's figures and one card per day; without an identity, the names of
@@ -42,7 +42,7 @@ Page {
                 AppIcon { name: "person"; size: 18; color: "white" }
                 Label { text: "My Profile"; color: "white" }
             }
-            onClicked: AppRouter.router.go("/my-profile")
+            onClicked: Navigator.go(StaffRoutes.myProfile)
         }
     }
 

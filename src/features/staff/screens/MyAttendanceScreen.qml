@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.staff
+import core.routing
 
 // "/my-attendance": a person's own attendance: shortcuts, the clock card, the period's
 // figures and its days.
@@ -76,9 +76,9 @@ Page {
                     spacing: 8
                     Repeater {
                         model: [
-                            { icon: "point_of_sale", text: "Cash Register", path: "/cash-register" },
-                            { icon: "schedule", text: "Shift", path: "/shifts" },
-                            { icon: "person", text: "My Profile", path: "/my-profile" }
+                            { icon: "point_of_sale", text: "Cash Register", path: StaffRoutes.cashRegister },
+                            { icon: "schedule", text: "Shift", path: StaffRoutes.shifts },
+                            { icon: "person", text: "My Profile", path: StaffRoutes.myProfile }
                         ]
                         delegate: Button {
                             required property var modelData
@@ -89,10 +89,10 @@ Page {
                                 Label { text: modelData.text; color: screen.Material.accent }
                             }
                             onClicked: {
-                                if (modelData.path === "/my-profile")
-                                    AppRouter.router.go(modelData.path)
+                                if (modelData.path === StaffRoutes.myProfile)
+                                    Navigator.go(modelData.path)
                                 else
-                                    AppRouter.router.push(modelData.path,
+                                    Navigator.push(modelData.path,
                                         { staffId: screen.viewModel.staffId, staffName: screen.viewModel.displayName })
                             }
                         }

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.staff
+import core.routing
 
 // "/staff/attendance-detail": one staff member's records over a period, clocked in or out on
 // their behalf, each day's first record open to correction.
@@ -49,7 +49,7 @@ Page {
             anchors.leftMargin: 8
             ToolButton {
                 contentItem: AppIcon { name: "arrow_back"; size: 22; color: screen.shades.text }
-                onClicked: AppRouter.router.canPop ? AppRouter.router.pop() : AppRouter.router.go("/staff")
+                onClicked: Navigator.back(StaffRoutes.staff)
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.staff
+import core.routing
 
 // "/staff-login": a PIN staff member signs in on the store's shared device, the e-mail first,
 // then four digits on the pad.
@@ -19,17 +19,15 @@ Page {
     function goBack() {
         if (viewModel.pinStep)
             viewModel.backToEmail()
-        else if (AppRouter.router.canPop)
-            AppRouter.router.pop()
         else
-            AppRouter.router.go("/billing")
+            Navigator.back(viewModel.ownerHome)
     }
 
     background: Rectangle { color: screen.shades.scaffold }
 
     Connections {
         target: screen.viewModel
-        function onSignedIn(homeRoute) { AppRouter.router.go(homeRoute) }
+        function onSignedIn(homeRoute) { Navigator.go(homeRoute) }
     }
 
     header: ToolBar {

@@ -44,6 +44,11 @@ void StaffLoginScreenModel::setEmail(const QString& email)
     emit emailChanged();
 }
 
+QString StaffLoginScreenModel::ownerHome()
+{
+    return PermissionCenter::homeRoute(true, nullptr, nullptr);
+}
+
 QString StaffLoginScreenModel::signedInName() const
 {
     if (!m_signedIn || !m_signedIn->value())

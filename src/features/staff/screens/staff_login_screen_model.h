@@ -28,6 +28,7 @@ class StaffLoginScreenModel : public ScreenModel
     Q_PROPERTY(QString signedInName READ signedInName NOTIFY signedInChanged)
     Q_PROPERTY(bool clockingOut READ clockingOut NOTIFY stateChanged)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
+    Q_PROPERTY(QString ownerHome READ ownerHome CONSTANT)
 public:
     static constexpr int pinDigits = 4;
     static inline const QString invalidEmailMessage = QStringLiteral("Enter a valid email address");
@@ -47,6 +48,8 @@ public:
     QString signedInName() const;
     bool clockingOut() const { return m_clockingOut; }
     SnackBarHost* snackBar() { return &m_snackBar; }
+    // Where leaving the sign-in with no page below it leads: the owner's home.
+    static QString ownerHome();
 
     Q_INVOKABLE void submitEmail();
     // "Change" and the back arrow of the PIN step: the e-mail stays.

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import app
 import core.design
 import core.widgets
 import features.tables
+import core.routing
 
 // "/tables": the status counts, the grid of table cards for one floor or all, and the density,
 // floor, edit, delete and add controls, in the page's app bar on narrow pages and after the
@@ -38,7 +38,7 @@ Page {
 
     Connections {
         target: screen.viewModel
-        function onPushRequested(location) { AppRouter.router.push(location) }
+        function onPushRequested(location) { Navigator.push(location) }
         function onAddDialogRequested() { formDialog.createObject(screen, { table: undefined }).open() }
         function onEditDialogRequested(table) { formDialog.createObject(screen, { table: table }).open() }
         function onDeleteConfirmationRequested(tableId, question) {

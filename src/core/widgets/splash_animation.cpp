@@ -1,4 +1,4 @@
-#include "app/splash_animation.h"
+#include "core/widgets/splash_animation.h"
 
 #include <QEasingCurve>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "app/localization.h"
+#include "l10n/localization.h"
 
 void Localization::setLanguage(const QString& language)
 {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import app
+import core.widgets
 
 // The logo and, while animated, three breathing dots. Reduced motion shows the dots still at
 // full size; the dots run only while the app is in the foreground.
@@ -45,7 +45,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 120
             height: 120
-            source: "qrc:/qt/qml/app/assets/images/splash_logo.png"
+            source: "qrc:/qt/qml/core/widgets/assets/images/splash_logo.png"
             fillMode: Image.PreserveAspectFit
             Accessible.ignored: true
         }

@@ -1,4 +1,4 @@
-#include "app/motion_preference.h"
+#include "core/widgets/motion_preference.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
