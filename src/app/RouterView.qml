@@ -4,16 +4,25 @@ import app
 import l10n
 
 // Shows the router's current page, inside its shell's frame when it has one. A screen declared
-// without a component yet shows a page naming it.
+// without a component yet shows a page naming it, inside its shell or the one it names.
 Item {
     id: view
 
     property var router: null
     readonly property var current: router ? router.current : ({})
-    readonly property bool inStoreShell: current.frame === "AppShell"
+    readonly property bool inStoreShell: shellOf(current) === "AppShell"
 
     // Screen name → QML file, for every screen the catalogue declares with one.
     readonly property var screens: ScreenComponents.byScreen
+    // Screen name → the shell its placeholder stands in, for unbuilt pages outside every shell.
+    readonly property var placeholderShells: ScreenComponents.placeholderShells
+
+    // The frame a page shows in: its route's shell, or the one its placeholder borrows.
+    function shellOf(page) {
+        if (page.frame)
+            return page.frame
+        return page.screen && !screens[page.screen] ? (placeholderShells[page.screen] || "") : ""
+    }
 
     // The page the current location shows, and the key that changes with every navigation.
     property url pageUrl
@@ -37,7 +46,7 @@ Item {
             pageArgs = { screenName: screen, arguments: args }
         }
         shownKey = current.key || 0
-        if (current.frame === "AppShell")
+        if (shellOf(current) === "AppShell")
             page.source = ""
         else
             page.setSource(pageUrl, pageArgs)

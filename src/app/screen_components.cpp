@@ -10,3 +10,12 @@ QVariantMap ScreenComponents::byScreen()
             components.insert(screen.screen, url);
     return components;
 }
+
+QVariantMap ScreenComponents::placeholderShells()
+{
+    QVariantMap shells;
+    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+        if (screen.componentUrl().isEmpty() && !screen.placeholderShell.isEmpty())
+            shells.insert(screen.screen, screen.placeholderShell);
+    return shells;
+}

@@ -10,5 +10,8 @@ inline constexpr auto storeShell = Shells::store;
 inline constexpr auto operatorShell = Shells::operatorConsole;
 
 const QList<RouteEntry>& table();
+// Whether a location stands on a screen not built yet, whose placeholder a start never comes
+// back to.
+bool showsPlaceholder(const QString& location);
 
 }

@@ -38,8 +38,10 @@ std::optional<QString> RouteDecision::operator()(const RouteState& state)
     }
     if (outcome.storeHotelsNow)
         m_persistence.storeNow(QStringLiteral("/hotels"));
-    // A location that matches no route shows the error page and must not come back at the next start.
-    if (outcome.record && matchRoute(AppRoutes::table(), state.location.path).matched())
+    // A location that matches no route shows the error page, and one on a screen not built yet
+    // its placeholder: neither comes back at the next start.
+    if (outcome.record && matchRoute(AppRoutes::table(), state.location.path).matched()
+        && !AppRoutes::showsPlaceholder(state.location.full()))
         m_persistence.persist(state.location.full());
     return outcome.target;
 }

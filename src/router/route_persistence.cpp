@@ -2,6 +2,7 @@
 
 #include "core/async/clock_timer.h"
 #include "core/platform/key_value_store.h"
+#include "router/app_routes.h"
 
 #include <QDebug>
 
@@ -38,6 +39,11 @@ QString RoutePersistence::restoredInitialLocation() const
         return storeList;
     if (isVolatile(route)) {
         qInfo().noquote() << "Skipping volatile route: " + route;
+        return storeList;
+    }
+    // Kept by a build before the screen's placeholder stopped being remembered.
+    if (AppRoutes::showsPlaceholder(route)) {
+        qInfo().noquote() << "Skipping placeholder route: " + route;
         return storeList;
     }
     qInfo().noquote() << "Restoring route: " + route;

@@ -22,10 +22,10 @@ private slots:
         {
             LiveStoreApp first(deviceFile);
             QVERIFY(first.start());
-            first.app().router().go(QStringLiteral("/khata"));
-            QTRY_COMPARE(first.app().router().location(), QStringLiteral("/khata"));
+            first.app().router().go(QStringLiteral("/tables"));
+            QTRY_COMPARE(first.app().router().location(), QStringLiteral("/tables"));
             KeyValueStore& kept = first.app().context()->keyValueStore();
-            QTRY_COMPARE_WITH_TIMEOUT(kept.string(QStringLiteral("last_route")), std::optional<QString>("/khata"), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(kept.string(QStringLiteral("last_route")), std::optional<QString>("/tables"), 5000);
             QCOMPARE(kept.string(QStringLiteral("last_hotel_id")), std::optional<QString>(LiveStoreApp::ownerUid));
         }
 
@@ -34,7 +34,7 @@ private slots:
         QStringList seen{second.app().router().location()};
         QObject::connect(&second.app().router(), &Router::changed, &second.app().router(),
                          [&] { seen << second.app().router().location(); });
-        QTRY_COMPARE_WITH_TIMEOUT(second.app().router().location(), QStringLiteral("/khata"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.app().router().location(), QStringLiteral("/tables"), 20000);
         QVERIFY2(!seen.contains(QStringLiteral("/hotels?auto=1")), qPrintable(seen.join(", ")));
         QCOMPARE(second.app().context()->activeStore().storeId(), std::optional<QString>(LiveStoreApp::ownerUid));
     }

@@ -44,30 +44,33 @@ private slots:
     {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("start");
-        QTest::newRow("billing") << QVariant("/billing") << "/billing";
-        QTest::newRow("with query") << QVariant("/dashboard?period=week") << "/dashboard?period=week";
-        QTest::newRow("order detail") << QVariant("/orders/o1") << "/hotels";
-        QTest::newRow("product detail") << QVariant("/product/p1") << "/hotels";
-        QTest::newRow("customer detail") << QVariant("/customer/c1") << "/hotels";
-        QTest::newRow("bill detail") << QVariant("/bills/b1") << "/hotels";
-        QTest::newRow("staff detail") << QVariant("/staff/attendance-detail") << "/hotels";
-        QTest::newRow("no leading slash") << QVariant("billing") << "/hotels";
-        QTest::newRow("empty") << QVariant("") << "/hotels";
-        QTest::newRow("absent") << QVariant() << "/hotels";
+        QTest::addColumn<QString>("skipped"); // why the stored route is not restored
+        QTest::newRow("billing") << QVariant("/billing") << "/billing" << "";
+        QTest::newRow("with query") << QVariant("/tables?floor=Ground") << "/tables?floor=Ground" << "";
+        QTest::newRow("a screen not built yet") << QVariant("/dashboard?period=week") << "/hotels" << "placeholder";
+        QTest::newRow("order detail") << QVariant("/orders/o1") << "/hotels" << "volatile";
+        QTest::newRow("product detail") << QVariant("/product/p1") << "/hotels" << "volatile";
+        QTest::newRow("customer detail") << QVariant("/customer/c1") << "/hotels" << "volatile";
+        QTest::newRow("bill detail") << QVariant("/bills/b1") << "/hotels" << "volatile";
+        QTest::newRow("staff detail") << QVariant("/staff/attendance-detail") << "/hotels" << "volatile";
+        QTest::newRow("no leading slash") << QVariant("billing") << "/hotels" << "";
+        QTest::newRow("empty") << QVariant("") << "/hotels" << "";
+        QTest::newRow("absent") << QVariant() << "/hotels" << "";
     }
 
     void restore()
     {
         QFETCH(QVariant, stored);
         QFETCH(QString, start);
+        QFETCH(QString, skipped);
         QVariantMap values;
         if (stored.isValid())
             values.insert("last_route", stored);
         auto store = openStore(values);
         FakeClock clock;
         RoutePersistence persistence(store.get(), clock);
-        if (start == "/hotels" && stored.toString().startsWith('/') && stored.toString().size() > 1)
-            QTest::ignoreMessage(QtInfoMsg, qPrintable("Skipping volatile route: " + stored.toString()));
+        if (!skipped.isEmpty())
+            QTest::ignoreMessage(QtInfoMsg, qPrintable("Skipping " + skipped + " route: " + stored.toString()));
         else if (start != "/hotels")
             QTest::ignoreMessage(QtInfoMsg, qPrintable("Restoring route: " + start));
         QCOMPARE(persistence.restoredInitialLocation(), start);
@@ -98,7 +101,7 @@ private slots:
         RouteDecision decision(sources, persistence, {}, QStringLiteral("/hotels"));
         Router router(AppRoutes::table(), std::ref(decision));
 
-        for (const char* location : {"/billing", "/khata", "/products", "/dashboard", "/bills?day=2"}) {
+        for (const char* location : {"/billing", "/tables", "/products", "/kitchen", "/qr-menu?tab=design"}) {
             router.go(QString::fromLatin1(location));
             clock.advance(150ms);
         }
@@ -107,13 +110,14 @@ private slots:
         clock.advance(999ms);
         QCoreApplication::processEvents();
         QCOMPARE(store->writes(), 1);
-        QCOMPARE(store->stored().value("last_route"), QVariant("/bills?day=2"));
+        QCOMPARE(store->stored().value("last_route"), QVariant("/qr-menu?tab=design"));
         clock.advance(5s);
         QCoreApplication::processEvents();
         QCOMPARE(store->writes(), 1);
     }
 
-    // The error page of an unmatched location stands, but the location never becomes the last route.
+    // The error page of an unmatched location stands, and a screen's placeholder, but neither
+    // location ever becomes the last route.
     void unmatchedLocationIsNeverKept()
     {
         auto store = openStore({{"last_route", "/khata"}});
@@ -128,6 +132,13 @@ private slots:
 
         router.go("/nowhere?x=1");
         QVERIFY(router.currentPage()->error);
+        clock.advance(2s);
+        QCoreApplication::processEvents();
+        QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
+
+        // Nor does the placeholder of a screen not built yet.
+        router.go("/settings/general");
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("SettingsWebScreen"));
         clock.advance(2s);
         QCoreApplication::processEvents();
         QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));

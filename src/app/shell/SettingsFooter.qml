@@ -10,6 +10,7 @@ import features.settings
 // The sidebar's settings tile with the signed-in user; highlighted on the settings pages.
 Rectangle {
     id: footer
+    objectName: "settingsGear"
 
     property AppShellModel model: null
     property ShellPalette shades: null
@@ -24,10 +25,13 @@ Rectangle {
     border.width: highlighted ? 1.5 : 0
     border.color: AppColors.primary
 
+    // The tile with its gear opens the settings.
+    function open() { footer.model.go(footer.model.settingsPath) }
+
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: footer.model.go(footer.model.settingsPath)
+        onClicked: footer.open()
     }
     ToolTip.visible: collapsed && tileHover.hovered
     ToolTip.text: "Settings"

@@ -76,6 +76,9 @@ struct ScreenDescriptor
     QString component = {};    // its QML file's address when not that one
     QList<RouteEntry> routes = {}; // consecutive entries of the table; a shell's children are added
     QString shell = {};        // the frame around it (Shells); empty on the root navigator
+    // A page outside every shell shows its placeholder in this one while it is not built, so
+    // the way back stays at hand.
+    QString placeholderShell = {};
     int order = 0;             // its place among its navigator's routes, the table's order
     QString permissionModule = {}; // the permission route its paths fold onto; empty: their own
     std::optional<PanelLink> panel = std::nullopt;

@@ -53,6 +53,7 @@ QList<ScreenDescriptor> KhataModule::screens() const
         {.screen = "CustomerDetailScreen",
          .routes = {RouteEntry::plain(KhataRoutes::customer(), "CustomerDetailScreen",
                                       RouteBuilders::withParameter("CustomerDetailScreen", "id", "customerId"))},
+         .placeholderShell = Shells::store,
          .order = 170,
          .permissionModule = PermissionModules::khata},
     };

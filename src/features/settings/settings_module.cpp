@@ -25,6 +25,7 @@ QList<ScreenDescriptor> SettingsModule::screens() const
                                  return RouteScreen{"SettingsWebScreen",
                                                     {{"tab", tab.isEmpty() ? QStringLiteral("general") : tab}}};
                              })},
+         .placeholderShell = Shells::store,
          .order = 160},
         {.routes = {R::redirect(SettingsRoutes::settings(), SettingsRoutes::general())},
          .order = 190,
