@@ -4,6 +4,119 @@
 
 #include <QTest>
 
+#include <functional>
+
+namespace {
+
+QString kindName(RouteKind kind)
+{
+    switch (kind) {
+    case RouteKind::Plain: return QStringLiteral("plain");
+    case RouteKind::Quiet: return QStringLiteral("quiet");
+    case RouteKind::Redirect: return QStringLiteral("redirect");
+    case RouteKind::Shell: return QStringLiteral("shell");
+    }
+    return QString();
+}
+
+// The top-level pages, the store shell's routes, the operator console's: the task pages inside
+// the store shell are plain pages and its panels quiet, every page of the console quiet.
+QStringList expectedRows()
+{
+    return {
+        "/loading plain",
+        "/demo plain",
+        "/login plain",
+        "/register plain",
+        "/forgot-password plain",
+        "/desktop-login plain",
+        "/src/pages/verify-phone.html plain",
+        "/shop-setup plain",
+        "/verify-email plain",
+        "/hotels plain",
+        "AppShell shell",
+        "  /billing quiet",
+        "  /khata quiet",
+        "  /products quiet",
+        "    :id redirect",
+        "  /dashboard quiet",
+        "  /bills quiet",
+        "  /qr-menu quiet",
+        "  /tables quiet",
+        "  /orders quiet",
+        "  /orders/new plain",
+        "  /table-layout plain",
+        "  /kitchen quiet",
+        "  /staff quiet",
+        "  /my-profile quiet",
+        "  /attendance quiet",
+        "  /my-attendance quiet",
+        "  /cleanliness quiet",
+        "  /settings/network quiet",
+        "  /members quiet",
+        "  /members/permissions plain",
+        "  /permissions quiet",
+        "  /ingredients quiet",
+        "  /combos quiet",
+        "  /daily-specials quiet",
+        "  /vendors quiet",
+        "  /wastage quiet",
+        "  /coupons redirect",
+        "  /offers quiet",
+        "  /events quiet",
+        "  /feedback quiet",
+        "  /feedback-dashboard quiet",
+        "  /reports quiet",
+        "  /gst-export quiet",
+        "  /reports/menu-performance quiet",
+        "  /reports/weekly quiet",
+        "  /reports/pnl quiet",
+        "  /reports/peak-hours quiet",
+        "  /reports/item-sales quiet",
+        "  /reports/comparative quiet",
+        "  /reports/feedback quiet",
+        "  /licenses quiet",
+        "  /equipment quiet",
+        "  /complaints quiet",
+        "  /orders/:id plain",
+        "  /orders/:id/bill plain",
+        "  /notifications plain",
+        "  /support plain",
+        "  /support/:id plain",
+        "  /shifts plain",
+        "  /cash-register plain",
+        "  /staff/attendance-detail plain",
+        "/staff-login plain",
+        "/menu/:hotelId plain",
+        "/order/:hotelId plain",
+        "/rate/:hotelId plain",
+        "/reserve/:hotelId plain",
+        "/menu/:hotelId/order/:orderId/status plain",
+        "/settings/attendance quiet",
+        "/settings/:tab quiet",
+        "/customer/:id plain",
+        "/product/:id plain",
+        "/settings redirect",
+        "/super-admin/login redirect",
+        "AdminShellScreen shell",
+        "  /super-admin quiet",
+        "  /super-admin/users quiet",
+        "  /super-admin/users/:id quiet",
+        "  /super-admin/analytics quiet",
+        "  /super-admin/errors quiet",
+        "  /super-admin/performance quiet",
+        "  /super-admin/user-costs quiet",
+        "  /super-admin/manage-admins quiet",
+        "  /super-admin/notifications quiet",
+        "  /super-admin/support quiet",
+        "  /super-admin/nps quiet",
+        "  /super-admin/image-library quiet",
+        "/super-admin/support/:id plain",
+    };
+}
+
+}  // namespace
+
 // The application's table as data: where each location ends and what it shows.
 class TestRouteTable : public QObject
 {
@@ -151,28 +264,19 @@ private slots:
         QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("MemberPermissionsScreen"));
     }
 
-    void tableShape()
+    // The table row by row, in matching order: each route's navigator, path and kind.
+    void tableRows()
     {
-        const QList<RouteEntry>& table = AppRoutes::table();
-        QCOMPARE(table.size(), 25);
-        QCOMPARE(table[0].path, QStringLiteral("/loading"));
-        QCOMPARE(table[10].kind, RouteKind::Shell);
-        QCOMPARE(table[10].screen, QString(AppRoutes::storeShell));
-        QCOMPARE(table[10].routes.size(), 50);
-        QCOMPARE(table[23].kind, RouteKind::Shell);
-        QCOMPARE(table[23].routes.size(), 12);
-        QCOMPARE(table[24].path, QStringLiteral("/super-admin/support/:id"));
-
-        // Task pages inside the store shell are plain pages; the panels are quiet.
-        QStringList plain;
-        for (const RouteEntry& route : table[10].routes)
-            if (route.kind == RouteKind::Plain)
-                plain << route.path;
-        QCOMPARE(plain, (QStringList{"/orders/new", "/table-layout", "/members/permissions", "/orders/:id", "/orders/:id/bill",
-                                     "/notifications", "/support", "/support/:id", "/shifts", "/cash-register",
-                                     "/staff/attendance-detail"}));
-        for (const RouteEntry& route : table[23].routes)
-            QCOMPARE(route.kind, RouteKind::Quiet);
+        QStringList rows;
+        const std::function<void(const QList<RouteEntry>&, const QString&)> walk = [&](const QList<RouteEntry>& routes,
+                                                                                       const QString& indent) {
+            for (const RouteEntry& route : routes) {
+                rows << indent + (route.kind == RouteKind::Shell ? route.screen : route.path) + u' ' + kindName(route.kind);
+                walk(route.routes, indent + QStringLiteral("  "));
+            }
+        };
+        walk(AppRoutes::table(), QString());
+        QCOMPARE(rows, expectedRows());
     }
 };
 
