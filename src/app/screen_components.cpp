@@ -14,7 +14,7 @@ QVariantMap ScreenComponents::byScreen()
 QVariantMap ScreenComponents::placeholderShells()
 {
     QVariantMap shells;
-    for (const ScreenDescriptor& screen : ScreenCatalog::all())
+    for (const ScreenDescriptor& screen : FeatureModules::screens())
         if (screen.componentUrl().isEmpty() && !screen.placeholderShell.isEmpty())
             shells.insert(screen.screen, screen.placeholderShell);
     return shells;

@@ -18,7 +18,7 @@ bool showsPlaceholder(const QString& location)
 {
     static const QSet<QString> built = [] {
         QSet<QString> screens;
-        for (const ScreenDescriptor& screen : ScreenCatalog::all())
+        for (const ScreenDescriptor& screen : FeatureModules::screens())
             if (!screen.componentUrl().isEmpty())
                 screens.insert(screen.screen);
         return screens;

@@ -2,7 +2,7 @@
 // one the permission configuration knows, each panel opens for each audience from one screen
 // only, and no two routes of a navigator or links of a group claim the same place. A typo or a
 // collision in a descriptor fails here instead of refusing members or reordering the table.
-#include "core/modules/screen_catalog.h"
+#include "app/feature_modules.h"
 #include "domain/permissions/permission_config.h"
 
 #include <QFile>
@@ -83,7 +83,7 @@ class TestScreenCatalog : public QObject
 private slots:
     void theCatalogueHoldsTogether()
     {
-        const QStringList faults = catalogueFaults(ScreenCatalog::all());
+        const QStringList faults = catalogueFaults(FeatureModules::screens());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
