@@ -9,6 +9,7 @@
 #include "domain/functions/function_contract.h"
 #include "domain/loyalty/credit_collection_rules.h"
 #include "domain/loyalty/reward_bill_rules.h"
+#include "domain/permissions/permission_modules.h"
 #include "domain/rules/rule_refusal.h"
 
 #include <QJsonObject>
@@ -16,9 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QString billingRoute = QStringLiteral("/billing");
-const QString khataRoute = QStringLiteral("/khata");
 
 FunctionError invalid(const QString& message)
 {
@@ -124,9 +122,9 @@ QCoro::Task<QJsonValue> saveRewardBill(FunctionCall call, FunctionAuthority& aut
     const QString storeId = requireId(data, "storeId");
     const double creditAmount = requireAmount(data, "creditAmount", 0.0);
     const RewardBillRules rules(requireBill(data, authority.clock), creditAmount);
-    QList<Requirement> requirements{{billingRoute, PermissionAction::create}};
+    QList<Requirement> requirements{{PermissionModules::billing, PermissionAction::create}};
     if (creditAmount > 0)
-        requirements.append({khataRoute, PermissionAction::update});
+        requirements.append({PermissionModules::khata, PermissionAction::update});
     co_await bookOnStore(authority.store, authority.clock, uid, storeId, rules, requirements);
     co_return QJsonObject{{"success", true}};
 }
@@ -148,7 +146,7 @@ QCoro::Task<QJsonValue> collectLoyaltyCredit(FunctionCall call, FunctionAuthorit
     else if (!note.isNull() && !note.isUndefined())
         throw invalid(QStringLiteral("\"note\" must be a text."));
     const CreditCollectionRules rules(std::move(collection));
-    const QList<Requirement> requirements{{khataRoute, PermissionAction::update}};
+    const QList<Requirement> requirements{{PermissionModules::khata, PermissionAction::update}};
     co_await bookOnStore(authority.store, authority.clock, uid, storeId, rules, requirements);
     co_return QJsonObject{{"success", true}};
 }
