@@ -1,16 +1,18 @@
 # Helpers every layer and feature uses to declare its library, its QML module and its tests.
 #
-# app_add_library(<target> SOURCES ... [LIBS ...])
+# app_add_library(<target> [METATYPES] SOURCES ... [LIBS ...])
 #   A static layer library that libapp.so takes in whole. LIBS are outside libraries only (Qt,
 #   QCoro, SQLite, ...): every layer sees every header under src/, and the layers meet in
-#   libapp.so, which is also what the tests link.
+#   libapp.so, which is also what the tests link. METATYPES: a QML module declares some of its
+#   QObject types (QML_FOREIGN) and names it in its FOREIGN.
 #
 # app_add_qml_module(<target> URI <dotted.uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...]
-#                    [QML_DEPENDS <uri> ...] [LIBS ...])
+#                    [QML_DEPENDS <uri> ...] [FOREIGN <library> ...] [LIBS ...])
 #   A static library with the QML module whose URI mirrors its folder; its files are listed
 #   explicitly and served under qrc:/qt/qml/<uri path>/. QML_DEPENDS are the modules its files
-#   import, which the tools load with it. The folders of its SOURCES are on its private include
-#   path, for Qt's type registration.
+#   import and whose C++ types its own name (QtQuick always), which the tools load with it.
+#   FOREIGN are the METATYPES libraries whose types it declares. The folders of its SOURCES are
+#   on its private include path, for Qt's type registration.
 #
 # app_add_feature([DEPENDS <feature> ...] [QML_FILES ...] [SOURCES ...] [RESOURCES ...] [LIBS ...])
 #   The feature of the calling folder, src/features/<name>: one library, app_features_<name>,
@@ -43,15 +45,21 @@ set_property(GLOBAL PROPERTY APP_QML_PLUGINS "")
 set_property(GLOBAL PROPERTY APP_QML_BACKING_TARGETS "")
 
 function(app_add_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "METATYPES" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
+  if(ARG_METATYPES)
+    qt_extract_metatypes(${target})
+  endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY APP_LAYER_TARGETS ${target})
 endfunction()
 
 function(app_add_qml_module target)
-  cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;QML_DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;QML_DEPENDS;FOREIGN;LIBS" ${ARGN})
+  # Every module's C++ speaks Qt Quick's value types (color, date, font), which QtQuick declares.
+  set(dependencies QtQuick ${ARG_QML_DEPENDS})
+  list(REMOVE_DUPLICATES dependencies)
   qt_add_library(${target} STATIC)
   qt_add_qml_module(${target}
     URI ${ARG_URI}
@@ -60,11 +68,13 @@ function(app_add_qml_module target)
     QML_FILES ${ARG_QML_FILES}
     SOURCES ${ARG_SOURCES}
     RESOURCES ${ARG_RESOURCES}
-    DEPENDENCIES ${ARG_QML_DEPENDS}
+    DEPENDENCIES ${dependencies}
   )
   # Byte code only: the C++ qmlcachegen writes for bindings differs from run to run, so no clone
   # could take it from ccache; the byte code is the same every time.
-  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS "--only-bytecode")
+  set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS "--only-bytecode"
+    APP_QML_DEPENDS "${dependencies}" APP_QML_FOREIGN "${ARG_FOREIGN}")
+  set_property(GLOBAL PROPERTY APP_QML_TARGET_${ARG_URI} ${target})
   target_include_directories(${target} PUBLIC
     "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated" "${CMAKE_CURRENT_SOURCE_DIR}")
   # Qt's generated type registration includes the QML types' headers by their bare names.
@@ -84,6 +94,39 @@ function(app_add_qml_module target)
   set_property(GLOBAL APPEND PROPERTY APP_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
 endfunction()
 
+# app_qml_type_dependencies()
+#   Once every module is declared: each QML module's type registration reads the C++ types of
+#   the modules it depends on, directly or through another, so a view-model's base, or a property
+#   of a type another module declares, is named in its qmltypes and the QML tools resolve it. The
+#   layers never link each other, so Qt does not find these on its own.
+function(app_qml_type_dependencies)
+  get_property(targets GLOBAL PROPERTY APP_QML_BACKING_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(foreign ${target} APP_QML_FOREIGN)
+    foreach(library IN LISTS foreign)
+      get_target_property(metatypes ${library} INTERFACE_QT_META_TYPES_BUILD_FILE)
+      if(NOT metatypes)
+        message(FATAL_ERROR "${target}: FOREIGN ${library} is no app_add_library(... METATYPES ...)")
+      endif()
+      target_sources(${target} PRIVATE "${metatypes}")
+    endforeach()
+    get_target_property(pending ${target} APP_QML_DEPENDS)
+    set(seen "")
+    while(pending)
+      list(POP_FRONT pending uri)
+      get_property(dependency GLOBAL PROPERTY APP_QML_TARGET_${uri})
+      if(NOT dependency OR dependency IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${dependency})
+      get_target_property(metatypes ${dependency} INTERFACE_QT_META_TYPES_BUILD_FILE)
+      target_sources(${target} PRIVATE "${metatypes}")
+      get_target_property(further ${dependency} APP_QML_DEPENDS)
+      list(APPEND pending ${further})
+    endwhile()
+  endforeach()
+endfunction()
+
 set_property(GLOBAL PROPERTY APP_FEATURES "")
 
 function(app_add_feature)
@@ -94,7 +137,7 @@ function(app_add_feature)
   endif()
   get_filename_component(name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   set(layer_depends core domain models)
-  set(qml_depends QtQuick core.design core.widgets)
+  set(qml_depends core.design core.widgets)
   foreach(feature IN LISTS ARG_DEPENDS)
     list(APPEND layer_depends features.${feature})
     list(APPEND qml_depends features.${feature})
@@ -303,6 +346,23 @@ function(app_write_layers)
     string(APPEND text "${line}\n")
   endforeach()
   file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/layers.txt" CONTENT "${text}")
+endfunction()
+
+# app_write_qml_lint()
+#   Writes qml_lint.txt in the build folder for the QML lint test: the qmllint program, the
+#   import folders, then one QML module a line (URI, its source folder, its resource files and
+#   its QML files, tab-separated, lists separated by '|'), as Qt's own lint targets name them.
+function(app_write_qml_lint)
+  get_property(targets GLOBAL PROPERTY APP_QML_BACKING_TARGETS)
+  set(text "qmllint\t$<TARGET_FILE:Qt6::qmllint>\nimports\t${PROJECT_BINARY_DIR}/src|${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML}\n")
+  foreach(target IN LISTS targets)
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    string(APPEND text "${uri}\t${source_dir}"
+      "\t$<JOIN:$<TARGET_PROPERTY:${target},_qt_generated_qrc_files>,|>"
+      "\t$<JOIN:$<TARGET_PROPERTY:${target},QT_QML_LINT_FILES>,|>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/qml_lint.txt" CONTENT "${text}")
 endfunction()
 
 function(app_test_path test name path)

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The texts that follow the language setting, in English, Hindi and Telugu. Holds one language
 // and nothing else; a text missing from it falls back to English, and a key no language holds
@@ -10,6 +11,7 @@
 class AppLocalizations
 {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(QString localeName READ localeName CONSTANT)
     Q_PROPERTY(QString address READ address CONSTANT)
     Q_PROPERTY(QString addCustomer READ addCustomer CONSTANT)

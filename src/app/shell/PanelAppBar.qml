@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
+import core.widgets
 
 // A page's bar. Inside a panel whose header is shown it drops the title and keeps only its
 // leading button and actions (48 high), or collapses to nothing so that only `bottom` stays;
@@ -21,7 +22,7 @@ Column {
     // Whether the navigator above can go back; the screen passes its router's canPop.
     property bool canPop: false
 
-    property Item panel: null
+    property PanelContent panel: null
     readonly property bool headerShown: panel ? panel.headerShown : false
     readonly property bool isEmbedded: panel !== null
     readonly property bool showsLeading: leading !== null || (automaticallyImplyLeading && canPop)
@@ -30,9 +31,11 @@ Column {
     signal back()
 
     function findPanel() {
-        for (let p = bar.parent; p; p = p.parent)
-            if (p.isPanelContent === true)
-                return p
+        for (let p = bar.parent; p; p = p.parent) {
+            const panel = p as PanelContent
+            if (panel)
+                return panel
+        }
         return null
     }
     Component.onCompleted: panel = findPanel()

@@ -18,6 +18,7 @@ PickerDialog {
     }
 
     pickerModel: picker
+    onDismissed: picker.cancel()
     width: 360
 
     contentItem: ColumnLayout {

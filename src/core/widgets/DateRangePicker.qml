@@ -22,6 +22,7 @@ PickerDialog {
     }
 
     pickerModel: picker
+    onDismissed: picker.cancel()
     width: 360
 
     contentItem: ColumnLayout {

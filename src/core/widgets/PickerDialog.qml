@@ -8,12 +8,14 @@ import QtQuick.Controls.Material
 Dialog {
     id: dialog
 
-    required property QtObject pickerModel // with cancel() and finished(result)
+    required property QtObject pickerModel // with finished(result)
     readonly property bool dark: Material.theme === Material.Dark
     property var pending: null
     property bool settled: true
 
     signal finished(var result)
+    // Closed with no result: the picker's model cancels.
+    signal dismissed()
 
     // Call before the model's open step; `done` may be left out.
     function begin(done) {
@@ -29,7 +31,7 @@ Dialog {
     anchors.centerIn: parent
     padding: 16
     topPadding: 8
-    onClosed: if (!settled) pickerModel.cancel()
+    onClosed: if (!settled) dismissed()
 
     Connections {
         target: dialog.pickerModel

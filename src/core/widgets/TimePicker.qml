@@ -21,6 +21,7 @@ PickerDialog {
     }
 
     pickerModel: picker
+    onDismissed: picker.cancel()
     width: 320
 
     contentItem: ColumnLayout {

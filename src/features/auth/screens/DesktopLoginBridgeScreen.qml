@@ -125,6 +125,7 @@ Page {
     }
 
     component SetupStep: RowLayout {
+        id: step
         property string number
         property string stepTitle
         property string description
@@ -132,7 +133,7 @@ Page {
         Rectangle {
             width: 28; height: 28; radius: 14
             color: Qt.rgba(1, 1, 1, 0.2)
-            Label { anchors.centerIn: parent; text: parent.parent.number; color: "white"; font.bold: true }
+            Label { anchors.centerIn: parent; text: step.number; color: "white"; font.bold: true }
         }
         ColumnLayout {
             spacing: 2
@@ -142,10 +143,11 @@ Page {
     }
 
     component AuthChoice: Button {
+        id: choice
         Layout.fillWidth: true
         Layout.preferredHeight: 46
         flat: true
-        background: Rectangle { radius: 10; border.color: "#CBD5E1"; color: parent.down ? "#F1F5F9" : "white" }
+        background: Rectangle { radius: 10; border.color: "#CBD5E1"; color: choice.down ? "#F1F5F9" : "white" }
     }
 
     Component {

@@ -74,13 +74,14 @@ Control {
     }
 
     component FeatureItem: RowLayout {
+        id: feature
         property string icon: ""
         property string text: ""
         spacing: 12
         Rectangle {
             width: 36; height: 36; radius: 8
             color: Qt.rgba(1, 1, 1, 0.15)
-            Label { anchors.centerIn: parent; text: parent.parent.icon; color: "white"; font.pixelSize: AppTypography.scaled(18) }
+            Label { anchors.centerIn: parent; text: feature.icon; color: "white"; font.pixelSize: AppTypography.scaled(18) }
         }
         Label {
             text: parent.text

@@ -15,6 +15,7 @@ ColumnLayout {
     spacing: 16
 
     Button {
+        id: googleButton
         objectName: "googleButton"
         Layout.fillWidth: true
         Layout.preferredHeight: section.buttonHeight
@@ -42,7 +43,7 @@ ColumnLayout {
         }
         background: Rectangle {
             radius: 10
-            color: parent.down ? "#F1F5F9" : "white"
+            color: googleButton.down ? "#F1F5F9" : "white"
             border.color: "#E2E8F0"
             border.width: 1
         }

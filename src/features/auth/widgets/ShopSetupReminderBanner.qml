@@ -41,10 +41,11 @@ Rectangle {
             onClicked: banner.addDetailsRequested()
         }
         ToolButton {
+            id: dismissButton
             objectName: "dismissShopReminder"
             text: "✕"
             Accessible.name: "Dismiss"
-            PlainToolTip { visible: parent.hovered; text: "Dismiss" }
+            PlainToolTip { visible: dismissButton.hovered; text: "Dismiss" }
             onClicked: banner.viewModel.dismiss()
         }
     }

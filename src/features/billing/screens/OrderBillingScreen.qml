@@ -28,7 +28,7 @@ Page {
     // The dialog outlives the page: it is made on the window's overlay, from a file of its own.
     function showCompletion(bill, note) {
         const component = Qt.createComponent("OrderBillCompleteDialog.qml")
-        const dialog = component.createObject(Overlay.overlay, { messenger: viewModel.shellMessenger, note: note })
+        const dialog = component.createObject(Overlay.overlay, { messenger: viewModel.shellMessenger, note: note }) as OrderBillCompleteDialog
         dialog.show(bill)
     }
 
@@ -290,7 +290,7 @@ Page {
                         required property int index
                         width: ListView.view ? ListView.view.width : implicitWidth
                         text: record.text
-                        contentItem: Label { text: parent.text; textFormat: Text.PlainText; elide: Text.ElideRight }
+                        contentItem: Label { text: record.text; textFormat: Text.PlainText; elide: Text.ElideRight }
                     }
                 }
             }

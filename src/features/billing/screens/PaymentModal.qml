@@ -137,7 +137,7 @@ Drawer {
                     ToolTip.visible: hovered
                     ToolTip.text: "Add Guest"
                     // Over this sheet; the new customer is not picked, it turns up in the selector.
-                    onClicked: addCustomerSheet.createObject(Overlay.overlay, { messenger: sheet.messenger }).open()
+                    onClicked: (addCustomerSheet.createObject(Overlay.overlay, { messenger: sheet.messenger }) as AddCustomerModal).open()
                 }
             }
             Item {

@@ -32,7 +32,7 @@ Pane {
 
     // Over the whole window; the new customer is not picked, it turns up in the guest search.
     function showAddCustomerModal() {
-        addCustomerSheet.createObject(Overlay.overlay, { messenger: panel.messenger }).open()
+        (addCustomerSheet.createObject(Overlay.overlay, { messenger: panel.messenger }) as AddCustomerModal).open()
     }
     Component {
         id: addCustomerSheet
@@ -58,6 +58,7 @@ Pane {
 
         // The guest: a search over the credit customers, and the chosen one below it.
         ColumnLayout {
+            id: guestBlock
             objectName: "guestBlock"
             Layout.fillWidth: true
             spacing: 6
@@ -78,15 +79,15 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 40
                     verticalAlignment: Text.AlignVCenter
-                    visible: parent.parent.status !== ScreenModel.Ready
-                    text: parent.parent.status === ScreenModel.Failed ? "Error loading customers" : "Loading..."
-                    color: parent.parent.status === ScreenModel.Failed ? "#DC2626" : panel.muted
+                    visible: guestBlock.status !== ScreenModel.Ready
+                    text: guestBlock.status === ScreenModel.Failed ? "Error loading customers" : "Loading..."
+                    color: guestBlock.status === ScreenModel.Failed ? "#DC2626" : panel.muted
                 }
                 TextField {
                     id: guestField
                     objectName: "guestField"
                     Layout.fillWidth: true
-                    visible: parent.parent.status === ScreenModel.Ready
+                    visible: guestBlock.status === ScreenModel.Ready
                     placeholderText: "Search by phone or name..."
                     readOnly: panel.viewModel && panel.viewModel.hasGuest
                     rightPadding: clearGuest.visible ? 36 : 12
@@ -97,7 +98,7 @@ Pane {
                     }
                     Keys.onDownPressed: offerList.incrementCurrentIndex()
                     Keys.onUpPressed: offerList.decrementCurrentIndex()
-                    onAccepted: if (offerPopup.opened && offerList.currentItem) offerList.currentItem.clicked()
+                    onAccepted: if (offerPopup.opened && offerList.currentItem) (offerList.currentItem as ItemDelegate).clicked()
                     function pick(id) {
                         offerPopup.close()
                         panel.viewModel.searchGuests("")

@@ -13,7 +13,7 @@ Dialog {
 
     property string storeId: ""
     property bool darkApp: false
-    readonly property var settings: content.item ? content.item.viewModel : null
+    readonly property MenuSettingsModel settings: content.item ? (content.item as MenuSettingsList).viewModel : null
 
     title: "QR Menu Settings"
     modal: true
@@ -28,73 +28,7 @@ Dialog {
     contentItem: Loader {
         id: content
         active: dialog.visible
-        sourceComponent: Item {
-            property MenuSettingsModel viewModel: MenuSettingsModel { storeId: dialog.storeId }
-            implicitHeight: viewModel.status === ScreenModel.Loading ? 160
-                : viewModel.status === ScreenModel.Ready ? Math.min(list.contentHeight, 420) : 100
-
-            BusyIndicator {
-                anchors.centerIn: parent
-                visible: parent.viewModel.status === ScreenModel.Loading
-                running: visible
-            }
-            Label {
-                objectName: "menuSettingsNotice"
-                anchors.centerIn: parent
-                visible: parent.viewModel.status === ScreenModel.Failed || parent.viewModel.status === ScreenModel.Empty
-                text: parent.viewModel.status === ScreenModel.Failed ? "Unable to load menu items" : "No products available"
-            }
-            ListView {
-                id: list
-                objectName: "menuSettingsList"
-                anchors.fill: parent
-                visible: parent.viewModel.status === ScreenModel.Ready
-                clip: true
-                model: parent.viewModel.rows
-                delegate: ItemDelegate {
-                    id: row
-                    required property var record
-                    required property int index
-                    width: ListView.view.width
-                    contentItem: RowLayout {
-                        spacing: 8
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
-                                Layout.fillWidth: true
-                                text: row.record.title
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                text: row.record.subtitle
-                                opacity: 0.7
-                                font.pixelSize: 12
-                            }
-                        }
-                        Switch {
-                            objectName: "visibilitySwitch_" + row.record.id
-                            checked: row.record.shown
-                            onToggled: {
-                                const wanted = checked
-                                // The switch shows the stored value; the list brings the change.
-                                checked = Qt.binding(() => row.record.shown)
-                                dialog.settings.setShown(row.record.id, wanted)
-                            }
-                        }
-                    }
-                    Rectangle {
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 1
-                        visible: row.index < list.count - 1
-                        color: dialog.darkApp ? "#334155" : "#E2E8F0"
-                    }
-                }
-            }
-        }
+        sourceComponent: MenuSettingsList { storeId: dialog.storeId; dark: dialog.darkApp }
     }
 
     footer: DialogButtonBox {

@@ -138,6 +138,7 @@ Page {
                 cellHeight: Math.max(cellWidth / (screen.wide ? 2.2 : 1.6), 104)
                 model: screen.viewModel.products
                 delegate: Item {
+                    id: tile
                     required property var modelData
                     width: menuGrid.cellWidth
                     height: menuGrid.cellHeight
@@ -145,12 +146,12 @@ Page {
                         anchors.fill: parent
                         anchors.margins: 4
                         background: Rectangle { radius: 8; color: screen.shades.card; border.color: screen.shades.divider }
-                        onClicked: screen.viewModel.addProduct(parent.modelData.id)
+                        onClicked: screen.viewModel.addProduct(tile.modelData.id)
                         contentItem: ColumnLayout {
                             spacing: 2
                             Label {
                                 Layout.fillWidth: true
-                                text: parent.parent.parent.modelData.name
+                                text: tile.modelData.name
                                 textFormat: Text.PlainText
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
@@ -158,10 +159,10 @@ Page {
                                 font.bold: true
                                 color: screen.shades.text
                             }
-                            Label { text: "₹" + Math.round(parent.parent.parent.modelData.price); color: AppColors.primary }
+                            Label { text: "₹" + Math.round(tile.modelData.price); color: AppColors.primary }
                             Label {
-                                visible: parent.parent.parent.modelData.category !== null
-                                text: visible ? parent.parent.parent.modelData.category : ""
+                                visible: tile.modelData.category !== null
+                                text: visible ? tile.modelData.category : ""
                                 textFormat: Text.PlainText
                                 font.pixelSize: 11
                                 color: "#9E9E9E"

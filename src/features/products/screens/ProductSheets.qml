@@ -16,14 +16,14 @@ Item {
     Connections {
         target: host.active ? host.viewModel.editorRequests : null
         function onOpenRequested(product) {
-            editorSheet.createObject(host.Overlay.overlay, { product: product, messenger: host.messenger }).open()
+            (editorSheet.createObject(host.Overlay.overlay, { product: product, messenger: host.messenger }) as AddProductModal).open()
         }
     }
 
     Connections {
         target: host.active ? host.viewModel.libraryRequests : null
         function onOpenRequested(selectionMode) {
-            libraryDialog.createObject(host.Overlay.overlay, { selectionMode: selectionMode }).open()
+            (libraryDialog.createObject(host.Overlay.overlay, { selectionMode: selectionMode }) as ImageLibraryDialog).open()
         }
     }
 

@@ -81,12 +81,13 @@ Page {
     }
 
     component ViewToggleButton: ToolButton {
+        id: toggle
         property bool selected: false
         property string glyph: ""
         contentItem: AppIcon {
-            name: parent.glyph
+            name: toggle.glyph
             size: 22
-            color: parent.selected ? AppColors.primary : screen.shades.secondaryText
+            color: toggle.selected ? AppColors.primary : screen.shades.secondaryText
         }
     }
 

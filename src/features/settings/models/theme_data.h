@@ -2,12 +2,14 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // The Material 3 type scale in pixels, each size already multiplied by the user's font size
 // scale.
 struct TextTheme
 {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(double displayLarge MEMBER displayLarge)
     Q_PROPERTY(double displayMedium MEMBER displayMedium)
     Q_PROPERTY(double displaySmall MEMBER displaySmall)
@@ -50,6 +52,7 @@ public:
 struct ThemeData
 {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(bool dark MEMBER dark)
     Q_PROPERTY(QColor primary MEMBER primary)
     Q_PROPERTY(QColor secondary MEMBER secondary)

@@ -43,10 +43,11 @@ ColumnLayout {
             }
         }
         ToolButton {
+            id: editButton
             objectName: "editRecordButton"
             visible: group.records.length > 0
             contentItem: AppIcon { name: "edit"; size: 18; color: group.shades.text }
-            PlainToolTip { visible: parent.hovered; text: "Edit record" }
+            PlainToolTip { visible: editButton.hovered; text: "Edit record" }
             onClicked: if (typeof group.editAction === "function") group.editAction(group.records[0])
         }
     }

@@ -72,11 +72,12 @@ RowLayout {
         Layout.preferredWidth: 48
         implicitHeight: 40
         ToolButton {
+            id: editButton
             objectName: "editPaymentButton"
             anchors.centerIn: parent
             visible: typeof row.editAction === "function"
             contentItem: AppIcon { name: "edit"; size: 18 }
-            PlainToolTip { visible: parent.hovered; text: "Edit payment" }
+            PlainToolTip { visible: editButton.hovered; text: "Edit payment" }
             onClicked: row.editAction()
         }
     }

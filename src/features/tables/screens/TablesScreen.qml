@@ -17,7 +17,7 @@ Page {
     font.capitalization: Font.MixedCase
     readonly property TablesScreenModel viewModel: TablesScreenModel {}
     readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
-    readonly property Item panel: parent && parent.isPanelContent ? parent : null
+    readonly property PanelContent panel: parent as PanelContent
     readonly property bool shellHeader: panel ? panel.headerShown : false
     readonly property bool phone: ResponsiveHelper.isMobile(width)
     readonly property bool controlsInStatusBar: viewModel.controlsInStatusBar(width, shellHeader)
@@ -39,8 +39,8 @@ Page {
     Connections {
         target: screen.viewModel
         function onPushRequested(location) { Navigator.push(location) }
-        function onAddDialogRequested() { formDialog.createObject(screen, { table: undefined }).open() }
-        function onEditDialogRequested(table) { formDialog.createObject(screen, { table: table }).open() }
+        function onAddDialogRequested() { (formDialog.createObject(screen, { table: undefined }) as AddTableDialog).open() }
+        function onEditDialogRequested(table) { (formDialog.createObject(screen, { table: table }) as AddTableDialog).open() }
         function onDeleteConfirmationRequested(tableId, question) {
             screen.chosenTableId = tableId
             deleteDialog.question = question
@@ -53,7 +53,7 @@ Page {
             noOrderDialog.open()
         }
         function onServerDialogRequested(table) {
-            const dialog = serverDialog.createObject(screen, { table: table })
+            const dialog = serverDialog.createObject(screen, { table: table }) as ServerChoiceDialog
             dialog.open()
         }
     }

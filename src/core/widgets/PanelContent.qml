@@ -7,7 +7,6 @@ Item {
     id: panel
 
     property bool headerShown: false
-    readonly property bool isPanelContent: true
     readonly property real mediaWidth: width
 
 }
