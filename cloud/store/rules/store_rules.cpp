@@ -2,6 +2,7 @@
 
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
 
 #include <QHash>
 #include <QSet>
@@ -9,10 +10,13 @@
 
 namespace {
 
+// Stands for every active member of the store in a grant.
+const QString everyMember = QStringLiteral("*");
+
 // One module whose rights reach a collection, and which of its actions do there.
 struct Grant
 {
-    const char* module;   // a panel route; "*" for every active member of the store
+    QString module;       // a permission module, or everyMember
     const char* actions;  // action keys, blank-separated
 };
 
@@ -21,55 +25,67 @@ struct Grant
 const QHash<QString, QList<Grant>>& storeCollections()
 {
     static const char* all = "view create update delete";
-    static const QList<Grant> events{{"/events", all}};
-    static const QList<Grant> staff{{"/staff", all}};
-    static const QList<Grant> vendors{{"/vendors", all}};
-    static const QList<Grant> menuExtras{{"/products", all}, {"/billing", "view"}, {"/tables", "view"},
-                                         {"/qr-menu", "view"}};
+    static const QList<Grant> events{{PermissionModules::events, all}};
+    static const QList<Grant> staff{{PermissionModules::staff, all}};
+    static const QList<Grant> vendors{{PermissionModules::vendors, all}};
+    static const QList<Grant> menuExtras{{PermissionModules::products, all}, {PermissionModules::billing, "view"},
+                                         {PermissionModules::tables, "view"}, {PermissionModules::qrMenu, "view"}};
     static const QHash<QString, QList<Grant>> table{
         // Bills are never deleted by members.
-        {"bills", {{"/billing", "view create update"}, {"/bills", "view"}, {"/dashboard", "view"}, {"/reports", "view"}}},
-        {"counters", {{"/billing", "view create update"}}},
+        {"bills",
+         {{PermissionModules::billing, "view create update"}, {PermissionModules::bills, "view"},
+          {PermissionModules::dashboard, "view"}, {PermissionModules::reports, "view"}}},
+        {"counters", {{PermissionModules::billing, "view create update"}}},
         // The kitchen's line states and billing's mark are judged on their own
         // (recordFollowUpChange, allowsOrderFlow), not as edits.
-        {"orders", {{"/tables", all}, {"/kitchen", "view"}, {"/billing", "view"}}},
-        {"tables", {{"/tables", all}, {"/billing", "view update"}}},
+        {"orders",
+         {{PermissionModules::tables, all}, {PermissionModules::kitchen, "view"}, {PermissionModules::billing, "view"}}},
+        {"tables", {{PermissionModules::tables, all}, {PermissionModules::billing, "view update"}}},
         // A sale's and a wastage entry's stock changes, and the QR menu's visibility switch, are
         // judged on their own (recordFollowUpChange), not as edits.
         {"products",
-         {{"/products", all}, {"/qr-menu", "view"}, {"/billing", "view"}, {"/tables", "view"},
-          {"/kitchen", "view"}, {"/dashboard", "view"}, {"/reports", "view"}, {"/wastage", "view"}}},
+         {{PermissionModules::products, all}, {PermissionModules::qrMenu, "view"}, {PermissionModules::billing, "view"},
+          {PermissionModules::tables, "view"}, {PermissionModules::kitchen, "view"},
+          {PermissionModules::dashboard, "view"}, {PermissionModules::reports, "view"},
+          {PermissionModules::wastage, "view"}}},
         {"combos", menuExtras},
         {"daily_specials", menuExtras},
-        {"ingredients", {{"/products", all}, {"/wastage", "view"}, {"/vendors", "view"}}},
-        {"customers", {{"/khata", all}, {"/billing", "view create update"}, {"/reports", "view"}}},
-        {"transactions", {{"/khata", all}, {"/billing", "view create"}, {"/reports", "view"}}},
-        {"expenses", {{"/bills", "view create"}, {"/dashboard", "view"}, {"/reports", "view"}}},
+        {"ingredients",
+         {{PermissionModules::products, all}, {PermissionModules::wastage, "view"}, {PermissionModules::vendors, "view"}}},
+        {"customers",
+         {{PermissionModules::khata, all}, {PermissionModules::billing, "view create update"},
+          {PermissionModules::reports, "view"}}},
+        {"transactions",
+         {{PermissionModules::khata, all}, {PermissionModules::billing, "view create"},
+          {PermissionModules::reports, "view"}}},
+        {"expenses",
+         {{PermissionModules::bills, "view create"}, {PermissionModules::dashboard, "view"},
+          {PermissionModules::reports, "view"}}},
         {"staff", staff},
         {"shifts", staff},
         {"payrollPayments", staff},
         {"tasks", staff},
         {"messages", staff},
         // Judged on their own below "/staff" (allowsAttendance).
-        {"attendance", {{"/staff", all}, {"/my-attendance", "view create"}}},
-        {"cashRegisters", {{"/cash-register", "view create update"}}},
-        {"cleanliness_checks", {{"/cleanliness", "view create"}}},
+        {"attendance", {{PermissionModules::staff, all}, {PermissionModules::myAttendance, "view create"}}},
+        {"cashRegisters", {{PermissionModules::cashRegister, "view create update"}}},
+        {"cleanliness_checks", {{PermissionModules::cleanliness, "view create"}}},
         {"reservations", events},
         {"events", events},
         {"licenses", events},
         {"equipment", events},
         {"complaints", events},
-        {"coupons", {{"/coupons", all}, {"/billing", "view update"}}},
-        {"loyaltyCustomers", {{"/coupons", all}, {"/billing", "view create update"}}},
-        {"loyaltyLedger", {{"/coupons", all}, {"/billing", "view create"}}},
-        {"loyaltySettings", {{"/coupons", all}, {"/billing", "view"}}},
+        {"coupons", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view update"}}},
+        {"loyaltyCustomers", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view create update"}}},
+        {"loyaltyLedger", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view create"}}},
+        {"loyaltySettings", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view"}}},
         {"vendors", vendors},
         {"purchases", vendors},
         {"vendorSettlements", vendors},
-        {"wastage", {{"/wastage", "view create"}}},
-        {"feedback", {{"/feedback", "view"}}},
-        {"notifications", {{"*", "view create update"}}},
-        {"settings", {{"*", "view"}}},
+        {"wastage", {{PermissionModules::wastage, "view create"}}},
+        {"feedback", {{PermissionModules::feedback, "view"}}},
+        {"notifications", {{everyMember, "view create update"}}},
+        {"settings", {{everyMember, "view"}}},
     };
     return table;
 }
@@ -202,11 +218,11 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
     };
     static const QString create = QStringLiteral("create");
     static const QList<FollowUp> followUps{
-        {QStringLiteral("products"), QStringLiteral("stock"), {}, QStringLiteral("/billing"), create},
-        {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, QStringLiteral("/wastage"), create},
-        {QStringLiteral("products"), QStringLiteral("showInQrMenu"), {}, QStringLiteral("/qr-menu"),
+        {QStringLiteral("products"), QStringLiteral("stock"), {}, PermissionModules::billing, create},
+        {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, PermissionModules::wastage, create},
+        {QStringLiteral("products"), QStringLiteral("showInQrMenu"), {}, PermissionModules::qrMenu,
          QStringLiteral("update")},
-        {QStringLiteral("orders"), QStringLiteral("items"), {QStringLiteral("status")}, QStringLiteral("/kitchen"),
+        {QStringLiteral("orders"), QStringLiteral("items"), {QStringLiteral("status")}, PermissionModules::kitchen,
          QStringLiteral("update"), movesOnlyLineStates},
     };
     if (operation != StoreOperation::Update)
@@ -276,7 +292,7 @@ bool grants(const QList<Grant>& grants, const StoreRules::ModuleRights& rights, 
     for (const Grant& grant : grants) {
         if (!QString::fromLatin1(grant.actions).split(QLatin1Char(' ')).contains(action))
             continue;
-        if (qstrcmp(grant.module, "*") == 0 || rights.value(QString::fromLatin1(grant.module)).contains(action))
+        if (grant.module == everyMember || rights.value(grant.module).contains(action))
             return true;
     }
     return false;
@@ -294,9 +310,9 @@ bool updatesOnly(const WriteOperation* write, std::initializer_list<const char*>
     return true;
 }
 
-bool holds(const StoreRules::ModuleRights& rights, const char* module, const char* action)
+bool holds(const StoreRules::ModuleRights& rights, const QString& module, const char* action)
 {
-    return rights.value(QString::fromLatin1(module)).contains(QString::fromLatin1(action));
+    return rights.value(module).contains(QString::fromLatin1(action));
 }
 
 // Whether a record's staff id is the caller's own: their account's, or the staff record their
@@ -372,16 +388,18 @@ bool allowsAttendance(const StoreCaller& caller, StoreOperation operation, const
     case StoreOperation::Get:
     case StoreOperation::Query:
     case StoreOperation::Listen:
-        return holds(rights, "/staff", "view") || (holds(rights, "/my-attendance", "view") && ownStored);
+        return holds(rights, PermissionModules::staff, "view")
+            || (holds(rights, PermissionModules::myAttendance, "view") && ownStored);
     case StoreOperation::Delete:
-        return holds(rights, "/staff", "delete");
+        return holds(rights, PermissionModules::staff, "delete");
     case StoreOperation::Create: {
         if (!write)
             return false;
-        if (holds(rights, "/staff", "create"))
-            return !writesTrail(*write) || (holds(rights, "/staff", "update") && carriesTrail(*write));
+        if (holds(rights, PermissionModules::staff, "create"))
+            return !writesTrail(*write)
+                || (holds(rights, PermissionModules::staff, "update") && carriesTrail(*write));
         const QVariant status = write->data.value(QStringLiteral("status"));
-        return holds(rights, "/my-attendance", "create")
+        return holds(rights, PermissionModules::myAttendance, "create")
             && isOwnStaffId(caller, facts, write->data.value(QStringLiteral("staffId")))
             && isServerTime(write->data.value(QStringLiteral("clockIn")), clock)
             && (isBlank(status) || status == QVariant(QStringLiteral("clockedIn")))
@@ -393,8 +411,8 @@ bool allowsAttendance(const StoreCaller& caller, StoreOperation operation, const
     if (!write)
         return false;
     if (isCorrection(*write))
-        return holds(rights, "/staff", "update") && carriesTrail(*write);
-    if (holds(rights, "/staff", "update"))
+        return holds(rights, PermissionModules::staff, "update") && carriesTrail(*write);
+    if (holds(rights, PermissionModules::staff, "update"))
         return true;
     static const QStringList clockOutFields{
         QStringLiteral("status"), QStringLiteral("clockOutSource"), QStringLiteral("clockOutLat"),
@@ -403,7 +421,8 @@ bool allowsAttendance(const StoreCaller& caller, StoreOperation operation, const
         return false;
     const QVariant was = stored->value(QStringLiteral("status"));
     const QVariant now = write->data.value(QStringLiteral("status"));
-    return (holds(rights, "/staff", "create") || (holds(rights, "/my-attendance", "create") && ownStored))
+    return (holds(rights, PermissionModules::staff, "create")
+            || (holds(rights, PermissionModules::myAttendance, "create") && ownStored))
         && (isBlank(was) || was == QVariant(QStringLiteral("clockedIn")))
         && (isBlank(now) || now == QVariant(QStringLiteral("clockedOut")));
 }
@@ -415,12 +434,12 @@ bool allowsOrderFlow(const QString& collection, const StoreRules::ModuleRights& 
 {
     if (collection == QLatin1String("tables"))
         return updatesOnly(write, {"status", "currentOrderId", "updatedAt"}) &&
-               (holds(rights, "/tables", "create") || holds(rights, "/tables", "delete") ||
-                holds(rights, "/billing", "create"));
+               (holds(rights, PermissionModules::tables, "create") || holds(rights, PermissionModules::tables, "delete")
+                || holds(rights, PermissionModules::billing, "create"));
     if (collection == QLatin1String("orders"))
         return updatesOnly(write, {"status", "updatedAt"}) &&
                write->data.value(QStringLiteral("status")) == QVariant(QStringLiteral("billed")) &&
-               holds(rights, "/billing", "create");
+               holds(rights, PermissionModules::billing, "create");
     return false;
 }
 
@@ -506,7 +525,7 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
                 return !suspended || changesStatusOnly(write);
             // The QR menu's template is the one field of the store's document a member sets.
             return !suspended && changesOnly(write, QStringLiteral("qrMenuTemplate"))
-                && rights.value(QStringLiteral("/qr-menu")).contains(QStringLiteral("update"));
+                && rights.value(PermissionModules::qrMenu).contains(QStringLiteral("update"));
         }
         if (!reading && suspended)
             return false;
@@ -579,8 +598,9 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
             return segments.size() == 3 ? Verdict::EachDocument : Verdict::Denied;
         const ModuleRights& rights = facts.rights;
         // Own attendance only: each record is judged.
-        if (collection == QLatin1String("attendance") && segments.size() == 3 && !holds(rights, "/staff", "view"))
-            return holds(rights, "/my-attendance", "view") ? Verdict::EachDocument : Verdict::Denied;
+        if (collection == QLatin1String("attendance") && segments.size() == 3
+            && !holds(rights, PermissionModules::staff, "view"))
+            return holds(rights, PermissionModules::myAttendance, "view") ? Verdict::EachDocument : Verdict::Denied;
         const auto row = storeCollections().constFind(collection);
         return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)) ? Verdict::Allowed
                                                                                                   : Verdict::Denied;
