@@ -141,6 +141,7 @@ QList<ScreenDescriptor> ProductsModule::screens() const
          .routes = {R::quiet(ProductsRoutes::vendors(), "VendorsScreen")},
          .shell = Shells::store,
          .order = 220,
+         .permissionModule = PermissionModules::vendors,
          .nav = NavEntry{NavEntry::Group::Inventory, "local_shipping", "Vendors", 0},
          .crumb = Crumb{"Vendors"}},
         {.screen = "WastageScreen",

@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
 #include "core/utils/validators.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/services/vendor_service.h"
 #include "features/products/services/vendor_settlement_service.h"
@@ -81,7 +82,7 @@ SettlementRow SettlementRow::of(const QVariantMap& entry)
     return row;
 }
 
-VendorsScreenModel::VendorsScreenModel(QObject* parent) : CataloguePageModel(ownRoute, parent) {}
+VendorsScreenModel::VendorsScreenModel(QObject* parent) : CataloguePageModel(PermissionModules::vendors, parent) {}
 
 VendorsScreenModel::VendorsScreenModel(const ServiceSet& services, QObject* parent) : VendorsScreenModel(parent)
 {

@@ -90,8 +90,6 @@ class VendorsScreenModel : public CataloguePageModel
     Q_PROPERTY(QString historyError READ historyError NOTIFY historyChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
 public:
-    static inline const QString ownRoute = QStringLiteral("/vendors");
-
     explicit VendorsScreenModel(QObject* parent = nullptr);
     explicit VendorsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~VendorsScreenModel() override;

@@ -1,6 +1,7 @@
 #include "features/products/services/vendor_service.h"
 
 #include "core/providers/stream_values.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/products/services/offline_commit.h"
 #include "features/products/services/store_collection.h"
@@ -21,7 +22,7 @@ SnapshotStream<QList<VendorModel>> VendorService::vendorsStream() const
 
 QCoro::Task<> VendorService::createVendor(VendorModel vendor) const
 {
-    co_await m_guard.requireAction(route, PermissionAction::create);
+    co_await m_guard.requireAction(PermissionModules::vendors, PermissionAction::create);
     const QVariantMap data = vendor.toFirestore();
     const QString timeoutLine = QStringLiteral("⚠️ Vendor write timed out; treating as queued local write");
     co_await commitWithOfflineFallback(vendors().doc(vendor.id).set(data), m_clock, timeoutLine);
@@ -29,6 +30,6 @@ QCoro::Task<> VendorService::createVendor(VendorModel vendor) const
 
 QCoro::Task<> VendorService::deleteVendor(QString vendorId) const
 {
-    co_await m_guard.requireAction(route, PermissionAction::delete_);
+    co_await m_guard.requireAction(PermissionModules::vendors, PermissionAction::delete_);
     co_await vendors().doc(vendorId).remove();
 }

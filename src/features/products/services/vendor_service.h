@@ -16,8 +16,6 @@ class ModuleMutationGuard;
 class VendorService
 {
 public:
-    static inline const QString route = QStringLiteral("/vendors");
-
     VendorService(const AppDatabase& database, const ActiveStoreManager& activeStore, Clock& clock,
                   const ModuleMutationGuard& guard)
         : m_database(database), m_activeStore(activeStore), m_clock(clock), m_guard(guard) {}

@@ -6,6 +6,7 @@
 #include "core/data/db/write_batch.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/products/services/store_collection.h"
 #include "features/products/services/vendor_service.h"
@@ -27,7 +28,7 @@ QCoro::Task<> VendorSettlementService::recordPayment(QString vendorId, double am
 QCoro::Task<> VendorSettlementService::record(QString vendorId, QString type, double amount,
                                               std::optional<QString> note) const
 {
-    co_await m_guard.requireAction(VendorService::route, PermissionAction::update);
+    co_await m_guard.requireAction(PermissionModules::vendors, PermissionAction::update);
     const CollectionReference entries = storeCollection(m_database, m_activeStore, settlements);
     const CollectionReference vendors = storeCollection(m_database, m_activeStore, QStringLiteral("vendors"));
     const Database database = m_database.database();
