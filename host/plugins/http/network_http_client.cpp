@@ -1,7 +1,8 @@
 #include "network_http_client.h"
 
+#include "core/async/completion.h"
+
 #include <QBuffer>
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
 
@@ -42,9 +43,17 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(QByteArray method, HttpRequest
         connect(reply, &QNetworkReply::readyRead, reply, [reply, onData] { onData(reply->readAll()); });
     }
 
-    co_await qCoro(reply.data()).waitForFinished();
+    // A reply also ends when it goes with this client's manager: a wait for its finished signal
+    // alone would then never resume, and the frames awaiting the call would never be freed.
+    Completion ended;
+    connect(reply, &QNetworkReply::finished, reply, [ended]() mutable { ended.finish(); }, Qt::QueuedConnection);
+    connect(reply, &QObject::destroyed, [ended]() mutable { ended.finish(); });
+    if (!reply->isFinished())
+        co_await ended.wait();
     if (options.cancellation)
         options.cancellation->onCancel(nullptr);
+    if (!reply)
+        throw HttpTransportError(HttpTransportError::Kind::Cancelled, QStringLiteral("Request cancelled"));
     std::unique_ptr<QNetworkReply> owned(reply.data());
     if (*cancelled)
         throw HttpTransportError(HttpTransportError::Kind::Cancelled, QStringLiteral("Request cancelled"));
