@@ -1,6 +1,5 @@
 #include "features/settings/providers/theme_provider.h"
 
-#include "core/async/delay.h"
 #include "core/data/offline_storage_service.h"
 #include "core/design/app_colors.h"
 #include "core/design/app_fonts.h"
@@ -33,7 +32,9 @@ ThemeSettingsModel ThemeSettingsNotifier::build(ProviderRef ref)
     m_clock = &ref.service<Clock>();
     const quint64 holder = ++m_holder;
     const ThemeSettingsModel settings = loadLocalSync();
-    loadFromCloud(holder);
+    // An alarm the notifier owns rather than a coroutine waiting on the clock: a notifier gone
+    // before it rings leaves no frame behind that nothing would ever resume.
+    m_cloudLoad = m_clock->callAfter(cloudLoadDelay, [this, holder] { loadFromCloud(holder); });
     return settings;
 }
 
@@ -56,8 +57,7 @@ QCoro::Task<> ThemeSettingsNotifier::loadFromCloud(quint64 holder)
 {
     QPointer<ThemeSettingsNotifier> self(this);
     OfflineStorageService* storage = m_storage;
-    co_await delay(cloudLoadDelay, *m_clock);
-    if (!self || !self->holds(holder))
+    if (!holds(holder))
         co_return;
     try {
         const std::optional<QVariantMap> cloud = co_await storage->getSettingFromCloud<QVariantMap>(settingsKey);

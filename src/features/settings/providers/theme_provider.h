@@ -1,13 +1,14 @@
 #pragma once
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "features/settings/models/theme_data.h"
 #include "models/theme_settings_model.h"
 
 #include <QCoroTask>
 #include <chrono>
+#include <memory>
 
 class AppColors;
-class Clock;
 class OfflineStorageService;
 
 // The user's theme settings. Made when first watched: the default theme, at once the copy on
@@ -54,6 +55,7 @@ private:
     AppColors* m_colors = nullptr;
     Clock* m_clock = nullptr;
     quint64 m_holder = 0;   // one per build: what a pending load or save belongs to
+    std::unique_ptr<ClockAlarm> m_cloudLoad;
 };
 
 enum class ThemeMode { system, light, dark };

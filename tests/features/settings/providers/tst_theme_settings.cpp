@@ -175,6 +175,19 @@ private slots:
         QCOMPARE(device.store.writes(), 0);
     }
 
+    // The wait for the cloud copy goes with its holder: nothing is left on the clock for a
+    // wake-up that would never come once the clock goes.
+    void aHolderGoneLeavesNothingWaitingOnTheClock()
+    {
+        ThemeDevice device({}, {{"theme_settings", darkLarge}});
+        const int before = device.clock.pendingCalls();
+        {
+            const auto theme = device.theme();
+            QCOMPARE(device.clock.pendingCalls(), before + 1);
+        }
+        QTRY_COMPARE(device.clock.pendingCalls(), before);
+    }
+
     void aChangeIsSavedUnderTheThreeKeys()
     {
         ThemeDevice device;
