@@ -9,6 +9,7 @@
 #include "functions/auth/auth_functions.h"
 #include "functions/members/member_functions.h"
 #include "functions/loyalty/loyalty_functions.h"
+#include "functions/staff/staff_pin_functions.h"
 #include "config/remote_config_endpoint.h"
 #include "functions/functions_host.h"
 #include "identity/identity_endpoint.h"
@@ -110,6 +111,7 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     addAuthFunctions(m_functions);
     addMemberFunctions(m_functions, m_options.memberRules);
     addLoyaltyFunctions(m_functions);
+    addStaffPinFunctions(m_functions);
 }
 
 LocalCloud::~LocalCloud()

@@ -22,6 +22,20 @@ QString FunctionInput::requireCaller(const FunctionCaller& caller)
     return caller.uid;
 }
 
+bool FunctionInput::isDocumentId(const QString& id)
+{
+    return !id.isEmpty() && !id.contains(QLatin1Char('/'));
+}
+
+QString FunctionInput::documentId(const QJsonObject& data, const char* key)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    if (!value.isString() || !isDocumentId(value.toString()))
+        throw FunctionError(QStringLiteral("INVALID_ARGUMENT"),
+                            QStringLiteral("\"%1\" must name one document.").arg(QLatin1String(key)));
+    return value.toString();
+}
+
 SecretDigest::SecretDigest() : m_key(crypto_generichash_KEYBYTES, Qt::Uninitialized)
 {
     if (sodium_init() < 0)

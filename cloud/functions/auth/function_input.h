@@ -2,6 +2,7 @@
 #include "functions/function_registry.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -14,6 +15,10 @@ QString text(const QJsonValue& data, const char* key);
 bool flag(const QJsonValue& data, const char* key);
 // The caller's uid; refuses an anonymous call with UNAUTHENTICATED.
 QString requireCaller(const FunctionCaller& caller);
+// An id that names one document below its collection: text, not empty, without a slash.
+bool isDocumentId(const QString& id);
+// The id under `key`; refuses anything else with INVALID_ARGUMENT.
+QString documentId(const QJsonObject& data, const char* key);
 
 }
 

@@ -23,20 +23,6 @@ FunctionError invalid(const QString& message)
     return FunctionError(QStringLiteral("INVALID_ARGUMENT"), message);
 }
 
-// An id that names one document below the store: text, not empty, without a slash.
-bool isDocumentId(const QString& id)
-{
-    return !id.isEmpty() && !id.contains(QLatin1Char('/'));
-}
-
-QString requireId(const QJsonObject& data, const char* key)
-{
-    const QJsonValue value = data.value(QLatin1String(key));
-    if (!value.isString() || !isDocumentId(value.toString()))
-        throw invalid(QStringLiteral("\"%1\" must name one document.").arg(QLatin1String(key)));
-    return value.toString();
-}
-
 // A figure in rupees: a finite number, 0 or more; `missing` where the request has none.
 double requireAmount(const QJsonObject& data, const char* key, std::optional<double> missing)
 {
@@ -56,7 +42,7 @@ BillModel requireBill(const QJsonObject& data, const Clock& clock)
     if (!value.isObject())
         throw invalid(QStringLiteral("\"bill\" must be a bill."));
     const QJsonObject sent = value.toObject();
-    const QString id = requireId(sent, "id");
+    const QString id = FunctionInput::documentId(sent, "id");
     QVariantMap fields = sent.toVariantMap();
     fields.remove(QStringLiteral("id"));
     const QJsonValue createdAt = sent.value(QLatin1String("createdAt"));
@@ -72,7 +58,7 @@ BillModel requireBill(const QJsonObject& data, const Clock& clock)
     BillModel bill = read.take();
     // Both name documents the rules read and write.
     for (const std::optional<QString>& named : {bill.customerId, bill.couponId}) {
-        if (named && !named->isEmpty() && !isDocumentId(*named))
+        if (named && !named->isEmpty() && !FunctionInput::isDocumentId(*named))
             throw invalid(QStringLiteral("\"bill\" names a customer or an offer that is no document."));
     }
     return bill;
@@ -119,7 +105,7 @@ QCoro::Task<QJsonValue> saveRewardBill(FunctionCall call, FunctionAuthority& aut
 {
     const QString uid = FunctionInput::requireCaller(call.caller);
     const QJsonObject data = call.data.toObject();
-    const QString storeId = requireId(data, "storeId");
+    const QString storeId = FunctionInput::documentId(data, "storeId");
     const double creditAmount = requireAmount(data, "creditAmount", 0.0);
     const RewardBillRules rules(requireBill(data, authority.clock), creditAmount);
     QList<Requirement> requirements{{PermissionModules::billing, PermissionAction::create}};
@@ -133,11 +119,11 @@ QCoro::Task<QJsonValue> collectLoyaltyCredit(FunctionCall call, FunctionAuthorit
 {
     const QString uid = FunctionInput::requireCaller(call.caller);
     const QJsonObject data = call.data.toObject();
-    const QString storeId = requireId(data, "storeId");
+    const QString storeId = FunctionInput::documentId(data, "storeId");
     CreditCollection collection;
-    collection.customerId = requireId(data, "customerId");
-    collection.creditBillId = requireId(data, "billId");
-    collection.collectionId = requireId(data, "collectionId");
+    collection.customerId = FunctionInput::documentId(data, "customerId");
+    collection.creditBillId = FunctionInput::documentId(data, "billId");
+    collection.collectionId = FunctionInput::documentId(data, "collectionId");
     collection.amount = requireAmount(data, "amount", std::nullopt);
     collection.paymentMode = FunctionInput::text(data, "paymentMode");
     const QJsonValue note = data.value(QLatin1String("note"));

@@ -1,5 +1,6 @@
 #include "store/rules/store_rules.h"
 
+#include "core/data/db/field_transform.h"
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
 #include "domain/permissions/permission_modules.h"
@@ -276,6 +277,24 @@ bool namesCallerEmail(const StoreCaller& caller, const std::optional<QVariantMap
     return !caller.email.isEmpty() && stored && normalised(stored->value(QStringLiteral("email"))) == caller.email;
 }
 
+// A staff record's own PIN, hashed or in clear: the PIN handlers move it out at the record's
+// first good sign-in, and no client reads or writes it. A null or a delete holds none.
+bool holdsPinMaterial(const QVariantMap& data)
+{
+    static const QString hash = QStringLiteral("pinHash");
+    static const QString clear = QStringLiteral("pin");
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        const QString field = it.key().section(QLatin1Char('.'), 0, 0);
+        if (field != hash && field != clear)
+            continue;
+        const bool deleted = it->metaType() == QMetaType::fromType<FieldTransform>()
+            && it->value<FieldTransform>().kind == FieldTransform::Kind::Delete;
+        if (!it->isNull() && !deleted)
+            return true;
+    }
+    return false;
+}
+
 // An entry the caller adds about themselves names nobody else.
 bool isCallersEntry(const StoreCaller& caller, const WriteOperation* write)
 {
@@ -492,10 +511,11 @@ bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write
     if (write.kind != WriteOperation::Kind::Set || write.merge)
         return true;
     // A set over a stored bill must keep its figures; an attendance record is judged by whose
-    // it is and its times.
+    // it is and its times; a staff record by whether it carries a PIN.
     const QStringList segments = path.split(QLatin1Char('/'));
     if (segments.size() == 4 && segments.at(0) == QLatin1String("users")) {
-        if (segments.at(2) == QLatin1String("attendance") || (exists && segments.at(2) == QLatin1String("bills")))
+        if (segments.at(2) == QLatin1String("attendance") || segments.at(2) == QLatin1String("staff")
+            || (exists && segments.at(2) == QLatin1String("bills")))
             return true;
     }
     return ownEntryCollections().contains(path.left(path.indexOf(QLatin1Char('/'))));
@@ -530,6 +550,12 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         if (!reading && suspended)
             return false;
         const QString& collection = segments.at(2);
+        // PIN hashes and attempt counts are the PIN handlers' alone, the owner's tills' too.
+        if (collection == QLatin1String("staffPins"))
+            return false;
+        if (collection == QLatin1String("staff") && segments.size() == 4
+            && ((reading && stored && holdsPinMaterial(*stored)) || (write && holdsPinMaterial(write->data))))
+            return false;
         if (operation == StoreOperation::Delete && collection == QLatin1String("tables") && segments.size() == 4
             && !isFreeTable(stored))
             return false;
@@ -591,9 +617,17 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         if (segments.size() == 1)
             return query && asksOwnStores(caller, *query) ? Verdict::EachDocument : Verdict::Denied;
         const QString& storeId = segments.at(1);
-        if (isOwner(caller, storeId, facts))
-            return Verdict::Allowed;
         const QString& collection = segments.at(2);
+        const bool owner = isOwner(caller, storeId, facts);
+        if (collection == QLatin1String("staffPins"))
+            return Verdict::Denied;
+        // A staff list is judged record by record: one still holding its own PIN is refused.
+        if (collection == QLatin1String("staff") && segments.size() == 3)
+            return owner || grants(storeCollections().value(collection), facts.rights, actionOf(operation))
+                       ? Verdict::EachDocument
+                       : Verdict::Denied;
+        if (owner)
+            return Verdict::Allowed;
         if (collection == QLatin1String("members"))
             return segments.size() == 3 ? Verdict::EachDocument : Verdict::Denied;
         const ModuleRights& rights = facts.rights;

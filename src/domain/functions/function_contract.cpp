@@ -8,8 +8,8 @@ QList<const CallableFunction*> served()
             &redeemDesktopLoginSession, &sendRegistrationOTP, &verifyRegistrationOTP, &redeemEmailVerificationProof,
             &createPhoneVerificationHandoff, &sendPhoneVerificationCode, &confirmPhoneVerification,
             &deleteUserAccount, &createRestaurant, &setHotelStatus, &completeHotelSetup, &inviteMember,
-            &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &saveRewardBill,
-            &collectLoyaltyCredit};
+            &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
+            &setStaffPin, &saveRewardBill, &collectLoyaltyCredit};
 }
 
 QList<const CallableFunction*> unserved()

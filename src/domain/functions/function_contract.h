@@ -48,6 +48,10 @@ inline const CallableFunction ensureOwnerMember{"ensureOwnerMember", {"storeId"}
 inline const CallableFunction acceptMemberInvites{
     "acceptMemberInvites", {"inviteId"}, {"invites", "placeholders", "invitesError", "placeholdersError"}};
 
+// Staff PINs.
+inline const CallableFunction verifyStaffPin{"verifyStaffPin", {"storeId", "email", "pin"}, {"staffId", "error"}};
+inline const CallableFunction setStaffPin{"setStaffPin", {"storeId", "staffId", "pin"}, {"success"}};
+
 // Loyalty.
 inline const CallableFunction saveRewardBill{"saveRewardBill", {"storeId", "bill", "creditAmount"}, {"success"}};
 inline const CallableFunction collectLoyaltyCredit{

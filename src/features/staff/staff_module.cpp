@@ -7,6 +7,7 @@
 #include "core/platform/geolocation.h"
 #include "core/platform/key_value_store.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/utils/clock.h"
 #include "domain/permissions/permission_modules.h"
 #include "features/permissions/services/demo_staff_link_service.h"
@@ -29,7 +30,8 @@ struct StaffModule::Services
         : demoLinks(set.get<AppDatabase>(), set.get<Clock>()),
           staff(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(), demoLinks),
           pinAttempts(set.get<KeyValueStore>(), set.get<Clock>()),
-          loginVerifier(staff, pinAttempts),
+          loginVerifier(StaffLoginVerifier::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
+                                                     set.get<const CloudFunctionHelper>(), staff, pinAttempts}),
           loggedInStaff(LoggedInStaffNotifier::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
                                                         set.get<OfflineStorageService>(), set.get<ProviderScope>(), staff,
                                                         demoSession}),

@@ -2,6 +2,7 @@
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/permissions/services/staff_session.h"
 #include "features/staff/screens/staff_login_screen_model.h"
+#include "domain/staff/staff_pin_lock.h"
 #include "features/staff/services/pin_attempt_limiter.h"
 #include "features/staff/services/staff_login_verifier.h"
 #include "features/staff/services/staff_service.h"
@@ -10,6 +11,9 @@
 #include "core/services/demo/demo_data_service.h"
 #include "core/modules/service_set.h"
 #include "features/staff/providers/logged_in_staff_notifier.h"
+#include "store/document_store_thread.h"
+#include "support/served_store_fixture.h"
+#include "support/served_till.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,11 +36,45 @@ StaffModel staffMember(const QString& id, const QString& name, const QString& em
     return staff;
 }
 
+// A live store the sign-in checks against: a served store of record holding "users/store1"
+// of "owner1", and tills of it. A PIN is kept where the cloud's PIN handlers keep it, beside
+// the staff record and never in it.
+struct LiveStaffStore
+{
+    FakeClock clock;
+    ServedStoreFixture served{clock};
+
+    LiveStaffStore() { served.put({{"users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "owner1"}}}}); }
+
+    void seedStaff(const StaffModel& staff)
+    {
+        QVariantMap record = staff.toFirestore();
+        record.remove("pinHash");
+        record.remove("pin");
+        QList<std::pair<QString, QVariantMap>> documents{{"users/store1/staff/" + staff.id, record}};
+        if (staff.pinHash)
+            documents.append({"users/store1/staffPins/" + staff.id, {{"pinHash", *staff.pinHash}, {"failures", 0}}});
+        served.put(documents);
+    }
+
+    std::optional<QVariantMap> stored(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(served.cloud().store()->getDocument(path));
+        return document ? std::optional<QVariantMap>(document->data) : std::nullopt;
+    }
+
+    std::unique_ptr<ServedTill> till()
+    {
+        return std::make_unique<ServedTill>(served, clock, "owner1", "owner1@example.com", "store1");
+    }
+};
+
 }  // namespace
 
-// The PIN sign-in of staff: the e-mail step, the check of e-mail and PIN with the attempt limit
-// of this device, the session it opens (outside a demo in the device store, in a demo in memory)
-// and the staff record writes behind the permission editor.
+// The PIN sign-in of staff: the e-mail step, the check of e-mail and PIN (on a live store by the
+// cloud, with the attempt limit of the store of record; in a demo here, with the limit of this
+// device), the session it opens (outside a demo in the device store, in a demo in memory) and
+// the staff record writes behind the permission editor.
 class TestStaffPin : public QObject
 {
     Q_OBJECT
@@ -45,14 +83,35 @@ class TestStaffPin : public QObject
     StaffModel m_cook;
     StaffModel m_gone;
     std::unique_ptr<PermissionTestStore> m_store;
+    std::unique_ptr<LiveStaffStore> m_live;
+    std::unique_ptr<ServedTill> m_till;
 
     PermissionTestStore& store() { return *m_store; }
 
+    // The live store with the same staff, made for the test that asks for it.
+    LiveStaffStore& live()
+    {
+        if (!m_live) {
+            m_live = std::make_unique<LiveStaffStore>();
+            m_live->seedStaff(m_cook);
+            m_live->seedStaff(m_gone);
+            m_live->seedStaff(staffMember("s3", "No Pin", "nopin@example.com", StaffRole::cashier));
+        }
+        return *m_live;
+    }
+    ServedTill& till()
+    {
+        if (!m_till)
+            m_till = live().till();
+        return *m_till;
+    }
+
     void seedStaff(const StaffModel& staff) { store().seed("users/store1/staff/" + staff.id, staff.toFirestore()); }
 
-    std::unique_ptr<StaffLoginScreenModel> openPage()
+    std::unique_ptr<StaffLoginScreenModel> openPage() { return openPage(store().context()); }
+    std::unique_ptr<StaffLoginScreenModel> openPage(AppContext& context)
     {
-        auto page = std::make_unique<StaffLoginScreenModel>(store().context().services());
+        auto page = std::make_unique<StaffLoginScreenModel>(context.services());
         if (page->status() != ScreenModel::Status::Ready)
             qWarning("the staff login page did not attach");
         return page;
@@ -90,6 +149,8 @@ private slots:
 
     void init()
     {
+        m_till.reset();
+        m_live.reset();
         m_store = std::make_unique<PermissionTestStore>();
         seedStaff(m_cook);
         seedStaff(m_gone);
@@ -139,21 +200,21 @@ private slots:
     {
         QFETCH(QString, email);
         QFETCH(QString, pin);
-        const auto page = openPage();
+        const auto page = openPage(*till().context);
         QSignalSpy signedIn(page.get(), &StaffLoginScreenModel::signedIn);
         QVERIFY(signIn(*page, email, pin));
         QCOMPARE(page->errorMessage(), StaffLoginVerifier::invalidMessage);
         QCOMPARE(page->pinLength(), 0);
         QVERIFY(page->pinStep());
         QCOMPARE(signedIn.count(), 0);
-        QVERIFY(!store().device().contains(StaffSession::key));
+        QVERIFY(!till().device().contains(StaffSession::key));
         page->digit("1");
         QCOMPARE(page->errorMessage(), QString());   // shown until the next key
     }
 
     void theFourthDigitChecksAndAFifthDoesNothing()
     {
-        const auto page = openPage();
+        const auto page = openPage(*till().context);
         QSignalSpy signedIn(page.get(), &StaffLoginScreenModel::signedIn);
         page->setEmail(" Cook@Example.com ");
         page->submitEmail();
@@ -164,16 +225,20 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, hashWaitMs));
         QCOMPARE(signedIn.count(), 1);
         QCOMPARE(signedIn.first().first().toString(), QStringLiteral("/kitchen"));
-        QCOMPARE(store().context().shellSnackBar().text(), QStringLiteral("Welcome, Kavya! (Chef)"));
+        QCOMPARE(till().context->shellSnackBar().text(), QStringLiteral("Welcome, Kavya! (Chef)"));
         QVERIFY(QTest::qWaitFor([&] { return page->signedInName() == "Kavya"; }));
     }
 
     void emailsMatchTrimmedAndLowerCasedAndTheFirstIdWins()
     {
-        QCOMPARE(check(store().context(), " Cook@Example.com ", "1234").staff->id, QStringLiteral("s1"));
+        QCOMPARE(check(*till().context, " Cook@Example.com ", "1234").staff->id, QStringLiteral("s1"));
         StaffModel shouting = m_cook;
         shouting.id = "s0";
         shouting.email = "COOK@EXAMPLE.COM ";
+        live().seedStaff(shouting);
+        QCOMPARE(check(*till().context, "cook@example.com", "1234").staff->id, QStringLiteral("s0"));
+
+        // The demo's own check matches alike.
         seedStaff(shouting);
         const std::optional<StaffModel> found =
             awaitTask(store().context().services().get<const StaffService>().verifyEmailAndPin("cook@example.com", "1234"));
@@ -196,7 +261,7 @@ private slots:
     {
         QFETCH(int, seconds);
         QFETCH(QString, message);
-        QCOMPARE(PinAttemptLimiter::lockMessage(std::chrono::seconds(seconds)), message);
+        QCOMPARE(StaffPinLock::message(std::chrono::seconds(seconds)), message);
     }
 
     void locksDouble_data()
@@ -214,13 +279,13 @@ private slots:
     {
         QFETCH(int, failures);
         QFETCH(int, seconds);
-        QCOMPARE(PinAttemptLimiter::lockFor(failures), std::chrono::milliseconds(std::chrono::seconds(seconds)));
+        QCOMPARE(StaffPinLock::lockFor(failures), std::chrono::milliseconds(std::chrono::seconds(seconds)));
     }
 
-    void theFifthWrongPinLocksTheDevice()
+    void theFifthWrongPinLocksEveryTill()
     {
         const QString locked30 = QStringLiteral("Too many wrong PINs. Try again in 30 seconds.");
-        const auto page = openPage();
+        const auto page = openPage(*till().context);
         for (int attempt = 1; attempt <= 4; ++attempt) {
             QVERIFY(signIn(*page, "cook@example.com", "0000"));
             QCOMPARE(page->errorMessage(), StaffLoginVerifier::invalidMessage);
@@ -231,49 +296,71 @@ private slots:
         QCOMPARE(page->errorMessage(), locked30);
         QCOMPARE(page->signedInName(), QString());
 
-        // A new context on the same device store: the lock stands.
-        AppContext again(AppContext::Parts{store().clock(), store().device(), DeploymentSettings::load({}), store().cloudEngine()});
-        awaitTask(again.offlineStorage().initialize());
-        again.activeStore().setSignedInUserSource(&store().user);
-        again.activeStore().setChosenStoreId("store1");
-        store().clock().advance(std::chrono::seconds(10));
-        const StaffPinCheck stillLocked = check(again, "cook@example.com", "1234");
+        // Another till, with a device store of its own: the lock stands.
+        const std::unique_ptr<ServedTill> again = live().till();
+        live().clock.advance(std::chrono::seconds(10));
+        const StaffPinCheck stillLocked = check(*again->context, "cook@example.com", "1234");
         QVERIFY(!stillLocked.staff);
         QCOMPARE(stillLocked.refusal, QStringLiteral("Too many wrong PINs. Try again in 20 seconds."));
 
         // It ends on the clock; the next wrong PIN locks for twice as long.
-        store().clock().advance(std::chrono::seconds(20));
-        QCOMPARE(check(again, "cook@example.com", "9999").refusal,
+        live().clock.advance(std::chrono::seconds(20));
+        QCOMPARE(check(*again->context, "cook@example.com", "9999").refusal,
                  QStringLiteral("Too many wrong PINs. Try again in 60 seconds."));
-        store().clock().advance(std::chrono::seconds(60));
-        // Another e-mail was never locked.
-        QCOMPARE(check(again, "who@example.com", "1234").refusal, StaffLoginVerifier::invalidMessage);
+        live().clock.advance(std::chrono::seconds(60));
+        // Another e-mail was never locked, and leaves no count behind.
+        QCOMPARE(check(*again->context, "who@example.com", "1234").refusal, StaffLoginVerifier::invalidMessage);
 
         // A success clears the count.
-        QCOMPARE(check(again, "cook@example.com", "1234").staff->id, QStringLiteral("s1"));
-        QVERIFY(!attempts().contains("cook@example.com"));
-        QVERIFY(attempts().contains("who@example.com"));
-        QCOMPARE(check(again, "cook@example.com", "0000").refusal, StaffLoginVerifier::invalidMessage);
+        QCOMPARE(check(*again->context, "cook@example.com", "1234").staff->id, QStringLiteral("s1"));
+        QCOMPARE(live().stored("users/store1/staffPins/s1")->value("failures").toInt(), 0);
+        QCOMPARE(check(*again->context, "cook@example.com", "0000").refusal, StaffLoginVerifier::invalidMessage);
+        QuerySpec counts;
+        counts.path = "users/store1/staffPins";
+        QCOMPARE(awaitTask(live().served.cloud().store()->runQuery(counts)).size(), 2);
+        QVERIFY(!till().device().contains(PinAttemptLimiter::key));
+    }
+
+    void theFifthWrongPinInADemoLocksTheDevice()
+    {
+        AppContext& context = store().context();
+        awaitTask(context.demoData().loadDemoData());
+        context.providers().advanceDemoGeneration();
+        context.syncScopeKeys();
+        const Database demo(context.database().demoDatabase());
+        const QString email =
+            awaitTask(demo.doc("users/demo_restaurant/staff/staff_0001").get()).get("email").toString().toLower();
+        const QString locked30 = QStringLiteral("Too many wrong PINs. Try again in 30 seconds.");
+        for (int attempt = 1; attempt <= 4; ++attempt)
+            QCOMPARE(check(context, email, "0000").refusal, StaffLoginVerifier::invalidMessage);
+        QCOMPARE(check(context, email, "0000").refusal, locked30);
+        QCOMPARE(check(context, email, "4101").refusal, locked30);
+        QVERIFY(attempts().contains(email));
+
+        store().clock().advance(std::chrono::seconds(30));
+        QCOMPARE(check(context, email, "4101").staff->id, QStringLiteral("staff_0001"));
+        QVERIFY(!attempts().contains(email));
     }
 
     void theSessionHoldsNoPinMaterial()
     {
-        const auto page = openPage();
+        AppContext& context = *till().context;
+        const auto page = openPage(context);
         QVERIFY(signIn(*page, "cook@example.com", "1234"));
-        const std::optional<QString> text = store().device().string(StaffSession::key);
+        const std::optional<QString> text = till().device().string(StaffSession::key);
         QVERIFY(text);
         const QJsonObject session = QJsonDocument::fromJson(text->toUtf8()).object();
         QCOMPARE(session.value("id").toString(), QStringLiteral("s1"));
         QVERIFY(!session.contains("pin"));
         QVERIFY(!session.contains("pinHash"));
         QVERIFY(!text->contains("argon2"));
-        const ProviderHandle<LoggedInStaffProvider> shown = store().context().providers().watch<LoggedInStaffProvider>();
+        const ProviderHandle<LoggedInStaffProvider> shown = context.providers().watch<LoggedInStaffProvider>();
         QVERIFY(QTest::qWaitFor([&] { return shown->value().has_value(); }));
         QCOMPARE(shown->value()->id, QStringLiteral("s1"));
         QVERIFY(!shown->value()->hasPin());
 
-        store().context().services().get<LoggedInStaffNotifier>().logout();
-        QVERIFY(!store().device().contains(StaffSession::key));
+        context.services().get<LoggedInStaffNotifier>().logout();
+        QVERIFY(!till().device().contains(StaffSession::key));
         QVERIFY(QTest::qWaitFor([&] { return !shown->value().has_value(); }));
     }
 

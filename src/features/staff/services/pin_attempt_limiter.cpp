@@ -2,11 +2,10 @@
 
 #include "core/platform/key_value_store.h"
 #include "core/utils/clock.h"
+#include "domain/staff/staff_pin_lock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <algorithm>
 
 namespace {
 
@@ -38,27 +37,6 @@ QCoro::Task<> keepAttempts(KeyValueStore& device, const QJsonObject& attempts)
 
 PinAttemptLimiter::PinAttemptLimiter(KeyValueStore& device, const Clock& clock) : m_device(device), m_clock(clock) {}
 
-std::chrono::milliseconds PinAttemptLimiter::lockFor(int failures)
-{
-    if (failures <= allowedFailures)
-        return std::chrono::milliseconds(0);
-    std::chrono::milliseconds lock = firstLock;
-    for (int extra = failures - allowedFailures - 1; extra > 0 && lock < longestLock; --extra)
-        lock *= 2;
-    return std::min<std::chrono::milliseconds>(lock, longestLock);
-}
-
-QString PinAttemptLimiter::lockMessage(std::chrono::milliseconds remaining)
-{
-    const qint64 seconds = std::max<qint64>(1, (remaining.count() + 999) / 1000);
-    QString wait;
-    if (seconds >= 120)
-        wait = QString::number((seconds + 59) / 60) + QStringLiteral(" minutes");
-    else
-        wait = QString::number(seconds) + (seconds == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
-    return QStringLiteral("Too many wrong PINs. Try again in ") + wait + QLatin1Char('.');
-}
-
 QCoro::Task<QString> PinAttemptLimiter::refusal(QString email) const
 {
     co_await m_device.open();
@@ -66,7 +44,7 @@ QCoro::Task<QString> PinAttemptLimiter::refusal(QString email) const
     const qint64 remaining = qint64(entry.value(QLatin1String(lockedUntilKey)).toDouble()) - m_clock.nowMilliseconds();
     QString refused;
     if (remaining > 0)
-        refused = lockMessage(std::chrono::milliseconds(remaining));
+        refused = StaffPinLock::message(std::chrono::milliseconds(remaining));
     co_return refused;
 }
 
@@ -76,7 +54,7 @@ QCoro::Task<QString> PinAttemptLimiter::recordFailure(QString email) const
     QJsonObject attempts = attemptsIn(m_device);
     QJsonObject entry = attempts.value(email).toObject();
     const int failures = entry.value(QLatin1String(failuresKey)).toInt() + 1;
-    const std::chrono::milliseconds lock = lockFor(failures);
+    const std::chrono::milliseconds lock = StaffPinLock::lockFor(failures);
     entry.insert(QLatin1String(failuresKey), failures);
     if (lock.count() > 0)
         entry.insert(QLatin1String(lockedUntilKey), double(m_clock.nowMilliseconds() + lock.count()));
@@ -84,7 +62,7 @@ QCoro::Task<QString> PinAttemptLimiter::recordFailure(QString email) const
     co_await keepAttempts(m_device, attempts);
     QString refused;
     if (lock.count() > 0)
-        refused = lockMessage(lock);
+        refused = StaffPinLock::message(lock);
     co_return refused;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "domain/staff/staff_pin_lock.h"
 #include "features/staff/services/pin_attempt_limiter.h"
 #include "models/staff_model.h"
 
@@ -6,6 +7,9 @@
 #include <QString>
 #include <optional>
 
+class ActiveStoreManager;
+class AppDatabase;
+class CloudFunctionHelper;
 class StaffService;
 
 // What one e-mail and PIN came to: the member signed in, or the text to show instead.
@@ -15,19 +19,33 @@ struct StaffPinCheck
     QString refusal;
 };
 
-// The sign-in screen's check of an e-mail and PIN: refused while the e-mail is locked on this
-// device (even with the right PIN), otherwise the staff service's match, with the outcome
-// counted towards the lock. A database failure reaches the caller and counts nothing.
+// The sign-in screen's check of an e-mail and PIN. On a live store the cloud's "verifyStaffPin"
+// checks it against the hash only the store of record holds, and keeps the attempt limit there
+// for every till; the member it names is then read. In a demo the staff service matches it here,
+// refused while the e-mail is locked on this device (even with the right PIN), with the outcome
+// counted towards the lock. A failure of the database or of the call reaches the caller and
+// counts nothing.
 class StaffLoginVerifier
 {
 public:
-    static inline const QString invalidMessage = QStringLiteral("Invalid email or PIN. Please try again.");
+    static inline const QString invalidMessage = StaffPinLock::invalidMessage;
 
-    StaffLoginVerifier(const StaffService& staff, const PinAttemptLimiter& limiter);
+    struct Services
+    {
+        const AppDatabase& database;
+        const ActiveStoreManager& activeStore;
+        const CloudFunctionHelper& functions;
+        const StaffService& staff;
+        const PinAttemptLimiter& limiter;
+    };
+
+    explicit StaffLoginVerifier(Services services);
 
     QCoro::Task<StaffPinCheck> verify(QString email, QString pin) const;
 
 private:
-    const StaffService& m_staff;
-    const PinAttemptLimiter& m_limiter;
+    QCoro::Task<StaffPinCheck> verifyOnDevice(QString email, QString pin) const;
+    QCoro::Task<StaffPinCheck> verifyOnServer(QString email, QString pin) const;
+
+    Services m_services;
 };

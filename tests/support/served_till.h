@@ -1,0 +1,79 @@
+#pragma once
+#include "app/app_context_parts.h"
+#include "cloud_database.h"
+#include "network_store_link.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_signed_in_user.h"
+#include "support/memory_key_value_store.h"
+#include "support/served_store_fixture.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <stdexcept>
+
+// One till of a served store, as a device on the restaurant's network runs it: the app's own
+// context and device store, its cloud database client over the network link and its callable
+// functions over HTTP, both carrying an ID token of `uid`, with the store `storeId` chosen.
+class ServedTill
+{
+public:
+    ServedTill(ServedStoreFixture& served, FakeClock& clock, const QString& uid, const QString& email,
+               const QString& storeId)
+        : m_database(CloudDatabase::open(m_folder.filePath("cache.sqlite"), served.linkAs(uid, email, clock), clock))
+    {
+        AppContext::Parts parts{clock, m_device, DeploymentSettings::load({})};
+        parts.cloudDatabase = m_database;
+        parts.cloudFunctions = functionsOver(served, served.idTokenFor(uid, email));
+        context = std::make_unique<AppContext>(std::move(parts));
+        context->activeStore().setSignedInUserSource(&m_user);
+        awaitTask(context->offlineStorage().initialize());
+        m_user.uid = uid;
+        context->activeStore().setChosenStoreId(storeId);
+        context->syncScopeKeys();
+    }
+
+    // A write's answer still on its way keeps the client alive: it ends while the link's
+    // HTTP client is here.
+    ~ServedTill()
+    {
+        context.reset();
+        const std::weak_ptr<CloudDatabase> client = m_database;
+        m_database.reset();
+        QTest::qWaitFor([&] { return client.expired(); }, 5000);
+    }
+
+    MemoryKeyValueStore& device() { return m_device; }
+
+    std::unique_ptr<AppContext> context;
+
+private:
+    // The callable form the app's own helper sends: {"data": …} with the bearer token, the
+    // reply's "result"; a refusal fails with the cloud's message.
+    static CloudFunctionHelper::Transport functionsOver(ServedStoreFixture& served, const QString& token)
+    {
+        HttpClient* http = &served.http();
+        const QString base = served.origin().toString() + QStringLiteral("/functions/asia-south1/");
+        return [http, base, token](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+            HttpRequest request{QUrl(base + name)};
+            request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
+            const QJsonObject body{{"data", QJsonObject::fromVariantMap(data)}};
+            const HttpResponse response = co_await http->postJson(request, body);
+            const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
+            if (response.status != 200)
+                throw std::runtime_error(reply.value("error").toObject().value("message").toString().toStdString());
+            co_return reply.value("result").toObject().toVariantMap();
+        };
+    }
+
+    QTemporaryDir m_folder;
+    MemoryKeyValueStore m_device;
+    FakeSignedInUser m_user;
+    std::shared_ptr<CloudDatabase> m_database;
+};
