@@ -9,6 +9,8 @@
 // order.
 namespace FeatureModules {
 
+// One of each feature's module, in the order src/features/CMakeLists.txt adds the folders (the
+// build writes it, app_write_feature_modules).
 std::vector<std::unique_ptr<FeatureModule>> make();
 
 // Each feature module's descriptors, in the same order; the app hands them to core
