@@ -35,6 +35,20 @@ QPointF within(QQuickItem* item, QQuickItem* root)
 {
     return item->mapToItem(root, QPointF(0, 0));
 }
+
+// The first item of the scene whose name starts so.
+QQuickItem* itemNamedFrom(QQuickItem* root, const QString& prefix)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName().startsWith(prefix))
+        return root;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = itemNamedFrom(child, prefix))
+            return found;
+    return nullptr;
+}
 }
 
 // The QR menu page in the demo store and the menu header on its own, in a window: what each
@@ -140,6 +154,29 @@ private slots:
         QMetaObject::invokeMethod(page.object("copyLinkButton"), "clicked");
         QCOMPARE(m_clipboard.copied, QStringList{model->link()});
         QTRY_COMPARE(model->snackBar()->text(), QString("Menu link copied"));
+    }
+
+    // The settings gear opens a switch per dish, whose list reports through the page's snack
+    // bar; a switch turned stores the dish's new state and then shows it.
+    void theSettingsSwitchShowsWhatItStored()
+    {
+        Shown page(m_page.demo(), "screens/QrMenuScreen.qml");
+        auto* model = page.view.rootObject()->property("viewModel").value<QrMenuScreenModel*>();
+        QVERIFY(model);
+        QTRY_VERIFY(model->resolved() && model->hasStore());
+        QVERIFY(page.item("menuSettingsButton")->isEnabled());
+        QCOMPARE(page.object("menuSettingsSnackBar")->property("host").value<QObject*>(), nullptr);
+        QMetaObject::invokeMethod(page.item("menuSettingsButton"), "clicked");
+        QQuickItem* toggle = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((toggle = itemNamedFrom(page.view.contentItem(), "visibilitySwitch_")), 15000);
+        QVERIFY(page.object("menuSettingsSnackBar")->property("host").value<QObject*>());
+        const bool wanted = !toggle->property("checked").toBool();
+        QMetaObject::invokeMethod(toggle, "toggle");
+        QMetaObject::invokeMethod(toggle, "toggled");
+        QTRY_COMPARE(toggle->property("checked").toBool(), wanted);
+        QMetaObject::invokeMethod(toggle, "toggle");
+        QMetaObject::invokeMethod(toggle, "toggled");
+        QTRY_COMPARE(toggle->property("checked").toBool(), !wanted);
     }
 };
 
