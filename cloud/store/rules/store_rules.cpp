@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -295,6 +296,32 @@ bool holdsPinMaterial(const QVariantMap& data)
     return false;
 }
 
+// The error counters move only by counting: every value written, at any depth of the groups
+// they sit in, is an increment by a whole number above zero, merged into what is there.
+bool countsOnly(const WriteOperation* write)
+{
+    if (!write || write->kind == WriteOperation::Kind::Delete || !write->merge || write->data.isEmpty())
+        return false;
+    const std::function<bool(const QVariantMap&)> increments = [&](const QVariantMap& fields) {
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+            if (it->typeId() == QMetaType::QVariantMap) {
+                if (it->toMap().isEmpty() || !increments(it->toMap()))
+                    return false;
+                continue;
+            }
+            if (it->metaType() != QMetaType::fromType<FieldTransform>())
+                return false;
+            const FieldTransform transform = it->value<FieldTransform>();
+            const QVariant by = transform.operand;
+            if (transform.kind != FieldTransform::Kind::Increment
+                || (by.typeId() != QMetaType::LongLong && by.typeId() != QMetaType::Int) || by.toLongLong() <= 0)
+                return false;
+        }
+        return true;
+    };
+    return increments(write->data);
+}
+
 // An entry the caller adds about themselves names nobody else.
 bool isCallersEntry(const StoreCaller& caller, const WriteOperation* write)
 {
@@ -569,6 +596,11 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
             return false;
         if (collection == QLatin1String("attendance") && segments.size() == 4)
             return allowsAttendance(caller, operation, facts, stored, write, m_options.clock);
+        // A member with their own attendance reads the staff record it is kept under, which
+        // the device's staff session follows.
+        if (collection == QLatin1String("staff") && segments.size() == 4 && reading && holds(rights, "/my-attendance", "view")
+            && isOwnStaffId(caller, facts, segments.at(3)))
+            return true;
         if (recordFollowUpChange(collection, operation, write, stored, rights))
             return true;
         const auto row = storeCollections().constFind(collection);
@@ -587,7 +619,7 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
                (operation == StoreOperation::Create || operation == StoreOperation::Update);
     if (root == QLatin1String("error_logs_meta"))
         return segments.at(1) == QLatin1String("counts") &&
-               (operation == StoreOperation::Create || operation == StoreOperation::Update);
+               (operation == StoreOperation::Create || operation == StoreOperation::Update) && countsOnly(write);
     // Invitations are made and spent by the member handlers; the addressee only reads them.
     if (root == QLatin1String("pending_member_invites"))
         return reading && namesCallerEmail(caller, stored);

@@ -2,6 +2,8 @@
 
 #include "store/document_store_thread.h"
 
+#include "core/data/db/field_transform.h"
+
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/served_store_fixture.h"
@@ -234,6 +236,54 @@ private slots:
             QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
             QCOMPARE(stored(path), before);
         }
+    }
+
+    // The error counters move only by counting, and a member stamps their activity on their own
+    // user document, never on the store's or another user's.
+    void countsAndActivityStampsAreTheCallersOwn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<bool>("allowed");
+        const auto increment = [](qint64 by) { return QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, by}); };
+        const QVariant now = QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}});
+        const QVariantMap stamp{{"activity", QVariantMap{{"lastActiveAt", now}, {"appVersion", "1.0+1"}, {"platform", "linux"}}}};
+        const QString counts = QStringLiteral("error_logs_meta/counts");
+        QTest::newRow("counting an error") << counts
+                                           << QVariantMap{{"platform", QVariantMap{{"linux", increment(1)}}},
+                                                          {"severity", QVariantMap{{"error", increment(1)}}}}
+                                           << true << true;
+        QTest::newRow("a whole counts replacement") << counts << QVariantMap{{"severity", QVariantMap{{"error", qint64(0)}}}}
+                                                    << false << false;
+        QTest::newRow("a counter set among increments")
+            << counts << QVariantMap{{"platform", QVariantMap{{"linux", increment(1)}}}, {"severity", QVariantMap{{"error", qint64(0)}}}}
+            << true << false;
+        QTest::newRow("a counter lowered") << counts << QVariantMap{{"severity", QVariantMap{{"error", increment(-100)}}}} << true
+                                           << false;
+        QTest::newRow("a member's own activity stamp") << "users/m-cashier" << stamp << true << true;
+        QTest::newRow("an activity stamp on the store's document") << "users/ownerA" << stamp << true << false;
+        QTest::newRow("an activity stamp on another user's document") << "users/m-staff" << stamp << true << false;
+    }
+
+    void countsAndActivityStampsAreTheCallersOwn()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, merged);
+        QFETCH(bool, allowed);
+        m_served->put({{"error_logs_meta/counts", {{"severity", QVariantMap{{"error", qint64(7)}}}}}});
+        const std::optional<QVariantMap> before = stored(path);
+        const std::optional<DatabaseError> error =
+            commitAs("cashier", oneWrite(WriteOperation::set(path, data, merged ? SetOptions::merged() : SetOptions{})));
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        } else {
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+            QCOMPARE(stored(path), before);
+        }
+        if (path == QLatin1String("error_logs_meta/counts"))
+            QCOMPARE(stored(path)->value("severity").toMap().value("error").toLongLong(), allowed ? 8 : 7);
     }
 
     void commitIdsAreEachCallersOwn()

@@ -537,19 +537,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariantMap>("data");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("own error log") << "error_logs/e1" << QVariantMap{{"userId", "ownerB"}, {"message", "x"}} << true;
-        QTest::newRow("error log of another") << "error_logs/e1" << QVariantMap{{"userId", "ownerA"}} << false;
-        QTest::newRow("error counts") << "error_logs_meta/counts" << QVariantMap{{"total", qint64(1)}} << true;
-        QTest::newRow("own health") << "app_health/h1" << QVariantMap{{"userId", "ownerB"}} << true;
-        QTest::newRow("own usage") << "user_usage/ownerB" << QVariantMap{{"userId", "ownerB"}} << true;
-        QTest::newRow("usage of another") << "user_usage/ownerA" << QVariantMap{{"userId", "ownerB"}} << false;
-        QTest::newRow("own profile") << "users/ownerB" << QVariantMap{{"shopName", "B"}} << true;
-        QTest::newRow("own store list") << "user_hotels/ownerB/hotels/ownerB" << QVariantMap{{"name", "B"}} << true;
-        QTest::newRow("another's store list") << "user_hotels/ownerA/hotels/ownerB" << QVariantMap{{"name", "B"}} << false;
-        QTest::newRow("image library") << "admin_image_library/i1" << QVariantMap{{"name", "i"}} << false;
-        QTest::newRow("unnamed root") << "somewhere/x" << QVariantMap{{"a", qint64(1)}} << false;
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("own error log") << "error_logs/e1" << QVariantMap{{"userId", "ownerB"}, {"message", "x"}} << true << false;
+        QTest::newRow("error log of another") << "error_logs/e1" << QVariantMap{{"userId", "ownerA"}} << false << false;
+        const QVariant one = QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, qint64(1)});
+        QTest::newRow("error counts") << "error_logs_meta/counts" << QVariantMap{{"severity", QVariantMap{{"error", one}}}} << true
+                                      << true;
+        QTest::newRow("error counts replaced whole") << "error_logs_meta/counts" << QVariantMap{{"total", qint64(1)}} << false
+                                                     << false;
+        QTest::newRow("own health") << "app_health/h1" << QVariantMap{{"userId", "ownerB"}} << true << false;
+        QTest::newRow("own usage") << "user_usage/ownerB" << QVariantMap{{"userId", "ownerB"}} << true << false;
+        QTest::newRow("usage of another") << "user_usage/ownerA" << QVariantMap{{"userId", "ownerB"}} << false << false;
+        QTest::newRow("own profile") << "users/ownerB" << QVariantMap{{"shopName", "B"}} << true << false;
+        QTest::newRow("own store list") << "user_hotels/ownerB/hotels/ownerB" << QVariantMap{{"name", "B"}} << true << false;
+        QTest::newRow("another's store list") << "user_hotels/ownerA/hotels/ownerB" << QVariantMap{{"name", "B"}} << false << false;
+        QTest::newRow("image library") << "admin_image_library/i1" << QVariantMap{{"name", "i"}} << false << false;
+        QTest::newRow("unnamed root") << "somewhere/x" << QVariantMap{{"a", qint64(1)}} << false << false;
         QTest::newRow("unnamed store collection, owner's own")
-            << "users/ownerB/anything/x" << QVariantMap{{"a", qint64(1)}} << true;
+            << "users/ownerB/anything/x" << QVariantMap{{"a", qint64(1)}} << true << false;
     }
 
     void ownEntries()
@@ -557,9 +562,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QVariantMap, data);
         QFETCH(bool, allowed);
+        QFETCH(bool, merged);
         const StoreCaller user = callerOf(callerNamed("another owner"));
+        const SetOptions options = merged ? SetOptions::merged() : SetOptions{};
         const std::optional<DatabaseError> error =
-            errorOf([&] { return m_ruled->commit(user, oneWrite(WriteOperation::set(path, data, {}))); });
+            errorOf([&] { return m_ruled->commit(user, oneWrite(WriteOperation::set(path, data, options))); });
         QCOMPARE(!error, allowed);
         if (error)
             QVERIFY(isRefusal(error));

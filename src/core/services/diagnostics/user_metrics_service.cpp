@@ -41,7 +41,8 @@ QCoro::Task<> UserMetricsService::trackActivity()
 {
     if (m_database.isDemo())
         co_return;
-    QString target = m_activeStore.storeId().value_or(QString());
+    // The signed-in user's own document: a member may not write the store's.
+    QString target = m_activeStore.signedInUserId().value_or(QString());
     if (target.isEmpty() && m_identity) {
         if (const IdentityService::MaybeUser user = m_identity->currentUser())
             target = user->uid;

@@ -8,7 +8,7 @@ class AppDatabase;
 class ErrorLoggingService;
 class IdentityService;
 
-// Stamps the active store's profile document with the last activity: at start, every 300
+// Stamps the signed-in user's own document with the last activity: at start, every 300
 // seconds while the shell shows, and after bills made from orders or imports. Nothing is
 // stamped during a demo.
 class UserMetricsService : public QObject

@@ -11,5 +11,8 @@ SnapshotStream<QList<AttendanceModel>> TodayAttendanceProvider::build(ProviderRe
     const QDateTime now = clock.nowDateTime();
     const qint64 untilMidnight = now.msecsTo(AttendanceFormats::startOfDay(now).addDays(1));
     m_nextDay = clock.callAfter(std::chrono::milliseconds(std::max<qint64>(untilMidnight, 1)), [this] { refresh(); });
-    return ref.service<const AttendanceService>().todayAttendanceStream();
+    std::optional<QString> staffId;
+    if (ref.key().isValid())
+        staffId = ref.key().toString();
+    return ref.service<const AttendanceService>().todayAttendanceStream(staffId);
 }

@@ -220,11 +220,13 @@ SnapshotStream<QList<AttendanceModel>> AttendanceService::staffAttendanceStream(
     });
 }
 
-SnapshotStream<QList<AttendanceModel>> AttendanceService::todayAttendanceStream() const
+SnapshotStream<QList<AttendanceModel>> AttendanceService::todayAttendanceStream(std::optional<QString> staffId) const
 {
     const QDateTime midnight = AttendanceFormats::startOfDay(m_services.clock.nowDateTime());
-    const Query query = m_services.database.database()
-                            .collection(attendancePath())
+    Query records = m_services.database.database().collection(attendancePath());
+    if (staffId)
+        records = records.where(FieldPath(QStringLiteral("staffId")), FilterOperator::IsEqualTo, *staffId);
+    const Query query = records
                             .where(FieldPath(QStringLiteral("date")), FilterOperator::IsGreaterThanOrEqualTo,
                                    QVariant::fromValue(Timestamp::fromDateTime(midnight)))
                             .where(FieldPath(QStringLiteral("date")), FilterOperator::IsLessThan,

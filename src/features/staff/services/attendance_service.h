@@ -50,8 +50,9 @@ public:
     // One person's records whose "date" lies from `from` to `to`, both included, newest day
     // first, live.
     SnapshotStream<QList<AttendanceModel>> staffAttendanceStream(QString staffId, Timestamp from, Timestamp to) const;
-    // The whole store's records of the day it is made on, newest clock-in first, live.
-    SnapshotStream<QList<AttendanceModel>> todayAttendanceStream() const;
+    // The whole store's records of the day it is made on, newest clock-in first, live; with a
+    // staff id only that person's, which is all a member with just their own attendance may read.
+    SnapshotStream<QList<AttendanceModel>> todayAttendanceStream(std::optional<QString> staffId = {}) const;
 
 private:
     enum class Event { clockIn, clockOut };

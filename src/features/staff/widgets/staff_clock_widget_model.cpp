@@ -40,13 +40,17 @@ void StaffClockWidgetModel::attach(const ServiceSet* services)
 void StaffClockWidgetModel::recompute()
 {
     const std::optional<StaffModel> staff = m_staff ? m_staff->value() : std::nullopt;
-    // Today's records are listened to only while somebody is signed in here.
-    if (staff && !m_today) {
-        m_today = m_providers->watch<TodayAttendanceProvider>();
-        connect(m_today.get(), &ProviderBase::changed, this, &StaffClockWidgetModel::recompute);
-    } else if (!staff && m_today) {
+    // Today's records of whoever is signed in here, listened to only while somebody is: their
+    // own are all the card counts, and all a member with just their own attendance may read.
+    const QString staffId = staff ? staff->id : QString();
+    if (m_today && staffId != m_todayOf) {
         disconnect(m_today.get(), nullptr, this, nullptr);
         m_today = {};
+    }
+    if (staff && !m_today) {
+        m_today = m_providers->watch<TodayAttendanceProvider>(staffId);
+        m_todayOf = staffId;
+        connect(m_today.get(), &ProviderBase::changed, this, &StaffClockWidgetModel::recompute);
     }
     if (staff && m_today && m_today->hasValue())
         m_state = StaffClockState::of(staff->id, m_today->value(), m_clock->now());

@@ -67,6 +67,7 @@ private:
     const AttendanceService* m_attendance = nullptr;
     ProviderHandle<LoggedInStaffProvider> m_staff;
     ProviderHandle<TodayAttendanceProvider> m_today;
+    QString m_todayOf;   // the staff id m_today holds the records of
     std::unique_ptr<ClockTimer> m_redraw;
     SnackBarHost m_snackBar;
     StaffClockState m_state;

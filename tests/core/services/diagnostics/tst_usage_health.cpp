@@ -202,13 +202,15 @@ private slots:
         QVERIFY(qAbs(summary.value("userCost").toDouble() - 0.18) < 1e-9);
     }
 
-    void theActivityStampGoesToTheActiveStore()
+    // A member of another store stamps their own user document, which the rules let them write.
+    void theActivityStampGoesToTheUsersOwnDocument()
     {
         DiagnosticsFixture f;
         f.signIn();
         f.context->activeStore().setChosenStoreId(QStringLiteral("s1"));
         awaitTask(f.context->diagnostics().metrics.trackActivity());
-        const QVariantMap activity = f.document("users/s1")->value("activity").toMap();
+        QVERIFY(!f.document("users/s1"));
+        const QVariantMap activity = f.document("users/u1")->value("activity").toMap();
         QCOMPARE(activity.value("appVersion").toString(), f.context->diagnostics().metrics.versionText());
         QVERIFY(activity.value("appVersion").toString().contains('+'));
         QCOMPARE(activity.value("platform").toString(), storedPlatformName());
