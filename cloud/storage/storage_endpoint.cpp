@@ -77,9 +77,10 @@ CloudReply StorageEndpoint::answer(const CloudRequest& request)
         }
         QJsonObject metadata;
         static const QByteArray metaPrefix = QByteArrayLiteral("x-goog-meta-");
+        // The prefix is matched in any case; the key after it is kept as sent ("imageHash").
         for (const auto& [key, value] : request.headers) {
             if (key.toLower().startsWith(metaPrefix))
-                metadata.insert(QString::fromLatin1(key.mid(metaPrefix.size()).toLower()), QString::fromUtf8(value));
+                metadata.insert(QString::fromLatin1(key.mid(metaPrefix.size())), QString::fromUtf8(value));
         }
         const StoredObject stored = m_storage.put(m_bucket, name, request.body, contentType,
                                                   QString::fromLatin1(request.header("Cache-Control")), metadata);

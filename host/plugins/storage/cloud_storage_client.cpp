@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 #include <QUrl>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -96,11 +98,35 @@ QCoro::Task<QString> CloudStorageClient::getDownloadUrl(QString path)
 
 QCoro::Task<QByteArray> CloudStorageClient::getData(QString path, qint64 maxSize)
 {
-    const HttpResponse response = co_await send("GET", objectUrl(path) + QStringLiteral("?alt=media"), {}, {}, {}, path);
-    if (response.body.size() > maxSize)
+    // Counted as it arrives and cut at the limit, so an object larger than the caller takes is
+    // never held whole.
+    const auto received = std::make_shared<QByteArray>();
+    const auto tooLarge = std::make_shared<bool>(false);
+    HttpCallOptions options;
+    options.cancellation = std::make_shared<HttpCancellation>();
+    options.onData = [received, tooLarge, cancellation = options.cancellation, maxSize](const QByteArray& chunk) {
+        if (*tooLarge)
+            return;
+        if (received->size() + chunk.size() > maxSize) {
+            *tooLarge = true;
+            received->clear();
+            cancellation->cancel();
+            return;
+        }
+        received->append(chunk);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await send("GET", objectUrl(path) + QStringLiteral("?alt=media"), {}, {}, options, path);
+    } catch (const StorageError&) {
+        failure = std::current_exception();
+    }
+    if (*tooLarge)
         throw StorageError(QStringLiteral("download-size-exceeded"),
                            QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxSize));
-    co_return response.body;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return QByteArray(*received);
 }
 
 QCoro::Task<StorageMetadata> CloudStorageClient::getMetadata(QString path)

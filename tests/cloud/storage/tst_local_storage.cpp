@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(described.value("contentType").toString(), QStringLiteral("image/png"));
         QCOMPARE(described.value("size").toString(), QString::number(png.size()));
         QCOMPARE(described.value("cacheControl").toString(), QStringLiteral("public, max-age=300"));
-        QCOMPARE(described.value("metadata").toObject().value("shop").toString(), QStringLiteral("Dhaba 7"));
+        QCOMPARE(described.value("metadata").toObject().value("Shop").toString(), QStringLiteral("Dhaba 7"));
         const QString token = described.value("downloadTokens").toString();
         QVERIFY(!token.isEmpty());
 
