@@ -26,6 +26,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_names.h"
 #include "core/utils/clock.h"
+#include "core/data/db/database_error.h"
 #include "server/local_cloud.h"
 
 #include <QDebug>
@@ -42,6 +43,21 @@ struct ServedCloud
     const PinnedNetworkAccess* pins = nullptr;
 };
 
+ServedCloud servedBy(const LocalCloud& cloud)
+{
+    return ServedCloud{QUrl(cloud.origin()), QUrl(cloud.remoteConfigFetchUrl())};
+}
+
+ServedCloud servedBy(const JoinedCloud& joined, const PinnedNetworkAccess& pins)
+{
+    const QString origin = joined.origin.toString(QUrl::StripTrailingSlash);
+    return ServedCloud{joined.origin,
+                       QUrl(QStringLiteral("%1/v1/projects/%2/namespaces/firebase:fetch?key=%3")
+                                .arg(origin, joined.projectId,
+                                     QString::fromLatin1(QUrl::toPercentEncoding(joined.webApiKey)))),
+                       &pins};
+}
+
 // A link to the served store of record for whoever the identity service has signed in.
 std::shared_ptr<RemoteStore> storeLinkOf(const ServedCloud& served, HttpClient& http,
                                          std::function<IdentityService*()> identity)
@@ -53,24 +69,64 @@ std::shared_ptr<RemoteStore> storeLinkOf(const ServedCloud& served, HttpClient& 
     return link;
 }
 
-std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment, HttpClient& http,
-                                    const std::optional<ServedCloud>& served, const PlatformRegistry& registry)
+// Starts the program's own cloud unless it runs, and points the clients made while it was down
+// at it. Throws LocalCloudStartError naming the cause.
+void startOwnCloud(LocalCloud& cloud, const PlatformRegistry& registry)
 {
-    if (name == QLatin1String(PluginNames::cloudDatabase)) {
-        auto database = std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
-                                                                deployment.cloud.projectId,
-                                                                deployment.cloud.useLocalCloud, Clock::system());
+    if (cloud.isRunning())
+        return;
+    cloud.start();
+    DeploymentSettings::adoptLocalCloud(cloud.origin(), cloud.webApiKey(), cloud.storageBucket());
+    const DeploymentSettings& deployment = DeploymentSettings::standard();
+    if (cloud.sendsMail())
+        qInfo().noquote() << "📧 Mail goes out through" << deployment.mail.host + ':' + QString::number(deployment.mail.port);
+    else
+        qInfo().noquote() << "📧 No mail server is set: e-mail and texts wait in" << cloud.outboxFolder();
+    if (auto* identity = registry.find<CloudIdentityClient>(PluginNames::authentication))
+        identity->useHost(deployment.cloud.identityHost, deployment.cloud.webApiKey);
+    if (auto* storage = registry.find<CloudStorageClient>(PluginNames::storage))
+        storage->useHost(deployment.cloud.storageHost, deployment.cloud.storageBucket);
+    if (auto* config = registry.find<CloudRemoteConfig>(PluginNames::remoteConfig))
+        config->useFetchUrl(QUrl(cloud.remoteConfigFetchUrl()));
+    if (auto* webApp = qobject_cast<LocalWebAppHost*>(registry.findService<LocalWebApp>()))
+        webApp->useDeployment(deployment);
+}
+
+// Where the database client reaches the store of record: the joined machine's, or the own
+// cloud's, started again by each attempt of the start while it is down (the failure screen's
+// Retry among them). None without the local cloud.
+EmbeddedCloudDatabase::Link storeLink(const std::optional<ServedCloud>& joined, HttpClient& http,
+                                      const PlatformRegistry& registry)
+{
+    auto identity = [&registry] { return registry.find<IdentityService>(PluginNames::authentication); };
+    if (joined)
+        return [served = *joined, &http, identity] { return storeLinkOf(served, http, identity); };
+    if (!DeploymentSettings::standard().cloud.useLocalCloud)
+        return {};
+    return [&http, &registry, identity] {
+        LocalCloud* cloud = registry.findService<LocalCloud>();
+        try {
+            if (!cloud)
+                throw LocalCloudStartError(QStringLiteral("cloud.localPort %1 is not a port number")
+                                               .arg(DeploymentSettings::standard().cloud.localPort));
+            startOwnCloud(*cloud, registry);
+        } catch (const LocalCloudStartError& error) {
+            throw DatabaseError(DatabaseError::Kind::Unavailable, QString::fromUtf8(error.what()));
+        }
+        return storeLinkOf(servedBy(*cloud), http, identity);
+    };
+}
+
+std::unique_ptr<QObject> hostPlugin(const QString& name, const DeploymentSettings& deployment, HttpClient& http,
+                                    const std::optional<ServedCloud>& served, const std::optional<ServedCloud>& joined,
+                                    const PlatformRegistry& registry)
+{
+    if (name == QLatin1String(PluginNames::cloudDatabase))
         // The client is one more caller of the cloud's store of record, judged by its rules
         // under the signed-in user's ID token like any other machine's.
-        if (served) {
-            database->useLink([served = *served, &http, &registry] {
-                return storeLinkOf(served, http, [&registry] {
-                    return registry.find<IdentityService>(PluginNames::authentication);
-                });
-            });
-        }
-        return database;
-    }
+        return std::make_unique<EmbeddedCloudDatabase>(EmbeddedCloudDatabase::defaultDataFolder(),
+                                                       deployment.cloud.projectId, storeLink(joined, http, registry),
+                                                       Clock::system());
     if (name == QLatin1String(PluginNames::remoteConfig)) {
         const QUrl fetchUrl = served ? served->remoteConfigFetchUrl : QUrl();
         return std::make_unique<CloudRemoteConfig>(CloudRemoteConfig::defaultStatePath(), fetchUrl, http, Clock::system());
@@ -113,10 +169,10 @@ MailServer mailServerOf(const DeploymentSettings::Mail& mail)
     return {mail.host, quint16(mail.port), security, mail.user, mail.password, from};
 }
 
-// Started before any client is made, so each client whose host setting is empty gets its address.
+// Tried before any client is made, so each client whose host setting is empty gets its address.
 // Taking the port and starting the thread is all that happens here; the cloud does the rest on
-// its own thread.
-LocalCloud* startLocalCloud(PlatformRegistry& registry)
+// its own thread. A cloud that does not start is kept, for the start to try it again.
+LocalCloud* makeLocalCloud(PlatformRegistry& registry)
 {
     const DeploymentSettings::Cloud& settings = DeploymentSettings::standard().cloud;
     if (!settings.useLocalCloud)
@@ -136,18 +192,13 @@ LocalCloud* startLocalCloud(PlatformRegistry& registry)
     options.mailServer = mailServerOf(deployment.mail);
     auto cloud = std::make_unique<LocalCloud>(std::move(options), Clock::system());
     try {
-        cloud->start();
-        DeploymentSettings::adoptLocalCloud(cloud->origin(), cloud->webApiKey(), cloud->storageBucket());
-        if (cloud->sendsMail())
-            qInfo().noquote() << "📧 Mail goes out through" << deployment.mail.host + ':' + QString::number(deployment.mail.port);
-        else
-            qInfo().noquote() << "📧 No mail server is set: e-mail and texts wait in" << cloud->outboxFolder();
+        startOwnCloud(*cloud, registry);
     } catch (const LocalCloudStartError& error) {
         qCritical().noquote() << "❌ The local cloud did not start:" << error.what();
     }
-    LocalCloud* started = cloud.get();
+    LocalCloud* made = cloud.get();
     registry.provide<LocalCloud>(std::move(cloud));
-    return started;
+    return made;
 }
 
 // The machine this program joined, when it joined one and uses the local cloud at all.
@@ -171,27 +222,24 @@ void registerAllPlugins(PlatformRegistry& registry)
     NetworkHttpClient& client = *http;
     registry.provide<HttpClient>(std::move(http));
     // A joined program uses the serving machine's cloud and starts none of its own.
-    LocalCloud* cloud = joined ? nullptr : startLocalCloud(registry);
-    std::optional<ServedCloud> served;
+    LocalCloud* cloud = joined ? nullptr : makeLocalCloud(registry);
+    std::optional<ServedCloud> joinedServed;
     if (joined) {
         joined->trustIn(client.access());
-        const QString origin = joined->origin.toString(QUrl::StripTrailingSlash);
-        DeploymentSettings::adoptLocalCloud(origin, joined->webApiKey, joined->storageBucket);
-        served = ServedCloud{joined->origin,
-                             QUrl(QStringLiteral("%1/v1/projects/%2/namespaces/firebase:fetch?key=%3")
-                                      .arg(origin, joined->projectId,
-                                           QString::fromLatin1(QUrl::toPercentEncoding(joined->webApiKey)))),
-                             &client.access()};
-        qInfo().noquote() << "🌐 Working on the store served at" << origin;
-    } else if (cloud && cloud->isRunning()) {
-        served = ServedCloud{QUrl(cloud->origin()), QUrl(cloud->remoteConfigFetchUrl())};
+        DeploymentSettings::adoptLocalCloud(joined->origin.toString(QUrl::StripTrailingSlash), joined->webApiKey,
+                                            joined->storageBucket);
+        joinedServed = servedBy(*joined, client.access());
+        qInfo().noquote() << "🌐 Working on the store served at" << joined->origin.toString(QUrl::StripTrailingSlash);
     }
+    const std::optional<ServedCloud> served = joinedServed ? joinedServed
+                                              : cloud && cloud->isRunning() ? std::optional(servedBy(*cloud))
+                                                                            : std::nullopt;
     if (cloud || joined)
         registry.provide<CloudNetwork>(
             std::make_unique<LocalCloudNetwork>(cloud, joined, EmbeddedCloudDatabase::defaultDataFolder()));
     const DeploymentSettings& deployment = DeploymentSettings::standard();
     for (const QString& name : PluginNames::inRegistrationOrder()) {
-        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment, client, served, registry);
+        std::unique_ptr<QObject> plugin = hostPlugin(name, deployment, client, served, joinedServed, registry);
         plugin->setObjectName(name);
         registry.registerPlugin(name, std::move(plugin));
     }
@@ -202,13 +250,15 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
     registry.provide<DocumentsFolder>(std::make_unique<XdgDocumentsFolder>());
     registry.provide<Clipboard>(std::make_unique<QtClipboard>());
-    // The web app's pages are this program's, served under the cloud's address.
-    if (served)
+    // The web app's pages are this program's, served under the cloud's address (the own cloud's
+    // once it runs).
+    if (cloud || joined)
         registry.provide<LocalWebApp>(std::make_unique<LocalWebAppHost>(
             LocalWebAppHost::Settings{DeploymentSettings::standard(),
-                                      [served = *served, &client](IdentityService& identity) {
+                                      [joinedServed, cloud, &client](IdentityService& identity) {
                                           const QPointer<IdentityService> signedIn(&identity);
-                                          return storeLinkOf(served, client, [signedIn] { return signedIn.data(); });
+                                          return storeLinkOf(joinedServed ? *joinedServed : servedBy(*cloud), client,
+                                                             [signedIn] { return signedIn.data(); });
                                       },
                                       client.access().engineFactory()},
             client, registry.find<UrlLauncher>(PluginNames::urlLauncher), Clock::system()));

@@ -46,6 +46,9 @@ public:
     LocalWebAppHost(Settings settings, HttpClient& http, UrlLauncher* outside, Clock& clock, QObject* parent = nullptr);
     ~LocalWebAppHost() override;
 
+    // The settings of a cloud started after this host was made; a session already made keeps its own.
+    void useDeployment(DeploymentSettings deployment) { m_settings.deployment = std::move(deployment); }
+
     bool serves(const QUrl& address) const override;
     bool open(const QUrl& address) override;
 

@@ -64,6 +64,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
       m_clock(parts.clock),
       m_keyValueStore(parts.keyValueStore),
       m_deployment(std::make_unique<DeploymentSettings>(std::move(parts.deployment))),
+      m_deploymentOnceOpened(std::move(parts.deploymentOnceOpened)),
       m_remoteConfig(std::make_shared<RemoteConfigState>(RemoteConfigState{{}, {}, {}, m_deployment->merchantUpiId, {}})),
       m_database(std::make_unique<AppDatabase>(parts.clock, std::move(parts.cloudDatabase))),
       m_activeStore(std::make_unique<ActiveStoreManager>(*m_database)),
@@ -130,8 +131,11 @@ AppContext::AppContext(Parts parts, QObject* parent)
 void AppContext::useCloudDatabase(std::shared_ptr<DatabaseEngine> cloud)
 {
     m_database->setCloud(std::move(cloud));
-    if (const Database database = m_database->cloudDatabase(); database.isValid())
+    if (const Database database = m_database->cloudDatabase(); database.isValid()) {
+        if (m_deploymentOnceOpened)
+            *m_deployment = m_deploymentOnceOpened();
         followCloudEvents(database);
+    }
 }
 
 void AppContext::followCloudEvents(const Database& cloud)
@@ -209,13 +213,18 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
         *platform.service<KeyValueStore>(),
         DeploymentSettings::standard(),
     };
+    parts.deploymentOnceOpened = &DeploymentSettings::standard;
     parts.printing = {platform.get<SystemPrinting>(PluginNames::documentPrinting),
                       platform.get<BluetoothPrinting>(PluginNames::bluetoothPrinting),
                       platform.service<SunmiPrinting>()};
     parts.identity = platform.find<IdentityService>(PluginNames::authentication);
     parts.http = platform.findService<HttpClient>();
     if (auto* http = parts.http)
-        parts.cloudFunctions = CloudFunctionHelper::overHttp(*http, parts.identity, parts.deployment.functionsBaseUrl());
+        // The address is read at each call: a local cloud started by a retry of the start names
+        // it only then.
+        parts.cloudFunctions = [http, identity = parts.identity](const QString& name, const QVariantMap& data) {
+            return CloudFunctionHelper::overHttp(*http, identity, DeploymentSettings::standard().functionsBaseUrl())(name, data);
+        };
     parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
                      platform.service<PrintDialog>()};
     parts.systemColorScheme = platform.findService<SystemColorScheme>();

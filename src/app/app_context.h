@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,7 @@ private:
     Clock& m_clock;
     KeyValueStore& m_keyValueStore;
     std::unique_ptr<DeploymentSettings> m_deployment;
+    std::function<DeploymentSettings()> m_deploymentOnceOpened;
     std::shared_ptr<RemoteConfigState> m_remoteConfig;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<ActiveStoreManager> m_activeStore;

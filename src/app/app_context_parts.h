@@ -7,6 +7,7 @@
 #include "features/billing/services/bill_share_service.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CloudStorage;
@@ -55,4 +56,7 @@ struct AppContext::Parts
     bool webSession = false;
     // The device's position for clock events; none: they carry no position.
     Geolocation* geolocation = nullptr;
+    // The settings once the cloud client opens, when a cloud started late names its address only
+    // then; none: the given settings stay.
+    std::function<DeploymentSettings()> deploymentOnceOpened = {};
 };

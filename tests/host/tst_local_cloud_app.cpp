@@ -1,15 +1,12 @@
 #include "new_user_machine.h"
 #include "quick_items.h"
 #include "running_app.h"
+#include "store_rules_steps.h"
 
 #include "network_http_client.h"
 #include "server/local_cloud.h"
 
-#include "core/data/app_database.h"
-#include "core/data/db/database.h"
-#include "core/data/db/database_sync_events.h"
 #include "router/router.h"
-#include "store/document_store_thread.h"
 #include "support/database_test_support.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 
@@ -17,7 +14,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -92,19 +88,7 @@ private slots:
         QCOMPARE(app.context()->auth().state().firebaseUser->email, QStringLiteral("new.owner@example.com"));
         savePicture(app.view(), "local_cloud_signed_in.png");
 
-        // The program's own client is judged by the store's rules under the account's token:
-        // its own tree takes the write; another owner's refuses it, says so, and stays as it was.
-        const Database database = app.context()->database().cloudDatabase();
-        const QString own = "users/" + app.context()->auth().state().firebaseUser->uid + "/products/chai";
-        const std::optional<DatabaseError> ownWrite = errorOf([&] { return database.doc(own).set({{"name", "Masala Chai"}}); });
-        QVERIFY2(!ownWrite, ownWrite ? qPrintable(ownWrite->message()) : "");
-        QVERIFY(awaitTask(cloud->store()->getDocument(own)).has_value());
-        QSignalSpy rejected(database.syncEvents(), &DatabaseSyncEvents::writeRejected);
-        const std::optional<DatabaseError> refusal =
-            errorOf([&] { return database.doc("users/another-owner/products/chai").set({{"name", "Masala Chai"}}); });
-        QVERIFY(refusal && refusal->kind() == DatabaseError::Kind::PermissionDenied);
-        QCOMPARE(rejected.size(), 1);
-        QVERIFY(!awaitTask(cloud->store()->getDocument("users/another-owner/products/chai")).has_value());
+        checkTheStoreRulesJudgeTheClient(app, *cloud);
     }
 
     void sameAddressAfterARestart()

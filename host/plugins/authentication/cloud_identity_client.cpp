@@ -67,6 +67,12 @@ CloudIdentityClient::CloudIdentityClient(Settings settings, HttpClient& http, Cl
 
 CloudIdentityClient::~CloudIdentityClient() = default;
 
+void CloudIdentityClient::useHost(QString identityHost, QString webApiKey)
+{
+    m_settings.identityHost = std::move(identityHost);
+    m_settings.webApiKey = std::move(webApiKey);
+}
+
 QString CloudIdentityClient::defaultSessionFile()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))

@@ -29,6 +29,9 @@ public:
     CloudIdentityClient(Settings settings, HttpClient& http, Clock& clock, QObject* parent = nullptr);
     ~CloudIdentityClient() override;
 
+    // The service's address and key once a cloud started after this client was made runs.
+    void useHost(QString identityHost, QString webApiKey);
+
     MaybeUser currentUser() const override;
     SnapshotStream<MaybeUser> authStateChanges() override;
     QCoro::Task<IdentityUser> signInWithEmailAndPassword(QString email, QString password) override;

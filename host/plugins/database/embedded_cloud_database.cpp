@@ -2,17 +2,15 @@
 
 #include "cloud_database.h"
 
-#include "store/document_store_thread.h"
-
 #include <QDir>
 #include <QStandardPaths>
 
-EmbeddedCloudDatabase::EmbeddedCloudDatabase(QString dataFolder, QString projectId, bool useLocalCloud, Clock& clock,
+EmbeddedCloudDatabase::EmbeddedCloudDatabase(QString dataFolder, QString projectId, Link link, Clock& clock,
                                              QObject* parent)
     : CloudDatabaseSource(parent),
       m_dataFolder(std::move(dataFolder)),
       m_projectId(std::move(projectId)),
-      m_useLocalCloud(useLocalCloud),
+      m_link(std::move(link)),
       m_clock(clock)
 {
 }
@@ -26,20 +24,14 @@ QString EmbeddedCloudDatabase::defaultDataFolder()
 
 std::shared_ptr<DatabaseEngine> EmbeddedCloudDatabase::database()
 {
-    if (m_client || !m_useLocalCloud)
+    if (m_client || !m_link)
         return m_client;
     try {
-        const QDir folder(m_dataFolder);
-        if (!folder.mkpath(QStringLiteral("local_cloud")))
-            throw DatabaseError(DatabaseError::Kind::Unavailable,
-                                QStringLiteral("Cannot make the folder ") + folder.filePath(QStringLiteral("local_cloud")));
-        m_store = m_link ? m_link()
-                         : std::make_shared<DocumentStoreThread>(
-                               folder.filePath(QStringLiteral("local_cloud/store.sqlite")), m_clock);
-        m_client = CloudDatabase::open(CloudDatabase::cacheFilePath(m_dataFolder, m_projectId), m_store, m_clock);
+        if (!QDir().mkpath(m_dataFolder))
+            throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("Cannot make the folder ") + m_dataFolder);
+        m_client = CloudDatabase::open(CloudDatabase::cacheFilePath(m_dataFolder, m_projectId), m_link(), m_clock);
     } catch (const DatabaseError& error) {
         // The start shows the failure with its retry, which asks again.
-        m_store.reset();
         qWarning("☁️ Cloud database unavailable: %s", qPrintable(error.message()));
         throw;
     }

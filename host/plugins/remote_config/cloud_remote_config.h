@@ -21,6 +21,8 @@ public:
     CloudRemoteConfig(QString statePath, QUrl fetchUrl, HttpClient& http, Clock& clock, QObject* parent = nullptr);
 
     static QString defaultStatePath();
+    // The service's fetch address once a cloud started after this client was made runs.
+    void useFetchUrl(QUrl fetchUrl) { m_fetchUrl = std::move(fetchUrl); }
 
     QCoro::Task<> setConfigSettings(Settings settings) override;
     QCoro::Task<> setDefaults(Defaults defaults) override;

@@ -42,6 +42,12 @@ CloudStorageClient::CloudStorageClient(QString storageHost, QString bucket, Http
 {
 }
 
+void CloudStorageClient::useHost(QString storageHost, QString bucket)
+{
+    m_storageHost = std::move(storageHost);
+    m_bucket = std::move(bucket);
+}
+
 QString CloudStorageClient::objectUrl(const QString& path) const
 {
     return m_storageHost + QStringLiteral("/v0/b/") + QString::fromLatin1(QUrl::toPercentEncoding(m_bucket)) +

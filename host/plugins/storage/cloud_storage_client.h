@@ -12,6 +12,9 @@ public:
     CloudStorageClient(QString storageHost, QString bucket, HttpClient& http, IdentityService* identity,
                        QObject* parent = nullptr);
 
+    // The service's address and bucket once a cloud started after this client was made runs.
+    void useHost(QString storageHost, QString bucket);
+
     QCoro::Task<StorageMetadata> putData(QString path, QByteArray bytes, StorageMetadata metadata,
                                          HttpCallOptions options = {}) override;
     QCoro::Task<QString> getDownloadUrl(QString path) override;

@@ -1,6 +1,7 @@
 #include "features/auth/services/identity_rest_client.h"
 
 #include "core/async/with_timeout.h"
+#include "core/config/deployment_settings.h"
 #include "core/platform/http_client.h"
 
 #include <QJsonDocument>
@@ -21,8 +22,8 @@ QString IdentityRestClient::Reply::refusalMessage() const
     return message.isString() ? message.toString() : QStringLiteral("Unknown error");
 }
 
-IdentityRestClient::IdentityRestClient(HttpClient* http, QString host, QString webApiKey, Clock& clock)
-    : m_http(http), m_host(std::move(host)), m_webApiKey(std::move(webApiKey)), m_clock(clock)
+IdentityRestClient::IdentityRestClient(HttpClient* http, const DeploymentSettings& deployment, Clock& clock)
+    : m_http(http), m_deployment(deployment), m_clock(clock)
 {
 }
 
@@ -30,7 +31,8 @@ QCoro::Task<IdentityRestClient::Reply> IdentityRestClient::post(QString path, QJ
 {
     if (!m_http)
         throw std::runtime_error("This build has no HTTP client for the identity service");
-    const QUrl url(m_host + path + QString::fromLatin1(QUrl::toPercentEncoding(m_webApiKey)), QUrl::StrictMode);
+    const DeploymentSettings::Cloud& cloud = m_deployment.cloud;
+    const QUrl url(cloud.identityHost + path + QString::fromLatin1(QUrl::toPercentEncoding(cloud.webApiKey)), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && !HttpClient::isLoopback(url)))
         throw std::runtime_error("The identity service's address is not a secure one");
     const HttpRequest request{url};

@@ -7,6 +7,7 @@
 
 class Clock;
 class HttpClient;
+struct DeploymentSettings;
 
 // The identity service's REST calls the desktop signs in, registers and resets passwords with:
 // a JSON POST to the host, the path and the web API key. Every call gives up after 30 seconds,
@@ -28,7 +29,9 @@ public:
         QString refusalMessage() const;
     };
 
-    IdentityRestClient(HttpClient* http, QString host, QString webApiKey, Clock& clock);
+    // The host and key are read from the settings at each call: a local cloud started by a retry
+    // of the start names them only then.
+    IdentityRestClient(HttpClient* http, const DeploymentSettings& deployment, Clock& clock);
 
     // `path` ends in "?key="; the key follows it, percent-encoded. Throws when no answer came
     // within the limit (no HTTP client, no connection, an unsafe address, TimeoutError).
@@ -36,7 +39,6 @@ public:
 
 private:
     HttpClient* m_http;
-    QString m_host;
-    QString m_webApiKey;
+    const DeploymentSettings& m_deployment;
     Clock& m_clock;
 };
