@@ -101,6 +101,38 @@ int runJoinedMachine(int argc, char* argv[])
     return 0;
 }
 
+// A machine joined by the code whose kept fingerprint is then another: it signs in at its
+// sign-in screen and prints the message the screen shows.
+int runMismatchedMachine(int argc, char* argv[])
+{
+    useOwnHome();
+    QApplication application(argc, argv);
+    NetworkHttpClient http;
+    JoinedCloud joined = awaitTask(JoinedCloud::join(QString::fromLocal8Bit(argv[2]), http));
+    for (char& byte : joined.fingerprint)
+        byte = char(~byte);
+    joined.keepIn(EmbeddedCloudDatabase::defaultDataFolder());
+    RunningApp app;
+    if (!app.start())
+        return 4;
+    if (!QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/login"); }, 20000))
+        return 6;
+    findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
+    findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
+    if (!click(app.view(), QStringLiteral("signInButton")))
+        return 7;
+    QQuickItem* message = nullptr;
+    if (!QTest::qWaitFor([&] {
+            message = findItem(app.view(), QStringLiteral("errorText"));
+            return message && message->isVisible() && !message->property("text").toString().isEmpty();
+        }, 40000))
+        return 8;
+    picture(app.view(), QStringLiteral("store_network_mismatched_sign_in.png"));
+    std::printf("%s\n", message->property("text").toString().toUtf8().constData());
+    std::fflush(stdout);
+    return 0;
+}
+
 }
 
 // Two machines as two programs: the owner opens this one's store to the network on its
@@ -169,8 +201,12 @@ private slots:
         const Database database = app.context()->database().cloudDatabase();
         awaitTask(database.doc("users/" + store + "/orders/" + orderId).set(order.toFirestore()));
 
-        // The setting: off until the owner turns it on, then the pairing code.
-        router.go(QStringLiteral("/settings/network"));
+        // The setting, reached from the store's sidebar by its settings tile: off until the owner
+        // turns it on, then the pairing code.
+        QQuickItem* gear = shownItem(app.view(), QStringLiteral("settingsGear"));
+        QVERIFY(gear && QMetaObject::invokeMethod(gear, "open"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/settings/network"), 10000);
+        QVERIFY(shownItem(app.view(), QStringLiteral("storeNetworkScreen")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("openSwitch")), 10000);
         QQuickItem* openSwitch = findItem(app.view(), QStringLiteral("openSwitch"));
         QVERIFY(!openSwitch->property("checked").toBool());
@@ -193,6 +229,18 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return joined.state() == QProcess::NotRunning; }, 150000));
         QCOMPARE(joined.exitCode(), 0);
         QVERIFY(joined.readAllStandardOutput().contains("seen bill"));
+
+        // A machine whose kept certificate is not the one this machine shows now (as after the
+        // serving machine made its certificate again) is told so at sign-in, with the address.
+        QProcess mismatched;
+        mismatched.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mismatched.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--mismatched-machine"), code});
+        QVERIFY(QTest::qWaitFor([&] { return mismatched.state() == QProcess::NotRunning; }, 150000));
+        QCOMPARE(mismatched.exitCode(), 0);
+        const QString said = QString::fromUtf8(mismatched.readAllStandardOutput());
+        const QString place = cloud->networkFace()->address + ':' + QString::number(cloud->networkFace()->port);
+        QVERIFY2(said.contains(QStringLiteral("Login failed: Refused to connect to ") + place + ": its certificate"),
+                 qPrintable(said));
     }
 };
 
@@ -200,6 +248,8 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && QByteArray(argv[1]) == "--joined-machine")
         return runJoinedMachine(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--mismatched-machine")
+        return runMismatchedMachine(argc, argv);
     return runOnNewUserMachine<TestStoreNetworkApp>(argc, argv);
 }
 

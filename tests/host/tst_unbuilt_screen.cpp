@@ -1,4 +1,4 @@
-// A screen not built yet, reached as its Part says: the settings gear of the store's sidebar.
+// A screen not built yet, reached as its Part says: "Help & Support" of the store's sidebar.
 // Its placeholder opens inside the shell, naming the screen, the sidebar takes the owner back,
 // and the program started again opens the store's home, not the placeholder.
 #include "live_store_app.h"
@@ -11,11 +11,11 @@
 
 namespace {
 
-// As a press on it does: a button's click, the settings tile's opening.
-bool clickOn(QQuickView* view, const QString& name, const char* press = "clicked")
+// As a press on it does.
+bool clickOn(QQuickView* view, const QString& name)
 {
     QQuickItem* item = shownItem(view, name);
-    return item && QMetaObject::invokeMethod(item, press);
+    return item && QMetaObject::invokeMethod(item, "clicked");
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ class TestUnbuiltScreen : public QObject
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void theGearOpensThePlaceholderInsideTheShell()
+    void theSidebarOpensThePlaceholderInsideTheShell()
     {
         QTemporaryDir device;
         const QString deviceFile = device.filePath(QStringLiteral("preferences.cbor"));
@@ -36,11 +36,11 @@ private slots:
             QQuickView* view = first.app().view();
             Router& router = first.app().router();
 
-            QVERIFY(clickOn(view, QStringLiteral("settingsGear"), "open"));
-            QTRY_COMPARE(router.location(), QStringLiteral("/settings/general"));
+            QVERIFY(clickOn(view, QStringLiteral("sidebarSupport")));
+            QTRY_COMPARE(router.location(), QStringLiteral("/support"));
             QQuickItem* name = shownItem(view, QStringLiteral("placeholderName"));
             QVERIFY(name);
-            QCOMPARE(name->property("text").toString(), QStringLiteral("SettingsWebScreen"));
+            QCOMPARE(name->property("text").toString(), QStringLiteral("MyTicketsScreen"));
             QVERIFY(shownItem(view, QStringLiteral("placeholderNote")));
             // The shell is still around it: its sidebar, its header.
             QVERIFY(findIn(findItem(view, QStringLiteral("storeShell")), QStringLiteral("placeholderPage")));
@@ -51,8 +51,8 @@ private slots:
             QTRY_COMPARE(router.location(), QStringLiteral("/billing"));
             QTRY_VERIFY(!findItem(view, QStringLiteral("placeholderPage")));
 
-            QVERIFY(clickOn(view, QStringLiteral("settingsGear"), "open"));
-            QTRY_COMPARE(router.location(), QStringLiteral("/settings/general"));
+            QVERIFY(clickOn(view, QStringLiteral("sidebarSupport")));
+            QTRY_COMPARE(router.location(), QStringLiteral("/support"));
             QVERIFY(shownItem(view, QStringLiteral("placeholderPage")));
             // The remembered route waits a second after the last move; it stays the till's.
             QTest::qWait(1500);
@@ -66,7 +66,7 @@ private slots:
         QObject::connect(&second.app().router(), &Router::changed, &second.app().router(),
                          [&] { seen << second.app().router().location(); });
         QTRY_COMPARE_WITH_TIMEOUT(second.app().router().location(), QStringLiteral("/billing"), 20000);
-        QVERIFY2(!seen.contains(QStringLiteral("/settings/general")), qPrintable(seen.join(", ")));
+        QVERIFY2(!seen.contains(QStringLiteral("/support")), qPrintable(seen.join(", ")));
     }
 
     // The placeholder's own way back, where no page lies below it: the store's home.
@@ -75,8 +75,8 @@ private slots:
         LiveStoreApp app;
         QVERIFY(app.start());
         QQuickView* view = app.app().view();
-        QVERIFY(clickOn(view, QStringLiteral("settingsGear"), "open"));
-        QTRY_COMPARE(app.app().router().location(), QStringLiteral("/settings/general"));
+        QVERIFY(clickOn(view, QStringLiteral("sidebarSupport")));
+        QTRY_COMPARE(app.app().router().location(), QStringLiteral("/support"));
         QVERIFY(clickOn(view, QStringLiteral("placeholderBack")));
         QTRY_COMPARE(app.app().router().location(), QStringLiteral("/billing"));
     }

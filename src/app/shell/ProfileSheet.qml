@@ -115,8 +115,9 @@ Popup {
 
             Rectangle { Layout.fillWidth: true; Layout.topMargin: 10; height: 1; color: sheet.shades.divider }
             SheetRow {
+                objectName: "profileSettings"
                 glyph: "settings"; label: "Settings"; shades: sheet.shades
-                onClicked: sheet.go(SettingsRoutes.general)
+                onClicked: sheet.go(sheet.model.settingsPath)
             }
             SheetRow {
                 glyph: "help_outline"; label: "Help & Support"; shades: sheet.shades

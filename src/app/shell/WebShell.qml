@@ -175,6 +175,7 @@ Item {
                                 tapAction: () => { if (web.model.websiteUrl) Qt.openUrlExternally(web.model.websiteUrl) }
                             }
                             SidebarItem {
+                                objectName: "sidebarSupport"
                                 glyph: "support_agent"
                                 label: "Help & Support"
                                 active: web.location.startsWith(PlannedRoutes.support)

@@ -108,7 +108,9 @@ QStringList coreRoutes(bool isStaff, bool isOwner)
 
 QString settingsPath(bool isOwner)
 {
-    return isOwner ? SettingsRoutes::general() : SettingsRoutes::hardware();
+    // The store's network is the owner's one built settings page until the workspace holds it
+    // as a tab: without it no second till could join.
+    return isOwner ? SettingsRoutes::network() : SettingsRoutes::hardware();
 }
 
 bool canView(const ShellSession& session, const QString& route)

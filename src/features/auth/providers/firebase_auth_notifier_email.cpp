@@ -5,6 +5,7 @@
 
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/document_reference.h"
+#include "core/platform/http_client.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 
@@ -15,6 +16,21 @@ namespace {
 
 const QString signInPath = QStringLiteral("/v1/accounts:signInWithPassword?key=");
 const QString signUpPath = QStringLiteral("/v1/accounts:signUp?key=");
+
+// What the screen says when the identity service gave no answer: a refusal of the connection
+// itself (a joined store whose certificate is not the paired one) names the store and why; any
+// other failure is taken for the network.
+QString unansweredText(const std::exception_ptr& failure, const QString& action)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpTransportError& error) {
+        if (error.kind() == HttpTransportError::Kind::Refused)
+            return action + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return action + QStringLiteral(" failed. Please check your internet connection.");
+}
 
 // Failures around the REST call itself (ending the demo, the device store), by identity code.
 QString signInFailure(const std::exception_ptr& failure)
@@ -146,15 +162,17 @@ QCoro::Task<bool> FirebaseAuthNotifier::signInWithRestApi(QString email, QString
     IdentityRestClient::Reply reply;
     QJsonObject body;
     bool answered = false;
+    std::exception_ptr unanswered;
     try {
         const QJsonObject request{{"email", email}, {"password", password}, {"returnSecureToken", true}};
         reply = co_await m_rest.post(signInPath, request);
         body = reply.object();
         answered = true;
     } catch (const std::exception&) {
+        unanswered = std::current_exception();
     }
     if (!answered) {
-        failWith(QStringLiteral("Login failed. Please check your internet connection."));
+        failWith(unansweredText(unanswered, QStringLiteral("Login")));
         co_return false;
     }
     if (reply.status != 200) {
@@ -227,6 +245,7 @@ QCoro::Task<bool> FirebaseAuthNotifier::registerWithRestApi(QString email, QStri
     IdentityRestClient::Reply reply;
     QJsonObject body;
     bool answered = false;
+    std::exception_ptr unanswered;
     try {
         const QJsonObject request{
             {"email", email}, {"password", password}, {"displayName", displayName}, {"returnSecureToken", true}};
@@ -234,9 +253,10 @@ QCoro::Task<bool> FirebaseAuthNotifier::registerWithRestApi(QString email, QStri
         body = reply.object();
         answered = true;
     } catch (const std::exception&) {
+        unanswered = std::current_exception();
     }
     if (!answered) {
-        failWith(QStringLiteral("Registration failed. Please check your internet connection."));
+        failWith(unansweredText(unanswered, QStringLiteral("Registration")));
         co_return false;
     }
     if (reply.status != 200) {
