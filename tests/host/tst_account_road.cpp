@@ -45,7 +45,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(webApp->windows().size(), size_t(1), 10000);
         QCOMPARE(findItem(app.view(), QStringLiteral("handoffTitle"))->property("text").toString(),
                  QStringLiteral("Complete sign-in in your browser"));
+        // A registration is no sign-in with a Google account.
+        QCOMPARE(findItem(app.view(), QStringLiteral("handoffText"))->property("text").toString(),
+                 QStringLiteral("A sign-in window has been opened.\nCreate your account there — this screen will update "
+                                "automatically."));
         savePicture(app.view(), "ACCOUNT_PICTURES", "account_register_handoff.png");
+        lingerForPicture("registerHandoff");
+        QVERIFY(findItem(app.view(), QStringLiteral("handoffPanel")));
+        QCOMPARE(linkCode->property("text").toString(), *auth.state().desktopLinkCode);
 
         // The window shows the bridge page for a registration; a sign-in there with an address
         // that has no account is refused on the page.

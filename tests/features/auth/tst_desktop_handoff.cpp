@@ -1,6 +1,8 @@
 #include "accounts_cloud.h"
 
 #include "support/task_probe.h"
+#include "features/auth/screens/login_screen_model.h"
+#include "features/auth/widgets/windows_web_view_login_model.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -147,6 +149,58 @@ private slots:
         QVERIFY(!s.state().desktopLoginUrl);
         QCOMPARE(s.state().desktopLinkCode, code);
         QVERIFY(!s.state().isLoading);
+    }
+
+    // "Register" pressed as soon as the sign-in page shows, before the start's resolution checks
+    // have run: they leave the waiting hand-off be, and the panel keeps its code and its guidance
+    // for a registration through a minute of polls.
+    void aHandoffStartedAtOnceKeepsItsCodeThroughAMinute()
+    {
+        AccountsCloud s;
+        s.app.start(s.cloud(), s.clock, s.fixture.functionsBaseUrl());
+        s.settle();
+        LoginScreenModel login(s.context->services(), false);
+        login.registerAccount();
+        QVERIFY(waitForAddress(s));
+        const QString code = *s.state().desktopLinkCode;
+        QCOMPARE(login.page(), LoginScreenModel::Page::Handoff);
+        WindowsWebViewLoginModel panel;
+        panel.setAddress(login.handoffAddress());
+        QVERIFY(!panel.guidance().contains("Google"));
+        QCOMPARE(panel.guidance(), QStringLiteral("A sign-in window has been opened.\nCreate your account there — this "
+                                                  "screen will update automatically."));
+        for (int tick = 0; tick < 20; ++tick) {
+            s.advance(3s);
+            QVERIFY(s.settleCalls());
+            QCOMPARE(login.page(), LoginScreenModel::Page::Handoff);
+            QCOMPARE(login.handoffLinkCode(), code);
+            QVERIFY(s.state().isLoading);
+            QVERIFY(!s.state().error);
+        }
+    }
+
+    void theGuidanceFollowsTheWayIn_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("guidance");
+        const QString opened = QStringLiteral("A sign-in window has been opened.\n");
+        QTest::newRow("Google sign-in") << "https://app.example.com/desktop-login?code=ABCD2345&intent=login"
+                                        << opened + "Complete the login there with your existing Google accounts — "
+                                                    "this screen will update automatically.";
+        QTest::newRow("registration") << "https://app.example.com/desktop-login?code=ABCD2345&intent=register"
+                                      << opened + "Create your account there — this screen will update automatically.";
+        QTest::newRow("finishing set-up") << "https://app.example.com/desktop-login?code=ABCD2345&intent=register&uid=u1"
+                                          << opened + "Finish setting up your account there — this screen will update "
+                                                      "automatically.";
+    }
+
+    void theGuidanceFollowsTheWayIn()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, guidance);
+        WindowsWebViewLoginModel panel;
+        panel.setAddress(address);
+        QCOMPARE(panel.guidance(), guidance);
     }
 
     void aPollOverFifteenSecondsEndsIt()

@@ -89,7 +89,7 @@ FirebaseAuthNotifier::FirebaseAuthNotifier(CoreServices core, IdentityService* i
       m_core(std::move(core)),
       m_identity(identity),
       m_services(std::move(services)),
-      m_rest(http, m_core.deployment.cloud.identityHost, m_core.deployment.cloud.webApiKey, m_core.clock),
+      m_rest(http, m_core.deployment, m_core.clock),
       m_referrals(m_core.database, identity)
 {
     if (!m_identity) {
@@ -195,7 +195,7 @@ QCoro::Task<> FirebaseAuthNotifier::runFirstCheck()
 {
     m_firstCheck.reset();
     if (m_state.isDemoMode || demoActive() || !m_state.isLoading || m_hasLiveUser || m_authResolved
-        || m_suppressAuthEvents)
+        || m_suppressAuthEvents || desktopHandoffRunning())
         co_return;
     m_authResolved = true;
     std::exception_ptr failure;
@@ -216,9 +216,15 @@ QCoro::Task<> FirebaseAuthNotifier::runFirstCheck()
 void FirebaseAuthNotifier::runLastCheck()
 {
     m_lastCheck.reset();
-    if (m_state.isDemoMode || demoActive() || !m_state.isLoading || m_suppressAuthEvents)
+    if (m_state.isDemoMode || demoActive() || !m_state.isLoading || m_suppressAuthEvents || desktopHandoffRunning())
         return;
     setState(AuthState::signedOut());
+}
+
+bool FirebaseAuthNotifier::desktopHandoffRunning() const
+{
+    // Its loading is the browser's sign-in, not a start that never resolved: it ends by itself.
+    return m_desktopHandoff != nullptr || m_state.desktopLoginUrl.has_value();
 }
 
 void FirebaseAuthNotifier::setError(const QString& message)

@@ -200,6 +200,7 @@ private:
     QCoro::Task<> handleUser(IdentityUser user);
     QCoro::Task<> runFirstCheck();
     void runLastCheck();
+    bool desktopHandoffRunning() const;
     bool demoActive() const;
     Database database() const;
 

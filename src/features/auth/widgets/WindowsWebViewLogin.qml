@@ -79,8 +79,7 @@ Page {
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
                 color: panel.failed ? "#DC2626" : "#64748B"
-                text: panel.failed ? viewModel.errorText
-                                   : "A sign-in window has been opened.\nComplete the login there with your existing Google accounts — this screen will update automatically."
+                text: panel.failed ? viewModel.errorText : viewModel.guidance
             }
             Label {
                 visible: panel.linkCode.length > 0

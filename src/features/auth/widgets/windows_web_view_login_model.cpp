@@ -4,6 +4,9 @@
 #include "core/platform/local_web_app.h"
 #include "core/platform/url_launcher.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 WindowsWebViewLoginModel::WindowsWebViewLoginModel(QObject* parent) : ScreenModel(parent) {}
 
 WindowsWebViewLoginModel::WindowsWebViewLoginModel(const ServiceSet& services, const QString& address, QStringList searchPath,
@@ -29,6 +32,19 @@ void WindowsWebViewLoginModel::setAddress(const QString& address)
         return;
     m_address = address;
     emit changed();
+}
+
+QString WindowsWebViewLoginModel::guidance() const
+{
+    const QUrlQuery query(QUrl(m_address).query());
+    if (query.hasQueryItem(QStringLiteral("uid")))
+        return QStringLiteral("A sign-in window has been opened.\nFinish setting up your account there — this screen "
+                              "will update automatically.");
+    if (query.queryItemValue(QStringLiteral("intent")) == QLatin1String("register"))
+        return QStringLiteral("A sign-in window has been opened.\nCreate your account there — this screen will update "
+                              "automatically.");
+    return QStringLiteral("A sign-in window has been opened.\nComplete the login there with your existing Google "
+                          "accounts — this screen will update automatically.");
 }
 
 void WindowsWebViewLoginModel::openInChrome()

@@ -14,6 +14,7 @@ class WindowsWebViewLoginModel : public ScreenModel
     QML_ELEMENT
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY changed)
     Q_PROPERTY(bool chromeMissing READ chromeMissing NOTIFY changed)
+    Q_PROPERTY(QString guidance READ guidance NOTIFY changed)
 public:
     static inline const QString chromeMissingText =
         QStringLiteral("Chrome was not found. Install Chrome or use your default browser.");
@@ -28,6 +29,9 @@ public:
     QString address() const { return m_address; }
     void setAddress(const QString& address);
     bool chromeMissing() const { return m_chromeMissing; }
+    // What the user is to do in the browser, by the way in the hand-off's address names: a
+    // registration or a finished set-up is no sign-in with a Google account.
+    QString guidance() const;
 
     Q_INVOKABLE void openInChrome();
     Q_INVOKABLE void openInDefaultBrowser();
