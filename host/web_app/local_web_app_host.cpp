@@ -10,10 +10,40 @@
 #include "core/data/offline_storage_service.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+
+namespace {
+
+constexpr int windowGap = 24;
+
+// Where a new window of `size` goes: beside the newest open window while the screen has room to
+// its right, else a step below and right of it, back to the screen's corner once that step
+// would leave the screen; the first one a step in from the corner. Never exactly over the
+// newest window.
+QPoint placeOfNewWindow(const QQuickView* newest, QSize size, const QScreen* screen)
+{
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QPoint corner = room.topLeft() + QPoint(windowGap, windowGap);
+    if (!newest)
+        return corner;
+    const QRect last = newest->frameGeometry();
+    const QPoint beside(last.right() + 1 + windowGap, last.top());
+    if (beside.x() + size.width() <= room.right() + 1)
+        return beside;
+    const QPoint step(2 * windowGap, 2 * windowGap);
+    const QPoint below = last.topLeft() + step;
+    if (room.contains(below))
+        return below;
+    return corner == last.topLeft() ? corner + step : corner;
+}
+
+}
 
 // The links the web pages open: web app addresses as windows of the session, the desktop link
 // to the desktop window, the rest to the desktop's link opener.
@@ -61,6 +91,9 @@ struct LocalWebAppHost::Window
 {
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickView> view;
+    // The newest window of the session when this one opened, which a page of it asked for;
+    // none: a desktop screen asked.
+    QPointer<QQuickView> opener;
 
     ~Window()
     {
@@ -133,7 +166,9 @@ bool LocalWebAppHost::open(const QUrl& address)
     window->view = std::make_unique<QQuickView>(window->engine.get(), nullptr);
     window->view->setTitle(QStringLiteral("Quelmo Direvoridav — ") + address.toString(QUrl::RemoveUserInfo));
     window->view->setResizeMode(QQuickView::SizeRootObjectToView);
-    window->view->resize(windowWidth, windowHeight);
+    const QSize size(windowWidth, windowHeight);
+    window->opener = m_windows.empty() ? nullptr : m_windows.back()->view.get();
+    window->view->setGeometry(QRect(placeOfNewWindow(window->opener, size, window->view->screen()), size));
     window->view->setSource(root);
     if (window->view->status() != QQuickView::Ready || !window->view->rootObject()) {
         for (const QQmlError& error : window->view->errors())
@@ -151,6 +186,22 @@ bool LocalWebAppHost::open(const QUrl& address)
     qInfo().noquote() << "🌐 Web app window opened at" << routeOf(address);
     emit windowOpened(view);
     return true;
+}
+
+void LocalWebAppHost::showOpenerOf(const QObject* page)
+{
+    const QQmlEngine* engine = page ? qmlEngine(page) : nullptr;
+    const auto shown = std::find_if(m_windows.begin(), m_windows.end(), [engine](const std::unique_ptr<Window>& window) {
+        return engine && window->engine.get() == engine;
+    });
+    QQuickView* opener = shown != m_windows.end() ? (*shown)->opener.data() : nullptr;
+    if (!opener) {
+        emit desktopLinkOpened();
+        return;
+    }
+    opener->showNormal();
+    opener->raise();
+    opener->requestActivate();
 }
 
 void LocalWebAppHost::closeLater(QQuickView* view)

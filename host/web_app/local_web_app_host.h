@@ -51,6 +51,7 @@ public:
 
     bool serves(const QUrl& address) const override;
     bool open(const QUrl& address) override;
+    void showOpenerOf(const QObject* page) override;
 
     // The windows open now, oldest first.
     std::vector<QQuickView*> windows() const;

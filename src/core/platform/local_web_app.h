@@ -17,6 +17,9 @@ public:
     // Opens the address in a new window of the one web session, at the address's route; false
     // when it is not a web app address or the window could not be made.
     virtual bool open(const QUrl& address) = 0;
+    // Brings forward the window that opened the one showing `page` (an object of that window's
+    // page): another window of the session, or the desktop's when none of them did.
+    virtual void showOpenerOf(const QObject* page) = 0;
 
     // The route a web app address shows: the fragment for "/app/#/…" addresses, else the path
     // with its query.

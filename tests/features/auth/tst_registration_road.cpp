@@ -1,5 +1,6 @@
 #include "web_app_cloud.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 using Bridge = DesktopLoginBridgeScreenModel;
@@ -57,6 +58,9 @@ private slots:
         QVERIFY(outbox && outbox->isVisible());
         QCOMPARE(outbox->property("viewModel").value<QObject*>()->property("address").toString(),
                  cloud.cloud().origin() + "/__/outbox");
+        // A new account is greeted by the brand, never with "Welcome Back!".
+        QVERIFY(shows(window, "brandLogo"));
+        QVERIFY(!findItem(window, "welcomeBack"));
         picture(window, "email_step");
         QVERIFY(cloud.confirmTheEmailStep(window, mail));
 
@@ -69,6 +73,9 @@ private slots:
         QVERIFY(phoneWindow);
         QCOMPARE(setup->phone(), QStringLiteral("9876543210"));
         QCOMPARE(handedUid, uid);
+        QVERIFY(!findItem(window, "welcomeBack"));
+        // The phone page's window opens beside the set-up page's, not over it.
+        QVERIFY(phoneWindow->geometry().topLeft() != window->geometry().topLeft());
 
         // The phone page texts a code, and the code verifies the number.
         QCOMPARE(findItem(phoneWindow, "phonePageNumberField")->property("text").toString(), QStringLiteral("9876543210"));
@@ -83,7 +90,12 @@ private slots:
         cloud.advance(std::chrono::seconds(6));
         QVERIFY(!setup->phoneVerified());
         picture(phoneWindow, "phone_page");
+        QVERIFY(!findItem(phoneWindow, "welcomeBack"));
+        phoneWindow->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), phoneWindow);
         QVERIFY(cloud.confirmPhoneCode(phoneWindow, code));
+        // "Go back to the set-up page": that page's window comes forward.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window);
 
         // The set-up page's poll sees it, and the shop step follows.
         QVERIFY(cloud.fillTheShopStep(window, "Spice Route", "22aaaaa0000a1z5"));

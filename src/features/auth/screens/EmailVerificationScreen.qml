@@ -18,6 +18,8 @@ AuthLayout {
 
     title: "Verify Your Email"
     subtitle: "Confirm your email address to continue"
+    // A new account is greeted by the brand, not with "Welcome Back!".
+    showBrandLogo: viewModel.newAccount
     backAction: null
 
     Connections {

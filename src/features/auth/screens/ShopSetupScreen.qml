@@ -20,6 +20,8 @@ AuthLayout {
     signal completed()
     signal message(string text, int tone, int durationMs)
 
+    // Only an account being set up comes here: greeted by the brand, not with "Welcome Back!".
+    showBrandLogo: true
     title: viewModel.phoneVerified ? "Set Up Your Restaurant" : "Verify Your Phone"
     subtitle: viewModel.phoneVerified ? "Enter your restaurant details to get started"
                                       : "Verify the phone number for your account"

@@ -20,6 +20,8 @@ AuthLayout {
     }
     readonly property real buttonHeight: ResponsiveHelper.buttonHeight(width)
 
+    // Only an account being set up comes here: greeted by the brand, not with "Welcome Back!".
+    showBrandLogo: true
     title: viewModel.verified ? "Phone Verified" : "Verify Your Phone"
     subtitle: viewModel.verified ? "Your number is saved on your account"
                                  : "We'll text a 6-digit code to your mobile number"

@@ -35,6 +35,14 @@ QString EmailVerificationScreenModel::email() const
     return state.firebaseUser ? state.firebaseUser->email : QString();
 }
 
+bool EmailVerificationScreenModel::newAccount() const
+{
+    if (!m_services)
+        return false;
+    const AuthState& state = m_services->get<FirebaseAuthNotifier>().state();
+    return state.requiresShopSetup && !state.isShopSetupComplete;
+}
+
 int EmailVerificationScreenModel::resendSeconds() const
 {
     return m_resendWait ? m_resendWait->secondsLeft() : 0;

@@ -20,6 +20,7 @@ class EmailVerificationScreenModel : public ScreenModel
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(bool newAccount READ newAccount NOTIFY changed)
 public:
     static constexpr std::chrono::seconds resendInterval{60};
 
@@ -31,6 +32,8 @@ public:
     // Seconds until "Resend link" sends again; 0 when it may.
     int resendSeconds() const;
     bool checking() const { return m_checking; }
+    // An account whose shop is still to be set up: greeted as new, not back.
+    bool newAccount() const;
     int sentCount() const { return m_sent; }
 
     Q_INVOKABLE void resend();

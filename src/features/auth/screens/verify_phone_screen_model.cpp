@@ -2,6 +2,7 @@
 #include "domain/functions/function_contract.h"
 
 #include "core/modules/service_set.h"
+#include "core/platform/local_web_app.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 #include "features/auth/services/resend_wait.h"
@@ -155,4 +156,9 @@ QCoro::Task<> VerifyPhoneScreenModel::runConfirm(QString code)
     if (!m_verified && m_error.isEmpty())
         m_error = QStringLiteral("Could not check the code. Please retry.");
     emit changed();
+    // The set-up page the text sends the user back to comes forward over this one.
+    if (m_verified) {
+        if (LocalWebApp* webApp = m_services->find<LocalWebApp>())
+            webApp->showOpenerOf(this);
+    }
 }
