@@ -50,6 +50,11 @@ private slots:
                  QStringLiteral("A sign-in window has been opened.\nCreate your account there — this screen will update "
                                 "automatically."));
         savePicture(app.view(), "ACCOUNT_PICTURES", "account_register_handoff.png");
+        // The pictures' run takes the panel again half a minute into the hand-off.
+        if (qEnvironmentVariableIsSet("ACCOUNT_PICTURES")) {
+            QTest::qWait(30000);
+            savePicture(app.view(), "ACCOUNT_PICTURES", "account_register_handoff_30s.png");
+        }
         lingerForPicture("registerHandoff");
         QVERIFY(findItem(app.view(), QStringLiteral("handoffPanel")));
         QCOMPARE(linkCode->property("text").toString(), *auth.state().desktopLinkCode);
