@@ -68,7 +68,13 @@ private slots:
         nextPoll();
         QTRY_COMPARE(status->value(), (QMap<QString, bool>{{QStringLiteral("p1"), true}}));
         QTRY_COMPARE(screen.pendingWrites(), (QVariantMap{{QStringLiteral("p1"), true}}));
-        QCOMPARE(list->value().first().price, 35.0);
+        // The tick may have read before the device's copy held the write; the next one shows it.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (list->value().first().price == 35.0)
+                return true;
+            nextPoll();
+            return false;
+        }, 5000));
 
         // Confirmed, the list reads as before; the flag goes all the same, and only the flags'
         // readers hear of it.
