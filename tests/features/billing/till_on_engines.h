@@ -11,6 +11,7 @@
 #include "core/services/printing/esc_pos_builder.h"
 #include "core/utils/formatters.h"
 #include "core/utils/money.h"
+#include "support/member_listing.h"
 #include "support/clock_runs.h"
 #include "support/cloud_test_setup.h"
 #include "support/database_test_support.h"
@@ -88,7 +89,13 @@ public:
 
     Database db() const { return Database(m_database); }
     CartNotifier& cart() { return context->services().get<CartNotifier>(); }
-    void seed(const QString& path, const QVariantMap& data) { awaitTask(db().doc(path).set(data)); }
+    // A member record goes in with the member's store-list entry, as the member functions write it.
+    void seed(const QString& path, const QVariantMap& data)
+    {
+        awaitTask(db().doc(path).set(data));
+        if (const auto entry = storeListEntryFor(path, data))
+            awaitTask(db().doc(entry->first).set(entry->second));
+    }
 
     void setLink(Link link)
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/app_context_parts.h"
 #include "core/data/db/database.h"
+#include "support/member_listing.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
@@ -55,7 +56,13 @@ struct LedgerStore
             QCoreApplication::processEvents();
     }
 
-    void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(cloud->inner()).doc(path).set(data)); }
+    // A member record goes in with the member's store-list entry, as the member functions write it.
+    void seed(const QString& path, const QVariantMap& data)
+    {
+        awaitTask(Database(cloud->inner()).doc(path).set(data));
+        if (const auto entry = storeListEntryFor(path, data))
+            awaitTask(Database(cloud->inner()).doc(entry->first).set(entry->second));
+    }
     std::optional<QVariantMap> stored(const QString& path) const
     {
         return awaitTask(Database(cloud->inner()).doc(path).get()).data();

@@ -3,6 +3,7 @@
 #include "cloud_database.h"
 #include "core/data/demo/local_demo_database.h"
 #include "store/cloud_document_store.h"
+#include "support/member_listing.h"
 #include "support/clock_runs.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -103,7 +104,13 @@ public:
     OrderService& orders() { return context->services().get<OrderService>(); }
     TableService& tables() { return context->services().get<TableService>(); }
 
-    void seed(const QString& path, const QVariantMap& data) { run(db().doc(storePath + path).set(data)); }
+    // A member record goes in with the member's store-list entry, as the member functions write it.
+    void seed(const QString& path, const QVariantMap& data)
+    {
+        run(db().doc(storePath + path).set(data));
+        if (const auto entry = storeListEntryFor(storePath + path, data))
+            run(db().doc(entry->first).set(entry->second));
+    }
     std::optional<QVariantMap> stored(const QString& path) { return run(db().doc(storePath + path).get()).data(); }
 
     void cutLink(bool cut)

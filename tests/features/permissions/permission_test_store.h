@@ -7,6 +7,7 @@
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
+#include "support/member_listing.h"
 #include "support/memory_key_value_store.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
@@ -92,8 +93,20 @@ public:
                        scope.demoGeneration()});
     }
 
-    void seed(const QString& path, const QVariantMap& data) { awaitTask(Database(m_cloud).doc(path).set(data)); }
-    void remove(const QString& path) { awaitTask(Database(m_cloud).doc(path).remove()); }
+    // A member record goes in with the member's store-list entry, and out with it, as the
+    // member functions write them.
+    void seed(const QString& path, const QVariantMap& data)
+    {
+        awaitTask(Database(m_cloud).doc(path).set(data));
+        if (const auto entry = storeListEntryFor(path, data))
+            awaitTask(Database(m_cloud).doc(entry->first).set(entry->second));
+    }
+    void remove(const QString& path)
+    {
+        awaitTask(Database(m_cloud).doc(path).remove());
+        if (const auto entry = storeListEntryFor(path, {}))
+            awaitTask(Database(m_cloud).doc(entry->first).remove());
+    }
 
     void openStaffSession(const QString& text) { awaitTask(m_device.setString(StaffSession::key, text)); }
     void openStaffSession(const StaffModel& staff, const QString& storeId)

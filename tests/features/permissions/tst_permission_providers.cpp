@@ -87,6 +87,31 @@ private slots:
         QVERIFY(!member->value());
     }
 
+    // A member record of a store off the user's store list, or behind a list that cannot be
+    // read, counts for nothing: no member, said on the console, not a load that never ends.
+    void aStoreOffTheListHoldsNoMember()
+    {
+        awaitTask(Database(m_store->cloudEngine()).doc("users/store1/members/member1")
+                      .set(memberRecord(StoreRole::manager).toFirestore()));
+        QTest::ignoreMessage(QtDebugMsg, "⚠️ currentMemberProvider: skipping member query for inaccessible store store1");
+        signIn("member1", "store1");
+        auto member = scope().watch<CurrentMemberProvider>();
+        QTRY_VERIFY(member->hasValue() && !member->isLoading());
+        QVERIFY(!member->value());
+        QTRY_COMPARE(route("/billing").value(), deniedAll);
+    }
+
+    void aMemberTakenOffTheListLosesTheRecord()
+    {
+        seed("users/store1/members/member1", memberRecord(StoreRole::manager).toFirestore());
+        signIn("member1", "store1");
+        auto member = scope().watch<CurrentMemberProvider>();
+        QTRY_VERIFY(member->hasValue() && member->value().has_value());
+        QTest::ignoreMessage(QtDebugMsg, "⚠️ currentMemberProvider: skipping member query for inaccessible store store1");
+        awaitTask(Database(m_store->cloudEngine()).doc("user_hotels/member1/hotels/store1").remove());
+        QTRY_VERIFY(member->hasValue() && !member->value());
+    }
+
     // The store list is the user's to write; only the store document names the owner.
     void storeListEntryDoesNotMakeOwner()
     {

@@ -12,6 +12,7 @@
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 #include "core/utils/store_slugs.h"
+#include "features/permissions/services/store_access.h"
 
 #include <QDebug>
 #include <deque>
@@ -179,7 +180,7 @@ std::optional<QString> HotelService::userId() const
 
 QString HotelService::hotelsPath(const QString& uid) const
 {
-    return QStringLiteral("user_hotels/%1/hotels").arg(uid);
+    return StoreAccess::storeListPath(uid);
 }
 
 QString HotelService::generateSlug(const QString& name)

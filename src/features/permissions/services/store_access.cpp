@@ -7,6 +7,11 @@ QString memberPath(const QString& storeId, const QString& uid)
     return QStringLiteral("users/") + storeId + QStringLiteral("/members/") + uid;
 }
 
+QString storeListPath(const QString& uid)
+{
+    return QStringLiteral("user_hotels/%1/hotels").arg(uid);
+}
+
 bool isStoreOwner(const QString& storeId, const QString& uid,
                   const std::optional<QVariantMap>& storeData)
 {

@@ -15,6 +15,8 @@ namespace StoreAccess {
 
 // users/{storeId}/members/{uid}, the member record of a signed-in user.
 QString memberPath(const QString& storeId, const QString& uid);
+// user_hotels/{uid}/hotels, the user's store list: one entry per store, by the store's id.
+QString storeListPath(const QString& uid);
 
 // Ownership comes from the account's own store or the store document's owner, never from the
 // user's store list, which the user can write. `storeData` is the store document, none when it
