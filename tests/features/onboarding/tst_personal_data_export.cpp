@@ -1,5 +1,6 @@
-// The personal data export: everything under the signed-in user's own profile document as one
-// JSON text, in a fixed key order, with timestamps as local ISO text and empty parts left out.
+// The personal data export: everything under the signed-in user's own profile document, and
+// under each store of their list that they own, as one JSON text, in a fixed key order, with
+// timestamps as local ISO text and empty parts left out.
 #include "features/khata/ledger_store.h"
 #include "support/task_probe.h"
 #include "support/test_paths.h"
@@ -7,6 +8,9 @@
 #include "features/onboarding/services/privacy_consent_service.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -34,7 +38,7 @@ private slots:
 
     void theExportMatchesItsGoldenText()
     {
-        // owner1 works in store1; the export holds owner1's own documents only.
+        // store1 is not in owner1's store list here: the export holds owner1's own documents only.
         m_store->seed("users/owner1", {{"shopName", "Spice Route"},
                                        {"consentVersion", "1.0"},
                                        {"createdAt", at(1767225600000000)}});
@@ -68,6 +72,39 @@ private slots:
                  qPrintable(text));
         QVERIFY(!text.contains("\"c2\": ["));
         QVERIFY(!text.contains("\"profile\""));
+    }
+
+    void anOwnersStoresAreExportedAndNoOtherStore()
+    {
+        m_store->seed("user_hotels/owner1/hotels/store1", {{"role", "owner"}, {"status", "active"}});
+        m_store->seed("users/store1/bills/b1", {{"billNumber", qint64(1001)}, {"total", 250.0}});
+        m_store->seed("users/store1/bills/b2", {{"billNumber", qint64(1002)}, {"total", 90.0}});
+        m_store->seed("users/store1/products/p1", {{"name", "Masala Dosa"}});
+        // Listed with the role the user could write, but owned by someone else: not exported.
+        m_store->seed("user_hotels/owner1/hotels/store9", {{"role", "owner"}, {"status", "active"}});
+        m_store->seed("users/store9", {{"shopName", "Other Dhaba"}, {"ownerUid", "owner9"}});
+        m_store->seed("users/store9/bills/x1", {{"billNumber", qint64(7)}, {"total", 40.0}});
+        m_store->seed("users/owner9/bills/y1", {{"billNumber", qint64(8)}});
+
+        const QString text = awaitTask(service().exportAllUserData());
+        const QJsonObject exported = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonObject stores = exported.value("stores").toObject();
+        QCOMPARE(stores.keys(), QStringList{"store1"});
+        const QJsonObject store = stores.value("store1").toObject();
+        QCOMPARE(store.value("profile").toObject().value("shopName").toString(), QString("Spice Route"));
+        QStringList bills;
+        for (const QJsonValue bill : store.value("bills").toArray())
+            bills << bill.toObject().value("id").toString() + '=' + QString::number(bill.toObject().value("billNumber").toInt());
+        QCOMPARE(bills, (QStringList{"b1=1001", "b2=1002"}));
+        QCOMPARE(store.value("products").toArray().size(), 1);
+        QVERIFY(!text.contains("Other Dhaba"));
+        QVERIFY(!text.contains("x1"));
+        QVERIFY(!text.contains("y1"));
+        QStringList keys;
+        for (const QString& key : text.split('\n'))
+            if (key.startsWith("  \""))
+                keys << key.section('"', 1, 1);
+        QCOMPARE(keys, (QStringList{"stores", "exportMetadata"}));
     }
 
     void nobodySignedInIsNotAuthenticated()

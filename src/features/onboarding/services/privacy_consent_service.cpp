@@ -14,6 +14,7 @@
 #include "core/utils/error_text.h"
 #include "core/utils/ordered_json.h"
 #include "features/onboarding/services/export_json.h"
+#include "features/permissions/services/store_access.h"
 
 #include <QDebug>
 #include <stdexcept>
@@ -94,30 +95,21 @@ QCoro::Task<QVariantList> documentsOf(Query query)
 }
 }
 
-QCoro::Task<QString> PrivacyConsentService::gatherExport(QString uid) const
+QCoro::Task<OrderedJson::Object> PrivacyConsentService::gatherTree(QString path) const
 {
     const Database database = m_database.database();
-    if (!database.isValid())
-        throw std::runtime_error("No database to export from");
-    const QString userPath = QStringLiteral("users/") + uid;
-    const std::optional<QString> email =
-        m_identity && m_identity->currentUser() && !m_identity->currentUser()->email.isEmpty()
-            ? std::optional(m_identity->currentUser()->email)
-            : std::nullopt;
-    const QDateTime exportedAt = m_clock.nowDateTime();
-
     OrderedJson::Object result;
-    const DocumentSnapshot profile = co_await database.doc(userPath).get();
+    const DocumentSnapshot profile = co_await database.doc(path).get();
     if (profile.exists())
         result.append({QStringLiteral("profile"), profile.data().value()});
     for (const QString& name : exportedCollections) {
-        const Query query = database.collection(userPath + QLatin1Char('/') + name).limit(documentLimit);
+        const Query query = database.collection(path + QLatin1Char('/') + name).limit(documentLimit);
         const QVariantList documents = co_await documentsOf(query);
         if (!documents.isEmpty())
             result.append({name, documents});
     }
     OrderedJson::Object ledgers;
-    const Query customersQuery = database.collection(userPath + QStringLiteral("/customers")).limit(documentLimit);
+    const Query customersQuery = database.collection(path + QStringLiteral("/customers")).limit(documentLimit);
     const QuerySnapshot customers = co_await customersQuery.get();
     for (const DocumentSnapshot& customer : customers.docs()) {
         const Query ledgerQuery = customer.reference().collection(QStringLiteral("transactions")).limit(ledgerLimit);
@@ -127,6 +119,38 @@ QCoro::Task<QString> PrivacyConsentService::gatherExport(QString uid) const
     }
     if (!ledgers.isEmpty())
         result.append({QStringLiteral("customerTransactions"), QVariant::fromValue(ledgers)});
+    co_return OrderedJson::Object(result);
+}
+
+QCoro::Task<QString> PrivacyConsentService::gatherExport(QString uid) const
+{
+    const Database database = m_database.database();
+    if (!database.isValid())
+        throw std::runtime_error("No database to export from");
+    const std::optional<QString> email =
+        m_identity && m_identity->currentUser() && !m_identity->currentUser()->email.isEmpty()
+            ? std::optional(m_identity->currentUser()->email)
+            : std::nullopt;
+    const QDateTime exportedAt = m_clock.nowDateTime();
+
+    OrderedJson::Object result = co_await gatherTree(QStringLiteral("users/") + uid);
+    // The stores with an id of their own that the user owns, by their store documents: a store
+    // the user only works in stays out.
+    OrderedJson::Object stores;
+    const Query listQuery = database.collection(StoreAccess::storeListPath(uid)).limit(documentLimit);
+    const QuerySnapshot listed = co_await listQuery.get();
+    for (const DocumentSnapshot& entry : listed.docs()) {
+        const QString storeId = entry.id();
+        if (storeId == uid)
+            continue;
+        const DocumentSnapshot store = co_await database.doc(QStringLiteral("users/") + storeId).get();
+        if (!StoreAccess::isStoreOwner(storeId, uid, store.data()))
+            continue;
+        const OrderedJson::Object tree = co_await gatherTree(QStringLiteral("users/") + storeId);
+        stores.append({storeId, QVariant::fromValue(tree)});
+    }
+    if (!stores.isEmpty())
+        result.append({QStringLiteral("stores"), QVariant::fromValue(stores)});
     const OrderedJson::Object metadata{
         {QStringLiteral("exportedAt"), exportedAt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
         {QStringLiteral("userId"), uid},

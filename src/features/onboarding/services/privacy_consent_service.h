@@ -1,5 +1,6 @@
 #pragma once
 #include "core/async/keyed_single_flight.h"
+#include "core/utils/ordered_json.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,8 +18,9 @@ class OfflineStorageService;
 
 // The owner's consent to the privacy policy and terms, once per user and consent version:
 // kept on the device under "privacy_consent_version_<uid>" and in the user's own profile
-// document; and the export of everything stored under that profile as one JSON text. Both
-// use the database in use (the demo's during a demo) and the signed-in user's own id.
+// document; and the export of everything stored under that profile, and under each store with
+// an id of its own that the user owns ("stores", by store id), as one JSON text. Both use the
+// database in use (the demo's during a demo) and the signed-in user's own id.
 class PrivacyConsentService
 {
 public:
@@ -62,6 +64,8 @@ public:
 private:
     QCoro::Task<> check(std::optional<QString> acceptedVersion, QString userId, OpenDialog openDialog) const;
     QCoro::Task<QString> gatherExport(QString uid) const;
+    // The profile document at `path` and its exported sub-collections and ledgers.
+    QCoro::Task<OrderedJson::Object> gatherTree(QString path) const;
 
     const AppDatabase& m_database;
     const ActiveStoreManager& m_activeStore;
