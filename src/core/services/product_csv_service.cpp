@@ -63,7 +63,8 @@ FilePicker& ProductCsvService::files() const
 CsvImportResult ProductCsvService::parseCsv(const QString& text) const
 {
     CsvImportResult result;
-    const QList<QStringList> rows = parseCsvRows(text);
+    const CsvReading reading = readCsv(text);
+    const QList<QStringList>& rows = reading.rows;
     if (rows.isEmpty()) {
         result.errors << QStringLiteral("Empty CSV file");
         return result;
@@ -74,7 +75,9 @@ CsvImportResult ProductCsvService::parseCsv(const QString& text) const
         return result;
     }
     const Timestamp parsedAt = m_clock.now();
-    for (qsizetype i = 1; i < rows.size(); ++i) {
+    // A quote that never closes took the rest of the file into one cell: nothing from its row on is read.
+    const qsizetype readRows = reading.stoppedAtRow.value_or(rows.size());
+    for (qsizetype i = 1; i < readRows; ++i) {
         const QStringList& row = rows.at(i);
         const auto cell = [&](const QString& column) {
             const qsizetype at = columns.value(column, -1);
@@ -106,6 +109,10 @@ CsvImportResult ProductCsvService::parseCsv(const QString& text) const
         product.createdAt = parsedAt;
         result.products << product;
     }
+    if (reading.stoppedAtRow)
+        result.errors << QStringLiteral("Row %1: a quote is never closed, so reading stopped there; %2 rows were not read")
+                             .arg(*reading.stoppedAtRow)
+                             .arg(reading.unreadLines);
     qDebug().noquote() << QStringLiteral("✅ Parsed %1 products, skipped %2").arg(result.products.size()).arg(result.skippedRows);
     return result;
 }

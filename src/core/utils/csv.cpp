@@ -101,16 +101,20 @@ QByteArray csvToBytes(const QString& text)
     return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
 }
 
-QList<QStringList> parseCsvRows(const QString& raw)
+CsvReading readCsv(const QString& raw)
 {
     const QString text = normalised(raw);
-    QList<QStringList> rows;
+    CsvReading reading;
+    QList<QStringList>& rows = reading.rows;
     QStringList current;
     QString cell;
     bool inQuotes = false;
     bool rowOpen = false;
+    qsizetype rowStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if (!rowOpen)
+            rowStart = i;
         rowOpen = true;
         if (inQuotes) {
             if (c == Csv::quote) {
@@ -141,9 +145,19 @@ QList<QStringList> parseCsvRows(const QString& raw)
             cell.append(c);
         }
     }
+    if (inQuotes) {
+        reading.stoppedAtRow = rows.size();
+        const QStringView rest = QStringView(text).mid(rowStart);
+        reading.unreadLines = rest.count(lineFeed) + (rest.endsWith(lineFeed) ? 0 : 1);
+    }
     if (rowOpen) {
         current.append(cell);
         rows.append(current);
     }
-    return rows;
+    return reading;
+}
+
+QList<QStringList> parseCsvRows(const QString& text)
+{
+    return readCsv(text).rows;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The one CSV codec of the program: every CSV file it writes or reads goes through here.
 // Writing: cells separated by ","; a cell holding a comma, a double quote, CR or LF is quoted
@@ -27,8 +28,21 @@ QString guardFormula(const QString& text);
 // The bytes of a CSV file: the UTF-8 byte-order mark, then the text in UTF-8.
 QByteArray csvToBytes(const QString& text);
 
+// What reading a CSV text gave: its rows, and where a quoted cell that never closed swallowed
+// the rest of the text into one cell.
+struct CsvReading
+{
+    QList<QStringList> rows;
+    // The row (the first counted as 0) whose quote never closed; none when every quote closed.
+    std::optional<qsizetype> stoppedAtRow;
+    // The lines from the start of that row to the end of the text, which no row stands for.
+    qsizetype unreadLines = 0;
+};
+
 // Rows of text cells. Byte-order marks anywhere are dropped, CR LF and lone CR read as LF, a
 // quoted cell may span lines and a doubled quote in it is one quote. Nothing is converted or
 // trimmed. An empty line is a row of one empty cell; nothing after the last line end is no
-// row. Broken quoting is read as well as it goes and never stops the parse.
+// row. Broken quoting is read as well as it goes and never stops the parse; a quote that never
+// closes is told in the reading.
+CsvReading readCsv(const QString& text);
 QList<QStringList> parseCsvRows(const QString& text);

@@ -118,6 +118,32 @@ private slots:
         QCOMPARE(parseCsvRows(text), rows);
     }
 
+    // A quote that never closes names its row and the lines from its start to the end.
+    void anUnclosedQuoteIsTold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("stoppedAt");
+        QTest::addColumn<int>("unread");
+        QTest::newRow("every quote closed") << "a,b\n\"x\",1\n" << -1 << 0;
+        QTest::newRow("in the last row") << "a,b\n1,\"open" << 1 << 1;
+        QTest::newRow("mid-file, final line end") << "a,b\n1,2\n\"open,3\n4,5\n6,7\n" << 2 << 3;
+        QTest::newRow("mid-file, no final line end") << "a,b\n\"open,3\n4,5" << 1 << 2;
+        QTest::newRow("after a closed multi-line cell") << "a\n\"x\ny\"\n\"open\nz" << 2 << 2;
+        QTest::newRow("CR LF lines") << "a\r\n\"open\r\nb\r\n" << 1 << 2;
+    }
+    void anUnclosedQuoteIsTold()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, stoppedAt);
+        QFETCH(int, unread);
+        const CsvReading reading = readCsv(text);
+        QCOMPARE(reading.stoppedAtRow.has_value(), stoppedAt >= 0);
+        if (reading.stoppedAtRow)
+            QCOMPARE(*reading.stoppedAtRow, qsizetype(stoppedAt));
+        QCOMPARE(reading.unreadLines, qsizetype(unread));
+        QCOMPARE(reading.rows, parseCsvRows(text));
+    }
+
     void markAndCrLineEndsReadAsTheLfText()
     {
         const QString lf = "name,price\n\"Tea, large\",20\n\nSamosa,15\n";

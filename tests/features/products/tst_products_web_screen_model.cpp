@@ -350,6 +350,9 @@ private slots:
         QTest::newRow("every row skipped without an error") << QByteArray("name,price\n,1\nTea,\n") << false << "";
         QTest::newRow("nothing but errors") << QByteArray("name;price\n") << true << "Import Failed";
         QTest::newRow("clean") << QByteArray("name,price\nTea,10\n") << true << "Import Successful";
+        QTest::newRow("stopped half-way by an unclosed quote")
+            << QByteArray("name,price\nTea,10\n\"Coffee,20\nLassi,30\n") << true << "Import Completed with Warnings";
+        QTest::newRow("stopped at its first row") << QByteArray("name,price\n\"Tea,10\n") << true << "Import Failed";
     }
     void importOutcomes()
     {

@@ -111,6 +111,22 @@ private slots:
         QCOMPARE(m_files.pickedExtensions.last(), QStringList{"csv"});
     }
 
+    // 5,000 rows whose 2,500th opens a quote that never closes: the rows before it are taken, and
+    // the result names where reading stopped and how many rows it did not read.
+    void aFileThatStopsHalfWaySaysSo()
+    {
+        QByteArray bytes = "name,price\n";
+        for (int row = 1; row <= 5000; ++row)
+            bytes += row == 2500 ? QByteArray("\"Broken Dosa,80\n") : "Dish " + QByteArray::number(row) + ",100\n";
+        const CsvImportResult result = import(bytes);
+        QCOMPARE(result.products.size(), qsizetype(2499));
+        QCOMPARE(result.products.last().name, QString("Dish 2499"));
+        QCOMPARE(result.skippedRows, qsizetype(0));
+        QCOMPARE(result.errors,
+                 QStringList{"Row 2500: a quote is never closed, so reading stopped there; 2501 rows were not read"});
+        QVERIFY(result.hasErrors());
+    }
+
     void recordsOfARow()
     {
         const CsvImportResult result = import(fixture("headers.csv"));
