@@ -8,7 +8,8 @@
 
 // Turns a picked photo into the small JPEGs the cloud keeps: squares for products (150) and
 // for the profile and logo (200), photos at most 900 wide for the shared library. Decoding
-// turns a photo upright by its orientation tag. The slow part runs on the thread pool.
+// turns a photo upright by its orientation tag and decodes it at the size it is prepared to,
+// so a phone's photo of up to 200 megapixels is taken. The slow part runs on the thread pool.
 namespace ImagePreparation {
 
 inline constexpr qint64 maxPickedBytes = 15 * 1024 * 1024;
@@ -16,6 +17,8 @@ inline constexpr int productSide = 150;
 inline constexpr int profileSide = 200;
 inline constexpr int libraryWidth = 900;
 inline constexpr int jpegQuality = 85;
+// The largest photo taken whole by a format that cannot decode at a smaller size.
+inline constexpr qint64 maxPixels = 200'000'000;
 
 // What the pickers offer.
 QStringList pickedExtensions();
@@ -24,7 +27,7 @@ QStringList pickedExtensions();
 QString tooLargeMessage(qint64 byteCount);
 inline const QString unsupportedImageText = QStringLiteral("The selected file is not a supported image.");
 
-// Nothing when the bytes are no image the codecs know.
+// The photo upright at its own size; nothing when the bytes are no image the codecs know.
 std::optional<QImage> decode(const QByteArray& bytes);
 
 // The centre square, scaled to `side` by `side`, as JPEG; nothing when undecodable.

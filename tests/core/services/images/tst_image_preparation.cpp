@@ -117,6 +117,53 @@ private slots:
         QCOMPARE(square.size(), QSize(150, 150));
     }
 
+    // A library photo stored sideways is kept at most 900 wide as it stands upright.
+    void aTurnedLibraryPhotoIsMeasuredUpright_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("900 wide once upright") << QSize(1800, 900) << QSize(900, 1800);
+        QTest::newRow("3600 wide once upright") << QSize(900, 3600) << QSize(3600 / 4, 900 / 4);
+    }
+    void aTurnedLibraryPhotoIsMeasuredUpright()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, kept);
+        const QByteArray jpeg = withOrientation(encoded(banded(stored.width(), stored.height()), "jpeg"), 6);
+        const QImage photo = decoded(awaitTask(ImagePreparation::prepareLibraryPhoto(jpeg, "x")));
+        QCOMPARE(photo.size(), kept);
+    }
+
+    // Phone photos beyond the codecs' usual 128 MB decode: a 48 MP and a 200 MP JPEG, and a PNG
+    // that must decode whole, become the same small pictures as any other.
+    void largePhotosAreTaken_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("imageFormat");
+        QTest::newRow("48 MP JPEG") << QSize(8000, 6000) << QByteArray("jpeg") << int(QImage::Format_RGB32);
+        QTest::newRow("200 MP JPEG") << QSize(16320, 12240) << QByteArray("jpeg") << int(QImage::Format_Grayscale8);
+        QTest::newRow("36 MP PNG decoded whole") << QSize(6000, 6000) << QByteArray("png") << int(QImage::Format_RGB32);
+    }
+    void largePhotosAreTaken()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QByteArray, format);
+        QFETCH(int, imageFormat);
+        QByteArray bytes;
+        {
+            QImage photo(size, QImage::Format(imageFormat));
+            photo.fill(Qt::gray);
+            bytes = encoded(photo, format.constData());
+        }
+        QVERIFY(bytes.size() < ImagePreparation::maxPickedBytes);
+        const QImage square = decoded(awaitTask(ImagePreparation::prepareSquare(bytes, ImagePreparation::productSide)));
+        QCOMPARE(square.size(), QSize(150, 150));
+        const QImage library = decoded(awaitTask(ImagePreparation::prepareLibraryPhoto(bytes, "x")));
+        QCOMPARE(library.width(), 900);
+        QCOMPARE(library.height(), qRound(900.0 * size.height() / size.width()));
+    }
+
     void readsOtherFormats_data()
     {
         QTest::addColumn<QByteArray>("format");
