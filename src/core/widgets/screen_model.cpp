@@ -41,6 +41,22 @@ bool ScreenModel::showProviderState(const ProviderBase& provider, const QString&
     return true;
 }
 
+bool ScreenModel::beginAction(const QString& action)
+{
+    if (m_runningActions.contains(action))
+        return false;
+    m_runningActions.append(action);
+    emit runningActionsChanged();
+    return true;
+}
+
+void ScreenModel::endAction(const QString& action)
+{
+    if (action.isEmpty() || !m_runningActions.removeOne(action))
+        return;
+    emit runningActionsChanged();
+}
+
 void ScreenModel::say(const QString& text, SnackBarTone tone, int durationMs)
 {
     emit message(text, tone, durationMs);

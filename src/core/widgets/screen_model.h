@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <utility>
@@ -25,6 +26,7 @@ class ScreenModel : public QObject, public QQmlParserStatus
     QML_UNCREATABLE("the base of the view-models")
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    Q_PROPERTY(QStringList runningActions READ runningActions NOTIFY runningActionsChanged)
 public:
     enum class Status { Loading, Ready, Empty, Failed };
     Q_ENUM(Status)
@@ -36,9 +38,13 @@ public:
 
     Status status() const { return m_status; }
     QString errorText() const { return m_errorText; }
+    // The writes started through run(action, …) whose tasks have not settled yet.
+    QStringList runningActions() const { return m_runningActions; }
+    Q_INVOKABLE bool isRunning(const QString& action) const { return m_runningActions.contains(action); }
 
 signals:
     void statusChanged();
+    void runningActionsChanged();
     // A snack bar for the page: its text, colour and how long it stays.
     void message(const QString& text, SnackBarTone tone, int durationMs);
 
@@ -66,6 +72,11 @@ protected:
     {
         run(std::move(task), std::move(onDone), [this](const QString& error) { setStatus(Status::Failed, error); });
     }
+    // Starts the write named `action` unless one of that name still runs: `start` makes its task
+    // only then, so a second press while the first is on its way books nothing. False when
+    // refused. The action runs until its task settles, whether or not a reset came after.
+    template <typename Start, typename Done, typename Failed>
+    bool run(const QString& action, Start start, Done onDone, Failed onFailed);
 
 private:
     template <typename T>
@@ -82,11 +93,16 @@ private:
     template <typename T>
     static QCoro::Task<TaskResult<T>> settle(QCoro::Task<T> task);
     static QCoro::Task<TaskEnd> settle(QCoro::Task<> task);
+    template <typename T, typename Done, typename Failed>
+    void settleInto(QCoro::Task<T> task, const QString& action, Done onDone, Failed onFailed);
+    bool beginAction(const QString& action);
+    void endAction(const QString& action);
 
     Status m_status = Status::Loading;
     QString m_errorText;
     quint64 m_generation = 0;
     bool m_attached = false;
+    QStringList m_runningActions;
 };
 
 template <typename T>
@@ -104,10 +120,26 @@ QCoro::Task<ScreenModel::TaskResult<T>> ScreenModel::settle(QCoro::Task<T> task)
 template <typename T, typename Done, typename Failed>
 void ScreenModel::run(QCoro::Task<T> task, Done onDone, Failed onFailed)
 {
+    settleInto(std::move(task), QString(), std::move(onDone), std::move(onFailed));
+}
+
+template <typename Start, typename Done, typename Failed>
+bool ScreenModel::run(const QString& action, Start start, Done onDone, Failed onFailed)
+{
+    if (!beginAction(action))
+        return false;
+    settleInto(start(), action, std::move(onDone), std::move(onFailed));
+    return true;
+}
+
+template <typename T, typename Done, typename Failed>
+void ScreenModel::settleInto(QCoro::Task<T> task, const QString& action, Done onDone, Failed onFailed)
+{
     const quint64 generation = m_generation;
     if constexpr (std::is_void_v<T>) {
         QCoro::connect(settle(std::move(task)), this,
-                       [this, generation, onDone = std::move(onDone), onFailed = std::move(onFailed)](const TaskEnd& settled) {
+                       [this, generation, action, onDone = std::move(onDone), onFailed = std::move(onFailed)](const TaskEnd& settled) {
+                           endAction(action);
                            if (generation != m_generation)
                                return;
                            if (settled.failed)
@@ -117,7 +149,8 @@ void ScreenModel::run(QCoro::Task<T> task, Done onDone, Failed onFailed)
                        });
     } else {
         QCoro::connect(settle(std::move(task)), this,
-                       [this, generation, onDone = std::move(onDone), onFailed = std::move(onFailed)](TaskResult<T> outcome) {
+                       [this, generation, action, onDone = std::move(onDone), onFailed = std::move(onFailed)](TaskResult<T> outcome) {
+                           endAction(action);
                            if (generation != m_generation)
                                return;
                            if (outcome.value)

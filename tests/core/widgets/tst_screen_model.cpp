@@ -127,6 +127,62 @@ private slots:
         QCOMPARE(model.status(), ScreenModel::Status::Loading);
     }
 
+    // A second start of an action while the first runs makes no task; another action, or the
+    // same one once the first settled, starts.
+    void anActionStartsOnceWhileItRuns()
+    {
+        ProbeModel model;
+        QObject gate;
+        QSignalSpy running(&model, &ScreenModel::runningActionsChanged);
+        int made = 0;
+        auto start = [&](int value) {
+            return [&, value] {
+                ++made;
+                return gated(&gate, value, {});
+            };
+        };
+        const auto keep = [&](int value) { model.results << value; };
+        const auto ignore = [](const QString&) {};
+        QVERIFY(model.run(QStringLiteral("record"), start(1), keep, ignore));
+        QVERIFY(!model.run(QStringLiteral("record"), start(2), keep, ignore));
+        QVERIFY(model.run(QStringLiteral("pay"), start(3), keep, ignore));
+        QCOMPARE(made, 2);
+        QCOMPARE(model.runningActions(), QStringList({"record", "pay"}));
+        QVERIFY(model.isRunning("record"));
+        gate.setObjectName("go");
+        QTRY_COMPARE(model.results, QList<int>({1, 3}));
+        QCOMPARE(model.runningActions(), QStringList());
+        QCOMPARE(running.size(), 4);
+        QVERIFY(model.run(QStringLiteral("record"), start(4), keep, ignore));
+        QCOMPARE(made, 3);
+    }
+
+    // A failed action, or one whose result a reset dropped, no longer runs.
+    void anActionEndsHoweverItSettles_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("failed") << "The link to the server is cut." << false;
+        QTest::newRow("dropped by a reset") << "" << true;
+    }
+    void anActionEndsHoweverItSettles()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, reset);
+        ProbeModel model;
+        QObject gate;
+        QStringList failures;
+        QVERIFY(model.run(
+            QStringLiteral("confirm"), [&] { return gated(&gate, 1, error); }, [&](int value) { model.results << value; },
+            [&](const QString& text) { failures << text; }));
+        if (reset)
+            model.resetRuns();
+        gate.setObjectName("go");
+        QTRY_VERIFY(!model.isRunning("confirm"));
+        QCOMPARE(failures, error.isEmpty() ? QStringList() : QStringList{error});
+        QVERIFY(model.results.isEmpty());
+    }
+
     void aGoneModelTakesNothing()
     {
         QObject gate;

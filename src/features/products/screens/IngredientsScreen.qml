@@ -209,11 +209,14 @@ Page {
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                 }
             }
-            Button {
+            ActionButton {
                 objectName: "addIngredientButton"
                 Layout.fillWidth: true
                 highlighted: true
                 text: "Add"
+                writer: screen.viewModel
+                write: "addIngredient"
+                dialog: addSheet
                 onClicked: {
                     if (screen.viewModel.addIngredient(nameInput.text, stockField.text, unitPicker.currentIndex,
                                                        priceInput.text))
@@ -252,9 +255,13 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: stockDialog.close() }
-            Button {
+            ActionButton {
+                objectName: "updateStockButton"
                 text: "Update"
                 highlighted: true
+                writer: screen.viewModel
+                write: "updateStock/" + screen.editing
+                dialog: stockDialog
                 onClicked: {
                     if (screen.viewModel.updateStock(screen.editing, stockInput.text))
                         stockDialog.close()
@@ -280,9 +287,12 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
-            Button {
+            ActionButton {
                 text: "Delete"
                 highlighted: true
+                writer: screen.viewModel
+                write: "delete/" + screen.editing
+                dialog: deleteDialog
                 onClicked: { deleteDialog.close(); screen.viewModel.deleteIngredient(screen.editing) }
             }
         }

@@ -89,7 +89,7 @@ Page {
         running: visible
     }
     ErrorState {
-        anchors.centerIn: parent
+        anchors.fill: parent
         visible: screen.viewModel.status === ScreenModel.Failed
         message: screen.viewModel.errorText
         retry: () => screen.viewModel.retry()
@@ -315,14 +315,17 @@ Page {
                     size: 20
                 }
             }
-            Label { text: screen.viewModel.currentStockLine(); color: screen.shades.secondaryText }
+            Label { objectName: "currentStockLine"; text: screen.viewModel.currentStockLine; color: screen.shades.secondaryText }
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: stockDialog.close() }
-            Button {
+            ActionButton {
+                objectName: "confirmStockButton"
                 text: "Confirm"
                 flat: true
-                enabled: !screen.viewModel.busy
+                writer: screen.viewModel
+                write: "adjustStock"
+                dialog: stockDialog
                 onClicked: screen.viewModel.adjustStock(stockDialog.adding, quantity.text)
             }
         }
@@ -335,13 +338,17 @@ Page {
         Overlay.modal: ModalDim { dark: screen.shades.dark }
         title: "Delete Menu Item?"
         width: Math.min(screen.width - 32, 440)
-        contentItem: Label { text: screen.viewModel.deleteQuestion(); textFormat: Text.PlainText; wrapMode: Text.Wrap }
+        contentItem: Label { objectName: "deleteQuestion"; text: screen.viewModel.deleteQuestion; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
-            Button {
+            ActionButton {
+                objectName: "confirmDeleteButton"
                 text: "Delete"
                 flat: true
                 Material.foreground: screen.red
+                writer: screen.viewModel
+                write: "deleteProduct"
+                dialog: deleteDialog
                 onClicked: { deleteDialog.close(); screen.viewModel.deleteProduct() }
             }
         }

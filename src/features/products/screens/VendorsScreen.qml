@@ -254,11 +254,12 @@ Page {
                     wrapMode: Text.Wrap
                     color: "#DC2626"
                 }
-                Button {
+                ActionButton {
                     objectName: "addVendorButton"
                     Layout.fillWidth: true
                     highlighted: true
-                    enabled: !screen.viewModel.saving
+                    writer: screen.viewModel
+                    write: "addVendor"
                     text: screen.viewModel.saving ? "Adding..." : "Add Vendor"
                     onClicked: {
                         nameMessage.text = screen.viewModel.nameError(vendorName.text)
@@ -618,11 +619,13 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: recordDialog.close() }
-            Button {
+            ActionButton {
                 objectName: "confirmRecordButton"
                 text: screen.recordingPurchase ? "Record" : "Pay"
                 highlighted: true
-                enabled: !screen.viewModel.recording
+                writer: screen.viewModel
+                write: "record"
+                dialog: recordDialog
                 onClicked: screen.recordingPurchase ? screen.viewModel.recordPurchase(amountInput.text, noteInput.text)
                                                     : screen.viewModel.recordPayment(amountInput.text, noteInput.text)
             }
@@ -646,10 +649,13 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
-            Button {
+            ActionButton {
                 text: "Delete"
                 highlighted: true
                 Material.accent: "#DC2626"
+                writer: screen.viewModel
+                write: "deleteVendor"
+                dialog: deleteDialog
                 onClicked: { deleteDialog.close(); screen.viewModel.deleteSelected() }
             }
         }

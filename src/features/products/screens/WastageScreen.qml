@@ -172,11 +172,13 @@ Page {
                 }
             }
             TextField { id: notesInput; Layout.fillWidth: true; placeholderText: "Notes (optional)" }
-            Button {
+            ActionButton {
                 objectName: "logWastageButton"
                 Layout.fillWidth: true
                 highlighted: true
-                enabled: !screen.viewModel.submitting
+                writer: screen.viewModel
+                write: "logWastage"
+                dialog: logSheet
                 text: screen.viewModel.submitting ? "Logging..." : "Log Wastage"
                 onClicked: screen.viewModel.logWastage(itemInput.text, quantityInput.text, costInput.text,
                                                        notesInput.text, reasonPicker.currentIndex)

@@ -47,7 +47,3 @@ QString CataloguePageModel::listNotice(const QString& emptyText) const
     return status() == Status::Empty ? emptyText : QString();
 }
 
-void CataloguePageModel::startWrite(QCoro::Task<> write)
-{
-    run(std::move(write), [] {}, [this](const QString& error) { say(error, SnackBarTone::error); });
-}

@@ -27,8 +27,13 @@ public:
 protected:
     // The writer of the current store's products; none, saying why in red, when there is none.
     std::shared_ptr<ProductsService> productsWriter(const QString& failurePrefix = {});
-    // Runs a write nobody on the page waits for; a refusal or failure shows in red.
-    void startWrite(QCoro::Task<> write);
+    // Runs the write named `action` that nobody on the page waits for, unless one of that name
+    // still runs; a refusal or failure shows in red.
+    template <typename Start>
+    bool startWrite(const QString& action, Start start)
+    {
+        return run(action, std::move(start), [] {}, [this](const QString& error) { say(error, SnackBarTone::error); });
+    }
     // The page's status from a live list, whose records go to `rows`.
     template <typename Record>
     void showList(const ValueProvider<QList<Record>>& list, RecordList<Record>& rows);

@@ -66,13 +66,13 @@ QCoro::Task<> saved(ComboService service, ComboModel combo, bool isNew)
 void ComboBuilderScreenModel::setAvailable(const QString& comboId, bool available)
 {
     if (services())
-        startWrite(toggled(service(), comboId, available));
+        startWrite(QStringLiteral("available/") + comboId, [&] { return toggled(service(), comboId, available); });
 }
 
 void ComboBuilderScreenModel::deleteCombo(const QString& comboId)
 {
     if (services())
-        startWrite(removed(service(), comboId));
+        startWrite(QStringLiteral("delete/") + comboId, [&] { return removed(service(), comboId); });
 }
 
 void ComboBuilderScreenModel::openForm(const QString& comboId)
@@ -96,7 +96,7 @@ bool ComboBuilderScreenModel::saveForm()
     const std::optional<ComboModel> combo = m_form->combo(services()->get<Clock>());
     if (!combo)
         return false;
-    startWrite(saved(service(), *combo, !m_form->editing()));
+    startWrite(QStringLiteral("saveCombo"), [&] { return saved(service(), *combo, !m_form->editing()); });
     closeForm();
     return true;
 }

@@ -61,11 +61,11 @@ void DailySpecialsScreenModel::setSpecial(const QString& productId, bool special
     QVariantMap fields;
     fields.insert(QStringLiteral("isSpecial"), special);
     fields.insert(QStringLiteral("updatedAt"), QVariant::fromValue(services()->get<Clock>().now()));
-    startWrite(flagged(writer, productId, fields));
+    startWrite(QStringLiteral("special/") + productId, [&] { return flagged(writer, productId, fields); });
 }
 
 void DailySpecialsScreenModel::deleteProduct(const QString& productId)
 {
     if (const std::shared_ptr<ProductsService> writer = productsWriter())
-        startWrite(removed(writer, productId));
+        startWrite(QStringLiteral("delete/") + productId, [&] { return removed(writer, productId); });
 }

@@ -171,7 +171,7 @@ bool IngredientsScreenModel::addIngredient(const QString& name, const QString& s
     ingredient.minLevel = 0;
     ingredient.costPerUnit = *price;
     ingredient.createdAt = services()->get<Clock>().now();
-    startWrite(createdIngredient(service(), std::move(ingredient)));
+    startWrite(QStringLiteral("addIngredient"), [&] { return createdIngredient(service(), std::move(ingredient)); });
     return true;
 }
 
@@ -203,12 +203,13 @@ bool IngredientsScreenModel::updateStock(const QString& id, const QString& stock
     const std::optional<IngredientModel> ingredient = find(id);
     if (!stock || !ingredient || !services())
         return false;
-    startWrite(updatedIngredient(service(), ingredient->copyWith(*stock, services()->get<Clock>())));
+    startWrite(QStringLiteral("updateStock/") + id,
+               [&] { return updatedIngredient(service(), ingredient->copyWith(*stock, services()->get<Clock>())); });
     return true;
 }
 
 void IngredientsScreenModel::deleteIngredient(const QString& id)
 {
     if (services())
-        startWrite(deletedIngredient(service(), id));
+        startWrite(QStringLiteral("delete/") + id, [&] { return deletedIngredient(service(), id); });
 }

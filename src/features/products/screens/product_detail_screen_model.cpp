@@ -189,20 +189,12 @@ QString ProductDetailScreenModel::deleteQuestion() const
                           "bills, but it will no longer be available for new orders.\n\nThis action cannot be undone.");
 }
 
-void ProductDetailScreenModel::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    emit busyChanged();
-}
-
 bool ProductDetailScreenModel::adjustStock(bool add, const QString& quantityText)
 {
     bool ok = false;
     const qint64 quantity = quantityText.trimmed().toLongLong(&ok);
     const std::optional<ProductModel> shown = product();
-    if (!ok || quantity <= 0 || !shown || m_busy)
+    if (!ok || quantity <= 0 || !shown)
         return false;
     const qint64 target = add ? shown->stock + quantity : std::clamp(shown->stock - quantity, qint64(0), stockCeiling);
     const std::shared_ptr<ProductsService> writer = productsWriter();
@@ -210,19 +202,13 @@ bool ProductDetailScreenModel::adjustStock(bool add, const QString& quantityText
         return true;
     const QString done = (add ? QStringLiteral("Added ") : QStringLiteral("Removed ")) + QString::number(quantity) +
                          QLatin1Char(' ') + enumLabel(shown->unit);
-    setBusy(true);
-    run(
-        adjust(writer, shown->id, target - shown->stock),
+    return run(
+        adjustAction, [&] { return adjust(writer, shown->id, target - shown->stock); },
         [this, done] {
-            setBusy(false);
             emit stockAdjusted();
             say(done, SnackBarTone::success);
         },
-        [this](const QString& error) {
-            setBusy(false);
-            say(error, SnackBarTone::error);
-        });
-    return true;
+        [this](const QString& error) { say(error, SnackBarTone::error); });
 }
 
 void ProductDetailScreenModel::editProduct()
@@ -234,23 +220,20 @@ void ProductDetailScreenModel::editProduct()
 void ProductDetailScreenModel::deleteProduct()
 {
     const std::optional<ProductModel> shown = product();
-    if (!shown || m_busy)
+    if (!shown || isRunning(deleteAction))
         return;
     const std::shared_ptr<ProductsService> writer = productsWriter(QStringLiteral("Failed to delete product: "));
     if (!writer)
         return;
-    setBusy(true);
     run(
-        removeShownProduct(writer, shown->id),
+        deleteAction, [&] { return removeShownProduct(writer, shown->id); },
         [this] {
-            setBusy(false);
             // The page leaves at once: the shell's snack bar outlives it.
             m_shellSnackBar->showMessage(QStringLiteral("Product deleted"), SnackBarTone::success,
                                          int(SnackBarMessage::standardDuration.count()));
             emit deleted();
         },
         [this](const QString& error) {
-            setBusy(false);
             say(QStringLiteral("Failed to delete product: ") + error, SnackBarTone::error);
         });
 }

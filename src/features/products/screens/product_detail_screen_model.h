@@ -30,7 +30,9 @@ class ProductDetailScreenModel : public CataloguePageModel
     Q_PROPERTY(QString profitPercentText READ profitPercentText NOTIFY productChanged)
     Q_PROPERTY(bool profitPercentPositive READ profitPercentPositive NOTIFY productChanged)
     Q_PROPERTY(QString barcode READ barcode NOTIFY productChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString currentStockLine READ currentStockLine NOTIFY productChanged)
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY productChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY runningActionsChanged)
 public:
     explicit ProductDetailScreenModel(QObject* parent = nullptr);
     // `editor` none: the products module's.
@@ -60,10 +62,14 @@ public:
     QString profitPercentText() const;
     bool profitPercentPositive() const;
     QString barcode() const;
-    bool busy() const { return m_busy; }
+    // The dialog's writes, named as its ActionButtons name them.
+    static inline const QString adjustAction = QStringLiteral("adjustStock");
+    static inline const QString deleteAction = QStringLiteral("deleteProduct");
+    // A stock change or the delete is on its way.
+    bool busy() const { return !runningActions().isEmpty(); }
 
     // "Current stock: 12 Piece" under the dialog's field.
-    Q_INVOKABLE QString currentStockLine() const;
+    QString currentStockLine() const;
     // Adds or removes the whole number in `quantityText` from the stock the page shows (a
     // removal stops at 0) as one increment of the difference. False, doing nothing, for a
     // quantity that is not a whole number above 0. stockAdjusted() follows success.
@@ -71,11 +77,10 @@ public:
     Q_INVOKABLE void editProduct();
     Q_INVOKABLE void deleteProduct();
     Q_INVOKABLE void retry();
-    Q_INVOKABLE QString deleteQuestion() const;
+    QString deleteQuestion() const;
 
 signals:
     void productChanged();
-    void busyChanged();
     void stockAdjusted();
     // The item is gone: the page leaves.
     void deleted();
@@ -84,11 +89,9 @@ private:
     void attach(const ServiceSet* services) override;
     void watchProduct();
     void followProduct();
-    void setBusy(bool busy);
 
     ProductEditorLauncher* m_editor = nullptr;
     SnackBarHost* m_shellSnackBar = nullptr;
     QString m_productId;
     ProviderHandle<ProductByIdProvider> m_product;
-    bool m_busy = false;
 };

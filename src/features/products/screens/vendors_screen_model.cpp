@@ -141,9 +141,8 @@ void VendorsScreenModel::clearAddError()
 void VendorsScreenModel::addVendor(const QString& name, const QString& phone, const QString& email,
                                    const QString& address, const QStringList& supplyItems, const QString& typedItem)
 {
-    if (m_saving || !services() || !nameError(name).isEmpty() || !emailError(email).isEmpty())
+    if (saving() || !services() || !nameError(name).isEmpty() || !emailError(email).isEmpty())
         return;
-    m_saving = true;
     m_addError.clear();
     emit addChanged();
     VendorModel vendor;
@@ -157,14 +156,9 @@ void VendorsScreenModel::addVendor(const QString& name, const QString& phone, co
         vendor.supplyItems.append(*typed);
     vendor.createdAt = services()->get<Clock>().now();
     run(
-        createdVendor(&services()->get<const VendorService>(), std::move(vendor)),
-        [this] {
-            m_saving = false;
-            emit addChanged();
-            emit vendorAdded();
-        },
+        addAction, [this, vendor = std::move(vendor)] { return createdVendor(&services()->get<const VendorService>(), vendor); },
+        [this] { emit vendorAdded(); },
         [this](const QString& error) {
-            m_saving = false;
             m_addError = QStringLiteral("Failed to add vendor: ") + error;
             emit addChanged();
         });
@@ -249,25 +243,21 @@ void VendorsScreenModel::recordPayment(const QString& amountText, const QString&
 void VendorsScreenModel::record(bool purchase, const QString& amountText, const QString& note)
 {
     const std::optional<double> amount = StockFigures::readDecimal(amountText);
-    if (m_recording || !m_selected || !services() || !amount || *amount <= 0)
+    if (!m_selected || !services() || !amount || *amount <= 0)
         return;
-    m_recording = true;
-    emit recordingChanged();
     const QString done = (purchase ? QStringLiteral("Purchase of ") : QStringLiteral("Payment of ")) +
                          Formatters::wholeRupees(*amount) + QStringLiteral(" recorded");
     run(
-        recordedSettlement(&services()->get<const VendorSettlementService>(), purchase, m_selected->id, *amount, typedOrNone(note)),
+        recordAction,
+        [&] {
+            return recordedSettlement(&services()->get<const VendorSettlementService>(), purchase, m_selected->id, *amount,
+                                      typedOrNone(note));
+        },
         [this, done] {
-            m_recording = false;
-            emit recordingChanged();
             emit recorded();
             say(done);
         },
-        [this](const QString& error) {
-            m_recording = false;
-            emit recordingChanged();
-            say(error, SnackBarTone::error);
-        });
+        [this](const QString& error) { say(error, SnackBarTone::error); });
 }
 
 QString VendorsScreenModel::deleteQuestion(const QString& name)
@@ -281,7 +271,7 @@ void VendorsScreenModel::deleteSelected()
         return;
     const QString name = m_selected->name;
     run(
-        deletedVendor(&services()->get<const VendorService>(), m_selected->id),
+        deleteAction, [this] { return deletedVendor(&services()->get<const VendorService>(), m_selected->id); },
         [this, name] {
             emit vendorDeleted();
             say(name + QStringLiteral(" deleted"));

@@ -81,15 +81,20 @@ class VendorsScreenModel : public CataloguePageModel
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* vendors READ vendors CONSTANT)
     Q_PROPERTY(QString notice READ notice NOTIFY statusChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY addChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY runningActionsChanged)
     Q_PROPERTY(QString addError READ addError NOTIFY addChanged)
     Q_PROPERTY(QVariant selected READ selectedVariant NOTIFY selectedChanged)
     Q_PROPERTY(RecordListModel* history READ history CONSTANT)
     Q_PROPERTY(RecordListModel* purchases READ purchases CONSTANT)
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY historyChanged)
     Q_PROPERTY(QString historyError READ historyError NOTIFY historyChanged)
-    Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+    Q_PROPERTY(bool recording READ recording NOTIFY runningActionsChanged)
 public:
+    // The writes the page's buttons start, named as its ActionButtons name them.
+    static inline const QString addAction = QStringLiteral("addVendor");
+    static inline const QString recordAction = QStringLiteral("record");
+    static inline const QString deleteAction = QStringLiteral("deleteVendor");
+
     explicit VendorsScreenModel(QObject* parent = nullptr);
     explicit VendorsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~VendorsScreenModel() override;
@@ -103,7 +108,7 @@ public:
     Q_INVOKABLE static QString nameError(const QString& name);
     Q_INVOKABLE static QString emailError(const QString& email);
     Q_INVOKABLE bool mayAdd();
-    bool saving() const { return m_saving; }
+    bool saving() const { return isRunning(addAction); }
     QString addError() const { return m_addError; }
     // "Add Vendor", once the fields passed their checks: the chips, then the item still typed.
     // `vendorAdded` closes the sheet; a failure sets addError and keeps the sheet.
@@ -126,7 +131,7 @@ public:
     Q_INVOKABLE bool mayRecord();
     Q_INVOKABLE static QString purchaseHint(const QString& name);
     Q_INVOKABLE static QString paymentHint(const QString& name);
-    bool recording() const { return m_recording; }
+    bool recording() const { return isRunning(recordAction); }
     // "Record" / "Pay": nothing for an amount that is no figure above 0, or while one runs;
     // `recorded` closes the dialog once the store has it. A failure shows in red.
     Q_INVOKABLE void recordPurchase(const QString& amountText, const QString& note);
@@ -141,7 +146,6 @@ signals:
     void vendorAdded();
     void selectedChanged();
     void historyChanged();
-    void recordingChanged();
     void recorded();
     void vendorDeleted();
 
@@ -153,7 +157,6 @@ private:
 
     ProviderHandle<VendorsProvider> m_list;
     RecordList<VendorRow> m_rows;
-    bool m_saving = false;
     QString m_addError;
     std::optional<VendorRow> m_selected;
     StreamSubscription m_historyStream;
@@ -161,5 +164,4 @@ private:
     RecordList<SettlementRow> m_purchases;
     bool m_historyLoading = false;
     QString m_historyError;
-    bool m_recording = false;
 };

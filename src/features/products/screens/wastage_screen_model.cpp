@@ -78,16 +78,10 @@ bool WastageScreenModel::mayLog()
     return allowed(PermissionAction::create);
 }
 
-void WastageScreenModel::setSubmitting(bool submitting)
-{
-    m_submitting = submitting;
-    emit submittingChanged();
-}
-
 void WastageScreenModel::logWastage(const QString& name, const QString& quantityText, const QString& costText,
                                     const QString& notes, int reasonIndex)
 {
-    if (m_submitting || !services() || !mayLog())
+    if (submitting() || !services() || !mayLog())
         return;
     const QString trimmed = name.trimmed();
     const std::optional<double> quantity = StockFigures::readDecimal(quantityText);
@@ -95,7 +89,6 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
         say(QStringLiteral("Name and quantity are required"));
         return;
     }
-    setSubmitting(true);
     const ServiceSet* app = services();
     WastageModel entry;
     entry.id = generateSafeId(QStringLiteral("wastage"), app->get<Clock>());
@@ -110,14 +103,12 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
     entry.createdAt = entry.date;
     entry.status = WastageStatus::active;
     run(
-        loggedWastage(&app->get<const WastageService>(), std::move(entry)),
+        logAction, [&] { return loggedWastage(&app->get<const WastageService>(), std::move(entry)); },
         [this] {
-            setSubmitting(false);
             emit logged();
             say(QStringLiteral("Wastage logged ✓"));
         },
         [this](const QString& error) {
-            setSubmitting(false);
             say(QStringLiteral("Failed to log wastage: ") + error, SnackBarTone::error);
         });
 }

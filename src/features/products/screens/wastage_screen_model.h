@@ -37,7 +37,7 @@ class WastageScreenModel : public CataloguePageModel
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* entries READ entries CONSTANT)
     Q_PROPERTY(QString notice READ notice NOTIFY statusChanged)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY runningActionsChanged)
 public:
     static inline const QString ownRoute = QStringLiteral("/wastage");
 
@@ -49,7 +49,9 @@ public:
     const QList<WastageRow>& shownEntries() const { return m_rows.records(); }
     // "Error: " and the error, or "No wastage recorded"; else empty.
     QString notice() const;
-    bool submitting() const { return m_submitting; }
+    // The form's write, named as its ActionButton names it.
+    static inline const QString logAction = QStringLiteral("logWastage");
+    bool submitting() const { return isRunning(logAction); }
 
     // The reason picker's choices in table order: "📅 Expired", …
     Q_INVOKABLE static QStringList reasonChoices();
@@ -61,15 +63,12 @@ public:
                                 const QString& notes, int reasonIndex);
 
 signals:
-    void submittingChanged();
     void logged();
 
 private:
     void attach(const ServiceSet* services) override;
     void showEntries();
-    void setSubmitting(bool submitting);
 
     ProviderHandle<WastageProvider> m_list;
     RecordList<WastageRow> m_rows;
-    bool m_submitting = false;
 };

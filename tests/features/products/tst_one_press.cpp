@@ -1,0 +1,128 @@
+// One press books once, in the demo restaurant's real shell: a vendor's "Record" and the stock
+// dialog's "Confirm" pressed twice in one turn of the event loop write once, and the button
+// takes no press from the first one on.
+#include "app/app_context_parts.h"
+#include "core/data/db/database.h"
+#include "features/products/screens/product_detail_screen_model.h"
+#include "features/products/screens/vendors_screen_model.h"
+#include "support/demo_shell_window.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+class TestOnePress : public QObject
+{
+    Q_OBJECT
+
+    DemoShellFixture m_page;
+
+    Database db() const { return m_page.demo().database().database(); }
+    static QString store() { return QStringLiteral("users/") + QString::fromLatin1(DemoShellSources::storeId); }
+    qint64 count(const QString& path) { return awaitTask(db().collection(path).count().get()).count; }
+    QVariantMap read(const QString& path) { return awaitTask(db().doc(path).get()).data().value_or(QVariantMap()); }
+
+    // Two presses of `button` with no turn of the event loop between them.
+    static void pressTwice(DemoShellWindow& shell, QQuickItem* button)
+    {
+        const QPoint at = shell.centreOf(button);
+        QTest::mouseClick(&shell.view, Qt::LeftButton, {}, at);
+        QTest::mouseClick(&shell.view, Qt::LeftButton, {}, at);
+    }
+
+private slots:
+    void initTestCase() { m_page.initTestCase(); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
+
+    void aVendorPurchaseRecordsOnce()
+    {
+        DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 1400});
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.view));
+        VendorsScreenModel* model = shell.openFromShell<VendorsScreenModel>("Vendors", "/vendors");
+        QVERIFY(model);
+        QTRY_VERIFY(!model->shownVendors().isEmpty());
+        const VendorRow vendor = model->shownVendors().first();
+        const double balance = read(store() + "/vendors/" + vendor.id).value("balance").toDouble();
+        const qint64 settlements = count(store() + "/vendorSettlements");
+
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY((card = shell.named(QStringLiteral("vendorCard"))) && card->isVisible());
+        shell.click(card);
+        QQuickItem* record = nullptr;
+        QTRY_VERIFY((record = shell.named(QStringLiteral("recordPurchaseButton"))) && record->isVisible() &&
+                    record->isEnabled());
+        QTRY_VERIFY(shell.object(QStringLiteral("vendorDetailSheet"))->property("opened").toBool());
+        shell.click(record);
+        QObject* dialog = shell.object(QStringLiteral("recordDialog"));
+        QTRY_VERIFY(dialog && dialog->property("opened").toBool());
+        shell.named(QStringLiteral("amountInput"))->setProperty("text", QStringLiteral("250"));
+        QQuickItem* confirm = shell.named(QStringLiteral("confirmRecordButton"));
+        QVERIFY(confirm->isEnabled());
+
+        pressTwice(shell, confirm);
+        QVERIFY(!confirm->isEnabled());
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + 250);
+        QTest::qWait(50);
+        QCOMPARE(count(store() + "/vendorSettlements"), settlements + 1);
+        QCOMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + 250);
+    }
+
+    // The product's own page has no link on the desktop's screens: the test opens it by its address.
+    void aStockRemovalTakesItsQuantityOnce()
+    {
+        DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 900});
+        const QString products = store() + "/products";
+        QString id;
+        qint64 stock = 0;
+        QTRY_VERIFY(count(products) > 0);
+        const QList<DocumentSnapshot> listed = awaitTask(db().collection(products).get()).docs();
+        QVERIFY(!listed.isEmpty());
+        id = listed.first().id();
+        stock = 50;
+        QVariantMap stocked;
+        stocked.insert("stock", stock);
+        awaitTask(db().doc(products + "/" + id).update(stocked));
+        shell.router.go(QStringLiteral("/product/") + id);
+        ProductDetailScreenModel* model = nullptr;
+        QTRY_VERIFY(shell.page() && (model = shell.page()->property("viewModel").value<ProductDetailScreenModel*>()) &&
+                    model->product());
+        QQuickItem* adjust = nullptr;
+        QTRY_VERIFY((adjust = shell.named(QStringLiteral("adjustStockButton"))) && adjust->isVisible());
+        shell.click(adjust);
+        QObject* dialog = shell.object(QStringLiteral("stockDialog"));
+        QTRY_VERIFY(dialog && dialog->property("opened").toBool());
+        // The dialog names the stock it changes.
+        QCOMPARE(shell.named(QStringLiteral("currentStockLine"))->property("text").toString(),
+                 QStringLiteral("Current stock: ") + model->stockText());
+        QVERIFY(model->stockText().startsWith(QString::number(stock)));
+        shell.click(shell.showing(QStringLiteral("Remove")));
+        shell.named(QStringLiteral("quantityField"))->setProperty("text", QStringLiteral("10"));
+        QQuickItem* confirm = shell.named(QStringLiteral("confirmStockButton"));
+        QTRY_VERIFY(confirm->isEnabled());
+
+        pressTwice(shell, confirm);
+        QVERIFY(!confirm->isEnabled());
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(read(products + "/" + id).value("stock").toLongLong(), stock - 10);
+        QTest::qWait(50);
+        QCOMPARE(read(products + "/" + id).value("stock").toLongLong(), stock - 10);
+
+        // The delete dialog, opened from the page's menu, names the product on show.
+        shell.click(shell.named(QStringLiteral("actionsMenuButton")));
+        QQuickItem* remove = nullptr;
+        QTRY_VERIFY((remove = shell.find([](QQuickItem* item) {
+                         return item->isVisible() && item->inherits("QQuickMenuItem") &&
+                                item->property("text").toString() == QLatin1String("Delete");
+                     })));
+        shell.click(remove);
+        QQuickItem* question = nullptr;
+        QTRY_VERIFY((question = shell.named(QStringLiteral("deleteQuestion"))) && question->isVisible());
+        QVERIFY2(question->property("text").toString().startsWith("Are you sure you want to delete \"" + model->title() + "\"?"),
+                 qPrintable(question->property("text").toString()));
+        QVERIFY(model->title() != QLatin1String("Product Details"));
+    }
+};
+
+QTEST_MAIN(TestOnePress)
+#include "tst_one_press.moc"
