@@ -2,12 +2,40 @@
 // keystroke of the search, and a new list of 5,000 arriving, each to the page shown (its 20 rows
 // applied to the list model). Beside them, in the same run, the floor: one case-insensitive
 // contains over every product's name, barcode and category. Median and 99th percentile.
+//
+// Then the catalogue at scale: 20,000 products on the cloud engine (the store of record on a
+// thread of its own, as the embedded store runs), the products screen open: a poll whose answer
+// did not change, a poll with one product changed by another till, and opening the QR menu page.
+// Each prints the time from the store's answer until the screen stands, beside a linear scan of
+// the 20,000 records, with the longest stall of the UI thread in that time (goal: under 50 ms)
+// and the process's memory after it (goal: under 1 GB).
+#include "cloud_database.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
 #include "core/providers/record_list_model.h"
+#include "features/menu/models/menu_preview.h"
+#include "features/menu/screens/qr_menu_screen_model.h"
 #include "features/products/models/catalogue_search.h"
+#include "features/products/providers/products_provider.h"
+#include "features/products/screens/products_web_screen_model.h"
 #include "models/product_model.h"
+#include "store/document_store_thread.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_signed_in_user.h"
+#include "support/memory_key_value_store.h"
+#include "support/page_window.h"
+#include "support/test_link.h"
 
-#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,9 +86,172 @@ void print(const char* what, std::vector<double> micros)
 
 }
 
+// The process's resident memory now, in MB.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Runs the event loop until `done` holds and the thread pool is idle, noting the longest time
+// the UI thread went without turning (a 1 ms timer measures it). The time is until `done`.
+struct Settled
+{
+    double millis = 0;
+    double longestStall = 0;
+};
+
+template <typename Done>
+Settled settle(Done done, int limitMs = 600000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    double longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    ticker.start(1);
+    double doneAt = -1;
+    while (timer.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (doneAt < 0 && done())
+            doneAt = double(timer.nsecsElapsed()) / 1e6;
+        // Whatever the answer set off on the thread pool and the loop is done with too.
+        if (doneAt >= 0 && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+            double(timer.nsecsElapsed()) / 1e6 > doneAt + 200)
+            break;
+    }
+    longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+    return {doneAt, longest};
+}
+
+template <typename Work>
+double floorOf(Work work)
+{
+    std::vector<double> runs;
+    for (int round = 0; round < 20; ++round)
+        runs.push_back(timed(work) / 1e3);
+    return percentile(runs, 0.5);
+}
+
+void printAtScale(const char* what, const Settled& settled, double floorMillis)
+{
+    std::printf("%-44s %9.1f ms   longest UI stall %7.1f ms (goal < 50)   RSS %7.1f MB (goal < 1024)\n", what,
+                settled.millis, settled.longestStall, residentMegabytes());
+    std::printf("  floor: linear scan of the 20,000 records %9.2f ms\n", floorMillis);
+}
+
+// One till signed in as the store's owner over the cloud engine it is given.
+struct AtScaleTill
+{
+    AtScaleTill(FakeClock& clock, std::shared_ptr<DatabaseEngine> engine)
+        : context(AppContext::Parts{clock, device, DeploymentSettings::load({}), std::move(engine)})
+    {
+        user.uid = QStringLiteral("owner1");
+        context.activeStore().setSignedInUserSource(&user);
+        context.activeStore().setChosenStoreId(QStringLiteral("store1"));
+        context.syncScopeKeys();
+        awaitTask(context.offlineStorage().initialize());
+    }
+
+    MemoryKeyValueStore device;
+    FakeSignedInUser user;
+    AppContext context;
+};
+
+constexpr int atScale = 20000;
+
+QVariantMap productDocument(int i, double price)
+{
+    QVariantMap data;
+    data.insert("name", QStringLiteral("Dish %1").arg(i, 5, 10, QLatin1Char('0')));
+    data.insert("price", price);
+    data.insert("stock", qint64(50));
+    data.insert("unit", QStringLiteral("piece"));
+    data.insert("category", QStringLiteral("Category %1").arg(i % 40));
+    data.insert("isAvailable", true);
+    data.insert("showInQrMenu", true);
+    return data;
+}
+
+void catalogueAtScale()
+{
+    QTemporaryDir folder;
+    FakeClock clock(Timestamp::fromMicroseconds(1797304564000000));
+    auto store = std::make_shared<DocumentStoreThread>(folder.path() + "/store.sqlite", clock);
+    auto linkA = std::make_shared<TestLink>(store, clock);
+    auto linkB = std::make_shared<TestLink>(store, clock);
+    AtScaleTill a(clock, CloudDatabase::open(folder.path() + "/a.sqlite", linkA, clock));
+    AtScaleTill b(clock, CloudDatabase::open(folder.path() + "/b.sqlite", linkB, clock));
+    const Database other = b.context.database().database();
+    awaitTask(other.doc("users/store1").set({{"shopName", "Bench"}, {"ownerUid", "owner1"}}));
+    for (int start = 0; start < atScale; start += 500) {
+        WriteBatch batch = other.batch();
+        for (int i = start; i < start + 500; ++i)
+            batch.set(other.doc(QStringLiteral("users/store1/products/p%1").arg(i, 5, 10, QLatin1Char('0'))),
+                      productDocument(i, 100));
+        awaitTask(batch.commit());
+    }
+    awaitTask(other.waitForPendingWrites());
+
+    ProductsWebScreenModel screen(a.context.services());
+    ProviderHandle<ProductsProvider> list = a.context.providers().watch<ProductsProvider>();
+    const Settled opened = settle([&] { return list->hasValue() && list->value().size() == atScale; });
+    const QList<ProductModel> products = list->value();
+    const QList<ProductModel> copy = products;
+    qsizetype sink = 0;
+    const double compareFloor = floorOf([&] { sink += products == copy ? 1 : 0; });
+    std::printf("catalogue at scale, %d products on the cloud engine\n", atScale);
+    printAtScale("first list to the products screen", opened, compareFloor);
+
+    int changes = 0;
+    QObject::connect(list.get(), &ProviderBase::changed, [&] { ++changes; });
+    const auto pollAnswered = [&] {
+        linkA->holdQueryAnswers();
+        clock.advance(std::chrono::milliseconds(5000));
+        settle([&] { return linkA->heldQueryAnswers() > 0; }, 60000);
+        linkA->releaseQueryAnswers();
+    };
+
+    pollAnswered();
+    const Settled unchanged = settle([] { return true; });
+    printAtScale("a poll with no change", unchanged, compareFloor);
+    std::printf("  the list's readers told of it: %d times (goal 0)\n", changes);
+
+    awaitTask(other.doc(QStringLiteral("users/store1/products/p12345")).update({{"price", 180.0}}));
+    pollAnswered();
+    const auto changedShown = [&] {
+        for (const ProductModel& product : list->value())
+            if (product.id == QLatin1String("p12345"))
+                return product.price == 180.0;
+        return false;
+    };
+    const Settled oneChange = settle(changedShown);
+    printAtScale("a poll with one product changed", oneChange, compareFloor);
+
+    const double groupFloor = floorOf([&] { sink += MenuPreview::groups(products).size(); });
+    PageWindow qrMenu(a.context, QUrl(QStringLiteral("qrc:/qt/qml/features/menu/screens/QrMenuScreen.qml")), {1280, 800});
+    QrMenuScreenModel* menu = qrMenu.model<QrMenuScreenModel>();
+    const Settled qrOpened = settle([&] { return menu && menu->previewRows()->rowCount() == atScale + 40; });
+    printAtScale("opening the QR menu", qrOpened, groupFloor);
+    std::printf("(%lld seen)\n", static_cast<long long>(sink));
+}
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList typed{"m", "me", "men", "menu", "menu ", "menu i", "menu it", "menu ite", "menu item", "menu item 4",
                             "पनीर", "category 7", "89012004", "x"};
     const QList<ProductModel> products = menu(0);
@@ -118,5 +309,6 @@ int main(int argc, char** argv)
     print("new list of 5,000 to the shown page", newList);
     print("  floor: linear scan", newListFloor);
     std::printf("(%lld matches seen)\n", static_cast<long long>(sink));
+    catalogueAtScale();
     return 0;
 }

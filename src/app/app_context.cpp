@@ -192,6 +192,9 @@ void AppContext::provideServices(const Parts& parts)
     addPresent(parts.identity);
     addPresent(parts.storage);
     addPresent(parts.geolocation);
+    addPresent(parts.cloudNetwork);
+    // Copies reach the clipboard by its type alone, as it is asked for.
+    addPresent(parts.clipboard);
     m_features = FeatureModules::make();
     for (const std::unique_ptr<FeatureModule>& feature : m_features)
         feature->provide(*m_services);
@@ -233,12 +236,9 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.storage = platform.find<CloudStorage>(PluginNames::storage);
     parts.webApp = platform.findService<LocalWebApp>();
     parts.geolocation = platform.find<Geolocation>(PluginNames::geolocation);
+    parts.cloudNetwork = platform.findService<CloudNetwork>();
+    parts.clipboard = platform.findService<Clipboard>();
     auto context = std::make_unique<AppContext>(std::move(parts));
-    // Copies reach the clipboard by its type alone, as it is asked for.
-    if (Clipboard* clipboard = platform.findService<Clipboard>())
-        context->m_services->add(*clipboard);
-    if (CloudNetwork* network = platform.findService<CloudNetwork>())
-        context->m_services->add(*network);
     return context;
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class Clipboard;
+class CloudNetwork;
 class CloudStorage;
 class DatabaseEngine;
 class DocumentsFolder;
@@ -59,4 +61,8 @@ struct AppContext::Parts
     // The settings once the cloud client opens, when a cloud started late names its address only
     // then; none: the given settings stay.
     std::function<DeploymentSettings()> deploymentOnceOpened = {};
+    // The local cloud this program works on as the restaurant's network sees it; none without one.
+    CloudNetwork* cloudNetwork = nullptr;
+    // The system clipboard; none: copies fail saying so.
+    Clipboard* clipboard = nullptr;
 };

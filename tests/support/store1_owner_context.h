@@ -9,11 +9,14 @@
 #include <memory>
 
 // A context over `engine` with "owner1" signed in to "users/store1", which they own and which
-// is named "Spice Route".
+// is named "Spice Route"; over the local cloud `network` tells of, when one is given.
 inline std::unique_ptr<AppContext> store1OwnerContext(Clock& clock, KeyValueStore& device, FakeSignedInUser& user,
-                                                      const std::shared_ptr<DatabaseEngine>& engine)
+                                                      const std::shared_ptr<DatabaseEngine>& engine,
+                                                      CloudNetwork* network = nullptr)
 {
-    auto context = std::make_unique<AppContext>(AppContext::Parts{clock, device, DeploymentSettings::load({}), engine});
+    AppContext::Parts parts{clock, device, DeploymentSettings::load({}), engine};
+    parts.cloudNetwork = network;
+    auto context = std::make_unique<AppContext>(std::move(parts));
     context->activeStore().setSignedInUserSource(&user);
     awaitTask(context->offlineStorage().initialize());
     user.uid = "owner1";

@@ -30,6 +30,8 @@ CloudNetwork::State LocalCloudNetwork::state() const
     if (m_joined) {
         state.joined = true;
         state.joinedTo = m_joined->origin.toString();
+        // Guests open the served machine's pages, wherever this till stands.
+        state.guestAddress = m_joined->guestOrigin;
         return state;
     }
     state.addresses = networkAddresses();

@@ -13,7 +13,8 @@ class CloudNetwork : public QObject
 public:
     struct State
     {
-        // This program works on the cloud of the machine at `joinedTo` ("https://…").
+        // This program works on the cloud of the machine at `joinedTo` ("https://…"), whose guest
+        // pages are at `guestAddress`.
         bool joined = false;
         QString joinedTo;
         // This machine's cloud answers on `address` too; other machines join by `pairingCode`

@@ -1,6 +1,8 @@
 #pragma once
+#include "core/async/background.h"
 #include "core/data/db/snapshot_stream.h"
 
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
@@ -18,6 +20,29 @@ SnapshotStream<T> singleValueStream(T value)
 {
     return SnapshotStream<T>([value](const std::shared_ptr<StreamChannel<T>>& channel) { channel->add(value); });
 }
+
+namespace stream_values_detail {
+
+// The end of a source stream closes the stream made from it.
+template <typename T>
+auto closing(std::weak_ptr<StreamChannel<T>> weak)
+{
+    return [weak] {
+        if (auto alive = weak.lock())
+            alive->close();
+    };
+}
+
+// Pausing, resuming and cancelling the made stream reach its source's subscription.
+template <typename T>
+void passControls(StreamChannel<T>& channel, const std::shared_ptr<StreamSubscription>& inner)
+{
+    channel.setOnCancel([inner] { inner->cancel(); });
+    channel.setOnPause([inner] { inner->pause(); });
+    channel.setOnResume([inner] { inner->resume(); });
+}
+
+}  // namespace stream_values_detail
 
 // Every value of `source` passed through `map`. A failure of the source, or a `map` that
 // throws, goes to `dropError` when one is given (the stream then delivers nothing for it and
@@ -48,17 +73,73 @@ SnapshotStream<T> mapStream(SnapshotStream<S> source, Map map,
                 }
             },
             fail,
-            [weak] {
-                if (auto alive = weak.lock())
-                    alive->close();
-            }));
-        channel->setOnCancel([inner] { inner->cancel(); });
-        channel->setOnPause([inner] { inner->pause(); });
-        channel->setOnResume([inner] { inner->resume(); });
+            stream_values_detail::closing(weak)));
+        stream_values_detail::passControls(*channel, inner);
     });
 }
 
+// Every value of `source` read into a T on the thread pool and delivered in order on the
+// listener's thread. `prepare` takes here what the reading needs, as copies that hold nothing of
+// this thread's objects; `read` turns it into the value there. A reading that a later one
+// overtook is dropped, and so is a value equal to the one delivered last (compared there too),
+// so an answer that did not change changes nothing. A failure of the source or of `read` goes on
+// to the listener. Pausing, resuming and cancelling reach the source.
+template <typename T, typename S, typename Prepare, typename Read>
+SnapshotStream<T> readInBackground(SnapshotStream<S> source, Prepare prepare, Read read);
+
 namespace stream_values_detail {
+
+// What the readings of one listen share: the last started and delivered, and how many values
+// have gone out (a reading that began after the last one knows its comparison still holds).
+template <typename T>
+struct BackgroundReads
+{
+    quint64 started = 0;
+    quint64 delivered = 0;
+    quint64 valuesOut = 0;
+    std::optional<T> last;
+};
+
+template <typename T>
+struct BackgroundReading
+{
+    T value;
+    bool unchanged = false;
+};
+
+template <typename T, typename Input, typename Read>
+QCoro::Task<> readThenDeliver(std::weak_ptr<StreamChannel<T>> weak, std::shared_ptr<BackgroundReads<T>> reads, Input input,
+                              Read read)
+{
+    const quint64 tag = ++reads->started;
+    const quint64 valuesBefore = reads->valuesOut;
+    QFuture<BackgroundReading<T>> work =
+        runInBackground([input = std::move(input), read, previous = reads->last]() -> BackgroundReading<T> {
+            BackgroundReading<T> reading{read(input)};
+            reading.unchanged = previous && *previous == reading.value;
+            return reading;
+        });
+    std::optional<BackgroundReading<T>> reading;
+    std::exception_ptr failure;
+    try {
+        reading.emplace(co_await work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    auto channel = weak.lock();
+    if (!channel || tag < reads->delivered)
+        co_return;
+    reads->delivered = tag;
+    if (failure) {
+        channel->addError(failure);
+        co_return;
+    }
+    if (reading->unchanged && reads->valuesOut == valuesBefore)
+        co_return;
+    ++reads->valuesOut;
+    reads->last = reading->value;
+    channel->add(std::move(reading->value));
+}
 
 template <typename T>
 struct CompleteList
@@ -146,5 +227,33 @@ SnapshotStream<QList<T>> completeListStream(std::function<QCoro::Task<QList<T>>(
                 held->following.resume();
         });
         readComplete<T>(readAll(), weakState, weak);
+    });
+}
+
+template <typename T, typename S, typename Prepare, typename Read>
+SnapshotStream<T> readInBackground(SnapshotStream<S> source, Prepare prepare, Read read)
+{
+    return SnapshotStream<T>([source = std::move(source), prepare = std::move(prepare),
+                              read = std::move(read)](const std::shared_ptr<StreamChannel<T>>& channel) {
+        std::weak_ptr<StreamChannel<T>> weak = channel;
+        auto reads = std::make_shared<stream_values_detail::BackgroundReads<T>>();
+        auto inner = std::make_shared<StreamSubscription>(source.listen(
+            nullptr,
+            [weak, reads, prepare, read](const S& value) {
+                auto alive = weak.lock();
+                if (!alive)
+                    return;
+                try {
+                    stream_values_detail::readThenDeliver<T>(weak, reads, prepare(value), read);
+                } catch (...) {
+                    alive->addError(std::current_exception());
+                }
+            },
+            [weak](std::exception_ptr error) {
+                if (auto alive = weak.lock())
+                    alive->addError(error);
+            },
+            stream_values_detail::closing(weak)));
+        stream_values_detail::passControls(*channel, inner);
     });
 }

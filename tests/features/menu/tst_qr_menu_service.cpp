@@ -1,7 +1,11 @@
 #include "core/data/current_hotel_id_provider.h"
 #include "core/data/safe_snapshots.h"
 #include "features/menu/providers/menu_template_provider.h"
+#include "core/config/deployment_settings.h"
+#include "features/menu/models/qr_menu_link.h"
 #include "features/menu/screens/menu_settings_model.h"
+#include "features/menu/screens/qr_menu_screen_model.h"
+#include "support/fake_cloud_network.h"
 #include "features/menu/services/qr_menu_service.h"
 #include "features/menu/widgets/menu_template_picker_model.h"
 #include "features/permissions/services/module_permission_denied.h"
@@ -118,6 +122,37 @@ private slots:
         picker.save();
         QTRY_COMPARE(saved.size(), 2);
         QTRY_COMPARE(provider->value(), MenuTemplate::premium);
+    }
+
+    // The QR code opens on guests' phones only from the store's guest address; until the local
+    // cloud is open to the network the dialog says the menu opens on this machine alone. A
+    // hosted web app's link needs no note.
+    void theQrLinkTakesTheGuestAddress()
+    {
+        FakeCloudNetwork network;
+        auto engine = std::make_shared<ReadHookEngine>(m_clock);
+        auto context = store1OwnerContext(m_clock, m_device, m_user, engine, &network);
+        const ProviderHandle<CurrentHotelIdProvider> chosen = context->providers().watch<CurrentHotelIdProvider>();
+        chosen->choose("store1");
+        QrMenuScreenModel page(context->services());
+        QTRY_COMPARE(page.storeId(), QString("store1"));
+        const QString host = context->services().get<const DeploymentSettings>().webAppHost;
+        QCOMPARE(page.link(), QrMenuLink::publicLink(host, "store1", page.restaurantName()));
+        QCOMPARE(page.qrNote(), QrMenuScreenModel::thisMachineOnlyText);
+
+        QSignalSpy changed(&page, &QrMenuScreenModel::pageChanged);
+        network.open("192.168.1.20");
+        QVERIFY(changed.size() > 0);
+        QVERIFY(page.link().startsWith("http://192.168.1.20:40001/app/#/menu/store1?restaurant="));
+        QCOMPARE(page.qrNote(), QString());
+        network.close();
+        network.shown.guestAddress.clear();
+        emit network.changed();
+        QVERIFY(page.link().startsWith(host));
+
+        auto hosted = store1OwnerContext(m_clock, m_device, m_user, engine);
+        QrMenuScreenModel hostedPage(hosted->services());
+        QCOMPARE(hostedPage.qrNote(), QString());
     }
 
     void aRefusedSaveKeepsThePickerOpenWithItsError()

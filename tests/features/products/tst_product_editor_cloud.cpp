@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "core/data/app_database.h"
+#include "core/data/safe_snapshots.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/products/providers/products_provider.h"
 #include "features/products/screens/add_product_modal_model.h"
@@ -64,6 +65,51 @@ private slots:
         QCOMPARE(saved.value("name").toString(), QStringLiteral("Masala Chai (Large)"));
         QCOMPARE(saved.value("price").toDouble(), 45.0);
         QCOMPARE(saved.value("stock").toLongLong(), qint64(7));
+    }
+
+    // After "Product added" the polled list holds the new item at once, not at the next poll.
+    void anAddedProductIsListedAtOnce()
+    {
+        const ProviderHandle<ProductsProvider> list = m_store->context->providers().watch<ProductsProvider>();
+        QTRY_VERIFY(list->hasValue());
+        QVERIFY(list->value().isEmpty());
+        AddProductModalModel editor(m_store->context->services(), std::nullopt);
+        editor.setPageSnackBar(&m_page);
+        QTRY_VERIFY(editor.resolved());
+        editor.setName(QStringLiteral("Filter Coffee"));
+        editor.setPrice(QStringLiteral("40"));
+        editor.submit();
+        QTRY_VERIFY(editor.isClosed());
+        QCOMPARE(m_page.text(), QStringLiteral("Product added"));
+        // The clock stands still: no poll comes.
+        QTRY_COMPARE(list->value().size(), 1);
+        QCOMPARE(list->value().first().name, QStringLiteral("Filter Coffee"));
+    }
+
+    // A poll whose answer did not change tells the list's readers nothing; one with a change does.
+    void aPollWithoutChangeChangesNothing()
+    {
+        ProductModel item;
+        item.id = QStringLiteral("p1");
+        item.name = QStringLiteral("Masala Chai");
+        item.price = 30;
+        item.createdAt = m_clock.now();
+        awaitTask(m_store->database().doc("users/store1/products/p1").set(item.toFirestore()));
+        const ProviderHandle<ProductsProvider> list = m_store->context->providers().watch<ProductsProvider>();
+        QTRY_COMPARE(list->value().size(), 1);
+        int told = 0;
+        QObject::connect(list.get(), &ProviderBase::changed, [&told] { ++told; });
+        for (int poll = 0; poll < 3; ++poll) {
+            m_clock.advance(pollInterval);
+            QTest::qWait(30);
+        }
+        QCOMPARE(told, 0);
+        QVariantMap dearer;
+        dearer.insert("price", 35.0);
+        awaitTask(m_store->database().doc("users/store1/products/p1").update(dearer));
+        m_clock.advance(pollInterval);
+        QTRY_COMPARE(list->value().first().price, 35.0);
+        QVERIFY(told > 0);
     }
 };
 

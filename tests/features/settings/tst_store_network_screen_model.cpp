@@ -1,6 +1,7 @@
 #include "features/settings/screens/store_network_screen_model.h"
 
 #include "support/fake_clock.h"
+#include "support/fake_cloud_network.h"
 #include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
 #include "support/store1_owner_context.h"
@@ -9,47 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
-
-namespace {
-
-// This machine's cloud as a script: what was opened, closed and joined.
-class FakeCloudNetwork final : public CloudNetwork
-{
-public:
-    State shown;
-    QStringList calls;
-    QString openFailure;
-
-    State state() const override { return shown; }
-    void open(const QString& address) override
-    {
-        calls << "open " + address;
-        if (!openFailure.isEmpty())
-            throw std::runtime_error(openFailure.toStdString());
-        shown.open = true;
-        shown.address = address;
-        shown.pairingCode = address + ":53117/K7QW-M3XD-PLAC-Z2TH-V8EN-4RTY";
-        shown.guestAddress = "http://" + address + ":40001";
-        emit changed();
-    }
-    void close() override
-    {
-        calls << "close";
-        shown.open = false;
-        shown.pairingCode.clear();
-        emit changed();
-    }
-    QCoro::Task<> join(QString code) override
-    {
-        calls << "join " + code;
-        if (code == QLatin1String("wrong"))
-            throw std::runtime_error("Refused to connect: its certificate is not the one the pairing code names.");
-        co_return;
-    }
-    void leave() override { calls << "leave"; }
-};
-
-}  // namespace
 
 class TestStoreNetworkScreenModel : public QObject
 {

@@ -29,6 +29,26 @@ QList<MenuPreviewGroup> groups(const QList<ProductModel>& byName)
     return grouped;
 }
 
+QList<MenuPreviewRow> rows(const QList<MenuPreviewGroup>& groups)
+{
+    QList<MenuPreviewRow> shown;
+    for (const MenuPreviewGroup& group : groups) {
+        MenuPreviewRow heading;
+        heading.id = QStringLiteral("category:") + group.category;
+        heading.heading = true;
+        heading.category = group.category;
+        shown.append(heading);
+        for (const ProductModel& product : group.products) {
+            MenuPreviewRow row;
+            row.id = product.id;
+            row.category = group.category;
+            row.product = product;
+            shown.append(row);
+        }
+    }
+    return shown;
+}
+
 QList<MenuVisibilityRow> visibilityRows(const QList<ProductModel>& byName)
 {
     QList<MenuVisibilityRow> rows;

@@ -177,7 +177,7 @@ Page {
         id: qrDialog
         parent: Overlay.overlay
         link: screen.viewModel.link
-        note: screen.viewModel.demoNote
+        note: screen.viewModel.qrNote
         darkApp: screen.shades.dark
         onCopyRequested: screen.viewModel.copyLink()
     }

@@ -3,6 +3,7 @@
 #include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
+#include "core/platform/cloud_network.h"
 #include "core/utils/formatters.h"
 #include "features/menu/models/demo_menu_link.h"
 #include "features/menu/models/qr_menu_link.h"
@@ -38,6 +39,8 @@ void QrMenuScreenModel::attach(const ServiceSet* services)
         connect(provider, &ProviderBase::changed, this, &QrMenuScreenModel::follow);
     connect(&providers, &ProviderScope::keysChanged, this, &QrMenuScreenModel::follow);
     connect(m_products.get(), &ProviderBase::changed, this, &QrMenuScreenModel::showProducts);
+    if (CloudNetwork* network = services->find<CloudNetwork>())
+        connect(network, &CloudNetwork::changed, this, &QrMenuScreenModel::pageChanged);
     follow();
 }
 
@@ -69,17 +72,7 @@ void QrMenuScreenModel::showProducts()
         m_previewGroups = MenuPreview::groups(m_products->value());
         setStatus(m_previewGroups.isEmpty() ? Status::Empty : Status::Ready);
     }
-    m_groups.clear();
-    for (const MenuPreviewGroup& group : m_previewGroups) {
-        QVariantList items;
-        for (const ProductModel& product : group.products)
-            items.append(QVariant::fromValue(product));
-        QVariantMap entry;
-        entry.insert(QStringLiteral("category"), group.category);
-        entry.insert(QStringLiteral("items"), items);
-        m_groups.append(entry);
-    }
-    emit groupsChanged();
+    m_previewRows.setRecords(MenuPreview::rows(m_previewGroups));
 }
 
 QString QrMenuScreenModel::restaurantName() const
@@ -115,7 +108,24 @@ QString QrMenuScreenModel::link() const
         const QUrl base = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QDir::separator());
         return DemoMenuLink::url(base, MenuTemplates::fromKey(templateKey()), QrMenuLink::hostedApp(webAppHost));
     }
-    return QrMenuLink::publicLink(webAppHost, m_storeId, restaurantName());
+    const std::optional<QString> guests = guestAddress();
+    return QrMenuLink::publicLink(guests && !guests->isEmpty() ? *guests : webAppHost, m_storeId, restaurantName());
+}
+
+std::optional<QString> QrMenuScreenModel::guestAddress() const
+{
+    const CloudNetwork* network = services() ? services()->find<CloudNetwork>() : nullptr;
+    if (!network)
+        return std::nullopt;
+    return network->state().guestAddress;
+}
+
+QString QrMenuScreenModel::qrNote() const
+{
+    if (isDemo())
+        return demoNoteText;
+    const std::optional<QString> guests = guestAddress();
+    return guests && guests->isEmpty() ? thisMachineOnlyText : QString();
 }
 
 QString QrMenuScreenModel::templateKey() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/data/current_hotel_id_provider.h"
+#include "core/providers/record_list_model.h"
 #include "features/auth/providers/auth_providers.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/menu/models/menu_preview.h"
@@ -7,7 +8,6 @@
 #include "features/permissions/widgets/rights_page_model.h"
 #include "features/products/providers/products_provider.h"
 
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // "/qr-menu": the chosen store's public menu link with its QR code, the store's template, the
@@ -24,16 +24,20 @@ class QrMenuScreenModel : public RightsPageModel
     Q_PROPERTY(QString intro READ intro NOTIFY pageChanged)
     Q_PROPERTY(QString demoNote READ demoNote NOTIFY pageChanged)
     Q_PROPERTY(QString link READ link NOTIFY pageChanged)
+    Q_PROPERTY(QString qrNote READ qrNote NOTIFY pageChanged)
     Q_PROPERTY(QString templateKey READ templateKey NOTIFY pageChanged)
     Q_PROPERTY(bool templateLoaded READ templateLoaded NOTIFY pageChanged)
     Q_PROPERTY(bool templateFailed READ templateFailed NOTIFY pageChanged)
     Q_PROPERTY(QString templateLine READ templateLine NOTIFY pageChanged)
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+    Q_PROPERTY(RecordListModel* previewRows READ previewRows CONSTANT)
     Q_PROPERTY(QString previewNotice READ previewNotice NOTIFY statusChanged)
 public:
     static inline const QString demoNoteText = QStringLiteral(
         "Opens a fresh sample menu with the selected design. Demo item edits are not shared. Orders stay on this "
         "device and are not sent to a restaurant.");
+
+    static inline const QString thisMachineOnlyText = QStringLiteral(
+        "This menu opens only on this machine until the store is opened to the network.");
 
     explicit QrMenuScreenModel(QObject* parent = nullptr);
     explicit QrMenuScreenModel(const ServiceSet& services, QObject* parent = nullptr);
@@ -45,12 +49,17 @@ public:
     bool isDemo() const;
     QString intro() const;
     QString demoNote() const { return isDemo() ? demoNoteText : QString(); }
+    // The link guests' phones open: on the store's guest address while the local cloud is open to
+    // the network, else on the web app's host.
     QString link() const;
+    // Above the QR code: the demo's note, or thisMachineOnlyText while no phone can open the link.
+    QString qrNote() const;
     QString templateKey() const;
     bool templateLoaded() const;
     bool templateFailed() const;
     QString templateLine() const;
-    QVariantList groups() const { return m_groups; }
+    // The preview's headings and cards, one row each, so its list makes only those in sight.
+    RecordListModel* previewRows() { return &m_previewRows; }
     // "Could not load menu items." or "No menu items available."; else empty.
     QString previewNotice() const;
     const QList<MenuPreviewGroup>& previewGroups() const { return m_previewGroups; }
@@ -67,12 +76,14 @@ public:
 
 signals:
     void pageChanged();
-    void groupsChanged();
 
 private:
     void attach(const ServiceSet* services) override;
     void follow();
     void showProducts();
+    // The guest pages' address of the local cloud this program works on: empty while it is not
+    // open to the network, none without a local cloud (a hosted web app serves the link).
+    std::optional<QString> guestAddress() const;
 
     ProviderHandle<CurrentHotelIdProvider> m_storeChoice;
     ProviderHandle<CurrentHotelProvider> m_store;
@@ -82,5 +93,5 @@ private:
     ProviderHandle<ProductsProvider> m_products;
     QString m_storeId;
     QList<MenuPreviewGroup> m_previewGroups;
-    QVariantList m_groups;
+    RecordList<MenuPreviewRow> m_previewRows;
 };

@@ -12,6 +12,82 @@
 #include "features/permissions/services/module_mutation_guard.h"
 #include "models/read_record.h"
 
+namespace {
+
+// A clock stopped at the moment an answer came, for reading its documents off the UI thread.
+class ReadingClock final : public Clock
+{
+public:
+    ReadingClock(Timestamp at, Clock& running) : m_at(at), m_running(running) {}
+    Timestamp now() const override { return m_at; }
+    std::unique_ptr<ClockAlarm> callAfter(std::chrono::milliseconds delay, std::function<void()> callback) override
+    {
+        return m_running.callAfter(delay, std::move(callback));
+    }
+
+private:
+    Timestamp m_at;
+    Clock& m_running;
+};
+
+// One answer's documents as the background reads them: ids, fields and paths, nothing of the
+// engine; and the ids whose writes the store of record has not confirmed.
+struct ProductDocuments
+{
+    QStringList ids;
+    QStringList paths;
+    QList<std::optional<QVariantMap>> data;
+    Timestamp readAt;
+    QMap<QString, bool> pending;
+};
+
+// What one answer lists: the records and their pending-write flags, which reach their readers together.
+struct ListedProducts
+{
+    QList<ProductModel> products;
+    QMap<QString, bool> pending;
+
+    friend bool operator==(const ListedProducts&, const ListedProducts&) = default;
+};
+
+ProductDocuments documentsOf(const QuerySnapshot& snapshot, const Clock& clock, bool withPending)
+{
+    ProductDocuments documents;
+    documents.readAt = clock.now();
+    if (withPending)
+        documents.pending = pendingWritesOf(snapshot);
+    documents.ids.reserve(snapshot.size());
+    documents.paths.reserve(snapshot.size());
+    documents.data.reserve(snapshot.size());
+    for (const DocumentSnapshot& document : snapshot.docs()) {
+        documents.ids.append(document.id());
+        documents.paths.append(document.reference().path());
+        documents.data.append(document.data());
+    }
+    return documents;
+}
+
+// As readRecords reads them: a document that cannot be read fails the list.
+ListedProducts productsOf(const ProductDocuments& documents, Clock& running)
+{
+    const ReadingClock clock(documents.readAt, running);
+    ListedProducts listed{{}, documents.pending};
+    QList<ProductModel>& products = listed.products;
+    products.reserve(documents.ids.size());
+    for (qsizetype i = 0; i < documents.ids.size(); ++i) {
+        if (!documents.data.at(i))
+            throw DatabaseError(DatabaseError::Kind::Internal,
+                                QStringLiteral("Type error: document %1 does not exist").arg(documents.paths.at(i)));
+        ReadResult<ProductModel> read = ProductModel::fromFirestore(documents.ids.at(i), *documents.data.at(i), clock);
+        if (!read)
+            throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+        products.append(read.take());
+    }
+    return listed;
+}
+
+}  // namespace
+
 std::optional<QString> ProductsProvider::storeOf(ProviderRef& ref)
 {
     const QString store = ref.activeStoreId();
@@ -25,27 +101,31 @@ SnapshotStream<QList<ProductModel>> ProductsProvider::build(ProviderRef ref)
 {
     ref.demoGeneration();
     const AppDatabase& database = ref.service<AppDatabase>();
-    const Clock& clock = ref.service<Clock>();
+    Clock& clock = ref.service<Clock>();
     const std::optional<QString> store =
         database.isDemo() ? std::optional<QString>(QString::fromLatin1(ActiveStoreManager::demoStoreId)) : storeOf(ref);
-    const auto read = [this, &clock, listed = store.value_or(QString())](const QuerySnapshot& snapshot) {
-        QList<ProductModel> products = readRecords<ProductModel>(snapshot, clock);
-        m_listedStoreId = listed;
-        return products;
-    };
     const Query query =
         database.database().collection(ProductsService::productsPath(store)).orderBy(FieldPath(QStringLiteral("name")));
+    // The catalogue may hold tens of thousands: its documents are read into records off the UI
+    // thread, and an answer that did not change reaches nobody.
+    const auto read = [running = &clock](const ProductDocuments& documents) { return productsOf(documents, *running); };
+    const auto listed = [this, listedStore = store.value_or(QString())](const ListedProducts& answer) {
+        m_listedStoreId = listedStore;
+        takePendingWrites(answer.pending);
+        return answer.products;
+    };
     if (database.isDemo()) {
         takePendingWrites({});
-        return mapStream<QList<ProductModel>>(query.snapshots(), read);
+        const auto prepare = [running = &clock](const QuerySnapshot& snapshot) { return documentsOf(snapshot, *running, false); };
+        return mapStream<QList<ProductModel>>(readInBackground<ListedProducts>(query.snapshots(), prepare, read), listed);
     }
     SyncStatusService& syncStatus = ref.service<SyncStatusService>();
-    return mapStream<QList<ProductModel>>(safeSnapshots(database, query), [this, read, &syncStatus](const QuerySnapshot& snapshot) {
-        QList<ProductModel> products = read(snapshot);
-        syncStatus.reportSnapshot(QStringLiteral("products"), snapshot);
-        takePendingWrites(pendingWritesOf(snapshot));
-        return products;
-    });
+    const auto prepare = [running = &clock, status = &syncStatus](const QuerySnapshot& snapshot) {
+        status->reportSnapshot(QStringLiteral("products"), snapshot);
+        return documentsOf(snapshot, *running, true);
+    };
+    return mapStream<QList<ProductModel>>(readInBackground<ListedProducts>(safeSnapshots(database, query), prepare, read),
+                                          listed);
 }
 
 void ProductsProvider::takePendingWrites(QMap<QString, bool> pending)

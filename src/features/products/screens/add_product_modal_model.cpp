@@ -451,6 +451,9 @@ void AddProductModalModel::submit()
     const bool editing = isEditing();
     run(saveRecord(writer, buildRecord(), editing, m_draftId, storeId(), &services()->get<PendingProductImageUploadService>()),
         [this, withDraft, editing](const QString&) {
+            // The store's own write shows in the list now, not at the next poll.
+            if (m_products)
+                m_products->refresh();
             const QString done = editing ? QStringLiteral("Product updated") : QStringLiteral("Product added");
             closeWith(withDraft ? done + pendingSuffix : done, withDraft ? SnackBarTone::warning : SnackBarTone::success);
         },
