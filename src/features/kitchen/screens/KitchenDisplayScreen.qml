@@ -17,10 +17,15 @@ Page {
     readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
     readonly property real cardsWidth: width - 32
     readonly property int columns: viewModel.columnsFor(cardsWidth)
+    // On the desktop the shell heads the page: no title bar, the count alone above the cards.
+    readonly property bool desktop: ResponsiveHelper.isDesktop(Window.width)
+    readonly property real cardsTop: desktop ? countLine.y + countLine.height : 0
 
     background: Rectangle { color: screen.shades.scaffold }
 
     header: ToolBar {
+        objectName: "kitchenTitleBar"
+        visible: !screen.desktop
         Material.background: screen.shades.card
         RowLayout {
             anchors.fill: parent
@@ -30,6 +35,19 @@ Page {
             Label { Layout.fillWidth: true; text: "Kitchen Display"; font.pixelSize: 20; font.bold: true; color: screen.shades.text }
             Label { objectName: "orderCount"; text: screen.viewModel.countText; color: screen.shades.secondaryText }
         }
+    }
+
+    Label {
+        id: countLine
+        objectName: "desktopOrderCount"
+        visible: screen.desktop
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.rightMargin: 16
+        anchors.topMargin: 12
+        height: visible ? implicitHeight : 0
+        text: screen.viewModel.countText
+        color: screen.shades.secondaryText
     }
 
     BusyIndicator {
@@ -195,6 +213,7 @@ Page {
         objectName: "kitchenColumn"
         anchors.fill: parent
         anchors.margins: 16
+        anchors.topMargin: 16 + screen.cardsTop
         visible: screen.viewModel.status === ScreenModel.Ready && screen.columns === 1
         spacing: 10
         clip: true
@@ -219,6 +238,7 @@ Page {
         objectName: "kitchenGrid"
         anchors.fill: parent
         anchors.margins: 11
+        anchors.topMargin: 11 + screen.cardsTop
         visible: screen.viewModel.status === ScreenModel.Ready && screen.columns > 1
         clip: true
         model: visible ? screen.viewModel.orders : null

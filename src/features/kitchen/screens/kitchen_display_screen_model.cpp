@@ -59,17 +59,28 @@ void KitchenDisplayScreenModel::attach(const ServiceSet* services)
 
 void KitchenDisplayScreenModel::showList()
 {
-    if (!showProviderState(*m_list, QStringLiteral("Error: ") + m_list->errorText()))
+    if (showProviderState(*m_list, QStringLiteral("Error: ") + m_list->errorText())) {
+        m_orders.setRecords(m_list->value());
+        setStatus(m_orders.records().isEmpty() ? Status::Empty : Status::Ready);
+    }
+    showCount();
+}
+
+// The count follows the cards on show, whichever list they came from, not only a new status.
+void KitchenDisplayScreenModel::showCount()
+{
+    const QString text = status() == Status::Loading || status() == Status::Failed
+                             ? QString()
+                             : QString::number(m_orders.rowCount()) + QStringLiteral(" orders");
+    if (text == m_countText)
         return;
-    m_orders.setRecords(m_list->value());
-    setStatus(m_orders.records().isEmpty() ? Status::Empty : Status::Ready);
+    m_countText = text;
+    emit countChanged();
 }
 
 QString KitchenDisplayScreenModel::countText() const
 {
-    if (status() == Status::Loading || status() == Status::Failed)
-        return {};
-    return QString::number(m_orders.rowCount()) + QStringLiteral(" orders");
+    return m_countText;
 }
 
 qint64 KitchenDisplayScreenModel::minutesOf(const OrderModel& order) const

@@ -22,7 +22,7 @@ class KitchenDisplayScreenModel : public ScreenModel
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* orders READ orders CONSTANT)
-    Q_PROPERTY(QString countText READ countText NOTIFY statusChanged)
+    Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
     Q_PROPERTY(int redraws READ redraws NOTIFY redrawn)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
@@ -69,15 +69,18 @@ public:
 
 signals:
     void redrawn();
+    void countChanged();
 
 private:
     void attach(const ServiceSet* services) override;
     void showList();
     void start(QCoro::Task<> write);
+    void showCount();
 
     Clock* m_clock = nullptr;
     OrderService* m_service = nullptr;
     ProviderHandle<KitchenOrdersProvider> m_list;
+    QString m_countText;
     RecordList<OrderModel> m_orders;
     std::unique_ptr<ClockTimer> m_redraw;
     int m_redraws = 0;

@@ -238,14 +238,15 @@ Page {
                 running: visible
             }
             ErrorState {
-                anchors.centerIn: parent
+                objectName: "errorState"
+                anchors.fill: parent
                 visible: screen.viewModel.status === ScreenModel.Failed
                 message: Localization.l10n.somethingWentWrong
                 retry: () => screen.viewModel.reload()
             }
             EmptyState {
                 objectName: "emptyState"
-                anchors.centerIn: parent
+                anchors.fill: parent
                 visible: screen.viewModel.status === ScreenModel.Empty
                 icon: "restaurant_menu"
                 title: Localization.l10n.noProducts

@@ -337,8 +337,12 @@ Page {
         Material.accent: AppColors.primary
         property var entries: []
         edge: Qt.BottomEdge
-        width: screen.width
+        // Over the whole window, the shell's sidebar too: it dims and blocks everything under it.
+        parent: Overlay.overlay
+        width: parent ? parent.width : 0
         height: sheetColumn.implicitHeight + 16
+        modal: true
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
         interactive: opened
         Column {
             id: sheetColumn
