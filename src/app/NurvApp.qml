@@ -31,6 +31,8 @@ Page {
     }
 
     NurvAppModel { id: appModel }
+    // Dialogs, sheets and menus take these colours and keep their texts' case.
+    WindowStyle { material: nurv.Material }
 
     Binding { target: Localization; property: "language"; value: appModel.language }
     Binding { target: AppTypography; property: "scale"; value: appModel.fontSizeScale }

@@ -40,9 +40,11 @@ class FakeShareSheet final : public ShareSheet
     Q_OBJECT
 public:
     QString refusal;                 // not empty: every share throws it
+    bool sheetless = false;          // a system without a sheet, as the desktop is
     QStringList texts;
     QList<QList<SharedFile>> files;
 
+    bool hasSheet() const override { return !sheetless; }
     QCoro::Task<> shareText(QString text) override
     {
         refuseIfAsked();

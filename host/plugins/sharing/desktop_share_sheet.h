@@ -8,6 +8,7 @@ class DesktopShareSheet final : public ShareSheet
 public:
     using ShareSheet::ShareSheet;
 
+    bool hasSheet() const override { return false; }
     QCoro::Task<> shareText(QString text) override;
     QCoro::Task<> shareFiles(QList<SharedFile> files, QString text) override;
 };

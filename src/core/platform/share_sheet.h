@@ -21,6 +21,8 @@ class ShareSheet : public QObject
 public:
     using QObject::QObject;
 
+    // False where the system has no sheet: every share throws, and texts go to the clipboard.
+    virtual bool hasSheet() const { return true; }
     virtual QCoro::Task<> shareText(QString text) = 0;
     virtual QCoro::Task<> shareFiles(QList<SharedFile> files, QString text) = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/modules/service_set.h"
+#include "core/platform/clipboard.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/print_dialog.h"
 #include "core/platform/share_sheet.h"
@@ -45,7 +46,7 @@ struct BillingModule::Services
                           [&diagnostics = set.get<DiagnosticsServices>()] { diagnostics.metrics.trackActivity(); }}),
           gst(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>()),
           receipts(printHelperOf(set)),
-          share({set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<PrintDialog>()})
+          share({set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<PrintDialog>(), set.find<Clipboard>()})
     {
         if (const DocumentsFolder* documents = set.find<DocumentsFolder>())
             dataExport = std::make_unique<DataExportService>(set.get<OfflineStorageService>(), *documents, set.get<Clock>());

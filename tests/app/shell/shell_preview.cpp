@@ -6,6 +6,7 @@
 //                 [--menu-template KEY]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 //                 [--staff] [--staff-detail] [--click NAME,NAME,...]
+//                 [--language en|hi|te] [--empty-menu]
 // The seed is loaded straight into the demo database; the owner is signed in. The page is shown
 // inside the root application, with the theme mode and text scale set through the theme settings.
 #include "app/app_context_parts.h"
@@ -19,6 +20,7 @@
 #include "features/onboarding/widgets/nps_survey_dialog_model.h"
 #include "features/onboarding/widgets/privacy_consent_dialog_model.h"
 #include "features/products/providers/products_provider.h"
+#include "features/settings/providers/settings_provider.h"
 #include "features/settings/providers/theme_provider.h"
 #include "features/staff/services/attendance_service.h"
 #include "core/data/demo/local_demo_database.h"
@@ -58,10 +60,12 @@ int main(int argc, char** argv)
     QCommandLineOption complete("complete", "show the till's completion dialog on a sample bill");
     QCommandLineOption staff("staff", "sign the first demo staff member in on the device and clock them in");
     QCommandLineOption staffDetail("staff-detail", "hand the first demo staff member to the page (the correction view)");
+    QCommandLineOption language("language", "the language the app's localised texts read in", "code", "en");
+    QCommandLineOption emptyMenu("empty-menu", "a store without menu items: the demo's are removed");
     QCommandLineOption click("click", "press the items of these object names one after another (the first of each name)",
                              "names");
     parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail, click,
-                       menuTemplate});
+                       menuTemplate, language, emptyMenu});
     parser.process(app);
 
     QQuickStyle::setStyle("Material");
@@ -88,6 +92,12 @@ int main(int argc, char** argv)
     const auto themeSettings = context.providers().watch<ThemeSettingsNotifier>();
     themeSettings->setDarkMode(parser.value(theme) == "dark");
     themeSettings->setFontSizeScale(parser.value(textScale).toDouble());
+    context.providers().watch<SettingsNotifier>()->setLanguage(parser.value(language));
+    if (parser.isSet(emptyMenu)) {
+        const Database store(demo);
+        for (const DocumentSnapshot& product : awaitTask(store.collection("users/demo_restaurant/products").get()).docs())
+            awaitTask(product.reference().remove());
+    }
 
     // The card follows a signed-in identity's profile: the demo owner's stands in.
     FakeSignedInUser owner;

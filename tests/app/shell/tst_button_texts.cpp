@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickView>
 #include <QTest>
 
 class TestButtonTexts : public QObject
@@ -76,6 +77,51 @@ private slots:
         QObject* button = buttonWithText(root.get(), text);
         QVERIFY2(button, qPrintable("no button reads " + text));
         QCOMPARE(int(button->property("font").value<QFont>().capitalization()), capitalization);
+    }
+
+    // A dialog over the window, as every screen's dialogs stand, takes the root page's accent and
+    // theme and keeps its buttons' case, where the style alone gives pink and capitals.
+    void dialogsTakeTheRootsColoursAndCase()
+    {
+        QQuickView view;
+        view.engine()->addImportPath("qrc:/qt/qml");
+        view.resize(600, 400);
+        QQmlComponent component(view.engine());
+        component.setData(QByteArray(
+                          "import QtQuick\n"
+                          "import QtQuick.Controls\n"
+                          "import QtQuick.Controls.Material\n"
+                          "import core.design\n"
+                          "Page {\n"
+                          "    id: root\n"
+                          "    Material.accent: \"#008B50\"\n"
+                          "    Material.theme: Material.Dark\n"
+                          "    font.capitalization: Font.MixedCase\n"
+                          "    WindowStyle { material: root.Material }\n"
+                          "    property Dialog dialog: Dialog {\n"
+                          "        parent: Overlay.overlay\n"
+                          "        footer: DialogButtonBox { Button { objectName: \"dialogCancel\"; text: \"Cancel\" } }\n"
+                          "    }\n"
+                          "    readonly property color dialogAccent: dialog.Material.accent\n"
+                          "    readonly property bool dialogDark: dialog.Material.theme === Material.Dark\n"
+                          "}\n"),
+                          QUrl("qrc:/window_style.qml"));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QObject* made = root.get();
+        auto* page = qobject_cast<QQuickItem*>(made);
+        page->setParentItem(view.contentItem());
+        page->setSize(QSizeF(600, 400));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QObject* dialog = made->property("dialog").value<QObject*>();
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject* cancel = made->findChild<QObject*>("dialogCancel");
+        QVERIFY(cancel);
+        QCOMPARE(cancel->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+        QTRY_COMPARE(made->property("dialogAccent").value<QColor>(), QColor("#008B50"));
+        QCOMPARE(made->property("dialogDark").toBool(), true);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "bill_fixtures.h"
 
 #include "features/billing/services/bill_share_service.h"
+#include "support/fake_clipboard.h"
 #include "support/fake_sharing.h"
 #include "support/pdf_probe.h"
 #include "support/recording_messenger.h"
@@ -28,6 +29,7 @@ private slots:
         m_urls.asked.clear();
         m_urls.launched.clear();
         m_sheet.refusal.clear();
+        m_sheet.sheetless = false;
         m_sheet.texts.clear();
         m_sheet.files.clear();
         m_dialog.documents.clear();
@@ -100,6 +102,34 @@ private slots:
         if (shared)
             QCOMPARE(m_sheet.texts.first(), BillShareService::generateBillText(bill));
         QVERIFY(m_messenger.texts.isEmpty());
+    }
+
+    // Without a share sheet (the desktop) the bill's text goes to the clipboard, and the page
+    // says so; with neither, the page says what is missing.
+    void aTextShareWithoutASheetIsCopied_data()
+    {
+        QTest::addColumn<bool>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("clipboard") << true << "Copied to clipboard" << int(SnackBarTone::standard);
+        QTest::newRow("no clipboard") << false << "Error sharing: This system has no share sheet and no clipboard"
+                                      << int(SnackBarTone::error);
+    }
+    void aTextShareWithoutASheetIsCopied()
+    {
+        QFETCH(bool, clipboard);
+        QFETCH(QString, message);
+        QFETCH(int, tone);
+        FakeClipboard copies;
+        m_sheet.sheetless = true;
+        m_sheet.refusal = QStringLiteral("This system has no share sheet");
+        BillShareService desktop({&m_urls, &m_sheet, &m_dialog, clipboard ? &copies : nullptr});
+        const BillModel bill = sampleBill();
+        QCoro::waitFor(desktop.shareViaSms(bill, "9876543210", &m_messenger));
+        QCOMPARE(copies.copied, clipboard ? QStringList{BillShareService::generateBillText(bill)} : QStringList());
+        QVERIFY(m_sheet.texts.isEmpty());
+        QCOMPARE(m_messenger.texts, QStringList{message});
+        QCOMPARE(int(m_messenger.shown.first().tone), tone);
     }
 
     void smsUrlEncodesTheText()

@@ -1,5 +1,6 @@
 #include "bill_fixtures.h"
 
+#include "core/data/app_database.h"
 #include "features/settings/providers/printer_provider.h"
 #include "support/printing_test_context.h"
 #include "support/recording_messenger.h"
@@ -45,6 +46,24 @@ private slots:
         QTRY_COMPARE(till.system.rawJobs.size(), 1);
         QCOMPARE(till.system.rawJobs.first().queueName, rawQueue);
         QCOMPARE(page.shown.size(), 3);
+    }
+
+    // "Print" in a demo says on the page that printing is not available there, and prints nothing.
+    void aDemoPrintSaysItIsNotAvailable()
+    {
+        PrintingTestContext till(QVariantMap{{"printer_type", "usb"}, {"printer_usb_name", rawQueue}});
+        till.system.installed = {{rawQueue, QStringLiteral("ipp://localhost/printers/") + rawQueue, true}};
+        till.context.database().beginDemo();
+        RecordingMessenger page;
+        const std::shared_ptr<ReceiptHandOff> receipts =
+            till.context.services().get<const TillReceipts>().forPage(till.context.printer(), &page, std::nullopt);
+        QVERIFY(receipts);
+        receipts->printReceipt(sampleBill());
+        QTRY_COMPARE(page.shown.size(), 1);
+        QCOMPARE(page.shown.first().text,
+                 QStringLiteral("Receipt printing is unavailable in the local demo. No external request was sent."));
+        QCOMPARE(page.shown.first().tone, SnackBarTone::error);
+        QVERIFY(till.system.rawJobs.isEmpty());
     }
 };
 

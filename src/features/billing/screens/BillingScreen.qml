@@ -7,6 +7,7 @@ import core.widgets
 import features.billing
 import features.onboarding
 import features.permissions
+import l10n
 
 // "/billing": the desktop till on desktop widths; tablet windows from 768 wide get the specials
 // and combos and the product grid beside a fixed cart panel; narrower windows the same over
@@ -312,7 +313,7 @@ Page {
                     visible: screen.till.hasLines
                     enabled: screen.till.canDelete
                     flat: true
-                    text: "Clear"
+                    text: Localization.l10n.clear
                     onClicked: screen.till.clearCart()
                 }
             }
@@ -334,7 +335,7 @@ Page {
                         objectName: "cartPanelEmpty"
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
-                        text: "Order is empty"
+                        text: Localization.l10n.emptyCart
                         color: screen.shades.secondaryText
                     }
                 }
@@ -397,7 +398,7 @@ Page {
                     Label {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: "Total"
+                        text: Localization.l10n.total
                         font.pixelSize: AppTypography.scaled(16)
                         color: screen.shades.secondaryText
                     }
@@ -413,7 +414,7 @@ Page {
                     objectName: "panelPayButton"
                     Layout.fillWidth: true
                     implicitHeight: ResponsiveHelper.buttonHeight(screen.windowWidth)
-                    label: "PAY"
+                    label: Localization.l10n.pay.toUpperCase()
                     backgroundColor: AppColors.primary
                     Accessible.name: screen.till.payAccessibleName
                     tapAction: () => screen.till.openPayment()
@@ -438,12 +439,45 @@ Page {
                 Layout.fillHeight: true
                 spacing: 0
 
-                TextField {
-                    objectName: "productSearch"
+                RowLayout {
                     Layout.fillWidth: true
                     Layout.margins: 12
-                    placeholderText: "Search menu items..."
-                    onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
+                    spacing: 8
+                    TextField {
+                        id: productSearch
+                        objectName: "productSearch"
+                        Layout.fillWidth: true
+                        placeholderText: Localization.l10n.searchProducts
+                        leftPadding: 40
+                        inputMethodHints: Qt.ImhNoPredictiveText
+                        onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
+                        onAccepted: focus = false
+                        AppIcon {
+                            objectName: "productSearchIcon"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "search"
+                            size: 22
+                            color: screen.shades.secondaryText
+                        }
+                    }
+                    ToolButton {
+                        objectName: "productSearchClear"
+                        visible: productSearch.text.length > 0
+                        onClicked: { productSearch.text = ""; productSearch.focus = false }
+                        contentItem: AppIcon { name: "clear"; size: 22; color: screen.shades.secondaryText }
+                        ToolTip.visible: hovered
+                        ToolTip.text: Localization.l10n.clear
+                    }
+                    ToolButton {
+                        objectName: "gridLayoutToggle"
+                        visible: !screen.tablet
+                        onClicked: screen.till.cycleColumns()
+                        contentItem: AppIcon { name: "grid_view"; size: 22; color: screen.shades.secondaryText }
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Change grid layout"
+                    }
                 }
 
                 TillPickers {
@@ -601,7 +635,7 @@ Page {
                     visible: screen.till.hasLines
                     enabled: screen.till.canDelete
                     flat: true
-                    text: "Clear"
+                    text: Localization.l10n.clear
                     Material.foreground: "#EF4444"
                     onClicked: { screen.till.clearCart(); cartSheet.close() }
                 }
@@ -616,7 +650,7 @@ Page {
                     anchors.centerIn: parent
                     visible: !screen.till.hasLines
                     textFormat: Text.PlainText
-                    text: "Order is empty"
+                    text: Localization.l10n.emptyCart
                     color: screen.shades.secondaryText
                 }
                 ListView {
@@ -736,8 +770,9 @@ Page {
                     ColumnLayout {
                         spacing: 0
                         Label {
+                            objectName: "cartSheetTotalLabel"
                             textFormat: Text.PlainText
-                            text: "Total"
+                            text: Localization.l10n.total
                             color: screen.shades.secondaryText
                         }
                         Label {
@@ -753,7 +788,7 @@ Page {
                         objectName: "cartSheetPay"
                         implicitHeight: 48
                         implicitWidth: 140
-                        label: "PAY"
+                        label: Localization.l10n.pay.toUpperCase()
                         backgroundColor: AppColors.primary
                         tapAction: () => { cartSheet.payAfterClose = true; cartSheet.close() }
                     }

@@ -3,6 +3,7 @@
 #include "core/config/build_info.h"
 #include "core/platform/print_dialog.h"
 #include "core/platform/share_sheet.h"
+#include "core/platform/share_text.h"
 #include "core/platform/url_launcher.h"
 #include "core/services/printing/pdf_font_service.h"
 #include "core/utils/error_text.h"
@@ -315,18 +316,22 @@ QCoro::Task<> BillShareService::sharePdf(BillModel bill, QPointer<SnackBarMessen
 QCoro::Task<> BillShareService::shareViaSms(BillModel bill, QString phone, QPointer<SnackBarMessenger> messenger)
 {
     std::optional<QString> failure;
+    bool copied = false;
     try {
         const QUrl link = smsUrl(bill, phone);
         bool opened = false;
         if (m_platform.urls && co_await m_platform.urls->canLaunchUrl(link))
             opened = co_await m_platform.urls->launchUrl(link);
-        if (!opened)
-            co_await required(m_platform.shareSheet, "This system has no share sheet").shareText(generateBillText(bill));
+        if (!opened && co_await shareTextOrCopy(m_platform.shareSheet, m_platform.clipboard, generateBillText(bill)) ==
+                           TextShareOutcome::copied)
+            copied = true;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
     if (failure)
         show(messenger, QStringLiteral("Error sharing: ") + *failure);
+    else if (copied && messenger)
+        messenger->showSnackBar(SnackBarMessage{copiedToClipboardText});
 }
 
 QCoro::Task<> BillShareService::downloadPdf(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName)

@@ -10,6 +10,7 @@
 
 class PrintDialog;
 class ShareSheet;
+class Clipboard;
 class UrlLauncher;
 
 // Hands a saved bill to the guest: as a text message, as a one-page A5 invoice PDF through the
@@ -25,6 +26,8 @@ public:
         UrlLauncher* urls = nullptr;
         ShareSheet* shareSheet = nullptr;
         PrintDialog* printDialog = nullptr;
+        // Where a text goes on a system without a share sheet.
+        Clipboard* clipboard = nullptr;
     };
 
     // The invoice's shop line when the store has no shop name.

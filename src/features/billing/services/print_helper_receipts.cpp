@@ -1,5 +1,6 @@
 #include "features/billing/services/print_helper_receipts.h"
 
+#include "core/utils/error_text.h"
 #include "core/utils/uncaught_errors.h"
 #include "features/settings/providers/printer_provider.h"
 
@@ -9,12 +10,23 @@ QCoro::Task<> printDetached(PrintHelper* helper, BillModel bill, PrinterState st
                             QPointer<SnackBarMessenger> messenger, std::optional<UserModel> profile,
                             std::function<void()> onRetry)
 {
+    std::exception_ptr refused;
     try {
-        co_await helper->printReceipt(std::move(bill), std::move(state), std::move(messenger), std::move(profile),
-                                      std::move(onRetry));
+        co_await helper->printReceipt(std::move(bill), std::move(state), messenger, std::move(profile), std::move(onRetry));
     } catch (...) {
-        UncaughtErrors::report(std::current_exception());
+        refused = std::current_exception();
     }
+    if (!refused)
+        co_return;
+    // A refused print (a demo's, above all) is said on the page that asked for it.
+    if (!messenger) {
+        UncaughtErrors::report(refused);
+        co_return;
+    }
+    SnackBarMessage message;
+    message.text = errorText(refused);
+    message.tone = SnackBarTone::error;
+    messenger->showSnackBar(message);
 }
 
 }  // namespace
