@@ -7,6 +7,8 @@
 #include "features/products/services/sale_stock.h"
 #include "features/permissions/services/module_mutation_guard.h"
 
+#include "core/utils/formatters.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,21 +81,45 @@ private slots:
         m_store.reset();
     }
 
+    // The credit field starts at the whole amount due, to the paisa: a full credit sale has
+    // nothing paid now.
+    void creditAmountFollowsTheTotal_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("999.60") << 999.60 << QString("999.60");
+        QTest::newRow("115.50") << 115.50 << QString("115.50");
+        QTest::newRow("whole rupees") << 700.0 << QString("700");
+    }
     void creditAmountFollowsTheTotal()
     {
-        m_cart->addCartItem(cartLine("A", 999.60, 1));
+        QFETCH(double, price);
+        QFETCH(QString, filled);
+        m_cart->addCartItem(cartLine("A", price, 1));
         m_model->selectGuest(guest());
         m_model->setPaymentMethod("udhar");
-        QCOMPARE(m_model->creditAmountText(), QString("999"));
-        QCOMPARE(m_model->creditSplitText(), QString("₹1 paid now, ₹999 on credit"));
-        m_model->setCreditAmountText("400");
-        QCOMPARE(m_model->creditSplitText(), QString("₹600 paid now, ₹400 on credit"));
-        m_model->setCreditAmountText("999.60");
+        QCOMPARE(m_model->creditAmountText(), filled);
         QCOMPARE(m_model->creditSplitText(), QString());
+        QCOMPARE(m_model->creditAmount(), price);
+        m_model->setCreditAmountText("400");
+        QCOMPARE(m_model->creditSplitText(), Formatters::currency(price - 400) + " paid now, ₹400 on credit");
         m_model->setCreditAmountText("abc");
         QCOMPARE(m_model->creditAmount(), 0.0);
         m_model->fillFullAmount();
-        QCOMPARE(m_model->creditAmountText(), QString("999"));
+        QCOMPARE(m_model->creditAmountText(), filled);
+        m_model->setCreditAmountText("100.005");
+        QCOMPARE(m_model->creditAmount(), 100.01);
+    }
+
+    // A full credit sale of ₹115.50 books ₹115.50 on the guest's khata.
+    void aFullCreditSaleBooksTheWholeTotal()
+    {
+        m_cart->addCartItem(cartLine("A", 115.50, 1));
+        m_model->selectGuest(guest());
+        m_model->setPaymentMethod("udhar");
+        m_model->completeBill();
+        QTRY_COMPARE(m_bills->saves.size(), 1);
+        QCOMPARE(m_bills->saves.first().creditAmount, 115.50);
     }
 
     void creditWithTaxFillsTheTotalWithTax()

@@ -99,7 +99,14 @@ double PaymentModalModel::creditAmount() const
 {
     bool ok = false;
     const double amount = m_creditAmountText.trimmed().toDouble(&ok);
-    return ok && std::isfinite(amount) ? amount : 0;
+    return ok && std::isfinite(amount) ? Money::roundToPaise(amount) : 0;
+}
+
+QString PaymentModalModel::fullCreditText() const
+{
+    // The whole amount due, to the paisa: a full credit sale leaves nothing paid now.
+    const qint64 due = Money::paise(amountDue());
+    return due % 100 == 0 ? QString::number(due / 100) : QString::number(Money::rupees(due), 'f', 2);
 }
 
 bool PaymentModalModel::canCreate() const
@@ -196,7 +203,7 @@ void PaymentModalModel::selectGuestById(const QString& id)
 void PaymentModalModel::refillCreditAmount()
 {
     if (m_method == PaymentMethod::udhar && m_guest)
-        m_creditAmountText = QString::number(qint64(std::trunc(amountDue())));
+        m_creditAmountText = fullCreditText();
 }
 
 void PaymentModalModel::selectGuest(const CustomerModel& guest)
@@ -241,7 +248,7 @@ void PaymentModalModel::setCreditAmountText(const QString& text)
 
 void PaymentModalModel::fillFullAmount()
 {
-    setCreditAmountText(QString::number(qint64(std::trunc(amountDue()))));
+    setCreditAmountText(fullCreditText());
 }
 
 void PaymentModalModel::setCouponCode(const QString& code)

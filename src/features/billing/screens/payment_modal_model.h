@@ -73,6 +73,7 @@ public:
     const std::optional<CustomerModel>& selectedGuest() const { return m_guest; }
     QString selectedGuestId() const { return m_guest ? m_guest->id : QString(); }
     QString creditAmountText() const { return m_creditAmountText; }
+    // The credit field's amount, rounded to paise; 0 when it does not parse.
     double creditAmount() const;
     QString couponCode() const { return m_couponCode; }
     QString couponError() const { return m_couponError; }
@@ -124,6 +125,8 @@ signals:
     void billCompleted(const BillModel& bill);
 
 private:
+    // The credit field's text for the whole amount due: "115.50", "700".
+    QString fullCreditText() const;
     void attach(const ServiceSet*) override {}
     void refillCreditAmount();
     // The guest list's rows and the status they give.
