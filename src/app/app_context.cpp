@@ -47,6 +47,7 @@
 #include "features/settings/providers/printer_provider.h"
 #include "features/settings/providers/theme_provider.h"
 #include "core/utils/clock.h"
+#include "core/widgets/shell_overlay.h"
 #include "core/widgets/snack_bar_host.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,7 @@ AppContext::AppContext(Parts parts, QObject* parent)
                                                         *m_database, m_clock, assets);
     }
     m_shellSnackBar = std::make_unique<SnackBarHost>();
+    m_shellOverlay = std::make_unique<ShellOverlay>();
     if (const Database cloud = m_database->cloudDatabase(); cloud.isValid())
         followCloudEvents(cloud);
     m_diagnostics->setIdentity(parts.identity);
@@ -177,6 +179,7 @@ void AppContext::provideServices(const Parts& parts)
     m_services->add(*m_colors);
     m_services->add(*m_printerStorage);
     m_services->add(*m_shellSnackBar);
+    m_services->add(*m_shellOverlay);
     const auto addPresent = [this](auto* service) {
         if (service)
             m_services->add(*service);

@@ -30,6 +30,7 @@ class ProviderScope;
 class QQmlEngine;
 class ServiceSet;
 class SnackBarHost;
+class ShellOverlay;
 class SyncSettingsService;
 class SyncStatusService;
 class SystemColorScheme;
@@ -115,6 +116,7 @@ public:
     SystemColorScheme* systemColorScheme() const { return m_systemColorScheme; }
     // The shell's snack bar: messages that outlive the page that gave them.
     SnackBarHost& shellSnackBar() { return *m_shellSnackBar; }
+    ShellOverlay& shellOverlay() { return *m_shellOverlay; }
     // Where web pages are opened in another program; nullptr when the platform has none.
     UrlLauncher* urlLauncher() const { return m_urlLauncher; }
     // The web app windows of this machine; nullptr without the local cloud.
@@ -167,6 +169,7 @@ private:
     FilePicker* m_files;
     DocumentsFolder* m_documents;
     std::unique_ptr<SnackBarHost> m_shellSnackBar;
+    std::unique_ptr<ShellOverlay> m_shellOverlay;
     // Each feature's module and the services it owns, in the order they were provided; they go
     // in the reverse one.
     std::vector<std::unique_ptr<FeatureModule>> m_features;

@@ -18,6 +18,7 @@ public:
     bool hasValue() const { return m_task.hasValue(); }
     const typename SharedTask<T>::Stored& value() const { return m_task.value(); }
     bool hasError() const { return bool(m_task.error()); }
+    std::exception_ptr error() const { return m_task.error(); }
     QString errorText() const
     {
         if (auto error = m_task.error())

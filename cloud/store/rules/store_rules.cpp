@@ -272,6 +272,21 @@ bool isFreeTable(const std::optional<QVariantMap>& stored)
     return !status.isValid() || status.isNull() || normalised(status) == QLatin1String("available");
 }
 
+// An order billed or cancelled is closed for good: a write that closes it again (another till's
+// bill queued while it was offline) is refused, and the commit carrying it with it, so that
+// bill's balance and ledger entry never land either.
+bool closesClosedOrder(const std::optional<QVariantMap>& stored, const WriteOperation* write)
+{
+    if (!stored || !write || write->kind == WriteOperation::Kind::Delete)
+        return false;
+    const auto closed = [](const QVariant& status) {
+        const QString name = normalised(status);
+        return name == QLatin1String("billed") || name == QLatin1String("cancelled");
+    };
+    return write->data.contains(QStringLiteral("status")) && closed(write->data.value(QStringLiteral("status")))
+        && closed(stored->value(QStringLiteral("status")));
+}
+
 // A record addressed to the caller's verified e-mail (an invitation).
 bool namesCallerEmail(const StoreCaller& caller, const std::optional<QVariantMap>& stored)
 {
@@ -585,6 +600,9 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
             return false;
         if (operation == StoreOperation::Delete && collection == QLatin1String("tables") && segments.size() == 4
             && !isFreeTable(stored))
+            return false;
+        if (collection == QLatin1String("orders") && segments.size() == 4 && !reading
+            && closesClosedOrder(stored, write))
             return false;
         // Member records change only through the member handlers, which check the rights.
         if (owner)

@@ -510,6 +510,20 @@ Page {
 
     ShellSnackBar { id: snack; parent: shell.contentItem }
 
+    // Dialogs a page asks for that outlive it, made here in the shell's context on the window's
+    // overlay; each destroys itself when closed.
+    Connections {
+        target: shellModel.overlay
+        function onRequested(component, properties) {
+            const made = Qt.createComponent(component)
+            if (made.status !== Component.Ready) {
+                console.warn("⚠️ Overlay dialog failed to load: " + made.errorString())
+                return
+            }
+            made.createObject(Overlay.overlay, properties)
+        }
+    }
+
     SnackBar {
         objectName: "pageReports"
         parent: shell.contentItem

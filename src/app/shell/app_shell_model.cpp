@@ -288,3 +288,8 @@ SnackBarHost* AppShellModel::snackBar() const
 {
     return m_set ? &m_set->get<SnackBarHost>() : nullptr;
 }
+
+ShellOverlay* AppShellModel::overlay() const
+{
+    return m_set ? m_set->find<ShellOverlay>() : nullptr;
+}

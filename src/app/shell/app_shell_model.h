@@ -1,5 +1,6 @@
 #pragma once
 #include "core/widgets/screen_model.h"
+#include "core/widgets/shell_overlay.h"
 #include "core/widgets/snack_bar_host.h"
 
 #include <QObject>
@@ -55,6 +56,7 @@ class AppShellModel : public ScreenModel
     Q_PROPERTY(bool headerShown READ headerShown NOTIFY changed)
     Q_PROPERTY(QString crumb READ crumb NOTIFY changed)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar NOTIFY changed)
+    Q_PROPERTY(ShellOverlay* overlay READ overlay NOTIFY changed)
     Q_PROPERTY(bool isDemo READ isDemo NOTIFY changed)
     Q_PROPERTY(QVariant sidebarCollapsedChoice READ sidebarCollapsedChoice WRITE setSidebarCollapsedChoice NOTIFY changed)
     Q_PROPERTY(QString websiteUrl READ websiteUrl CONSTANT)
@@ -101,6 +103,8 @@ public:
     QString crumb() const;
     // What pages report after they have closed (a kitchen ticket that did not print).
     SnackBarHost* snackBar() const;
+    // Where pages ask for dialogs that outlive them.
+    ShellOverlay* overlay() const;
     bool isDemo() const { return m_session.isDemo; }
     QString websiteUrl() const;
     QString supportEmail() const;

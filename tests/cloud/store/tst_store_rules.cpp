@@ -360,6 +360,47 @@ private slots:
         QVERIFY(!errorOf([&] { return m_ruled->runQuery(who, collectionOf("users/ownerA/orders/o2")); }));
     }
 
+    // A till's bill queued while it was offline arrives after another till billed the order:
+    // the commit closing the closed order again is refused whole, so its bill, raised balance
+    // and ledger entry never land, whoever sends it.
+    void aClosedOrderIsNotClosedAgain_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("owner, served order billed") << QString("owner") << QString("served") << QString("billed") << true;
+        for (const char* caller : {"owner", "manager"}) {
+            const QString who = QString::fromLatin1(caller);
+            QTest::addRow("%s, billed order billed again", caller) << who << QString("billed") << QString("billed") << false;
+            QTest::addRow("%s, cancelled order billed", caller) << who << QString("cancelled") << QString("billed") << false;
+            QTest::addRow("%s, billed order cancelled", caller) << who << QString("billed") << QString("cancelled") << false;
+        }
+    }
+    void aClosedOrderIsNotClosedAgain()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, stored);
+        QFETCH(QString, closing);
+        QFETCH(bool, allowed);
+        write("users/ownerA/orders/o5", {{"orderNumber", qint64(15)}, {"status", stored}});
+        write("users/ownerA/customers/g5", {{"name", "Guest"}, {"balance", 100.0}});
+        const StoreCaller who = callerOf(callerNamed(caller));
+        const QList<WriteOperation> writes{
+            WriteOperation::set("users/ownerA/bills/order_bill_o5", {{"billNumber", qint64(1009)}, {"total", 50.0}}, {}),
+            WriteOperation::update("users/ownerA/orders/o5", {{"status", closing}}),
+            WriteOperation::update("users/ownerA/customers/g5", {{"balance", 150.0}})};
+        const auto error = errorOf([&] { return m_ruled->commit(who, {QString(), writes, {}}); });
+        if (allowed) {
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+            return;
+        }
+        QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+        QVERIFY(!m_store->read("users/ownerA/bills/order_bill_o5"));
+        QCOMPARE(m_store->read("users/ownerA/customers/g5")->data.value("balance").toDouble(), 100.0);
+        QCOMPARE(m_store->read("users/ownerA/orders/o5")->data.value("status").toString(), stored);
+    }
+
     // The QR menu's two writes, under update on "/qr-menu": the template on the store's document and
     // a product's visibility switch; nothing else of either.
     void qrMenuWritesOnlyItsFields_data()

@@ -219,13 +219,13 @@ private slots:
         one.paymentMethod = PaymentMethod::upi;
         const QByteArray bytes = csvToBytes(GstService::generateGstCsv({one}));
         QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF"
-                                   "Bill No,Date,Subtotal,CGST,SGST,Total Tax,Total,Payment Method\r\n"
-                                   "1001,\"07/03/2025, as typed\",100.0,0.0,0.0,0.0,100.0,UPI"));
+                                   "Bill No,Date,Subtotal,GST Rate,CGST,SGST,Total Tax,Total,Payment Method\r\n"
+                                   "1001,\"07/03/2025, as typed\",100.0,0.0,0.0,0.0,0.0,100.0,UPI"));
         BillModel taxed = taxedBill(1002, at(2025, 3, 8));
         taxed.subtotal = 12.5;
         taxed.paymentMethod = PaymentMethod::udhar;
         QCOMPARE(GstService::generateGstCsv({taxed}).split("\r\n").last(),
-                 QString("1002,2025-03-08,12.5,2.5,2.5,5.0,105.0,Credit"));
+                 QString("1002,2025-03-08,12.5,5.0,2.5,2.5,5.0,105.0,Credit"));
     }
 
     void fileName_data()

@@ -6,6 +6,8 @@
 #include "core/modules/service_set.h"
 #include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "core/utils/money.h"
+#include "core/data/storage/order_bill_commit.h"
 
 namespace {
 
@@ -35,6 +37,22 @@ OrderModel tableOrder(QList<OrderItem> lines, const QString& id = QStringLiteral
 }
 
 // 700 on the order: 10 × 50 and 2 × 100.
+// The bill a call for an order that has one is refused with, run on `clock`; none when the
+// call succeeds or fails otherwise.
+std::optional<BillModel> refusedWith(QCoro::Task<BillModel> call, FakeClock& clock)
+{
+    TaskProbe<BillModel> probe(std::move(call));
+    ClockRuns::finish(probe, clock);
+    try {
+        if (probe.error())
+            std::rethrow_exception(probe.error());
+    } catch (const OrderAlreadyBilled& refusal) {
+        return refusal.landed();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 OrderModel order700(const QString& id = QStringLiteral("o1"))
 {
     return tableOrder({orderLine("A", 50, 10), orderLine("B", 100, 2)}, id);
@@ -140,6 +158,13 @@ private slots:
             << QList<OrderItem>{orderLine("A", 200, 1)} << 50.0 << 5.0 << 10.0 << 160.0 << 200.0;
         QTest::newRow("the service charge keeps a large discount above zero")
             << QList<OrderItem>{orderLine("A", 200, 1)} << 205.0 << 5.0 << 10.0 << 5.0 << 200.0;
+        // Stored to the paisa, halves away from zero: 943.65 + 5 % is 990.8325.
+        QTest::newRow("a 5 % charge in paise")
+            << QList<OrderItem>{orderLine("A", 314.55, 3)} << 0.0 << 5.0 << 47.18 << 990.83 << 943.65;
+        QTest::newRow("a half paisa of charge goes up")
+            << QList<OrderItem>{orderLine("A", 311.5, 1)} << 0.0 << 5.0 << 15.58 << 327.08 << 311.5;
+        QTest::newRow("a coupon of a third")
+            << QList<OrderItem>{orderLine("A", 100, 1)} << (100.0 / 3) << 0.0 << 0.0 << 66.67 << 100.0;
     }
     void amounts()
     {
@@ -158,13 +183,66 @@ private slots:
         QCOMPARE(made.serviceCharge, serviceCharge);
         QCOMPARE(made.total, total);
         QCOMPARE(made.subtotal, subtotal);
-        QCOMPARE(made.discount, discount);
+        QCOMPARE(made.discount, Money::roundToPaise(discount));
         QCOMPARE(made.receivedAmount, std::optional<double>(total));
         QCOMPARE(made.totalTax, 0.0);
         QCOMPARE(made.cgst, 0.0);
         QVERIFY(!made.gstBreakdown);
         QCOMPARE(m_bills->saves.size(), 1);
         QCOMPARE(m_bills->saves.first().bill, made);
+    }
+
+    // With the store's GST on, an order's bill is taxed as the till taxes a sale: the store rate
+    // on the total before tax (after the discount, with the service charge), split into two
+    // equal halves in paise, its lines' shares adding up to it; with GST off, none.
+    void gstOnTheOrderBill_data()
+    {
+        QTest::addColumn<bool>("gstOn");
+        QTest::addColumn<double>("cgst");
+        QTest::addColumn<double>("total");
+        QTest::newRow("GST on, 5 %") << true << 24.77 << 1040.37;
+        QTest::newRow("GST off") << false << 0.0 << 990.83;
+    }
+    void gstOnTheOrderBill()
+    {
+        QFETCH(bool, gstOn);
+        QFETCH(double, cgst);
+        QFETCH(double, total);
+        BillingService::OrderBill request;
+        request.order = tableOrder({orderLine("A", 314.55, 2), orderLine("B", 314.55, 1)});
+        request.serviceChargePercent = 5;
+        UserSettings settings;
+        settings.gstEnabled = gstOn;
+        settings.taxRate = 5;
+        QList<CartItem> lines;
+        for (const OrderItem& line : request.order.items)
+            lines.append(line.toCartItem());
+        const double beforeTax = BillingService::orderBillTotal(request.order.total(), 0, 5);
+        QCOMPARE(beforeTax, 990.83);
+        ProductModel a;
+        a.id = QStringLiteral("A");
+        a.hsnCode = QStringLiteral("996331");
+        request.tax = SaleTax::onAmount(beforeTax, lines, {a}, settings);
+        const BillModel made = bill(request);
+
+        QCOMPARE(made.cgst, cgst);
+        QCOMPARE(made.sgst, cgst);
+        QCOMPARE(made.totalTax, 2 * cgst);
+        QCOMPARE(made.total, total);
+        QCOMPARE(made.receivedAmount, std::optional<double>(total));
+        QCOMPARE(Money::paise(made.total), Money::paise(beforeTax) + Money::paise(made.totalTax));
+        QCOMPARE(made.gstBreakdown.has_value(), gstOn);
+        if (!gstOn)
+            return;
+        qint64 taxable = 0, halves = 0;
+        for (const GstLineItem& line : *made.gstBreakdown) {
+            QCOMPARE(line.gstRate, 5.0);
+            taxable += Money::paise(line.taxableAmount);
+            halves += Money::paise(line.cgst);
+        }
+        QCOMPARE(made.gstBreakdown->size(), 2);
+        QCOMPARE(taxable, Money::paise(beforeTax));
+        QCOMPARE(halves, Money::paise(cgst));
     }
 
     void theOrderOnTheBill()
@@ -336,16 +414,16 @@ private slots:
         }
         QTRY_VERIFY(second.isDone());
         QVERIFY2(!first.hasError(), qPrintable(first.errorText()));
-        QVERIFY2(!second.hasError(), qPrintable(second.errorText()));
-        QCOMPARE(second.value(), first.value());
+        // The second call finds the first one's bill and is told the order is billed.
+        QCOMPARE(second.errorText(), QString("Order #%1 is already billed.").arg(order700().orderNumber));
         QCOMPARE(m_bills->saves.size(), 2);
         QCOMPARE(m_bills->nextNumber, qint64(1003));
         QCOMPARE(otherOrder.value().id, QString("order_bill_o2"));
     }
 
     // Through the app's own bill book: a credit bill for guest G books the bill, the raised
-    // balance and the purchase entry together; asked again for the order, the till gives the
-    // same bill with no second number, write or ledger entry.
+    // balance and the purchase entry together; asked again for the order, the till refuses it as
+    // billed, carrying the same bill, with no second number, write or ledger entry.
     void creditBillOnceOnEachEngine_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -363,18 +441,21 @@ private slots:
         till.setLink(link);
         BillingService& service = till.context->services().get<BillingService>();
         const BillModel first = till.run(service.createBillFromOrder(creditFor(order700())));
-        const BillModel again = till.run(service.createBillFromOrder(creditFor(order700())));
+        const std::optional<BillModel> again = refusedWith(service.createBillFromOrder(creditFor(order700())), till.clock);
         QCOMPARE(first.id, QString("order_bill_o1"));
         QCOMPARE(first.billNumber, counterBefore + 1);
-        QCOMPARE(again.id, first.id);
-        QCOMPARE(again.billNumber, first.billNumber);
-        QCOMPARE(again.total, 700.0);
+        QVERIFY(again);
+        QCOMPARE(again->id, first.id);
+        QCOMPARE(again->billNumber, first.billNumber);
+        QCOMPARE(again->total, 700.0);
 
         till.setLink(Link::up);
         till.settle();
         // Another service (another page of the app) finds the order's bill as well.
-        const BillModel later = till.run(serviceOf(*till.context).createBillFromOrder(creditFor(order700())));
-        QCOMPARE(later.billNumber, first.billNumber);
+        BillingService another = serviceOf(*till.context);
+        const std::optional<BillModel> later = refusedWith(another.createBillFromOrder(creditFor(order700())), till.clock);
+        QVERIFY(later);
+        QCOMPARE(later->billNumber, first.billNumber);
         till.settle();
 
         const QList<DocumentSnapshot> bills = till.storedAll(store + "bills");
@@ -417,10 +498,11 @@ private slots:
         BillingService& service = till.context->services().get<BillingService>();
         const BillModel first = till.run(service.createBillFromOrder(request));
         till.settle();
-        const BillModel again = till.run(service.createBillFromOrder(request));
+        const std::optional<BillModel> again = refusedWith(service.createBillFromOrder(request), till.clock);
 
         QCOMPARE(first.id, QString("reward_order_o1"));
-        QCOMPARE(again.billNumber, first.billNumber);
+        QVERIFY(again);
+        QCOMPARE(again->billNumber, first.billNumber);
         QCOMPARE(calls->size(), 1);
         const QVariantMap sent = calls->first();
         QCOMPARE(sent.value("creditAmount").toDouble(), 650.0);

@@ -275,42 +275,62 @@ private slots:
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("cut");
-        QTest::addColumn<bool>("cancelled");
         QTest::addColumn<QString>("snackBar");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("orderStatus");
-        QTest::newRow("synced") << Engine::cloud << false << false << QString() << QString() << "billed";
+        QTest::newRow("synced") << Engine::cloud << false << QString() << QString() << "billed";
         QTest::newRow("queued with the link cut")
-            << Engine::cloud << true << false << OrderBillingScreenModel::completionQueued
+            << Engine::cloud << true << OrderBillingScreenModel::completionQueued
             << "Order/table completion is queued on this device and will sync when connected." << "billed";
-        QTest::newRow("a failure: the order was cancelled meanwhile")
-            << Engine::demo << false << true << OrderBillingScreenModel::completionUnconfirmed
-            << "Order/table completion could not be confirmed. Check its status before retrying. Do not create "
-               "another bill."
-            << "cancelled";
+    }
+
+    // An order cancelled on another till while its bill page was open is not billed: the bill
+    // goes with the order's completion, which a closed order refuses.
+    void aCancelledOrderIsNotBilled_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::newRow("demo") << Engine::demo;
+        QTest::newRow("cloud") << Engine::cloud;
+    }
+    void aCancelledOrderIsNotBilled()
+    {
+        QFETCH(Engine, engine);
+        open(engine);
+        seedOrder();
+        const auto model = page();
+        OrderModel order = *model->order();
+        order.status = OrderStatus::cancelled;
+        put("orders/o1", order.toFirestore());
+        QTRY_VERIFY(model->order()->status == OrderStatus::cancelled);
+        QSignalSpy generated(model.get(), &OrderBillingScreenModel::billGenerated);
+        model->generateBill();
+        QVERIFY(runUntil([&] { return !model->processing(); }));
+        QCOMPARE(generated.size(), 0);
+        QVERIFY2(model->snackBar()->text().startsWith("Failed to generate bill: ")
+                     && model->snackBar()->text().endsWith("Order #21 is already cancelled."),
+                 qPrintable(model->snackBar()->text()));
+        QVERIFY(billsOf("o1").isEmpty());
+        QCOMPARE(storedStatus("orders/o1"), QString("cancelled"));
+        QCOMPARE(storedStatus("tables/t1"), QString("occupied"));
     }
 
     void completion()
     {
         QFETCH(Engine, engine);
         QFETCH(bool, cut);
-        QFETCH(bool, cancelled);
         QFETCH(QString, snackBar);
         QFETCH(QString, note);
         QFETCH(QString, orderStatus);
         open(engine);
         seedOrder();
         const auto model = page();
-        if (cancelled) {
-            OrderModel order = *model->order();
-            order.status = OrderStatus::cancelled;
-            put("orders/o1", order.toFirestore());
-            QTRY_VERIFY(model->order()->status == OrderStatus::cancelled);
-        }
         till().cutLink(cut);
         QSignalSpy generated(model.get(), &OrderBillingScreenModel::billGenerated);
+        // The store may answer within the press itself: processing is caught as it shows.
+        bool processed = false;
+        connect(model.get(), &OrderBillingScreenModel::changed, this, [&] { processed = processed || model->processing(); });
         model->generateBill();
-        QVERIFY(model->processing());
+        QVERIFY(processed);
         QVERIFY(runUntil([&] { return generated.size() == 1; }));
         QCOMPARE(generated.at(0).at(1).toString(), note);
         QCOMPARE(shell().showing(), !snackBar.isEmpty());

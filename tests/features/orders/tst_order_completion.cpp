@@ -7,8 +7,8 @@
 
 namespace {
 
-// An engine whose batches never end, or fail at once, and which counts the document listeners
-// still open.
+// An engine whose batches and transactions never end, or fail at once, and which counts the
+// document listeners still open and the transactions started.
 class ScriptedCommitEngine final : public ForwardingEngine
 {
 public:
@@ -17,6 +17,15 @@ public:
     ScriptedCommitEngine(Clock& clock, Commit commit) : ForwardingEngine(clock), m_commit(commit) {}
 
     std::shared_ptr<int> openListeners = std::make_shared<int>(0);
+    int transactions = 0;
+
+    QCoro::Task<> runTransaction(TransactionHandler) override
+    {
+        ++transactions;
+        if (m_commit == Commit::fails)
+            throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("The store refused the batch."));
+        co_await m_never.wait();
+    }
 
     std::shared_ptr<WriteBatchBackend> batch() override { return std::make_shared<Batch>(m_commit); }
 
@@ -59,6 +68,7 @@ private:
     };
 
     Commit m_commit;
+    Completion m_never;
 };
 
 OrderModel tableOrder()
@@ -75,7 +85,7 @@ OrderModel tableOrder()
 }
 
 // Completing an order on a fake clock: confirmed by the store, held on the device while the
-// link is down, or unconfirmed after 10 s; a refused batch goes to the error log.
+// link is down, or unconfirmed after 10 s; a refused commit goes to the error log.
 class OrderCompletionTest : public QObject
 {
     Q_OBJECT
@@ -120,7 +130,7 @@ private slots:
         seedStore(till);
         till.seed("orders/o1", tableOrder().toFirestore());
         TaskProbe<OrderCompletionResult> completion(till.orders().completeOrder("o1"));
-        QVERIFY(QTest::qWaitFor([&] { return *engine->openListeners == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return engine->transactions == 1; }, 5000));
         shared.clock.advance(std::chrono::milliseconds(9999));
         QCoreApplication::processEvents();
         QVERIFY(!completion.isDone());

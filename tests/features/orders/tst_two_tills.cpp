@@ -34,7 +34,8 @@ class TwoTillsTest : public QObject
         taking.addProduct("naan");
         QSignalSpy placed(&taking, &NewOrderScreenModel::placed);
         taking.placeOrder();
-        if (!placed.wait(5000))
+        // The order may be placed before the call returns: counted, not waited for anew.
+        if (!QTest::qWaitFor([&] { return placed.size() == 1; }, 5000))
             throw std::runtime_error("the order was not placed");
         const QuerySnapshot orders = m_a->run(m_a->orders().orders().get());
         return *m_a->run(m_a->orders().getOrder(orders.docs().at(0).id()));

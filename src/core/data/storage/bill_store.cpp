@@ -5,6 +5,7 @@
 #include "core/data/snapshot_records.h"
 #include "core/data/storage/customer_ledger.h"
 #include "core/data/storage/every_page.h"
+#include "core/data/storage/order_bill_commit.h"
 #include "core/data/storage/storage_context.h"
 #include "core/data/storage/storage_queries.h"
 #include "core/data/write_wait.h"
@@ -47,6 +48,11 @@ QString creditSaleEntryId(const QString& billId)
 QCoro::Task<> BillStore::saveBill(const BillModel& bill)
 {
     refuseRewardBill(bill);
+    if (bill.orderId) {
+        co_await commitOrderBill(m_context, bill, std::nullopt, 0);
+        m_context.countWrite();
+        co_return;
+    }
     const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
     const DocumentReference document = m_context.database().doc(path + QStringLiteral("/bills/") + bill.id);
     const QStringList touched{document.path()};   // (a braced list inside co_await trips g++ 12)
@@ -58,6 +64,11 @@ QCoro::Task<> BillStore::saveBill(const BillModel& bill)
 QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QString& customerId, double creditAmount)
 {
     refuseRewardBill(bill);
+    if (bill.orderId) {
+        co_await commitOrderBill(m_context, bill, customerId, creditAmount);
+        m_context.countWrite();
+        co_return;
+    }
     const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
     const Database db = m_context.database();
     const DocumentReference billDocument = db.doc(path + QStringLiteral("/bills/") + bill.id);

@@ -43,9 +43,12 @@ public:
     // A credit sale books its customer's balance and ledger entry through `ledger`.
     BillStore(StorageContext& context, CustomerLedger& ledger) : m_context(context), m_ledger(ledger) {}
 
+    // An order's bill (one with "orderId") goes with the order's completion as one commit
+    // (commitOrderBill), and a second one for the order is refused with OrderAlreadyBilled.
     QCoro::Task<> saveBill(const BillModel& bill);
     // The bill, the customer's balance and the ledger entry as one batch. A second save of the
-    // same bill id books nothing more. Fails before writing when the customer is not known.
+    // same bill id books nothing more. Fails before writing when the customer is not known. An
+    // order's bill goes as saveBill says.
     QCoro::Task<> saveBillWithUdharAtomic(const BillModel& bill, const QString& customerId, double creditAmount);
     // Imported bills, 500 to a batch and 3 batches at a time; progress after each batch.
     QCoro::Task<> saveBillsBatch(const QList<BillModel>& bills, ImportProgress onProgress = {});

@@ -7,24 +7,26 @@ import core.widgets
 import features.billing
 
 // The dialog after an order's bill: its number and total, the note on the order's completion,
-// Print and Done. It lives on the window's overlay, past the page that made it, and goes when
-// closed; `messenger` is where printing reports.
+// Print and Done. The shell makes it on the window's overlay with `bill`, past the page that
+// billed, and it goes when closed (Done or Escape); `messenger` is where printing reports.
 Dialog {
     id: dialog
 
+    property var bill
     property alias messenger: model.messenger
     property string note: ""
     readonly property BillCompleteDialogModel viewModel: BillCompleteDialogModel { id: model }
     readonly property ShellPalette shades: ShellPalette { dark: dialog.Material.theme === Material.Dark }
 
-    function show(bill) {
-        model.open(bill, "", BillCompleteDialogModel.Sheet)
+    Component.onCompleted: {
+        model.open(dialog.bill, "", BillCompleteDialogModel.Sheet)
         open()
     }
 
     modal: true
+    focus: true
     Overlay.modal: ModalDim { dark: dialog.shades.dark }
-    closePolicy: Popup.NoAutoClose
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 360, 380)
     padding: 24

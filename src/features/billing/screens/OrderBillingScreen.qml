@@ -25,19 +25,10 @@ Page {
         Navigator.back(OrdersRoutes.orders)
     }
 
-    // The dialog outlives the page: it is made on the window's overlay, from a file of its own.
-    function showCompletion(bill, note) {
-        const component = Qt.createComponent("OrderBillCompleteDialog.qml")
-        const dialog = component.createObject(Overlay.overlay, { messenger: viewModel.shellMessenger, note: note }) as OrderBillCompleteDialog
-        dialog.show(bill)
-    }
-
+    // The view-model has asked the shell for the completion dialog, which outlives the page.
     Connections {
         target: screen.viewModel
-        function onBillGenerated(bill, note) {
-            screen.showCompletion(bill, note)
-            screen.leave()
-        }
+        function onBillGenerated(bill, note) { screen.leave() }
     }
 
     background: Rectangle { color: screen.shades.scaffold }

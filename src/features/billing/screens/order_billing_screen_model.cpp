@@ -5,7 +5,7 @@
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/utils/error_text.h"
-#include "features/auth/providers/auth_providers.h"
+#include "core/data/storage/order_bill_commit.h"
 #include "features/billing/screens/coupon_check.h"
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/orders/services/order_service.h"
@@ -73,6 +73,9 @@ struct OrderBillingScreenModel::Generation
     Completion completion = Completion::confirmed;
     bool timedOut = false;
     QString error;
+    // The order had its bill already (another till's): the refusal's text; `bill` is that bill
+    // when it could be read.
+    QString alreadyBilled;
 };
 
 namespace {
@@ -89,6 +92,10 @@ QCoro::Task<OrderBillingScreenModel::Generation> billAndComplete(BillingService*
         outcome.bill = std::move(bill);
     } catch (const TimeoutError&) {
         outcome.timedOut = true;
+        co_return outcome;
+    } catch (const OrderAlreadyBilled& refusal) {
+        outcome.alreadyBilled = refusal.message();
+        outcome.bill = refusal.landed();
         co_return outcome;
     } catch (...) {
         outcome.error = errorText(std::current_exception());
@@ -127,12 +134,17 @@ void OrderBillingScreenModel::attach(const ServiceSet* services)
     m_orders = services->find<OrderService>();
     m_clock = &services->get<Clock>();
     m_shellSnackBar = &services->get<SnackBarHost>();
+    m_shellOverlay = services->find<ShellOverlay>();
     m_billingRights = services->get<ProviderScope>().watch<RoutePermissionProvider>(orderBillingRoute);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::changed);
     m_allCoupons = services->get<ProviderScope>().watch<AllCouponsProvider>();
     connect(m_allCoupons.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCoupons);
     m_allCustomers = services->get<ProviderScope>().watch<CustomersProvider>();
     connect(m_allCustomers.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCustomers);
+    m_profile = services->get<ProviderScope>().watch<CurrentUserProvider>();
+    connect(m_profile.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showSummary);
+    m_products = services->get<ProviderScope>().watch<ProductsProvider>();
+    connect(m_products.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showSummary);
     showCoupons();
     showCustomers();
     watchOrder();
@@ -395,8 +407,23 @@ double OrderBillingScreenModel::serviceCharge() const
     return BillingService::orderServiceCharge(subtotal(), m_serviceChargePercent);
 }
 
+std::optional<SaleTax> OrderBillingScreenModel::tax() const
+{
+    if (!m_order || !m_profile || !m_profile->value())
+        return std::nullopt;
+    QList<CartItem> lines;
+    for (const OrderItem& item : m_order->items)
+        lines.append(item.toCartItem());
+    const double beforeTax =
+        BillingService::orderBillTotal(subtotal(), m_couponDiscount + m_loyaltyDiscount, m_serviceChargePercent);
+    const QList<ProductModel> products = m_products && m_products->hasValue() ? m_products->value() : QList<ProductModel>();
+    return SaleTax::onAmount(beforeTax, lines, products, m_profile->value()->settings);
+}
+
 double OrderBillingScreenModel::total() const
 {
+    if (const std::optional<SaleTax> charged = tax())
+        return charged->total;
     return BillingService::orderBillTotal(subtotal(), m_couponDiscount + m_loyaltyDiscount, m_serviceChargePercent);
 }
 
@@ -421,6 +448,12 @@ void OrderBillingScreenModel::showSummary()
                                serviceCharge()));
     if (m_loyaltyDiscount > 0)
         rows.append(orderSummaryRow(QStringLiteral("points"), QStringLiteral("Loyalty points"), -m_loyaltyDiscount));
+    // As the till shows it: one line, stored as its two halves.
+    if (const std::optional<SaleTax> charged = tax())
+        rows.append(orderSummaryRow(QStringLiteral("tax"),
+                                    QStringLiteral("Tax (GST ") + QString::number(qRound(charged->rate)) +
+                                        QStringLiteral("%)"),
+                                    charged->totalTax));
     rows.append(orderSummaryRow(QStringLiteral("total"), QStringLiteral("Total"), total(), true));
     m_summary.setRecords(rows);
     emit changed();
@@ -480,6 +513,7 @@ void OrderBillingScreenModel::generateBill()
     request.loyaltyDiscount = m_loyaltyDiscount;
     request.serviceChargePercent = m_serviceChargePercent;
     request.paymentMethod = m_paymentMethod;
+    request.tax = tax();
     QCoro::connect(billAndComplete(&m_services->get<BillingService>(), m_orders, m_clock, std::move(request)), this,
                    [this](const Generation& outcome) { generated(outcome); });
 }
@@ -488,6 +522,10 @@ void OrderBillingScreenModel::generated(const Generation& outcome)
 {
     m_processing = false;
     emit changed();
+    if (!outcome.alreadyBilled.isEmpty()) {
+        alreadyBilled(outcome);
+        return;
+    }
     if (!outcome.bill) {
         say(outcome.timedOut ? saveTimedOut : QStringLiteral("Failed to generate bill: ") + outcome.error,
             SnackBarTone::error);
@@ -503,7 +541,29 @@ void OrderBillingScreenModel::generated(const Generation& outcome)
         sayOnShell(completionQueued, SnackBarTone::warning);
         note = QStringLiteral("Order/table completion is queued on this device and will sync when connected.");
     }
-    emit billGenerated(*outcome.bill, note);
+    showCompletion(*outcome.bill, note);
+}
+
+void OrderBillingScreenModel::alreadyBilled(const Generation& outcome)
+{
+    if (!outcome.bill) {
+        say(outcome.alreadyBilled, SnackBarTone::error);
+        return;
+    }
+    // Nothing is printed again: the bill that stands keeps the number it was printed with.
+    sayOnShell(outcome.alreadyBilled, SnackBarTone::error);
+    showCompletion(*outcome.bill, outcome.alreadyBilled + QStringLiteral(" This is the bill that was saved."));
+}
+
+void OrderBillingScreenModel::showCompletion(const BillModel& bill, const QString& note)
+{
+    if (m_shellOverlay) {
+        const QVariantMap dialog{{QStringLiteral("bill"), QVariant::fromValue(bill)},
+                                 {QStringLiteral("note"), note},
+                                 {QStringLiteral("messenger"), QVariant::fromValue<QObject*>(m_shellSnackBar.data())}};
+        m_shellOverlay->show(QUrl(completionDialog), dialog);
+    }
+    emit billGenerated(bill, note);
 }
 
 void OrderBillingScreenModel::printAutomatically(const BillModel& bill)

@@ -2,8 +2,12 @@
 #include "core/providers/provider.h"
 #include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
+#include "core/widgets/shell_overlay.h"
 #include "core/widgets/snack_bar_host.h"
+#include "features/auth/providers/auth_providers.h"
 #include "features/billing/providers/all_coupons_provider.h"
+#include "features/billing/services/sale_tax.h"
+#include "features/products/providers/products_provider.h"
 #include "features/billing/screens/order_bill_rows.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/orders/providers/order_providers.h"
@@ -78,6 +82,8 @@ public:
     static inline const QString completionUnconfirmed = QStringLiteral(
         "Bill saved, but order/table completion could not be confirmed. Check the order and table status before "
         "retrying.");
+    static inline const QString completionDialog =
+        QStringLiteral("qrc:/qt/qml/features/billing/screens/OrderBillCompleteDialog.qml");
     static inline const QString completionQueued =
         QStringLiteral("Bill saved. Order/table completion is queued on this device and will sync when connected.");
 
@@ -144,7 +150,10 @@ public:
     qint64 redeemedPoints() const { return m_redeemedPoints; }
     double loyaltyDiscount() const { return m_loyaltyDiscount; }
     double serviceCharge() const;
-    // Subtotal less both discounts plus the service charge; neither rounded nor held at zero.
+    // The store's GST on the bill before tax, as the till charges it; none while it is off.
+    std::optional<SaleTax> tax() const;
+    // Subtotal less both discounts plus the service charge, in paise, with the GST when the
+    // store charges it; not held at zero.
     double total() const;
     RecordListModel* summary() { return &m_summary; }
     const QList<OrderBillSummaryRow>& summaryRows() const { return m_summary.records(); }
@@ -167,7 +176,8 @@ public:
 signals:
     void argumentsChanged();
     void changed();
-    // The bill stands: the page closes and the dialog shows it with the completion's note.
+    // The bill stands: the page closes, and the shell's overlay shows the dialog with the bill and
+    // the completion's note.
     void billGenerated(const BillModel& bill, const QString& note);
 
 private:
@@ -179,6 +189,8 @@ private:
     void showSummary();
     void couponChecked(const CouponModel& chosen, const CouponCheck& check);
     void generated(const Generation& outcome);
+    void alreadyBilled(const Generation& outcome);
+    void showCompletion(const BillModel& bill, const QString& note);
     void printAutomatically(const BillModel& bill);
     void sayOnShell(const QString& text, SnackBarTone tone);
 
@@ -200,10 +212,13 @@ private:
     OrderService* m_orders = nullptr;
     Clock* m_clock = nullptr;
     QPointer<SnackBarHost> m_shellSnackBar;
+    QPointer<ShellOverlay> m_shellOverlay;
     ProviderHandle<OrderDetailProvider> m_live;
     ProviderHandle<AllCouponsProvider> m_allCoupons;
     ProviderHandle<CustomersProvider> m_allCustomers;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
+    ProviderHandle<CurrentUserProvider> m_profile;
+    ProviderHandle<ProductsProvider> m_products;
     RecordList<OrderBillLine> m_lines;
     RecordList<OrderBillChoice> m_coupons;
     RecordList<OrderBillChoice> m_customers;

@@ -2,7 +2,9 @@
 
 #include "core/async/async_mutex.h"
 #include "core/data/db/database_error.h"
+#include "core/data/storage/order_bill_commit.h"
 #include "core/utils/clock.h"
+#include "core/utils/money.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 
@@ -20,12 +22,14 @@ QString BillingService::orderBillId(const OrderBill& request)
 
 double BillingService::orderServiceCharge(double orderTotal, double serviceChargePercent)
 {
-    return serviceChargePercent * orderTotal / 100;
+    return Money::roundToPaise(serviceChargePercent * Money::roundToPaise(orderTotal) / 100);
 }
 
 double BillingService::orderBillTotal(double orderTotal, double discount, double serviceChargePercent)
 {
-    return orderTotal - discount + orderServiceCharge(orderTotal, serviceChargePercent);
+    const qint64 total = Money::paise(orderTotal) - Money::paise(discount)
+        + Money::paise(orderServiceCharge(orderTotal, serviceChargePercent));
+    return Money::rupees(total);
 }
 
 BillModel BillingService::buildOrderBill(const OrderBill& request, const QString& billId, qint64 billNumber,
@@ -51,13 +55,21 @@ BillModel BillingService::buildOrderBill(const OrderBill& request, const QString
     bill.waiterId = order.waiterId;
     bill.waiterName = order.waiterName;
     bill.orderType = order.orderTypeName();
-    bill.subtotal = orderTotal;
-    bill.discount = request.discount;
+    bill.subtotal = Money::roundToPaise(orderTotal);
+    bill.discount = Money::roundToPaise(request.discount);
     bill.couponId = request.couponId;
     bill.couponCode = request.couponCode;
     bill.loyaltyPoints = request.loyaltyPoints;
-    bill.loyaltyDiscount = request.loyaltyDiscount;
+    bill.loyaltyDiscount = Money::roundToPaise(request.loyaltyDiscount);
     bill.serviceCharge = orderServiceCharge(orderTotal, request.serviceChargePercent);
+    if (request.tax) {
+        bill.totalTax = request.tax->totalTax;
+        bill.cgst = request.tax->cgst;
+        bill.sgst = request.tax->sgst;
+        bill.total = request.tax->total;
+        bill.receivedAmount = bill.total;
+        bill.gstBreakdown = request.tax->breakdown;
+    }
     return bill;
 }
 
@@ -86,14 +98,25 @@ QCoro::Task<BillModel> BillingService::createBillFromOrder(OrderBill request)
     }
     const auto turn = co_await turns->lock();
 
+    const QString billed = QStringLiteral("Order #%1 is already billed.").arg(request.order.orderNumber);
     if (std::optional<BillModel> existing = co_await collaborators.bills->billForOrder(orderId))
-        co_return BillModel(*existing);
+        throw OrderAlreadyBilled(billed, std::move(existing));
     const qint64 billNumber = co_await collaborators.bills->getNextBillNumber();
     const BillModel bill = buildOrderBill(request, orderBillId(request), billNumber, collaborators.clock->now());
-    if (request.paymentMethod == PaymentMethod::udhar)
-        co_await collaborators.bills->saveBillWithUdharAtomic(bill, *request.customerId, bill.total);
-    else
-        co_await collaborators.bills->saveBillLocally(bill);
+    bool beaten = false;
+    try {
+        if (request.paymentMethod == PaymentMethod::udhar)
+            co_await collaborators.bills->saveBillWithUdharAtomic(bill, *request.customerId, bill.total);
+        else
+            co_await collaborators.bills->saveBillLocally(bill);
+    } catch (const OrderAlreadyBilled&) {
+        beaten = true;
+    }
+    // Another till's bill landed first: its bill is the order's, with its number.
+    if (beaten) {
+        std::optional<BillModel> landed = co_await collaborators.bills->billForOrder(orderId);
+        throw OrderAlreadyBilled(billed, std::move(landed));
+    }
     if (collaborators.trackActivity)
         collaborators.trackActivity();
     co_return BillModel(bill);

@@ -1,5 +1,6 @@
 #pragma once
 #include "features/billing/services/bill_book.h"
+#include "features/billing/services/sale_tax.h"
 #include "domain/records/bill_model.h"
 #include "models/order_model.h"
 #include "domain/records/payment_method.h"
@@ -16,9 +17,10 @@ class ModuleMutationGuard;
 
 // Bills an order when its guests pay: the order's lines, its total with the discount taken
 // off and the service charge added, a number and the save by the road the payment calls for.
-// It leaves stock, the cart and the order itself alone; the caller completes the order. An
-// order is billed once: a repeated call (its caller gives up waiting and asks again) gets the
-// bill the order already has, without another number or write.
+// It leaves stock and the cart alone; the bill's save completes the order in the same commit.
+// An order is billed once: a call for an order that has a bill (another till's, or this page's
+// earlier call whose wait it gave up) is refused with OrderAlreadyBilled carrying that bill,
+// without another number or write.
 class BillingService
 {
 public:
@@ -47,6 +49,9 @@ public:
         // Percent of the order total.
         double serviceChargePercent = 0;
         PaymentMethod paymentMethod = PaymentMethod::cash;
+        // The store's GST on the bill's total before tax, as the till charges it; none while the
+        // store's GST is off.
+        std::optional<SaleTax> tax;
     };
 
     static inline const QString negativeTotal = QStringLiteral("Bill total cannot be negative");
@@ -55,10 +60,11 @@ public:
     explicit BillingService(Collaborators collaborators);
     ~BillingService();
 
-    // The service charge: a percent of the order's total.
+    // The service charge: a percent of the order's total, rounded to paise.
     static double orderServiceCharge(double orderTotal, double serviceChargePercent);
     // What an order's bill comes to, as the order page shows it and the bill saves it: the order's
-    // total with the discount taken off and the service charge added; not clamped.
+    // total with the discount taken off and the service charge added, each in whole paise (halves
+    // away from zero), so the stored, shown and exported figures are one; not clamped.
     static double orderBillTotal(double orderTotal, double discount, double serviceChargePercent);
 
     // The id an order's bill is saved under: one per order, so a second save replaces the first.
@@ -67,8 +73,9 @@ public:
                                     const Timestamp& now);
 
     // The saved bill. A refusal of the create right on "/billing", a total below zero
-    // (`negativeTotal`), credit without a customer (`creditNeedsCustomer`), a failed number or a
-    // failed save reaches the caller, and nothing is written before the checks.
+    // (`negativeTotal`), credit without a customer (`creditNeedsCustomer`), a billed order
+    // (OrderAlreadyBilled), a failed number or a failed save reaches the caller, and nothing is
+    // written before the checks.
     QCoro::Task<BillModel> createBillFromOrder(OrderBill request);
 
 private:

@@ -109,11 +109,14 @@ QList<HsnTotals> GstService::hsnBreakdownOf(const QList<BillModel>& bills)
 
 QString GstService::generateGstCsv(const QList<BillModel>& bills)
 {
-    QList<QStringList> rows{{"Bill No", "Date", "Subtotal", "CGST", "SGST", "Total Tax", "Total", "Payment Method"}};
+    QList<QStringList> rows{
+        {"Bill No", "Date", "Subtotal", "GST Rate", "CGST", "SGST", "Total Tax", "Total", "Payment Method"}};
     for (const BillModel& bill : bills) {
-        rows.append({QString::number(bill.billNumber), bill.date, Csv::number(bill.subtotal), Csv::number(bill.cgst),
-                     Csv::number(bill.sgst), Csv::number(bill.totalTax), Csv::number(bill.total),
-                     enumLabel(bill.paymentMethod)});
+        // One store rate per bill: its lines'; a bill without GST lines was charged none.
+        const double rate = bill.gstBreakdown && !bill.gstBreakdown->isEmpty() ? bill.gstBreakdown->first().gstRate : 0;
+        rows.append({QString::number(bill.billNumber), bill.date, Csv::number(bill.subtotal), Csv::number(rate),
+                     Csv::number(bill.cgst), Csv::number(bill.sgst), Csv::number(bill.totalTax),
+                     Csv::number(bill.total), enumLabel(bill.paymentMethod)});
     }
     return Csv::table(rows);
 }

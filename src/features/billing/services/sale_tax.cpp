@@ -1,6 +1,7 @@
 #include "features/billing/services/sale_tax.h"
 
 #include "core/utils/money.h"
+#include "domain/records/sale_lines.h"
 
 #include <QHash>
 #include <QMap>
@@ -18,11 +19,17 @@ qint64 halfTaxPaise(qint64 taxablePaise, double rate)
 std::optional<SaleTax> SaleTax::of(const CartState& cart, const QList<ProductModel>& products,
                                    const UserSettings& settings)
 {
+    return onAmount(cart.total(), cart.items, products, settings);
+}
+
+std::optional<SaleTax> SaleTax::onAmount(double taxable, const QList<CartItem>& lines,
+                                         const QList<ProductModel>& products, const UserSettings& settings)
+{
     if (!settings.gstEnabled)
         return std::nullopt;
     SaleTax tax;
     tax.rate = settings.taxRate;
-    const qint64 taxablePaise = Money::paise(cart.total());
+    const qint64 taxablePaise = Money::paise(taxable);
     const qint64 halfPaise = halfTaxPaise(taxablePaise, tax.rate);
     tax.taxableAmount = Money::rupees(taxablePaise);
     tax.cgst = Money::rupees(halfPaise);
@@ -35,9 +42,9 @@ std::optional<SaleTax> SaleTax::of(const CartState& cart, const QList<ProductMod
         hsnOf.insert(product.id, product.hsnCode.value_or(QString()));
     // Grouped in code order so the same sale always gives the same lines.
     QMap<QString, double> lineAmounts;
-    for (const CartItem& line : cart.items)
+    for (const CartItem& line : lines)
         lineAmounts[hsnOf.value(line.productId)] += line.price * double(line.quantity);
-    const double subtotal = cart.subtotal();
+    const double subtotal = linesSubtotal(lines);
     if (subtotal <= 0)
         return tax;
     // Every line but the last is rounded on its own share; the last takes what is left, so the

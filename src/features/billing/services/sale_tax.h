@@ -26,6 +26,10 @@ struct SaleTax
     // products since deleted) fall under an empty HSN code.
     static std::optional<SaleTax> of(const CartState& cart, const QList<ProductModel>& products,
                                      const UserSettings& settings);
+    // The same on a taxable amount of its own (an order's bill after its discount and service
+    // charge), shared among the lines by their amounts.
+    static std::optional<SaleTax> onAmount(double taxable, const QList<CartItem>& lines,
+                                           const QList<ProductModel>& products, const UserSettings& settings);
     // What the customer pays, to the paisa: the cart's total, with the tax when there is one.
     static double amountDue(const CartState& cart, const std::optional<SaleTax>& tax);
 };

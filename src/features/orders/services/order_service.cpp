@@ -9,6 +9,7 @@
 #include "core/data/db/database_error.h"
 #include "core/data/db/transaction.h"
 #include "core/data/write_wait.h"
+#include "core/data/db/write_batch.h"
 #include "core/providers/stream_values.h"
 #include "core/services/diagnostics/error_logging_service.h"
 #include "core/utils/error_text.h"
@@ -87,6 +88,86 @@ QString placeOf(const OrderModel& order)
     return order.tableName ? *order.tableName : enumLabel(order.orderType);
 }
 
+// The order a table's document says it holds; none for a free table or a missing document.
+QString heldOrderOf(const DocumentSnapshot& table)
+{
+    if (!table.exists())
+        return {};
+    const QVariant held = table.get(FieldPath(QStringLiteral("currentOrderId")));
+    return held.isNull() ? QString() : held.toString();
+}
+
+bool isOpenOrder(const DocumentSnapshot& order)
+{
+    if (!order.exists())
+        return false;
+    const QString status = order.get(FieldPath(QStringLiteral("status"))).toString();
+    return status != QLatin1String("billed") && status != QLatin1String("cancelled");
+}
+
+// Closing an order frees its table unless another open order holds it: `holder` is the
+// document of the order the table names when that is not the closing one.
+bool freesTable(const DocumentSnapshot& table, const std::optional<DocumentSnapshot>& holder)
+{
+    return table.exists() && !(holder && isOpenOrder(*holder));
+}
+
+// A table another open order holds takes no new order.
+void refuseSeatedTable(const OrderModel& order, const QString& held, const DocumentSnapshot& holder)
+{
+    if (held.isEmpty() || held == order.id || !isOpenOrder(holder))
+        return;
+    throw OrderRefusal(QStringLiteral("%1 already has an open order (#%2). Add the items to that order or choose "
+                                      "another table.")
+                           .arg(order.tableName.value_or(QStringLiteral("This table")))
+                           .arg(holder.get(FieldPath(QStringLiteral("orderNumber"))).toLongLong()));
+}
+
+QCoro::Task<> seatInTransaction(Transaction& transaction, DocumentReference order, QVariantMap data,
+                                DocumentReference table, OrderModel placed)
+{
+    const DocumentSnapshot seat = co_await transaction.get(table);
+    const QString held = heldOrderOf(seat);
+    std::optional<DocumentSnapshot> holder;
+    if (!held.isEmpty() && held != placed.id)
+        holder = co_await transaction.get(order.parent().doc(held));
+    if (holder)
+        refuseSeatedTable(placed, held, *holder);
+    transaction.set(order, data);
+    if (seat.exists())
+        transaction.update(table, TableService::statusFields(order.database(), TableStatus::occupied, placed.id));
+}
+
+// Closes the order (billed or cancelled) and frees its table unless another open order holds it;
+// `closing` refuses what may not be closed and says whether anything is to be written.
+using Closing = std::function<bool(const OrderModel& order)>;
+
+QCoro::Task<> closeInTransaction(Transaction& transaction, DocumentReference document, QString tables,
+                                 OrderStatus status, Closing closing, std::shared_ptr<std::optional<OrderModel>> read,
+                                 const Clock* clock)
+{
+    const DocumentSnapshot snapshot = co_await transaction.get(document);
+    read->reset();
+    if (!snapshot.exists())
+        co_return;
+    const OrderModel order = orderOf(snapshot, *clock);
+    *read = order;
+    if (!closing(order))
+        co_return;
+    std::optional<DocumentSnapshot> table;
+    std::optional<DocumentSnapshot> holder;
+    if (order.tableId) {
+        table = co_await transaction.get(document.database().doc(tables + QLatin1Char('/') + *order.tableId));
+        if (const QString held = heldOrderOf(*table); !held.isEmpty() && held != order.id)
+            holder = co_await transaction.get(document.parent().doc(held));
+    }
+    const Database database = document.database();
+    transaction.update(document, {{QStringLiteral("status"), enumName(status)},
+                                  {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(database)}});
+    if (table && freesTable(*table, holder))
+        transaction.update(table->reference(), TableService::statusFields(database, TableStatus::available, std::nullopt));
+}
+
 }  // namespace
 
 OrderService::OrderService(const AppDatabase& database, const ActiveStoreManager& activeStore,
@@ -147,10 +228,15 @@ QCoro::Task<OrderModel> OrderService::createOrder(OrderRequest request)
     order.isRush = request.isRush;
     order.isVip = request.isVip;
     const QVariantMap data = order.toFirestore();
+    const bool seats = order.tableId && order.orderType == OrderType::dineIn;
+    if (seats && co_await seatOrder(order, data)) {
+        qDebug().noquote() << QStringLiteral("✅ Created order #%1 for %2").arg(order.orderNumber).arg(placeOf(order));
+        co_return OrderModel(order);
+    }
     QCoro::Task<> write = orders().doc(order.id).set(data);
     co_await commitWithOfflineFallback(std::move(write));
 
-    if (order.tableId && order.orderType == OrderType::dineIn) {
+    if (seats) {
         try {
             QCoro::Task<> occupy = m_tables.setTableStatus(*order.tableId, TableStatus::occupied, order.id);
             co_await withTimeout(std::move(occupy), tableStatusWait, m_clock);
@@ -161,6 +247,35 @@ QCoro::Task<OrderModel> OrderService::createOrder(OrderRequest request)
     }
     qDebug().noquote() << QStringLiteral("✅ Created order #%1 for %2").arg(order.orderNumber).arg(placeOf(order));
     co_return OrderModel(order);
+}
+
+QCoro::Task<bool> OrderService::seatOrder(OrderModel order, QVariantMap data)
+{
+    const DocumentReference document = orders().doc(order.id);
+    const DocumentReference table = m_tables.tables().doc(*order.tableId);
+    std::function<QCoro::Task<>(Transaction&)> step = [document, data, table, order](Transaction& transaction) {
+        return seatInTransaction(transaction, document, data, table, order);
+    };
+    try {
+        QCoro::Task<> seat = document.database().runTransaction(std::move(step));
+        co_await withTimeout(std::move(seat), orderWriteWait, m_clock);
+        co_return true;
+    } catch (const DatabaseError& error) {
+        // Unavailable: the engine could not reach the store of record and sent nothing.
+        if (error.kind() != DatabaseError::Kind::Unavailable)
+            throw;
+    } catch (const TimeoutError&) {
+        throw OrderTimeout(QStringLiteral("Placing the order was not confirmed. Check the orders list before placing "
+                                          "it again."));
+    }
+    qDebug().noquote() << "⚠️ Order transaction refused offline; seating by this device's copy";
+    const DocumentSnapshot seat = co_await table.get();
+    const QString held = heldOrderOf(seat);
+    if (!held.isEmpty() && held != order.id) {
+        const DocumentSnapshot holder = co_await orders().doc(held).get();
+        refuseSeatedTable(order, held, holder);
+    }
+    co_return false;
 }
 
 QCoro::Task<OrderModel> OrderService::addItemsToOrder(QString orderId, QList<OrderItem> items)
@@ -257,20 +372,68 @@ QCoro::Task<std::optional<OrderModel>> OrderService::getOrder(QString orderId) c
 QCoro::Task<> OrderService::cancelOrder(QString orderId)
 {
     co_await m_guard.requireAction(ordersRoute, PermissionAction::delete_);
-    const Database database = orders().doc(orderId).database();
-    const Change change = [database](const OrderModel& order) -> std::optional<QVariantMap> {
+    const Closing closing = [](const OrderModel& order) {
         refuseClosed(order);
-        return QVariantMap{{QStringLiteral("status"), enumName(OrderStatus::cancelled)},
-                           {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(database)}};
+        return true;
     };
-    const std::optional<OrderModel> order = co_await changeOrder(orderId, change, false);
-    if (!order)
-        co_return;
-    if (order->tableId) {
-        QCoro::Task<> free = m_tables.setTableStatus(*order->tableId, TableStatus::available);
-        co_await std::move(free);
+    const Closed closed = co_await closeOrder(orderId, OrderStatus::cancelled, closing);
+    if (closed.queued)
+        co_await commitWithOfflineFallback(commitBatch(*closed.queued));
+    if (closed.order)
+        qDebug().noquote() << QStringLiteral("❌ Order #%1 cancelled").arg(closed.order->orderNumber);
+}
+
+QCoro::Task<OrderService::Closed> OrderService::closeOrder(QString orderId, OrderStatus status, Closing closing)
+{
+    const DocumentReference document = orders().doc(orderId);
+    const QString tables = m_tables.tables().path();
+    auto read = std::make_shared<std::optional<OrderModel>>();
+    const Clock* clock = &m_clock;
+    std::function<QCoro::Task<>(Transaction&)> step = [document, tables, status, closing, read,
+                                                       clock](Transaction& transaction) {
+        return closeInTransaction(transaction, document, tables, status, closing, read, clock);
+    };
+    Closed closed;
+    try {
+        co_await document.database().runTransaction(std::move(step));
+        closed.order = *read;
+        co_return closed;
+    } catch (const DatabaseError& error) {
+        // Unavailable: the engine could not reach the store of record and sent nothing.
+        if (error.kind() != DatabaseError::Kind::Unavailable)
+            throw;
     }
-    qDebug().noquote() << QStringLiteral("❌ Order #%1 cancelled").arg(order->orderNumber);
+    qDebug().noquote() << "⚠️ Order transaction refused offline; closing by this device's copy";
+    const DocumentSnapshot snapshot = co_await document.get();
+    if (!snapshot.exists())
+        co_return closed;
+    closed.order = orderOf(snapshot, m_clock);
+    closed.pendingCopy = snapshot.metadata().hasPendingWrites;
+    if (!closing(*closed.order))
+        co_return closed;
+    const Database database = document.database();
+    WriteBatch batch = database.batch();
+    batch.update(document, {{QStringLiteral("status"), enumName(status)},
+                            {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(database)}});
+    if (closed.order->tableId) {
+        const DocumentReference table = m_tables.tables().doc(*closed.order->tableId);
+        const DocumentSnapshot seat = co_await table.get();
+        std::optional<DocumentSnapshot> holder;
+        bool holderKnown = true;
+        if (const QString held = heldOrderOf(seat); !held.isEmpty() && held != orderId) {
+            try {
+                holder = co_await orders().doc(held).get();
+                holderKnown = holder->exists();
+            } catch (const std::exception&) {
+                holderKnown = false;
+            }
+            // A holder this device has not seen may be open: the table stays as it is.
+        }
+        if (holderKnown && freesTable(seat, holder))
+            batch.update(table, TableService::statusFields(database, TableStatus::available, std::nullopt));
+    }
+    closed.queued = batch;
+    co_return closed;
 }
 
 QCoro::Task<std::optional<OrderModel>> OrderService::changeOrder(QString orderId, Change change, bool bounded)
@@ -321,29 +484,30 @@ QCoro::Task<OrderCompletionResult> OrderService::completeOrder(QString orderId)
                                                 {QStringLiteral("/billing"), PermissionAction::create}};
     co_await m_guard.requireAnyAction(rights);
     const DocumentReference document = orders().doc(orderId);
-    std::optional<DocumentSnapshot> snapshot;
+    const Closing closing = [](const OrderModel& order) {
+        if (order.status == OrderStatus::cancelled)
+            refuseClosed(order);
+        return order.status != OrderStatus::billed;
+    };
+    std::optional<Closed> closed;
     try {
-        QCoro::Task<DocumentSnapshot> read = document.get();
-        snapshot = co_await withTimeout(std::move(read), completionWait, m_clock);
+        QCoro::Task<Closed> close = closeOrder(orderId, OrderStatus::billed, closing);
+        closed = co_await withTimeout(std::move(close), completionWait, m_clock);
     } catch (const TimeoutError&) {
-        throw OrderTimeout(QStringLiteral("Fetching order timed out."));
+        throw OrderTimeout(notConfirmed);
+    } catch (const DatabaseError& error) {
+        const QVariantMap context{{QStringLiteral("operation"), QStringLiteral("completeOrder")},
+                                  {QStringLiteral("orderPath"), document.path()}};
+        m_errorLog.logError(error.message(), context);
+        throw;
     }
-    if (!snapshot->exists())
+    if (!closed->order)
         throw DatabaseError::state(QStringLiteral("Cannot complete missing order ") + orderId + QStringLiteral("."));
-    const OrderModel order = orderOf(*snapshot, m_clock);
-    if (order.status == OrderStatus::cancelled)
-        refuseClosed(order);
-    if (order.status == OrderStatus::billed)
-        co_return snapshot->metadata().hasPendingWrites ? OrderCompletionResult::pending : OrderCompletionResult::synced;
-
-    const Database database = document.database();
-    WriteBatch batch = database.batch();
-    batch.update(document, {{QStringLiteral("status"), enumName(OrderStatus::billed)},
-                            {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(database)}});
-    if (order.tableId)
-        batch.update(m_tables.tables().doc(*order.tableId),
-                     TableService::statusFields(database, TableStatus::available, std::nullopt));
-    co_return co_await awaitCompletion(std::move(batch), document);
+    if (closed->queued)
+        co_return co_await awaitCompletion(*closed->queued, document);
+    // Committed on the store of record, or billed before: pending while this device's copy
+    // still waits to be sent.
+    co_return closed->pendingCopy ? OrderCompletionResult::pending : OrderCompletionResult::synced;
 }
 
 namespace {
@@ -405,8 +569,7 @@ QCoro::Task<OrderCompletionResult> OrderService::awaitCompletion(WriteBatch batc
         [race](std::exception_ptr error) { race->fail(std::move(error)); });
     followCompletionCommit(std::move(batch), race, QPointer<ErrorLoggingService>(&m_errorLog), order.path());
     const std::unique_ptr<ClockAlarm> limit = m_clock.callAfter(completionWait, [race] {
-        race->fail(std::make_exception_ptr(OrderTimeout(QStringLiteral(
-            "Order completion was not confirmed locally or by the server. Check the order status before retrying."))));
+        race->fail(std::make_exception_ptr(OrderTimeout(OrderService::notConfirmed)));
     });
     std::exception_ptr failure;
     try {

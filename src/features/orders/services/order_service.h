@@ -46,6 +46,8 @@ public:
     static constexpr std::chrono::milliseconds tableStatusWait{5000};
     static constexpr std::chrono::milliseconds completionWait{10000};
     static constexpr qint64 maxQuantity = 9999;
+    static inline const QString notConfirmed = QStringLiteral(
+        "Order completion was not confirmed locally or by the server. Check the order status before retrying.");
 
     OrderService(const AppDatabase& database, const ActiveStoreManager& activeStore, const ModuleMutationGuard& guard,
                  TableService& tables, ErrorLoggingService& errorLog, Clock& clock);
@@ -53,8 +55,10 @@ public:
     // "users/<store>/orders"; fails with "No active store selected." without a store.
     CollectionReference orders() const;
 
-    // The order write waits at most 8 s, then counts as queued; a dine-in order for a table
-    // marks it occupied, waiting at most 5 s and only logging a failure.
+    // The order write waits at most 8 s, then counts as queued. A dine-in order for a table is
+    // written with the table marked occupied by it in one transaction, refused when another open
+    // order holds the table; offline, the device's copy of the table is judged the same way and
+    // the table marked after the order, waiting at most 5 s and only logging a failure.
     QCoro::Task<OrderModel> createOrder(OrderRequest request);
     // The lines under the stored ticket number plus one. A ready or served order goes back to
     // placed so the kitchen sees the new lines; a billed or cancelled one is refused. Only a
@@ -65,11 +69,13 @@ public:
     QCoro::Task<> markAllItemsReady(QString orderId);
     QCoro::Task<> markAllItemsServed(QString orderId);
     QCoro::Task<std::optional<OrderModel>> getOrder(QString orderId) const;
-    // Marks the order billed and frees its table in one batch: synced once confirmed, pending
-    // as soon as this device's copy shows it billed. Completing a billed order again changes
-    // nothing; a cancelled one is refused.
+    // Marks the order billed and frees its table unless another open order holds it, in one
+    // transaction on the store of record: synced once it committed within 10 s. Offline, one
+    // batch by this device's copy: pending as soon as that copy shows it billed. Completing a
+    // billed order again changes nothing; a cancelled one is refused.
     QCoro::Task<OrderCompletionResult> completeOrder(QString orderId);
-    // Refused for a billed or cancelled order; frees the order's table.
+    // Refused for a billed or cancelled order; frees the order's table unless another open order
+    // holds it, in the same commit.
     QCoro::Task<> cancelOrder(QString orderId);
 
     // Placed and preparing orders, oldest first.
@@ -84,6 +90,22 @@ public:
     static std::optional<OrderStatus> derivedStatus(const QList<OrderItem>& items);
 
 private:
+    // How closing an order went: the order as read (none when missing), and offline the batch
+    // still to be committed, `pendingCopy` when the device's copy read waits to be sent.
+    struct Closed
+    {
+        std::optional<OrderModel> order;
+        std::optional<WriteBatch> queued;
+        bool pendingCopy = false;
+    };
+    using Closing = std::function<bool(const OrderModel& order)>;
+
+    // Online: true once the order and its table's mark committed together. Offline: false after
+    // the device's copy of the table let it through, the caller then writing as before.
+    QCoro::Task<bool> seatOrder(OrderModel order, QVariantMap data);
+    // Moves the order to `status` and frees its table, as `closing` (which refuses or says
+    // whether to write) allows: one transaction, or offline a batch by the device's copy.
+    QCoro::Task<Closed> closeOrder(QString orderId, OrderStatus status, Closing closing);
     // What a change makes of the order as read: the fields to update, or nothing to write.
     using Change = std::function<std::optional<QVariantMap>(const OrderModel& order)>;
 
