@@ -520,7 +520,9 @@ Page {
                 console.warn("⚠️ Overlay dialog failed to load: " + made.errorString())
                 return
             }
-            made.createObject(Overlay.overlay, properties)
+            // A popup takes its window from its parent item, given before it completes.
+            const overlay = shell.Overlay.overlay
+            made.createObject(overlay, Object.assign({ parent: overlay }, properties))
         }
     }
 

@@ -11,6 +11,7 @@
 #include "support/scene_items.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
+#include "core/routing/navigator.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,6 +21,9 @@
 class TestOrderBillDialog : public QObject
 {
     Q_OBJECT
+
+    // A page's first load compiles its QML, which takes seconds on a busy machine.
+    static constexpr int pageWait = 20000;
 
     DemoPageFixture m_page;
     std::shared_ptr<LocalDemoDatabase> m_demo;
@@ -78,6 +82,8 @@ private slots:
         context.attachTo(engine);
         auto* services = new EngineServices(engine);
         services->shellSources = m_sources.get();
+        // The pages move the router the view shows, as the app's own moves its.
+        Navigator::lend(engine, [router = m_router.get()]() -> NavigationTarget* { return router; });
         m_view->setInitialProperties({{"router", QVariant::fromValue<QObject*>(m_router.get())}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(1280, 800);
@@ -106,12 +112,14 @@ private slots:
         const QString orderId = openOrder();
         const QString detail = QStringLiteral("/orders/") + orderId;
         m_router->go(detail);
-        QTRY_VERIFY(click(QStringLiteral("generateBillButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("generateBillButton")), pageWait);
+        QVERIFY(click(QStringLiteral("generateBillButton")));
         QTRY_COMPARE(m_router->location(), detail + QStringLiteral("/bill"));
-        QTRY_VERIFY(click(QStringLiteral("generateButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("generateButton")), pageWait);
+        QVERIFY(click(QStringLiteral("generateButton")));
 
         // The billing page has gone; the dialog stands over the detail page it went back to.
-        QTRY_VERIFY(shown(QStringLiteral("orderBillDone")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("orderBillDone")), pageWait);
         QCOMPARE(m_router->location(), detail);
         QCOMPARE(shown(QStringLiteral("orderBillTitle"))->property("text").toString(), QStringLiteral("Bill Generated!"));
         QVERIFY(!anyItem(QStringLiteral("generateButton")));
@@ -124,7 +132,8 @@ private slots:
         QTRY_VERIFY(!anyItem(QStringLiteral("orderBillDone")));
 
         // The till answers again: the page's back button leads to the orders list.
-        QTRY_VERIFY(click(QStringLiteral("backButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("backButton")), pageWait);
+        QVERIFY(click(QStringLiteral("backButton")));
         QTRY_COMPARE(m_router->location(), QStringLiteral("/orders"));
     }
 };
