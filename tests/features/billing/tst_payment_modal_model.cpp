@@ -101,8 +101,8 @@ private slots:
         QCOMPARE(m_model->creditAmountText(), filled);
         QCOMPARE(m_model->creditSplitText(), QString());
         QCOMPARE(m_model->creditAmount(), price);
-        m_model->setCreditAmountText("400");
-        QCOMPARE(m_model->creditSplitText(), Formatters::currency(price - 400) + " paid now, ₹400 on credit");
+        m_model->setCreditAmountText("100");
+        QCOMPARE(m_model->creditSplitText(), Formatters::currency(price - 100) + " paid now, ₹100 on credit");
         m_model->setCreditAmountText("abc");
         QCOMPARE(m_model->creditAmount(), 0.0);
         m_model->fillFullAmount();
