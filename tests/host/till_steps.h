@@ -21,8 +21,8 @@ inline QString textOf(QQuickItem* item)
     return item ? item->property("text").toString() : QString();
 }
 
-// From the sign-in page into the demo restaurant's till, the named product grid filled.
-inline bool enterDemoTill(RunningApp& app, const QString& gridName)
+// The demo entered from the start page, its store opened on the till.
+inline bool enterDemo(RunningApp& app)
 {
     QQuickView* view = app.view();
     const auto ready = [view](const char* name) {
@@ -34,7 +34,14 @@ inline bool enterDemoTill(RunningApp& app, const QString& gridName)
     if (!ready("openButton"))
         return false;
     QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
-    return QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000)
+    return QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000);
+}
+
+// From the sign-in page into the demo restaurant's till, the named product grid filled.
+inline bool enterDemoTill(RunningApp& app, const QString& gridName)
+{
+    QQuickView* view = app.view();
+    return enterDemo(app)
            && QTest::qWaitFor([&] {
                   QQuickItem* grid = findItem(view, gridName);
                   return grid && grid->isVisible() && grid->property("currentItem").value<QQuickItem*>();

@@ -71,15 +71,8 @@ private slots:
     {
         RunningApp app(fakes());
         QVERIFY(app.start({400, 800}));
+        QVERIFY(TillSteps::enterDemo(app));
         QQuickView* view = app.view();
-        const auto ready = [view](const char* name) {
-            return QTest::qWaitFor([&] { return findItem(view, name) && findItem(view, name)->isEnabled(); }, 10000);
-        };
-        QVERIFY(ready("demoButton"));
-        QMetaObject::invokeMethod(findItem(view, "demoButton"), "clicked");
-        QVERIFY(ready("openButton"));
-        QMetaObject::invokeMethod(findItem(view, "openButton"), "clicked");
-        QVERIFY(QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 60000));
         app.router().go("/products");
         QVERIFY(shownItem(view, "catalogueCards"));
         QTRY_COMPARE(catalogueOf(view)->phoneFooterText(), QString("Showing 1-20 of 150"));

@@ -108,6 +108,7 @@ QList<ScreenDescriptor> BillingModule::screens() const
          .nav = NavEntry{NavEntry::Group::Panels, "point_of_sale", "Walk-in", 0},
          .ownTitleBar = true},
         {.screen = "BillsHistoryScreen",
+         .module = BillingRoutes::module,
          .routes = {R::quiet(BillingRoutes::bills(), "BillsHistoryScreen")},
          .shell = Shells::store,
          .order = 50,

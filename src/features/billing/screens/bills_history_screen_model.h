@@ -1,0 +1,126 @@
+#pragma once
+#include "core/data/paginated_bills_provider.h"
+#include "core/providers/record_list_model.h"
+#include "features/billing/models/bill_history_pages.h"
+#include "features/billing/models/bill_history_rows.h"
+#include "features/billing/providers/bill_history_providers.h"
+#include "features/billing/providers/bills_filter_provider.h"
+#include "features/permissions/widgets/rights_page_model.h"
+
+#include <QDateTime>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// "/bills": the store's bills and expenses in one list of ten records a page, with its search,
+// days, payment and record-type filters. Without a filter (and outside a demo) it pages through
+// the store's bills 50 at a time and counts them with one aggregate query; with one it narrows
+// the complete lists. Rows carry the sync dot of a record the cloud has not acknowledged.
+class BillsHistoryScreenModel : public RightsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* records READ records CONSTANT)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY shownChanged)
+    Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY shownChanged)
+    Q_PROPERTY(bool paged READ paged NOTIFY shownChanged)
+    Q_PROPERTY(int page READ page NOTIFY shownChanged)
+    Q_PROPERTY(int totalPages READ totalPages NOTIFY shownChanged)
+    Q_PROPERTY(QVariantList pageButtons READ pageButtons NOTIFY shownChanged)
+    Q_PROPERTY(QString footerText READ footerText NOTIFY shownChanged)
+    Q_PROPERTY(QString phoneFooterText READ phoneFooterText NOTIFY shownChanged)
+    Q_PROPERTY(QString csvImportedText READ csvImportedText NOTIFY shownChanged)
+    Q_PROPERTY(bool canPrevious READ canPrevious NOTIFY shownChanged)
+    Q_PROPERTY(bool canNext READ canNext NOTIFY shownChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY shownChanged)
+    Q_PROPERTY(bool hasDateRange READ hasDateRange NOTIFY shownChanged)
+    Q_PROPERTY(QString dateRangeText READ dateRangeText NOTIFY shownChanged)
+    Q_PROPERTY(QString dateChipText READ dateChipText NOTIFY shownChanged)
+    Q_PROPERTY(QDateTime rangeStart READ rangeStart NOTIFY shownChanged)
+    Q_PROPERTY(QDateTime rangeEnd READ rangeEnd NOTIFY shownChanged)
+    Q_PROPERTY(int recordTypeIndex READ recordTypeIndex NOTIFY shownChanged)
+    Q_PROPERTY(QString recordTypeLabel READ recordTypeLabel NOTIFY shownChanged)
+    Q_PROPERTY(bool canImport READ canImport NOTIFY rightsChanged)
+    Q_PROPERTY(bool canAddExpense READ canCreate NOTIFY rightsChanged)
+    Q_PROPERTY(QString headerDate READ headerDate CONSTANT)
+    Q_PROPERTY(QString headerTime READ headerTime CONSTANT)
+public:
+    static inline const QString ownRoute = QStringLiteral("/bills");
+
+    explicit BillsHistoryScreenModel(QObject* parent = nullptr);
+    explicit BillsHistoryScreenModel(const ServiceSet& services, QObject* parent = nullptr);
+    ~BillsHistoryScreenModel() override;
+
+    RecordListModel* records() { return &m_rows; }
+    const QList<HistoryRecordRow>& shownRecords() const { return m_rows.records(); }
+    QString emptyText() const;
+    QString emptyIcon() const;
+    bool paged() const { return m_paged; }
+    int page() const { return m_pages.page; }
+    int totalPages() const { return m_pages.totalPages(); }
+    const BillHistoryPages& pages() const { return m_pages; }
+    QVariantList pageButtons() const;
+    QString footerText() const { return m_pages.footer(); }
+    QString phoneFooterText() const { return m_pages.phoneFooter(); }
+    // "CSV imported: " and the count of imported bills, once that count is known.
+    QString csvImportedText() const;
+    bool canPrevious() const { return m_pages.page > 1; }
+    bool canNext() const { return m_pages.page < m_pages.totalPages(); }
+    QString searchQuery() const { return filter().searchQuery; }
+    bool hasDateRange() const { return filter().dateRange.has_value(); }
+    // "Date Range" and the phone chip's "Date", or the chosen days as "Mar 03 - Mar 05".
+    QString dateRangeText() const;
+    QString dateChipText() const;
+    QDateTime rangeStart() const;
+    QDateTime rangeEnd() const;
+    int recordTypeIndex() const { return int(filter().recordType); }
+    // "All", "Bills" or "Expenses".
+    QString recordTypeLabel() const;
+    // The create right on "/billing", which an import needs.
+    bool canImport() const;
+    QString headerDate() const { return m_headerDate; }
+    QString headerTime() const { return m_headerTime; }
+
+    // Filter changes; each takes the list back to its first page.
+    Q_INVOKABLE void setSearchQuery(const QString& text);
+    Q_INVOKABLE void pickDateRange(const QDateTime& first, const QDateTime& last);
+    Q_INVOKABLE void clearDateRange();
+    Q_INVOKABLE void setRecordType(int index);
+    // The page controls: a page past what is loaded asks the store for the next 50 bills.
+    Q_INVOKABLE void goToPage(int page);
+    Q_INVOKABLE void previousPage() { goToPage(m_pages.page - 1); }
+    Q_INVOKABLE void nextPage() { goToPage(m_pages.page + 1); }
+
+    // The bill of a row on the page, for its details, share popup and print.
+    Q_INVOKABLE QVariant bill(const QString& id) const;
+    Q_INVOKABLE QVariant details(const QString& id) const;
+    // "Print": the bill's receipt with the device's printer settings, not waited for.
+    Q_INVOKABLE void printBill(const QString& id);
+
+signals:
+    void shownChanged();
+
+private:
+    void attach(const ServiceSet* services) override;
+    const BillsFilter& filter() const;
+    // Follows the loader and the count while paged, the filtered list otherwise.
+    void followSources();
+    void show();
+    const BillModel* findBill(const QString& id) const;
+
+    ProviderHandle<BillsFilterProvider> m_filter;
+    ProviderHandle<PaginatedBillsProvider> m_pagedBills;
+    ProviderHandle<BillsCountProvider> m_billsCount;
+    ProviderHandle<FilteredBillsProvider> m_filteredBills;
+    ProviderHandle<FilteredExpensesProvider> m_expenses;
+    ProviderHandle<BillsSyncStatusProvider> m_billsPending;
+    ProviderHandle<ExpensesSyncStatusProvider> m_expensesPending;
+    ProviderHandle<ImportedCsvBillsCountProvider> m_importedCount;
+    ProviderHandle<RoutePermissionProvider> m_billingRights;
+    bool m_paged = false;
+    BillHistoryPages m_pages;
+    // The bills of the current view, to hand a row's bill to its dialogs.
+    QList<BillModel> m_bills;
+    RecordList<HistoryRecordRow> m_rows;
+    QString m_headerDate;
+    QString m_headerTime;
+};
