@@ -10,6 +10,7 @@
 #include "functions/members/member_functions.h"
 #include "functions/loyalty/loyalty_functions.h"
 #include "functions/staff/staff_pin_functions.h"
+#include "functions/billing/bill_import_functions.h"
 #include "config/remote_config_endpoint.h"
 #include "functions/functions_host.h"
 #include "identity/identity_endpoint.h"
@@ -112,6 +113,7 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     addMemberFunctions(m_functions, m_options.memberRules);
     addLoyaltyFunctions(m_functions);
     addStaffPinFunctions(m_functions);
+    addBillImportFunctions(m_functions);
 }
 
 LocalCloud::~LocalCloud()

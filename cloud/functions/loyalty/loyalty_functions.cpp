@@ -1,5 +1,6 @@
 #include "functions/loyalty/loyalty_functions.h"
 #include "functions/auth/function_input.h"
+#include "functions/billing/bill_input.h"
 #include "functions/function_error.h"
 #include "functions/function_registry.h"
 #include "functions/members/store_standing.h"
@@ -18,10 +19,7 @@
 
 namespace {
 
-FunctionError invalid(const QString& message)
-{
-    return FunctionError(QStringLiteral("INVALID_ARGUMENT"), message);
-}
+using BillInput::invalid;
 
 // A figure in rupees: a finite number, 0 or more; `missing` where the request has none.
 double requireAmount(const QJsonObject& data, const char* key, std::optional<double> missing)
@@ -34,34 +32,13 @@ double requireAmount(const QJsonObject& data, const char* key, std::optional<dou
     return value.toDouble();
 }
 
-// The bill as the client sends it (its transfer form: "id" first, the creation time as ISO
-// text), read as the record it stores; a value of the wrong kind refuses the call.
+// The bill as the client sends it, read as the record it stores.
 BillModel requireBill(const QJsonObject& data, const Clock& clock)
 {
     const QJsonValue value = data.value(QLatin1String("bill"));
     if (!value.isObject())
         throw invalid(QStringLiteral("\"bill\" must be a bill."));
-    const QJsonObject sent = value.toObject();
-    const QString id = FunctionInput::documentId(sent, "id");
-    QVariantMap fields = sent.toVariantMap();
-    fields.remove(QStringLiteral("id"));
-    const QJsonValue createdAt = sent.value(QLatin1String("createdAt"));
-    if (!createdAt.isString())
-        throw invalid(QStringLiteral("\"bill.createdAt\" must be a time."));
-    const std::optional<Timestamp> created = Timestamp::fromIsoString(createdAt.toString());
-    if (!created)
-        throw invalid(QStringLiteral("\"bill.createdAt\" must be a time."));
-    fields.insert(QStringLiteral("createdAt"), QVariant::fromValue(*created));
-    ReadResult<BillModel> read = BillModel::fromFirestore(id, fields, clock);
-    if (!read)
-        throw invalid(read.error());
-    BillModel bill = read.take();
-    // Both name documents the rules read and write.
-    for (const std::optional<QString>& named : {bill.customerId, bill.couponId}) {
-        if (named && !named->isEmpty() && !FunctionInput::isDocumentId(*named))
-            throw invalid(QStringLiteral("\"bill\" names a customer or an offer that is no document."));
-    }
-    return bill;
+    return BillInput::requireBill(value.toObject(), QStringLiteral("bill"), clock);
 }
 
 struct Requirement

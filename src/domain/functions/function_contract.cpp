@@ -9,7 +9,7 @@ QList<const CallableFunction*> served()
             &createPhoneVerificationHandoff, &sendPhoneVerificationCode, &confirmPhoneVerification,
             &deleteUserAccount, &createRestaurant, &setHotelStatus, &completeHotelSetup, &inviteMember,
             &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
-            &setStaffPin, &saveRewardBill, &collectLoyaltyCredit};
+            &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &importHistoricalBills};
 }
 
 QList<const CallableFunction*> unserved()

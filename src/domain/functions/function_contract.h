@@ -60,6 +60,8 @@ inline const CallableFunction collectLoyaltyCredit{
 inline const CallableFunction getSharedLoyaltyData{"getSharedLoyaltyData", {"storeId", "customerId"},
                                                    {"success", "customers"}};
 
+// Billing.
+inline const CallableFunction importHistoricalBills{"importHistoricalBills", {"storeId", "bills"}, {"imported"}};
 // Every function above the local cloud serves: each must have a handler there.
 QList<const CallableFunction*> served();
 // Functions the client calls that no handler of the local cloud serves yet: a call gets the

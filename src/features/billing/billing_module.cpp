@@ -6,6 +6,8 @@
 #include "core/modules/service_set.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/documents_folder.h"
+#include "core/platform/file_picker.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/platform/print_dialog.h"
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
@@ -18,6 +20,7 @@
 #include "domain/permissions/permission_modules.h"
 #include "features/billing/billing_routes.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/services/bill_csv_service.h"
 #include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/services/checkout_service.h"
@@ -43,7 +46,10 @@ struct BillingModule::Services
                     &set.get<const SaleStock>()},
                    *cart),
           billingService({&set.get<const ModuleMutationGuard>(), &set.get<Clock>(), billBookOf(set),
-                          [&diagnostics = set.get<DiagnosticsServices>()] { diagnostics.metrics.trackActivity(); }}),
+                          [&diagnostics = set.get<DiagnosticsServices>()] { diagnostics.metrics.trackActivity(); },
+                          &set.get<OfflineStorageService>(), &set.get<AppDatabase>(), &set.get<ActiveStoreManager>(),
+                          &set.get<const CloudFunctionHelper>()}),
+          billCsv(set.find<FilePicker>()),
           gst(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>()),
           receipts(printHelperOf(set)),
           share({set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<PrintDialog>(), set.find<Clipboard>()})
@@ -69,8 +75,10 @@ struct BillingModule::Services
     ProviderHandle<CartNotifier> cart;
     CouponService coupons;
     CheckoutService checkout;
-    // Bills orders, once each.
+    // Bills orders, once each, and imports past sales.
     BillingService billingService;
+    // Reads the past sales of a CSV file.
+    BillCsvService billCsv;
     GstService gst;
     // The bills export of the history; none without a documents folder.
     std::unique_ptr<DataExportService> dataExport;
@@ -89,6 +97,7 @@ void BillingModule::provide(ServiceSet& services)
     services.add(std::as_const(m_services->coupons));
     services.add(m_services->checkout);
     services.add(m_services->billingService);
+    services.add(std::as_const(m_services->billCsv));
     services.add(std::as_const(m_services->gst));
     if (m_services->dataExport)
         services.add(*m_services->dataExport);

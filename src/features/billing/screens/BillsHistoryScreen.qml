@@ -53,6 +53,38 @@ Page {
     BillSharePopup { id: share; messenger: screen.viewModel.snackBar }
     PaymentFilterModel { id: paymentFilter }
 
+    // The import under way: it cannot be dismissed and closes itself when the import ends.
+    Dialog {
+        id: importProgress
+        objectName: "importProgress"
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(360, (parent ? parent.width : 360) - 32)
+        visible: screen.viewModel.uploading
+        Overlay.modal: ModalDim { dark: screen.shades.dark }
+        background: Rectangle { radius: 16; color: screen.shades.card }
+        header: RowLayout {
+            spacing: 8
+            Item { implicitWidth: 12 }
+            BusyIndicator { implicitWidth: 20; implicitHeight: 20; running: importProgress.visible }
+            Label {
+                Layout.topMargin: 16
+                text: "Importing Bills"
+                font.pixelSize: 18
+                font.bold: true
+                color: screen.shades.text
+            }
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            ProgressBar { Layout.fillWidth: true; value: screen.viewModel.importFraction }
+            Label { objectName: "importProgressText"; text: screen.viewModel.importProgressText; color: screen.shades.text }
+            Label { objectName: "importPercentText"; text: screen.viewModel.importPercentText; color: screen.shades.secondaryText }
+        }
+    }
+
     // Inline components do not see the page's ids: they are handed what they show.
     component TransferButtons: RowLayout {
         id: transfer
@@ -129,6 +161,7 @@ Page {
             Item { Layout.fillWidth: true }
             TransferButtons {
                 canImport: screen.viewModel.canImport
+                onImportPressed: screen.viewModel.importCsv()
                 onExportPressed: exportDialog.show()
             }
             Button {
@@ -275,6 +308,7 @@ Page {
             TransferButtons {
                 visible: !screen.headerShown
                 canImport: screen.viewModel.canImport
+                onImportPressed: screen.viewModel.importCsv()
                 onExportPressed: exportDialog.show()
             }
         }

@@ -5,10 +5,13 @@
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
 #include "features/auth/providers/auth_providers.h"
+#include "features/billing/services/billing_service.h"
 #include "features/billing/services/till_receipts.h"
 #include "features/settings/providers/printer_provider.h"
 
 #include <QLocale>
+#include <QPointer>
+#include <cmath>
 #include <algorithm>
 
 namespace {
@@ -341,4 +344,83 @@ void BillsHistoryScreenModel::printBill(const QString& id)
     const std::optional<UserModel> profile = scope.watch<CurrentUserProvider>()->value();
     services()->get<const TillReceipts>().print(*found, scope.kept<PrinterProvider>().value(), snackBar(), profile,
                                                PrintHelperReceipts::Retry::once);
+}
+
+QString BillsHistoryScreenModel::importProgressText() const
+{
+    return QString::number(m_importDone) + QStringLiteral(" of ") + QString::number(m_importTotal) +
+           QStringLiteral(" bills imported");
+}
+
+QString BillsHistoryScreenModel::importPercentText() const
+{
+    return QString::number(int(importFraction() * 100)) + QStringLiteral("% complete");
+}
+
+QString BillsHistoryScreenModel::importResultText(qsizetype imported, int skipped, const QStringList& rowErrors,
+                                                  const QString& failure)
+{
+    QStringList parts;
+    if (imported > 0)
+        parts << QString::number(imported) + QStringLiteral(" bills imported");
+    if (skipped > 0)
+        parts << QString::number(skipped) + QStringLiteral(" rows skipped");
+    // A failed upload is never cut off by the row errors after it.
+    QStringList errors = rowErrors.mid(0, 3);
+    if (!failure.isEmpty())
+        errors.prepend(QStringLiteral("Import failed: ") + failure);
+    if (!errors.isEmpty())
+        parts << errors.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral(". "));
+}
+
+void BillsHistoryScreenModel::importCsv()
+{
+    if (!services() || m_importing)
+        return;
+    m_importing = true;
+    m_importDone = 0;
+    m_importTotal = 0;
+    run(services()->get<const BillCsvService>().importBills(), [this](BillCsvImportResult parsed) {
+        if (parsed.rows.isEmpty()) {
+            m_importing = false;
+            emit importChanged();
+            // Cancelled: nothing to say.
+            if (!parsed.errors.isEmpty())
+                importEnded(0, parsed, {});
+            return;
+        }
+        startImport(parsed);
+    }, [this](const QString& error) {
+        m_importing = false;
+        emit importChanged();
+        say(QStringLiteral("Import failed: ") + error, SnackBarTone::warning);
+    });
+}
+
+void BillsHistoryScreenModel::startImport(const BillCsvImportResult& parsed)
+{
+    m_importTotal = parsed.rows.size();
+    emit importChanged();
+    const QPointer<BillsHistoryScreenModel> page(this);
+    BillingService::ImportProgress progress = [page](qsizetype done, qsizetype) {
+        if (!page)
+            return;
+        page->m_importDone = done;
+        emit page->importChanged();
+    };
+    run(services()->get<const BillingService>().importBills(parsed.rows, std::move(progress)),
+        [this, parsed](qsizetype imported) { importEnded(imported, parsed, {}); },
+        [this, parsed](const QString& error) { importEnded(0, parsed, error); });
+}
+
+void BillsHistoryScreenModel::importEnded(qsizetype imported, const BillCsvImportResult& parsed, const QString& failure)
+{
+    m_importing = false;
+    emit importChanged();
+    const bool warned = !failure.isEmpty() || !parsed.errors.isEmpty();
+    say(importResultText(imported, parsed.skipped, parsed.errors, failure), warned ? SnackBarTone::warning : SnackBarTone::success);
+    if (m_billsCount)
+        m_billsCount->refresh();
+    m_importedCount->refresh();
 }

@@ -5,6 +5,7 @@
 #include "features/billing/models/bill_history_rows.h"
 #include "features/billing/providers/bill_history_providers.h"
 #include "features/billing/providers/bills_filter_provider.h"
+#include "features/billing/services/bill_csv_service.h"
 #include "features/permissions/widgets/rights_page_model.h"
 
 #include <QDateTime>
@@ -41,6 +42,11 @@ class BillsHistoryScreenModel : public RightsPageModel
     Q_PROPERTY(QString recordTypeLabel READ recordTypeLabel NOTIFY shownChanged)
     Q_PROPERTY(bool canImport READ canImport NOTIFY rightsChanged)
     Q_PROPERTY(bool canAddExpense READ canCreate NOTIFY rightsChanged)
+    Q_PROPERTY(bool importing READ importing NOTIFY importChanged)
+    Q_PROPERTY(bool uploading READ uploading NOTIFY importChanged)
+    Q_PROPERTY(double importFraction READ importFraction NOTIFY importChanged)
+    Q_PROPERTY(QString importProgressText READ importProgressText NOTIFY importChanged)
+    Q_PROPERTY(QString importPercentText READ importPercentText NOTIFY importChanged)
     Q_PROPERTY(QString headerDate READ headerDate CONSTANT)
     Q_PROPERTY(QString headerTime READ headerTime CONSTANT)
 public:
@@ -90,6 +96,21 @@ public:
     Q_INVOKABLE void previousPage() { goToPage(m_pages.page - 1); }
     Q_INVOKABLE void nextPage() { goToPage(m_pages.page + 1); }
 
+    // "Import CSV": picks a file, parses it and imports its sales, with the progress shown
+    // while the bills go out and one message at the end; the counts are read again after.
+    Q_INVOKABLE void importCsv();
+    bool importing() const { return m_importing; }
+    // The parsed bills are going out: the progress dialog shows.
+    bool uploading() const { return m_importing && m_importTotal > 0; }
+    double importFraction() const { return m_importTotal > 0 ? double(m_importDone) / double(m_importTotal) : 0; }
+    // "2000 of 4500 bills imported", "44% complete"
+    QString importProgressText() const;
+    QString importPercentText() const;
+    // The closing message: the bills imported, the rows skipped, then the failure of the
+    // upload when there is one and the first three row errors, joined with ". ".
+    static QString importResultText(qsizetype imported, int skipped, const QStringList& rowErrors,
+                                    const QString& failure = {});
+
     // The bill of a row on the page, for its details, share popup and print.
     Q_INVOKABLE QVariant bill(const QString& id) const;
     Q_INVOKABLE QVariant details(const QString& id) const;
@@ -98,6 +119,7 @@ public:
 
 signals:
     void shownChanged();
+    void importChanged();
 
 private:
     void attach(const ServiceSet* services) override;
@@ -106,6 +128,8 @@ private:
     void followSources();
     void show();
     const BillModel* findBill(const QString& id) const;
+    void startImport(const BillCsvImportResult& parsed);
+    void importEnded(qsizetype imported, const BillCsvImportResult& parsed, const QString& failure);
 
     ProviderHandle<BillsFilterProvider> m_filter;
     ProviderHandle<PaginatedBillsProvider> m_pagedBills;
@@ -121,6 +145,9 @@ private:
     // The bills of the current view, to hand a row's bill to its dialogs.
     QList<BillModel> m_bills;
     RecordList<HistoryRecordRow> m_rows;
+    bool m_importing = false;
+    qsizetype m_importDone = 0;
+    qsizetype m_importTotal = 0;
     QString m_headerDate;
     QString m_headerTime;
 };

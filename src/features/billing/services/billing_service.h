@@ -1,6 +1,7 @@
 #pragma once
 #include "features/billing/services/bill_book.h"
 #include "features/billing/services/sale_tax.h"
+#include "features/billing/services/bill_csv_service.h"
 #include "domain/records/bill_model.h"
 #include "models/order_model.h"
 #include "domain/records/payment_method.h"
@@ -11,9 +12,13 @@
 #include <memory>
 #include <optional>
 
+class ActiveStoreManager;
+class AppDatabase;
 class AsyncMutex;
 class Clock;
+class CloudFunctionHelper;
 class ModuleMutationGuard;
+class OfflineStorageService;
 
 // Bills an order when its guests pay: the order's lines, its total with the discount taken
 // off and the service charge added, a number and the save by the road the payment calls for.
@@ -31,7 +36,18 @@ public:
         std::shared_ptr<BillBook> bills;
         // Stamps the signed-in user's activity; not waited for. None: nothing stamped.
         std::function<void()> trackActivity;
+        // The roads of an import: the store's bill numbers and the demo store's batches, the
+        // active store, and the cloud's import function. Without them an import fails.
+        OfflineStorageService* storage = nullptr;
+        const AppDatabase* database = nullptr;
+        const ActiveStoreManager* stores = nullptr;
+        const CloudFunctionHelper* functions = nullptr;
     };
+
+    // How far an import has come: bills stored so far, of the rows sent.
+    using ImportProgress = std::function<void(qsizetype done, qsizetype total)>;
+    // Bills per call of the cloud's import function.
+    static constexpr qsizetype importChunkSize = 2000;
 
     // The order page's choices, in the order it gathers them.
     struct OrderBill
@@ -77,6 +93,16 @@ public:
     // (OrderAlreadyBilled), a failed number or a failed save reaches the caller, and nothing is
     // written before the checks.
     QCoro::Task<BillModel> createBillFromOrder(OrderBill request);
+
+    // One bill per imported row, numbered in row order from `numbers`, each under an id of its
+    // own within the import.
+    static QList<BillModel> buildImportedBills(const QList<ImportedBillRow>& rows, const QList<qint64>& numbers,
+                                               const Clock& clock);
+    // Past sales as bills of the store, under the create right on "/billing": numbered at once
+    // for the whole file, then written to the demo store in batches, or sent to the cloud's
+    // import function in chunks of 2000, all at once. The number of rows sent. When a call
+    // fails the import fails with its error, saying what the other calls stored.
+    QCoro::Task<qsizetype> importBills(QList<ImportedBillRow> rows, ImportProgress onProgress = {}) const;
 
 private:
     Collaborators m_collaborators;
