@@ -17,6 +17,29 @@
 // Steps of a new owner's way into the running program, shared by the road tests.
 namespace AccountSteps {
 
+// Signed out and in again: the owner's only store opens on its till ("Open" where the store
+// list waits for it). False, the location where it stopped in `stoppedAt`, when it does not.
+inline bool signInAgainToTheTill(RunningApp& app, FirebaseAuthNotifier& auth, const QString& email,
+                                 const QString& password, QString& stoppedAt)
+{
+    Router& router = app.router();
+    awaitTask(auth.signOut());
+    if (!QTest::qWaitFor([&] { return router.location() == QStringLiteral("/login"); }, 20000)
+        || !awaitTask(auth.signIn(email, password))) {
+        stoppedAt = router.location();
+        return false;
+    }
+    QQuickView* view = app.view();
+    const bool onTill = QTest::qWaitFor([&] {
+        if (QQuickItem* open = findItem(view, "openButton"); open && open->isVisible() && open->isEnabled()
+            && router.location() != QStringLiteral("/billing"))
+            QMetaObject::invokeMethod(open, "clicked");
+        return router.location() == QStringLiteral("/billing");
+    }, 60000);
+    stoppedAt = router.location();
+    return onTill;
+}
+
 // Saved only when the named variable gives a folder, for the pictures of a change.
 inline void savePicture(QQuickView* view, const char* folderVariable, const QString& name)
 {

@@ -109,17 +109,9 @@ private slots:
         awaitTask(cloud->store()->commit(programme));
 
         // Signed in again, the only store opens on its till.
-        awaitTask(auth.signOut());
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
-        QVERIFY(awaitTask(auth.signIn(email, password)));
+        QString stoppedAt;
+        QVERIFY2(AccountSteps::signInAgainToTheTill(app, auth, email, password, stoppedAt), qPrintable("stopped at " + stoppedAt));
         QQuickView* view = app.view();
-        const bool onTill = QTest::qWaitFor([&] {
-            if (QQuickItem* open = findItem(view, "openButton"); open && open->isVisible() && open->isEnabled()
-                && router.location() != QStringLiteral("/billing"))
-                QMetaObject::invokeMethod(open, "clicked");
-            return router.location() == QStringLiteral("/billing");
-        }, 60000);
-        QVERIFY2(onTill, qPrintable("stopped at " + router.location()));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view, "productGrid") && findItem(view, "productGrid")->property("currentItem").value<QQuickItem*>(),
                                  20000);
         QVERIFY(!context->database().isDemo());
