@@ -15,6 +15,7 @@
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/settings/services/attendance_settings_service.h"
 #include "features/staff/providers/logged_in_staff_notifier.h"
+#include "features/staff/services/cash_register_service.h"
 #include "features/staff/services/attendance_service.h"
 #include "features/staff/services/location_service.h"
 #include "features/staff/services/pin_attempt_limiter.h"
@@ -39,7 +40,9 @@ struct StaffModule::Services
           location(set.find<Geolocation>()),
           attendance(AttendanceService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
                                                  set.get<const ModuleMutationGuard>(), set.get<Clock>(), location,
-                                                 attendanceSettings})
+                                                 attendanceSettings}),
+          registers(CashRegisterService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
+                                                  set.get<const ModuleMutationGuard>(), set.get<Clock>()})
     {
     }
 
@@ -54,6 +57,7 @@ struct StaffModule::Services
     AttendanceSettingsService attendanceSettings;
     LocationService location;
     AttendanceService attendance;
+    CashRegisterService registers;
 };
 
 StaffModule::StaffModule() = default;
@@ -68,6 +72,7 @@ void StaffModule::provide(ServiceSet& services)
     services.add(m_services->loggedInStaff);
     services.add(std::as_const(m_services->demoSession));
     services.add(std::as_const(m_services->attendance));
+    services.add(std::as_const(m_services->registers));
 }
 
 QList<ScreenDescriptor> StaffModule::screens() const

@@ -5,6 +5,7 @@
 #include "core/data/app_database.h"
 #include "core/data/db/app_field_value.h"
 #include "core/data/db/database_error.h"
+#include "core/data/db/store_of_record_transaction.h"
 #include "core/data/db/transaction.h"
 #include "core/data/db/write_batch.h"
 #include "core/providers/stream_values.h"
@@ -138,16 +139,8 @@ QCoro::Task<> TableService::deleteTable(QString tableId)
     std::function<QCoro::Task<>(Transaction&)> step = [document](Transaction& transaction) {
         return removeIfAvailable(transaction, document);
     };
-    bool refusedOffline = false;
-    try {
-        co_await document.database().runTransaction(std::move(step));
-    } catch (const DatabaseError& error) {
-        // Unavailable: the engine could not reach the store of record and sent nothing.
-        if (error.kind() != DatabaseError::Kind::Unavailable)
-            throw;
-        refusedOffline = true;
-    }
-    if (!refusedOffline)
+    const bool judged = co_await transactOnStoreOfRecord(document.database(), std::move(step));
+    if (judged)
         co_return;
     qDebug().noquote() << "⚠️ Table transaction refused offline; deleting by this device's copy";
     const DocumentSnapshot snapshot = co_await document.get();

@@ -1,0 +1,192 @@
+#include "cloud_database.h"
+#include "support/store1_owner_context.h"
+#include "support/test_link.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
+#include "features/staff/models/register_figures.h"
+#include "features/staff/providers/registers_for_date_range_provider.h"
+#include "features/staff/services/cash_register_service.h"
+#include "support/memory_key_value_store.h"
+#include "support/store1_engines.h"
+#include "support/task_failure.h"
+
+#include <QTest>
+
+namespace {
+
+const QString registersPath = QStringLiteral("users/store1/cashRegisters/");
+
+CashMovement movement(double amount, bool inflow, const QString& reason = QStringLiteral("Sale"))
+{
+    CashMovement m;
+    m.amount = amount;
+    m.isInflow = inflow;
+    m.reason = reason;
+    m.timestamp = Timestamp::fromMicroseconds(1'700'000'000'000'000);
+    return m;
+}
+
+Timestamp registerMoment(int month, int day, int hour = 9, int minute = 0)
+{
+    return Timestamp::fromDateTime(QDateTime(QDate(2026, month, day), QTime(hour, minute)));
+}
+
+// Opening 1000, cash in 250 and 50, an expense of 120.
+CashRegisterModel openRegister(const QString& id, Timestamp openedAt)
+{
+    CashRegisterModel reg;
+    reg.id = id;
+    reg.staffId = QStringLiteral("s1");
+    reg.staffName = QStringLiteral("Ravi");
+    reg.openedAt = openedAt;
+    reg.openingBalance = 1000;
+    reg.movements = {movement(250, true), movement(50, true), movement(120, false, QStringLiteral("Milk"))};
+    return reg;
+}
+
+QList<double> amountsOf(const QList<CashMovement>& movements)
+{
+    QList<double> amounts;
+    for (const CashMovement& m : movements)
+        amounts << (m.isInflow ? m.amount : -m.amount);
+    return amounts;
+}
+
+}  // namespace
+
+// The cash register's figures and its close, on the demo engine and on the cloud client over a
+// store of record: one close counts, whichever till sends it.
+class TestCashRegister : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock;
+    MemoryKeyValueStore m_device;
+    FakeSignedInUser m_user;
+    Store1Engines m_engines;
+
+    const CashRegisterService& registers() { return m_engines.context->services().get<const CashRegisterService>(); }
+    void seed(const CashRegisterModel& reg)
+    {
+        awaitTask(Database(m_engines.engine).doc(registersPath + reg.id).set(reg.toFirestore()));
+    }
+    QVariantMap stored(const QString& id)
+    {
+        return awaitTask(Database(m_engines.engine).doc(registersPath + id).get()).data().value_or(QVariantMap());
+    }
+
+private slots:
+    void initTestCase_data() { Store1Engines::addEngineRows(); }
+    void init() { m_engines.openRowEngine(m_clock, registerMoment(3, 10, 18), m_device, m_user); }
+    void cleanup() { m_engines.close(); }
+
+    void figures()
+    {
+        const CashRegisterModel reg = openRegister("r1", registerMoment(3, 10));
+        QCOMPARE(RegisterFigures::cashIn(reg), 300.0);
+        QCOMPARE(RegisterFigures::expenses(reg), 120.0);
+        QCOMPARE(RegisterFigures::counterBalance(reg), 1180.0);
+        QCOMPARE(RegisterFigures::currency(-5), QString("Rs. -5.00"));
+        QCOMPARE(RegisterFigures::currency(1180), QString("Rs. 1180.00"));
+        QCOMPARE(RegisterFigures::currency(0.125), QString("Rs. 0.13"));
+        QCOMPARE(RegisterFigures::currency(-0.001), QString("Rs. 0.00"));
+    }
+
+    void reconcile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<QList<double>>("after");   // cash in positive, expenses negative
+        QTest::newRow("cash in down to 120: the newest trimmed") << 0 << 120.0 << QList<double>{100, 20, -30};
+        QTest::newRow("cash in up to 160: an adjustment") << 0 << 160.0 << QList<double>{100, 50, -30, 10};
+        QTest::newRow("cash in to 0: all of it gone") << 0 << 0.0 << QList<double>{-30};
+        QTest::newRow("cash in to its total: unchanged") << 0 << 150.0 << QList<double>{100, 50, -30};
+        QTest::newRow("expenses to 10") << 1 << 10.0 << QList<double>{100, 50, -10};
+        QTest::newRow("expenses to 45") << 1 << 45.0 << QList<double>{100, 50, -30, -15};
+    }
+    void reconcile()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, target);
+        QFETCH(QList<double>, after);
+        const QList<CashMovement> given{movement(100, true), movement(50, true), movement(30, false)};
+        const QList<CashMovement> changed = RegisterFigures::reconcileMovementTotal(
+            given, RegisterFigures::MovementKind(kind), target, m_clock.now());
+        QCOMPARE(amountsOf(changed), after);
+        QCOMPARE(amountsOf(given), (QList<double>{100, 50, -30}));
+        if (after.size() == 4)
+            QCOMPARE(changed.last().reason, kind == 0 ? QString("Cash in adjustment") : QString("Expense adjustment"));
+    }
+
+    void aCloseStoresItsFiguresOnce()
+    {
+        const CashRegisterModel reg = openRegister("r1", registerMoment(3, 10));
+        seed(reg);
+        QCOMPARE(failureText(registers().closeRegister("r1", "Admin", 1175, RegisterFigures::counterBalance(reg))), QString("no failure"));
+        const QVariantMap closed = stored("r1");
+        QCOMPARE(closed.value("closingBalance").toDouble(), 1175.0);
+        QCOMPARE(closed.value("expectedBalance").toDouble(), 1180.0);
+        QCOMPARE(closed.value("variance").toDouble(), -5.0);
+        QCOMPARE(closed.value("closedByName").toString(), QString("Admin"));
+        QVERIFY(closed.value("closedAt").canConvert<Timestamp>());
+        QCOMPARE(closed.value("staffName").toString(), QString("Ravi"));
+
+        QVERIFY(failureText(registers().closeRegister("r1", "Staff", 2000, 1180)).contains(CashRegisterService::alreadyClosed));
+        QCOMPARE(stored("r1").value("closingBalance").toDouble(), 1175.0);
+    }
+
+    // 3 to 5 March: from 3 March 00:00 up to, not including, 6 March 00:00.
+    void aRangeOfDays()
+    {
+        seed(openRegister("before", registerMoment(3, 2, 23, 59)));
+        seed(openRegister("first", registerMoment(3, 3, 0, 0)));
+        seed(openRegister("last", registerMoment(3, 5, 23, 59)));
+        seed(openRegister("after", registerMoment(3, 6, 0, 0)));
+        const auto [start, end] = CashRegisterService::rangeBounds(QDate(2026, 3, 3), QDate(2026, 3, 5));
+        QCOMPARE(start, registerMoment(3, 3, 0, 0));
+        QCOMPARE(end, registerMoment(3, 6, 0, 0));
+        const auto range = m_engines.context->providers().watch<RegistersForDateRangeProvider>(
+            RegistersForDateRangeProvider::key(QDate(2026, 3, 3), QDate(2026, 3, 5)));
+        QTRY_VERIFY(range->hasValue() && !range->isLoading());
+        QStringList ids;
+        for (const CashRegisterModel& reg : range->value())
+            ids << reg.id;
+        QCOMPARE(ids, (QStringList{"last", "first"}));
+        QCOMPARE(CashRegisterService::rangeBounds(QDate(2026, 3, 31), QDate(2026, 3, 31)).second, registerMoment(4, 1, 0, 0));
+    }
+
+    // Two tills on one store of record: the second till's copy still shows the register open,
+    // and its close is refused by the store of record.
+    void aSecondTillsCloseIsRefused()
+    {
+        QFETCH_GLOBAL(bool, cloud);
+        if (!cloud)
+            QSKIP("one engine in memory has no second till");
+        const CashRegisterModel reg = openRegister("r1", registerMoment(3, 10));
+        seed(reg);
+        QTemporaryDir otherFolder;
+        auto otherLink = std::make_shared<TestLink>(m_engines.cloud->store, m_clock);
+        std::shared_ptr<CloudDatabase> otherCache = CloudDatabase::open(otherFolder.filePath("cache.sqlite"), otherLink, m_clock);
+        MemoryKeyValueStore otherDevice;
+        FakeSignedInUser otherUser;
+        std::unique_ptr<AppContext> other = store1OwnerContext(m_clock, otherDevice, otherUser, otherCache);
+        // The other till has read the register while it was open.
+        const std::optional<QVariantMap> seen = awaitTask(Database(otherCache).doc(registersPath + "r1").get()).data();
+        QVERIFY(seen && seen->value("closedAt").isNull());
+
+        QCOMPARE(failureText(registers().closeRegister("r1", "Admin", 1175, 1180)), QString("no failure"));
+        QVERIFY(failureText(other->services().get<const CashRegisterService>().closeRegister("r1", "Staff", 900, 1180))
+                    .contains(CashRegisterService::alreadyClosed));
+        const std::optional<StoredDocument> onRecord = awaitTask(m_engines.cloud->store->getDocument(registersPath + "r1"));
+        QVERIFY(onRecord);
+        QCOMPARE(onRecord->data.value("closingBalance").toDouble(), 1175.0);
+        QCOMPARE(onRecord->data.value("closedByName").toString(), QString("Admin"));
+        other.reset();
+        otherCache.reset();
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestCashRegister)
+#include "tst_cash_register.moc"
