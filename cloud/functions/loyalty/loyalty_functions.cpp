@@ -9,12 +9,20 @@
 #include "core/utils/clock.h"
 #include "domain/functions/function_contract.h"
 #include "domain/loyalty/credit_collection_rules.h"
+#include "domain/loyalty/loyalty_credit_bill.h"
+#include "domain/loyalty/loyalty_enrollment_rules.h"
+#include "domain/loyalty/loyalty_reversal_rules.h"
+#include "domain/loyalty/offer_save_rules.h"
+#include "domain/loyalty/loyalty_settings_rules.h"
 #include "domain/loyalty/reward_bill_rules.h"
 #include "domain/permissions/permission_modules.h"
 #include "domain/rules/rule_refusal.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -41,6 +49,65 @@ BillModel requireBill(const QJsonObject& data, const Clock& clock)
     return BillInput::requireBill(value.toObject(), QStringLiteral("bill"), clock);
 }
 
+// A whole number from 0 to `maximum`.
+qint64 requireWhole(const QJsonObject& data, const char* key, qint64 maximum)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || number < 0 || number > double(maximum) || number != std::floor(number))
+        throw invalid(QStringLiteral("\"%1\" must be a whole number from 0 to %2.").arg(QLatin1String(key)).arg(maximum));
+    return qint64(number);
+}
+
+bool requireFlag(const QJsonObject& data, const char* key)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    if (!value.isBool())
+        throw invalid(QStringLiteral("\"%1\" must be true or false.").arg(QLatin1String(key)));
+    return value.toBool();
+}
+
+// Builds the rules of a request; a figure they refuse is the caller's own.
+template <typename Rules, typename Input>
+Rules rulesOf(Input input)
+{
+    try {
+        return Rules(std::move(input));
+    } catch (const std::invalid_argument& refusal) {
+        throw invalid(QString::fromStdString(refusal.what()));
+    }
+}
+
+// The programme as sent: every key of the kind it holds, numbers finite; the domain's rules
+// then judge the ranges.
+LoyaltySettings requireSettings(const QJsonObject& data)
+{
+    const QJsonValue value = data.value(QLatin1String("settings"));
+    if (!value.isObject())
+        throw invalid(QStringLiteral("\"settings\" must be the programme's settings."));
+    const QJsonObject sent = value.toObject();
+    for (const char* key : {"enabled", "allowStacking"})
+        if (sent.contains(QLatin1String(key)) && !sent.value(QLatin1String(key)).isBool())
+            throw invalid(QStringLiteral("\"settings.%1\" must be true or false.").arg(QLatin1String(key)));
+    for (const char* key : {"spendPerPoint", "pointValue", "minimumRedeemPoints", "maximumRedeemPercent", "expiryDays",
+                            "referralPoints", "referralMinimumSpend"})
+        if (sent.contains(QLatin1String(key)) && !sent.value(QLatin1String(key)).isDouble())
+            throw invalid(QStringLiteral("\"settings.%1\" must be a number.").arg(QLatin1String(key)));
+    const QJsonValue tiers = sent.value(QLatin1String("tiers"));
+    if (!tiers.isUndefined() && !tiers.isArray())
+        throw invalid(QStringLiteral("\"settings.tiers\" must be a list of tiers."));
+    for (const QJsonValue& tier : tiers.toArray()) {
+        const QJsonObject fields = tier.toObject();
+        if (!tier.isObject() || !fields.value(QLatin1String("name")).isString()
+            || !fields.value(QLatin1String("minimumSpend")).isDouble() || !fields.value(QLatin1String("multiplier")).isDouble())
+            throw invalid(QStringLiteral("\"settings.tiers\" must be a list of tiers."));
+    }
+    ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(sent.toVariantMap());
+    if (!read)
+        throw invalid(read.error());
+    return read.take();
+}
+
 struct Requirement
 {
     QString route;
@@ -50,14 +117,15 @@ struct Requirement
 // Runs a rule of the domain on the store of record in one step: the caller's standing in the
 // store and the documents the rule reads, judged and written together, so that nothing lands in
 // between. A refusal of the rights or of the rules writes nothing.
-template <typename Rules>
-QCoro::Task<> bookOnStore(RemoteStore& store, const Clock& clock, QString uid, QString storeId, Rules rules,
+using Decision = std::function<StoreWrites(const QList<std::optional<QVariantMap>>& documents)>;
+
+QCoro::Task<> bookOnStore(RemoteStore& store, QString uid, QString storeId, QStringList ruleReads, Decision decide,
                           QList<Requirement> requirements)
 {
     const QString folder = QStringLiteral("users/") + storeId;
     QStringList reads = StoreStanding::paths(uid, storeId);
     const qsizetype standingReads = reads.size();
-    for (const QString& path : rules.reads())
+    for (const QString& path : ruleReads)
         reads.append(folder + QLatin1Char('/') + path);
     CommitRequest request;
     const RemoteStore::CommitJudge judge = [&](const QList<std::optional<StoredDocument>>& read, CommitRequest& commit) {
@@ -68,7 +136,7 @@ QCoro::Task<> bookOnStore(RemoteStore& store, const Clock& clock, QString uid, Q
         for (qsizetype i = standingReads; i < read.size(); ++i)
             documents.append(read.at(i) ? std::optional<QVariantMap>(read.at(i)->data) : std::nullopt);
         try {
-            commit.writes = rules.writes(documents, clock, FieldTransform::Form::Cloud).under(folder);
+            commit.writes = decide(documents).under(folder);
         } catch (const RuleRefusal& refusal) {
             throw FunctionError(QStringLiteral("FAILED_PRECONDITION"), refusal.message());
         } catch (const std::invalid_argument& refusal) {
@@ -76,6 +144,24 @@ QCoro::Task<> bookOnStore(RemoteStore& store, const Clock& clock, QString uid, Q
         }
     };
     co_await store.commitJudged(std::move(request), std::move(reads), judge);
+}
+
+// The writes of rules that take the clock, in the store of record's form.
+template <typename Rules>
+Decision onCloud(Rules rules, const Clock& clock)
+{
+    return [rules = std::move(rules), &clock](const QList<std::optional<QVariantMap>>& documents) {
+        return rules.writes(documents, clock, FieldTransform::Form::Cloud);
+    };
+}
+
+// The writes of rules that need no clock, in the store of record's form.
+template <typename Rules>
+Decision onCloud(Rules rules)
+{
+    return [rules = std::move(rules)](const QList<std::optional<QVariantMap>>& documents) {
+        return rules.writes(documents, FieldTransform::Form::Cloud);
+    };
 }
 
 QCoro::Task<QJsonValue> saveRewardBill(FunctionCall call, FunctionAuthority& authority)
@@ -88,7 +174,8 @@ QCoro::Task<QJsonValue> saveRewardBill(FunctionCall call, FunctionAuthority& aut
     QList<Requirement> requirements{{PermissionModules::billing, PermissionAction::create}};
     if (creditAmount > 0)
         requirements.append({PermissionModules::khata, PermissionAction::update});
-    co_await bookOnStore(authority.store, authority.clock, uid, storeId, rules, requirements);
+    const Decision decide = onCloud(rules, authority.clock);
+    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
     co_return QJsonObject{{"success", true}};
 }
 
@@ -110,7 +197,140 @@ QCoro::Task<QJsonValue> collectLoyaltyCredit(FunctionCall call, FunctionAuthorit
         throw invalid(QStringLiteral("\"note\" must be a text."));
     const CreditCollectionRules rules(std::move(collection));
     const QList<Requirement> requirements{{PermissionModules::khata, PermissionAction::update}};
-    co_await bookOnStore(authority.store, authority.clock, uid, storeId, rules, requirements);
+    const Decision decide = onCloud(rules, authority.clock);
+    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
+    co_return QJsonObject{{"success", true}};
+}
+
+QCoro::Task<QJsonValue> enrollLoyaltyCustomer(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    LoyaltyEnrollment enrollment;
+    enrollment.customerId = FunctionInput::documentId(data, "customerId");
+    enrollment.marketingConsent = requireFlag(data, "marketingConsent");
+    enrollment.birthdayMonth = requireWhole(data, "birthdayMonth", 12);
+    enrollment.birthdayDay = requireWhole(data, "birthdayDay", 31);
+    const QJsonValue referredBy = data.value(QLatin1String("referredBy"));
+    if (referredBy.isString() && !referredBy.toString().isEmpty())
+        enrollment.referredBy = FunctionInput::documentId(data, "referredBy");
+    else if (!referredBy.isString() && !referredBy.isNull() && !referredBy.isUndefined())
+        throw invalid(QStringLiteral("\"referredBy\" must be a customer's id."));
+    const auto rules = rulesOf<LoyaltyEnrollmentRules>(std::move(enrollment));
+    const QList<Requirement> requirements{{PermissionModules::coupons, PermissionAction::create}};
+    const Decision decide = onCloud(rules);
+    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
+    co_return QJsonObject{{"success", true}};
+}
+
+QCoro::Task<QJsonValue> saveLoyaltySettings(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    const auto rules = rulesOf<LoyaltySettingsRules>(requireSettings(data));
+    const QList<Requirement> requirements{{PermissionModules::coupons, PermissionAction::update}};
+    const Decision decide = onCloud(rules);
+    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
+    co_return QJsonObject{{"success", true}};
+}
+
+QCoro::Task<QJsonValue> voidLoyaltyRewards(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    const QString billId = FunctionInput::documentId(data, "billId");
+    const QJsonValue reason = data.value(QLatin1String("reason"));
+    if (!reason.isString())
+        throw invalid(QStringLiteral("\"reason\" must be a text."));
+    const LoyaltyReversalRules rules(billId, reason.toString());
+    const QList<Requirement> requirements{{PermissionModules::coupons, PermissionAction::update}};
+    const Decision decide = onCloud(rules);
+    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
+    co_return QJsonObject{{"success", true}};
+}
+
+// The customer's credit bills with something left to collect, in the store's order.
+QCoro::Task<QJsonValue> getLoyaltyCreditBills(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    const QString customerId = FunctionInput::documentId(data, "customerId");
+    const StoreStanding standing = co_await StoreStanding::read(authority.store, uid, storeId);
+    standing.requireAction(PermissionModules::khata, PermissionAction::update);
+    QuerySpec query;
+    query.path = QStringLiteral("users/%1/bills").arg(storeId);
+    query.filters.append({FieldPath(QStringLiteral("customerId")), FilterOperator::IsEqualTo, customerId});
+    query.filters.append({FieldPath(QStringLiteral("paymentMethod")), FilterOperator::IsEqualTo, QStringLiteral("udhar")});
+    const QList<StoredDocument> bills = co_await authority.store.runQuery(query);
+    QJsonArray open;
+    for (const StoredDocument& bill : bills) {
+        const QString id = bill.path.section(QLatin1Char('/'), -1);
+        if (const std::optional<LoyaltyCreditBill> due = LoyaltyCreditBill::ofBill(id, bill.data, FieldTransform::Form::Cloud))
+            open.append(QJsonObject{{"id", due->id}, {"billNumber", due->billNumber}, {"remaining", due->remaining}});
+    }
+    co_return QJsonObject{{"success", true}, {"bills", open}};
+}
+
+// The offer as the offers page sends it, in its document form: its two validity instants from
+// ISO text to times, every other field as sent for the record to judge.
+QVariantMap requireOffer(const QJsonObject& data)
+{
+    const QJsonValue value = data.value(QLatin1String("offer"));
+    if (!value.isObject())
+        throw invalid(QStringLiteral("\"offer\" must be an offer."));
+    QVariantMap offer = value.toObject().toVariantMap();
+    for (const char* key : {"validFrom", "validUntil"}) {
+        const QJsonValue instant = value.toObject().value(QLatin1String(key));
+        if (instant.isNull() || instant.isUndefined()) {
+            offer.remove(QLatin1String(key));
+            continue;
+        }
+        const std::optional<Timestamp> moment = instant.isString() ? Timestamp::fromIsoString(instant.toString()) : std::nullopt;
+        if (!moment)
+            throw invalid(QStringLiteral("\"offer.%1\" must be a time.").arg(QLatin1String(key)));
+        offer.insert(QLatin1String(key), QVariant::fromValue(*moment));
+    }
+    if (offer.value(QStringLiteral("code")).typeId() != QMetaType::QString)
+        throw invalid(QStringLiteral("\"offer.code\" must be a text."));
+    return offer;
+}
+
+QCoro::Task<QJsonValue> saveLoyaltyOffer(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    const QString offerId = FunctionInput::documentId(data, "offerId");
+    const bool editing = requireFlag(data, "editing");
+    const QVariantMap offer = requireOffer(data);
+    OfferSaveRules rules = [&] {
+        try {
+            return OfferSaveRules(offerId, editing, offer);
+        } catch (const std::invalid_argument& refusal) {
+            throw invalid(QString::fromStdString(refusal.what()));
+        }
+    }();
+    const QList<Requirement> requirements{
+        {PermissionModules::coupons, editing ? PermissionAction::update : PermissionAction::create}};
+    // Offers saved before codes were claimed are found by their code.
+    const StoreStanding standing = co_await StoreStanding::read(authority.store, uid, storeId);
+    for (const Requirement& requirement : requirements)
+        standing.requireAction(requirement.route, requirement.action);
+    QuerySpec sameCode;
+    sameCode.path = QStringLiteral("users/%1/coupons").arg(storeId);
+    sameCode.filters.append({FieldPath(QStringLiteral("code")), FilterOperator::IsEqualTo, rules.offer().code});
+    const QList<StoredDocument> holders = co_await authority.store.runQuery(sameCode);
+    const bool takenElsewhere = std::any_of(holders.begin(), holders.end(), [&](const StoredDocument& holder) {
+        return holder.path.section(QLatin1Char('/'), -1) != offerId;
+    });
+    const Decision decide = [rules, takenElsewhere](const QList<std::optional<QVariantMap>>& documents) {
+        return rules.writes(documents, takenElsewhere, FieldTransform::Form::Cloud);
+    };
+    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
     co_return QJsonObject{{"success", true}};
 }
 
@@ -120,4 +340,9 @@ void addLoyaltyFunctions(FunctionRegistry& registry)
 {
     registry.add(CloudFunctions::saveRewardBill, saveRewardBill);
     registry.add(CloudFunctions::collectLoyaltyCredit, collectLoyaltyCredit);
+    registry.add(CloudFunctions::enrollLoyaltyCustomer, enrollLoyaltyCustomer);
+    registry.add(CloudFunctions::saveLoyaltySettings, saveLoyaltySettings);
+    registry.add(CloudFunctions::voidLoyaltyRewards, voidLoyaltyRewards);
+    registry.add(CloudFunctions::getLoyaltyCreditBills, getLoyaltyCreditBills);
+    registry.add(CloudFunctions::saveLoyaltyOffer, saveLoyaltyOffer);
 }

@@ -3,5 +3,9 @@
 class FunctionRegistry;
 
 // The loyalty programme's functions on the domain's rules: "saveRewardBill" books a bill with
-// an offer or redeemed points, "collectLoyaltyCredit" a payment against a credit bill.
+// an offer or redeemed points, "collectLoyaltyCredit" a payment against a credit bill,
+// "enrollLoyaltyCustomer" a customer joining, "saveLoyaltySettings" the programme's rules,
+// "voidLoyaltyRewards" the reversal of what a bill did to its customer's points, and
+// "getLoyaltyCreditBills" the open credit bills a payment may settle, "saveLoyaltyOffer" an
+// offer of the offers page under a code no other offer of the store holds.
 void addLoyaltyFunctions(FunctionRegistry& registry);

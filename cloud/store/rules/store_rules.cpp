@@ -32,6 +32,7 @@ const QHash<QString, QList<Grant>>& storeCollections()
     static const QList<Grant> vendors{{PermissionModules::vendors, all}};
     static const QList<Grant> menuExtras{{PermissionModules::products, all}, {PermissionModules::billing, "view"},
                                          {PermissionModules::tables, "view"}, {PermissionModules::qrMenu, "view"}};
+    static const QList<Grant> loyaltyReads{{PermissionModules::coupons, "view"}, {PermissionModules::billing, "view"}};
     static const QHash<QString, QList<Grant>> table{
         // Bills are never deleted by members.
         {"bills",
@@ -77,10 +78,12 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"licenses", events},
         {"equipment", events},
         {"complaints", events},
-        {"coupons", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view update"}}},
-        {"loyaltyCustomers", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view create update"}}},
-        {"loyaltyLedger", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view create"}}},
-        {"loyaltySettings", {{PermissionModules::coupons, all}, {PermissionModules::billing, "view"}}},
+        // Offers, points, the ledger and the programme change through the loyalty handlers,
+        // which recompute them; an offer's switch is judged on its own (recordFollowUpChange).
+        {"coupons", loyaltyReads},
+        {"loyaltyCustomers", loyaltyReads},
+        {"loyaltyLedger", loyaltyReads},
+        {"loyaltySettings", loyaltyReads},
         {"vendors", vendors},
         {"purchases", vendors},
         {"vendorSettlements", vendors},
@@ -203,7 +206,8 @@ bool movesOnlyLineStates(const std::optional<QVariantMap>& stored, const WriteOp
 // Changes of one field under a right other than the record's own, as the services' guards check
 // them: a sale (create on "/billing") lowers the stock of the products it sold, a wastage entry
 // (create on "/wastage") that of the ingredient it names, the QR menu (update on "/qr-menu") shows or
-// hides a product, and the kitchen (update on "/kitchen") moves an order's line states. Any
+// hides a product, the offers' page (update on "/coupons") switches an offer on or off, and the
+// kitchen (update on "/kitchen") moves an order's line states. Any
 // other change to them needs their own right.
 bool recordFollowUpChange(const QString& collection, StoreOperation operation, const WriteOperation* write,
                           const std::optional<QVariantMap>& stored, const StoreRules::ModuleRights& rights)
@@ -224,6 +228,7 @@ bool recordFollowUpChange(const QString& collection, StoreOperation operation, c
         {QStringLiteral("ingredients"), QStringLiteral("currentStock"), {}, PermissionModules::wastage, create},
         {QStringLiteral("products"), QStringLiteral("showInQrMenu"), {}, PermissionModules::qrMenu,
          QStringLiteral("update")},
+        {QStringLiteral("coupons"), QStringLiteral("isActive"), {}, PermissionModules::coupons, QStringLiteral("update")},
         {QStringLiteral("orders"), QStringLiteral("items"), {QStringLiteral("status")}, PermissionModules::kitchen,
          QStringLiteral("update"), movesOnlyLineStates},
     };

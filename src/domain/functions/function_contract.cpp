@@ -9,7 +9,9 @@ QList<const CallableFunction*> served()
             &createPhoneVerificationHandoff, &sendPhoneVerificationCode, &confirmPhoneVerification,
             &deleteUserAccount, &createRestaurant, &setHotelStatus, &completeHotelSetup, &inviteMember,
             &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
-            &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &importHistoricalBills};
+            &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &enrollLoyaltyCustomer,
+            &saveLoyaltySettings, &voidLoyaltyRewards, &getLoyaltyCreditBills,
+            &saveLoyaltyOffer, &importHistoricalBills};
 }
 
 QList<const CallableFunction*> unserved()

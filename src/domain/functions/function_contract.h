@@ -57,6 +57,14 @@ inline const CallableFunction saveRewardBill{"saveRewardBill", {"storeId", "bill
 inline const CallableFunction collectLoyaltyCredit{
     "collectLoyaltyCredit", {"storeId", "customerId", "billId", "collectionId", "amount", "paymentMode", "note"},
     {"success"}};
+inline const CallableFunction enrollLoyaltyCustomer{
+    "enrollLoyaltyCustomer", {"storeId", "customerId", "marketingConsent", "birthdayMonth", "birthdayDay", "referredBy"},
+    {"success"}};
+inline const CallableFunction saveLoyaltySettings{"saveLoyaltySettings", {"storeId", "settings"}, {"success"}};
+inline const CallableFunction voidLoyaltyRewards{"voidLoyaltyRewards", {"storeId", "billId", "reason"}, {"success"}};
+inline const CallableFunction getLoyaltyCreditBills{"getLoyaltyCreditBills", {"storeId", "customerId"},
+                                                    {"success", "bills"}};
+inline const CallableFunction saveLoyaltyOffer{"saveLoyaltyOffer", {"storeId", "offerId", "editing", "offer"}, {"success"}};
 inline const CallableFunction getSharedLoyaltyData{"getSharedLoyaltyData", {"storeId", "customerId"},
                                                    {"success", "customers"}};
 

@@ -1,6 +1,7 @@
 #include "domain/loyalty/credit_collection_rules.h"
 
 #include "core/utils/clock.h"
+#include "domain/loyalty/loyalty_credit_bill.h"
 #include "domain/loyalty/loyalty_customer.h"
 #include "domain/loyalty/loyalty_settings.h"
 #include "domain/loyalty/reward_bill_rules.h"
@@ -9,15 +10,6 @@
 
 #include <cmath>
 #include <stdexcept>
-
-namespace {
-
-double realOf(const QVariant& value)
-{
-    return value.isValid() && !value.isNull() ? value.toDouble() : 0;
-}
-
-}  // namespace
 
 QStringList CreditCollectionRules::reads() const
 {
@@ -42,12 +34,11 @@ StoreWrites CreditCollectionRules::writes(const QList<std::optional<QVariantMap>
     if (!bill || bill->value(QStringLiteral("customerId")).toString() != collection.customerId
         || bill->value(QStringLiteral("paymentMethod")).toString() != QLatin1String("udhar"))
         throw RuleRefusal(notCustomersCreditBill);
-    // The demo database keeps its own sum, the credit ledger's is read where it has none.
     const QString collectedField = creditCollectedField(form);
-    const QString ledgerField = creditCollectedField(FieldTransform::Form::Cloud);
-    const double collected = realOf(bill->contains(collectedField) ? bill->value(collectedField) : bill->value(ledgerField));
+    const double collected = LoyaltyCreditBill::collectedOf(*bill, form);
     const double total = bill->value(QStringLiteral("total")).toDouble();
-    if (!std::isfinite(collection.amount) || collection.amount <= 0 || collection.amount > total - collected + 0.001)
+    const double credit = LoyaltyCreditBill::creditOf(*bill);
+    if (!std::isfinite(collection.amount) || collection.amount <= 0 || collection.amount > credit - collected + 0.001)
         throw std::invalid_argument(overRemaining.toStdString());
 
     LoyaltySettings settings;
@@ -60,7 +51,7 @@ StoreWrites CreditCollectionRules::writes(const QList<std::optional<QVariantMap>
 
     // The last rupee of a credit bill earns the points its sale did not.
     const std::optional<QVariantMap> loyalty = documentAt(2);
-    if (collection.amount + collected >= total - 0.001 && loyalty && settings.enabled) {
+    if (collection.amount + collected >= credit - 0.001 && loyalty && settings.enabled) {
         ReadResult<LoyaltyCustomer> enrolled = LoyaltyCustomer::fromMap(collection.customerId, *loyalty);
         if (!enrolled)
             throw DatabaseError(DatabaseError::Kind::Internal, enrolled.error());
@@ -68,7 +59,8 @@ StoreWrites CreditCollectionRules::writes(const QList<std::optional<QVariantMap>
         writes.update(paths.at(2), {{QStringLiteral("points"), writes.increment(earned)},
                                     {QStringLiteral("lifetimeSpend"), writes.increment(total)},
                                     {QStringLiteral("visits"), writes.increment(qint64(1))},
-                                    {QStringLiteral("lastVisitAt"), writes.serverTime()}});
+                                    {QStringLiteral("lastVisitAt"), writes.serverTime()},
+                                    {QStringLiteral("lastTransactionAt"), writes.serverTime()}});
         writes.set(QStringLiteral("loyaltyLedger/collection_") + collection.creditBillId,
                    {{QStringLiteral("customerId"), collection.customerId},
                     {QStringLiteral("billId"), collection.creditBillId},

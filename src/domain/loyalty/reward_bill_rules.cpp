@@ -132,7 +132,8 @@ StoreWrites RewardBillRules::writes(const QList<std::optional<QVariantMap>>& doc
         writes.update(loyaltyPath, {{QStringLiteral("points"), writes.increment(change)},
                                     {QStringLiteral("lifetimeSpend"), writes.increment(bill.total)},
                                     {QStringLiteral("visits"), writes.increment(qint64(1))},
-                                    {QStringLiteral("lastVisitAt"), writes.serverTime()}});
+                                    {QStringLiteral("lastVisitAt"), writes.serverTime()},
+                                    {QStringLiteral("lastTransactionAt"), writes.serverTime()}});
         writes.set(QStringLiteral("loyaltyLedger/reward_") + bill.id,
                    {{QStringLiteral("customerId"), customerId},
                     {QStringLiteral("billId"), bill.id},

@@ -22,6 +22,11 @@ void StoreWrites::update(QString path, QVariantMap data)
     m_operations.append(WriteOperation::update(std::move(path), std::move(data)));
 }
 
+void StoreWrites::remove(QString path)
+{
+    m_operations.append(WriteOperation::remove(std::move(path)));
+}
+
 QList<WriteOperation> StoreWrites::under(const QString& folder) const
 {
     QList<WriteOperation> placed = m_operations;

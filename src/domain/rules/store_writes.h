@@ -22,6 +22,7 @@ public:
 
     void set(QString path, QVariantMap data);
     void update(QString path, QVariantMap data);
+    void remove(QString path);
 
     const QList<WriteOperation>& operations() const { return m_operations; }
     // The operations with `folder` and "/" before every path, as an engine takes them.

@@ -13,6 +13,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/providers/provider_scope.h"
 #include "core/routing/route_builders.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/services/diagnostics/diagnostics_services.h"
 #include "core/services/export/data_export_service.h"
 #include "core/services/printing/printing_services.h"
@@ -39,7 +40,8 @@ struct BillingModule::Services
 {
     explicit Services(const ServiceSet& set)
         : cart(set.get<ProviderScope>().watch<CartNotifier>()),
-          coupons(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>(), &set.get<const ModuleMutationGuard>()),
+          coupons(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>(), &set.get<const ModuleMutationGuard>(),
+                  &set.get<const CloudFunctionHelper>()),
           checkout({&set.get<const ModuleMutationGuard>(), &set.get<Clock>(), billBookOf(set),
                     std::make_shared<LowStockNotifier>(set.get<AppDatabase>()),
                     [&providers = set.get<ProviderScope>()](const BillModel& bill) { reloadLedgerAfterSale(providers, bill); },

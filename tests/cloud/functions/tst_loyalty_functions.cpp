@@ -1,5 +1,6 @@
 #include "core/data/db/field_transform.h"
 #include "domain/functions/function_contract.h"
+#include "domain/loyalty/credit_collection_rules.h"
 #include "store/document_store_thread.h"
 #include "support/cloud_call_client.h"
 #include "support/cloud_function_test_setup.h"
@@ -54,6 +55,7 @@ class TestLoyaltyFunctions : public QObject
     User m_owner;
     User m_cashier;     // "/billing" and "/khata" in full
     User m_waiter;      // "/tables" only
+    User m_marketer;    // "/coupons" in full
     int m_bills = 0;
 
     LocalCloud& cloud() { return m_fixture->cloud; }
@@ -87,6 +89,10 @@ class TestLoyaltyFunctions : public QObject
                                                 {"minimumRedeemPoints", qint64(10)}, {"maximumRedeemPercent", 20.0}});
         put(inRewardsStore("loyaltyCustomers/" + rewardsGuest), {{"points", qint64(200)}, {"lifetimeSpend", 0.0}, {"visits", qint64(0)}});
         put(inRewardsStore("customers/" + rewardsGuest), {{"name", "Asha"}, {"phone", "9876543210"}, {"balance", 0.0}});
+        put(inRewardsStore("customers/guest_2"), {{"name", "Ravi"}, {"phone", "9123456780"}, {"balance", 0.0}});
+        CommitRequest clear;
+        clear.writes = {WriteOperation::remove(inRewardsStore("loyaltyCustomers/guest_2"))};
+        awaitTask(cloud().store()->commit(clear));
         put(inRewardsStore("coupons/offer_10"), {{"code", "TEN"}, {"type", "percentage"}, {"value", 10.0},
                                         {"minOrderAmount", 500.0}, {"usedCount", qint64(0)}, {"isActive", true}});
     }
@@ -111,6 +117,8 @@ class TestLoyaltyFunctions : public QObject
             return m_cashier.idToken;
         if (who == "waiter")
             return m_waiter.idToken;
+        if (who == "marketer")
+            return m_marketer.idToken;
         if (who == "forged")
             return m_cashier.idToken + "x";
         return std::nullopt;
@@ -127,6 +135,7 @@ private slots:
         const QStringList all{"view", "create", "update", "delete"};
         m_cashier = member("cashier@rewards.example", {{"/billing", all}, {"/khata", all}});
         m_waiter = member("waiter@rewards.example", {{"/tables", QStringList{"view", "update"}}});
+        m_marketer = member("marketer@rewards.example", {{"/coupons", all}});
     }
 
     void init() { resetStore(); }
@@ -233,6 +242,7 @@ private slots:
         QCOMPARE(customer.value("lifetimeSpend").toDouble(), 480.0);
         QCOMPARE(customer.value("visits").toLongLong(), qint64(1));
         QVERIFY(customer.value("lastVisitAt").canConvert<Timestamp>());
+        QVERIFY(customer.value("lastTransactionAt").canConvert<Timestamp>());
         const QVariantMap entry = *stored(inRewardsStore("loyaltyLedger/reward_" + id));
         QCOMPARE(entry.value("points").toLongLong(), qint64(-56));
         QCOMPARE(entry.value("earned").toLongLong(), qint64(4));
@@ -274,6 +284,321 @@ private slots:
         QCOMPARE(stored(inRewardsStore("transactions/pay_2"))->value("type").toString(), QStringLiteral("payment"));
         QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("points").toLongLong(), qint64(205));
         QCOMPARE(stored(inRewardsStore("loyaltyLedger/collection_" + id))->value("earned").toLongLong(), qint64(5));
+    }
+
+    QJsonObject enrolment(const QJsonObject& change)
+    {
+        QJsonObject data{{"storeId", rewardsStore}, {"customerId", "guest_2"}, {"marketingConsent", true},
+                         {"birthdayMonth", 2}, {"birthdayDay", 29}, {"referredBy", rewardsGuest}};
+        for (auto field = change.begin(); field != change.end(); ++field)
+            data.insert(field.key(), field.value());
+        return data;
+    }
+
+    void refusedEnrolmentsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+
+        const QJsonObject none;
+        QTest::newRow("no token") << "" << none << "UNAUTHENTICATED" << QString();
+        QTest::newRow("billing only") << "cashier" << none << "PERMISSION_DENIED" << QString();
+        QTest::newRow("another store's id")
+            << "marketer" << QJsonObject{{"storeId", "hotel_other"}} << "PERMISSION_DENIED" << QString();
+        QTest::newRow("no such customer") << "marketer" << QJsonObject{{"customerId", "guest_9"}} << "FAILED_PRECONDITION"
+                                          << "Customer does not exist.";
+        QTest::newRow("30 February") << "marketer" << QJsonObject{{"birthdayDay", 30}} << "INVALID_ARGUMENT"
+                                     << "Birthday month and day must make a real date.";
+        QTest::newRow("month 13") << "marketer" << QJsonObject{{"birthdayMonth", 13}} << "INVALID_ARGUMENT" << QString();
+        QTest::newRow("day of text") << "marketer" << QJsonObject{{"birthdayDay", "4"}} << "INVALID_ARGUMENT" << QString();
+        QTest::newRow("consent of text") << "marketer" << QJsonObject{{"marketingConsent", "yes"}} << "INVALID_ARGUMENT"
+                                         << QString();
+        QTest::newRow("self-referral") << "marketer" << QJsonObject{{"referredBy", "guest_2"}} << "INVALID_ARGUMENT"
+                                       << "A customer cannot refer themselves.";
+        QTest::newRow("referrer not enrolled") << "marketer" << QJsonObject{{"referredBy", "guest_9"}}
+                                               << "FAILED_PRECONDITION" << "The referrer must be an enrolled customer.";
+        QTest::newRow("referrer a path") << "marketer" << QJsonObject{{"referredBy", "a/b"}} << "INVALID_ARGUMENT" << QString();
+    }
+
+    void refusedEnrolmentsWriteNothing()
+    {
+        QFETCH(QString, who);
+        QFETCH(QJsonObject, change);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+
+        const Reply reply = call(CloudFunctions::enrollLoyaltyCustomer, enrolment(change), tokenOf(who));
+        QCOMPARE(reply.errorStatus(), error);
+        if (!message.isEmpty())
+            QCOMPARE(reply.errorMessage(), message);
+        QVERIFY(!stored(inRewardsStore("loyaltyCustomers/guest_2")));
+        QVERIFY(!stored(inRewardsStore("loyaltyCustomers/guest_9")));
+    }
+
+    void anEnrolmentTakesTheLedgerNameAndKeepsThePoints()
+    {
+        const Reply joined = call(CloudFunctions::enrollLoyaltyCustomer, enrolment({}), m_marketer.idToken);
+        QCOMPARE(joined.status, 200);
+        QCOMPARE(joined.result(), QJsonObject({{"success", true}}));
+        QVariantMap record = *stored(inRewardsStore("loyaltyCustomers/guest_2"));
+        QCOMPARE(record.value("name").toString(), QStringLiteral("Ravi"));
+        QCOMPARE(record.value("phone").toString(), QStringLiteral("9123456780"));
+        QCOMPARE(record.value("birthdayMonth").toLongLong(), qint64(2));
+        QCOMPARE(record.value("birthdayDay").toLongLong(), qint64(29));
+        QCOMPARE(record.value("referredBy").toString(), rewardsGuest);
+        QCOMPARE(record.value("marketingConsent").toBool(), true);
+
+        // Enrolling the guest again changes what they gave, never their points.
+        const Reply again = call(CloudFunctions::enrollLoyaltyCustomer,
+                                 {{"storeId", rewardsStore}, {"customerId", rewardsGuest}, {"marketingConsent", false},
+                                  {"birthdayMonth", 0}, {"birthdayDay", 0}, {"referredBy", QJsonValue()}},
+                                 m_owner.idToken);
+        QCOMPARE(again.status, 200);
+        record = *stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest));
+        QCOMPARE(record.value("points").toLongLong(), qint64(200));
+        QCOMPARE(record.value("name").toString(), QStringLiteral("Asha"));
+        QCOMPARE(record.value("birthdayMonth").toLongLong(), qint64(0));
+        QVERIFY(record.value("referredBy").isNull());
+    }
+
+    void refusedSettingsNameTheirField_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+
+        const QJsonObject none;
+        QTest::newRow("no token") << "" << none << "UNAUTHENTICATED" << QString();
+        QTest::newRow("billing only") << "cashier" << none << "PERMISSION_DENIED" << QString();
+        QTest::newRow("spend per point 0") << "marketer" << QJsonObject{{"spendPerPoint", 0}} << "INVALID_ARGUMENT"
+                                           << "Spend per point and point value must be positive.";
+        QTest::newRow("point value below 0") << "marketer" << QJsonObject{{"pointValue", -1}} << "INVALID_ARGUMENT"
+                                             << "Spend per point and point value must be positive.";
+        QTest::newRow("percent 0") << "marketer" << QJsonObject{{"maximumRedeemPercent", 0}} << "INVALID_ARGUMENT"
+                                   << "Maximum redeem percent must be above 0 and at most 100.";
+        QTest::newRow("percent 100.5") << "marketer" << QJsonObject{{"maximumRedeemPercent", 100.5}} << "INVALID_ARGUMENT"
+                                       << "Maximum redeem percent must be above 0 and at most 100.";
+        QTest::newRow("negative minimum") << "marketer" << QJsonObject{{"minimumRedeemPoints", -1}} << "INVALID_ARGUMENT"
+                                          << "Minimum redeem points cannot be negative.";
+        QTest::newRow("negative expiry") << "marketer" << QJsonObject{{"expiryDays", -30}} << "INVALID_ARGUMENT"
+                                         << "Expiry days cannot be negative.";
+        QTest::newRow("negative referral points") << "marketer" << QJsonObject{{"referralPoints", -5}} << "INVALID_ARGUMENT"
+                                                  << "Referral points cannot be negative.";
+        QTest::newRow("negative referral spend") << "marketer" << QJsonObject{{"referralMinimumSpend", -0.5}}
+                                                 << "INVALID_ARGUMENT" << "Referral minimum spend cannot be negative.";
+        QTest::newRow("tier below 0")
+            << "marketer"
+            << QJsonObject{{"tiers", QJsonArray{QJsonObject{{"name", "Gold"}, {"minimumSpend", -1}, {"multiplier", 2}}}}}
+            << "INVALID_ARGUMENT" << "Tier minimum spend cannot be negative.";
+        QTest::newRow("tier multiplier 0")
+            << "marketer"
+            << QJsonObject{{"tiers", QJsonArray{QJsonObject{{"name", "Gold"}, {"minimumSpend", 100}, {"multiplier", 0}}}}}
+            << "INVALID_ARGUMENT" << "Tier multiplier must be positive.";
+        QTest::newRow("a tier of text") << "marketer" << QJsonObject{{"tiers", QJsonArray{"Gold"}}} << "INVALID_ARGUMENT"
+                                        << QString();
+        QTest::newRow("spend of text") << "marketer" << QJsonObject{{"spendPerPoint", "100"}} << "INVALID_ARGUMENT" << QString();
+        QTest::newRow("enabled of text") << "marketer" << QJsonObject{{"enabled", "true"}} << "INVALID_ARGUMENT" << QString();
+    }
+
+    void refusedSettingsNameTheirField()
+    {
+        QFETCH(QString, who);
+        QFETCH(QJsonObject, change);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+
+        QJsonObject settings{{"enabled", false}, {"spendPerPoint", 50.0}, {"pointValue", 2.0}, {"minimumRedeemPoints", 5},
+                             {"maximumRedeemPercent", 30.0}, {"expiryDays", 0}, {"allowStacking", false},
+                             {"referralPoints", 0}, {"referralMinimumSpend", 0}, {"tiers", QJsonArray()}};
+        for (auto field = change.begin(); field != change.end(); ++field)
+            settings.insert(field.key(), field.value());
+        const Reply reply =
+            call(CloudFunctions::saveLoyaltySettings, {{"storeId", rewardsStore}, {"settings", settings}}, tokenOf(who));
+        QCOMPARE(reply.errorStatus(), error);
+        if (!message.isEmpty())
+            QCOMPARE(reply.errorMessage(), message);
+        QCOMPARE(stored(inRewardsStore("loyaltySettings/program"))->value("spendPerPoint").toDouble(), 100.0);
+    }
+
+    void savedSettingsReplaceTheProgrammeButNotItsBranchLink()
+    {
+        put(inRewardsStore("loyaltySettings/program"), {{"enabled", true}, {"sharedProgramStoreId", "hotel_main"}});
+        const QJsonObject settings{{"enabled", true}, {"spendPerPoint", 50.0}, {"pointValue", 0.5},
+                                   {"minimumRedeemPoints", 0}, {"maximumRedeemPercent", 100.0}, {"expiryDays", 365},
+                                   {"allowStacking", true}, {"referralPoints", 25}, {"referralMinimumSpend", 300.0},
+                                   {"tiers", QJsonArray{QJsonObject{{"name", "Gold"}, {"minimumSpend", 0}, {"multiplier", 1.5}}}},
+                                   {"sharedProgramStoreId", "hotel_elsewhere"}};
+        const Reply reply =
+            call(CloudFunctions::saveLoyaltySettings, {{"storeId", rewardsStore}, {"settings", settings}}, m_marketer.idToken);
+        QCOMPARE(reply.status, 200);
+        const QVariantMap saved = *stored(inRewardsStore("loyaltySettings/program"));
+        QCOMPARE(saved.value("spendPerPoint").toDouble(), 50.0);
+        QCOMPARE(saved.value("pointValue").toDouble(), 0.5);
+        QCOMPARE(saved.value("expiryDays").toLongLong(), qint64(365));
+        QCOMPARE(saved.value("referralPoints").toLongLong(), qint64(25));
+        QCOMPARE(saved.value("tiers").toList().size(), 1);
+        QCOMPARE(saved.value("sharedProgramStoreId").toString(), QStringLiteral("hotel_main"));
+    }
+
+    // A part-credit bill is owed only its credit: the open bills list that, and a collection
+    // past it is refused.
+    void aPartCreditBillIsOwedItsCreditOnly()
+    {
+        const QString id = nextBillId();
+        const QJsonObject bill = rewardBill(id, {{"couponId", "offer_10"}, {"discount", 60.0}, {"total", 540.0},
+                                             {"paymentMethod", "udhar"}, {"receivedAmount", 340.0}});
+        QCOMPARE(saveBill(bill, m_cashier.idToken, 200).status, 200);
+        const auto openBills = [&](const std::optional<QString>& token) {
+            return call(CloudFunctions::getLoyaltyCreditBills, {{"storeId", rewardsStore}, {"customerId", rewardsGuest}},
+                        token);
+        };
+        QCOMPARE(openBills(std::nullopt).errorStatus(), QStringLiteral("UNAUTHENTICATED"));
+        QCOMPARE(openBills(m_waiter.idToken).errorStatus(), QStringLiteral("PERMISSION_DENIED"));
+        const auto remainingOf = [&]() {
+            const Reply reply = openBills(m_cashier.idToken);
+            for (const QJsonValue& open : reply.result().value("bills").toArray())
+                if (open.toObject().value("id").toString() == id)
+                    return open.toObject().value("remaining").toDouble();
+            return 0.0;
+        };
+        QCOMPARE(remainingOf(), 200.0);
+        const auto collect = [&](const QString& collectionId, double amount) {
+            return call(CloudFunctions::collectLoyaltyCredit,
+                        {{"storeId", rewardsStore}, {"customerId", rewardsGuest}, {"billId", id}, {"collectionId", collectionId},
+                         {"amount", amount}, {"paymentMode", "upi"}, {"note", QJsonValue()}},
+                        m_cashier.idToken);
+        };
+        QCOMPARE(collect("part_1", 200.01).errorMessage(), CreditCollectionRules::overRemaining);
+        QCOMPARE(collect("part_1", 150).status, 200);
+        QCOMPARE(remainingOf(), 50.0);
+        QCOMPARE(collect("part_2", 50).status, 200);
+        QCOMPARE(remainingOf(), 0.0);
+        // Its last rupee earns the points of the whole bill.
+        QCOMPARE(stored(inRewardsStore("loyaltyLedger/collection_" + id))->value("earned").toLongLong(), qint64(5));
+    }
+
+    QJsonObject offerSave(const QString& id, bool editing, const QJsonObject& change)
+    {
+        QJsonObject offer{{"code", "FEST20"}, {"type", "percentage"}, {"value", 20.0}, {"minOrderAmount", 300.0},
+                          {"maxDiscount", QJsonValue()}, {"validFrom", "2026-03-01T00:00:00.000Z"},
+                          {"validUntil", QJsonValue()}, {"maxUses", QJsonValue()}, {"maxUsesPerCustomer", QJsonValue()},
+                          {"isActive", true}, {"isHappyHour", false}, {"happyHourStart", QJsonValue()},
+                          {"happyHourEnd", QJsonValue()}};
+        for (auto field = change.begin(); field != change.end(); ++field)
+            offer.insert(field.key(), field.value());
+        return {{"storeId", rewardsStore}, {"offerId", id}, {"editing", editing}, {"offer", offer}};
+    }
+
+    void refusedOffersWriteNothing_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QJsonObject>("change");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+
+        const QJsonObject none;
+        QTest::newRow("no token") << "" << false << none << "UNAUTHENTICATED" << QString();
+        QTest::newRow("billing only") << "cashier" << false << none << "PERMISSION_DENIED" << QString();
+        QTest::newRow("a code another offer holds")
+            << "marketer" << false << QJsonObject{{"code", " ten "}} << "FAILED_PRECONDITION"
+            << "An offer with this code already exists.";
+        QTest::newRow("an edit of no offer") << "marketer" << true << none << "FAILED_PRECONDITION" << "Offer no longer exists.";
+        QTest::newRow("a value of text") << "marketer" << false << QJsonObject{{"value", "20"}} << "INVALID_ARGUMENT" << QString();
+        QTest::newRow("110% off") << "marketer" << false << QJsonObject{{"value", 110}} << "INVALID_ARGUMENT" << QString();
+        QTest::newRow("no code") << "marketer" << false << QJsonObject{{"code", "  "}} << "INVALID_ARGUMENT" << QString();
+        QTest::newRow("a time of text") << "marketer" << false << QJsonObject{{"validFrom", "soon"}} << "INVALID_ARGUMENT"
+                                        << QString();
+        QTest::newRow("hour 24") << "marketer" << false << QJsonObject{{"happyHourStart", 24}} << "INVALID_ARGUMENT" << QString();
+    }
+
+    void refusedOffersWriteNothing()
+    {
+        QFETCH(QString, who);
+        QFETCH(bool, editing);
+        QFETCH(QJsonObject, change);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+
+        const Reply reply = call(CloudFunctions::saveLoyaltyOffer, offerSave("offer_new", editing, change), tokenOf(who));
+        QCOMPARE(reply.errorStatus(), error);
+        if (!message.isEmpty())
+            QCOMPARE(reply.errorMessage(), message);
+        QVERIFY(!stored(inRewardsStore("coupons/offer_new")));
+    }
+
+    void anOfferHoldsItsCodeAndKeepsItsUses()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QCOMPARE(call(CloudFunctions::saveLoyaltyOffer, offerSave("offer_fest", false, {{"code", " fest20 "}}),
+                          m_marketer.idToken)
+                         .status,
+                     200);
+        QVariantMap saved = *stored(inRewardsStore("coupons/offer_fest"));
+        QCOMPARE(saved.value("code").toString(), QStringLiteral("FEST20"));
+        QCOMPARE(saved.value("usedCount").toLongLong(), qint64(0));
+        QVERIFY(saved.value("createdAt").canConvert<Timestamp>());
+        QCOMPARE(saved.value("validFrom").value<Timestamp>(), *Timestamp::fromIsoString("2026-03-01T00:00:00.000Z"));
+        // A second offer may not take the code; an edit keeps the uses and may rename it.
+        QCOMPARE(call(CloudFunctions::saveLoyaltyOffer, offerSave("offer_copy", false, {}), m_owner.idToken).errorMessage(),
+                 QStringLiteral("An offer with this code already exists."));
+        put(inRewardsStore("coupons/offer_fest"), [&] {
+            QVariantMap used = saved;
+            used.insert("usedCount", qint64(4));
+            return used;
+        }());
+        QCOMPARE(call(CloudFunctions::saveLoyaltyOffer, offerSave("offer_fest", true, {{"code", "FEST25"}, {"value", 25.0}}),
+                      m_marketer.idToken)
+                     .status,
+                 200);
+        saved = *stored(inRewardsStore("coupons/offer_fest"));
+        QCOMPARE(saved.value("code").toString(), QStringLiteral("FEST25"));
+        QCOMPARE(saved.value("value").toDouble(), 25.0);
+        QCOMPARE(saved.value("usedCount").toLongLong(), qint64(4));
+        QCOMPARE(call(CloudFunctions::saveLoyaltyOffer, offerSave("offer_copy", false, {}), m_owner.idToken).status, 200);
+        QCOMPARE(stored(inRewardsStore("coupons/offer_copy"))->value("code").toString(), QStringLiteral("FEST20"));
+    }
+
+    void aReversalTakesBackTheBillOnceAndLeavesTheKhata()
+    {
+        const QString id = nextBillId();
+        QCOMPARE(saveBill(rewardBill(id, {{"couponId", "offer_10"}, {"discount", 60.0}, {"total", 540.0}}), m_cashier.idToken)
+                     .status,
+                 200);
+        put(inRewardsStore("customers/" + rewardsGuest), {{"name", "Asha"}, {"phone", "9876543210"}, {"balance", 75.0}});
+        QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("points").toLongLong(), qint64(205));
+        const auto reverse = [&](const QJsonValue& reason, const std::optional<QString>& token) {
+            return call(CloudFunctions::voidLoyaltyRewards, {{"storeId", rewardsStore}, {"billId", id}, {"reason", reason}},
+                        token);
+        };
+        QCOMPARE(reverse("", std::nullopt).errorStatus(), QStringLiteral("UNAUTHENTICATED"));
+        QCOMPARE(reverse("", m_cashier.idToken).errorStatus(), QStringLiteral("PERMISSION_DENIED"));
+        QCOMPARE(reverse(5, m_marketer.idToken).errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
+        QVERIFY(!stored(inRewardsStore("loyaltyLedger/reversal_reward_" + id)));
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QCOMPARE(reverse("", m_marketer.idToken).status, 200);
+        const QVariantMap customer = *stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest));
+        QCOMPARE(customer.value("points").toLongLong(), qint64(200));
+        QCOMPARE(customer.value("lifetimeSpend").toDouble(), 0.0);
+        QCOMPARE(customer.value("visits").toLongLong(), qint64(0));
+        QVERIFY(customer.value("lastTransactionAt").canConvert<Timestamp>());
+        const QVariantMap reversal = *stored(inRewardsStore("loyaltyLedger/reversal_reward_" + id));
+        QCOMPARE(reversal.value("points").toLongLong(), qint64(-5));
+        QCOMPARE(reversal.value("kind").toString(), QStringLiteral("reversal"));
+        QCOMPARE(reversal.value("reason").toString(), QString());
+        QVERIFY(stored(inRewardsStore("loyaltyLedger/reward_" + id))->value("reversed").toBool());
+        // The bill, its offer's use and the credit ledger stay as they were.
+        QVERIFY(stored(inRewardsStore("bills/" + id)));
+        QCOMPARE(stored(inRewardsStore("coupons/offer_10"))->value("usedCount").toLongLong(), qint64(1));
+        QCOMPARE(stored(inRewardsStore("customers/" + rewardsGuest))->value("balance").toDouble(), 75.0);
+
+        const Reply none = call(CloudFunctions::voidLoyaltyRewards,
+                                {{"storeId", rewardsStore}, {"billId", "bill_never"}, {"reason", "x"}}, m_owner.idToken);
+        QCOMPARE(none.errorStatus(), QStringLiteral("FAILED_PRECONDITION"));
+        QCOMPARE(none.errorMessage(), QStringLiteral("This bill has no loyalty rewards to reverse."));
     }
 };
 

@@ -429,6 +429,65 @@ private slots:
         orderFlowsWriteUnderTheirOwnRights();
     }
 
+    // Points, the ledger, the programme and an offer's figures change only through the loyalty
+    // handlers; of an offer a member with update on "/coupons" switches only whether it is on.
+    void loyaltyRecordsChangeThroughTheHandlers_data()
+    {
+        QTest::addColumn<QVariantMap>("rights");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        const QStringList all{"view", "create", "update", "delete"};
+        const QVariantMap cashier{{"/billing", all}, {"/khata", all}};
+        const QVariantMap offers{{"/coupons", all}};
+        const QVariantMap viewing{{"/coupons", QVariantList{"view"}}};
+        const QString offer = "users/ownerA/coupons/c1";
+        const QString points = "users/ownerA/loyaltyCustomers/g1";
+        QTest::newRow("a cashier's points") << cashier << false << points << QVariantMap{{"points", qint64(9999)}} << false;
+        QTest::newRow("a cashier's enrolment") << cashier << true << "users/ownerA/loyaltyCustomers/g2"
+                                               << QVariantMap{{"points", qint64(500)}} << false;
+        QTest::newRow("a cashier's ledger entry") << cashier << true << "users/ownerA/loyaltyLedger/e1"
+                                                  << QVariantMap{{"points", qint64(500)}} << false;
+        QTest::newRow("a cashier's use count") << cashier << false << offer << QVariantMap{{"usedCount", qint64(0)}} << false;
+        QTest::newRow("the offers' points") << offers << false << points << QVariantMap{{"points", qint64(9999)}} << false;
+        QTest::newRow("the offers' programme") << offers << false << "users/ownerA/loyaltySettings/program"
+                                               << QVariantMap{{"pointValue", 100.0}} << false;
+        QTest::newRow("an offer's value") << offers << false << offer << QVariantMap{{"value", 90.0}} << false;
+        QTest::newRow("an offer's switch and value")
+            << offers << false << offer << QVariantMap{{"isActive", false}, {"value", 90.0}} << false;
+        QTest::newRow("a new offer") << offers << true << "users/ownerA/coupons/c2"
+                                     << QVariantMap{{"code", "FREE"}, {"value", 100.0}} << false;
+        QTest::newRow("an offer's switch") << offers << false << offer << QVariantMap{{"isActive", false}} << true;
+        QTest::newRow("an offer's switch, view only") << viewing << false << offer << QVariantMap{{"isActive", false}}
+                                                      << false;
+        QTest::newRow("a cashier's switch") << cashier << false << offer << QVariantMap{{"isActive", false}} << false;
+    }
+
+    void loyaltyRecordsChangeThroughTheHandlers()
+    {
+        QFETCH(QVariantMap, rights);
+        QFETCH(bool, create);
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        write("users/ownerA/members/m-custom", {{"email", "custom@quelmo.test"}, {"role", "custom"}, {"status", "active"},
+                                                {"permissionMode", "custom_only"}, {"customPermissions", rights}});
+        write("users/ownerA/coupons/c1", {{"code", "TEN"}, {"type", "percentage"}, {"value", 10.0}, {"isActive", true},
+                                          {"usedCount", qint64(3)}});
+        write("users/ownerA/loyaltyCustomers/g1", {{"points", qint64(20)}});
+        write("users/ownerA/loyaltySettings/program", {{"enabled", true}, {"pointValue", 1.0}});
+        const StoreCaller caller = callerOf(callerNamed("custom"));
+        const WriteOperation operation = create ? WriteOperation::set(path, data, {}) : WriteOperation::update(path, data);
+        const auto error = errorOf([&] { return m_ruled->commit(caller, oneWrite(operation)); });
+        if (allowed)
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        else
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+        // Reading stays with both rights.
+        QVERIFY(!errorOf([&] { return m_ruled->runQuery(caller, collectionOf("users/ownerA/coupons/c1")); }));
+    }
+
     // A batch is judged write by write before any of it applies.
     void refusedWriteInBatchAppliesNothing()
     {

@@ -5,6 +5,7 @@
 #include "core/data/app_database.h"
 #include "features/permissions/services/module_permission_denied.h"
 #include "core/modules/service_set.h"
+#include "core/services/cloud_function_helper.h"
 #include "features/permissions/services/module_mutation_guard.h"
 
 #include <QTest>
@@ -147,9 +148,37 @@ private slots:
         QCOMPARE(failure(service().toggleActive("c1", true)), QString("No active store selected."));
     }
 
-    void liveSaveIsRefusedWithoutFunctionsClient()
+    // Live, the offer goes to the cloud's "saveLoyaltyOffer" and counts only when it confirms;
+    // nothing is written past it.
+    void liveSaveGoesToTheServer_data()
     {
-        QVERIFY(!failure(service().createCoupon(offer("c3", "LIVE"))).isEmpty());
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("confirmed") << QVariantMap{{"success", true}} << QString();
+        QTest::newRow("not confirmed") << QVariantMap{{"success", "true"}} << CouponService::saveNotConfirmed;
+    }
+
+    void liveSaveGoesToTheServer()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(QString, error);
+        QList<QPair<QString, QVariantMap>> calls;
+        m_store.reset();
+        m_store = std::make_unique<PermissionTestStore>(
+            DeploymentSettings::load({}), [&](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+                calls.append({name, data});
+                co_return QVariantMap(reply);
+            });
+        m_store->user.uid = "owner1";
+        m_store->context().activeStore().setChosenStoreId("store1");
+        AppContext& context = m_store->context();
+        const CouponService coupons(context.database(), context.activeStore(), context.clock(),
+                                    &context.services().get<const ModuleMutationGuard>(),
+                                    &context.services().get<const CloudFunctionHelper>());
+        QCOMPARE(failure(coupons.createCoupon(offer("c3", "LIVE"))), error);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().first, QString("saveLoyaltyOffer"));
+        QCOMPARE(calls.first().second, CouponService::offerPayload("store1", offer("c3", "LIVE"), false));
         const DocumentSnapshot stored =
             awaitTask(Database(m_store->context().database().database()).doc("users/store1/coupons/c3").get());
         QVERIFY(!stored.exists());

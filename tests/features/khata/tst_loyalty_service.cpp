@@ -3,6 +3,8 @@
 #include "features/billing/services/checkout_service.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/khata/services/loyalty_service.h"
+#include "domain/loyalty/loyalty_enrollment_rules.h"
+#include "domain/loyalty/loyalty_settings_rules.h"
 #include "domain/loyalty/reward_bill_rules.h"
 #include "features/billing/cart_lines.h"
 #include "features/permissions/permission_test_store.h"
@@ -488,6 +490,100 @@ private slots:
         QCOMPARE(checkout(PaymentMethod::udhar, 200), QString());
         // Read again at once, not at the next poll.
         QTRY_COMPARE(customers->value().first().balance, 200.0);
+    }
+
+    void enrolmentAndSettingsGoToTheServer()
+    {
+        LoyaltyEnrollment enrollment;
+        enrollment.customerId = "g1";
+        enrollment.marketingConsent = true;
+        enrollment.birthdayMonth = 7;
+        enrollment.birthdayDay = 14;
+        const LoyaltyService& loyalty = context().services().get<const LoyaltyService>();
+        QCOMPARE(errorOf(loyalty.enroll(enrollment)), QString());
+        LoyaltySettings settings;
+        settings.enabled = true;
+        settings.spendPerPoint = 0;   // the server judges the figures
+        QCOMPARE(errorOf(loyalty.saveSettings(settings)), QString());
+        QCOMPARE(m_calls.size(), 2);
+        QCOMPARE(m_calls.at(0).name, QString("enrollLoyaltyCustomer"));
+        const QVariantMap joined = m_calls.at(0).data;
+        QCOMPARE(joined.value("storeId").toString(), QString("store1"));
+        QCOMPARE(joined.value("customerId").toString(), QString("g1"));
+        QCOMPARE(joined.value("marketingConsent").toBool(), true);
+        QCOMPARE(joined.value("birthdayMonth").toLongLong(), qint64(7));
+        QCOMPARE(joined.value("birthdayDay").toLongLong(), qint64(14));
+        QVERIFY(joined.value("referredBy").isNull());
+        QCOMPARE(m_calls.at(1).name, QString("saveLoyaltySettings"));
+        QCOMPARE(m_calls.at(1).data.value("settings").toMap(), settings.toMap());
+        QCOMPARE(errorOf(loyalty.voidRewards("bill_9", QString())), QString());
+        QCOMPARE(m_calls.at(2).name, QString("voidLoyaltyRewards"));
+        QCOMPARE(m_calls.at(2).data.value("billId").toString(), QString("bill_9"));
+        QCOMPARE(m_calls.at(2).data.value("reason").metaType(), QMetaType::fromType<QString>());
+        QVERIFY(!m_store->stored("users/store1/loyaltyCustomers/g1"));
+    }
+
+    void openCreditBillsComeFromTheServer()
+    {
+        m_reply = {{"success", true},
+                   {"bills", QVariantList{QVariantMap{{"id", "b7"}, {"billNumber", qint64(7)}, {"remaining", 20.5}}}}};
+        const QList<LoyaltyCreditBill> open =
+            awaitTask(context().services().get<const LoyaltyService>().creditBills("g1"));
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().name, QString("getLoyaltyCreditBills"));
+        QCOMPARE(m_calls.first().data.value("customerId").toString(), QString("g1"));
+        QCOMPARE(open, QList<LoyaltyCreditBill>({{"b7", 7, 20.5}}));
+    }
+
+    // A demo credit bill owes its credit part less what was collected; a settled or cash one
+    // owes nothing.
+    void demoOpenCreditBillsOweTheirCredit()
+    {
+        startDemo();
+        const QString guest = "customers_0190";
+        putDemo("bills/open_part", {{"customerId", guest}, {"paymentMethod", "udhar"}, {"billNumber", qint64(41)},
+                                    {"total", 300.0}, {"creditAmount", 120.0}, {"demoCreditCollected", 20.0}});
+        putDemo("bills/open_settled", {{"customerId", guest}, {"paymentMethod", "udhar"}, {"billNumber", qint64(42)},
+                                       {"total", 300.0}, {"demoCreditCollected", 300.0}});
+        putDemo("bills/open_cash", {{"customerId", guest}, {"paymentMethod", "cash"}, {"billNumber", qint64(43)},
+                                    {"total", 300.0}});
+        QList<LoyaltyCreditBill> open = awaitTask(context().services().get<const LoyaltyService>().creditBills(guest));
+        open.removeIf([](const LoyaltyCreditBill& bill) { return !bill.id.startsWith("open_"); });
+        QCOMPARE(open, QList<LoyaltyCreditBill>({{"open_part", 41, 100.0}}));
+    }
+
+    void demoEnrolmentAndSettingsRunTheRules()
+    {
+        startDemo();
+        const LoyaltyService& loyalty = context().services().get<const LoyaltyService>();
+        LoyaltyEnrollment enrollment;
+        enrollment.customerId = "customers_0002";
+        enrollment.birthdayMonth = 2;
+        enrollment.birthdayDay = 30;
+        QCOMPARE(errorOf(loyalty.enroll(enrollment)), LoyaltyEnrollmentRules::notADate);
+        enrollment.birthdayDay = 29;
+        enrollment.referredBy = "customers_0002";
+        QCOMPARE(errorOf(loyalty.enroll(enrollment)), LoyaltyEnrollmentRules::selfReferral);
+        enrollment.referredBy = "customers_0001";
+        QCOMPARE(errorOf(loyalty.enroll(enrollment)), QString());
+        const QVariantMap joined = demoDoc("loyaltyCustomers/customers_0002");
+        QCOMPARE(joined.value("name"), demoDoc("customers/customers_0002").value("name"));
+        QCOMPARE(joined.value("referredBy").toString(), QString("customers_0001"));
+        enrollment.customerId = "customers_none";
+        enrollment.referredBy.reset();
+        QCOMPARE(errorOf(loyalty.enroll(enrollment)), LoyaltyEnrollmentRules::noCustomer);
+
+        LoyaltySettings settings;
+        settings.enabled = true;
+        settings.pointValue = 0;
+        QCOMPARE(errorOf(loyalty.saveSettings(settings)), LoyaltySettingsRules::notPositive);
+        settings.pointValue = 2;
+        settings.maximumRedeemPercent = 101;
+        QCOMPARE(errorOf(loyalty.saveSettings(settings)), LoyaltySettingsRules::percentOutOfRange);
+        settings.maximumRedeemPercent = 100;
+        QCOMPARE(errorOf(loyalty.saveSettings(settings)), QString());
+        QCOMPARE(demoDoc("loyaltySettings/program").value("pointValue").toDouble(), 2.0);
+        QVERIFY(errorOf(loyalty.voidRewards("bill_9", "wrong guest")).contains("voidLoyaltyRewards"));
     }
 };
 

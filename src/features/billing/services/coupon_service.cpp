@@ -4,6 +4,8 @@
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
 #include "core/providers/stream_values.h"
+#include "core/services/cloud_function_helper.h"
+#include "domain/functions/function_contract.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "models/read_record.h"
 
@@ -116,10 +118,17 @@ QCoro::Task<> CouponService::updateCoupon(CouponModel coupon) const
 QCoro::Task<> CouponService::saveOffer(CouponModel coupon, bool editing) const
 {
     if (!m_database.isDemo()) {
-        // The live save is the cloud's "saveLoyaltyOffer" with offerPayload(); this build has no
-        // functions client yet, so a live save is refused rather than written past the server.
-        throw DatabaseError(DatabaseError::Kind::State,
-                            QStringLiteral("Offers can only be saved through the cloud functions client."));
+        if (!m_functions)
+            throw std::logic_error("CouponService's offer saves need the functions client");
+        const std::optional<QString> storeId = m_activeStore.storeId();
+        if (!storeId || storeId->isEmpty())
+            throw DatabaseError(DatabaseError::Kind::State, QStringLiteral("Select a restaurant first."));
+        const QVariantMap payload = offerPayload(*storeId, coupon, editing);
+        const QVariantMap reply = co_await m_functions->call(CloudFunctions::saveLoyaltyOffer, payload);
+        const QVariant success = reply.value(QStringLiteral("success"));
+        if (success.metaType() != QMetaType::fromType<bool>() || !success.toBool())
+            throw DatabaseError(DatabaseError::Kind::State, saveNotConfirmed);
+        co_return;
     }
     const DocumentReference document = coupons().doc(coupon.id);
     if (editing)

@@ -10,6 +10,7 @@
 class ActiveStoreManager;
 class AppDatabase;
 class Clock;
+class CloudFunctionHelper;
 class ModuleMutationGuard;
 
 // The store's coupons and offers: the demo database's during a demo, the cloud's otherwise,
@@ -17,9 +18,10 @@ class ModuleMutationGuard;
 class CouponService
 {
 public:
+    // The guard and the functions client serve the offer writes only.
     CouponService(const AppDatabase& database, const ActiveStoreManager& activeStore, const Clock& clock,
-                  const ModuleMutationGuard* guard = nullptr)
-        : m_database(database), m_activeStore(activeStore), m_clock(clock), m_guard(guard) {}
+                  const ModuleMutationGuard* guard = nullptr, const CloudFunctionHelper* functions = nullptr)
+        : m_database(database), m_activeStore(activeStore), m_clock(clock), m_guard(guard), m_functions(functions) {}
 
     static inline const QString saveNotConfirmed = QStringLiteral("The server did not confirm the offer save.");
 
@@ -33,7 +35,9 @@ public:
     SnapshotStream<QList<CouponModel>> allCouponsStream() const;
 
     // Offers of the offers screen: the create right on "/coupons" for a new one, the update
-    // right for an edit. During a demo the document is written straight to the demo database.
+    // right for an edit. Live, the cloud's "saveLoyaltyOffer" saves it under a code no other
+    // offer of the store holds; during a demo the document is written straight to the demo
+    // database.
     QCoro::Task<> createCoupon(CouponModel coupon) const;
     QCoro::Task<> updateCoupon(CouponModel coupon) const;
     // The single field "isActive", written directly to the database in use.
@@ -55,4 +59,5 @@ private:
     const ActiveStoreManager& m_activeStore;
     const Clock& m_clock;
     const ModuleMutationGuard* m_guard;
+    const CloudFunctionHelper* m_functions;
 };

@@ -3,6 +3,7 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
+#include "core/data/db/query.h"
 #include "core/data/db/transaction.h"
 #include "core/data/storage/customer_ledger.h"
 #include "core/providers/stream_values.h"
@@ -10,6 +11,7 @@
 #include "domain/functions/function_contract.h"
 #include "domain/loyalty/loyalty_customer.h"
 #include "domain/loyalty/loyalty_settings.h"
+#include "domain/loyalty/loyalty_settings_rules.h"
 #include "domain/loyalty/reward_bill_rules.h"
 #include "domain/rules/store_writes.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -22,6 +24,15 @@ namespace {
 DatabaseError stateError(const QString& message)
 {
     return DatabaseError::state(message);
+}
+
+// The writes of rules that need no clock, in the form of the database they run on.
+template <typename Rules>
+std::function<StoreWrites(const QList<std::optional<QVariantMap>>&)> inForm(Rules rules, FieldTransform::Form form)
+{
+    return [rules = std::move(rules), form](const QList<std::optional<QVariantMap>>& documents) {
+        return rules.writes(documents, form);
+    };
 }
 
 }  // namespace
@@ -70,6 +81,75 @@ QCoro::Task<> LoyaltyService::collectCredit(CreditCollection collection) const
     data.insert(QStringLiteral("paymentMode"), collection.paymentMode);
     data.insert(QStringLiteral("note"), collection.note ? QVariant(*collection.note) : QVariant());
     co_await request(CloudFunctions::collectLoyaltyCredit, std::move(data));
+}
+
+QCoro::Task<QList<LoyaltyCreditBill>> LoyaltyService::creditBills(QString customerId) const
+{
+    co_await m_guard.requireAction(QStringLiteral("/khata"), PermissionAction::update);
+    QList<LoyaltyCreditBill> open;
+    if (m_database.isDemo()) {
+        const FieldTransform::Form form = m_database.database().engine()->fieldValueForm();
+        const Query bills = m_database.database()
+                                .collection(basePath() + QStringLiteral("/bills"))
+                                .where(FieldPath(QStringLiteral("customerId")), FilterOperator::IsEqualTo, customerId)
+                                .where(FieldPath(QStringLiteral("paymentMethod")), FilterOperator::IsEqualTo,
+                                       QStringLiteral("udhar"));
+        const QuerySnapshot found = co_await bills.get();
+        for (const DocumentSnapshot& bill : found.docs())
+            if (const std::optional<LoyaltyCreditBill> due = LoyaltyCreditBill::ofBill(bill.id(), *bill.data(), form))
+                open.append(*due);
+        co_return open;
+    }
+    QVariantMap data;
+    data.insert(QStringLiteral("customerId"), customerId);
+    const QVariantMap reply = co_await request(CloudFunctions::getLoyaltyCreditBills, std::move(data));
+    for (const QVariant& entry : reply.value(QStringLiteral("bills")).toList()) {
+        const QVariantMap bill = entry.toMap();
+        open.append({bill.value(QStringLiteral("id")).toString(), bill.value(QStringLiteral("billNumber")).toLongLong(),
+                     bill.value(QStringLiteral("remaining")).toDouble()});
+    }
+    co_return open;
+}
+
+QCoro::Task<> LoyaltyService::enroll(LoyaltyEnrollment enrollment) const
+{
+    co_await m_guard.requireAction(QStringLiteral("/coupons"), PermissionAction::create);
+    if (m_database.isDemo()) {
+        const LoyaltyEnrollmentRules rules(std::move(enrollment));
+        const Decision decide = inForm(rules, m_database.database().engine()->fieldValueForm());
+        co_await bookInDemo(rules.reads(), decide);
+        co_return;
+    }
+    QVariantMap data;
+    data.insert(QStringLiteral("customerId"), enrollment.customerId);
+    data.insert(QStringLiteral("marketingConsent"), enrollment.marketingConsent);
+    data.insert(QStringLiteral("birthdayMonth"), enrollment.birthdayMonth);
+    data.insert(QStringLiteral("birthdayDay"), enrollment.birthdayDay);
+    data.insert(QStringLiteral("referredBy"), enrollment.referredBy ? QVariant(*enrollment.referredBy) : QVariant());
+    co_await request(CloudFunctions::enrollLoyaltyCustomer, std::move(data));
+}
+
+QCoro::Task<> LoyaltyService::saveSettings(LoyaltySettings settings) const
+{
+    co_await m_guard.requireAction(QStringLiteral("/coupons"), PermissionAction::update);
+    if (m_database.isDemo()) {
+        const LoyaltySettingsRules rules(std::move(settings));
+        const Decision decide = inForm(rules, m_database.database().engine()->fieldValueForm());
+        co_await bookInDemo(rules.reads(), decide);
+        co_return;
+    }
+    QVariantMap data;
+    data.insert(QStringLiteral("settings"), settings.toMap());
+    co_await request(CloudFunctions::saveLoyaltySettings, std::move(data));
+}
+
+QCoro::Task<> LoyaltyService::voidRewards(QString billId, QString reason) const
+{
+    co_await m_guard.requireAction(QStringLiteral("/coupons"), PermissionAction::update);
+    QVariantMap data;
+    data.insert(QStringLiteral("billId"), billId);
+    data.insert(QStringLiteral("reason"), reason);
+    co_await request(CloudFunctions::voidLoyaltyRewards, std::move(data));
 }
 
 QString LoyaltyService::basePath() const

@@ -2,6 +2,8 @@
 #include "core/data/db/snapshot_stream.h"
 #include "core/services/callable_function.h"
 #include "domain/loyalty/credit_collection_rules.h"
+#include "domain/loyalty/loyalty_credit_bill.h"
+#include "domain/loyalty/loyalty_enrollment_rules.h"
 #include "domain/loyalty/loyalty_customer.h"
 #include "domain/loyalty/loyalty_settings.h"
 #include "domain/records/bill_model.h"
@@ -46,6 +48,23 @@ public:
     // (CreditCollectionRules), during a demo the same rules run in one transaction of the demo
     // database. The collection id makes a repeat book nothing.
     QCoro::Task<> collectCredit(CreditCollection collection) const;
+
+    // The customer's credit bills with something left to collect (their credit part less what
+    // was collected): the update right on "/khata"; live, the server's "getLoyaltyCreditBills".
+    QCoro::Task<QList<LoyaltyCreditBill>> creditBills(QString customerId) const;
+
+    // A credit customer joins the programme, or changes what they gave at joining: the create
+    // right on "/coupons"; live, the server's "enrollLoyaltyCustomer", during a demo the same
+    // rules (LoyaltyEnrollmentRules) in one transaction of the demo database.
+    QCoro::Task<> enroll(LoyaltyEnrollment enrollment) const;
+    // Replaces the programme's rules: the update right on "/coupons"; live, the server's
+    // "saveLoyaltySettings", during a demo the same rules (LoyaltySettingsRules), which refuse
+    // figures no programme can run on.
+    QCoro::Task<> saveSettings(LoyaltySettings settings) const;
+
+    // Takes back what a bill did to its customer's points, on the server's "voidLoyaltyRewards"
+    // alone (refused during a demo): the update right on "/coupons".
+    QCoro::Task<> voidRewards(QString billId, QString reason) const;
 
     // Live settings of the active store; an absent document gives the defaults.
     SnapshotStream<LoyaltySettings> settingsStream() const;
