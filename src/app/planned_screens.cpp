@@ -63,8 +63,6 @@ QList<ScreenDescriptor> storeScreens()
         withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
         listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), PermissionModules::feedback),
                {Group::Hospitality, "rate_review", "QR Feedback", 3}),
-        listed(withCrumb(inStore(290, reports, "AdvancedReportsScreen"), "Reports"),
-               {Group::Reports, "analytics", "Advanced Reports", 0}),
         report(310, "/reports/menu-performance", "MenuPerformanceScreen", "Menu Performance"),
         report(320, "/reports/weekly", "WeeklyReportScreen", "Weekly Revenue"),
         report(330, "/reports/pnl", "PnlReportScreen", "Profit & Loss"),

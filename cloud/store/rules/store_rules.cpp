@@ -42,7 +42,8 @@ const QHash<QString, QList<Grant>>& storeCollections()
         // The kitchen's line states and billing's mark are judged on their own
         // (recordFollowUpChange, allowsOrderFlow), not as edits.
         {"orders",
-         {{PermissionModules::tables, all}, {PermissionModules::kitchen, "view"}, {PermissionModules::billing, "view"}}},
+         {{PermissionModules::tables, all}, {PermissionModules::kitchen, "view"}, {PermissionModules::billing, "view"},
+          {PermissionModules::reports, "view"}}},
         {"tables", {{PermissionModules::tables, all}, {PermissionModules::billing, "view update"}}},
         // A sale's and a wastage entry's stock changes, and the QR menu's visibility switch, are
         // judged on their own (recordFollowUpChange), not as edits.
@@ -88,7 +89,7 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"purchases", vendors},
         {"vendorSettlements", vendors},
         {"wastage", {{PermissionModules::wastage, "view create"}}},
-        {"feedback", {{PermissionModules::feedback, "view"}}},
+        {"feedback", {{PermissionModules::feedback, "view"}, {PermissionModules::reports, "view"}}},
         {"notifications", {{everyMember, "view create update"}}},
         {"settings", {{everyMember, "view"}}},
     };
