@@ -142,6 +142,7 @@ Item {
                                         model: modelData.items
                                         SidebarItem {
                                             required property var modelData
+                                            objectName: "sidebarLink" + modelData.route
                                             glyph: modelData.icon
                                             label: modelData.label
                                             active: modelData.sidebarActive
