@@ -66,8 +66,6 @@ QList<ScreenDescriptor> storeScreens()
         report(310, "/reports/menu-performance", "MenuPerformanceScreen", "Menu Performance"),
         report(320, "/reports/weekly", "WeeklyReportScreen", "Weekly Revenue"),
         report(330, "/reports/pnl", "PnlReportScreen", "Profit & Loss"),
-        report(340, "/reports/peak-hours", "PeakHoursScreen", "Peak Hours"),
-        report(350, "/reports/item-sales", "ItemSalesScreen", "Item Sales"),
         report(360, "/reports/comparative", "ComparativeScreen", "Week Comparison"),
         report(370, "/reports/feedback", "FeedbackReportScreen", "Feedback Report"),
         inModule(withCrumb(inStore(380, PlannedRoutes::licenses(), "LicensesScreen"), "Licenses & Permits", Crumb::Match::Below), events),

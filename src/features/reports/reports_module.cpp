@@ -4,6 +4,7 @@
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
 #include "core/routing/route_builders.h"
+#include "domain/permissions/permission_modules.h"
 #include "features/reports/reports_routes.h"
 #include "features/reports/services/advanced_reports_service.h"
 
@@ -34,5 +35,19 @@ QList<ScreenDescriptor> ReportsModule::screens() const
          .order = 290,
          .nav = NavEntry{NavEntry::Group::Reports, "analytics", "Advanced Reports", 0},
          .crumb = Crumb{"Reports"}},
+        {.screen = "PeakHoursScreen",
+         .module = ReportsRoutes::module,
+         .routes = {RouteEntry::quiet(ReportsRoutes::peakHours(), "PeakHoursScreen")},
+         .shell = Shells::store,
+         .order = 340,
+         .permissionModule = PermissionModules::reports,
+         .crumb = Crumb{"Peak Hours", Crumb::Match::Below}},
+        {.screen = "ItemSalesScreen",
+         .module = ReportsRoutes::module,
+         .routes = {RouteEntry::quiet(ReportsRoutes::itemSales(), "ItemSalesScreen")},
+         .shell = Shells::store,
+         .order = 350,
+         .permissionModule = PermissionModules::reports,
+         .crumb = Crumb{"Item Sales", Crumb::Match::Below}},
     };
 }

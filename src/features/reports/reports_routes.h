@@ -11,10 +11,14 @@ class ReportsRoutes : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString reports READ reports CONSTANT)
+    Q_PROPERTY(QString peakHours READ peakHours CONSTANT)
+    Q_PROPERTY(QString itemSales READ itemSales CONSTANT)
 public:
     using QObject::QObject;
 
     static constexpr auto module = "features.reports";
 
     static QString reports() { return QStringLiteral("/reports"); }
+    static QString peakHours() { return QStringLiteral("/reports/peak-hours"); }
+    static QString itemSales() { return QStringLiteral("/reports/item-sales"); }
 };

@@ -1,13 +1,6 @@
-#include "app/app_context_parts.h"
-#include "core/data/active_store_manager.h"
-#include "core/data/db/database.h"
-#include "core/data/offline_storage_service.h"
 #include "features/reports/screens/advanced_reports_screen_model.h"
-#include "support/database_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_signed_in_user.h"
-#include "support/memory_key_value_store.h"
-#include "support/scripted_engine.h"
+
+#include "report_store.h"
 
 #include <QTest>
 #include <memory>
@@ -26,11 +19,7 @@ class TestAdvancedReportsScreenModel : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock{Timestamp::fromDateTime(now)};
-    MemoryKeyValueStore m_device;
-    std::shared_ptr<ScriptedEngine> m_cloud;
-    FakeSignedInUser m_user;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ReportStore> m_store;
 
     void bill(const QString& id, const QDateTime& created, double total)
     {
@@ -38,7 +27,7 @@ class TestAdvancedReportsScreenModel : public QObject
                                  {"date", created.date().toString(Qt::ISODate)},
                                  {"billNumber", qint64(1)},
                                  {"total", total}};
-        awaitTask(Database(m_cloud->inner()).doc("users/owner1/bills/" + id).set(fields));
+        m_store->put("bills/" + id, fields);
     }
 
     static bool settled(const AdvancedReportsScreenModel& page)
@@ -47,32 +36,15 @@ class TestAdvancedReportsScreenModel : public QObject
     }
 
 private slots:
-    void init()
-    {
-        m_cloud = ScriptedEngine::create(m_clock);
-        AppContext::Parts parts{m_clock, m_device, DeploymentSettings::load({})};
-        parts.cloudDatabase = m_cloud;
-        m_context = std::make_unique<AppContext>(std::move(parts));
-        m_context->activeStore().setSignedInUserSource(&m_user);
-        awaitTask(m_context->offlineStorage().initialize());
-        awaitTask(Database(m_cloud->inner()).doc("users/owner1").set({{"shopName", "Spice"}, {"ownerUid", "owner1"}}));
-        m_user.uid = QStringLiteral("owner1");
-        m_context->activeStore().setChosenStoreId(QStringLiteral("owner1"));
-        m_context->syncScopeKeys();
-    }
-
-    void cleanup()
-    {
-        m_context.reset();
-        m_cloud.reset();
-    }
+    void init() { m_store = std::make_unique<ReportStore>(now); }
+    void cleanup() { m_store.reset(); }
 
     void opensOnTheLastSevenDays()
     {
         bill("old", now.addDays(-8), 999.0);
         bill("b1", now.addDays(-6), 150.0);
         bill("b2", now.addSecs(-60), 250.5);
-        AdvancedReportsScreenModel page(m_context->services());
+        AdvancedReportsScreenModel page(m_store->context->services());
         QVERIFY(settled(page));
         QCOMPARE(page.status(), ScreenModel::Status::Ready);
         QCOMPARE(page.periodText(), QStringLiteral("9/12 - 16/12"));
@@ -86,7 +58,7 @@ private slots:
     {
         bill("last second", QDateTime(QDate(2026, 12, 1), QTime(23, 59, 59, 500)), 80.0);
         bill("next day", QDateTime(QDate(2026, 12, 2), QTime(0, 0)), 30.0);
-        AdvancedReportsScreenModel page(m_context->services());
+        AdvancedReportsScreenModel page(m_store->context->services());
         QVERIFY(settled(page));
         page.setRange(QDateTime(QDate(2026, 11, 25), QTime(10, 0)), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
         QCOMPARE(page.periodStart(), QDateTime(QDate(2026, 11, 25), QTime(0, 0)));
@@ -99,14 +71,14 @@ private slots:
     void aFailedLoadIsAnErrorUntilARetry()
     {
         bill("b1", now.addSecs(-3600), 120.0);
-        m_cloud->failQuery = [](const QString& path) { return path.endsWith("/orders"); };
-        AdvancedReportsScreenModel page(m_context->services());
+        m_store->cloud->failQuery = [](const QString& path) { return path.endsWith("/orders"); };
+        AdvancedReportsScreenModel page(m_store->context->services());
         QVERIFY(settled(page));
         QCOMPARE(page.status(), ScreenModel::Status::Failed);
         QVERIFY(!page.errorText().isEmpty());
         QVERIFY(!page.loaded());
 
-        m_cloud->failQuery = nullptr;
+        m_store->cloud->failQuery = nullptr;
         page.load();
         QVERIFY(settled(page));
         QCOMPARE(page.status(), ScreenModel::Status::Ready);

@@ -1,15 +1,8 @@
-#include "app/app_context_parts.h"
-#include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
-#include "core/data/db/database.h"
 #include "core/data/db/database_error.h"
-#include "core/data/offline_storage_service.h"
 #include "features/reports/services/advanced_reports_service.h"
-#include "support/database_test_support.h"
-#include "support/fake_clock.h"
-#include "support/fake_signed_in_user.h"
-#include "support/memory_key_value_store.h"
-#include "support/scripted_engine.h"
+
+#include "report_store.h"
 
 #include <QTest>
 #include <memory>
@@ -41,11 +34,7 @@ class TestAdvancedReportsService : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock{Timestamp::fromDateTime(dayEnd.addDays(1))};
-    MemoryKeyValueStore m_device;
-    std::shared_ptr<ScriptedEngine> m_cloud;
-    FakeSignedInUser m_user;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ReportStore> m_store;
     std::unique_ptr<AdvancedReportsService> m_reports;
 
     void bill(const QString& id, const QDateTime& created, QVariantMap fields)
@@ -55,7 +44,7 @@ class TestAdvancedReportsService : public QObject
         fields.insert("billNumber", qint64(1));
         if (!fields.contains("total"))
             fields.insert("total", 100.0);
-        awaitTask(Database(m_cloud->inner()).doc("users/store1/bills/" + id).set(fields));
+        m_store->put("bills/" + id, fields);
     }
 
     void order(const QString& id, const QDateTime& created, const QString& type)
@@ -63,30 +52,20 @@ class TestAdvancedReportsService : public QObject
         QVariantMap fields{{"createdAt", QVariant::fromValue(at(created))}, {"tableId", "t1"}, {"status", "placed"}};
         if (!type.isEmpty())
             fields.insert("orderType", type);
-        awaitTask(Database(m_cloud->inner()).doc("users/store1/orders/" + id).set(fields));
+        m_store->put("orders/" + id, fields);
     }
 
 private slots:
     void init()
     {
-        m_cloud = ScriptedEngine::create(m_clock);
-        AppContext::Parts parts{m_clock, m_device, DeploymentSettings::load({})};
-        parts.cloudDatabase = m_cloud;
-        m_context = std::make_unique<AppContext>(std::move(parts));
-        m_context->activeStore().setSignedInUserSource(&m_user);
-        awaitTask(m_context->offlineStorage().initialize());
-        awaitTask(Database(m_cloud->inner()).doc("users/store1").set({{"shopName", "Spice"}, {"ownerUid", "owner1"}}));
-        m_user.uid = QStringLiteral("owner1");
-        m_context->activeStore().setChosenStoreId(QStringLiteral("store1"));
-        m_context->syncScopeKeys();
-        m_reports = std::make_unique<AdvancedReportsService>(m_context->database(), m_context->activeStore());
+        m_store = std::make_unique<ReportStore>(dayEnd.addDays(1));
+        m_reports = std::make_unique<AdvancedReportsService>(m_store->context->database(), m_store->context->activeStore());
     }
 
     void cleanup()
     {
         m_reports.reset();
-        m_context.reset();
-        m_cloud.reset();
+        m_store.reset();
     }
 
     void aPeriodHoldsItsStartAndNotItsEnd()
@@ -194,7 +173,7 @@ private slots:
     void aFailedReadReachesTheCaller()
     {
         bill("b1", dayStart.addSecs(60), {});
-        m_cloud->failQuery = [](const QString& path) { return path.endsWith("/bills"); };
+        m_store->cloud->failQuery = [](const QString& path) { return path.endsWith("/bills"); };
         QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(m_reports->dailyRevenue(dayStart, dayEnd)));
     }
 

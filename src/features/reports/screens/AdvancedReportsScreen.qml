@@ -20,41 +20,76 @@ Page {
 
     background: Rectangle { color: screen.shades.scaffold }
 
-    header: RowLayout {
+    // The hub's tabs built so far: its overview, then the report pages it holds.
+    readonly property var tabs: [
+        { label: "Overview", page: "" },
+        { label: "Peak Hours", page: "PeakHoursScreen.qml" },
+        { label: "Item Sales", page: "ItemSalesScreen.qml" }
+    ]
+    readonly property bool onOverview: tabBar.currentIndex === 0
+
+    header: ColumnLayout {
         visible: screen.shows
-        spacing: 8
-        Label {
+        spacing: 0
+        RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            text: "Reports"
-            font.pixelSize: 20
-            font.bold: true
-            padding: 12
-            color: screen.shades.text
-        }
-        Button {
-            objectName: "reportsPeriodButton"
-            flat: true
-            Layout.rightMargin: 8
-            contentItem: RowLayout {
-                spacing: 6
-                AppIcon { name: "date_range"; size: 18; color: screen.shades.text }
-                Label { text: screen.viewModel.periodText; font.pixelSize: 13; color: screen.shades.text }
+            spacing: 8
+            Label {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                text: "Reports"
+                font.pixelSize: 20
+                font.bold: true
+                padding: 12
+                color: screen.shades.text
             }
-            onClicked: {
-                const today = new Date()
-                rangePicker.showCustomDateRangePicker(new Date(2020, 0, 1),
-                    { start: screen.viewModel.periodStart, end: screen.viewModel.periodEnd }, today,
-                    function(range) { if (range) screen.viewModel.setRange(range.start, range.end) })
+            Button {
+                objectName: "reportsPeriodButton"
+                flat: true
+                Layout.rightMargin: 8
+                contentItem: RowLayout {
+                    spacing: 6
+                    AppIcon { name: "date_range"; size: 18; color: screen.shades.text }
+                    Label { text: screen.viewModel.periodText; font.pixelSize: 13; color: screen.shades.text }
+                }
+                onClicked: {
+                    const today = new Date()
+                    rangePicker.showCustomDateRangePicker(new Date(2020, 0, 1),
+                        { start: screen.viewModel.periodStart, end: screen.viewModel.periodEnd }, today,
+                        function(range) { if (range) screen.viewModel.setRange(range.start, range.end) })
+                }
             }
         }
+        TabBar {
+            id: tabBar
+            objectName: "reportsTabs"
+            Layout.fillWidth: true
+            Repeater {
+                model: screen.tabs
+                delegate: TabButton {
+                    required property var modelData
+                    required property int index
+                    objectName: "reportsTab" + index
+                    text: modelData.label
+                    width: implicitWidth
+                }
+            }
+        }
+    }
+
+    // A report tab is made afresh each time it is chosen, so it opens as its page does.
+    Loader {
+        objectName: "reportsTabPage"
+        anchors.fill: parent
+        active: screen.shows && !screen.onOverview
+        source: active ? screen.tabs[tabBar.currentIndex].page : ""
     }
 
     DateRangePicker { id: rangePicker }
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: !screen.viewModel.resolved || (screen.shows && screen.viewModel.loading)
+        visible: !screen.viewModel.resolved || (screen.shows && screen.onOverview && screen.viewModel.loading)
         running: visible
     }
     PermissionDeniedView {
@@ -65,7 +100,8 @@ Page {
     ErrorState {
         objectName: "reportsError"
         anchors.fill: parent
-        visible: screen.shows && !screen.viewModel.loading && screen.viewModel.status === ScreenModel.Failed
+        visible: screen.shows && screen.onOverview && !screen.viewModel.loading
+                 && screen.viewModel.status === ScreenModel.Failed
         message: screen.viewModel.errorText
         retry: function() { screen.viewModel.load() }
     }
@@ -135,7 +171,8 @@ Page {
     Flickable {
         objectName: "reportsOverview"
         anchors.fill: parent
-        visible: screen.shows && screen.viewModel.loaded && screen.viewModel.status !== ScreenModel.Failed
+        visible: screen.shows && screen.onOverview && screen.viewModel.loaded
+                 && screen.viewModel.status !== ScreenModel.Failed
         contentHeight: overview.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds

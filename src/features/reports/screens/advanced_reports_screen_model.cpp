@@ -1,9 +1,6 @@
 #include "features/reports/screens/advanced_reports_screen_model.h"
 
-#include "core/modules/service_set.h"
-#include "core/utils/clock.h"
 #include "core/utils/formatters.h"
-#include "domain/permissions/permission_modules.h"
 
 #include <numeric>
 
@@ -40,8 +37,7 @@ QString dayAndMonth(const QDate& day)
 
 }  // namespace
 
-AdvancedReportsScreenModel::AdvancedReportsScreenModel(QObject* parent)
-    : RightsPageModel(PermissionModules::reports, parent)
+AdvancedReportsScreenModel::AdvancedReportsScreenModel(QObject* parent) : ReportPageModel(7, parent)
 {
 }
 
@@ -53,65 +49,32 @@ AdvancedReportsScreenModel::AdvancedReportsScreenModel(const ServiceSet& service
 
 void AdvancedReportsScreenModel::attach(const ServiceSet* services)
 {
-    if (!services) {
-        setStatus(Status::Failed, QStringLiteral("Reports are not available."));
-        return;
-    }
-    followRights(*services);
-    m_reports = &services->get<const AdvancedReportsService>();
-    m_end = services->get<Clock>().nowDateTime();
-    m_start = m_end.addSecs(-7 * 24 * 3600);
-    emit periodChanged();
+    ReportPageModel::attach(services);
+    // The hub, unlike the report pages, loads when it opens.
     load();
+}
+
+void AdvancedReportsScreenModel::query(const AdvancedReportsService& reports, const QDateTime& start,
+                                       const QDateTime& end)
+{
+    run(
+        overviewOf(reports, start, end),
+        [this](ReportsOverview overview) {
+            m_overview = std::move(overview);
+            finish(true);
+        },
+        [this](const QString& error) { finish(false, error); });
 }
 
 QString AdvancedReportsScreenModel::periodText() const
 {
-    if (!m_start.isValid())
+    const QDateTime start = periodStart();
+    const QDateTime end = periodEnd();
+    if (!start.isValid())
         return {};
     // The period ends before the midnight after its last day.
-    const QDate last = m_end.time() == QTime(0, 0) ? m_end.date().addDays(-1) : m_end.date();
-    return dayAndMonth(m_start.date()) + QStringLiteral(" - ") + dayAndMonth(last);
-}
-
-void AdvancedReportsScreenModel::load()
-{
-    if (!m_reports)
-        return;
-    resetRuns();
-    setLoading(true);
-    if (!m_overview)
-        setStatus(Status::Loading);
-    run(
-        overviewOf(*m_reports, m_start, m_end),
-        [this](ReportsOverview overview) {
-            m_overview = std::move(overview);
-            setLoading(false);
-            setStatus(Status::Ready);
-            emit resultsChanged();
-        },
-        [this](const QString& error) {
-            setLoading(false);
-            setStatus(Status::Failed, error);
-        });
-}
-
-void AdvancedReportsScreenModel::setRange(const QDateTime& first, const QDateTime& last)
-{
-    if (!first.isValid() || !last.isValid() || last.date() < first.date())
-        return;
-    m_start = QDateTime(first.date(), QTime(0, 0));
-    m_end = QDateTime(last.date().addDays(1), QTime(0, 0));
-    emit periodChanged();
-    load();
-}
-
-void AdvancedReportsScreenModel::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
+    const QDate last = end.time() == QTime(0, 0) ? end.date().addDays(-1) : end.date();
+    return dayAndMonth(start.date()) + QStringLiteral(" - ") + dayAndMonth(last);
 }
 
 QString AdvancedReportsScreenModel::totalRevenueText() const

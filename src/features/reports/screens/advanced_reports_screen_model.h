@@ -1,12 +1,9 @@
 #pragma once
-#include "features/permissions/widgets/rights_page_model.h"
+#include "features/reports/screens/report_page_model.h"
 #include "features/reports/services/advanced_reports_service.h"
 
-#include <QDateTime>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-class Clock;
 
 // The six overview results of one period, loaded together.
 struct ReportsOverview
@@ -20,36 +17,27 @@ struct ReportsOverview
 };
 
 // "/reports": the overview of a period (the last seven days at first) from the six report
-// queries, loaded when the page opens and again for a picked range; a failed load is the
-// page's error, with the earlier results kept. It follows the rights on "/reports".
-class AdvancedReportsScreenModel : public RightsPageModel
+// queries, loaded when the page opens and again for a picked range.
+class AdvancedReportsScreenModel : public ReportPageModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QDateTime periodStart READ periodStart NOTIFY periodChanged)
-    Q_PROPERTY(QDateTime periodEnd READ periodEnd NOTIFY periodChanged)
     Q_PROPERTY(QString periodText READ periodText NOTIFY periodChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY resultsChanged)
-    Q_PROPERTY(QString totalRevenueText READ totalRevenueText NOTIFY resultsChanged)
-    Q_PROPERTY(QString billCountText READ billCountText NOTIFY resultsChanged)
-    Q_PROPERTY(QString orderCountText READ orderCountText NOTIFY resultsChanged)
+    Q_PROPERTY(QString totalRevenueText READ totalRevenueText NOTIFY resultChanged)
+    Q_PROPERTY(QString billCountText READ billCountText NOTIFY resultChanged)
+    Q_PROPERTY(QString orderCountText READ orderCountText NOTIFY resultChanged)
     // Rows of {label, value} maps, as the overview's cards list them.
-    Q_PROPERTY(QVariantList dailyRevenue READ dailyRevenue NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList topProducts READ topProducts NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList paymentMethods READ paymentMethods NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList orderTypes READ orderTypes NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList hourlyOrders READ hourlyOrders NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantList waiters READ waiters NOTIFY resultsChanged)
+    Q_PROPERTY(QVariantList dailyRevenue READ dailyRevenue NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList topProducts READ topProducts NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList paymentMethods READ paymentMethods NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList orderTypes READ orderTypes NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList hourlyOrders READ hourlyOrders NOTIFY resultChanged)
+    Q_PROPERTY(QVariantList waiters READ waiters NOTIFY resultChanged)
 public:
     explicit AdvancedReportsScreenModel(QObject* parent = nullptr);
     explicit AdvancedReportsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
 
-    QDateTime periodStart() const { return m_start; }
-    QDateTime periodEnd() const { return m_end; }
     QString periodText() const;
-    bool loading() const { return m_loading; }
-    bool loaded() const { return m_overview.has_value(); }
     QString totalRevenueText() const;
     QString billCountText() const;
     QString orderCountText() const;
@@ -60,24 +48,10 @@ public:
     QVariantList hourlyOrders() const;
     QVariantList waiters() const;
 
-    Q_INVOKABLE void load();
-    // A picked range: from its first day's midnight to the midnight after its last day.
-    Q_INVOKABLE void setRange(const QDateTime& first, const QDateTime& last);
-
-signals:
-    void periodChanged();
-    void loadingChanged();
-    void resultsChanged();
-
 protected:
     void attach(const ServiceSet* services) override;
+    void query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end) override;
 
 private:
-    void setLoading(bool loading);
-
-    const AdvancedReportsService* m_reports = nullptr;
-    QDateTime m_start;
-    QDateTime m_end;
-    bool m_loading = false;
     std::optional<ReportsOverview> m_overview;
 };

@@ -1,0 +1,43 @@
+#pragma once
+#include "app/app_context_parts.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/db/database.h"
+#include "core/data/offline_storage_service.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/fake_signed_in_user.h"
+#include "support/memory_key_value_store.h"
+#include "support/scripted_engine.h"
+
+#include <memory>
+
+// A context over a scripted cloud database (its queries can be made to fail) with "owner1"
+// signed in to their store "users/owner1", the clock standing at `now`.
+struct ReportStore
+{
+    explicit ReportStore(const QDateTime& now) : clock(Timestamp::fromDateTime(now))
+    {
+        AppContext::Parts parts{clock, device, DeploymentSettings::load({})};
+        parts.cloudDatabase = cloud;
+        context = std::make_unique<AppContext>(std::move(parts));
+        context->activeStore().setSignedInUserSource(&user);
+        awaitTask(context->offlineStorage().initialize());
+        put("users/owner1", {{"shopName", "Spice"}, {"ownerUid", "owner1"}});
+        user.uid = QStringLiteral("owner1");
+        context->activeStore().setChosenStoreId(QStringLiteral("owner1"));
+        context->syncScopeKeys();
+    }
+
+    // Writes the document of the store ("bills/b1") or, with "users/" first, of that path.
+    void put(const QString& path, const QVariantMap& data)
+    {
+        const QString full = path.startsWith(QLatin1String("users/")) ? path : QStringLiteral("users/owner1/") + path;
+        awaitTask(Database(cloud->inner()).doc(full).set(data));
+    }
+
+    FakeClock clock;
+    MemoryKeyValueStore device;
+    std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
+    FakeSignedInUser user;
+    std::unique_ptr<AppContext> context;
+};
