@@ -11,6 +11,7 @@
 // and the process's memory after it (goal: under 1 GB).
 #include "cloud_database.h"
 #include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
@@ -204,7 +205,7 @@ void catalogueAtScale()
     }
     awaitTask(other.waitForPendingWrites());
 
-    ProductsWebScreenModel screen(a.context.services());
+    ProductsWebScreenModel screen(a.context.services(), {});
     ProviderHandle<ProductsProvider> list = a.context.providers().watch<ProductsProvider>();
     const Settled opened = settle([&] { return list->hasValue() && list->value().size() == atScale; });
     const QList<ProductModel> products = list->value();

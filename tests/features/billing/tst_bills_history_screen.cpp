@@ -1,4 +1,8 @@
 #include "app/app_context.h"
+#include "app/app_context_parts.h"
+#include "core/config/deployment_settings.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/offline_storage_service.h"
 #include "core/data/app_database.h"
 #include "core/data/db/write_batch.h"
 #include "core/modules/service_set.h"
@@ -12,6 +16,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/forwarding_engine.h"
+#include "support/member_listing.h"
 #include "support/memory_key_value_store.h"
 
 #include <QTest>
@@ -108,7 +113,10 @@ class TestBillsHistoryScreen : public QObject
         member.role = role;
         member.status = MemberStatus::active;
         member.permissionMode = PermissionMode::roleOnly;
-        awaitTask(Database(m_engine).doc(storePath + "/members/" + uid).set(member.toFirestore()));
+        const QString path = storePath + "/members/" + uid;
+        awaitTask(Database(m_engine).doc(path).set(member.toFirestore()));
+        if (const auto entry = storeListEntryFor(path, member.toFirestore()))
+            awaitTask(Database(m_engine).doc(entry->first).set(entry->second));
     }
     std::unique_ptr<BillsHistoryScreenModel> openHistory()
     {
