@@ -164,11 +164,6 @@ Page {
                 onImportPressed: screen.viewModel.importCsv()
                 onExportPressed: exportDialog.show()
             }
-            Button {
-                objectName: "printReportButton"
-                text: "Print Report"
-                flat: true
-            }
         }
 
         // The phone's filters: the search over a row of chips.
