@@ -122,12 +122,17 @@ LocalCloud::~LocalCloud()
         QMetaObject::invokeMethod(
             m_anchor.get(),
             [this] {
+                // The store may outlive this cloud (a link still holds it): what the handlers
+                // await of it ends while they are still there, and nothing of it reaches them
+                // once they have gone.
+                std::shared_ptr<DocumentStoreThread> store;
+                {
+                    const std::lock_guard<std::mutex> lock(m_storeLock);
+                    store = m_store;
+                }
+                if (store)
+                    store->closeCallsHere();
                 m_services.reset();
-                // The store may outlive this cloud (a link still holds it): its answers to the
-                // handlers just gone must not resume them.
-                const std::lock_guard<std::mutex> lock(m_storeLock);
-                if (m_store)
-                    m_store->forgetCallsHere();
             },
             Qt::BlockingQueuedConnection);
         m_thread.quit();

@@ -3,6 +3,10 @@
 #include "store/cloud_document_store.h"
 
 #include "core/async/completion.h"
+#include "core/data/db/database_error.h"
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -21,8 +25,23 @@ class DocumentStoreThread::Caller final : public QObject
 {
 public:
     StoreChangeListeners listeners;
-    // Set when the store goes: answers still on their way are dropped.
+    // Set when the store goes or closes to this thread: answers still on their way are dropped.
     std::atomic<bool> closed = false;
+    // The calls of this thread not answered yet, by number.
+    std::map<quint64, Completion> unanswered;
+    quint64 lastCall = 0;
+
+    // Ends every call still awaited with `failure`; a waiter resumed here that calls again
+    // finds the caller closed.
+    void failUnanswered(const std::exception_ptr& failure)
+    {
+        closed = true;
+        while (!unanswered.empty()) {
+            Completion done = unanswered.begin()->second;
+            unanswered.erase(unanswered.begin());
+            done.fail(failure);
+        }
+    }
 };
 
 DocumentStoreThread::DocumentStoreThread(const QString& filePath, const Clock& clock)
@@ -38,13 +57,34 @@ DocumentStoreThread::~DocumentStoreThread()
     m_closing = true;
     m_thread.quit();
     m_thread.wait();
-    for (std::unique_ptr<Caller>& caller : m_callers) {
-        caller->closed = true;
-        QThread* home = caller->thread();
-        // A caller whose thread still runs goes there, after what is already posted to it.
-        if (home && home != QThread::currentThread() && !home->isFinished())
-            caller.release()->deleteLater();
+    const auto failure = std::make_exception_ptr(closed());
+    std::vector<std::unique_ptr<Caller>> callers;
+    {
+        // Not held while waiters resume: one that calls again makes a caller of its own, closed.
+        const QMutexLocker lock(&m_callersLock);
+        callers = std::exchange(m_callers, {});
     }
+    for (std::unique_ptr<Caller>& caller : callers) {
+        QThread* home = caller->thread();
+        if (home == QThread::currentThread()) {
+            caller->failUnanswered(failure);
+        } else if (home && !home->isFinished()) {
+            // A caller whose thread still runs fails its calls there and goes, after what is
+            // already posted to it (answers it then drops).
+            Caller* away = caller.release();
+            away->closed = true;
+            QMetaObject::invokeMethod(away, [away, failure] { away->failUnanswered(failure); }, Qt::QueuedConnection);
+            away->deleteLater();
+        } else {
+            // Its thread has ended, and what it awaited with it.
+            caller->closed = true;
+        }
+    }
+}
+
+DatabaseError DocumentStoreThread::closed()
+{
+    return {DatabaseError::Kind::Unavailable, QStringLiteral("The store of record has closed.")};
 }
 
 DocumentStoreThread::Caller& DocumentStoreThread::callerHere()
@@ -87,9 +127,13 @@ QCoro::Task<T> DocumentStoreThread::call(std::function<T(CloudDocumentStore&, QL
 {
     const auto answer = std::make_shared<StoreAnswer<T>>();
     Caller* asking = &callerHere();
+    if (m_closing || asking->closed)
+        throw closed();
+    const quint64 number = ++asking->lastCall;
+    asking->unanswered.emplace(number, answer->done);
     QMetaObject::invokeMethod(
         m_worker.get(),
-        [this, work = std::move(work), answer, asking] {
+        [this, work = std::move(work), answer, asking, number] {
             if (m_closing)
                 return;
             auto changes = std::make_shared<QList<StoreChange>>();
@@ -100,7 +144,8 @@ QCoro::Task<T> DocumentStoreThread::call(std::function<T(CloudDocumentStore&, QL
                 failure = std::current_exception();
                 changes->clear();
             }
-            tell(asking, changes, [answer, failure] {
+            tell(asking, changes, [asking, number, answer, failure] {
+                asking->unanswered.erase(number);
                 if (failure)
                     answer->done.fail(failure);
                 else
@@ -170,15 +215,8 @@ void DocumentStoreThread::removeChangeListener(quint64 id)
     callerHere().listeners.remove(id);
 }
 
-void DocumentStoreThread::forgetCallsHere()
+void DocumentStoreThread::closeCallsHere()
 {
-    QThread* here = QThread::currentThread();
-    const QMutexLocker lock(&m_callersLock);
-    for (auto it = m_callers.begin(); it != m_callers.end(); ++it) {
-        if ((*it)->thread() == here) {
-            // Deleted on its own thread: what is posted to it goes with it.
-            m_callers.erase(it);
-            return;
-        }
-    }
+    // Kept, closed, until the store goes: a call made here later fails at once.
+    callerHere().failUnanswered(std::make_exception_ptr(closed()));
 }

@@ -24,8 +24,9 @@ class DocumentStoreThread final : public RemoteStore
 public:
     // Opens the store file at once; throws DatabaseError as the store does.
     DocumentStoreThread(const QString& filePath, const Clock& clock);
-    // Lets the call that is running finish; calls not started yet, and answers not taken yet,
-    // are dropped (a queued write is sent again by its client, under the same id).
+    // Lets the call that is running finish; the calls not answered yet fail as unavailable on
+    // their callers' threads, whether or not the store applied them (a queued write is sent
+    // again by its client, under the same id). Those of this thread fail before this returns.
     ~DocumentStoreThread() override;
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
@@ -39,15 +40,17 @@ public:
     quint64 addChangeListener(ChangeListener listener) override;
     void removeChangeListener(quint64 id) override;
 
-    // Forgets the calling thread: answers and change notices still on their way to it are
-    // dropped, so the calls its departed objects were awaiting never resume into them. For a
-    // thread whose callers have gone while the store stays.
-    void forgetCallsHere();
+    // Closes the store to the calling thread: the calls it still awaits fail now, as on closing,
+    // later ones fail at once, and change notices on their way to it are dropped. For a
+    // thread whose callers go while the store stays: called before they go, so that what they
+    // await ends while they are there to take it.
+    void closeCallsHere();
 
 private:
     class Caller;
     // The calling thread's own, made at its first call.
     Caller& callerHere();
+    static DatabaseError closed();
     // On the store's thread: the changes to every caller's listeners, and the answer to the
     // caller that asked, after its listeners.
     void tell(Caller* asking, std::shared_ptr<const QList<StoreChange>> changes, std::function<void()> answer);

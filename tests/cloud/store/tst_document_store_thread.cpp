@@ -7,9 +7,11 @@
 #include "support/fake_clock.h"
 
 #include <QCoroTask>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <type_traits>
 
 namespace {
 
@@ -33,15 +35,19 @@ QuerySpec collectionQuery(const QString& path)
     return spec;
 }
 
-// Runs the call and notes, in `answers`, its number once its answer is in, and on which thread.
+// Runs the call and notes, in `answers`, its number once its answer is in, and on which thread;
+// in `failures`, the kind of each failure.
 template <typename T>
 QCoro::Task<> noteAnswer(QCoro::Task<T> call, int n, QList<int>* answers, QList<QThread*>* threads,
-                         std::optional<T>* value = nullptr)
+                         std::type_identity_t<std::optional<T>>* value = nullptr,
+                         QList<DatabaseError::Kind>* failures = nullptr)
 {
     std::optional<T> answer;
     try {
         answer.emplace(co_await std::move(call));
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
+        if (failures)
+            failures->append(error.kind());
     }
     answers->append(n);
     threads->append(QThread::currentThread());
@@ -167,17 +173,22 @@ private slots:
         QCOMPARE(awaitTask(m_store->count(collectionQuery("bills"))), qint64(1));
     }
 
-    // Closing with calls still queued lets the running one finish, drops the others unanswered,
-    // and keeps what was committed whole.
+    // Closing with calls still queued lets the running one finish, fails every call not answered
+    // yet as unavailable on its caller's thread before it returns, and keeps what was committed
+    // whole.
     void closingKeepsWhatWasCommitted()
     {
         QList<int> answers;
         QList<QThread*> threads;
+        QList<DatabaseError::Kind> failures;
         for (int n = 0; n < 50; ++n)
-            noteAnswer(m_store->commit(counted(n)), n, &answers, &threads);
+            noteAnswer(m_store->commit(counted(n)), n, &answers, &threads, nullptr, &failures);
         m_store.reset();
+        QCOMPARE(answers.size(), 50);
+        QCOMPARE(failures, QList<DatabaseError::Kind>(50, DatabaseError::Kind::Unavailable));
+        QCOMPARE(threads, QList<QThread*>(50, QThread::currentThread()));
         QCoreApplication::processEvents();
-        QVERIFY(answers.isEmpty());
+        QCOMPARE(answers.size(), 50);
 
         m_store = std::make_unique<DocumentStoreThread>(filePath(), m_clock);
         const QList<StoredDocument> bills = awaitTask(m_store->runQuery(collectionQuery("bills")));
@@ -185,6 +196,64 @@ private slots:
         // Whatever was applied was applied whole: the counter matches the bills.
         QCOMPARE(Values::toText(counter ? counter->data.value("count") : QVariant(qint64(0))),
                  QString::number(bills.size()));
+    }
+
+    // A thread closed to the store fails what it awaits there and then, and every later call of
+    // it at once, while the store goes on answering other threads; a call another thread
+    // awaits when the store goes fails on that thread.
+    void waitersFailOnTheirOwnThreadWhenTheirCallsClose()
+    {
+        QThread worker;
+        worker.start();
+        QObject there;
+        there.moveToThread(&worker);
+        QList<int> answers;
+        QList<QThread*> threads;
+        QList<DatabaseError::Kind> failures;
+        QMetaObject::invokeMethod(
+            &there,
+            [&] {
+                noteAnswer(m_store->commit(counted(1)), 1, &answers, &threads, nullptr, &failures);
+                m_store->closeCallsHere();
+                noteAnswer(m_store->getDocument("bills/b1"), 2, &answers, &threads, nullptr, &failures);
+            },
+            Qt::BlockingQueuedConnection);
+        QCOMPARE(answers, (QList<int>{1, 2}));
+        QCOMPARE(failures, QList<DatabaseError::Kind>(2, DatabaseError::Kind::Unavailable));
+        QCOMPARE(threads, QList<QThread*>(2, &worker));
+        QVERIFY(awaitTask(m_store->getDocument("bills/b1")));
+
+        QThread other;
+        other.start();
+        QObject away;
+        away.moveToThread(&other);
+        std::atomic<bool> failed = false;
+        QThread* failedOn = nullptr;
+        // The other thread's loop is held from its call until the store has gone, so that the
+        // call is still unanswered there.
+        QSemaphore called;
+        QSemaphore gone;
+        QMetaObject::invokeMethod(&away, [&] {
+            [](QCoro::Task<qint64> call, std::atomic<bool>* failed, QThread** on) -> QCoro::Task<> {
+                try {
+                    co_await std::move(call);
+                } catch (const DatabaseError& error) {
+                    *on = QThread::currentThread();
+                    *failed = error.kind() == DatabaseError::Kind::Unavailable;
+                }
+            }(m_store->count(collectionQuery("bills")), &failed, &failedOn);
+            called.release();
+            gone.acquire();
+        });
+        called.acquire();
+        m_store.reset();
+        gone.release();
+        QTRY_VERIFY(failed);
+        QCOMPARE(failedOn, &other);
+        for (QThread* thread : {&worker, &other}) {
+            thread->quit();
+            thread->wait();
+        }
     }
 };
 
