@@ -122,6 +122,19 @@ CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<Remot
 
 CloudDatabase::~CloudDatabase()
 {
+    // What waits for a queued write ends now, here: the write stays queued on disk and goes
+    // when the cache opens again, so its outcome is not known yet.
+    std::vector<Completion> waiting;
+    for (const QueuedWrite& write : m_queue)
+        waiting.push_back(write.completion);
+    for (const auto& [sequence, drained] : m_drainWaiters)
+        waiting.push_back(drained);
+    m_drainWaiters.clear();
+    const auto closed = std::make_exception_ptr(DatabaseError(
+        DatabaseError::Kind::Unavailable,
+        QStringLiteral("The cloud database has closed; the write stays queued and is sent when it opens again.")));
+    for (Completion& completion : waiting)
+        completion.fail(closed);
     for (const auto& [id, listener] : m_listeners)
         m_remote->unfollow(listener.follow);
     m_remote->removeChangeListener(m_remoteListener);

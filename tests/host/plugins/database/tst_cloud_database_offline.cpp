@@ -437,17 +437,31 @@ void CloudDatabaseOfflineTest::slowLinkKeepsWritesPending()
     QVERIFY(m_setup->database->isOnline());
 }
 
+// What awaits a queued write, or the queue's drain, fails as unavailable when the client closes;
+// the writes stay queued and go after the next start.
 void CloudDatabaseOfflineTest::queueSurvivesReopen()
 {
     m_setup->link->cut();
+    std::vector<TaskProbe<void>> writes;
     for (int i = 0; i < 3; ++i)
-        m_db.doc(QStringLiteral("bills/b%1").arg(i)).set({{"n", i}});
-    m_db.doc("counters/c").set({{"n", AppFieldValue::increment(m_db, 2)}}, SetOptions::merged());
+        writes.emplace_back(m_db.doc(QStringLiteral("bills/b%1").arg(i)).set({{"n", i}}));
+    writes.emplace_back(m_db.doc("counters/c").set({{"n", AppFieldValue::increment(m_db, 2)}}, SetOptions::merged()));
+    TaskProbe<void> drained(m_db.waitForPendingWrites());
     QTest::qWait(0);
     QCOMPARE(m_setup->database->pendingWriteCount(), 4);
 
     m_setup->link->restore();
     reopen();
+    writes.push_back(std::move(drained));
+    for (const TaskProbe<void>& waiter : writes) {
+        QVERIFY(waiter.isDone());
+        QVERIFY(waiter.failedWith<DatabaseError>());
+        try {
+            std::rethrow_exception(waiter.error());
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.kind(), DatabaseError::Kind::Unavailable);
+        }
+    }
     QCOMPARE(m_setup->database->pendingWriteCount(), 4);
     QVERIFY(awaitTask(m_db.doc("bills/b2").get(Source::Cache)).metadata().hasPendingWrites);
     awaitTask(m_db.waitForPendingWrites());
