@@ -1,8 +1,12 @@
 #include "network_connectivity.h"
 
-#include <QCoroSignal>
+#include <QPointer>
 
-NetworkConnectivity::NetworkConnectivity(QObject* parent) : Connectivity(parent) {}
+NetworkConnectivity::NetworkConnectivity(QObject* parent) : Connectivity(parent)
+{
+    // A check still waiting when this goes ends then, once its guards of this read empty.
+    connect(this, &QObject::destroyed, [start = m_start]() mutable { start.finish(); });
+}
 
 void NetworkConnectivity::start()
 {
@@ -16,13 +20,19 @@ void NetworkConnectivity::start()
         connect(m_information, &QNetworkInformation::reachabilityChanged, this, report);
         connect(m_information, &QNetworkInformation::transportMediumChanged, this, report);
     }
-    emit started();
+    m_start.finish();
 }
 
 QCoro::Task<QList<ConnectivityResult>> NetworkConnectivity::checkConnectivity()
 {
-    if (!m_started)
-        co_await qCoro(this, &NetworkConnectivity::started);
+    if (!m_started) {
+        const QPointer<NetworkConnectivity> self(this);
+        co_await m_start.wait();
+        if (!self) {
+            const QList<ConnectivityResult> unknown{ConnectivityResult::other};
+            co_return unknown;
+        }
+    }
     co_return current();
 }
 

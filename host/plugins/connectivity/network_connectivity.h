@@ -1,6 +1,8 @@
 #pragma once
 #include "core/platform/connectivity.h"
 
+#include "core/async/completion.h"
+
 #include <QNetworkInformation>
 
 // The device's connections as Qt's network information reports them (NetworkManager on
@@ -14,7 +16,7 @@ public:
 
     // Loads the system's backend (which brings in glib) and follows its reports. The host calls
     // it once its window has shown its first frame, which thus does not wait for it; checks made
-    // before it wait for it.
+    // before it wait for it, or for this to go.
     void start();
 
     QCoro::Task<QList<ConnectivityResult>> checkConnectivity() override;
@@ -24,12 +26,11 @@ public:
     static QList<ConnectivityResult> resultsOf(QNetworkInformation::Reachability reachability,
                                                QNetworkInformation::TransportMedium medium);
 
-signals:
-    void started();
-
 private:
     QList<ConnectivityResult> current() const;
 
     bool m_started = false;
+    // Done once started, or as this goes.
+    Completion m_start;
     QNetworkInformation* m_information = nullptr;
 };

@@ -54,6 +54,26 @@ private slots:
         QVERIFY(!awaitTask(std::move(early)).isEmpty());
         QVERIFY(!awaitTask(connectivity->checkConnectivity()).isEmpty());
     }
+
+    // A check waiting for the start ends when the plugin goes unstarted, once a guard of the
+    // plugin kept by its caller reads empty, so nothing waits for ever.
+    void aCheckWaitingForTheStartEndsWhenThePluginGoes()
+    {
+        auto connectivity = std::make_unique<NetworkConnectivity>();
+        bool ended = false;
+        bool sourceGone = false;
+        [](Connectivity& source, bool* ended, bool* sourceGone) -> QCoro::Task<> {
+            const QPointer<Connectivity> guarded(&source);
+            co_await source.checkConnectivity();
+            *sourceGone = !guarded;
+            *ended = true;
+        }(*connectivity, &ended, &sourceGone);
+        QCoreApplication::processEvents();
+        QVERIFY(!ended);
+        connectivity.reset();
+        QVERIFY(ended);
+        QVERIFY(sourceGone);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNetworkConnectivity)
