@@ -23,20 +23,14 @@ class Till
 {
 public:
     Till(ServedStoreFixture& served, QString cache) : m_served(served), m_cache(std::move(cache)) {}
-    ~Till()
-    {
-        if (m_process) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    ~Till() { stop(); }
 
     // Reaching the store at `origin` (the cloud's own address unless given).
     bool start(std::optional<QUrl> origin = std::nullopt)
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] {
+        m_output = QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(), [this] {
             m_typed += m_process->readAllStandardOutput();
             qsizetype end;
             while ((end = m_typed.indexOf('\n')) >= 0) {
@@ -53,9 +47,7 @@ public:
     // SIGKILL, as a power cut would.
     void kill()
     {
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        m_process.reset();
+        stop();
         m_ready = false;
     }
 
@@ -65,6 +57,18 @@ public:
     bool anyRejected() const { return m_rejected; }
 
 private:
+    // What the program said before it ended is heard; a process not reaped within the wait
+    // reports the rest as it goes, to no one.
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        QObject::disconnect(m_output);
+        m_process.reset();
+    }
+
     void heard(const QString& line)
     {
         static const QRegularExpression seen(QStringLiteral("^seen (\\S+) (-?\\d+)$"));
@@ -83,6 +87,7 @@ private:
     ServedStoreFixture& m_served;
     QString m_cache;
     std::unique_ptr<QProcess> m_process;
+    QMetaObject::Connection m_output;
     QByteArray m_typed;
     bool m_ready = false;
     QHash<QString, qint64> m_seen;
