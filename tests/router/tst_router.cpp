@@ -1,5 +1,8 @@
+#include "core/routing/navigator.h"
 #include "router/router.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +30,33 @@ class TestRouter : public QObject
     };
 
 private slots:
+    // A page's object literal reaches the route as a map, by a push and by a go.
+    void aPagesExtraReachesItsRoute()
+    {
+        // The router keeps its table.
+        static const QList<RouteEntry> pages{
+            RouteEntry::plain("/a", "A"), RouteEntry::plain("/p", "P", [](const RouteState& s) {
+                return RouteScreen{"P", s.extra.typeId() == QMetaType::QVariantMap ? s.extra.toMap() : QVariantMap()};
+            })};
+        Router router(pages, {});
+        router.go("/a");
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        Navigator::lend(engine, [&router]() -> NavigationTarget* { return &router; });
+        QQmlComponent page(&engine);
+        page.setData("import QtQml\nimport core.routing\nQtObject {\n"
+                     "    function pushed() { Navigator.push(\"/p\", { staffId: \"s9\", names: [\"Asha\"] }) }\n"
+                     "    function went() { Navigator.go(\"/p\", { staffId: \"s7\" }) }\n}\n",
+                     QUrl(QStringLiteral("qrc:/navigator_test.qml")));
+        std::unique_ptr<QObject> made(page.create());
+        QVERIFY2(made, qPrintable(page.errorString()));
+        QVERIFY(QMetaObject::invokeMethod(made.get(), "pushed"));
+        QCOMPARE(router.currentPage()->screen.arguments,
+                 (QVariantMap{{"staffId", "s9"}, {"names", QVariantList{"Asha"}}}));
+        QVERIFY(QMetaObject::invokeMethod(made.get(), "went"));
+        QCOMPARE(router.currentPage()->screen.arguments, (QVariantMap{{"staffId", "s7"}}));
+    }
+
     void redirectLimit_data()
     {
         QTest::addColumn<QString>("location");

@@ -3,6 +3,7 @@
 #include "core/routing/navigation_target.h"
 
 #include <QDebug>
+#include <QJSValue>
 #include <QQmlEngine>
 
 NavigatorLoan::NavigatorLoan(QQmlEngine& engine, Navigator::Lender lender)
@@ -36,16 +37,26 @@ NavigationTarget* Navigator::target()
     return m_target;
 }
 
+namespace {
+
+// A page's object literal arrives as a script value; the routes read plain maps and lists.
+QVariant plainExtra(const QVariant& extra)
+{
+    return extra.metaType() == QMetaType::fromType<QJSValue>() ? extra.value<QJSValue>().toVariant() : extra;
+}
+
+}  // namespace
+
 void Navigator::go(const QString& location, const QVariant& extra)
 {
     if (NavigationTarget* router = target())
-        router->go(location, extra);
+        router->go(location, plainExtra(extra));
 }
 
 void Navigator::push(const QString& location, const QVariant& extra)
 {
     if (NavigationTarget* router = target())
-        router->push(location, extra);
+        router->push(location, plainExtra(extra));
 }
 
 bool Navigator::pop()

@@ -1,6 +1,9 @@
 #include "core/utils/validators.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 QString trimmedOf(const std::optional<QString>& value)
@@ -38,6 +41,19 @@ std::optional<QString> required(const std::optional<QString>& value)
     if (trimmedOf(value).isEmpty())
         return QStringLiteral("Vendor name is required");
     return std::nullopt;
+}
+
+std::optional<double> readDecimal(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!decimal.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace Validators

@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "core/data/demo/local_demo_database.h"
+#include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/screens/ingredients_screen_model.h"
 #include "features/products/screens/vendors_screen_model.h"
@@ -97,7 +98,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, reads);
         QFETCH(double, value);
-        const std::optional<double> read = StockFigures::readDecimal(text);
+        const std::optional<double> read = Validators::readDecimal(text);
         QCOMPARE(read.has_value(), reads);
         if (reads)
             QCOMPARE(*read, value);

@@ -8,9 +8,6 @@
 // How the stock pages read the figures typed into them and show the ones they list.
 namespace StockFigures {
 
-// A typed figure: a finite decimal number ("12", "-3", "0.5", ".5", "1e3"), blanks around it
-// ignored; nothing for anything else (words, "NaN", "Infinity", hexadecimal, empty).
-std::optional<double> readDecimal(const QString& text);
 // One decimal place: 2 → "2.0", 40 → "40.0", -3 → "-3.0".
 QString oneDecimal(double value);
 // The shortest form that gives the number back, always with a decimal part: 2 → "2.0", 0.5 → "0.5".

@@ -3,6 +3,7 @@
 #include "core/modules/service_set.h"
 #include "core/data/db/database_error.h"
 #include "core/utils/identifiers.h"
+#include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/providers/provider_scope.h"
@@ -160,14 +161,14 @@ bool IngredientsScreenModel::addIngredient(const QString& name, const QString& s
                                            const QString& priceText)
 {
     const QString trimmed = name.trimmed();
-    const std::optional<double> price = StockFigures::readDecimal(priceText);
+    const std::optional<double> price = Validators::readDecimal(priceText);
     if (!services() || trimmed.isEmpty() || !price || *price < 0)
         return false;
     IngredientModel ingredient;
     ingredient.id = generateSafeId(QStringLiteral("ing"), services()->get<Clock>());
     ingredient.name = trimmed;
     ingredient.unit = unitAt(unitIndex);
-    ingredient.currentStock = StockFigures::readDecimal(stockText).value_or(0);
+    ingredient.currentStock = Validators::readDecimal(stockText).value_or(0);
     ingredient.minLevel = 0;
     ingredient.costPerUnit = *price;
     ingredient.createdAt = services()->get<Clock>().now();
@@ -199,7 +200,7 @@ QString IngredientsScreenModel::newStockLabel(const QString& id) const
 
 bool IngredientsScreenModel::updateStock(const QString& id, const QString& stockText)
 {
-    const std::optional<double> stock = StockFigures::readDecimal(stockText);
+    const std::optional<double> stock = Validators::readDecimal(stockText);
     const std::optional<IngredientModel> ingredient = find(id);
     if (!stock || !ingredient || !services())
         return false;

@@ -242,7 +242,7 @@ void VendorsScreenModel::recordPayment(const QString& amountText, const QString&
 
 void VendorsScreenModel::record(bool purchase, const QString& amountText, const QString& note)
 {
-    const std::optional<double> amount = StockFigures::readDecimal(amountText);
+    const std::optional<double> amount = Validators::readDecimal(amountText);
     if (!m_selected || !services() || !amount || *amount <= 0)
         return;
     const QString done = (purchase ? QStringLiteral("Purchase of ") : QStringLiteral("Payment of ")) +

@@ -3,6 +3,7 @@
 #include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
+#include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
 #include "features/products/services/wastage_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -84,7 +85,7 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
     if (submitting() || !services() || !mayLog())
         return;
     const QString trimmed = name.trimmed();
-    const std::optional<double> quantity = StockFigures::readDecimal(quantityText);
+    const std::optional<double> quantity = Validators::readDecimal(quantityText);
     if (trimmed.isEmpty() || !quantity || *quantity <= 0) {
         say(QStringLiteral("Name and quantity are required"));
         return;
@@ -98,7 +99,7 @@ void WastageScreenModel::logWastage(const QString& name, const QString& quantity
     entry.reason = reasonAt(reasonIndex);
     const QString note = notes.trimmed();
     entry.notes = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
-    entry.estimatedCost = StockFigures::readDecimal(costText).value_or(0);
+    entry.estimatedCost = Validators::readDecimal(costText).value_or(0);
     entry.date = app->get<Clock>().now();
     entry.createdAt = entry.date;
     entry.status = WastageStatus::active;
