@@ -30,6 +30,17 @@ inline QQuickItem* shownItem(QQuickView* view, const QString& name)
     return visible ? item : nullptr;
 }
 
+// The sidebar's core entry whose label reads `label`.
+inline QQuickItem* sidebarEntry(QQuickView* view, const QString& label)
+{
+    for (int i = 0; i < 12; ++i) {
+        QQuickItem* item = findItem(view, QStringLiteral("sidebarCore%1").arg(i));
+        if (item && item->property("label").toString() == label)
+            return item;
+    }
+    return nullptr;
+}
+
 // The view-model of the nearest item at or above `item` whose "viewModel" is a `Model`.
 template <typename Model>
 Model* viewModelAbove(QQuickItem* item)

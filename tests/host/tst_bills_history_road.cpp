@@ -12,17 +12,6 @@
 
 namespace {
 
-// The sidebar's entry whose label reads `label`.
-QQuickItem* sidebarEntry(QQuickView* view, const QString& label)
-{
-    for (int i = 0; i < 12; ++i) {
-        QQuickItem* item = findItem(view, QStringLiteral("sidebarCore%1").arg(i));
-        if (item && item->property("label").toString() == label)
-            return item;
-    }
-    return nullptr;
-}
-
 // Shown now, without waiting for it.
 bool showsNow(QQuickView* view, const QString& name)
 {

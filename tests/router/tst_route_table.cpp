@@ -85,7 +85,10 @@ QStringList expectedRows()
         "  /support/:id plain",
         "  /shifts plain",
         "  /cash-register plain",
+        "  /cash-register/record plain",
         "  /staff/attendance-detail plain",
+        "  /staff/payroll plain",
+        "  /my-attendance/payroll plain",
         "/staff-login plain",
         "/menu/:hotelId plain",
         "/order/:hotelId plain",
@@ -262,6 +265,24 @@ private slots:
 
         router.go("/members/permissions", QVariantMap{{"id", "m1"}});
         QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("MemberPermissionsScreen"));
+
+        router.go("/cash-register", QVariantMap{{"staffId", "s1"}, {"staffName", "Asha"}});
+        QCOMPARE(router.currentPage()->screen.arguments,
+                 (QVariantMap{{"fromNavigation", true}, {"staffId", "s1"}, {"staffName", "Asha"}}));
+        router.go("/cash-register/record");
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("CashRegisterScreen"));
+
+        // The own payroll is read-only whatever the navigation asks; without a person the
+        // staff list stands in.
+        const QVariantMap payroll{{"staffId", "s1"}, {"staffName", "Asha"}, {"canAdd", true}, {"canEdit", true}};
+        router.go("/staff/payroll", payroll);
+        QCOMPARE(router.currentPage()->screen.arguments, payroll);
+        router.go("/my-attendance/payroll", payroll);
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("StaffPayrollScreen"));
+        QCOMPARE(router.currentPage()->screen.arguments,
+                 (QVariantMap{{"staffId", "s1"}, {"staffName", "Asha"}, {"canAdd", false}, {"canEdit", false}}));
+        router.go("/staff/payroll");
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("StaffScreen"));
     }
 
     // The table row by row, in matching order: each route's navigator, path and kind.

@@ -620,6 +620,11 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
             return false;
         if (collection == QLatin1String("attendance") && segments.size() == 4)
             return allowsAttendance(caller, operation, facts, stored, write, m_options.clock);
+        // A member with their own attendance reads the payments naming them.
+        if (collection == QLatin1String("payrollPayments") && segments.size() == 4 && reading
+            && holds(rights, PermissionModules::myAttendance, "view") && stored
+            && isOwnStaffId(caller, facts, stored->value(QStringLiteral("staffId"))))
+            return true;
         // A member with their own attendance reads the staff record it is kept under, which
         // the device's staff session follows.
         if (collection == QLatin1String("staff") && segments.size() == 4 && reading && holds(rights, "/my-attendance", "view")
@@ -687,9 +692,9 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         if (collection == QLatin1String("members"))
             return segments.size() == 3 ? Verdict::EachDocument : Verdict::Denied;
         const ModuleRights& rights = facts.rights;
-        // Own attendance only: each record is judged.
-        if (collection == QLatin1String("attendance") && segments.size() == 3
-            && !holds(rights, PermissionModules::staff, "view"))
+        // Own attendance and payments only: each record is judged.
+        if ((collection == QLatin1String("attendance") || collection == QLatin1String("payrollPayments"))
+            && segments.size() == 3 && !holds(rights, PermissionModules::staff, "view"))
             return holds(rights, PermissionModules::myAttendance, "view") ? Verdict::EachDocument : Verdict::Denied;
         const auto row = storeCollections().constFind(collection);
         return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)) ? Verdict::Allowed

@@ -18,12 +18,32 @@
 #include "features/staff/services/cash_register_service.h"
 #include "features/staff/services/attendance_service.h"
 #include "features/staff/services/location_service.h"
+#include "features/staff/services/payroll_service.h"
 #include "features/staff/services/pin_attempt_limiter.h"
 #include "features/staff/services/staff_login_verifier.h"
 #include "features/staff/services/staff_service.h"
 #include "features/staff/staff_routes.h"
+#include "models/cash_register_model.h"
 
 using R = RouteEntry;
+
+namespace {
+
+// Only in-app navigation names the person; without them the staff list stands in. The own
+// payroll is read-only whatever the navigation asks.
+RouteScreen payrollScreen(const RouteState& s, bool own)
+{
+    const QVariantMap extra = s.extra.toMap();
+    if (s.extra.typeId() != QMetaType::QVariantMap || !extra.contains("staffId") || !extra.contains("staffName"))
+        return RouteScreen{"StaffScreen", {}};
+    return RouteScreen{"StaffPayrollScreen",
+                       {{"staffId", extra.value("staffId").toString()},
+                        {"staffName", extra.value("staffName").toString()},
+                        {"canAdd", !own && extra.value("canAdd").toBool()},
+                        {"canEdit", !own && extra.value("canEdit").toBool()}}};
+}
+
+}  // namespace
 
 struct StaffModule::Services
 {
@@ -42,7 +62,9 @@ struct StaffModule::Services
                                                  set.get<const ModuleMutationGuard>(), set.get<Clock>(), location,
                                                  attendanceSettings}),
           registers(CashRegisterService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
-                                                  set.get<const ModuleMutationGuard>(), set.get<Clock>()})
+                                                  set.get<const ModuleMutationGuard>(), set.get<Clock>()}),
+          payroll(PayrollService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
+                                           set.get<const ModuleMutationGuard>(), set.get<Clock>()})
     {
     }
 
@@ -58,6 +80,7 @@ struct StaffModule::Services
     LocationService location;
     AttendanceService attendance;
     CashRegisterService registers;
+    PayrollService payroll;
 };
 
 StaffModule::StaffModule() = default;
@@ -73,6 +96,7 @@ void StaffModule::provide(ServiceSet& services)
     services.add(std::as_const(m_services->demoSession));
     services.add(std::as_const(m_services->attendance));
     services.add(std::as_const(m_services->registers));
+    services.add(std::as_const(m_services->payroll));
 }
 
 QList<ScreenDescriptor> StaffModule::screens() const
@@ -121,15 +145,37 @@ QList<ScreenDescriptor> StaffModule::screens() const
          .panel = PanelLink{PanelLink::staff},
          .crumb = Crumb{"Shift Schedule", Crumb::Match::Below}},
         {.screen = "CashRegisterScreen",
+         .module = StaffRoutes::module,
          .routes = {R::plain(StaffRoutes::cashRegister(), "CashRegisterScreen",
-                             [](const RouteState&) {
-                                 return RouteScreen{"CashRegisterScreen", {{"fromNavigation", true}}};
+                             [](const RouteState& s) {
+                                 // Only in-app navigation names a person; without one the
+                                 // overview of every register shows.
+                                 QVariantMap args{{"fromNavigation", true}};
+                                 const QVariantMap extra = s.extra.toMap();
+                                 if (s.extra.typeId() == QMetaType::QVariantMap && extra.contains("staffId")) {
+                                     args.insert("staffId", extra.value("staffId").toString());
+                                     args.insert("staffName", extra.value("staffName").toString());
+                                 }
+                                 return RouteScreen{"CashRegisterScreen", args};
                              })},
          .shell = Shells::store,
          .order = 470,
          .panel = PanelLink{PanelLink::cashRegister},
          .nav = NavEntry{NavEntry::Group::Till, "point_of_sale", "Cash Register", 0, true},
          .crumb = Crumb{"Cash Register", Crumb::Match::Below}},
+        {.screen = "CashRegisterRecordScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::cashRegisterRecord(), "CashRegisterRecordScreen",
+                             [](const RouteState& s) {
+                                 // The record travels with the tap; without it the overview stands in.
+                                 const QVariant reg = s.extra.toMap().value("register");
+                                 if (reg.metaType() != QMetaType::fromType<CashRegisterModel>())
+                                     return RouteScreen{"CashRegisterScreen", {{"fromNavigation", true}}};
+                                 return RouteScreen{"CashRegisterRecordScreen", {{"register", reg}}};
+                             })},
+         .shell = Shells::store,
+         .order = 475,
+         .permissionModule = PermissionModules::cashRegister},
         {.screen = "StaffAttendanceCorrectionView",
          .module = StaffRoutes::module,
          .routes = {R::plain(StaffRoutes::attendanceDetail(), "StaffAttendanceCorrectionView",
@@ -150,6 +196,20 @@ QList<ScreenDescriptor> StaffModule::screens() const
          .shell = Shells::store,
          .order = 480,
          .permissionModule = PermissionModules::staff},
+        {.screen = "StaffPayrollScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::payroll(), "StaffPayrollScreen",
+                             [](const RouteState& s) { return payrollScreen(s, false); })},
+         .shell = Shells::store,
+         .order = 490,
+         .permissionModule = PermissionModules::staff},
+        {.screen = "StaffPayrollScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::myPayroll(), "StaffPayrollScreen",
+                             [](const RouteState& s) { return payrollScreen(s, true); })},
+         .shell = Shells::store,
+         .order = 495,
+         .permissionModule = PermissionModules::myAttendance},
         {.screen = "StaffLoginScreen",
          .module = StaffRoutes::module,
          .routes = {R::plain(StaffRoutes::staffLogin(), "StaffLoginScreen")},

@@ -16,6 +16,9 @@ class StaffRoutes : public QObject
     Q_PROPERTY(QString myAttendance READ myAttendance CONSTANT)
     Q_PROPERTY(QString shifts READ shifts CONSTANT)
     Q_PROPERTY(QString cashRegister READ cashRegister CONSTANT)
+    Q_PROPERTY(QString cashRegisterRecord READ cashRegisterRecord CONSTANT)
+    Q_PROPERTY(QString payroll READ payroll CONSTANT)
+    Q_PROPERTY(QString myPayroll READ myPayroll CONSTANT)
     Q_PROPERTY(QString attendanceDetail READ attendanceDetail CONSTANT)
     Q_PROPERTY(QString staffLogin READ staffLogin CONSTANT)
 public:
@@ -29,6 +32,9 @@ public:
     static QString myAttendance() { return QStringLiteral("/my-attendance"); }
     static QString shifts() { return QStringLiteral("/shifts"); }
     static QString cashRegister() { return QStringLiteral("/cash-register"); }
+    static QString cashRegisterRecord() { return QStringLiteral("/cash-register/record"); }
+    static QString payroll() { return QStringLiteral("/staff/payroll"); }
+    static QString myPayroll() { return QStringLiteral("/my-attendance/payroll"); }
     static QString attendanceDetail() { return QStringLiteral("/staff/attendance-detail"); }
     static QString staffLogin() { return QStringLiteral("/staff-login"); }
 };

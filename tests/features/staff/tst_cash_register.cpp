@@ -4,6 +4,9 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "features/staff/models/register_figures.h"
+#include "features/staff/models/register_rows.h"
+#include "features/staff/screens/cash_register_record_screen_model.h"
+#include "features/staff/screens/cash_register_screen_model.h"
 #include "features/staff/providers/registers_for_date_range_provider.h"
 #include "features/staff/services/cash_register_service.h"
 #include "support/memory_key_value_store.h"
@@ -155,6 +158,148 @@ private slots:
         QCOMPARE(CashRegisterService::rangeBounds(QDate(2026, 3, 31), QDate(2026, 3, 31)).second, registerMoment(4, 1, 0, 0));
     }
 
+    void theStaffNameFallsBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("staffId");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("the stored name") << "Ravi" << "s1" << "Ravi" << "Ravi";
+        QTest::newRow("blank: the staff list's") << "  " << "s2" << "Meena" << "  ";
+        QTest::newRow("empty and unlisted") << "" << "s9" << "Not assigned" << "Not assigned";
+        QTest::newRow("listed with a blank name") << "" << "s3" << "Not assigned" << "Not assigned";
+    }
+    void theStaffNameFallsBack()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, staffId);
+        QFETCH(QString, listed);
+        QFETCH(QString, record);
+        CashRegisterModel reg = openRegister("r1", registerMoment(3, 9));
+        reg.staffName = stored;
+        reg.staffId = staffId;
+        QList<StaffModel> staff(3);
+        staff[0].id = "s2";
+        staff[0].name = "Meena";
+        staff[1].id = "s3";
+        staff[1].name = " ";
+        staff[2].id = "s2";
+        staff[2].name = "Second Meena";
+        QCOMPARE(RegisterText::staffName(reg, staff), listed);
+        CashRegisterRecordScreenModel page;
+        page.setRecord(QVariant::fromValue(reg));
+        QCOMPARE(page.staffName(), record);
+    }
+
+    // The record page of an open register, and of a closed one.
+    void theRecordPage()
+    {
+        CashRegisterModel reg = openRegister("r1", registerMoment(3, 9, 9, 5));
+        CashRegisterRecordScreenModel page;
+        page.setRecord(QVariant::fromValue(reg));
+        QCOMPARE(page.openedText(), QString("Opened 09 Mar 2026, 09:05 AM"));
+        QCOMPARE(page.closedText(), QString());
+        QStringList shown;
+        for (const QVariant& line : page.lines())
+            shown << line.value<RegisterLine>().label + "=" + line.value<RegisterLine>().value;
+        QCOMPARE(shown, (QStringList{"Opening balance=Rs. 1000.00", "Cash in=Rs. 300.00", "Expenses=Rs. 120.00",
+                                     "Expected balance=Rs. 1180.00", "Closing balance=Open", "Variance=Not closed"}));
+        reg.closedAt = registerMoment(3, 9, 21, 30);
+        reg.closingBalance = 1175;
+        reg.closedByName = QStringLiteral("  Admin ");
+        reg.notes = QStringLiteral("   ");
+        page.setRecord(QVariant::fromValue(reg));
+        QCOMPARE(page.closedText(), QString("Closed 09 Mar 2026, 09:30 PM"));
+        shown.clear();
+        for (const QVariant& line : page.lines())
+            shown << line.value<RegisterLine>().label + "=" + line.value<RegisterLine>().value;
+        QCOMPARE(shown.mid(4), (QStringList{"Closing balance=Rs. 1175.00", "Variance=Rs. -5.00", "Closed by=Admin"}));
+        const QVariantList movements = page.movements();
+        QCOMPARE(movements.size(), 3);
+        QCOMPARE(movements.at(0).value<MovementRow>().amountText, QString("+Rs. 250.00"));
+        QCOMPARE(movements.at(2).value<MovementRow>().amountText, QString("-Rs. 120.00"));
+        QCOMPARE(movements.at(2).value<MovementRow>().typeText, QString("Expense"));
+    }
+
+    void theBalancePreview()
+    {
+        QCOMPARE(RegisterText::preview("abc", " 1175 ", "300", "120"),
+                 (QStringList{"Cash in: Rs. 300.00", "Expenses: Rs. 120.00", "Expected: Rs. 180.00", "Variance: Rs. 995.00"}));
+        QCOMPARE(RegisterText::preview("1000", "", "1,000", ""),
+                 (QStringList{"Cash in: Rs. 0.00", "Expenses: Rs. 0.00", "Expected: Rs. 1000.00", "Variance: Rs. -1000.00"}));
+    }
+
+    // The overview lists a range's registers; today's row leads to its person's register page,
+    // an older one to its record; "Today" shows only when another range is shown.
+    void theOverview()
+    {
+        seed(openRegister("today", registerMoment(3, 10, 8)));
+        CashRegisterModel yesterday = openRegister("yesterday", registerMoment(3, 9, 8));
+        yesterday.staffName.clear();
+        yesterday.staffId = "s7";
+        seed(yesterday);
+        CashRegisterScreenModel overview(m_engines.context->services(), QString(), QString());
+        QTRY_COMPARE(overview.status(), ScreenModel::Status::Ready);
+        QVERIFY(overview.todayOnly());
+        QCOMPARE(overview.rangeLabel(), QString("10 Mar 2026"));
+        QCOMPARE(overview.shownRegisters().size(), 1);
+        QCOMPARE(overview.shownRegisters().first().detailText, QString("Date: 10 Mar 2026\nCounter: Rs. 1180.00"));
+        QVERIFY(overview.shownRegisters().first().open);
+
+        overview.setRange(QDateTime(QDate(2026, 3, 9), QTime()), QDateTime(QDate(2026, 3, 10), QTime()));
+        QVERIFY(!overview.todayOnly());
+        QCOMPARE(overview.rangeLabel(), QString("09 Mar 2026 - 10 Mar 2026"));
+        QTRY_COMPARE(overview.shownRegisters().size(), 2);
+        QCOMPARE(overview.shownRegisters().at(1).staffName, QString("Not assigned"));
+
+        QCOMPARE(overview.rowPath("today"), QString("/cash-register"));
+        QCOMPARE(overview.rowExtra("today"), (QVariantMap{{"staffId", "s1"}, {"staffName", "Ravi"}}));
+        QCOMPARE(overview.rowPath("yesterday"), QString("/cash-register/record"));
+        QCOMPARE(overview.rowExtra("yesterday").value("register").value<CashRegisterModel>().id, QString("yesterday"));
+        QCOMPARE(overview.rowPath("gone"), QString());
+
+        overview.setRange(QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 2), QTime()));
+        QTRY_COMPARE(overview.status(), ScreenModel::Status::Empty);
+        QCOMPARE(overview.notice(), QString("No staff cash registers for the selected dates"));
+        overview.chooseToday();
+        QVERIFY(overview.todayOnly());
+        QTRY_COMPARE(overview.shownRegisters().size(), 1);
+    }
+
+    // A person's page: today's register (an open one before a closed one), its close from the
+    // counted cash, and nothing for a count that is no number or below zero.
+    void aPersonsRegisterCloses()
+    {
+        CashRegisterModel earlier = openRegister("closed", registerMoment(3, 10, 7));
+        earlier.closedAt = registerMoment(3, 10, 8);
+        seed(earlier);
+        seed(openRegister("r1", registerMoment(3, 10, 9)));
+        CashRegisterScreenModel page(m_engines.context->services(), "s1", "Ravi");
+        QTRY_VERIFY(page.hasRegister() && page.mayClose());
+        QCOMPARE(page.expectedText(), QString("Expected cash: Rs. 1180.00"));
+        QCOMPARE(page.shownMovements().size(), 3);
+        QCOMPARE(page.closedByName(), QString("Admin"));
+        QVERIFY(!page.closeRegister("abc"));
+        QVERIFY(!page.closeRegister("-1"));
+        QVERIFY(!page.closeRegister("1,175"));
+        QVERIFY(page.closeRegister(" 1175 "));
+        QTRY_VERIFY(!page.closing());
+        QCOMPARE(page.closeError(), QString());
+        QCOMPARE(stored("r1").value("variance").toDouble(), -5.0);
+        QTRY_VERIFY(!page.registerOpen());
+        QVariantList summary = page.summary();
+        QCOMPARE(summary.last().value<RegisterLine>().value, QString("Rs. -5.00"));
+
+        CashRegisterScreenModel nobody(m_engines.context->services(), "s9", "Meena");
+        QTRY_COMPARE(nobody.status(), ScreenModel::Status::Ready);
+        QVERIFY(!nobody.hasRegister());
+        QCOMPARE(nobody.noRegisterText(), QString("No cash register opened for Meena today"));
+        summary = nobody.summary();
+        QCOMPARE(summary.first().value<RegisterLine>().value, QString("Rs. 0.00"));
+        QCOMPARE(summary.last().value<RegisterLine>().value, QString("Not closed"));
+        QCOMPARE(nobody.dateText(), QString("10 Mar 2026"));
+    }
+
     // Two tills on one store of record: the second till's copy still shows the register open,
     // and its close is refused by the store of record.
     void aSecondTillsCloseIsRefused()
@@ -174,9 +319,18 @@ private slots:
         const std::optional<QVariantMap> seen = awaitTask(Database(otherCache).doc(registersPath + "r1").get()).data();
         QVERIFY(seen && seen->value("closedAt").isNull());
 
+        // The other till's page still shows it open (its copy learns of the close at its next
+        // poll, which the fake clock holds back); its close is refused and says so.
+        auto page = std::make_unique<CashRegisterScreenModel>(other->services(), "s1", "Ravi");
+        QTRY_VERIFY(page->mayClose());
         QCOMPARE(failureText(registers().closeRegister("r1", "Admin", 1175, 1180)), QString("no failure"));
         QVERIFY(failureText(other->services().get<const CashRegisterService>().closeRegister("r1", "Staff", 900, 1180))
                     .contains(CashRegisterService::alreadyClosed));
+        QVERIFY(page->closeRegister("900"));
+        QTRY_VERIFY(!page->closing());
+        QVERIFY2(page->closeError().startsWith("Error: ") && page->closeError().contains(CashRegisterService::alreadyClosed),
+                 qPrintable(page->closeError()));
+        page.reset();
         const std::optional<StoredDocument> onRecord = awaitTask(m_engines.cloud->store->getDocument(registersPath + "r1"));
         QVERIFY(onRecord);
         QCOMPARE(onRecord->data.value("closingBalance").toDouble(), 1175.0);

@@ -76,12 +76,14 @@ Page {
                     spacing: 8
                     Repeater {
                         model: [
+                            { icon: "payments", text: "Payroll", path: StaffRoutes.myPayroll },
                             { icon: "point_of_sale", text: "Cash Register", path: StaffRoutes.cashRegister },
                             { icon: "schedule", text: "Shift", path: StaffRoutes.shifts },
                             { icon: "person", text: "My Profile", path: StaffRoutes.myProfile }
                         ]
                         delegate: Button {
                             required property var modelData
+                            objectName: "shortcut/" + modelData.text
                             flat: true
                             contentItem: RowLayout {
                                 spacing: 6

@@ -1,6 +1,7 @@
 #include "features/staff/widgets/attendance_text.h"
 
 #include "features/staff/models/attendance_formats.h"
+#include "features/staff/models/register_rows.h"
 
 #include <QLocale>
 
@@ -115,4 +116,10 @@ QStringList AttendanceText::advanceLines(const PayrollPaymentModel& payment, con
         lines.append(QStringLiteral("- Rs. ") + QString::number(advance.amount, 'f', 2) + QStringLiteral(" advance on ")
                      + englishDate(advance.paidOn));
     return lines;
+}
+
+QStringList AttendanceText::registerPreview(const QString& opening, const QString& closing, const QString& cashIn,
+                                            const QString& expenses)
+{
+    return RegisterText::preview(opening, closing, cashIn, expenses);
 }

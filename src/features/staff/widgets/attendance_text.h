@@ -37,5 +37,9 @@ public:
     // One "- Rs. 500.00 advance on 05 Mar 2025" per advance, for a salary only.
     Q_INVOKABLE static QStringList advanceLines(const QVariant& payment, const QVariantList& advances);
 
+    // The register balance editor's preview lines of its four fields.
+    Q_INVOKABLE static QStringList registerPreview(const QString& opening, const QString& closing,
+                                                   const QString& cashIn, const QString& expenses);
+
     static QStringList advanceLines(const PayrollPaymentModel& payment, const QList<PayrollPaymentModel>& advances);
 };

@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import core.design
+import core.widgets
+import features.staff
+import core.routing
+
+// "/cash-register": without a person the registers of a range of days; with one (the
+// navigation's staff id and name) that person's register of today and its close.
+Page {
+    id: screen
+
+    property string staffId: ""
+    property string staffName: ""
+    property bool fromNavigation: false
+    font.family: AppTypography.family
+    readonly property CashRegisterScreenModel viewModel: CashRegisterScreenModel {
+        staffId: screen.staffId
+        staffName: screen.staffName
+    }
+    readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
+
+    function pickRange() {
+        const now = new Date()
+        rangePicker.showCustomDateRangePicker(new Date(2000, 0, 1),
+            { start: screen.viewModel.rangeStart, end: screen.viewModel.rangeEnd },
+            new Date(now.getFullYear(), now.getMonth(), now.getDate()),
+            function(range) { if (range && screen.visible) screen.viewModel.setRange(range.start, range.end) })
+    }
+    function openRow(id) {
+        const path = screen.viewModel.rowPath(id)
+        if (path !== "")
+            Navigator.push(path, screen.viewModel.rowExtra(id))
+    }
+
+    background: Rectangle { color: screen.shades.scaffold }
+
+    header: ToolBar {
+        Material.background: screen.shades.card
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            text: "Cash Register"
+            font.pixelSize: 18
+            font.bold: true
+            color: screen.shades.text
+        }
+    }
+
+    DateRangePicker { id: rangePicker }
+
+    // The overview.
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: !screen.viewModel.personal
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            Button {
+                id: rangeButton
+                objectName: "registerRangeButton"
+                flat: true
+                contentItem: RowLayout {
+                    spacing: 6
+                    AppIcon { name: "date_range"; size: 18; color: screen.Material.accent }
+                    Label { objectName: "registerRangeLabel"; text: screen.viewModel.rangeLabel; color: screen.Material.accent }
+                }
+                background: Rectangle { radius: 18; color: "transparent"; border.color: screen.shades.outline }
+                PlainToolTip {
+                    visible: rangeButton.hovered
+                    text: "Select the same day twice for one date, or select a start and end date."
+                }
+                onClicked: screen.pickRange()
+            }
+            Button {
+                objectName: "registerTodayButton"
+                visible: !screen.viewModel.todayOnly
+                flat: true
+                text: "Today"
+                onClicked: screen.viewModel.chooseToday()
+            }
+        }
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: running
+            running: screen.viewModel.status === ScreenModel.Loading
+        }
+        Label {
+            objectName: "registerNotice"
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            horizontalAlignment: Text.AlignHCenter
+            visible: text !== ""
+            text: screen.viewModel.notice
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: screen.shades.secondaryText
+        }
+        ListView {
+            id: list
+            objectName: "registerList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.viewModel.status === ScreenModel.Ready
+            clip: true
+            model: screen.viewModel.registers
+            delegate: ItemDelegate {
+                id: registerRow
+                required property var record
+                required property int index
+                objectName: "registerRow" + index
+                width: list.width
+                contentItem: RowLayout {
+                    spacing: 12
+                    AppIcon { name: "point_of_sale"; size: 24; color: screen.Material.accent }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label { text: registerRow.record.staffName; textFormat: Text.PlainText; font.weight: Font.Medium; color: screen.shades.text }
+                        Label { text: registerRow.record.detailText; font.pixelSize: 12; color: screen.shades.secondaryText }
+                    }
+                    AppIcon { name: registerRow.record.open ? "lock_open" : "lock"; size: 20; color: screen.shades.secondaryText }
+                }
+                onClicked: screen.openRow(registerRow.record.id)
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: screen.shades.divider }
+            }
+        }
+    }
+
+    // A person's register of today.
+    ScrollView {
+        id: personal
+        anchors.fill: parent
+        visible: screen.viewModel.personal
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: personal.availableWidth
+            spacing: 12
+
+            RegisterSummary {
+                objectName: "registerSummary"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                staffName: screen.viewModel.hasRegister ? screen.viewModel.staffName : "Not assigned"
+                date: screen.viewModel.dateText
+                lines: screen.viewModel.summary
+            }
+            Label {
+                objectName: "registerCloseError"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                visible: text !== ""
+                text: screen.viewModel.closeError
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: "#DC2626"
+            }
+            Label {
+                objectName: "noRegisterText"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 24
+                visible: !screen.viewModel.hasRegister && screen.viewModel.status === ScreenModel.Ready
+                text: screen.viewModel.noRegisterText
+                textFormat: Text.PlainText
+                color: screen.shades.secondaryText
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: screen.viewModel.status === ScreenModel.Failed
+                text: screen.viewModel.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+            }
+            Button {
+                objectName: "closeRegisterButton"
+                Layout.leftMargin: 16
+                visible: screen.viewModel.registerOpen
+                enabled: screen.viewModel.mayClose && !screen.viewModel.closing
+                highlighted: true
+                text: "Close Register"
+                onClicked: {
+                    countedCash.text = ""
+                    closeDialog.open()
+                }
+            }
+            CashMovementTableHeader {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                visible: screen.viewModel.hasRegister && !ResponsiveHelper.isMobile(width)
+            }
+            Repeater {
+                model: screen.viewModel.movements
+                delegate: CashMovementRow {
+                    required property var record
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    movement: record
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: closeDialog
+        objectName: "closeRegisterDialog"
+        title: "Close Register"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(400, screen.width - 32)
+        onOpened: countedCash.forceActiveFocus()
+        contentItem: ColumnLayout {
+            spacing: 12
+            Label { objectName: "expectedCash"; text: screen.viewModel.expectedText }
+            RowLayout {
+                Layout.fillWidth: true
+                Label { text: "Rs. " }
+                TextField {
+                    id: countedCash
+                    objectName: "countedCash"
+                    Layout.fillWidth: true
+                    placeholderText: "Counted cash at closing"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            Button { text: "Cancel"; flat: true; onClicked: closeDialog.close() }
+            ActionButton {
+                objectName: "confirmCloseButton"
+                text: "Close"
+                highlighted: true
+                writer: screen.viewModel
+                write: "closeRegister"
+                dialog: closeDialog
+                onClicked: if (screen.viewModel.closeRegister(countedCash.text)) closeDialog.close()
+            }
+        }
+    }
+}

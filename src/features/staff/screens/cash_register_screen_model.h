@@ -1,0 +1,122 @@
+#pragma once
+#include "core/providers/record_list_model.h"
+#include "features/permissions/widgets/rights_page_model.h"
+#include "features/staff/models/register_rows.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+class CurrentStoreOwnerProvider;
+class LoggedInStaffProvider;
+class RegistersForDateRangeProvider;
+class StaffStreamProvider;
+
+// "/cash-register". Without a person: every register opened on a range of days (today at
+// first), each named by its stored name or the staff list's. With one (the navigation's staff
+// id and name): that person's register of today, preferring an open one, its figures and
+// movements, closed with the counted cash under the update right.
+class CashRegisterScreenModel : public RightsPageModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString staffId READ staffId WRITE setStaffId NOTIFY personChanged)
+    Q_PROPERTY(QString staffName READ staffName WRITE setStaffName NOTIFY personChanged)
+    Q_PROPERTY(bool personal READ personal NOTIFY personChanged)
+    Q_PROPERTY(QDateTime rangeStart READ rangeStart NOTIFY rangeChanged)
+    Q_PROPERTY(QDateTime rangeEnd READ rangeEnd NOTIFY rangeChanged)
+    Q_PROPERTY(QString rangeLabel READ rangeLabel NOTIFY rangeChanged)
+    Q_PROPERTY(bool todayOnly READ todayOnly NOTIFY rangeChanged)
+    Q_PROPERTY(RecordListModel* registers READ registers CONSTANT)
+    Q_PROPERTY(QString notice READ notice NOTIFY statusChanged)
+    Q_PROPERTY(bool hasRegister READ hasRegister NOTIFY registerChanged)
+    Q_PROPERTY(bool registerOpen READ registerOpen NOTIFY registerChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY registerChanged)
+    Q_PROPERTY(QVariantList summary READ summary NOTIFY registerChanged)
+    Q_PROPERTY(RecordListModel* movements READ movements CONSTANT)
+    Q_PROPERTY(QString expectedText READ expectedText NOTIFY registerChanged)
+    Q_PROPERTY(QString noRegisterText READ noRegisterText NOTIFY personChanged)
+    Q_PROPERTY(bool mayClose READ mayClose NOTIFY registerChanged)
+    Q_PROPERTY(QString closeError READ closeError NOTIFY closeChanged)
+    Q_PROPERTY(bool closing READ closing NOTIFY runningActionsChanged)
+public:
+    static inline const QString closeAction = QStringLiteral("closeRegister");
+
+    explicit CashRegisterScreenModel(QObject* parent = nullptr);
+    CashRegisterScreenModel(const ServiceSet& services, const QString& staffId, const QString& staffName,
+                            QObject* parent = nullptr);
+    ~CashRegisterScreenModel() override;
+
+    QString staffId() const { return m_staffId; }
+    void setStaffId(const QString& id);
+    QString staffName() const { return m_staffName; }
+    void setStaffName(const QString& name);
+    bool personal() const { return !m_staffId.isEmpty(); }
+
+    QDateTime rangeStart() const { return QDateTime(m_first, QTime(0, 0)); }
+    QDateTime rangeEnd() const { return QDateTime(m_last, QTime(0, 0)); }
+    // "05 Mar 2026", or "03 Mar 2026 - 05 Mar 2026".
+    QString rangeLabel() const;
+    bool todayOnly() const;
+    Q_INVOKABLE void setRange(const QDateTime& first, const QDateTime& last);
+    Q_INVOKABLE void chooseToday();
+    RecordListModel* registers() { return &m_rows; }
+    const QList<RegisterRow>& shownRegisters() const { return m_rows.records(); }
+    // "Error: " and the error, or "No staff cash registers for the selected dates"; else empty.
+    QString notice() const;
+    // Where a row leads: a register opened today to its person's register page (the extra
+    // {"staffId", "staffName"}), an older one to its record page ({"register"}, the register
+    // as listed now). No path for a register no longer listed.
+    Q_INVOKABLE QString rowPath(const QString& registerId) const;
+    Q_INVOKABLE QVariantMap rowExtra(const QString& registerId) const;
+
+    bool hasRegister() const { return m_today.has_value(); }
+    bool registerOpen() const { return m_today && !m_today->closedAt; }
+    QString dateText() const;
+    QVariantList summary() const;
+    RecordListModel* movements() { return &m_movements; }
+    const QList<MovementRow>& shownMovements() const { return m_movements.records(); }
+    // "Expected cash: Rs. 1180.00".
+    QString expectedText() const;
+    QString noRegisterText() const;
+    bool mayClose() const { return registerOpen() && canUpdate(); }
+    QString closeError() const { return m_closeError; }
+    bool closing() const { return isRunning(closeAction); }
+    // Who a close names: "Admin" for the store's owner, "Staff (Role): name" for the PIN staff
+    // member signed in here, else "Staff".
+    QString closedByName() const;
+    // "Close": false for a count that is no number or below zero (the dialog stays); else the
+    // close starts and the dialog may go. A refused or failed close shows as closeError.
+    Q_INVOKABLE bool closeRegister(const QString& countedText);
+
+signals:
+    void personChanged();
+    void rangeChanged();
+    void registerChanged();
+    void closeChanged();
+
+private:
+    void attach(const ServiceSet* services) override;
+    void watchRange();
+    void show();
+    void showOverview();
+    void showPersonal();
+    QDate today() const;
+    std::optional<CashRegisterModel> listed(const QString& id) const;
+    bool openedToday(const CashRegisterModel& reg) const;
+
+    QString m_staffId;
+    QString m_staffName;
+    QDate m_first;
+    QDate m_last;
+    ProviderHandle<RegistersForDateRangeProvider> m_range;
+    ProviderHandle<StaffStreamProvider> m_staff;
+    ProviderHandle<LoggedInStaffProvider> m_signedInStaff;
+    ProviderHandle<CurrentStoreOwnerProvider> m_owner;
+    RecordList<RegisterRow> m_rows;
+    std::optional<CashRegisterModel> m_today;
+    RecordList<MovementRow> m_movements;
+    QString m_closeError;
+};

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import core.design
+
+// The movement table's head on wider pages: "Date & time", "Reason", "Type" and "Amount" in
+// 3, 4, 2 and 2 shares and an empty cell over the edit buttons; nothing at phone widths.
+Rectangle {
+    id: header
+
+    visible: !ResponsiveHelper.isMobile(width)
+    implicitHeight: visible ? 40 : 0
+    color: header.Material.theme === Material.Dark ? "#3A3A3F" : "#E3E3E8"
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        spacing: 8
+        Label { Layout.fillWidth: true; Layout.preferredWidth: 3; text: "Date & time"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.fillWidth: true; Layout.preferredWidth: 4; text: "Reason"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.fillWidth: true; Layout.preferredWidth: 2; text: "Type"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.fillWidth: true; Layout.preferredWidth: 2; text: "Amount"; font.weight: Font.Medium; opacity: 0.7 }
+        Item { Layout.preferredWidth: 48 }
+    }
+}
