@@ -39,7 +39,6 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 QList<ScreenDescriptor> storeScreens()
 {
     const QString& reports = PermissionModules::reports;
-    const QString& events = PermissionModules::events;
     const auto report = [&](int order, const QString& path, const QString& screen, const QString& crumb) {
         return inModule(withCrumb(inStore(order, path, screen), crumb, Crumb::Match::Below), reports);
     };
@@ -58,8 +57,6 @@ QList<ScreenDescriptor> storeScreens()
          .crumb = Crumb{"Offers & Loyalty"}},
         listed(inModule(withCrumb(inStore(250, "/offers", "OffersLoyaltyScreen"), "Offers & Loyalty"), PermissionModules::coupons),
                {Group::Hospitality, "local_offer", "Offers & Loyalty", 1}),
-        listed(withCrumb(inStore(260, events, "EventsScreen"), "Reservation & Events"),
-               {Group::Hospitality, "event", "Reservation & Events", 2}),
         withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
         listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), PermissionModules::feedback),
                {Group::Hospitality, "rate_review", "QR Feedback", 3}),
@@ -68,9 +65,6 @@ QList<ScreenDescriptor> storeScreens()
         report(330, "/reports/pnl", "PnlReportScreen", "Profit & Loss"),
         report(360, "/reports/comparative", "ComparativeScreen", "Week Comparison"),
         report(370, "/reports/feedback", "FeedbackReportScreen", "Feedback Report"),
-        inModule(withCrumb(inStore(380, PlannedRoutes::licenses(), "LicensesScreen"), "Licenses & Permits", Crumb::Match::Below), events),
-        inModule(withCrumb(inStore(390, PlannedRoutes::equipment(), "EquipmentScreen"), "Equipment", Crumb::Match::Below), events),
-        inModule(withCrumb(inStore(400, PlannedRoutes::complaints(), "ComplaintsScreen"), "Complaints", Crumb::Match::Below), events),
         {.screen = "NotificationsScreen",
          .routes = {R::plain(PlannedRoutes::notifications(), "NotificationsScreen")},
          .shell = Shells::store,

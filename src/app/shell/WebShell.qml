@@ -196,6 +196,7 @@ Item {
                                     mutedColor: web.shades.secondaryText
                                 }
                                 SidebarItem {
+                                    objectName: "sidebarAdminLink"
                                     glyph: "group"
                                     label: "Staff & Permissions"
                                     active: web.location.startsWith(AdminRoutes.members)

@@ -13,15 +13,9 @@ class PlannedRoutes : public QObject
     QML_SINGLETON
     Q_PROPERTY(QString notifications READ notifications CONSTANT)
     Q_PROPERTY(QString support READ support CONSTANT)
-    Q_PROPERTY(QString equipment READ equipment CONSTANT)
-    Q_PROPERTY(QString licenses READ licenses CONSTANT)
-    Q_PROPERTY(QString complaints READ complaints CONSTANT)
 public:
     using QObject::QObject;
 
     static QString notifications() { return QStringLiteral("/notifications"); }
     static QString support() { return QStringLiteral("/support"); }
-    static QString equipment() { return QStringLiteral("/equipment"); }
-    static QString licenses() { return QStringLiteral("/licenses"); }
-    static QString complaints() { return QStringLiteral("/complaints"); }
 };

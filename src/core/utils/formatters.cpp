@@ -51,6 +51,12 @@ QString wholeRupees(double amount)
     return QStringLiteral("₹") + QString::number(std::llround(amount));
 }
 
+QString dayMonthYear(const Timestamp& moment)
+{
+    const QDate date = moment.toDateTime().date();
+    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
 QString elapsedMinutes(qint64 minutes)
 {
     if (minutes < 60)

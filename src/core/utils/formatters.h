@@ -16,6 +16,9 @@ QString wholeRupees(double amount);
 // A span of whole minutes: "45m" under an hour, else "2h 5m".
 QString elapsedMinutes(qint64 minutes);
 
+// The local date as day/month/year without leading zeros: "5/3/2025".
+QString dayMonthYear(const Timestamp& moment);
+
 // "5 Mar 2026, 3:50 PM" in the moment's local time, US-English month names and markers.
 QString dateTime(const Timestamp& moment);
 

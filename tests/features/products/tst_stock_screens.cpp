@@ -1,7 +1,8 @@
 #include "app/app_context.h"
 #include "core/data/demo/local_demo_database.h"
-#include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
+#include "core/utils/validators.h"
+#include "core/utils/formatters.h"
 #include "features/products/screens/ingredients_screen_model.h"
 #include "features/products/screens/vendors_screen_model.h"
 #include "features/products/screens/wastage_screen_model.h"
@@ -21,7 +22,7 @@ const Timestamp kStockStart = Timestamp::fromMicroseconds(1797304564000000);
 
 QString today(const Clock& clock)
 {
-    return StockFigures::dayMonthYear(clock.now());
+    return Formatters::dayMonthYear(clock.now());
 }
 
 QStringList titlesOf(const QList<SettlementRow>& rows)

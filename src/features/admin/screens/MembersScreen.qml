@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.admin
+import features.compliance
 import core.routing
 
 // "/members": the store's members with the role filter, the invite dialog, and each row's menu
@@ -107,9 +108,9 @@ Page {
                 // A fixed list: a list made again whenever a right resolves would make its
                 // buttons again while the row lays them out.
                 model: [
-                    { label: "Equipment", path: PlannedRoutes.equipment, right: "canOpenEquipment" },
-                    { label: "Licenses", path: PlannedRoutes.licenses, right: "canOpenLicenses" },
-                    { label: "Complaints", path: PlannedRoutes.complaints, right: "canOpenComplaints" }
+                    { label: "Equipment", path: ComplianceRoutes.equipment, right: "canOpenEquipment" },
+                    { label: "Licenses", path: ComplianceRoutes.licenses, right: "canOpenLicenses" },
+                    { label: "Complaints", path: ComplianceRoutes.complaints, right: "canOpenComplaints" }
                 ]
                 delegate: Button {
                     required property var modelData

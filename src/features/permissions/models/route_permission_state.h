@@ -1,4 +1,6 @@
 #pragma once
+#include "domain/permissions/permission_action.h"
+
 #include <QMetaType>
 #include <QObject>
 
@@ -18,6 +20,14 @@ public:
     bool canCreate = false;
     bool canUpdate = false;
     bool canDelete = false;
+
+    constexpr bool allows(PermissionAction action) const
+    {
+        return action == PermissionAction::create   ? canCreate
+               : action == PermissionAction::update ? canUpdate
+               : action == PermissionAction::delete_ ? canDelete
+                                                    : canView;
+    }
 
     static constexpr RoutePermissionState unresolved() { return {}; }
     static constexpr RoutePermissionState deniedAll() { return {true, false, false, false, false}; }

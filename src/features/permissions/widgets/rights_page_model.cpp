@@ -31,3 +31,19 @@ QString RightsPageModel::deniedActionText(PermissionAction action) const
 {
     return PermissionCenter::deniedActionMessage(m_route, action);
 }
+
+bool RightsPageModel::allowed(PermissionAction action)
+{
+    const bool may = rights().allows(action);
+    if (!may)
+        say(deniedActionText(action));
+    return may;
+}
+
+QString RightsPageModel::listNotice(const QString& emptyText) const
+{
+    if (status() == Status::Failed)
+        return QStringLiteral("Error: ") + errorText();
+    return status() == Status::Empty ? emptyText : QString();
+}
+

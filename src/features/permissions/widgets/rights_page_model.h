@@ -1,5 +1,6 @@
 #pragma once
 #include "core/providers/provider.h"
+#include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/permissions/models/route_permission_state.h"
@@ -44,6 +45,18 @@ protected:
     const ServiceSet* services() const { return m_services; }
     // The permission centre's refusal of the action on the route.
     QString deniedActionText(PermissionAction action) const;
+    // The page's status from a live list, whose records go to `rows`.
+    template <typename Record>
+    void showList(const ValueProvider<QList<Record>>& list, RecordList<Record>& rows);
+    // The same with each record shown as the row `make` gives; a failure shows `failedText`
+    // when one is given.
+    template <typename Record, typename Row>
+    void showList(const ValueProvider<QList<Record>>& list, RecordList<Row>& rows, Row (*make)(const Record&),
+                  const QString& failedText = {});
+    // Whether the rights allow the action now; when they do not, says so on the snack bar.
+    bool allowed(PermissionAction action);
+    // "Error: " and the error when the list failed, `emptyText` when it is empty; else empty.
+    QString listNotice(const QString& emptyText) const;
 
 private:
     QString m_route;
@@ -51,3 +64,26 @@ private:
     SnackBarHost m_snackBar;
     ProviderHandle<RoutePermissionProvider> m_rights;
 };
+
+template <typename Record>
+void RightsPageModel::showList(const ValueProvider<QList<Record>>& list, RecordList<Record>& rows)
+{
+    if (!showProviderState(list))
+        return;
+    rows.setRecords(list.value());
+    setStatus(list.value().isEmpty() ? Status::Empty : Status::Ready);
+}
+
+template <typename Record, typename Row>
+void RightsPageModel::showList(const ValueProvider<QList<Record>>& list, RecordList<Row>& rows,
+                               Row (*make)(const Record&), const QString& failedText)
+{
+    if (!showProviderState(list, failedText))
+        return;
+    QList<Row> shown;
+    shown.reserve(list.value().size());
+    for (const Record& record : list.value())
+        shown.append(make(record));
+    rows.setRecords(shown);
+    setStatus(shown.isEmpty() ? Status::Empty : Status::Ready);
+}

@@ -19,10 +19,4 @@ QString shortestDecimal(double value)
     return text;
 }
 
-QString dayMonthYear(const Timestamp& moment)
-{
-    const QDate date = moment.toDateTime().date();
-    return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
-}
-
 }  // namespace StockFigures

@@ -12,7 +12,5 @@ namespace StockFigures {
 QString oneDecimal(double value);
 // The shortest form that gives the number back, always with a decimal part: 2 → "2.0", 0.5 → "0.5".
 QString shortestDecimal(double value);
-// The local date as day/month/year without leading zeros: "5/3/2025".
-QString dayMonthYear(const Timestamp& moment);
 
 }  // namespace StockFigures

@@ -27,23 +27,3 @@ std::shared_ptr<ProductsService> CataloguePageModel::productsWriter(const QStrin
     }
     return writer->value();
 }
-
-bool CataloguePageModel::allowed(PermissionAction action)
-{
-    const RoutePermissionState state = rights();
-    const bool may = action == PermissionAction::create   ? state.canCreate
-                     : action == PermissionAction::update ? state.canUpdate
-                     : action == PermissionAction::delete_ ? state.canDelete
-                                                          : state.canView;
-    if (!may)
-        say(deniedActionText(action));
-    return may;
-}
-
-QString CataloguePageModel::listNotice(const QString& emptyText) const
-{
-    if (status() == Status::Failed)
-        return QStringLiteral("Error: ") + errorText();
-    return status() == Status::Empty ? emptyText : QString();
-}
-

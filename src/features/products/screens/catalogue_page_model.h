@@ -1,6 +1,5 @@
 #pragma once
 #include "core/providers/provider.h"
-#include "core/providers/record_list_model.h"
 #include "features/permissions/widgets/rights_page_model.h"
 #include "features/products/services/products_service.h"
 
@@ -34,39 +33,4 @@ protected:
     {
         return run(action, std::move(start), [] {}, [this](const QString& error) { say(error, SnackBarTone::error); });
     }
-    // The page's status from a live list, whose records go to `rows`.
-    template <typename Record>
-    void showList(const ValueProvider<QList<Record>>& list, RecordList<Record>& rows);
-    // The same with each record shown as the row `make` gives; a failure shows `failedText`
-    // when one is given.
-    template <typename Record, typename Row>
-    void showList(const ValueProvider<QList<Record>>& list, RecordList<Row>& rows, Row (*make)(const Record&),
-                  const QString& failedText = {});
-    // Whether the rights allow the action now; when they do not, says so on the snack bar.
-    bool allowed(PermissionAction action);
-    // "Error: " and the error when the list failed, `emptyText` when it is empty; else empty.
-    QString listNotice(const QString& emptyText) const;
 };
-
-template <typename Record>
-void CataloguePageModel::showList(const ValueProvider<QList<Record>>& list, RecordList<Record>& rows)
-{
-    if (!showProviderState(list))
-        return;
-    rows.setRecords(list.value());
-    setStatus(list.value().isEmpty() ? Status::Empty : Status::Ready);
-}
-
-template <typename Record, typename Row>
-void CataloguePageModel::showList(const ValueProvider<QList<Record>>& list, RecordList<Row>& rows,
-                                  Row (*make)(const Record&), const QString& failedText)
-{
-    if (!showProviderState(list, failedText))
-        return;
-    QList<Row> shown;
-    shown.reserve(list.value().size());
-    for (const Record& record : list.value())
-        shown.append(make(record));
-    rows.setRecords(shown);
-    setStatus(shown.isEmpty() ? Status::Empty : Status::Ready);
-}

@@ -5,7 +5,6 @@
 #include "core/utils/identifiers.h"
 #include "core/utils/validators.h"
 #include "domain/permissions/permission_modules.h"
-#include "features/products/models/stock_figures.h"
 #include "features/products/services/vendor_service.h"
 #include "features/products/services/vendor_settlement_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -65,7 +64,7 @@ VendorRow VendorRow::of(const VendorModel& vendor)
     row.owing = vendor.balance > 0 ? 1 : (vendor.balance < 0 ? -1 : 0);
     row.caption = row.owing > 0 ? QStringLiteral("you owe") : (row.owing < 0 ? QStringLiteral("they owe") : QString());
     row.detailCaption = row.owing == 0 ? QStringLiteral("settled") : row.caption;
-    row.addedText = QStringLiteral("Added ") + StockFigures::dayMonthYear(vendor.createdAt);
+    row.addedText = QStringLiteral("Added ") + Formatters::dayMonthYear(vendor.createdAt);
     return row;
 }
 
@@ -77,7 +76,7 @@ SettlementRow SettlementRow::of(const QVariantMap& entry)
     row.title = row.purchase ? QStringLiteral("Purchase") : QStringLiteral("Payment");
     row.rupees = Formatters::wholeRupees(entry.value(QStringLiteral("amount")).toDouble());
     row.amountText = (row.purchase ? QStringLiteral("+") : QStringLiteral("-")) + row.rupees;
-    row.subtitle = withNote(StockFigures::dayMonthYear(entry.value(QStringLiteral("createdAt")).value<Timestamp>()),
+    row.subtitle = withNote(Formatters::dayMonthYear(entry.value(QStringLiteral("createdAt")).value<Timestamp>()),
                             entry.value(QStringLiteral("note")));
     return row;
 }

@@ -3,8 +3,8 @@
 #include "core/modules/service_set.h"
 #include "core/utils/formatters.h"
 #include "core/utils/identifiers.h"
-#include "core/utils/validators.h"
 #include "features/products/models/stock_figures.h"
+#include "core/utils/validators.h"
 #include "features/products/services/wastage_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/providers/provider_scope.h"
@@ -30,7 +30,7 @@ WastageRow WastageRow::of(const WastageModel& entry)
     row.emoji = entry.reasonEmoji();
     row.name = entry.ingredientName;
     row.subtitle = entry.reasonLabel() + QStringLiteral(" • ") + StockFigures::shortestDecimal(entry.quantity) +
-                   QLatin1Char(' ') + entry.unitName() + QStringLiteral(" • ") + StockFigures::dayMonthYear(entry.date);
+                   QLatin1Char(' ') + entry.unitName() + QStringLiteral(" • ") + Formatters::dayMonthYear(entry.date);
     row.costText = Formatters::wholeRupees(entry.estimatedCost);
     return row;
 }

@@ -2,7 +2,7 @@
 
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "features/products/services/store_collection.h"
+#include "core/data/store_collection.h"
 #include "models/read_record.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/data/db/database_error.h"
 #include "core/utils/identifiers.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "features/products/services/offline_commit.h"
+#include "core/data/offline_commit.h"
 
 #include <QSet>
 

@@ -8,7 +8,7 @@
 #include "core/utils/clock.h"
 #include "domain/permissions/permission_modules.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "features/products/services/store_collection.h"
+#include "core/data/store_collection.h"
 #include "features/products/services/vendor_service.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "core/data/db/write_batch.h"
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/module_mutation_guard.h"
-#include "features/products/services/offline_commit.h"
-#include "features/products/services/store_collection.h"
+#include "core/data/offline_commit.h"
+#include "core/data/store_collection.h"
 #include "models/read_record.h"
 
 CollectionReference WastageService::wastage() const

@@ -1,4 +1,4 @@
-#include "features/products/services/store_collection.h"
+#include "core/data/store_collection.h"
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"

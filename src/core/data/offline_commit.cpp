@@ -1,4 +1,4 @@
-#include "features/products/services/offline_commit.h"
+#include "core/data/offline_commit.h"
 
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
