@@ -6,6 +6,7 @@
 #include "domain/permissions/permission_modules.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -494,6 +495,51 @@ bool allowsAttendance(const StoreCaller& caller, StoreOperation operation, const
         && (isBlank(now) || now == QVariant(QStringLiteral("clockedOut")));
 }
 
+// A cleanliness check's evidence is written once, in order, by the account that started it:
+// the start (awaiting its capture, in the caller's name), its lock, then the reservation of
+// its upload with the photo's digest. The confirmation ("submitted", "receivedAt") is the
+// upload watcher's alone, and no check is deleted, an owner's neither.
+bool allowsCleanlinessWrite(const StoreCaller& caller, StoreOperation operation, bool owner,
+                            const StoreRules::ModuleRights& rights, const std::optional<QVariantMap>& stored,
+                            const WriteOperation* write)
+{
+    static const QString awaiting = QStringLiteral("awaitingCapture");
+    // The server's time as the client asks for it.
+    const auto serverTime = [](const QVariant& value) {
+        return value.metaType() == QMetaType::fromType<FieldTransform>()
+            && value.value<FieldTransform>().kind == FieldTransform::Kind::ServerTimestamp;
+    };
+    static const QString locked = QStringLiteral("captureLocked");
+    if (!write || operation == StoreOperation::Delete || (!owner && !holds(rights, PermissionModules::cleanliness, "create")))
+        return false;
+    const QVariant status = write->data.value(QStringLiteral("status"));
+    if (operation == StoreOperation::Create) {
+        static const QStringList startFields{QStringLiteral("staffId"), QStringLiteral("staffName"),
+                                             QStringLiteral("contributorType"), QStringLiteral("authUid"),
+                                             QStringLiteral("area"), QStringLiteral("status"), QStringLiteral("startedAt")};
+        const auto started = [&](const QString& key) { return startFields.contains(key); };
+        const QStringList keys = write->data.keys();
+        return std::all_of(keys.begin(), keys.end(), started)
+            && write->data.value(QStringLiteral("authUid")) == QVariant(caller.uid) && status == QVariant(awaiting)
+            && serverTime(write->data.value(QStringLiteral("startedAt")));
+    }
+    if (!stored || stored->value(QStringLiteral("authUid")) != QVariant(caller.uid))
+        return false;
+    const QVariant was = stored->value(QStringLiteral("status"));
+    if (was == QVariant(awaiting))
+        return changesOnly(write, QStringLiteral("status"), {QStringLiteral("lockedAt")}) && status == QVariant(locked)
+            && serverTime(write->data.value(QStringLiteral("lockedAt")));
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QStringList reservation{QStringLiteral("imageHash"),  QStringLiteral("capturedAt"),
+                                         QStringLiteral("locationAt"), QStringLiteral("latitude"),
+                                         QStringLiteral("longitude"),  QStringLiteral("accuracy"),
+                                         QStringLiteral("reservedAt")};
+    const QVariant hash = write->data.value(QStringLiteral("imageHash"));
+    return was == QVariant(locked) && changesOnly(write, QStringLiteral("status"), reservation)
+        && status == QVariant(QStringLiteral("uploading")) && hash.typeId() == QMetaType::QString
+        && digest.match(hash.toString()).hasMatch() && serverTime(write->data.value(QStringLiteral("reservedAt")));
+}
+
 // What the order flows write past the collection's own grants, each under the right its flow
 // was let through with: placing or cancelling an order moves its table's status and link, and
 // billing it from the till marks it billed and frees the table.
@@ -610,6 +656,8 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
         if (collection == QLatin1String("orders") && segments.size() == 4 && !reading
             && closesClosedOrder(stored, write))
             return false;
+        if (collection == QLatin1String("cleanliness_checks") && segments.size() == 4 && !reading)
+            return allowsCleanlinessWrite(caller, operation, owner, rights, stored, write);
         // Member records change only through the member handlers, which check the rights.
         if (owner)
             return reading || collection != QLatin1String("members");

@@ -1,5 +1,6 @@
 #include "cloud_database.h"
 #include "network_store_link.h"
+#include "store/document_store_thread.h"
 
 #include "core/data/db/database.h"
 #include "support/cuttable_network.h"
