@@ -557,12 +557,24 @@ bool allowsOrderFlow(const QString& collection, const StoreRules::ModuleRights& 
 }
 
 // A query of the stores whose "ownerUid" is the caller.
-bool asksOwnStores(const StoreCaller& caller, const QuerySpec& query)
+// A query that keeps only documents whose `field` is the caller's uid.
+bool asksOwn(const StoreCaller& caller, const QuerySpec& query, const QString& field)
 {
     return std::any_of(query.filters.begin(), query.filters.end(), [&](const FieldFilter& filter) {
-        return filter.field == FieldPath(QStringLiteral("ownerUid")) && filter.op == FilterOperator::IsEqualTo &&
+        return filter.field == FieldPath(field) && filter.op == FilterOperator::IsEqualTo &&
                filter.operand == QVariant(caller.uid);
     });
+}
+
+bool asksOwnStores(const StoreCaller& caller, const QuerySpec& query)
+{
+    return asksOwn(caller, query, QStringLiteral("ownerUid"));
+}
+
+// A claimed referral code names its owner; only they claim it, and it never changes hands.
+bool claimsOwnReferralCode(const StoreCaller& caller, const WriteOperation* write)
+{
+    return write && write->data.value(QStringLiteral("userId")) == QVariant(caller.uid);
 }
 
 }  // namespace
@@ -612,7 +624,8 @@ bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write
             || (exists && segments.at(2) == QLatin1String("bills")))
             return true;
     }
-    return ownEntryCollections().contains(path.left(path.indexOf(QLatin1Char('/'))));
+    const QString root = path.left(path.indexOf(QLatin1Char('/')));
+    return ownEntryCollections().contains(root) || root == QLatin1String("referral_codes");
 }
 
 bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operation, const QString& path,
@@ -700,6 +713,13 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
     // Invitations are made and spent by the member handlers; the addressee only reads them.
     if (root == QLatin1String("pending_member_invites"))
         return reading && namesCallerEmail(caller, stored);
+    // Anyone signed in may look a code up (a new code must not be taken); none is changed.
+    if (root == QLatin1String("referral_codes"))
+        return operation == StoreOperation::Get
+            || (operation == StoreOperation::Create && claimsOwnReferralCode(caller, write));
+    // Rewarded referrals are the server's; an owner reads their own.
+    if (root == QLatin1String("referral_rewards"))
+        return reading && stored && stored->value(QStringLiteral("referrerId")) == QVariant(caller.uid);
     // The shared photo library: every signed-in user reads it, operators keep it.
     if (root == QLatin1String("admin_image_library"))
         return reading || caller.isVerifiedOperator();
@@ -756,6 +776,8 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         return Verdict::Denied;
     if (root == QLatin1String("pending_member_invites"))
         return Verdict::EachDocument;
+    if (root == QLatin1String("referral_rewards"))
+        return query && asksOwn(caller, *query, QStringLiteral("referrerId")) ? Verdict::Allowed : Verdict::Denied;
     if (root == QLatin1String("admin_image_library"))
         return Verdict::Allowed;
     if (operatorCollections().contains(root))

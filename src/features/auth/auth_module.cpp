@@ -1,10 +1,28 @@
 #include "features/auth/auth_module.h"
 
+#include "core/config/deployment_settings.h"
+#include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "core/platform/identity_service.h"
+#include "core/platform/clipboard.h"
+#include "core/platform/share_sheet.h"
 #include "core/routing/route_builders.h"
 #include "features/auth/auth_routes.h"
+#include "features/auth/services/referral_service.h"
 
 using namespace RouteBuilders;
 using R = RouteEntry;
+
+AuthModule::AuthModule() = default;
+AuthModule::~AuthModule() = default;
+
+void AuthModule::provide(ServiceSet& services)
+{
+    m_referrals = std::make_unique<ReferralService>(
+        services.get<AppDatabase>(), services.find<IdentityService>(), services.get<const DeploymentSettings>(),
+        ReferralService::Sharing{services.find<ShareSheet>(), services.find<Clipboard>()});
+    services.add(std::as_const(*m_referrals));
+}
 
 QList<ScreenDescriptor> AuthModule::screens() const
 {

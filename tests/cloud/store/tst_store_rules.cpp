@@ -742,6 +742,68 @@ private slots:
         QCOMPARE(m_store->read("pending_member_invites/i2")->data.value("role"), QVariant("staff"));
         QVERIFY(!errorOf([&] { return m_ruled->getDocument(guest, "pending_member_invites/i2"); }));
     }
+
+    // A referral code is claimed once, by its owner for themselves, and never changes; anyone
+    // signed in looks one up. Rewarded referrals are the server's: an owner counts their own.
+    void referralCodesAreClaimedOnceByTheirOwner_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own claim") << "guest" << "set" << "referral_codes/GUES0042" << QVariantMap{{"userId", "guest"}} << true;
+        QTest::newRow("claim for another") << "guest" << "set" << "referral_codes/OWNE0001" << QVariantMap{{"userId", "ownerA"}}
+                                           << false;
+        QTest::newRow("claim without owner") << "guest" << "set" << "referral_codes/GUES0043" << QVariantMap{} << false;
+        QTest::newRow("taking a claimed code") << "guest" << "set" << "referral_codes/TAKE0001" << QVariantMap{{"userId", "guest"}}
+                                               << false;
+        QTest::newRow("owner changes theirs") << "taker" << "update" << "referral_codes/TAKE0001"
+                                              << QVariantMap{{"userId", "taker"}, {"note", "x"}} << false;
+        QTest::newRow("owner deletes theirs") << "taker" << "delete" << "referral_codes/TAKE0001" << QVariantMap{} << false;
+        QTest::newRow("a reward written by a client") << "guest" << "set" << "referral_rewards/r9"
+                                                      << QVariantMap{{"referrerId", "guest"}} << false;
+    }
+
+    void referralCodesAreClaimedOnceByTheirOwner()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        write("referral_codes/TAKE0001", {{"userId", "taker"}});
+        const StoreCaller caller{who, who + "@quelmo.test", false};
+        const WriteOperation change = kind == "delete" ? WriteOperation::remove(path)
+                                      : kind == "update" ? WriteOperation::update(path, data)
+                                                         : WriteOperation::set(path, data, {});
+        const auto error = errorOf([&] { return m_ruled->commit(caller, oneWrite(change)); });
+        if (allowed)
+            QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+        else
+            QVERIFY2(isRefusal(error), error ? qPrintable(error->message()) : "allowed");
+        QVERIFY(!errorOf([&] { return m_ruled->getDocument(caller, "referral_codes/TAKE0001"); }));
+        QCOMPARE(m_store->read("referral_codes/TAKE0001")->data.value("userId"), QVariant("taker"));
+    }
+
+    void referralRewardsAreCountedByTheirReferrer()
+    {
+        write("referral_rewards/r1", {{"referrerId", "guest"}});
+        write("referral_rewards/r2", {{"referrerId", "guest"}});
+        write("referral_rewards/r3", {{"referrerId", "ownerA"}});
+        const StoreCaller guest{"guest", "guest@quelmo.test", false};
+        QuerySpec mine;
+        mine.path = "referral_rewards";
+        mine.filters.append({FieldPath("referrerId"), FilterOperator::IsEqualTo, "guest"});
+        QCOMPARE(awaitTask(m_ruled->count(guest, mine)), qint64(2));
+        QuerySpec theirs = mine;
+        theirs.filters = {{FieldPath("referrerId"), FilterOperator::IsEqualTo, "ownerA"}};
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->count(guest, theirs); })));
+        QuerySpec all;
+        all.path = "referral_rewards";
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->runQuery(guest, all); })));
+        QVERIFY(isRefusal(errorOf([&] { return m_ruled->getDocument(guest, "referral_rewards/r3"); })));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreRules)

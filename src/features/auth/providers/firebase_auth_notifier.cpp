@@ -89,8 +89,7 @@ FirebaseAuthNotifier::FirebaseAuthNotifier(CoreServices core, IdentityService* i
       m_core(std::move(core)),
       m_identity(identity),
       m_services(std::move(services)),
-      m_rest(http, m_core.deployment, m_core.clock),
-      m_referrals(m_core.database, identity)
+      m_rest(http, m_core.deployment, m_core.clock)
 {
     if (!m_identity) {
         qDebug().noquote() << "Firebase unavailable for auth notifier: no identity service is registered";

@@ -5,7 +5,6 @@
 #include "features/auth/models/auth_state.h"
 #include "features/auth/services/demo_session.h"
 #include "features/auth/services/identity_rest_client.h"
-#include "features/auth/services/referral_service.h"
 
 #include <QObject>
 #include <QPointer>
@@ -243,8 +242,6 @@ private:
     std::unique_ptr<ClockAlarm> m_lastCheck;
     SingleFlight<void> m_profileLoad;
     IdentityRestClient m_rest;
-    // The new owner's referral code, made once the shop is set up.
-    ReferralService m_referrals;
     std::optional<QString> m_emailVerificationProof;
     std::optional<QString> m_desktopSessionSecret;
     std::shared_ptr<DesktopHandoff> m_desktopHandoff;

@@ -7,6 +7,9 @@
 #include "core/config/remote_config_state.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
+#include "core/modules/service_set.h"
+#include "core/providers/provider_scope.h"
+#include "features/auth/services/referral_service.h"
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/data/db/app_field_value.h"
@@ -113,7 +116,9 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
     }
 
     // Makes sure the new owner has a referral code; nothing waits for it.
-    QCoro::connect(m_referrals.getOrCreateCode(), this, [](const QString&) {});
+    if (const ServiceSet* services = m_core.providers.services())
+        if (const ReferralService* referrals = services->find<const ReferralService>())
+            QCoro::connect(referrals->getOrCreateCode(), this, [](const QString&) {});
     m_isNewRegistration = false;
 
     AuthState::Changes changes{.isShopSetupComplete = true, .requiresShopSetup = false};

@@ -1,12 +1,32 @@
 #include "features/auth/services/referral_service.h"
 
+#include "core/config/deployment_settings.h"
 #include "core/data/app_database.h"
 #include "core/data/db/database.h"
+#include "core/data/db/transaction.h"
 #include "core/platform/identity_service.h"
+#include "core/platform/share_text.h"
 #include "core/utils/secure_random.h"
 
-ReferralService::ReferralService(const AppDatabase& database, IdentityService* identity)
-    : m_database(database), m_identity(identity)
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+
+namespace {
+
+// A code held in a profile: a non-empty text.
+QString storedCode(const DocumentSnapshot& profile)
+{
+    const QVariant stored = profile.data().value_or(QVariantMap()).value(QStringLiteral("referralCode"));
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+}
+
+}  // namespace
+
+ReferralService::ReferralService(const AppDatabase& database, IdentityService* identity,
+                                 const DeploymentSettings& deployment, Sharing sharing)
+    : m_database(database), m_identity(identity), m_deployment(deployment), m_sharing(sharing),
+      m_numbers([] { return secureRandomBelow(9999); })
 {
 }
 
@@ -20,13 +40,68 @@ QCoro::Task<QString> ReferralService::getOrCreateCode() const
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
     if (!user)
         co_return QString();
-    const DocumentReference profile = m_database.database().doc(QStringLiteral("users/") + user->uid);
-    const DocumentSnapshot snapshot = co_await profile.get();
-    const QVariant stored = snapshot.data().value_or(QVariantMap()).value(QStringLiteral("referralCode"));
-    if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-        co_return stored.toString();
-    const QString code = newCode(user->uid, secureRandomBelow(9999));
-    const QVariantMap change{{QStringLiteral("referralCode"), code}};
-    co_await profile.set(change, SetOptions::merged());
+    const Database db = m_database.database();
+    const DocumentReference profile = db.doc(QStringLiteral("users/") + user->uid);
+    const QString known = storedCode(co_await profile.get());
+    if (!known.isEmpty())
+        co_return known;
+    // The profile is read again inside: a code another call claimed meanwhile stands.
+    const QString uid = user->uid;
+    const std::function<quint32()> numbers = m_numbers;
+    const std::function<QCoro::Task<QString>(Transaction&)> claim = [db, profile, uid, numbers](Transaction& transaction) -> QCoro::Task<QString> {
+        const QString stored = storedCode(co_await transaction.get(profile));
+        if (!stored.isEmpty())
+            co_return stored;
+        for (;;) {
+            const QString code = newCode(uid, numbers());
+            const DocumentReference claimed = db.doc(QStringLiteral("referral_codes/") + code);
+            const DocumentSnapshot taken = co_await transaction.get(claimed);
+            if (taken.exists())
+                continue;
+            const QVariantMap owner{{QStringLiteral("userId"), uid}};
+            transaction.set(claimed, owner);
+            const QVariantMap change{{QStringLiteral("referralCode"), code}};
+            transaction.set(profile, change, SetOptions::merged());
+            co_return code;
+        }
+    };
+    const QString code = co_await db.runTransaction<QString>(claim);
     co_return code;
+}
+
+QString ReferralService::shareText(const QString& code) const
+{
+    QUrl link(m_deployment.webAppHost);
+    QString path = link.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    link.setPath(path + QStringLiteral("/refer"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("code"), code);
+    link.setQuery(query);
+    return QStringLiteral("Try Quelmo Direvoridav for your shop! Use my referral code ") + code
+        + QStringLiteral(" to sign up: ") + link.toString(QUrl::FullyEncoded);
+}
+
+QString ReferralService::shareSubject(const QString& code)
+{
+    return QStringLiteral("Try Quelmo Direvoridav - Referral Code: ") + code;
+}
+
+QCoro::Task<bool> ReferralService::share(QString code) const
+{
+    const TextShareOutcome outcome = co_await shareTextOrCopy(m_sharing.sheet, m_sharing.clipboard, shareText(code));
+    co_return outcome == TextShareOutcome::copied;
+}
+
+QCoro::Task<qint64> ReferralService::getReferralCount() const
+{
+    const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
+    if (!user)
+        co_return 0;
+    const Query mine = m_database.database()
+                           .collection(QStringLiteral("referral_rewards"))
+                           .where(FieldPath(QStringLiteral("referrerId")), FilterOperator::IsEqualTo, user->uid);
+    const AggregateQuerySnapshot counted = co_await mine.count().get();
+    co_return counted.count;
 }
