@@ -41,6 +41,31 @@ inline QQuickItem* sidebarEntry(QQuickView* view, const QString& label)
     return nullptr;
 }
 
+// A press of the mouse on the item's middle, as a user's, once that lies in the window (a page
+// sliding in has arrived); false when it is not shown there.
+inline bool pressItem(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = shownItem(view, name);
+    if (!item)
+        return false;
+    QPointF middle;
+    const bool inside = QTest::qWaitFor([&] {
+        middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return QRectF(0, 0, view->width(), view->height()).contains(middle);
+    }, 20000);
+    if (!inside)
+        return false;
+    // A slide still under way settles before the press.
+    QTest::qWaitFor([&] {
+        const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const bool still = now == middle;
+        middle = now;
+        return still;
+    }, 2000);
+    QTest::mouseClick(view, Qt::LeftButton, {}, middle.toPoint());
+    return true;
+}
+
 // The view-model of the nearest item at or above `item` whose "viewModel" is a `Model`.
 template <typename Model>
 Model* viewModelAbove(QQuickItem* item)

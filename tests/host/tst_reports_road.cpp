@@ -8,21 +8,6 @@
 #include <QQuickView>
 #include <QTest>
 
-namespace {
-
-// A press of the mouse on the item's middle, as a user's on a tab.
-bool press(QQuickView* view, const char* name)
-{
-    QQuickItem* item = shownItem(view, name);
-    if (!item)
-        return false;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(view, Qt::LeftButton, {}, middle.toPoint());
-    return true;
-}
-
-}  // namespace
-
 // The reports in the running program's demo: the sidebar's "Advanced Reports" opens the hub,
 // whose overview shows the demo restaurant's week, and its Peak Hours and Item Sales tabs
 // load on their buttons.
@@ -50,14 +35,14 @@ private slots:
         QVERIFY(!hub->dailyRevenue().isEmpty());
         lingerForPicture("overview");
 
-        QVERIFY(press(view, "reportsTab1"));
+        QVERIFY(pressItem(view, "reportsTab1"));
         QQuickItem* analyze = shownItem(view, "peakHoursLoad");
         QVERIFY(analyze);
         QVERIFY(QMetaObject::invokeMethod(analyze, "clicked"));
         QVERIFY(shownItem(view, "peakHoursRows"));
         lingerForPicture("peak hours");
 
-        QVERIFY(press(view, "reportsTab2"));
+        QVERIFY(pressItem(view, "reportsTab2"));
         QVERIFY(QMetaObject::invokeMethod(shownItem(view, "itemSalesLoad"), "clicked"));
         QVERIFY(shownItem(view, "itemSalesList"));
         lingerForPicture("item sales");

@@ -18,6 +18,7 @@
 #include "domain/permissions/permission_modules.h"
 #include "domain/rules/rule_refusal.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -334,6 +335,130 @@ QCoro::Task<QJsonValue> saveLoyaltyOffer(FunctionCall call, FunctionAuthority& a
     co_return QJsonObject{{"success", true}};
 }
 
+// A member of the store in good standing, whatever their rights; its owner.
+void requireMembership(const StoreStanding& standing)
+{
+    if (standing.callerIsOwner)
+        return;
+    if (!standing.callerMember
+        || standing.callerMember->value(QStringLiteral("status")).toString() != QLatin1String("active"))
+        throw FunctionError(QStringLiteral("PERMISSION_DENIED"), QStringLiteral("You are not a member of this store."));
+}
+
+QString storeFolder(const QString& storeId)
+{
+    return QStringLiteral("users/") + storeId;
+}
+
+// Makes the calling owner's store a branch of another store they own, before the branch has
+// enrolled anybody: its customers then share the main store's points, spend and tiers.
+QCoro::Task<QJsonValue> linkLoyaltyBranch(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    const QString programStoreId = FunctionInput::documentId(data, "programStoreId");
+    if (programStoreId == storeId)
+        throw invalid(QStringLiteral("A store cannot share its own programme."));
+    const StoreStanding branch = co_await StoreStanding::read(authority.store, uid, storeId);
+    const StoreStanding main = co_await StoreStanding::read(authority.store, uid, programStoreId);
+    if (!branch.callerIsOwner || !main.callerIsOwner || !main.profile)
+        throw FunctionError(QStringLiteral("PERMISSION_DENIED"),
+                            QStringLiteral("Only the owner of both restaurants can link their loyalty programmes."));
+    QuerySpec enrolled;
+    enrolled.path = storeFolder(storeId) + QStringLiteral("/loyaltyCustomers");
+    enrolled.limit = 1;
+    const QList<StoredDocument> anyEnrolled = co_await authority.store.runQuery(enrolled);
+    if (!anyEnrolled.isEmpty())
+        throw FunctionError(QStringLiteral("FAILED_PRECONDITION"),
+                            QStringLiteral("Link the branch before enrolling customers."));
+    const QString settingsPath = LoyaltySettings::documentPath;
+    const Decision decide = [programStoreId, settingsPath](const QList<std::optional<QVariantMap>>& documents) {
+        LoyaltySettings settings;
+        if (documents.first()) {
+            ReadResult<LoyaltySettings> read = LoyaltySettings::fromMap(*documents.first());
+            if (!read)
+                throw RuleRefusal(read.error());
+            settings = read.take();
+        }
+        settings.sharedProgramStoreId = programStoreId;
+        StoreWrites writes(FieldTransform::Form::Cloud);
+        writes.set(settingsPath, settings.toMap());
+        return writes;
+    };
+    const QStringList reads{settingsPath};
+    const QList<Requirement> requirements{{PermissionModules::coupons, PermissionAction::update}};
+    co_await bookOnStore(authority.store, uid, storeId, reads, decide, requirements);
+    co_return QJsonObject{{"success", true}};
+}
+
+// A loyalty record as the replies carry it: times as ISO-8601 text.
+QJsonObject sharedCustomerJson(const QString& id, const QVariantMap& record)
+{
+    QJsonObject customer{{"id", id}};
+    for (const char* key : {"name", "phone", "points", "lifetimeSpend", "visits", "marketingConsent", "birthdayMonth",
+                            "birthdayDay", "referredBy"})
+        if (record.contains(QLatin1String(key)))
+            customer.insert(QLatin1String(key), QJsonValue::fromVariant(record.value(QLatin1String(key))));
+    for (const char* key : {"lastVisitAt", "expiresAt"}) {
+        const QVariant moment = record.value(QLatin1String(key));
+        if (moment.canConvert<Timestamp>() && moment.metaType() == QMetaType::fromType<Timestamp>())
+            customer.insert(QLatin1String(key), moment.value<Timestamp>().toIsoString());
+    }
+    return customer;
+}
+
+// A branch's customers as the main store's programme holds them, matched by phone: each
+// branch customer whose phone an enrolled customer of the main store has, under the branch's
+// own id. Only a linked branch gets anything.
+QCoro::Task<QJsonValue> getSharedLoyaltyData(FunctionCall call, FunctionAuthority& authority)
+{
+    const QString uid = FunctionInput::requireCaller(call.caller);
+    const QJsonObject data = call.data.toObject();
+    const QString storeId = FunctionInput::documentId(data, "storeId");
+    const QJsonValue asked = data.value(QLatin1String("customerId"));
+    std::optional<QString> customerId;
+    if (asked.isString())
+        customerId = FunctionInput::documentId(data, "customerId");
+    else if (!asked.isUndefined() && !asked.isNull())
+        throw invalid(QStringLiteral("\"customerId\" must be a customer's id."));
+    const StoreStanding standing = co_await StoreStanding::read(authority.store, uid, storeId);
+    requireMembership(standing);
+    const std::optional<StoredDocument> stored =
+        co_await authority.store.getDocument(storeFolder(storeId) + QLatin1Char('/') + LoyaltySettings::documentPath);
+    ReadResult<LoyaltySettings> settings = LoyaltySettings::fromMap(stored ? stored->data : QVariantMap());
+    if (!settings || !settings.value().sharedProgramStoreId)
+        throw FunctionError(QStringLiteral("FAILED_PRECONDITION"), QStringLiteral("This store shares no loyalty programme."));
+    const QString mainFolder = storeFolder(*settings.value().sharedProgramStoreId);
+
+    QList<StoredDocument> branchCustomers;
+    if (customerId) {
+        if (const std::optional<StoredDocument> one =
+                co_await authority.store.getDocument(storeFolder(storeId) + QStringLiteral("/customers/") + *customerId))
+            branchCustomers.append(*one);
+    } else {
+        QuerySpec all;
+        all.path = storeFolder(storeId) + QStringLiteral("/customers");
+        branchCustomers = co_await authority.store.runQuery(all);
+    }
+    QuerySpec enrolled;
+    enrolled.path = mainFolder + QStringLiteral("/loyaltyCustomers");
+    const QList<StoredDocument> shared = co_await authority.store.runQuery(enrolled);
+    QHash<QString, QList<const StoredDocument*>> byPhone;
+    for (const StoredDocument& record : shared) {
+        const QString phone = record.data.value(QStringLiteral("phone")).toString();
+        if (!phone.isEmpty())
+            byPhone[phone].append(&record);
+    }
+    QJsonArray customers;
+    for (const StoredDocument& customer : branchCustomers) {
+        const QString phone = customer.data.value(QStringLiteral("phone")).toString();
+        for (const StoredDocument* record : byPhone.value(phone))
+            customers.append(sharedCustomerJson(customer.path.section(QLatin1Char('/'), -1), record->data));
+    }
+    co_return QJsonObject{{"success", true}, {"customers", customers}};
+}
+
 }  // namespace
 
 void addLoyaltyFunctions(FunctionRegistry& registry)
@@ -345,4 +470,6 @@ void addLoyaltyFunctions(FunctionRegistry& registry)
     registry.add(CloudFunctions::voidLoyaltyRewards, voidLoyaltyRewards);
     registry.add(CloudFunctions::getLoyaltyCreditBills, getLoyaltyCreditBills);
     registry.add(CloudFunctions::saveLoyaltyOffer, saveLoyaltyOffer);
+    registry.add(CloudFunctions::linkLoyaltyBranch, linkLoyaltyBranch);
+    registry.add(CloudFunctions::getSharedLoyaltyData, getSharedLoyaltyData);
 }

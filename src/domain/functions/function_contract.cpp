@@ -11,13 +11,12 @@ QList<const CallableFunction*> served()
             &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
             &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &enrollLoyaltyCustomer,
             &saveLoyaltySettings, &voidLoyaltyRewards, &getLoyaltyCreditBills,
-            &saveLoyaltyOffer, &importHistoricalBills};
+            &saveLoyaltyOffer, &linkLoyaltyBranch, &getSharedLoyaltyData, &importHistoricalBills};
 }
 
 QList<const CallableFunction*> unserved()
 {
-    // The shared programme of a branch comes with the loyalty programme's handlers.
-    return {&getSharedLoyaltyData};
+    return {};
 }
 
 }

@@ -65,6 +65,7 @@ inline const CallableFunction voidLoyaltyRewards{"voidLoyaltyRewards", {"storeId
 inline const CallableFunction getLoyaltyCreditBills{"getLoyaltyCreditBills", {"storeId", "customerId"},
                                                     {"success", "bills"}};
 inline const CallableFunction saveLoyaltyOffer{"saveLoyaltyOffer", {"storeId", "offerId", "editing", "offer"}, {"success"}};
+inline const CallableFunction linkLoyaltyBranch{"linkLoyaltyBranch", {"storeId", "programStoreId"}, {"success"}};
 inline const CallableFunction getSharedLoyaltyData{"getSharedLoyaltyData", {"storeId", "customerId"},
                                                    {"success", "customers"}};
 

@@ -1,6 +1,7 @@
 #include "domain/loyalty/credit_collection_rules.h"
 
 #include "core/utils/clock.h"
+#include "domain/loyalty/loyalty_award_rules.h"
 #include "domain/loyalty/loyalty_credit_bill.h"
 #include "domain/loyalty/loyalty_customer.h"
 #include "domain/loyalty/loyalty_settings.h"
@@ -15,7 +16,8 @@ QStringList CreditCollectionRules::reads() const
 {
     return {QStringLiteral("transactions/") + m_collection.collectionId,
             QStringLiteral("bills/") + m_collection.creditBillId,
-            QStringLiteral("loyaltyCustomers/") + m_collection.customerId, LoyaltySettings::documentPath};
+            QStringLiteral("loyaltyCustomers/") + m_collection.customerId, LoyaltySettings::documentPath,
+            LoyaltyAwardRules::referralMarkerPath(m_collection.customerId)};
 }
 
 StoreWrites CreditCollectionRules::writes(const QList<std::optional<QVariantMap>>& documents, const Clock& clock,
@@ -56,11 +58,16 @@ StoreWrites CreditCollectionRules::writes(const QList<std::optional<QVariantMap>
         if (!enrolled)
             throw DatabaseError(DatabaseError::Kind::Internal, enrolled.error());
         const qint64 earned = settings.pointsEarned(total, settings.multiplier(enrolled.value().lifetimeSpend));
-        writes.update(paths.at(2), {{QStringLiteral("points"), writes.increment(earned)},
-                                    {QStringLiteral("lifetimeSpend"), writes.increment(total)},
-                                    {QStringLiteral("visits"), writes.increment(qint64(1))},
-                                    {QStringLiteral("lastVisitAt"), writes.serverTime()},
-                                    {QStringLiteral("lastTransactionAt"), writes.serverTime()}});
+        QVariantMap customerChange{{QStringLiteral("points"), writes.increment(earned)},
+                                   {QStringLiteral("lifetimeSpend"), writes.increment(total)},
+                                   {QStringLiteral("visits"), writes.increment(qint64(1))},
+                                   {QStringLiteral("lastVisitAt"), writes.serverTime()},
+                                   {QStringLiteral("lastTransactionAt"), writes.serverTime()}};
+        if (earned > 0)
+            customerChange.insert(QStringLiteral("expiresAt"), LoyaltyAwardRules::expiryAfter(settings, clock.now()));
+        writes.update(paths.at(2), customerChange);
+        LoyaltyAwardRules::addReferralBonus(writes, settings, enrolled.value(), total, collection.creditBillId,
+                                            documentAt(4).has_value());
         writes.set(QStringLiteral("loyaltyLedger/collection_") + collection.creditBillId,
                    {{QStringLiteral("customerId"), collection.customerId},
                     {QStringLiteral("billId"), collection.creditBillId},

@@ -1,5 +1,7 @@
 #include "domain/loyalty/loyalty_customer.h"
 
+#include "core/data/db/snapshots.h"
+#include "core/utils/clock.h"
 #include "domain/records/document_reader.h"
 
 #include <QDateTime>
@@ -50,4 +52,14 @@ ReadResult<LoyaltyCustomer> LoyaltyCustomer::fromMap(const QString& id, const QV
 qint64 LoyaltyCustomer::availablePointsAt(const Timestamp& moment) const
 {
     return expiresAt && !(moment < *expiresAt) ? 0 : points;
+}
+
+ReadResult<LoyaltyCustomer> LoyaltyCustomer::fromDoc(const DocumentSnapshot& document)
+{
+    return fromMap(document.id(), document.data().value_or(QVariantMap()));
+}
+
+qint64 LoyaltyCustomer::availablePoints(const Clock& clock) const
+{
+    return availablePointsAt(clock.now());
 }

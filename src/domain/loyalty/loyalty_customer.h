@@ -6,6 +6,9 @@
 #include <QVariantMap>
 #include <optional>
 
+class Clock;
+class DocumentSnapshot;
+
 // One customer enrolled in the loyalty programme; the id is the credit customer's.
 struct LoyaltyCustomer
 {
@@ -24,9 +27,13 @@ struct LoyaltyCustomer
 
     // Times are a database timestamp or ISO-8601 text (the cloud functions' replies).
     static ReadResult<LoyaltyCustomer> fromMap(const QString& id, const QVariantMap& map);
+    // A stored customer document, which exists.
+    static ReadResult<LoyaltyCustomer> fromDoc(const DocumentSnapshot& document);
 
     // Lapsed points stay in `points` but are not available once `expiresAt` has come.
     qint64 availablePointsAt(const Timestamp& moment) const;
+    // The same at the device's time now.
+    qint64 availablePoints(const Clock& clock) const;
 
     friend bool operator==(const LoyaltyCustomer&, const LoyaltyCustomer&) = default;
 };

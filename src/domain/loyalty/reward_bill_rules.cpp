@@ -1,4 +1,5 @@
 #include "domain/loyalty/reward_bill_rules.h"
+#include "domain/loyalty/loyalty_award_rules.h"
 
 #include "core/utils/clock.h"
 #include "domain/loyalty/loyalty_customer.h"
@@ -48,8 +49,10 @@ QStringList RewardBillRules::reads() const
 {
     QStringList paths{QStringLiteral("bills/") + m_bill.id, LoyaltySettings::documentPath};
     const QString customerId = m_bill.customerId.value_or(QString());
-    if (!customerId.isEmpty())
+    if (!customerId.isEmpty()) {
         paths.append(loyaltyPathOf(customerId));
+        paths.append(LoyaltyAwardRules::referralMarkerPath(customerId));
+    }
     if (m_bill.couponId && !m_bill.couponId->isEmpty())
         paths.append(QStringLiteral("coupons/") + *m_bill.couponId);
     if (m_creditAmount > 0 && !customerId.isEmpty())
@@ -129,11 +132,16 @@ StoreWrites RewardBillRules::writes(const QList<std::optional<QVariantMap>>& doc
         writes.update(couponPath, {{QStringLiteral("usedCount"), writes.increment(qint64(1))}});
     if (enrolled && m_creditAmount == 0) {
         const qint64 change = earned - bill.loyaltyPoints;
-        writes.update(loyaltyPath, {{QStringLiteral("points"), writes.increment(change)},
-                                    {QStringLiteral("lifetimeSpend"), writes.increment(bill.total)},
-                                    {QStringLiteral("visits"), writes.increment(qint64(1))},
-                                    {QStringLiteral("lastVisitAt"), writes.serverTime()},
-                                    {QStringLiteral("lastTransactionAt"), writes.serverTime()}});
+        QVariantMap customerChange{{QStringLiteral("points"), writes.increment(change)},
+                                   {QStringLiteral("lifetimeSpend"), writes.increment(bill.total)},
+                                   {QStringLiteral("visits"), writes.increment(qint64(1))},
+                                   {QStringLiteral("lastVisitAt"), writes.serverTime()},
+                                   {QStringLiteral("lastTransactionAt"), writes.serverTime()}};
+        if (earned > 0)
+            customerChange.insert(QStringLiteral("expiresAt"), LoyaltyAwardRules::expiryAfter(settings, clock.now()));
+        writes.update(loyaltyPath, customerChange);
+        LoyaltyAwardRules::addReferralBonus(writes, settings, *enrolled, bill.total, bill.id,
+                                            documentAt(LoyaltyAwardRules::referralMarkerPath(customerId)).has_value());
         writes.set(QStringLiteral("loyaltyLedger/reward_") + bill.id,
                    {{QStringLiteral("customerId"), customerId},
                     {QStringLiteral("billId"), bill.id},

@@ -22,6 +22,11 @@ void StoreWrites::update(QString path, QVariantMap data)
     m_operations.append(WriteOperation::update(std::move(path), std::move(data)));
 }
 
+void StoreWrites::merge(QString path, QVariantMap data)
+{
+    m_operations.append(WriteOperation::set(std::move(path), std::move(data), SetOptions::merged()));
+}
+
 void StoreWrites::remove(QString path)
 {
     m_operations.append(WriteOperation::remove(std::move(path)));

@@ -22,6 +22,8 @@ public:
 
     void set(QString path, QVariantMap data);
     void update(QString path, QVariantMap data);
+    // A set that keeps the document's other fields and makes it when missing.
+    void merge(QString path, QVariantMap data);
     void remove(QString path);
 
     const QList<WriteOperation>& operations() const { return m_operations; }

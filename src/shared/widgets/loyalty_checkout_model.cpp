@@ -203,7 +203,7 @@ const LoyaltyCustomer* LoyaltyCheckoutModel::enrolledCustomer() const
 qint64 LoyaltyCheckoutModel::availablePoints() const
 {
     const LoyaltyCustomer* customer = enrolledCustomer();
-    return customer && m_services ? customer->availablePointsAt(m_services->get<Clock>().now()) : 0;
+    return customer && m_services ? customer->availablePoints(m_services->get<Clock>()) : 0;
 }
 
 LoyaltyCheckoutModel::Panel LoyaltyCheckoutModel::panel() const

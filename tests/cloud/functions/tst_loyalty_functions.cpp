@@ -600,6 +600,140 @@ private slots:
         QCOMPARE(none.errorStatus(), QStringLiteral("FAILED_PRECONDITION"));
         QCOMPARE(none.errorMessage(), QStringLiteral("This bill has no loyalty rewards to reverse."));
     }
+
+    // An award moves the customer's expiry by the programme's days; a referred customer's first
+    // paid bill reaching the minimum pays the referrer's bonus, once.
+    void awardsMoveTheExpiryAndPayTheReferrerOnce()
+    {
+        put(inRewardsStore("loyaltySettings/program"), {{"enabled", true}, {"spendPerPoint", 100.0}, {"pointValue", 1.0},
+                                                        {"expiryDays", qint64(30)}, {"referralPoints", qint64(20)},
+                                                        {"referralMinimumSpend", 500.0}});
+        put(inRewardsStore("loyaltyCustomers/guest_2"), {{"points", qint64(0)}, {"visits", qint64(0)}, {"referredBy", rewardsGuest}});
+        CommitRequest clear;
+        clear.writes = {WriteOperation::remove(inRewardsStore("loyaltyLedger/referral_guest_2"))};
+        awaitTask(cloud().store()->commit(clear));
+        const QString first = nextBillId();
+        const QJsonObject bill = rewardBill(first, {{"customerId", "guest_2"}, {"couponId", "offer_10"}, {"discount", 60.0},
+                                                    {"total", 540.0}});
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QCOMPARE(saveBill(bill, m_cashier.idToken).status, 200);
+        const QVariantMap referred = *stored(inRewardsStore("loyaltyCustomers/guest_2"));
+        QCOMPARE(referred.value("points").toLongLong(), qint64(5));
+        const Timestamp expiry = referred.value("expiresAt").value<Timestamp>();
+        QCOMPARE(expiry.microsecondsSinceEpoch() - m_clock.now().microsecondsSinceEpoch(), 30LL * 86400 * 1000000);
+        QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("points").toLongLong(), qint64(220));
+        const QVariantMap bonus = *stored(inRewardsStore("loyaltyLedger/referral_guest_2"));
+        QCOMPARE(bonus.value("customerId").toString(), rewardsGuest);
+        QCOMPARE(bonus.value("referralPoints").toLongLong(), qint64(20));
+        QCOMPARE(bonus.value("billId").toString(), first);
+
+        // A second paid bill is not the first: no bonus.
+        QCOMPARE(saveBill(rewardBill(nextBillId(), {{"customerId", "guest_2"}, {"couponId", "offer_10"}, {"discount", 60.0},
+                                                    {"total", 540.0}}),
+                          m_cashier.idToken)
+                     .status,
+                 200);
+        QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("points").toLongLong(), qint64(220));
+    }
+
+    void aFirstBillBelowTheMinimumPaysNoBonus()
+    {
+        put(inRewardsStore("loyaltySettings/program"), {{"enabled", true}, {"referralPoints", qint64(20)},
+                                                        {"referralMinimumSpend", 600.0}});
+        put(inRewardsStore("loyaltyCustomers/guest_2"), {{"points", qint64(0)}, {"visits", qint64(0)}, {"referredBy", rewardsGuest}});
+        CommitRequest clear;
+        clear.writes = {WriteOperation::remove(inRewardsStore("loyaltyLedger/referral_guest_2"))};
+        awaitTask(cloud().store()->commit(clear));
+        QCOMPARE(saveBill(rewardBill(nextBillId(), {{"customerId", "guest_2"}, {"couponId", "offer_10"}, {"discount", 60.0},
+                                                    {"total", 540.0}}),
+                          m_cashier.idToken)
+                     .status,
+                 200);
+        QVERIFY(!stored(inRewardsStore("loyaltyLedger/referral_guest_2")));
+        QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("points").toLongLong(), qint64(200));
+        QVERIFY(stored(inRewardsStore("loyaltyCustomers/guest_2"))->value("expiresAt").isNull());
+    }
+
+    // A branch joins a programme only by an owner of both, before it enrolls anybody; then its
+    // customers read the main store's records matched by phone, and only a linked branch's
+    // members read them.
+    void aBranchLinkNeedsTheOwnerOfBoth_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<bool>("branchEnrolled");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        const QJsonObject link{{"storeId", "hotel_branch"}, {"programStoreId", rewardsStore}};
+        QTest::newRow("the owner of both") << "owner" << link << false << 200 << QString();
+        QTest::newRow("no token") << "" << link << false << 401 << "UNAUTHENTICATED";
+        QTest::newRow("a member of the main store") << "marketer" << link << false << 403 << "PERMISSION_DENIED";
+        QTest::newRow("a branch with enrolled customers") << "owner" << link << true << 400 << "FAILED_PRECONDITION";
+        QTest::newRow("a store of another owner")
+            << "owner" << QJsonObject{{"storeId", "hotel_branch"}, {"programStoreId", "hotel_stranger"}} << false << 403
+            << "PERMISSION_DENIED";
+        QTest::newRow("itself") << "owner" << QJsonObject{{"storeId", "hotel_branch"}, {"programStoreId", "hotel_branch"}}
+                                << false << 400 << "INVALID_ARGUMENT";
+        QTest::newRow("a number for a store")
+            << "owner" << QJsonObject{{"storeId", "hotel_branch"}, {"programStoreId", 7}} << false << 400 << "INVALID_ARGUMENT";
+    }
+
+    void aBranchLinkNeedsTheOwnerOfBoth()
+    {
+        QFETCH(QString, who);
+        QFETCH(QJsonObject, request);
+        QFETCH(bool, branchEnrolled);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        put("users/hotel_branch", {{"shopName", "Rewards Branch"}, {"ownerUid", m_owner.uid}, {"status", "active"}});
+        put("users/hotel_stranger", {{"shopName", "Elsewhere"}, {"ownerUid", "someone_else"}, {"status", "active"}});
+        put("users/hotel_branch/loyaltySettings/program", {{"enabled", true}, {"spendPerPoint", 50.0}});
+        CommitRequest reset;
+        reset.writes = {WriteOperation::remove("users/hotel_branch/loyaltyCustomers/b1")};
+        if (branchEnrolled)
+            reset.writes = {WriteOperation::set("users/hotel_branch/loyaltyCustomers/b1", {{"points", qint64(5)}}, {})};
+        awaitTask(cloud().store()->commit(reset));
+        const Reply reply = call(CloudFunctions::linkLoyaltyBranch, request, tokenOf(who));
+        QCOMPARE(reply.status, status);
+        QCOMPARE(reply.errorStatus(), error);
+        const QVariantMap settings = *stored("users/hotel_branch/loyaltySettings/program");
+        QCOMPARE(settings.value("sharedProgramStoreId").toString(), status == 200 ? rewardsStore : QString());
+        QCOMPARE(settings.value("spendPerPoint").toDouble(), 50.0);
+    }
+
+    void sharedDataGoesToLinkedBranchesByPhone()
+    {
+        put("users/hotel_branch", {{"shopName", "Rewards Branch"}, {"ownerUid", m_owner.uid}, {"status", "active"}});
+        put("users/hotel_branch/loyaltySettings/program", {{"enabled", true}, {"sharedProgramStoreId", rewardsStore}});
+        put("users/hotel_branch/customers/b_asha", {{"name", "Asha B"}, {"phone", "9876543210"}, {"balance", 0.0}});
+        put("users/hotel_branch/customers/b_new", {{"name", "New"}, {"phone", "9000000000"}, {"balance", 0.0}});
+        put(inRewardsStore("loyaltyCustomers/" + rewardsGuest),
+            {{"name", "Asha"}, {"phone", "9876543210"}, {"points", qint64(200)}, {"lifetimeSpend", 1500.0},
+             {"visits", qint64(3)}, {"expiresAt", QVariant::fromValue(*Timestamp::fromIsoString("2027-01-01T00:00:00.000Z"))}});
+        const Reply all = call(CloudFunctions::getSharedLoyaltyData, {{"storeId", "hotel_branch"}}, m_owner.idToken);
+        QCOMPARE(all.status, 200);
+        const QJsonArray customers = all.result().value("customers").toArray();
+        QCOMPARE(customers.size(), 1);
+        const QJsonObject asha = customers.first().toObject();
+        QCOMPARE(asha.value("id").toString(), QString("b_asha"));
+        QCOMPARE(asha.value("points").toInteger(), qint64(200));
+        QCOMPARE(asha.value("lifetimeSpend").toDouble(), 1500.0);
+        QVERIFY(Timestamp::fromIsoString(asha.value("expiresAt").toString()));
+        const Reply one = call(CloudFunctions::getSharedLoyaltyData, {{"storeId", "hotel_branch"}, {"customerId", "b_new"}},
+                               m_owner.idToken);
+        QCOMPARE(one.status, 200);
+        QCOMPARE(one.result().value("customers").toArray().size(), 0);
+
+        // The main store is no branch; a member of the main store is none of the branch's.
+        QCOMPARE(call(CloudFunctions::getSharedLoyaltyData, {{"storeId", rewardsStore}}, m_owner.idToken).errorStatus(),
+                 QString("FAILED_PRECONDITION"));
+        QCOMPARE(call(CloudFunctions::getSharedLoyaltyData, {{"storeId", "hotel_branch"}}, m_marketer.idToken).errorStatus(),
+                 QString("PERMISSION_DENIED"));
+        QCOMPARE(call(CloudFunctions::getSharedLoyaltyData, {{"storeId", "hotel_branch"}}, std::nullopt).status, 401);
+        QCOMPARE(call(CloudFunctions::getSharedLoyaltyData, {{"storeId", "hotel_branch"}, {"customerId", 5}}, m_owner.idToken)
+                     .errorStatus(),
+                 QString("INVALID_ARGUMENT"));
+    }
 };
 
 QTEST_MAIN(TestLoyaltyFunctions)

@@ -30,3 +30,29 @@ SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyCustomerProvider::build(Pr
             return customers.first();
         });
 }
+
+SnapshotStream<QList<LoyaltyCustomer>> LoyaltyCustomersProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.activeStoreId();
+    const LoyaltySettingsProvider& settings = ref.watch<LoyaltySettingsProvider>();
+    const LoyaltyService& loyalty = ref.service<const LoyaltyService>();
+    if (settings.hasValue() && settings.value().sharedProgramStoreId.has_value())
+        return loyalty.sharedCustomers();
+    return loyalty.customersStream();
+}
+
+QCoro::Task<QList<LoyaltyCreditBill>> LoyaltyCreditBillsProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.activeStoreId();
+    const QString customerId = ref.key().toString();
+    co_return co_await ref.service<const LoyaltyService>().creditBills(customerId);
+}
+
+SnapshotStream<QList<QVariantMap>> LoyaltyLedgerProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.activeStoreId();
+    return ref.service<const LoyaltyService>().ledgerStream();
+}

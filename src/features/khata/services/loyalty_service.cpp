@@ -143,6 +143,14 @@ QCoro::Task<> LoyaltyService::saveSettings(LoyaltySettings settings) const
     co_await request(CloudFunctions::saveLoyaltySettings, std::move(data));
 }
 
+QCoro::Task<> LoyaltyService::linkBranch(QString programStoreId) const
+{
+    co_await m_guard.requireAction(QStringLiteral("/coupons"), PermissionAction::update);
+    QVariantMap data;
+    data.insert(QStringLiteral("programStoreId"), programStoreId);
+    co_await request(CloudFunctions::linkLoyaltyBranch, std::move(data));
+}
+
 QCoro::Task<> LoyaltyService::voidRewards(QString billId, QString reason) const
 {
     co_await m_guard.requireAction(QStringLiteral("/coupons"), PermissionAction::update);
@@ -173,6 +181,46 @@ SnapshotStream<LoyaltySettings> LoyaltyService::settingsStream() const
     });
 }
 
+namespace {
+
+LoyaltyCustomer readStoredCustomer(const DocumentSnapshot& snapshot)
+{
+    ReadResult<LoyaltyCustomer> read = LoyaltyCustomer::fromDoc(snapshot);
+    if (!read)
+        throw DatabaseError(DatabaseError::Kind::Internal, read.error());
+    return read.take();
+}
+
+}  // namespace
+
+SnapshotStream<QList<LoyaltyCustomer>> LoyaltyService::customersStream() const
+{
+    const CollectionReference customers = m_database.database().collection(basePath() + QStringLiteral("/loyaltyCustomers"));
+    return mapStream<QList<LoyaltyCustomer>>(customers.snapshots(), [](const QuerySnapshot& snapshot) {
+        QList<LoyaltyCustomer> enrolled;
+        for (const DocumentSnapshot& document : snapshot.docs())
+            enrolled.append(readStoredCustomer(document));
+        return enrolled;
+    });
+}
+
+SnapshotStream<QList<QVariantMap>> LoyaltyService::ledgerStream() const
+{
+    const Query newest = m_database.database()
+                             .collection(basePath() + QStringLiteral("/loyaltyLedger"))
+                             .orderBy(FieldPath(QStringLiteral("createdAt")), true)
+                             .limit(ledgerLimit);
+    return mapStream<QList<QVariantMap>>(newest.snapshots(), [](const QuerySnapshot& snapshot) {
+        QList<QVariantMap> entries;
+        for (const DocumentSnapshot& document : snapshot.docs()) {
+            QVariantMap entry = document.data().value_or(QVariantMap());
+            entry.insert(QStringLiteral("id"), document.id());
+            entries.append(std::move(entry));
+        }
+        return entries;
+    });
+}
+
 SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyService::customerStream(const QString& customerId) const
 {
     const DocumentReference document = m_database.database().doc(basePath() + QStringLiteral("/loyaltyCustomers/") + customerId);
@@ -180,10 +228,7 @@ SnapshotStream<std::optional<LoyaltyCustomer>> LoyaltyService::customerStream(co
         document.snapshots(), [](const DocumentSnapshot& snapshot) -> std::optional<LoyaltyCustomer> {
             if (!snapshot.exists())
                 return std::nullopt;
-            ReadResult<LoyaltyCustomer> read = LoyaltyCustomer::fromMap(snapshot.id(), *snapshot.data());
-            if (!read)
-                throw DatabaseError(DatabaseError::Kind::Internal, read.error());
-            return read.take();
+            return readStoredCustomer(snapshot);
         });
 }
 

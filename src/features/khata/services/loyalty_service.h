@@ -62,12 +62,21 @@ public:
     // figures no programme can run on.
     QCoro::Task<> saveSettings(LoyaltySettings settings) const;
 
+    // Makes this store a branch sharing the programme of the store `programStoreId`, on the
+    // server's "linkLoyaltyBranch" alone (refused during a demo): the update right on "/coupons".
+    QCoro::Task<> linkBranch(QString programStoreId) const;
+
     // Takes back what a bill did to its customer's points, on the server's "voidLoyaltyRewards"
     // alone (refused during a demo): the update right on "/coupons".
     QCoro::Task<> voidRewards(QString billId, QString reason) const;
 
     // Live settings of the active store; an absent document gives the defaults.
     SnapshotStream<LoyaltySettings> settingsStream() const;
+    // Every enrolled customer of the store, live, in the database's order.
+    SnapshotStream<QList<LoyaltyCustomer>> customersStream() const;
+    // The 100 newest ledger entries, newest first, live: each entry's map with its "id".
+    SnapshotStream<QList<QVariantMap>> ledgerStream() const;
+    static constexpr int ledgerLimit = 100;
     // Live record of one enrolled customer; none while the customer is not enrolled.
     SnapshotStream<std::optional<LoyaltyCustomer>> customerStream(const QString& customerId) const;
     // A branch's customers from the shared programme on the server (one customer when an id is
