@@ -15,9 +15,16 @@
 #include "core/design/app_fonts.h"
 #include "core/platform/platform_registry.h"
 #include "core/utils/error_text.h"
+#include "core/config/build_info.h"
+#include "core/platform/http_client.h"
+#include "core/services/update/windows_update_service.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QProcess>
 #include <QQmlEngine>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -30,6 +37,32 @@ QCoro::Task<> openDeviceStoreEarly(AppContext& context)
     } catch (...) {
         qInfo().noquote() << QStringLiteral("⚠️ Local settings could not be opened yet: ") + errorText(std::current_exception());
     }
+}
+
+// The program's one self-updater: its folder under the app's data folder, its feed in the
+// deployment's storage (the local cloud by default), read at each call.
+Updater* makeUpdater(PlatformRegistry& platform, Clock& clock, QObject* parent)
+{
+    WindowsUpdateService::Setup setup;
+    setup.http = platform.findService<HttpClient>();
+    setup.clock = &clock;
+    setup.updatesFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("updates"));
+    setup.executablePath = QCoreApplication::applicationFilePath();
+    setup.productVersion = BuildInfo::installedVersion();
+    setup.feed = [] {
+        const DeploymentSettings& deployment = DeploymentSettings::standard();
+        const QUrl storage(deployment.cloud.storageHost);
+        return WindowsUpdateService::Feed{
+            WindowsUpdateService::manifestUrl(deployment.cloud.storageHost, deployment.cloud.storageBucket),
+            deployment.updatePublicKey,
+            deployment.cloud.useLocalCloud && HttpClient::isLoopback(storage) ? deployment.cloud.storageHost : QString()};
+    };
+    setup.startDetached = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    setup.exit = [](int code) { QCoreApplication::exit(code); };
+    setup.processId = QCoreApplication::applicationPid();
+    return new WindowsUpdateService(std::move(setup), parent);
 }
 
 }
@@ -54,6 +87,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
 
     Clock& clock = context->clock();
     auto* services = new EngineServices(engine);
+    services->updater = makeUpdater(platform, clock, context);
 
     // The router's and the shells' sources read the chosen store and the PIN staff session from
     // the settings store, so they are made once it is open, behind the gates.
@@ -62,7 +96,7 @@ QUrl start(QQmlEngine& engine, PlatformRegistry& platform, const QStringList& ar
             services->redirectSources = new AppRedirectSources(*context, services);
         if (!services->shellSources)
             services->shellSources = new AppShellSources(*context, services);
-    });
+    }, services->updater);
     auto sequence = std::make_shared<StartupSequence>(clock, std::move(steps), context->remoteConfig());
     ErrorSinks::setTargets({[sequence] { return sequence->cloudReady(); },
                             [context](std::exception_ptr error) { context->errorHandler().report(errorText(error)); },

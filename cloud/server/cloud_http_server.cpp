@@ -1,6 +1,7 @@
 #include "server/cloud_http_server.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
@@ -36,15 +37,55 @@ bool takesApiBody(const CloudRequest& request)
     return type == "application/json" || type == "application/cbor";
 }
 
-void write(QHttpServerResponder& responder, const CloudReply& reply)
+void writeHead(QHttpServerResponder& responder, const CloudReply& reply, qint64 length)
 {
     responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
     if (!reply.contentType.isEmpty())
         responder.writeHeader("Content-Type", reply.contentType);
     for (const auto& [key, value] : reply.headers)
         responder.writeHeader(key, value);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeHeader("Content-Length", QByteArray::number(length));
     responder.writeHeader("X-Content-Type-Options", "nosniff");
+}
+
+constexpr qint64 fileChunk = 256 * 1024;
+
+// A file's bytes go out a chunk at a time as the socket drains, so a large object is never
+// held whole in memory.
+void streamFile(QHttpServerResponder& responder, QTcpSocket* socket, const CloudReply& reply)
+{
+    auto file = std::make_unique<QFile>(reply.bodyFile);
+    if (!file->open(QIODevice::ReadOnly)) {
+        const CloudReply gone = CloudReply::error(404, QStringLiteral("Not found"));
+        writeHead(responder, gone, gone.body.size());
+        responder.writeBody(gone.body);
+        return;
+    }
+    writeHead(responder, reply, file->size());
+    responder.writeBody(file->read(fileChunk));   // the first chunk also ends the head
+    if (file->atEnd())
+        return;
+    QFile* source = file.release();
+    source->setParent(socket);
+    QObject::connect(socket, &QIODevice::bytesWritten, source, [socket, source] {
+        while (socket->bytesToWrite() < 4 * fileChunk && !source->atEnd()) {
+            const QByteArray chunk = source->read(fileChunk);
+            if (chunk.isEmpty())
+                break;
+            socket->write(chunk);
+        }
+        if (source->atEnd())
+            source->deleteLater();
+    });
+}
+
+void write(QHttpServerResponder& responder, QTcpSocket* socket, const CloudReply& reply)
+{
+    if (!reply.bodyFile.isEmpty() && socket) {
+        streamFile(responder, socket, reply);
+        return;
+    }
+    writeHead(responder, reply, reply.body.size());
     responder.writeBody(reply.body);
 }
 
@@ -76,7 +117,7 @@ bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     QCoro::connect(reply(client.toLatin1(), detached(request, client)), this,
                    [responder, alive](CloudReply answer) {
         if (alive)
-            write(*responder, answer);
+            write(*responder, alive.data(), answer);
     });
     return true;
 }
@@ -84,7 +125,7 @@ bool CloudHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
 void CloudHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
-    write(responder, CloudReply::error(404, QStringLiteral("Not found")));
+    write(responder, socket, CloudReply::error(404, QStringLiteral("Not found")));
 }
 
 QCoro::Task<CloudReply> CloudHttpServer::reply(QByteArray client, CloudRequest request)

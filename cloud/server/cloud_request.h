@@ -35,6 +35,8 @@ struct CloudReply
     QByteArray contentType;
     QByteArray body;
     CloudHeaders headers = {};
+    // When set, the body is this file's content, sent in chunks as the client takes it.
+    QString bodyFile = {};
 
     static CloudReply json(int status, const QJsonObject& body);
     // {"error": {"code": status, "message": message}}.

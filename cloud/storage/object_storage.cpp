@@ -69,19 +69,52 @@ StoredObject ObjectStorage::put(const QString& bucket, const QString& name, cons
                                 const QJsonObject& customMetadata)
 {
     requireValidName(name);
-    const std::optional<StoredObject> previous = find(bucket, name);
-    const qint64 now = m_clock.now().millisecondsSinceEpoch();
-    StoredObject object{bucket, name, contentType, cacheControl, customMetadata, bytes.size(),
-                        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64()),
-                        previous ? previous->downloadToken : QUuid::createUuid().toString(QUuid::WithoutBraces),
-                        previous ? previous->createdAtMs : now, now};
-
     // The bytes first, under a new file; the row then points at it, and only then does the old
     // file go. A failure on the way leaves the previous object whole.
     const QString fileId = QUuid::createUuid().toString(QUuid::Id128);
     QSaveFile file(filePath(fileId));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("An object's bytes cannot be written");
+    return record(bucket, name, fileId, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Md5),
+                  contentType, cacheControl, customMetadata);
+}
+
+StoredObject ObjectStorage::putFile(const QString& bucket, const QString& name, const QString& sourcePath,
+                                    const QString& contentType, const QString& cacheControl,
+                                    const QJsonObject& customMetadata)
+{
+    requireValidName(name);
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The file to store cannot be read");
+    const QString fileId = QUuid::createUuid().toString(QUuid::Id128);
+    QSaveFile file(filePath(fileId));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("An object's bytes cannot be written");
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    qint64 size = 0;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() || file.write(chunk) != chunk.size())
+            throw std::runtime_error("An object's bytes cannot be written");
+        md5.addData(chunk);
+        size += chunk.size();
+    }
+    if (!file.commit())
+        throw std::runtime_error("An object's bytes cannot be written");
+    return record(bucket, name, fileId, size, md5.result(), contentType, cacheControl, customMetadata);
+}
+
+StoredObject ObjectStorage::record(const QString& bucket, const QString& name, const QString& fileId, qint64 size,
+                                   const QByteArray& md5, const QString& contentType, const QString& cacheControl,
+                                   const QJsonObject& customMetadata)
+{
+    const std::optional<StoredObject> previous = find(bucket, name);
+    const qint64 now = m_clock.now().millisecondsSinceEpoch();
+    StoredObject object{bucket, name, contentType, cacheControl, customMetadata, size,
+                        QString::fromLatin1(md5.toBase64()),
+                        previous ? previous->downloadToken : QUuid::createUuid().toString(QUuid::WithoutBraces),
+                        previous ? previous->createdAtMs : now, now};
     QString oldFile;
     try {
         if (previous) {
@@ -121,13 +154,18 @@ std::optional<StoredObject> ObjectStorage::find(const QString& bucket, const QSt
     return readObject(*statement);
 }
 
-QByteArray ObjectStorage::read(const StoredObject& object) const
+QString ObjectStorage::bytesPath(const StoredObject& object) const
 {
     auto statement = m_db->prepare("SELECT file_id FROM objects WHERE bucket = ?1 AND name = ?2");
     statement->bind(1, object.bucket).bind(2, object.name);
     if (!statement->step())
         throw StorageRefusal(404, QStringLiteral("Not found"));
-    QFile file(filePath(statement->text(0)));
+    return filePath(statement->text(0));
+}
+
+QByteArray ObjectStorage::read(const StoredObject& object) const
+{
+    QFile file(bytesPath(object));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("An object's bytes cannot be read");
     return file.readAll();

@@ -55,14 +55,25 @@ public:
 
     StoredObject put(const QString& bucket, const QString& name, const QByteArray& bytes, const QString& contentType,
                      const QString& cacheControl, const QJsonObject& customMetadata);
+    // The same from a file, copied and hashed in chunks, never held whole: large objects (the
+    // update packages) come this way.
+    StoredObject putFile(const QString& bucket, const QString& name, const QString& sourcePath,
+                         const QString& contentType, const QString& cacheControl, const QJsonObject& customMetadata);
     std::optional<StoredObject> find(const QString& bucket, const QString& name) const;
     QByteArray read(const StoredObject& object) const;
+    // The file holding the object's bytes, for serving it in chunks; throws StorageRefusal(404)
+    // when the object has gone.
+    QString bytesPath(const StoredObject& object) const;
     bool remove(const QString& bucket, const QString& name);
 
     void watch(const QString& prefix, Watcher watcher);
 
 private:
     QString filePath(const QString& fileId) const;
+    // Points the name at the new file `fileId` (already written), then drops the old one.
+    StoredObject record(const QString& bucket, const QString& name, const QString& fileId, qint64 size,
+                        const QByteArray& md5, const QString& contentType, const QString& cacheControl,
+                        const QJsonObject& customMetadata);
 
     QString m_folder;
     Clock& m_clock;

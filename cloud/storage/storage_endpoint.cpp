@@ -107,7 +107,8 @@ CloudReply StorageEndpoint::answer(const CloudRequest& request)
     if (!object)
         return CloudReply::error(404, QStringLiteral("Not found"));
     if (request.query.queryItemValue(QStringLiteral("alt")) == QLatin1String("media")) {
-        CloudReply bytes{200, object->contentType.toUtf8(), m_storage.read(*object)};
+        CloudReply bytes{200, object->contentType.toUtf8(), {}};
+        bytes.bodyFile = m_storage.bytesPath(*object);
         if (!object->cacheControl.isEmpty())
             bytes.headers.append({"Cache-Control", object->cacheControl.toUtf8()});
         return bytes;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import core.design
+import core.widgets
 import app
 import l10n
 
@@ -44,9 +45,31 @@ Page {
         objectName: "bannerSlots"
         width: parent.width
         // The update banner, then the announcement banner, each taking no space when idle.
-        Item { objectName: "updateBannerSlot"; width: parent.width; height: childrenRect.height }
-        Item { objectName: "announcementBannerSlot"; width: parent.width; height: childrenRect.height }
+        Item {
+            objectName: "updateBannerSlot"
+            width: parent.width
+            height: childrenRect.height
+            UpdateBanner { onStaged: appModel.updateStaged() }
+        }
+        Item {
+            objectName: "announcementBannerSlot"
+            width: parent.width
+            height: childrenRect.height
+            AnnouncementBanner {}
+        }
     }
+
+    UpdateDialog {
+        id: updateDialog
+        onStaged: appModel.updateStaged()
+    }
+    Connections {
+        target: appModel
+        function onUpdateOfferDue() { updateDialog.checkAndShow() }
+    }
+    // The window's first frame starts the update offer's schedule.
+    readonly property var shownIn: nurv.Window.window
+    onShownInChanged: if (shownIn) appModel.watchFirstFrame(shownIn)
 
     RouterView {
         objectName: "routerView"
@@ -74,4 +97,15 @@ Page {
         }
     }
     Item { id: focusSink; objectName: "focusSink" }
+
+    // Notices of the root itself, over any page, the sign-in page included.
+    SnackBar {
+        objectName: "rootNotice"
+        host: appModel.notices
+        z: 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(560, parent.width - 32)
+    }
 }

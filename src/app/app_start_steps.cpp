@@ -15,6 +15,7 @@
 #include "core/platform/remote_config.h"
 #include "core/services/diagnostics/analytics_service.h"
 #include "core/services/retention/data_retention_service.h"
+#include "core/services/updater.h"
 #include "core/utils/error_text.h"
 #include "core/modules/service_set.h"
 #include "features/products/services/pending_product_image_upload_service.h"
@@ -59,7 +60,7 @@ QCoro::Task<> runAutoCleanup(AppContext& context)
 namespace AppStartSteps {
 
 StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* engine,
-                  std::function<void()> settingsStoreOpened)
+                  std::function<void()> settingsStoreOpened, Updater* updater)
 {
     AppContext* app = &context;
     StartupSteps steps;
@@ -96,6 +97,10 @@ StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* e
     steps.services.append({QStringLiteral("PendingProductImageQueue"), [app] {
         return app->services().get<PendingProductImageUploadService>().initialize();
     }});
+    if (updater) {
+        steps.stagedUpdate = [updater] { return updater->installStagedUpdate(); };
+        steps.background.append([updater] { return updater->runBackgroundUpdateCheck(); });
+    }
     steps.background.append([app] { return runAutoCleanup(*app); });
     steps.background.append([app] { return app->diagnostics().metrics.trackActivity(); });
     return steps;

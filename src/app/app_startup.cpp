@@ -29,6 +29,8 @@ AppStartup::Screen screenOf(StartupOutcome::Screen screen)
         return AppStartup::Screen::Maintenance;
     case StartupOutcome::Screen::ForceUpdate:
         return AppStartup::Screen::ForceUpdate;
+    case StartupOutcome::Screen::Ending:
+        return AppStartup::Screen::Splash;
     case StartupOutcome::Screen::Failed:
         break;
     }

@@ -22,7 +22,7 @@ public:
     static EngineServices* of(const QObject* qmlObject);
 
     AppStartup* startup = nullptr;
-    Updater* updater = nullptr;            // none until the self-updater is part of the build
+    Updater* updater = nullptr;            // the program's self-updater; none in a web app window
     RedirectSources* redirectSources = nullptr;
     ShellSources* shellSources = nullptr;
     // The desktop sidebar's collapse choice for the life of the program: none follows the width.

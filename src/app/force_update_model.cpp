@@ -20,10 +20,10 @@ QCoro::Task<Attempt> download(QPointer<Updater> updater, std::function<void(doub
     try {
         if (!updater)
             co_return Attempt{Result::Failed, {}};
-        const Updater::Check check = co_await updater->checkForUpdate();
-        if (!check.updateAvailable || !updater)
+        const UpdateCheckResult check = co_await updater->checkForUpdate();
+        if (check.status != UpdateStatus::updateAvailable || !check.versionInfo || !updater)
             co_return Attempt{Result::Failed, {}};
-        const bool staged = co_await updater->downloadAndInstall(check.manifest, progress);
+        const bool staged = co_await updater->downloadAndInstall(*check.versionInfo, progress);
         co_return Attempt{staged ? Result::Ready : Result::Failed, {}};
     } catch (const std::exception&) {
         co_return Attempt{Result::Error, errorFirstLine(std::current_exception())};

@@ -5,6 +5,9 @@
 #include "core/platform/system_color_scheme.h"
 #include "features/settings/providers/settings_provider.h"
 #include "features/settings/providers/theme_provider.h"
+#include "core/utils/clock.h"
+
+#include <QQuickWindow>
 
 NurvAppModel::NurvAppModel(QObject* parent) : ScreenModel(parent) {}
 
@@ -28,6 +31,7 @@ void NurvAppModel::attach(const ServiceSet* services)
     for (ProviderBase* provider : std::initializer_list<ProviderBase*>{m_settings.get(), m_mode.get(), m_light.get(),
                                                                       m_dark.get(), m_general.get()})
         connect(provider, &ProviderBase::changed, this, &NurvAppModel::changed);
+    m_clock = services->find<Clock>();
     m_system = services->find<SystemColorScheme>();
     if (m_system)
         connect(m_system, &SystemColorScheme::changed, this, &NurvAppModel::changed);
@@ -73,4 +77,38 @@ void NurvAppModel::setLanguage(const QString& code)
 {
     if (m_general)
         m_general->setLanguage(code);
+}
+
+void NurvAppModel::watchFirstFrame(QQuickWindow* window)
+{
+    if (window && !m_framed)
+        connect(window, &QQuickWindow::frameSwapped, this, &NurvAppModel::firstFrameShown, Qt::QueuedConnection);
+}
+
+void NurvAppModel::firstFrameShown()
+{
+    if (m_framed)
+        return;
+    m_framed = true;
+    if (auto* window = qobject_cast<QQuickWindow*>(sender()))
+        disconnect(window, &QQuickWindow::frameSwapped, this, &NurvAppModel::firstFrameShown);
+    connect(this, &NurvAppModel::changed, this, &NurvAppModel::scheduleUpdateOffer);
+    scheduleUpdateOffer();
+}
+
+void NurvAppModel::scheduleUpdateOffer()
+{
+    if (!m_clock)
+        return;
+    const qint64 now = m_clock->nowMilliseconds();
+    if (m_offerScheduledAtMs && (now - *m_offerScheduledAtMs) / 3600000 <= 5)
+        return;
+    m_offerScheduledAtMs = now;
+    m_offerAlarm = m_clock->callAfter(std::chrono::seconds(2), [this] { emit updateOfferDue(); });
+}
+
+void NurvAppModel::updateStaged()
+{
+    m_notices.showMessage(QStringLiteral("Update downloaded! It will install when you close the app."),
+                          SnackBarTone::success, 5000);
 }

@@ -4,10 +4,17 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
+#include <memory>
+#include <optional>
 #include "core/widgets/screen_model.h"
+#include "core/widgets/snack_bar_host.h"
 #include <QtQml/qqmlregistration.h>
 
 class ServiceSet;
+class Clock;
+class ClockAlarm;
+
 class AppDarkThemeProvider;
 class AppThemeProvider;
 class SystemColorScheme;
@@ -18,6 +25,8 @@ class UserThemeModeProvider;
 // What the root application applies to every page: the theme of the user's mode (the
 // desktop's light or dark preference when it follows the system), its font family and the
 // text scale. Watching the theme settings from here makes their holder live with the root.
+// It also schedules the update offer: 2 s after the first frame, and on a later rebuild once
+// six whole hours have passed since the last one was scheduled.
 class NurvAppModel : public ScreenModel
 {
     Q_OBJECT
@@ -28,6 +37,7 @@ class NurvAppModel : public ScreenModel
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(double fontSizeScale READ fontSizeScale NOTIFY changed)
     Q_PROPERTY(QString language READ language NOTIFY changed)
+    Q_PROPERTY(SnackBarHost* notices READ notices CONSTANT)
 public:
     explicit NurvAppModel(QObject* parent = nullptr);
     explicit NurvAppModel(const ServiceSet& services, QObject* parent = nullptr);
@@ -42,12 +52,23 @@ public:
     QString language() const;
     // Chooses the language of every page at once, and of the next start.
     Q_INVOKABLE void setLanguage(const QString& code);
+    // The window showed the root's first frame: the offer is scheduled now and at rebuilds.
+    void firstFrameShown();
+    // Calls firstFrameShown after the window's next frame (frames are swapped on the render thread).
+    Q_INVOKABLE void watchFirstFrame(QQuickWindow* window);
+    // Notices shown over any page, the sign-in page included.
+    SnackBarHost* notices() { return &m_notices; }
+    // An update was staged by hand: "Update downloaded! …" for 5 seconds.
+    Q_INVOKABLE void updateStaged();
 
 signals:
     void changed();
+    // The update dialog's check is due.
+    void updateOfferDue();
 
 private:
     void attach(const ServiceSet* services) override;
+    void scheduleUpdateOffer();
 
     ProviderHandle<ThemeSettingsNotifier> m_settings;
     ProviderHandle<SettingsNotifier> m_general;
@@ -55,4 +76,9 @@ private:
     ProviderHandle<AppThemeProvider> m_light;
     ProviderHandle<AppDarkThemeProvider> m_dark;
     QPointer<SystemColorScheme> m_system;
+    Clock* m_clock = nullptr;
+    SnackBarHost m_notices;
+    bool m_framed = false;
+    std::optional<qint64> m_offerScheduledAtMs;
+    std::unique_ptr<ClockAlarm> m_offerAlarm;
 };

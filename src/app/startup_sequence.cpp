@@ -68,6 +68,12 @@ QCoro::Task<StartupOutcome> StartupSequence::run()
         if (m_steps.afterOfflineStorage)
             m_steps.afterOfflineStorage();
 
+        if (m_steps.stagedUpdate) {
+            const bool ending = co_await m_steps.stagedUpdate();
+            if (ending)
+                co_return StartupOutcome{StartupOutcome::Screen::Ending, gate, {}};
+        }
+
         for (const auto& [name, action] : m_steps.services)
             safeInit(name, action);
         for (const StartupSteps::Action& action : m_steps.background)

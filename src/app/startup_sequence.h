@@ -16,7 +16,8 @@ struct RemoteConfigState;
 // What the start shows once it has run.
 struct StartupOutcome
 {
-    enum class Screen { Root, Maintenance, ForceUpdate, Failed };
+    // Ending: a staged update's installer runs and the program is closing for it.
+    enum class Screen { Root, Maintenance, ForceUpdate, Failed, Ending };
     Screen screen = Screen::Root;
     RemoteGate gate;
     QString errorText; // for Failed: "Failed to start app: " and the first line of the error
@@ -42,6 +43,8 @@ struct StartupSteps
     Action persistence;                          // the database's offline persistence
     Action offlineStorage;                       // the settings store
     std::function<void()> afterOfflineStorage;   // pre-start crashes to the error log, start mark
+    // Installs a staged update before any page shows; true when the program ends for it.
+    std::function<QCoro::Task<bool>()> stagedUpdate;
     QList<QPair<QString, Action>> services;      // started together, not awaited
     QList<Action> background;                    // update check, clean-up, activity stamp
 

@@ -174,6 +174,35 @@ private slots:
         clock.runDue();
         QCOMPARE(run.value().screen, Screen::Root);
     }
+
+    void aStagedUpdateInstallsBeforeTheRootMounts_data()
+    {
+        QTest::addColumn<bool>("installing");
+        QTest::newRow("installer started") << true;
+        QTest::newRow("nothing staged") << false;
+    }
+    void aStagedUpdateInstallsBeforeTheRootMounts()
+    {
+        QFETCH(bool, installing);
+        FakeClock clock;
+        FakeRemoteConfig remote;
+        QStringList order;
+        StartupSteps steps;
+        steps.remoteConfig = &remote;
+        steps.offlineStorage = [&order]() -> QCoro::Task<> { order << "settings"; co_return; };
+        steps.stagedUpdate = [&order, installing]() -> QCoro::Task<bool> {
+            order << "staged update";
+            co_return bool(installing);
+        };
+        steps.services.append({"Sync", [&order]() -> QCoro::Task<> { order << "services"; co_return; }});
+        steps.background.append([&order]() -> QCoro::Task<> { order << "update check"; co_return; });
+        StartupSequence sequence(clock, steps, std::make_shared<RemoteConfigState>());
+        TaskProbe<StartupOutcome> run(sequence.run());
+        clock.runDue();
+        QCOMPARE(run.value().screen, installing ? Screen::Ending : Screen::Root);
+        QCOMPARE(order, installing ? QStringList({"settings", "staged update"})
+                                   : QStringList({"settings", "staged update", "services", "update check"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartupSequence)

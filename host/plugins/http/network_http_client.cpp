@@ -38,6 +38,18 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(QByteArray method, HttpRequest
         connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 done, qint64 total) { progress(done, total); });
         connect(reply, &QNetworkReply::downloadProgress, reply, [progress](qint64 done, qint64 total) { progress(done, total); });
     }
+    if (options.onStatus) {
+        const auto onStatus = options.onStatus;
+        auto told = std::make_shared<bool>(false);
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, onStatus, told] {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (*told || !status.isValid())
+                return;
+            *told = true;
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            onStatus(status.toInt(), length.isValid() ? length.toLongLong() : -1);
+        });
+    }
     if (options.onData) {
         const auto onData = options.onData;
         connect(reply, &QNetworkReply::readyRead, reply, [reply, onData] { onData(reply->readAll()); });

@@ -63,6 +63,9 @@ struct HttpCallOptions
     std::function<void(qint64 done, qint64 total)> progress = {};
     // A streamed call: the body goes here piece by piece and the response keeps none of it.
     std::function<void(const QByteArray& chunk)> onData = {};
+    // The status and the content length (-1 when not given) as soon as the headers arrive, before
+    // any of the body: a caller that will not take the body cancels the call here.
+    std::function<void(int status, qint64 contentLength)> onStatus = {};
     std::shared_ptr<HttpCancellation> cancellation = {};
 };
 
