@@ -7,17 +7,17 @@ namespace {
 
 constexpr qint64 chunkSize = 1 << 20;
 
-// Feeds the file's first `length` bytes into the multi-part state.
+// Feeds the file's first `length` bytes into the multi-part state, through one buffer.
 bool hashPrefix(QFile& file, qint64 length, crypto_sign_state& state)
 {
-    QByteArray buffer;
+    QByteArray buffer(int(chunkSize), Qt::Uninitialized);
     qint64 left = length;
     while (left > 0) {
-        buffer = file.read(qMin(left, chunkSize));
-        if (buffer.isEmpty())
+        const qint64 read = file.read(buffer.data(), qMin(left, chunkSize));
+        if (read <= 0)
             return false;
-        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(buffer.constData()), size_t(buffer.size()));
-        left -= buffer.size();
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(buffer.constData()), size_t(read));
+        left -= read;
     }
     return true;
 }
