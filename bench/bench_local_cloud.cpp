@@ -6,6 +6,7 @@
 #include "plugins/authentication/cloud_identity_client.h"
 #include "network_http_client.h"
 #include "server_on_thread.h"
+#include "round_figures.h"
 #include "server/local_cloud.h"
 
 #include "core/data/app_database.h"
@@ -28,24 +29,7 @@
 
 namespace {
 
-struct Figures
-{
-    double median = 0;
-    double p99 = 0;
-};
-
-Figures measure(int rounds, const std::function<void()>& once)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times[std::min(times.size() - 1, size_t(times.size() * 0.99))]};
-}
+using Figures = RoundFigures;
 
 void print(const char* what, Figures ours, const char* floorName, Figures floor)
 {
@@ -100,18 +84,18 @@ int main(int argc, char* argv[])
         echoOnce();
         awaitTask(functions.call({"ping", {}, {}}));
     }
-    const Figures echoed = measure(rounds, echoOnce);
-    const Figures called = measure(rounds, [&] { awaitTask(functions.call({"ping", {}, {}})); });
+    const Figures echoed = measureRounds(rounds, echoOnce);
+    const Figures called = measureRounds(rounds, [&] { awaitTask(functions.call({"ping", {}, {}})); });
     print("function round trip (token)", called, "HttpServer echo", echoed);
 
     const HttpRequest signInRequest{QUrl(cloud.origin() + "/v1/accounts:signInWithPassword?key=" + cloud.webApiKey())};
     const QJsonObject credentials{{"email", "bench@example.com"}, {"password", "bench-pass-1"}, {"returnSecureToken", true}};
-    const Figures signedIn = measure(signIns, [&] {
+    const Figures signedIn = measureRounds(signIns, [&] {
         if (awaitTask(http.postJson(signInRequest, credentials)).status != 200)
             std::abort();
     });
     const QString hash = PinHash::hash(QStringLiteral("bench-pass-1"));
-    const Figures argon = measure(signIns, [&] { PinHash::verify(hash, QStringLiteral("bench-pass-1")); });
+    const Figures argon = measureRounds(signIns, [&] { PinHash::verify(hash, QStringLiteral("bench-pass-1")); });
     print("password sign-in", signedIn, "argon2id verification", argon);
     std::printf("targets: function median <= %.3f ms (2x echo); sign-in median <= %.3f ms (argon2id + 2x echo)\n",
                 2 * echoed.median, argon.median + 2 * echoed.median);

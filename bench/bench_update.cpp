@@ -4,6 +4,7 @@
 // floor: what serving and receiving alone cost). Prints median and worst of five runs in
 // milliseconds, and the process's peak memory before, after the GETs and after staging.
 #include "network_http_client.h"
+#include "round_figures.h"
 #include "server/local_cloud.h"
 #include "storage/update_feed.h"
 
@@ -28,25 +29,6 @@ namespace {
 
 constexpr qint64 packageBytes = 100LL * 1024 * 1024;
 constexpr int rounds = 5;
-
-struct Figures
-{
-    double median = 0;
-    double worst = 0;
-};
-
-Figures measure(const std::function<void()>& once)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        once();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
 
 QString makePackage(const QString& path, const QByteArray& secretKey)
 {
@@ -98,14 +80,16 @@ int main(int argc, char* argv[])
     bool staged = true;
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     qint64 received = 0;
-    const Figures plain = measure([&] {
+    const RoundFigures plain = measureRounds(rounds, [&] {
         received = 0;
         const HttpRequest request{QUrl(address)};
         awaitTask(http.getStreamed(request, [&](const QByteArray& chunk) { received += chunk.size(); }));
     });
     rusage afterPlain{};
     getrusage(RUSAGE_SELF, &afterPlain);
-    const Figures stage = measure([&] { staged = awaitTask(service.downloadAndInstall(info, {})) && staged; });
+    const RoundFigures stage = measureRounds(rounds, [&] {
+        staged = awaitTask(service.downloadAndInstall(info, {})) && staged;
+    });
     rusage afterStaging{};
     getrusage(RUSAGE_SELF, &afterStaging);
     qInstallMessageHandler(nullptr);
@@ -114,9 +98,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("%-40s median %9.1f ms  worst %9.1f ms\n", "stage 100 MB (download, write, verify)", stage.median,
-                stage.worst);
+                stage.p99);
     std::printf("%-40s median %9.1f ms  worst %9.1f ms  | x%.2f\n", "plain streamed GET, kept nowhere", plain.median,
-                plain.worst, stage.median / plain.median);
+                plain.p99, stage.median / plain.median);
     std::printf("peak memory of the process: %.1f MB before, %.1f MB after the plain GETs, %.1f MB after staging "
                 "(the package is %.1f MB)\n", before.ru_maxrss / 1024.0, afterPlain.ru_maxrss / 1024.0,
                 afterStaging.ru_maxrss / 1024.0, packageBytes / 1048576.0);
