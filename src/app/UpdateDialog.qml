@@ -21,21 +21,14 @@ Dialog {
     width: Math.min(440, parent ? parent.width - 32 : 440)
     modal: true
     Overlay.modal: ModalDim { dark: dialog.Material.theme === Material.Dark }
-    // The model decides whether a tap outside closes it.
-    closePolicy: Popup.NoAutoClose
+    // A tap outside closes it unless the update is forced; the model hears of it.
+    closePolicy: viewModel.forced ? Popup.NoAutoClose : Popup.CloseOnPressOutside | Popup.CloseOnEscape
     visible: viewModel.open
+    onClosed: if (viewModel.open) viewModel.tapOutside()
 
     Connections {
         target: dialog.viewModel
         function onStaged() { dialog.staged() }
-    }
-    // A press that no popup took lands on the overlay: outside the dialog.
-    Connections {
-        target: dialog.Overlay.overlay
-        function onPressed() {
-            if (dialog.opened)
-                dialog.viewModel.tapOutside()
-        }
     }
 
     header: RowLayout {

@@ -1,6 +1,7 @@
 // The real program with a template announcement, a newer "latest_version" and a staged update
 // whose silent attempts ran out: above the sign-in page it shows the update bar, the
-// announcement and the newer-version notice, and 2 s after its first frame the update dialog.
+// announcement and the newer-version notice, and 2 s after its first frame the update dialog,
+// which a press outside it closes.
 #include "quick_items.h"
 #include "running_app.h"
 
@@ -44,6 +45,22 @@ class TestUpdateNoticesApp : public QObject
 {
     Q_OBJECT
 
+    // A newer build offered by the feed of the cloud the first start made, staged before with
+    // its three silent attempts spent.
+    void offerUpdate(bool forced)
+    {
+        QTemporaryDir built;
+        QVERIFY(putFile(built.filePath("p.pkg"), QByteArray(1000, 'p')));
+        const QString port = QString::fromLatin1(fileBytes(LocalCloud::portFilePath(dataFolder() + "/local_cloud")).trimmed());
+        UpdateFeed::publish(dataFolder() + "/local_cloud/storage", "quelmo-local.appspot.com", "http://127.0.0.1:" + port,
+                            built.filePath("p.pkg"),
+                            QJsonObject{{"version", "9.0.0"}, {"buildNumber", 99}, {"changelog", "Faster bills"},
+                                        {"forceUpdate", forced}},
+                            Clock::system());
+        QVERIFY(putFile(dataFolder() + "/updates/pending_update.json",
+                        "{\"installerPath\":\"gone\",\"version\":\"9.0.0\",\"buildNumber\":99,\"silentAttempts\":3}"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -64,16 +81,7 @@ private slots:
             QVERIFY(first.start());
             QTRY_VERIFY_WITH_TIMEOUT(fileBytes(dataFolder() + "/remote_config.json").contains("Diwali"), 20000);
         }
-        // A newer build offered by the feed, staged before with its three silent attempts spent.
-        QTemporaryDir built;
-        QVERIFY(putFile(built.filePath("p.pkg"), QByteArray(1000, 'p')));
-        const QString port = QString::fromLatin1(fileBytes(LocalCloud::portFilePath(dataFolder() + "/local_cloud")).trimmed());
-        UpdateFeed::publish(dataFolder() + "/local_cloud/storage", "quelmo-local.appspot.com", "http://127.0.0.1:" + port,
-                            built.filePath("p.pkg"),
-                            QJsonObject{{"version", "9.0.0"}, {"buildNumber", 99}, {"changelog", "Faster bills"}},
-                            Clock::system());
-        QVERIFY(putFile(dataFolder() + "/updates/pending_update.json",
-                          "{\"installerPath\":\"gone\",\"version\":\"9.0.0\",\"buildNumber\":99,\"silentAttempts\":3}"));
+        offerUpdate(false);
 
         RunningApp app;
         QVERIFY(app.start());
@@ -100,7 +108,11 @@ private slots:
         QCOMPARE(version->property("text").toString(), QString("Version 9.0.0 is available!"));
         QVERIFY(shownItem(view, "updateDialogChangelog"));
         lingerForPicture("updateDialog");
-        QVERIFY(pressItem(view, shownItem(view, "updateDialogLater")));
+        // A press inside leaves it open; one outside closes an update that is not forced.
+        QVERIFY(pressItem(view, version));
+        QTest::qWait(200);
+        QVERIFY(version->isVisible());
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(40, view->height() - 40));
         QTRY_VERIFY(!version->isVisible());
         lingerForPicture("notices");
 
@@ -119,7 +131,27 @@ private slots:
         QVERIFY(QJsonDocument::fromJson(fileBytes(dataFolder() + "/updates/pending_update.json"))
                     .object().value("dialogDismissed").toBool());
     }
+
+    void aForcedUpdateStaysOpen();
 };
+
+// After the first case, on the same machine: a forced update has no "Later" and stays open on a
+// press outside, while the bar keeps its close button.
+void TestUpdateNoticesApp::aForcedUpdateStaysOpen()
+{
+    offerUpdate(true);
+    RunningApp app;
+    QVERIFY(app.start());
+    QQuickView* view = app.view();
+    QQuickItem* version = shownItem(view, "updateDialogVersion");
+    QVERIFY(version);
+    QVERIFY(!findItem(view, "updateDialogLater")->isVisible());
+    QVERIFY(shownItem(view, "updateDialogUpdateNow"));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(40, view->height() - 40));
+    QTest::qWait(500);
+    QVERIFY(version->isVisible());
+    QVERIFY(shownItem(view, "updateBannerClose"));
+}
 
 QTEST_MAIN(TestUpdateNoticesApp)
 #include "tst_update_notices_app.moc"
