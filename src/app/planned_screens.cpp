@@ -38,27 +38,12 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 
 QList<ScreenDescriptor> storeScreens()
 {
-    const QString& reports = PermissionModules::reports;
-    const auto report = [&](int order, const QString& path, const QString& screen, const QString& crumb) {
-        return inModule(withCrumb(inStore(order, path, screen), crumb, Crumb::Match::Below), reports);
-    };
-    ScreenDescriptor dashboard = inStore(40, "/dashboard", "DashboardWebScreen");
-    dashboard.panel = PanelLink{PanelLink::dashboard, PanelLink::Opens::Everyone};
-    dashboard.nav = NavEntry{Group::Panels, "dashboard", "Dashboard", 2};
-    dashboard.ownTitleBar = true;
-
     return {
-        dashboard,
         listed(withCrumb(inStore(150, "/cleanliness", "CleanlinessScreen"), "Cleanliness Check", Crumb::Match::Below),
                {Group::Hospitality, "cleaning_services", "Cleanliness Check", 0}),
         withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
         listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), PermissionModules::feedback),
                {Group::Hospitality, "rate_review", "QR Feedback", 3}),
-        report(310, "/reports/menu-performance", "MenuPerformanceScreen", "Menu Performance"),
-        report(320, "/reports/weekly", "WeeklyReportScreen", "Weekly Revenue"),
-        report(330, "/reports/pnl", "PnlReportScreen", "Profit & Loss"),
-        report(360, "/reports/comparative", "ComparativeScreen", "Week Comparison"),
-        report(370, "/reports/feedback", "FeedbackReportScreen", "Feedback Report"),
         {.screen = "NotificationsScreen",
          .routes = {R::plain(PlannedRoutes::notifications(), "NotificationsScreen")},
          .shell = Shells::store,

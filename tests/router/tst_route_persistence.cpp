@@ -47,7 +47,8 @@ private slots:
         QTest::addColumn<QString>("skipped"); // why the stored route is not restored
         QTest::newRow("billing") << QVariant("/billing") << "/billing" << "";
         QTest::newRow("with query") << QVariant("/tables?floor=Ground") << "/tables?floor=Ground" << "";
-        QTest::newRow("a screen not built yet") << QVariant("/dashboard?period=week") << "/hotels" << "placeholder";
+        QTest::newRow("dashboard") << QVariant("/dashboard?period=week") << "/dashboard?period=week" << "";
+        QTest::newRow("a screen not built yet") << QVariant("/cleanliness?area=kitchen") << "/hotels" << "placeholder";
         QTest::newRow("order detail") << QVariant("/orders/o1") << "/hotels" << "volatile";
         QTest::newRow("product detail") << QVariant("/product/p1") << "/hotels" << "volatile";
         QTest::newRow("customer detail") << QVariant("/customer/c1") << "/hotels" << "volatile";

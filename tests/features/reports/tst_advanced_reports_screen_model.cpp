@@ -49,7 +49,7 @@ private slots:
         QCOMPARE(page.status(), ScreenModel::Status::Ready);
         QCOMPARE(page.periodText(), QStringLiteral("9/12 - 16/12"));
         QCOMPARE(page.totalRevenueText(), QStringLiteral("₹401"));
-        QCOMPARE(page.billCountText(), QStringLiteral("2"));
+        QCOMPARE(page.topSellerText(), QStringLiteral("-"));
         QCOMPARE(page.dailyRevenue().size(), 2);
         QCOMPARE(page.dailyRevenue().first().toMap().value("label").toString(), QStringLiteral("2026-12-10"));
     }

@@ -1,6 +1,7 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
+#include "features/feedback/services/feedback_service.h"
 #include "features/reports/services/advanced_reports_service.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -59,7 +60,7 @@ private slots:
               {"paymentMethod", "upi"}, {"waiterName", "Ravi"}}},
             {"users/ownerA/orders/o1",
              {{"tableId", "t1"}, {"status", "billed"}, {"orderType", "takeaway"}, {"createdAt", at(13)}}},
-            {"users/ownerA/feedback/f1", {{"rating", qint64(3)}, {"createdAt", at(14)}}},
+            {"users/ownerA/feedback/f1", {{"foodRating", 3.0}, {"serviceRating", 4.0}, {"ambianceRating", 2.0}, {"createdAt", at(14)}}},
         });
     }
 
@@ -75,9 +76,8 @@ private slots:
         QCOMPARE(awaitTask(reports.hourlyOrderCounts(periodStart, periodEnd)), (QList<HourCount>{{13, 1}}));
         QCOMPARE(awaitTask(reports.orderTypeDistribution(periodStart, periodEnd)),
                  (QList<ReportCount>{{"Takeaway", 1}}));
-        const QuerySnapshot feedback =
-            awaitTask(till->context->database().database().collection("users/ownerA/feedback").get());
-        QCOMPARE(feedback.size(), 1);
+        const FeedbackService feedback(till->context->database(), till->context->activeStore(), m_clock);
+        QCOMPARE(awaitTask(feedback.getAverageRatings()).food, 3.0);
     }
 
     void aRightThatDoesNotReachOrdersIsRefused()
@@ -86,8 +86,8 @@ private slots:
         const AdvancedReportsService reports(till->context->database(), till->context->activeStore());
         QCOMPARE(awaitTask(reports.dailyRevenue(periodStart, periodEnd)).size(), 1);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(reports.hourlyOrderCounts(periodStart, periodEnd)));
-        QVERIFY_THROWS_EXCEPTION(
-            DatabaseError, awaitTask(till->context->database().database().collection("users/ownerA/feedback").get()));
+        const FeedbackService feedback(till->context->database(), till->context->activeStore(), m_clock);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitTask(feedback.getAverageRatings()));
     }
 };
 

@@ -4,7 +4,6 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.permissions
 import features.reports
 
 // "/reports/peak-hours": the orders of a period over the 24 hours, each hour's bar against the
@@ -16,49 +15,27 @@ Page {
     font.capitalization: Font.MixedCase
     readonly property PeakHoursScreenModel viewModel: PeakHoursScreenModel {}
     readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
-    readonly property bool shows: viewModel.resolved && viewModel.canView
 
     background: Rectangle { color: screen.shades.scaffold }
 
     header: ReportPageBar {
-        visible: screen.shows
+        visible: states.shows
         title: "Peak Hours"
         page: screen.viewModel
         shades: screen.shades
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        visible: !screen.viewModel.resolved || (screen.shows && screen.viewModel.loading)
-        running: visible
-    }
-    PermissionDeniedView {
-        anchors.fill: parent
-        visible: screen.viewModel.resolved && !screen.viewModel.canView
-        message: screen.viewModel.deniedText
-    }
-    ErrorState {
-        objectName: "peakHoursError"
-        anchors.fill: parent
-        visible: screen.shows && !screen.viewModel.loading && screen.viewModel.status === ScreenModel.Failed
-        message: screen.viewModel.errorText
-        retry: function() { screen.viewModel.load() }
-    }
-    Button {
-        objectName: "peakHoursLoad"
-        anchors.centerIn: parent
-        visible: screen.shows && !screen.viewModel.loading && !screen.viewModel.loaded
-                 && screen.viewModel.status !== ScreenModel.Failed
-        highlighted: true
-        text: "Analyze Peak Hours"
-        onClicked: screen.viewModel.load()
+    ReportPageStates {
+        id: states
+        page: screen.viewModel
+        name: "peakHours"
+        loadText: "Analyze Peak Hours"
     }
 
     Flickable {
         objectName: "peakHoursRows"
         anchors.fill: parent
-        visible: screen.shows && !screen.viewModel.loading && screen.viewModel.loaded
-                 && screen.viewModel.status !== ScreenModel.Failed
+        visible: states.showsResult
         contentHeight: rows.implicitHeight + 32
         clip: true
         boundsBehavior: Flickable.StopAtBounds

@@ -5,14 +5,15 @@ import core.design
 import core.widgets
 import features.reports
 
-// A report page's title bar: its title, its own actions and the date-range button that
-// picks the page's period.
+// A report page's title bar: its title, its own actions and, on a page of a picked period, the
+// date-range button that picks it.
 RowLayout {
     id: bar
 
     required property string title
     required property ReportPageModel page
     required property ShellPalette shades
+    property bool ranged: true
     default property alias actions: extra.data
 
     spacing: 8
@@ -31,6 +32,7 @@ RowLayout {
     RowLayout { id: extra; spacing: 4 }
     ToolButton {
         objectName: "reportRangeButton"
+        visible: bar.ranged
         Layout.rightMargin: 8
         contentItem: AppIcon { name: "date_range"; size: 22; color: bar.shades.text }
         ToolTip.visible: hovered

@@ -1,7 +1,9 @@
 #pragma once
 #include "features/reports/screens/report_page_model.h"
 #include "features/reports/services/advanced_reports_service.h"
+#include "features/reports/services/report_pdf.h"
 
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,42 +18,74 @@ struct ReportsOverview
     QList<WaiterSales> waiters;
 };
 
-// "/reports": the overview of a period (the last seven days at first) from the six report
-// queries, loaded when the page opens and again for a picked range.
+// "/reports": the hub of the reports. Its overview is a period (the last seven days at first)
+// from the six report queries, loaded when the page opens and again for a picked range; its
+// other tabs are the report pages, the GST export among them for those who may view it.
 class AdvancedReportsScreenModel : public ReportPageModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString periodText READ periodText NOTIFY periodChanged)
     Q_PROPERTY(QString totalRevenueText READ totalRevenueText NOTIFY resultChanged)
-    Q_PROPERTY(QString billCountText READ billCountText NOTIFY resultChanged)
     Q_PROPERTY(QString orderCountText READ orderCountText NOTIFY resultChanged)
-    // Rows of {label, value} maps, as the overview's cards list them.
+    Q_PROPERTY(QString topSellerText READ topSellerText NOTIFY resultChanged)
+    // {label, value "₹450"} per day and per payment method (its label in capitals).
     Q_PROPERTY(QVariantList dailyRevenue READ dailyRevenue NOTIFY resultChanged)
-    Q_PROPERTY(QVariantList topProducts READ topProducts NOTIFY resultChanged)
     Q_PROPERTY(QVariantList paymentMethods READ paymentMethods NOTIFY resultChanged)
-    Q_PROPERTY(QVariantList orderTypes READ orderTypes NOTIFY resultChanged)
+    // {rank, name, line "Qty: 3", value "₹450"}.
+    Q_PROPERTY(QVariantList topProducts READ topProducts NOTIFY resultChanged)
+    // "Dine-in: 12" per order type.
+    Q_PROPERTY(QStringList orderTypes READ orderTypes NOTIFY resultChanged)
+    // {label "12AM", count, ratio 0–1} per hour with orders, in hour order.
     Q_PROPERTY(QVariantList hourlyOrders READ hourlyOrders NOTIFY resultChanged)
+    // {name, line "3 bills", value "₹450"}.
     Q_PROPERTY(QVariantList waiters READ waiters NOTIFY resultChanged)
+    // The tabs {key, label, icon, page}: the overview, the report pages, and the GST export for
+    // those who may view "/gst-export"; `page` is the component's file beside the hub's, or its
+    // address, and empty for the overview.
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
 public:
+    // How the tabs show at a width: icon tiles in a strip, chips in a strip, or the desktop's
+    // toolbar of wrapping chips with the actions beside them (from 1024 wide).
+    enum class TabForm { tiles, chips, toolbar };
+    Q_ENUM(TabForm)
+
     explicit AdvancedReportsScreenModel(QObject* parent = nullptr);
     explicit AdvancedReportsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
 
     QString periodText() const;
     QString totalRevenueText() const;
-    QString billCountText() const;
     QString orderCountText() const;
+    QString topSellerText() const;
     QVariantList dailyRevenue() const;
     QVariantList topProducts() const;
     QVariantList paymentMethods() const;
-    QVariantList orderTypes() const;
+    QStringList orderTypes() const;
     QVariantList hourlyOrders() const;
     QVariantList waiters() const;
+    QVariantList tabs() const;
+
+    Q_INVOKABLE static TabForm tabFormAt(qreal width);
+    // The tab's PDF into "Quelmo Direvoridav_Exports" of the documents folder, then to the share
+    // sheet; the overview's before a load is refused.
+    Q_INVOKABLE void exportPdf(int tab);
+    // The PDF's blocks for the tab: the overview's tables, or the hint for the other reports.
+    QList<ReportPdfBlock> pdfBlocks(const QString& key, const QString& label) const;
+    // "Date Range: 9/12/2026 - 16/12/2026".
+    QString pdfPeriodLine() const;
+    static inline const QString exportFolder = QStringLiteral("Quelmo Direvoridav_Exports");
+    // The hour on a twelve-hour clock: 0 is "12AM", 13 is "1PM".
+    static QString hourLabel(int hour);
+
+signals:
+    void tabsChanged();
 
 protected:
     void attach(const ServiceSet* services) override;
-    void query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end) override;
+    void query() override;
 
 private:
     std::optional<ReportsOverview> m_overview;
+    ProviderHandle<RoutePermissionProvider> m_gstRights;
+    QString m_gstPage;
 };

@@ -13,10 +13,10 @@ ItemSalesScreenModel::ItemSalesScreenModel(const ServiceSet& services, QObject* 
     attachTo(&services);
 }
 
-void ItemSalesScreenModel::query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end)
+void ItemSalesScreenModel::query()
 {
     run(
-        reports.topProducts(start, end, 100),
+        reports().topProducts(periodStart(), periodEnd(), 100),
         [this](QList<ProductSales> products) {
             m_products = std::move(products);
             // A fresh list follows the key the button names.

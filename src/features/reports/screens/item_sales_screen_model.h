@@ -27,7 +27,7 @@ public:
     Q_INVOKABLE void toggleSort();
 
 protected:
-    void query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end) override;
+    void query() override;
 
 private:
     void sort();

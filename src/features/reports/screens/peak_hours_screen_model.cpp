@@ -11,10 +11,10 @@ PeakHoursScreenModel::PeakHoursScreenModel(const ServiceSet& services, QObject* 
     attachTo(&services);
 }
 
-void PeakHoursScreenModel::query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end)
+void PeakHoursScreenModel::query()
 {
     run(
-        reports.hourlyOrderCounts(start, end),
+        reports().hourlyOrderCounts(periodStart(), periodEnd()),
         [this](QList<HourCount> hours) {
             m_hours = std::move(hours);
             finish(true);

@@ -20,7 +20,7 @@ public:
     QVariantList hourRows() const;
 
 protected:
-    void query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end) override;
+    void query() override;
 
 private:
     QList<HourCount> m_hours;

@@ -18,10 +18,13 @@ void ReportPageModel::attach(const ServiceSet* services)
     }
     followRights(*services);
     m_reports = &services->get<const AdvancedReportsService>();
-    m_end = services->get<Clock>().nowDateTime();
-    m_start = m_end.addSecs(-qint64(m_days) * 24 * 3600);
+    m_clock = &services->get<Clock>();
     setStatus(Status::Empty);
-    emit periodChanged();
+    if (m_days > 0) {
+        m_end = now();
+        m_start = m_end.addSecs(-qint64(m_days) * 24 * 3600);
+        emit periodChanged();
+    }
 }
 
 void ReportPageModel::load()
@@ -30,7 +33,12 @@ void ReportPageModel::load()
         return;
     resetRuns();
     setLoading(true);
-    query(*m_reports, m_start, m_end);
+    query();
+}
+
+QDateTime ReportPageModel::now() const
+{
+    return m_clock->nowDateTime();
 }
 
 void ReportPageModel::setRange(const QDateTime& first, const QDateTime& last)
@@ -41,6 +49,21 @@ void ReportPageModel::setRange(const QDateTime& first, const QDateTime& last)
     m_end = QDateTime(last.date().addDays(1), QTime(0, 0));
     emit periodChanged();
     load();
+}
+
+void ReportPageModel::clearResult()
+{
+    resetRuns();
+    setLoading(false);
+    m_loaded = false;
+    setStatus(Status::Empty);
+    emit resultChanged();
+}
+
+QDateTime ReportPageModel::weekStartOf(const QDateTime& at)
+{
+    const QDate day = at.date();
+    return QDateTime(day.addDays(1 - day.dayOfWeek()), QTime(0, 0));
 }
 
 void ReportPageModel::finish(bool ok, const QString& error)

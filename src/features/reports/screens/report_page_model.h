@@ -5,10 +5,12 @@
 #include <QtQml/qqmlregistration.h>
 
 class AdvancedReportsService;
+class Clock;
 
-// What the period report pages share: a period ending now and starting a set number of days
-// back, a load only on the page's button or a picked range, and a failed load as the page's
-// error with its earlier result kept. They follow the rights on "/reports".
+// What the report pages share: a load only on the page's button (or a picked range), and a
+// failed load as the page's error with its earlier result kept. A ranged page's period ends now
+// and starts a set number of days back; the others work out their own period at each load.
+// They follow the rights on "/reports".
 class ReportPageModel : public RightsPageModel
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ class ReportPageModel : public RightsPageModel
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY resultChanged)
 public:
+    // `days` back from now for a ranged page; 0 for a page of its own fixed period.
     ReportPageModel(int days, QObject* parent);
 
     QDateTime periodStart() const { return m_start; }
@@ -37,8 +40,15 @@ signals:
 
 protected:
     void attach(const ServiceSet* services) override;
-    // Starts the page's query over [start, end) through `run`, ending with `finish`.
-    virtual void query(const AdvancedReportsService& reports, const QDateTime& start, const QDateTime& end) = 0;
+    // Starts the page's queries through `run`, ending with `finish`; a ranged page's over
+    // [periodStart, periodEnd).
+    virtual void query() = 0;
+    const AdvancedReportsService& reports() const { return *m_reports; }
+    QDateTime now() const;
+    // Back to the page's button: what was loaded no longer stands.
+    void clearResult();
+    // 00:00 of the Monday of the week `at` falls in.
+    static QDateTime weekStartOf(const QDateTime& at);
     // Takes a query's end: the result was stored (`ok`) or the error is the page's.
     void finish(bool ok, const QString& error = {});
 
@@ -47,6 +57,7 @@ private:
 
     int m_days;
     const AdvancedReportsService* m_reports = nullptr;
+    const Clock* m_clock = nullptr;
     QDateTime m_start;
     QDateTime m_end;
     bool m_loading = false;
