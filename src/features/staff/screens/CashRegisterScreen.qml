@@ -117,16 +117,35 @@ Page {
                 required property int index
                 objectName: "registerRow" + index
                 width: list.width
-                contentItem: RowLayout {
-                    spacing: 12
-                    AppIcon { name: "point_of_sale"; size: 24; color: screen.Material.accent }
+                contentItem: Item {
+                    implicitHeight: Math.max(texts.implicitHeight, 24)
+                    AppIcon {
+                        id: tillIcon
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "point_of_sale"
+                        size: 24
+                        color: screen.Material.accent
+                    }
                     ColumnLayout {
-                        Layout.fillWidth: true
+                        id: texts
+                        anchors.left: tillIcon.right
+                        anchors.leftMargin: 12
+                        anchors.right: lockIcon.left
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
                         Label { text: registerRow.record.staffName; textFormat: Text.PlainText; font.weight: Font.Medium; color: screen.shades.text }
                         Label { text: registerRow.record.detailText; font.pixelSize: 12; color: screen.shades.secondaryText }
                     }
-                    AppIcon { name: registerRow.record.open ? "lock_open" : "lock"; size: 20; color: screen.shades.secondaryText }
+                    AppIcon {
+                        id: lockIcon
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: registerRow.record.open ? "lock_open" : "lock"
+                        size: 20
+                        color: screen.shades.secondaryText
+                    }
                 }
                 onClicked: screen.openRow(registerRow.record.id)
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: screen.shades.divider }
@@ -197,7 +216,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                visible: screen.viewModel.hasRegister && !ResponsiveHelper.isMobile(width)
+                visible: screen.viewModel.hasRegister
             }
             Repeater {
                 model: screen.viewModel.movements

@@ -16,6 +16,8 @@ Item {
     readonly property bool phone: ResponsiveHelper.isMobile(width)
     readonly property color tint: movement && movement.inflow ? "#16A34A" : "#DC2626"
     readonly property bool editable: typeof editAction === "function"
+    // One share of the columns, as the header's.
+    readonly property real unit: Math.max(0, width - 12 - 48 - 4 * 8) / 11
 
     implicitHeight: phone ? card.implicitHeight + 8 : 44
 
@@ -52,10 +54,10 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 12
         spacing: 8
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 3; text: row.movement ? row.movement.timeText : ""; elide: Text.ElideRight }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 4; text: row.movement ? row.movement.reason : ""; textFormat: Text.PlainText; elide: Text.ElideRight }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 2; text: row.movement ? row.movement.typeText : ""; color: row.tint; font.weight: Font.DemiBold }
-        Label { objectName: "movementAmount"; Layout.fillWidth: true; Layout.preferredWidth: 2; text: row.movement ? row.movement.amountText : ""; color: row.tint; font.weight: Font.DemiBold }
+        Label { Layout.preferredWidth: row.unit * 3; text: row.movement ? row.movement.timeText : ""; elide: Text.ElideRight }
+        Label { Layout.preferredWidth: row.unit * 4; text: row.movement ? row.movement.reason : ""; textFormat: Text.PlainText; elide: Text.ElideRight }
+        Label { Layout.preferredWidth: row.unit * 2; text: row.movement ? row.movement.typeText : ""; color: row.tint; font.weight: Font.DemiBold }
+        Label { objectName: "movementAmount"; Layout.preferredWidth: row.unit * 2; text: row.movement ? row.movement.amountText : ""; color: row.tint; font.weight: Font.DemiBold }
         Item {
             Layout.preferredWidth: 48
             implicitHeight: 40

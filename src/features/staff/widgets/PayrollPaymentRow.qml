@@ -21,17 +21,18 @@ RowLayout {
     readonly property bool isAdvance: payment !== null && payment.type === "advance"
     readonly property var advanceLines: AttendanceText.advanceLines(payment, advances)
 
+    // One share of the columns, as the header's.
+    readonly property real unit: Math.max(0, width - 12 - 48 - 4 * 8) / 9
+
     spacing: 8
 
     Label {
-        Layout.fillWidth: true
-        Layout.preferredWidth: 2
+        Layout.preferredWidth: row.unit * 2
         Layout.leftMargin: 12
         text: row.payment ? AttendanceText.paymentDate(row.payment.paidOn) : ""
     }
     ColumnLayout {
-        Layout.fillWidth: true
-        Layout.preferredWidth: 2
+        Layout.preferredWidth: row.unit * 2
         spacing: 0
         Label { objectName: "amountText"; text: row.amountText; textFormat: Text.PlainText; font.weight: Font.DemiBold }
         Label {
@@ -41,14 +42,12 @@ RowLayout {
         }
     }
     Label {
-        Layout.fillWidth: true
-        Layout.preferredWidth: 3
+        Layout.preferredWidth: row.unit * 3
         text: row.payment ? row.payment.paidThrough : ""
         textFormat: Text.PlainText
     }
     ColumnLayout {
-        Layout.fillWidth: true
-        Layout.preferredWidth: 2
+        Layout.preferredWidth: row.unit * 2
         spacing: 0
         Label {
             objectName: "netSalaryText"

@@ -8,6 +8,9 @@ import QtQuick.Layouts
 Rectangle {
     id: header
 
+    // One share of the columns: what the margin, the gaps and the edit cell leave, in nine.
+    readonly property real unit: Math.max(0, width - 12 - 48 - 4 * 8) / 9
+
     implicitHeight: 40
     color: header.Material.theme === Material.Dark ? "#3A3A3F" : "#E3E3E8"
 
@@ -15,10 +18,10 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 12
         spacing: 8
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 2; text: "Date"; font.weight: Font.Medium; opacity: 0.7 }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 2; text: "Amount"; font.weight: Font.Medium; opacity: 0.7 }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 3; text: "Paid through"; font.weight: Font.Medium; opacity: 0.7 }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 2; text: "Net salary"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.preferredWidth: header.unit * 2; text: "Date"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.preferredWidth: header.unit * 2; text: "Amount"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.preferredWidth: header.unit * 3; text: "Paid through"; font.weight: Font.Medium; opacity: 0.7 }
+        Label { Layout.preferredWidth: header.unit * 2; text: "Net salary"; font.weight: Font.Medium; opacity: 0.7 }
         Item { Layout.preferredWidth: 48 }
     }
 }

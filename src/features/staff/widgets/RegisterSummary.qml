@@ -23,6 +23,8 @@ Pane {
             widest = Math.max(widest, meter.advanceWidth(lines[i].value))
         return widest
     }
+    // One of the wide layout's eight equal columns.
+    readonly property real cell: Math.max(0, availableWidth - (editable ? 56 : 0) - 7 * 8) / 8
     readonly property bool paired: width >= 300 && widestValue <= availableWidth / 2 - 16
 
     Material.elevation: 1
@@ -30,96 +32,99 @@ Pane {
 
     FontMetrics { id: meter; font.weight: Font.DemiBold; font.family: summary.font.family }
 
+    // One content item, so that the card takes its height.
     ColumnLayout {
         width: parent.width
-        spacing: 12
-        visible: summary.phone
+        spacing: 0
 
-        RowLayout {
+        ColumnLayout {
             Layout.fillWidth: true
-            ColumnLayout {
+            spacing: 12
+            visible: summary.phone
+
+            RowLayout {
                 Layout.fillWidth: true
-                spacing: 2
-                Label { text: "Staff name"; font.pixelSize: 12; opacity: 0.7 }
-                Label { text: summary.staffName; textFormat: Text.PlainText; font.weight: Font.DemiBold }
-                Label { text: summary.date; font.pixelSize: 12; opacity: 0.7 }
-            }
-            ToolButton {
-                id: phoneEdit
-                visible: summary.editable
-                contentItem: AppIcon { name: "edit"; size: 18 }
-                PlainToolTip { visible: phoneEdit.hovered; text: "Edit register balances" }
-                onClicked: summary.editAction()
-            }
-        }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: summary.Material.dividerColor }
-        Flow {
-            Layout.fillWidth: true
-            spacing: 16
-            Repeater {
-                model: summary.lines
-                delegate: ColumnLayout {
-                    required property var modelData
-                    width: summary.paired ? (summary.availableWidth - 16) / 2 : summary.availableWidth
+                ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 2
-                    Label { text: modelData.label; font.pixelSize: 12; opacity: 0.7 }
-                    Label { text: modelData.value; font.weight: Font.DemiBold }
+                    Label { text: "Staff name"; font.pixelSize: 12; opacity: 0.7 }
+                    Label { text: summary.staffName; textFormat: Text.PlainText; font.weight: Font.DemiBold }
+                    Label { text: summary.date; font.pixelSize: 12; opacity: 0.7 }
+                }
+                ToolButton {
+                    id: phoneEdit
+                    visible: summary.editable
+                    contentItem: AppIcon { name: "edit"; size: 18 }
+                    PlainToolTip { visible: phoneEdit.hovered; text: "Edit register balances" }
+                    onClicked: summary.editAction()
+                }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: summary.Material.dividerColor }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 16
+                Repeater {
+                    model: summary.lines
+                    delegate: ColumnLayout {
+                        required property var modelData
+                        width: summary.paired ? (summary.availableWidth - 16) / 2 : summary.availableWidth
+                        spacing: 2
+                        Label { text: modelData.label; font.pixelSize: 12; opacity: 0.7 }
+                        Label { text: modelData.value; font.weight: Font.DemiBold }
+                    }
                 }
             }
         }
-    }
 
-    GridLayout {
-        width: parent.width
-        visible: !summary.phone
-        columns: 8 + (summary.editable ? 1 : 0)
-        rowSpacing: 6
-        columnSpacing: 8
+        GridLayout {
+            Layout.fillWidth: true
+            visible: !summary.phone
+            columns: 8 + (summary.editable ? 1 : 0)
+            rowSpacing: 6
+            columnSpacing: 8
 
-        Repeater {
-            model: ["Staff name", "Date"]
-            delegate: Label {
-                required property string modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                text: modelData
-                font.pixelSize: 12
-                opacity: 0.7
-                wrapMode: Text.Wrap
+            Repeater {
+                model: ["Staff name", "Date"]
+                delegate: Label {
+                    required property string modelData
+                    Layout.preferredWidth: summary.cell
+                    text: modelData
+                    font.pixelSize: 12
+                    opacity: 0.7
+                    wrapMode: Text.Wrap
+                }
             }
-        }
-        Repeater {
-            model: summary.lines
-            delegate: Label {
-                required property var modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                text: modelData.label
-                font.pixelSize: 12
-                opacity: 0.7
-                wrapMode: Text.Wrap
+            Repeater {
+                model: summary.lines
+                delegate: Label {
+                    required property var modelData
+                    Layout.preferredWidth: summary.cell
+                    text: modelData.label
+                    font.pixelSize: 12
+                    opacity: 0.7
+                    wrapMode: Text.Wrap
+                }
             }
-        }
-        Item { visible: summary.editable; Layout.preferredWidth: 48; Layout.rowSpan: 2
-            ToolButton {
-                id: wideEdit
-                anchors.centerIn: parent
-                contentItem: AppIcon { name: "edit"; size: 18 }
-                PlainToolTip { visible: wideEdit.hovered; text: "Edit register balances" }
-                onClicked: summary.editAction()
+            Item { visible: summary.editable; Layout.preferredWidth: 48; Layout.rowSpan: 2
+                ToolButton {
+                    id: wideEdit
+                    anchors.centerIn: parent
+                    contentItem: AppIcon { name: "edit"; size: 18 }
+                    PlainToolTip { visible: wideEdit.hovered; text: "Edit register balances" }
+                    onClicked: summary.editAction()
+                }
             }
-        }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 1; text: summary.staffName; textFormat: Text.PlainText; elide: Text.ElideRight }
-        Label { Layout.fillWidth: true; Layout.preferredWidth: 1; text: summary.date }
-        Repeater {
-            model: summary.lines
-            delegate: Label {
-                required property var modelData
-                objectName: "summaryValue"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                text: modelData.value
-                font.weight: modelData.label === "Total counter balance" ? Font.DemiBold : Font.Normal
+            Label { Layout.preferredWidth: summary.cell; text: summary.staffName; textFormat: Text.PlainText; elide: Text.ElideRight }
+            Label { Layout.preferredWidth: summary.cell; text: summary.date }
+            Repeater {
+                model: summary.lines
+                delegate: Label {
+                    required property var modelData
+                    objectName: "summaryValue"
+                    Layout.preferredWidth: summary.cell
+                    text: modelData.value
+                    font.weight: modelData.label === "Total counter balance" ? Font.DemiBold : Font.Normal
+                }
             }
         }
     }
