@@ -10,11 +10,26 @@
 #include <QTest>
 
 // The registers in the running program's demo: the sidebar's "Reservation & Events" opens the
-// bookings, and the members screen's "Licenses" shortcut opens the licence register, both over
-// the demo restaurant's seeded records.
+// bookings, and the members screen's shortcuts open the licence, equipment and complaint
+// registers, all over the demo restaurant's seeded records.
 class TestComplianceRoad : public QObject
 {
     Q_OBJECT
+
+    // From the sidebar's "Staff & Permissions" to the members screen's shortcut `label`.
+    static void openShortcut(RunningApp& app, const QString& label, const QString& path)
+    {
+        QQuickView* view = app.view();
+        QQuickItem* admin = shownItem(view, "sidebarAdminLink");
+        QVERIFY(admin);
+        QVERIFY(QMetaObject::invokeMethod(admin, "clicked"));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/members"));
+        const QString name = "shortcut-" + label;
+        QTRY_VERIFY(shownItem(view, name) && shownItem(view, name)->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(shownItem(view, name), "clicked"));
+        QTRY_COMPARE(app.router().location(), path);
+    }
+
 private slots:
     void theSidebarAndTheShortcutOpenTheRegisters()
     {
@@ -31,23 +46,31 @@ private slots:
         auto* bookings = viewModelAbove<EventsScreenModel>(shownItem(view, "eventsList"));
         QVERIFY(bookings);
         QVERIFY(!bookings->shownEvents().isEmpty());
-        QVERIFY(shownItem(view, "eventCard"));
+        QVERIFY(shownItem(view, "expandEvent"));
+        QVERIFY(QMetaObject::invokeMethod(shownItem(view, "expandEvent"), "clicked"));
+        QVERIFY(shownItem(view, "eventTotal"));
         lingerForPicture("events");
 
-        QQuickItem* members = shownItem(view, "sidebarAdminLink");
-        QVERIFY(members);
-        QVERIFY(QMetaObject::invokeMethod(members, "clicked"));
-        QTRY_COMPARE(app.router().location(), QStringLiteral("/members"));
-        QTRY_VERIFY(shownItem(view, "shortcut-Licenses"));
-        QTRY_VERIFY(shownItem(view, "shortcut-Licenses")->isEnabled());
-        QVERIFY(QMetaObject::invokeMethod(shownItem(view, "shortcut-Licenses"), "clicked"));
-        QTRY_COMPARE(app.router().location(), QStringLiteral("/licenses"));
+        openShortcut(app, "Licenses", "/licenses");
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_VERIFY(shownItem(view, "licensesList"));
         auto* licenses = viewModelAbove<LicensesScreenModel>(shownItem(view, "licensesList"));
         QVERIFY(licenses);
         QCOMPARE(licenses->shownLicenses().size(), 12);
         QCOMPARE(licenses->shownLicenses().first().chip, QStringLiteral("CRITICAL"));
         lingerForPicture("licenses");
+
+        openShortcut(app, "Equipment", "/equipment");
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(shownItem(view, "equipmentList"));
+        QVERIFY(QMetaObject::invokeMethod(shownItem(view, "equipmentTile"), "clicked"));
+        QVERIFY(shownItem(view, "logServiceButton"));
+        lingerForPicture("equipment");
+
+        openShortcut(app, "Complaints", "/complaints");
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(shownItem(view, "complaintsList"));
+        lingerForPicture("complaints");
     }
 };
 

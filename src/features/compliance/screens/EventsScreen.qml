@@ -100,7 +100,6 @@ RegisterFrame {
                         spacing: 12
                         Label { text: "📅"; font.pixelSize: 20; color: card.record.past ? "grey" : "#2196F3"; opacity: card.record.past ? 0.5 : 1 }
                         ColumnLayout {
-                            Layout.fillWidth: true
                             spacing: 2
                             RowLayout {
                                 Label {
@@ -127,6 +126,7 @@ RegisterFrame {
                                 color: screen.shades.secondaryText
                             }
                         }
+                        Item { Layout.fillWidth: true }
                         ToolButton {
                             objectName: "editEvent"
                             visible: screen.viewModel.canUpdate
