@@ -8,6 +8,7 @@
 
 #include "functions/auth/auth_functions.h"
 #include "functions/members/member_functions.h"
+#include "functions/cleanliness/cleanliness_evidence.h"
 #include "functions/loyalty/loyalty_functions.h"
 #include "functions/staff/staff_pin_functions.h"
 #include "functions/billing/bill_import_functions.h"
@@ -114,6 +115,7 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     addLoyaltyFunctions(m_functions);
     addStaffPinFunctions(m_functions);
     addBillImportFunctions(m_functions);
+    watchUploads(CleanlinessEvidence::prefix, CleanlinessEvidence::confirm);
 }
 
 LocalCloud::~LocalCloud()
@@ -465,6 +467,10 @@ void LocalCloud::serve(QTcpServer* socket)
         std::make_unique<RemoteConfigEndpoint>(m_options.projectId, m_webApiKey, remoteConfigTemplatePath());
     services->ruledStore = std::make_unique<RuledStore>(
         *services->store, StoreRules({m_options.operatorEmails, m_options.memberRights, &m_clock}));
+    RuledStore* evidenceRules = services->ruledStore.get();
+    services->storageEndpoint->judgeBy(CleanlinessEvidence::prefix, [evidenceRules](StorageEndpoint::JudgedAccess access) {
+        return CleanlinessEvidence::mayAccess(*evidenceRules, std::move(access));
+    });
     const RuledStore* ruled = services->ruledStore.get();
     const StoreEndpoint::CallerOf callerOf = [identity, ruled](const std::optional<QString>& token) {
         StoreCaller caller;

@@ -6,6 +6,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QString prefix = QStringLiteral("/v0/b/");
@@ -24,6 +26,19 @@ QJsonObject describe(const StoredObject& object)
             {"updated", Timestamp::fromMilliseconds(object.updatedAtMs).toIsoString()}};
 }
 
+// The "X-Goog-Meta-*" headers: the prefix matched in any case, the key after it kept as sent
+// ("imageHash").
+QJsonObject customMetadataOf(const CloudRequest& request)
+{
+    QJsonObject metadata;
+    static const QByteArray metaPrefix = QByteArrayLiteral("x-goog-meta-");
+    for (const auto& [key, value] : request.headers) {
+        if (key.toLower().startsWith(metaPrefix))
+            metadata.insert(QString::fromLatin1(key.mid(metaPrefix.size())), QString::fromUtf8(value));
+    }
+    return metadata;
+}
+
 }
 
 StorageEndpoint::StorageEndpoint(QString bucket, ObjectStorage& storage, TokenCheck checkToken)
@@ -36,16 +51,22 @@ bool StorageEndpoint::serves(const CloudRequest& request) const
     return request.path.startsWith(prefix);
 }
 
+void StorageEndpoint::judgeBy(QString prefix, Judge judge)
+{
+    m_judges.emplace_back(std::move(prefix), std::move(judge));
+}
+
 QCoro::Task<CloudReply> StorageEndpoint::handle(CloudRequest request)
 {
     try {
-        co_return answer(request);
+        const std::optional<bool> allowed = co_await judged(request);
+        co_return answer(request, allowed);
     } catch (const StorageRefusal& refused) {
         co_return CloudReply::error(refused.status(), refused.message());
     }
 }
 
-CloudReply StorageEndpoint::answer(const CloudRequest& request)
+std::variant<StorageRules::Caller, CloudReply> StorageEndpoint::callerOf(const CloudRequest& request) const
 {
     StorageRules::Caller caller;
     if (const std::optional<QString> token = request.bearerToken()) {
@@ -54,6 +75,45 @@ CloudReply StorageEndpoint::answer(const CloudRequest& request)
             return CloudReply::error(401, QStringLiteral("The ID token is not valid"));
         caller = *verified;
     }
+    return caller;
+}
+
+QCoro::Task<std::optional<bool>> StorageEndpoint::judged(const CloudRequest& request)
+{
+    const QStringList segments = request.path.mid(prefix.size()).split(QLatin1Char('/'));
+    if (segments.size() < 2 || segments.size() > 3)
+        co_return std::nullopt;
+    const bool upload = segments.size() == 2;
+    if (upload && request.method != "POST")
+        co_return std::nullopt;
+    const QString name = upload ? request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded)
+                                : QUrl::fromPercentEncoding(segments[2].toUtf8());
+    const auto judge = std::find_if(m_judges.begin(), m_judges.end(),
+                                    [&](const auto& entry) { return name.startsWith(entry.first); });
+    if (judge == m_judges.end())
+        co_return std::nullopt;
+    ObjectStorage::requireValidName(name);
+    if (request.method == "DELETE")
+        co_return false;
+    const auto caller = callerOf(request);
+    if (!std::holds_alternative<StorageRules::Caller>(caller))
+        co_return std::nullopt;
+    JudgedAccess access{name, std::get<StorageRules::Caller>(caller), upload, {}, {}, {},
+                        m_storage.find(m_bucket, name).has_value()};
+    if (upload) {
+        access.contentType = QString::fromLatin1(request.header("Content-Type"));
+        access.bytes = request.body;
+        access.customMetadata = customMetadataOf(request);
+    }
+    co_return co_await judge->second(std::move(access));
+}
+
+CloudReply StorageEndpoint::answer(const CloudRequest& request, std::optional<bool> judgedAllowed)
+{
+    const auto verified = callerOf(request);
+    if (!std::holds_alternative<StorageRules::Caller>(verified))
+        return std::get<CloudReply>(verified);
+    const StorageRules::Caller caller = std::get<StorageRules::Caller>(verified);
 
     // "<bucket>/o" or "<bucket>/o/<encoded name>": the name is one segment, its slashes encoded.
     const QStringList segments = request.path.mid(prefix.size()).split(QLatin1Char('/'));
@@ -67,7 +127,13 @@ CloudReply StorageEndpoint::answer(const CloudRequest& request)
         const QString name = request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
         ObjectStorage::requireValidName(name);
         const QString contentType = QString::fromLatin1(request.header("Content-Type"));
-        switch (StorageRules::mayWrite(name, caller, contentType, request.body)) {
+        // A judged object is written once: one judged while another upload of it waited for
+        // its judge is refused here, where nothing waits between the look and the write.
+        const bool judgedWrite = judgedAllowed && *judgedAllowed && !m_storage.find(m_bucket, name);
+        const StorageRules::Verdict verdict =
+            judgedAllowed ? (judgedWrite ? StorageRules::Verdict::Allowed : StorageRules::Verdict::Denied)
+                          : StorageRules::mayWrite(name, caller, contentType, request.body);
+        switch (verdict) {
         case StorageRules::Verdict::TooLarge:
             return CloudReply::error(413, QStringLiteral("Uploads here are at most %1 bytes").arg(StorageRules::maxUserUpload));
         case StorageRules::Verdict::Denied:
@@ -75,22 +141,16 @@ CloudReply StorageEndpoint::answer(const CloudRequest& request)
         case StorageRules::Verdict::Allowed:
             break;
         }
-        QJsonObject metadata;
-        static const QByteArray metaPrefix = QByteArrayLiteral("x-goog-meta-");
-        // The prefix is matched in any case; the key after it is kept as sent ("imageHash").
-        for (const auto& [key, value] : request.headers) {
-            if (key.toLower().startsWith(metaPrefix))
-                metadata.insert(QString::fromLatin1(key.mid(metaPrefix.size())), QString::fromUtf8(value));
-        }
         const StoredObject stored = m_storage.put(m_bucket, name, request.body, contentType,
-                                                  QString::fromLatin1(request.header("Cache-Control")), metadata);
+                                                  QString::fromLatin1(request.header("Cache-Control")),
+                                                  customMetadataOf(request));
         return CloudReply::json(200, describe(stored));
     }
 
     const QString name = QUrl::fromPercentEncoding(segments[2].toUtf8());
     ObjectStorage::requireValidName(name);
     if (request.method == "DELETE") {
-        if (!StorageRules::mayDelete(name, caller))
+        if (judgedAllowed || !StorageRules::mayDelete(name, caller))
             return CloudReply::error(403, QStringLiteral("Permission denied."));
         if (!m_storage.remove(m_bucket, name))
             return CloudReply::error(404, QStringLiteral("Not found"));
@@ -101,8 +161,9 @@ CloudReply StorageEndpoint::answer(const CloudRequest& request)
 
     const std::optional<StoredObject> object = m_storage.find(m_bucket, name);
     const QString token = request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-    const bool byToken = object && !token.isEmpty() && token == object->downloadToken;
-    if (!byToken && !StorageRules::mayRead(name, caller))
+    // A judged object is read only as its judge allows, never by its download link.
+    const bool byToken = !judgedAllowed && object && !token.isEmpty() && token == object->downloadToken;
+    if (judgedAllowed ? !*judgedAllowed : (!byToken && !StorageRules::mayRead(name, caller)))
         return CloudReply::error(403, QStringLiteral("Permission denied."));
     if (!object)
         return CloudReply::error(404, QStringLiteral("Not found"));

@@ -8,13 +8,25 @@
 #include "support/served_store_fixture.h"
 #include "support/served_till.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 namespace {
 
 const QString kCheck = QStringLiteral("users/ownerA/cleanliness_checks/c1");
-const QString kDigest = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+const QString kPhotoName = QStringLiteral("cleanlinessEvidence/ownerA/c1/photo.jpg");
+const QByteArray kPhoto = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(2000, 'j');
+
+QString digestOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+const QString kDigest = digestOf(kPhoto);
 
 QVariantMap cleanlinessMember(const QString& email)
 {
@@ -30,7 +42,8 @@ QVariantMap cleanlinessMember(const QString& email)
 // A cleanliness check's life through the app's cloud client and the local cloud: written once,
 // in order, by the account that started it; started in the caller's name and awaiting its
 // capture, locked once, reserved once with a digest; never confirmed or deleted by a client,
-// the owner included.
+// the owner included. Its photo is put once, as the check allows, and confirmed by the upload
+// watcher when its bytes give the check's digest.
 class TestServedCleanlinessChecks : public QObject
 {
     Q_OBJECT
@@ -74,6 +87,29 @@ class TestServedCleanlinessChecks : public QObject
     }
     DocumentReference check(ServedTill& till) const { return databaseOf(till).doc(kCheck); }
 
+    // The storage REST surface as the app's storage client calls it.
+    HttpResponse storageCall(const QByteArray& method, const QString& pathAndQuery, const QString& uid,
+                             const QString& email, const QByteArray& body = {}, const HttpHeaders& extra = {})
+    {
+        HttpHeaders headers = extra;
+        if (!uid.isEmpty())
+            headers.append({"Authorization", "Bearer " + m_served->idTokenFor(uid, email).toUtf8()});
+        const QString base = m_served->origin().toString() + "/v0/b/" + m_served->cloud().storageBucket() + "/o";
+        const HttpRequest request{QUrl(base + pathAndQuery, QUrl::StrictMode), headers, body};
+        return awaitTask(m_served->http().send(method, request, {}));
+    }
+    int put(const QString& name, const QByteArray& bytes, const QString& uid, const QString& email,
+            const QString& digest, const QByteArray& contentType = "image/jpeg")
+    {
+        return storageCall("POST", "?name=" + QUrl::toPercentEncoding(name), uid, email, bytes,
+                           {{"Content-Type", contentType}, {"X-Goog-Meta-imageHash", digest.toUtf8()}})
+            .status;
+    }
+    HttpResponse get(const QString& name, const QString& uid, const QString& email, const QString& query = "?alt=media")
+    {
+        return storageCall("GET", "/" + QUrl::toPercentEncoding(name) + query, uid, email);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -82,6 +118,9 @@ private slots:
             {"users/ownerA", {{"shopName", "Annapurna"}, {"status", "active"}, {"ownerUid", "ownerA"}}},
             {"users/ownerA/members/m-clean", cleanlinessMember("clean@quelmo.test")},
             {"users/ownerA/members/m-other", cleanlinessMember("other@quelmo.test")},
+            {"users/ownerA/members/m-none",
+             {{"email", "none@quelmo.test"}, {"role", "custom"}, {"status", "active"}, {"permissionMode", "custom_only"},
+              {"customPermissions", QVariantMap{{"/events", QVariantList{"view"}}}}}},
         };
         for (const auto& [path, member] : QList(documents)) {
             if (const auto entry = storeListEntryFor(path, member))
@@ -147,6 +186,59 @@ private slots:
         QVERIFY(!stored->contains("receivedAt"));
         // Reading stays open to the members holding the view.
         QCOMPARE(awaitTask(databaseOf(*m_other).collection("users/ownerA/cleanliness_checks").get(Source::Server)).size(), 1);
+    }
+
+    // The photo is put once by the check's account while it is uploading, with the check's
+    // digest; the watcher then confirms the check with the time it received it.
+    void thePhotoIsJudgedOnTheCheckAndConfirmsIt()
+    {
+        QCOMPARE(put(kPhotoName, kPhoto, "m-other", "other@quelmo.test", kDigest), 403);
+        QCOMPARE(put(kPhotoName, kPhoto, "m-clean", "clean@quelmo.test", QString(64, QLatin1Char('b'))), 403);
+        QCOMPARE(put(kPhotoName, kPhoto, "m-clean", "clean@quelmo.test", kDigest, "image/png"), 403);
+        QCOMPARE(put(kPhotoName, QByteArray(2000, 'j'), "m-clean", "clean@quelmo.test", kDigest), 403);
+        const QByteArray tooLarge = kPhoto + QByteArray(2097152 - kPhoto.size() + 1, 'j');
+        QCOMPARE(put(kPhotoName, tooLarge, "m-clean", "clean@quelmo.test", kDigest), 403);
+        QCOMPARE(put(kPhotoName, kPhoto, {}, {}, kDigest), 403);
+        QCOMPARE(storedCheck()->value("status").toString(), QStringLiteral("uploading"));
+
+        QCOMPARE(put(kPhotoName, kPhoto, "m-clean", "clean@quelmo.test", kDigest), 200);
+        QTRY_COMPARE(storedCheck()->value("status").toString(), QStringLiteral("submitted"));
+        QCOMPARE(storedCheck()->value("receivedAt").value<Timestamp>(), m_clock.now());
+        QCOMPARE(put(kPhotoName, kPhoto, "m-clean", "clean@quelmo.test", kDigest), 403);
+        QCOMPARE(storageCall("DELETE", "/" + QUrl::toPercentEncoding(kPhotoName), "m-clean", "clean@quelmo.test").status,
+                 403);
+        QCOMPARE(storageCall("DELETE", "/" + QUrl::toPercentEncoding(kPhotoName), "ownerA", "owner@quelmo.test").status,
+                 403);
+    }
+
+    void thePhotoIsReadByThoseWhoReadTheCheckOnly()
+    {
+        QCOMPARE(get(kPhotoName, "ownerA", "owner@quelmo.test").body, kPhoto);
+        QCOMPARE(get(kPhotoName, "m-other", "other@quelmo.test").body, kPhoto);
+        const HttpResponse described = get(kPhotoName, "ownerA", "owner@quelmo.test", {});
+        QCOMPARE(described.status, 200);
+        const QString token = QJsonDocument::fromJson(described.body).object().value("downloadTokens").toString();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(get(kPhotoName, {}, {}, "?alt=media&token=" + token).status, 403);
+        QCOMPARE(get(kPhotoName, "m-none", "none@quelmo.test").status, 403);
+        QCOMPARE(get(kPhotoName, {}, {}).status, 403);
+    }
+
+    // Bytes other than those the check's digest names are kept, but confirm nothing.
+    void otherBytesConfirmNothing()
+    {
+        const QString second = QStringLiteral("users/ownerA/cleanliness_checks/c2");
+        DocumentReference check2 = databaseOf(*m_starter).doc(second);
+        awaitTask(check2.set(start(*m_starter, "m-clean", "awaitingCapture")));
+        awaitTask(check2.update(lock(*m_starter)));
+        awaitTask(check2.update(reservation(*m_starter, kDigest)));
+        const QByteArray other = QByteArray("\xFF\xD8\xFF\xE1", 4) + QByteArray(100, 'x');
+        QCOMPARE(put("cleanlinessEvidence/ownerA/c2/photo.jpg", other, "m-clean", "clean@quelmo.test", kDigest), 200);
+        // The watcher's read and commit run on after the put's answer: give them time to.
+        QTest::qWait(200);
+        const std::optional<StoredDocument> stored = awaitTask(m_served->cloud().store()->getDocument(second));
+        QCOMPARE(stored->data.value("status").toString(), QStringLiteral("uploading"));
+        QVERIFY(!stored->data.contains("receivedAt"));
     }
 };
 
