@@ -4,6 +4,7 @@
 #include "network_store_link.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
+#include "core/providers/provider_scope.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
@@ -36,7 +37,9 @@ public:
         awaitTask(context->offlineStorage().initialize());
         m_user.uid = uid;
         context->activeStore().setChosenStoreId(storeId);
-        context->syncScopeKeys();
+        // The signed-in account as the shell's session hands it to the pages' providers: the
+        // device's auth notifier has no identity service here to name it.
+        context->providers().setKeys({storeId, uid, 0});
     }
 
     // A write's answer still on its way keeps the client alive: it ends while the link's

@@ -1,6 +1,5 @@
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
-#include "core/providers/provider_scope.h"
 #include "features/compliance/screens/licenses_screen_model.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -37,10 +36,7 @@ class TestServedRegisters : public QObject
 
     std::unique_ptr<ServedTill> tillOf(const QString& uid, const QString& email)
     {
-        auto till = std::make_unique<ServedTill>(*m_served, m_clock, uid, email, "ownerA");
-        // The signed-in account as the shell's session would give it to the pages' providers.
-        till->context->providers().setKeys({"ownerA", uid, 0});
-        return till;
+        return std::make_unique<ServedTill>(*m_served, m_clock, uid, email, "ownerA");
     }
     int stored(const QString& collection)
     {
