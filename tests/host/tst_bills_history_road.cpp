@@ -50,6 +50,7 @@ private slots:
         QVERIFY(shownItem(view, "historyHeader"));
         QVERIFY(shownItem(view, "exportButton")->isEnabled());
         QVERIFY(shownItem(view, "importCsvButton")->isEnabled());
+        QVERIFY(shownItem(view, "printReportButton")->isEnabled());
         QVERIFY(history->footerText().startsWith("Showing 1 to "));
         lingerForPicture("history");
 

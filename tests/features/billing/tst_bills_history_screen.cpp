@@ -17,6 +17,8 @@
 #include "support/fake_signed_in_user.h"
 #include "support/forwarding_engine.h"
 #include "support/member_listing.h"
+#include "support/fake_sharing.h"
+#include "support/pdf_probe.h"
 #include "support/memory_key_value_store.h"
 
 #include <QTest>
@@ -84,6 +86,7 @@ class TestBillsHistoryScreen : public QObject
     MemoryKeyValueStore m_device;
     FakeSignedInUser m_user;
     std::shared_ptr<CountingReadsEngine> m_engine;
+    FakePrintDialog m_printDialog;
     std::unique_ptr<AppContext> m_context;
 
     void seedBills(int count, int firstNumber = 1)
@@ -129,7 +132,11 @@ private slots:
     void init()
     {
         m_engine = std::make_shared<CountingReadsEngine>(m_clock);
-        m_context = std::make_unique<AppContext>(AppContext::Parts{m_clock, m_device, DeploymentSettings::load({}), m_engine});
+        AppContext::Parts parts{m_clock, m_device, DeploymentSettings::load({}), m_engine};
+        parts.sharing.printDialog = &m_printDialog;
+        m_context = std::make_unique<AppContext>(std::move(parts));
+        m_printDialog.documents.clear();
+        m_printDialog.names.clear();
         m_context->activeStore().setSignedInUserSource(&m_user);
         m_user.uid = QStringLiteral("owner1");
         m_context->activeStore().setChosenStoreId(QStringLiteral("store1"));
@@ -283,6 +290,28 @@ private slots:
         history->setSearchQuery(QString());
         QVERIFY(history->paged());
         QTRY_COMPARE(history->shownRecords().size(), 10);
+    }
+
+    // "Print Report" lays out every record the filters list, beyond the page shown, with what
+    // the list holds, in the print dialog.
+    void theReportListsEveryFilteredRecord()
+    {
+        seedBills(23);
+        seedExpense("e1", 5);
+        auto history = openHistory();
+        history->setSearchQuery(QStringLiteral("inv-1"));
+        QTRY_COMPARE(history->shownRecords().size(), 10);
+        QCOMPARE(history->reportRows().size(), 11);
+        history->printReport();
+        QTRY_COMPARE(m_printDialog.documents.size(), 1);
+        QCOMPARE(m_printDialog.names.first(), QString("Bills_Report"));
+        const QString text = PdfProbe::text(m_printDialog.documents.first());
+        // No profile here: the shop line stands in for its shop name.
+        QVERIFY2(text.contains("Bills & Expenses Report") && text.contains(BillShareService::shopLine), qPrintable(text));
+        QVERIFY(text.contains(QString("Search \"inv-1\" | 11 records")));
+        QVERIFY(text.contains("#INV-2026-0019") && text.contains("#INV-2026-0001"));
+        QVERIFY(!text.contains("#INV-2026-0020"));
+        QVERIFY(!history->isRunning(BillsHistoryScreenModel::printReportAction));
     }
 
     void totalsFollowTheRecordType_data()

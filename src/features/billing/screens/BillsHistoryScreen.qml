@@ -164,6 +164,19 @@ Page {
                 onImportPressed: screen.viewModel.importCsv()
                 onExportPressed: exportDialog.show()
             }
+            ActionButton {
+                objectName: "printReportButton"
+                flat: true
+                writer: screen.viewModel
+                write: "printReport"
+                contentItem: RowLayout {
+                    spacing: 6
+                    AppIcon { name: "print"; size: 18; color: screen.Material.accent }
+                    Label { text: "Print Report"; color: screen.Material.accent }
+                }
+                background: Rectangle { radius: 18; color: "transparent"; border.color: screen.shades.divider }
+                onClicked: screen.viewModel.printReport()
+            }
         }
 
         // The phone's filters: the search over a row of chips.

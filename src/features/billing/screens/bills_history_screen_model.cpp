@@ -5,6 +5,7 @@
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
 #include "features/auth/providers/auth_providers.h"
+#include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/services/till_receipts.h"
 #include "features/settings/providers/printer_provider.h"
@@ -31,6 +32,24 @@ struct MergedRecord
     const ExpenseModel* expense = nullptr;
     Timestamp createdAt() const { return bill ? bill->createdAt : expense->createdAt; }
 };
+
+// The records of the kind shown, newest first when both kinds are.
+QList<MergedRecord> mergedRecords(const QList<BillModel>& bills, const QList<ExpenseModel>& expenses, RecordType type)
+{
+    QList<MergedRecord> merged;
+    if (type != RecordType::expenses) {
+        for (const BillModel& b : bills)
+            merged.append({&b, nullptr});
+    }
+    if (type != RecordType::bills) {
+        for (const ExpenseModel& e : expenses)
+            merged.append({nullptr, &e});
+    }
+    if (type == RecordType::all)
+        std::stable_sort(merged.begin(), merged.end(),
+                         [](const MergedRecord& a, const MergedRecord& b) { return b.createdAt() < a.createdAt(); });
+    return merged;
+}
 
 }  // namespace
 
@@ -128,6 +147,7 @@ void BillsHistoryScreenModel::show()
     const bool expensesLoading = m_expenses->isLoading() && !m_expenses->hasValue();
 
     m_bills.clear();
+    m_listedBills.clear();
     QList<HistoryRecordRow> rows;
     if (billsLoading || expensesLoading) {
         m_pages = {0, 0, current.page};
@@ -146,18 +166,8 @@ void BillsHistoryScreenModel::show()
     }
 
     const QList<ExpenseModel>& expenses = m_expenses->value();
-    QList<MergedRecord> merged;
-    if (current.recordType != RecordType::expenses) {
-        for (const BillModel& b : bills)
-            merged.append({&b, nullptr});
-    }
-    if (current.recordType != RecordType::bills) {
-        for (const ExpenseModel& e : expenses)
-            merged.append({nullptr, &e});
-    }
-    if (current.recordType == RecordType::all)
-        std::stable_sort(merged.begin(), merged.end(),
-                         [](const MergedRecord& a, const MergedRecord& b) { return b.createdAt() < a.createdAt(); });
+    m_listedBills = bills;
+    const QList<MergedRecord> merged = mergedRecords(m_listedBills, expenses, current.recordType);
 
     // The total follows the records listed: the store's bill count stands for the bills while
     // paged, the expenses count as listed.
@@ -344,6 +354,48 @@ void BillsHistoryScreenModel::printBill(const QString& id)
     const std::optional<UserModel> profile = scope.watch<CurrentUserProvider>()->value();
     services()->get<const TillReceipts>().print(*found, scope.kept<PrinterProvider>().value(), snackBar(), profile,
                                                PrintHelperReceipts::Retry::once);
+}
+
+QString BillsHistoryScreenModel::reportSubtitle(qsizetype count) const
+{
+    QStringList parts{recordTypeLabel() == QLatin1String("All") ? QStringLiteral("Bills and expenses") : recordTypeLabel()};
+    if (hasDateRange())
+        parts << dateRangeText();
+    if (!searchQuery().trimmed().isEmpty())
+        parts << QStringLiteral("Search \"") + searchQuery().trimmed() + QLatin1Char('"');
+    parts << QString::number(count) + (count == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
+    return parts.join(QStringLiteral(" | "));
+}
+
+QList<HistoryRecordRow> BillsHistoryScreenModel::reportRows() const
+{
+    QList<HistoryRecordRow> rows;
+    if (status() != Status::Ready || !m_expenses)
+        return rows;
+    const QMap<QString, bool>& pendingBills = m_billsPending->value();
+    const QMap<QString, bool>& pendingExpenses = m_expensesPending->value();
+    for (const MergedRecord& record : mergedRecords(m_listedBills, m_expenses->value(), filter().recordType))
+        rows.append(record.bill ? HistoryRecordRow::of(*record.bill, pendingBills.contains(record.bill->id))
+                                : HistoryRecordRow::of(*record.expense, pendingExpenses.contains(record.expense->id)));
+    return rows;
+}
+
+void BillsHistoryScreenModel::printReport()
+{
+    if (!services())
+        return;
+    const QString printedAt = historyEnglish.toString(services()->get<Clock>().now().toDateTime(),
+                                                      QStringLiteral("MMM dd, yyyy hh:mm AP"));
+    const std::optional<UserModel> profile = services()->get<ProviderScope>().watch<CurrentUserProvider>()->value();
+    const QList<HistoryRecordRow> rows = reportRows();
+    const QString subtitle = reportSubtitle(rows.size());
+    const QString shop = profile ? profile->shopName : QString();
+    run(
+        printReportAction,
+        [this, rows, subtitle, printedAt, shop] {
+            return services()->get<BillShareService>().printHistoryReport(rows, subtitle, printedAt, snackBar(), shop);
+        },
+        [] {}, [](const QString&) {});
 }
 
 QString BillsHistoryScreenModel::importProgressText() const

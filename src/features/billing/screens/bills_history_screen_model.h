@@ -51,6 +51,7 @@ class BillsHistoryScreenModel : public RightsPageModel
     Q_PROPERTY(QString headerTime READ headerTime CONSTANT)
 public:
     static inline const QString ownRoute = QStringLiteral("/bills");
+    static inline const QString printReportAction = QStringLiteral("printReport");
 
     explicit BillsHistoryScreenModel(QObject* parent = nullptr);
     explicit BillsHistoryScreenModel(const ServiceSet& services, QObject* parent = nullptr);
@@ -116,6 +117,12 @@ public:
     Q_INVOKABLE QVariant details(const QString& id) const;
     // "Print": the bill's receipt with the device's printer settings, not waited for.
     Q_INVOKABLE void printBill(const QString& id);
+    // "Print Report": every record the filters list (while paged, the bills loaded so far),
+    // not only this page's, as a PDF list in the print dialog.
+    Q_INVOKABLE void printReport();
+    QList<HistoryRecordRow> reportRows() const;
+    // What a list of `count` records holds: "Bills | Mar 03 - Mar 05 | Search \"tea\" | 12 records".
+    QString reportSubtitle(qsizetype count) const;
 
 signals:
     void shownChanged();
@@ -144,6 +151,8 @@ private:
     BillHistoryPages m_pages;
     // The bills of the current view, to hand a row's bill to its dialogs.
     QList<BillModel> m_bills;
+    // The bills the list was made of, for the report.
+    QList<BillModel> m_listedBills;
     RecordList<HistoryRecordRow> m_rows;
     bool m_importing = false;
     qsizetype m_importDone = 0;

@@ -56,8 +56,9 @@ class InvoicePage
 public:
     static constexpr qreal margin = 24;
 
-    InvoicePage(QPdfWriter& writer, QPainter& painter, const PdfTheme& theme)
-        : m_writer(writer), m_painter(painter), m_theme(theme),
+    // The table's columns by weight: the invoice's item, quantity, price and total by default.
+    InvoicePage(QPdfWriter& writer, QPainter& painter, const PdfTheme& theme, QList<qreal> weights = {4, 1, 2, 2})
+        : m_writer(writer), m_painter(painter), m_theme(theme), m_weights(std::move(weights)),
           m_width(writer.pageLayout().paintRect(QPageLayout::Point).width()),
           m_height(writer.pageLayout().paintRect(QPageLayout::Point).height()) {}
 
@@ -146,13 +147,20 @@ private:
 
     QList<qreal> columnWidths() const
     {
-        const qreal unit = (m_width - 2 * cellInset) / 9;
-        return {4 * unit, unit, 2 * unit, 2 * unit};
+        qreal shares = 0;
+        for (qreal weight : m_weights)
+            shares += weight;
+        const qreal unit = (m_width - 2 * cellInset) / shares;
+        QList<qreal> widths;
+        for (qreal weight : m_weights)
+            widths.append(weight * unit);
+        return widths;
     }
 
     QPdfWriter& m_writer;
     QPainter& m_painter;
     const PdfTheme& m_theme;
+    QList<qreal> m_weights;
     qreal m_width;
     qreal m_height;
 };
@@ -266,6 +274,81 @@ QByteArray BillShareService::generateBillPdf(const BillModel& bill, const QStrin
     page.line(generated);
     painter.end();
     return buffer.data();
+}
+
+QByteArray BillShareService::generateHistoryReportPdf(const QList<HistoryRecordRow>& rows, const QString& subtitle,
+                                                     const QString& printedAt, const QString& shopName)
+{
+    const PdfTheme theme = PdfFontService::loadTheme();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);   // one unit is one point
+    writer.setCreator(QString::fromUtf8(BuildInfo::productName));
+    writer.setTitle(reportTitle);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(InvoicePage::margin, InvoicePage::margin, InvoicePage::margin,
+                                               InvoicePage::margin),
+                                     QPageLayout::Point));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error("Cannot write the report PDF");
+    InvoicePage page(writer, painter, theme, {2.2, 2.4, 3, 1.4, 1.6});
+    using Text = InvoicePage::Text;
+    const QColor grey(0x61, 0x61, 0x61);
+    const QColor band(0xEE, 0xEE, 0xEE);
+
+    page.line({shopLineFor(shopName), 18, true, Qt::AlignHCenter});
+    page.space(4);
+    page.line({reportTitle, 12, true, Qt::AlignHCenter, grey});
+    page.space(4);
+    page.line({subtitle, 10, false, Qt::AlignHCenter, grey});
+    page.line({QStringLiteral("Printed ") + printedAt, 9, false, Qt::AlignHCenter, grey});
+    page.rule();
+    page.space(6);
+
+    const auto header = [] {
+        return QList<Text>{{QStringLiteral("Date"), 10, true},
+                           {QStringLiteral("Reference"), 10, true},
+                           {QStringLiteral("Details"), 10, true},
+                           {QStringLiteral("Payment"), 10, true},
+                           {QStringLiteral("Amount"), 10, true, Qt::AlignRight}};
+    };
+    page.row(header(), 6, band);
+    if (rows.isEmpty())
+        page.line({QStringLiteral("No records found"), 10, false, Qt::AlignHCenter, grey});
+    // Rows that do not fit go on to further pages under the header again: none is lost.
+    for (const HistoryRecordRow& record : rows) {
+        const QList<Text> cells{{record.dateText + QLatin1Char(' ') + record.timeText, 9},
+                                {record.reference, 9},
+                                {record.details, 9},
+                                {record.bill ? record.paymentLabel : QStringLiteral("-"), 9},
+                                {record.amountText, 9, true, Qt::AlignRight,
+                                 record.bill ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28)}};
+        if (page.y + page.rowHeight(cells, 4) + 1 > page.height()) {
+            page.newPage();
+            page.row(header(), 6, band);
+        }
+        page.row(cells, 4, QColor());
+        page.rule(QColor(0xE0, 0xE0, 0xE0), 1, 0);
+    }
+    painter.end();
+    return buffer.data();
+}
+
+QCoro::Task<> BillShareService::printHistoryReport(QList<HistoryRecordRow> rows, QString subtitle, QString printedAt,
+                                                   QPointer<SnackBarMessenger> messenger, QString shopName)
+{
+    std::optional<QString> failure;
+    try {
+        PrintDialog& dialog = required(m_platform.printDialog, "This system has no print dialog");
+        const QByteArray pdf = generateHistoryReportPdf(rows, subtitle, printedAt, shopName);
+        co_await dialog.layoutPdf(pdf, QStringLiteral("Bills_Report"));
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (failure)
+        show(messenger, QStringLiteral("Error generating PDF: ") + *failure);
 }
 
 QString BillShareService::pdfFileName(const BillModel& bill)

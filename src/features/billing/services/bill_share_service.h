@@ -1,6 +1,7 @@
 #pragma once
 #include "core/services/snack_bar_messenger.h"
 #include "domain/records/bill_model.h"
+#include "features/billing/models/bill_history_rows.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -30,6 +31,8 @@ public:
         Clipboard* clipboard = nullptr;
     };
 
+    static inline const QString reportTitle = QStringLiteral("Bills & Expenses Report");
+
     // The invoice's shop line when the store has no shop name.
     static inline const QString shopLine = QStringLiteral("My Restaurant");
 
@@ -42,6 +45,10 @@ public:
     // The invoice under the store's shop name; throws when its fonts cannot be loaded or the
     // document cannot be written.
     static QByteArray generateBillPdf(const BillModel& bill, const QString& shopName = {});
+    // The history's records as an A4 list under the shop line, the title, what the list holds
+    // and when it was printed; throws as the invoice does.
+    static QByteArray generateHistoryReportPdf(const QList<HistoryRecordRow>& rows, const QString& subtitle,
+                                               const QString& printedAt, const QString& shopName = {});
     // "Invoice_7.pdf" and "Invoice #INV-7 - ₹420", as the PDF travels.
     static QString pdfFileName(const BillModel& bill);
     static QString pdfShareText(const BillModel& bill);
@@ -56,6 +63,10 @@ public:
     QCoro::Task<> shareViaSms(BillModel bill, QString phone, QPointer<SnackBarMessenger> messenger);
     // The PDF in the print dialog under "Invoice_" + the bill number; writes nothing itself.
     QCoro::Task<> downloadPdf(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName = {});
+
+    // "Print Report": the list in the print dialog as "Bills_Report"; a failure is a red snack bar.
+    QCoro::Task<> printHistoryReport(QList<HistoryRecordRow> rows, QString subtitle, QString printedAt,
+                                     QPointer<SnackBarMessenger> messenger, QString shopName = {});
 
 private:
     QCoro::Task<> sharePdf(BillModel bill, QPointer<SnackBarMessenger> messenger, QString shopName);
