@@ -165,6 +165,16 @@ private:
     qreal m_height;
 };
 
+// Points as units, the product as creator, portrait pages of the size within the margin.
+void setUpPages(QPdfWriter& writer, const QString& title, QPageSize::PageSizeId size)
+{
+    writer.setResolution(72);
+    writer.setCreator(QString::fromUtf8(BuildInfo::productName));
+    writer.setTitle(title);
+    const qreal m = InvoicePage::margin;
+    writer.setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Portrait, QMarginsF(m, m, m, m), QPageLayout::Point));
+}
+
 }  // namespace
 
 QString BillShareService::generateBillText(const BillModel& bill)
@@ -197,13 +207,7 @@ QByteArray BillShareService::generateBillPdf(const BillModel& bill, const QStrin
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setResolution(72);   // one unit is one point
-    writer.setCreator(QString::fromUtf8(BuildInfo::productName));
-    writer.setTitle(QStringLiteral("Invoice #INV-") + QString::number(bill.billNumber));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait,
-                                     QMarginsF(InvoicePage::margin, InvoicePage::margin, InvoicePage::margin,
-                                               InvoicePage::margin),
-                                     QPageLayout::Point));
+    setUpPages(writer, QStringLiteral("Invoice #INV-") + QString::number(bill.billNumber), QPageSize::A5);
     QPainter painter;
     if (!painter.begin(&writer))
         throw std::runtime_error("Cannot write the invoice PDF");
@@ -283,13 +287,7 @@ QByteArray BillShareService::generateHistoryReportPdf(const QList<HistoryRecordR
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setResolution(72);   // one unit is one point
-    writer.setCreator(QString::fromUtf8(BuildInfo::productName));
-    writer.setTitle(reportTitle);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(InvoicePage::margin, InvoicePage::margin, InvoicePage::margin,
-                                               InvoicePage::margin),
-                                     QPageLayout::Point));
+    setUpPages(writer, reportTitle, QPageSize::A4);
     QPainter painter;
     if (!painter.begin(&writer))
         throw std::runtime_error("Cannot write the report PDF");
