@@ -2,6 +2,7 @@
 #include "core/utils/error_text.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/khata/providers/customers_provider.h"
+#include "features/khata/providers/loyalty_providers.h"
 #include "features/khata/services/loyalty_service.h"
 #include "domain/loyalty/loyalty_enrollment_rules.h"
 #include "domain/loyalty/loyalty_settings_rules.h"
@@ -533,6 +534,27 @@ private slots:
         QCOMPARE(m_calls.first().name, QString("getLoyaltyCreditBills"));
         QCOMPARE(m_calls.first().data.value("customerId").toString(), QString("g1"));
         QCOMPARE(open, QList<LoyaltyCreditBill>({{"b7", 7, 20.5}}));
+    }
+
+    // The providers of the offers page and of a payment's bill choice read through the service.
+    void theProvidersReadThroughTheService()
+    {
+        m_reply = {{"success", true},
+                   {"bills", QVariantList{QVariantMap{{"id", "b7"}, {"billNumber", qint64(7)}, {"remaining", 20.5}}}}};
+        m_store->seed("users/store1/loyaltyCustomers/g1", {{"name", "Guest One"}, {"points", qint64(30)}});
+        m_store->seed("users/store1/loyaltyLedger/reward_b1", {{"kind", "bill"}, {"points", qint64(3)},
+                                                               {"createdAt", QVariant::fromValue(m_store->clock.now())}});
+        ProviderScope& scope = context().providers();
+        const auto bills = scope.watch<LoyaltyCreditBillsProvider>(QStringLiteral("g1"));
+        const auto enrolled = scope.watch<LoyaltyCustomersProvider>();
+        const auto ledger = scope.watch<LoyaltyLedgerProvider>();
+        QTRY_VERIFY(bills->hasValue() && enrolled->hasValue() && ledger->hasValue());
+        QCOMPARE(bills->value(), QList<LoyaltyCreditBill>({{"b7", 7, 20.5}}));
+        QCOMPARE(m_calls.first().data.value("customerId").toString(), QString("g1"));
+        QCOMPARE(enrolled->value().size(), 1);
+        QCOMPARE(enrolled->value().first().points, qint64(30));
+        QCOMPARE(ledger->value().size(), 1);
+        QCOMPARE(ledger->value().first().value("id").toString(), QString("reward_b1"));
     }
 
     // A demo credit bill owes its credit part less what was collected; a settled or cash one
