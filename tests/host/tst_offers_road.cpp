@@ -49,6 +49,7 @@ private slots:
 
         QVERIFY(pressItem(view, "loyaltySection2"));
         QTRY_VERIFY(!page->shownCustomers().isEmpty());
+        QVERIFY(shownItem(view, "createCustomerButton"));
         lingerForPicture("customers");
         QVERIFY(pressItem(view, "enrollCustomerButton"));
         QQuickItem* month = shownItem(view, "enrollmentMonth");
@@ -74,7 +75,10 @@ private slots:
         QCOMPARE(messages.size(), 0);
 
         QVERIFY(pressItem(view, "loyaltySection4"));
-        QVERIFY(shownItem(view, "settings/spendPerPoint"));
+        // The form starts from the demo's stored rules, not the defaults.
+        QQuickItem* referral = shownItem(view, "settings/referralPoints");
+        QVERIFY(referral);
+        QTRY_COMPARE(referral->property("text").toString(), QString("20"));
         lingerForPicture("settings");
     }
 };

@@ -82,26 +82,26 @@ Dialog {
                 font.pixelSize: 12
                 color: form.shades.secondaryText
             }
+            Label { text: "Birthday month (0 = not provided)"; font.pixelSize: 12; color: form.shades.secondaryText }
             TextField {
                 id: monthField
                 objectName: "enrollmentMonth"
                 Layout.fillWidth: true
-                placeholderText: "Birthday month (0 = not provided)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
+            Label { text: "Birthday day (0 = not provided)"; font.pixelSize: 12; color: form.shades.secondaryText }
             TextField {
                 id: dayField
                 objectName: "enrollmentDay"
                 Layout.fillWidth: true
-                placeholderText: "Birthday day (0 = not provided)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
+            Label { text: "Referrer customer ID (optional)"; font.pixelSize: 12; color: form.shades.secondaryText }
             TextField {
                 id: referrerField
                 objectName: "enrollmentReferrer"
                 Layout.fillWidth: true
                 enabled: !form.saving && !vm.existing
-                placeholderText: "Referrer customer ID (optional)"
             }
             Label {
                 objectName: "enrollmentError"

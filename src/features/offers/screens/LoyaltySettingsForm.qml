@@ -84,7 +84,7 @@ Flickable {
             objectName: "settingsTiers"
             Layout.fillWidth: true
             Layout.preferredHeight: 120
-            text: vm.startText("tiers")
+            text: vm.started ? vm.startText("tiers") : ""
             enabled: form.unlocked
             wrapMode: TextEdit.NoWrap
         }
@@ -95,11 +95,11 @@ Flickable {
         Note {
             text: "Shared branch loyalty: the common owner can link branches to one main restaurant before customer enrollment. Matching phone numbers then share points, lifetime spend and tiers. Offers and Khata remain branch-specific."
         }
+        Label { text: "Main program restaurant ID"; font.pixelSize: 12; color: form.shades.secondaryText }
         TextField {
             id: programField
             objectName: "settingsProgram"
             Layout.fillWidth: true
-            placeholderText: "Main program restaurant ID"
             text: vm.startProgram
             readOnly: vm.linked
             enabled: form.unlocked && !vm.linked
@@ -133,14 +133,20 @@ Flickable {
         }
     }
 
-    component SettingsNumber: TextField {
+    component SettingsNumber: ColumnLayout {
         required property var modelData
         readonly property string key: modelData.key
-        objectName: "settings/" + key
+        readonly property alias text: field.text
         Layout.fillWidth: true
-        placeholderText: modelData.label
-        text: vm.startText(key)
-        enabled: form.unlocked
-        inputMethodHints: Qt.ImhFormattedNumbersOnly
+        spacing: 0
+        Label { text: modelData.label; font.pixelSize: 12; color: form.shades.secondaryText }
+        TextField {
+            id: field
+            objectName: "settings/" + key
+            Layout.fillWidth: true
+            text: vm.started ? vm.startText(key) : ""
+            enabled: form.unlocked
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+        }
     }
 }

@@ -74,6 +74,12 @@ Dialog {
         enabled: !form.saving
         inputMethodHints: Qt.ImhFormattedNumbersOnly
     }
+    // A field's label, which stays above it once something is typed.
+    component FieldLabel: Label {
+        Layout.topMargin: 4
+        font.pixelSize: 12
+        color: form.shades.secondaryText
+    }
     component Hint: Label {
         Layout.fillWidth: true
         maximumLineCount: 3
@@ -97,12 +103,12 @@ Dialog {
             spacing: 8
 
             Heading { text: "Discount" }
+            FieldLabel { text: "Offer code" }
             TextField {
                 id: codeField
                 objectName: "offerCode"
                 Layout.fillWidth: true
                 enabled: !form.saving
-                placeholderText: "Offer code"
                 inputMethodHints: Qt.ImhUppercaseOnly
                 onTextEdited: {
                     const upper = text.toUpperCase()
@@ -113,6 +119,7 @@ Dialog {
                     }
                 }
             }
+            FieldLabel { text: "Discount type" }
             ComboBox {
                 id: typeBox
                 objectName: "offerType"
@@ -120,11 +127,16 @@ Dialog {
                 enabled: !form.saving
                 model: ["Percentage", "Flat"]
             }
-            NumberField { id: valueField; objectName: "offerValue"; placeholderText: "Discount value" }
-            NumberField { id: minField; objectName: "offerMinimum"; placeholderText: "Minimum spend (optional)" }
-            NumberField { id: maxDiscountField; objectName: "offerMaxDiscount"; placeholderText: "Maximum discount (optional)" }
-            NumberField { id: maxUsesField; objectName: "offerMaxUses"; placeholderText: "Total usage limit (optional)" }
-            NumberField { id: perCustomerField; objectName: "offerPerCustomer"; placeholderText: "Uses per customer (optional)" }
+            FieldLabel { text: "Discount value" }
+            NumberField { id: valueField; objectName: "offerValue" }
+            FieldLabel { text: "Minimum spend (optional)" }
+            NumberField { id: minField; objectName: "offerMinimum" }
+            FieldLabel { text: "Maximum discount (optional)" }
+            NumberField { id: maxDiscountField; objectName: "offerMaxDiscount" }
+            FieldLabel { text: "Total usage limit (optional)" }
+            NumberField { id: maxUsesField; objectName: "offerMaxUses" }
+            FieldLabel { text: "Uses per customer (optional)" }
+            NumberField { id: perCustomerField; objectName: "offerPerCustomer" }
             Hint { text: "Requires a selected customer at checkout." }
 
             Heading { text: "Validity & availability" }
@@ -169,18 +181,18 @@ Dialog {
             Switch { id: activeSwitch; objectName: "offerActive"; text: "Active"; enabled: !form.saving }
             Switch { id: happySwitch; objectName: "offerHappyHours"; text: "Happy hours"; enabled: !form.saving }
             Hint { text: "India Standard Time" }
+            FieldLabel { visible: happySwitch.checked; text: "Start hour (0-23)" }
             NumberField {
                 id: startHourField
                 objectName: "offerStartHour"
                 visible: happySwitch.checked
-                placeholderText: "Start hour (0-23)"
                 inputMethodHints: Qt.ImhDigitsOnly
             }
+            FieldLabel { visible: happySwitch.checked; text: "End hour (0-23)" }
             NumberField {
                 id: endHourField
                 objectName: "offerEndHour"
                 visible: happySwitch.checked
-                placeholderText: "End hour (0-23)"
                 inputMethodHints: Qt.ImhDigitsOnly
             }
             Hint { visible: happySwitch.checked; text: "Overnight windows are supported." }

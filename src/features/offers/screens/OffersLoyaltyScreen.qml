@@ -47,7 +47,8 @@ Page {
                     required property string modelData
                     required property int index
                     objectName: "loyaltySection" + index
-                    text: modelData
+                    // "&" would mark a shortcut.
+                    text: modelData.replace("&", "&&")
                     flat: sections.currentIndex !== index
                     highlighted: sections.currentIndex === index
                     onClicked: sections.currentIndex = index

@@ -69,6 +69,8 @@ void LoyaltySettingsFormModel::attach(const ServiceSet* services)
         const ProviderHandle<LoyaltySettingsProvider> stored = services->get<ProviderScope>().watch<LoyaltySettingsProvider>();
         m_start = stored->value();
     }
+    m_started = true;
+    emit formChanged();
 }
 
 QVariantMap LoyaltySettingsFormModel::startTexts() const

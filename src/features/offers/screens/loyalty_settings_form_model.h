@@ -17,10 +17,12 @@ class LoyaltySettingsFormModel : public OffersFormModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool startEnabled READ startEnabled CONSTANT)
-    Q_PROPERTY(bool startStacking READ startStacking CONSTANT)
-    Q_PROPERTY(QString startProgram READ startProgram CONSTANT)
-    Q_PROPERTY(bool linked READ linked CONSTANT)
+    // True once the stored settings are taken, which happens when QML has made the form.
+    Q_PROPERTY(bool started READ started NOTIFY formChanged)
+    Q_PROPERTY(bool startEnabled READ startEnabled NOTIFY formChanged)
+    Q_PROPERTY(bool startStacking READ startStacking NOTIFY formChanged)
+    Q_PROPERTY(QString startProgram READ startProgram NOTIFY formChanged)
+    Q_PROPERTY(bool linked READ linked NOTIFY formChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY runningActionsChanged)
     // The page's snack-bar host, where "Reward settings saved." shows.
     Q_PROPERTY(SnackBarMessenger* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
@@ -34,6 +36,7 @@ public:
     explicit LoyaltySettingsFormModel(QObject* parent = nullptr);
     explicit LoyaltySettingsFormModel(const ServiceSet& services, QObject* parent = nullptr);
 
+    bool started() const { return m_started; }
     bool startEnabled() const { return m_start.enabled; }
     bool startStacking() const { return m_start.allowStacking; }
     // The eight texts by key: reals as "100.0", whole numbers as digits, one tier a line.
@@ -57,11 +60,13 @@ public:
     Q_INVOKABLE void link(const QString& programStoreId);
 
 signals:
+    void formChanged();
     void messengerChanged();
 
 private:
     void attach(const ServiceSet* services) override;
 
     LoyaltySettings m_start;
+    bool m_started = false;
     QPointer<SnackBarMessenger> m_messenger;
 };

@@ -50,11 +50,12 @@ void OffersLoyaltyScreenModel::attach(const ServiceSet* services)
 {
     if (!services)
         return;
-    followRights(*services);
     m_clock = &services->get<Clock>();
     ProviderScope& scope = services->get<ProviderScope>();
+    // Before the page's own rights, whose first report covers both.
     m_khataRights = scope.watch<RoutePermissionProvider>(PermissionModules::khata);
     connect(m_khataRights.get(), &ProviderBase::changed, this, &RightsPageModel::rightsChanged);
+    followRights(*services);
     m_settings = scope.watch<LoyaltySettingsProvider>();
     m_enrolled = scope.watch<LoyaltyCustomersProvider>();
     m_allOffers = scope.watch<AllCouponsProvider>();
