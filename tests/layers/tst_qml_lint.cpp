@@ -51,6 +51,9 @@ const QList<LintTolerance>& lintTolerances()
          QStringLiteral(".toString()"), QStringLiteral("Qt 6.4's tools know no methods of a url")},
         {QRegularExpression(QStringLiteral("^Property \"print\" not found on type \"\\w+\"$")), QStringLiteral(".print()"),
          QStringLiteral("Qt 6.4's qmllint finds no C++ method named print, where QML calls it")},
+        {QRegularExpression(QStringLiteral("^(ValueAxis was not found\\. Did you add all import paths\\?|'ValueAxis' is used but it is not resolved|Type ValueAxis is used but it is not resolved)$")),
+         QStringLiteral("ValueAxis {"),
+         QStringLiteral("Qt 6.4 describes QtCharts' ValueAxis as a foreign type its qmllint does not resolve")},
         {QRegularExpression(QStringLiteral("^Type \"(QDate|qlonglong)\" of property \"\\w+\" not found")), QString(),
          QStringLiteral("Qt 6.4's tools know no QDate or qint64, which QML reads as a Date and a number")},
     };

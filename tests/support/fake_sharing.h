@@ -67,16 +67,20 @@ private:
     }
 };
 
-// A print dialog that is closed at once; it keeps the documents it was shown.
+// A print dialog that is closed at once; it keeps the documents it was shown, or fails as one
+// that cannot be shown.
 class FakePrintDialog final : public PrintDialog
 {
     Q_OBJECT
 public:
     QList<QByteArray> documents;
     QStringList names;
+    QString failure;   // not empty: every preview throws it
 
     QCoro::Task<> layoutPdf(QByteArray pdf, QString documentName) override
     {
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
         documents << pdf;
         names << documentName;
         co_return;

@@ -329,6 +329,13 @@ Page {
                 objectName: "reportsHourlyOrders"
                 visible: screen.viewModel.hourlyOrders.length > 0
                 title: "Hourly Orders"
+                HourBarsChart {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 200
+                    categories: screen.viewModel.hourlyLabels
+                    sets: screen.viewModel.hourlyBandSets
+                    shades: screen.shades
+                }
                 Repeater {
                     model: screen.viewModel.hourlyOrders
                     delegate: RowLayout {

@@ -243,13 +243,14 @@ Page {
                 title: "Quick Access"
                 Flow {
                     Layout.fillWidth: true
-                    spacing: screen.narrow ? 12 : 16
+                    spacing: 12
                     Repeater {
                         model: screen.viewModel.quickAccess
                         delegate: Column {
                             id: group
                             required property var modelData
-                            width: screen.narrow ? page.width - 32 : Math.min(implicitWidth, page.width - 32)
+                            // Side by side on the wide layout, each group's chips wrapping in its column.
+                            width: screen.narrow ? page.width - 32 : Math.min(page.width - 32, 320)
                             spacing: 6
                             Row {
                                 spacing: 6
@@ -298,6 +299,7 @@ Page {
                         Layout.fillHeight: true
                         visible: !screen.viewModel.chartLoading
                         days: screen.viewModel.chartDays
+                        scale: screen.viewModel.chartScale
                         shades: screen.shades
                     }
                 }

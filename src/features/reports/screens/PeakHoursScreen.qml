@@ -48,6 +48,14 @@ Page {
             width: parent.width - 32
             spacing: 6
             Label { text: "Orders by Hour"; font.bold: true; font.pixelSize: 16; color: screen.shades.text }
+            HourBarsChart {
+                objectName: "peakHoursChart"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 240
+                categories: screen.viewModel.hourLabels
+                sets: screen.viewModel.bandSets
+                shades: screen.shades
+            }
             Repeater {
                 model: screen.viewModel.hourRows
                 delegate: RowLayout {

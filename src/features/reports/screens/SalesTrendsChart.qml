@@ -1,50 +1,42 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
+import QtCharts
 import core.design
 
 // The last seven days' sales as bars on one base line, the oldest on the left: each bar its
-// day's total against 1.2 times the best day (100 when none sold), a 4-high stub for a day
-// without sales, the weekday under it.
-Item {
+// day's total on a scale to 1.2 times the best day (100 when none sold), a 4-high stub for a
+// day without sales, the weekday under it.
+ChartView {
     id: chart
 
     required property var days
+    required property real scale
     required property ShellPalette shades
 
     implicitHeight: 200
+    antialiasing: true
+    legend.visible: false
+    backgroundColor: "transparent"
+    plotAreaColor: "transparent"
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
-        Repeater {
-            model: chart.days
-            delegate: Item {
-                id: slot
-                required property var modelData
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Label {
-                    id: weekday
-                    anchors.bottom: parent.bottom
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: slot.modelData.weekday
-                    font.pixelSize: 12
-                    color: chart.shades.secondaryText
-                }
-                Rectangle {
-                    objectName: "salesTrendsBar"
-                    anchors.bottom: weekday.top
-                    anchors.bottomMargin: 4
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: slot.width / 2
-                    height: slot.modelData.stub ? 4 : Math.max(4, slot.modelData.ratio * (slot.height - weekday.height - 4))
-                    radius: 4
-                    color: AppColors.primary
-                    // Rounded only at the top.
-                    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: Math.min(parent.height, 4); color: parent.color }
-                }
-            }
+    BarSeries {
+        objectName: "salesTrendsSeries"
+        barWidth: 0.5
+        axisX: BarCategoryAxis {
+            categories: chart.days.map(day => day.weekday)
+            gridVisible: false
+            lineVisible: false
+            labelsColor: chart.shades.secondaryText
+        }
+        axisY: ValueAxis {
+            min: 0
+            max: chart.scale
+            visible: false
+        }
+        BarSet {
+            label: "Sales"
+            color: AppColors.primary
+            borderColor: AppColors.primary
+            values: chart.days.map(day => day.stub ? chart.scale * 4 / Math.max(1, chart.plotArea.height) : day.total)
         }
     }
 }

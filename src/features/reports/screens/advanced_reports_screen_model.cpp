@@ -9,6 +9,7 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/utils/formatters.h"
+#include "features/reports/screens/hour_bands.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,22 @@ QVariantList AdvancedReportsScreenModel::hourlyOrders() const
                                 {"count", hour.count},
                                 {"ratio", busiest < 1 ? 0.0 : double(hour.count) / double(busiest)}});
     return rows;
+}
+
+QStringList AdvancedReportsScreenModel::hourlyLabels() const
+{
+    QStringList labels;
+    for (const QVariant& hour : hourlyOrders())
+        labels.append(hour.toMap().value("label").toString());
+    return labels;
+}
+
+QVariantList AdvancedReportsScreenModel::hourlyBandSets() const
+{
+    QList<qint64> counts;
+    for (const QVariant& hour : hourlyOrders())
+        counts.append(hour.toMap().value("count").toLongLong());
+    return hourBandSets(counts);
 }
 
 QVariantList AdvancedReportsScreenModel::waiters() const

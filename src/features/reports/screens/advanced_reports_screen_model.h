@@ -38,6 +38,10 @@ class AdvancedReportsScreenModel : public ReportPageModel
     Q_PROPERTY(QStringList orderTypes READ orderTypes NOTIFY resultChanged)
     // {label "12AM", count, ratio 0–1} per hour with orders, in hour order.
     Q_PROPERTY(QVariantList hourlyOrders READ hourlyOrders NOTIFY resultChanged)
+    // The labels of the hours with orders, "12AM" first.
+    Q_PROPERTY(QStringList hourlyLabels READ hourlyLabels NOTIFY resultChanged)
+    // The hours with orders as the chart stacks them, one {colour, values} per colour band.
+    Q_PROPERTY(QVariantList hourlyBandSets READ hourlyBandSets NOTIFY resultChanged)
     // {name, line "3 bills", value "₹450"}.
     Q_PROPERTY(QVariantList waiters READ waiters NOTIFY resultChanged)
     // The tabs {key, label, icon, page}: the overview, the report pages, and the GST export for
@@ -62,6 +66,8 @@ public:
     QVariantList paymentMethods() const;
     QStringList orderTypes() const;
     QVariantList hourlyOrders() const;
+    QVariantList hourlyBandSets() const;
+    QStringList hourlyLabels() const;
     QVariantList waiters() const;
     QVariantList tabs() const;
 

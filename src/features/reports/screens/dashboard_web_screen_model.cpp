@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -303,20 +304,43 @@ bool DashboardWebScreenModel::chartLoading() const
     return pending(m_week.get());
 }
 
+namespace {
+
+// The last seven days' totals, the oldest first; a bill of another day is not counted.
+std::array<double, 7> weekTotals(const QList<BillModel>& bills, const QDate& today)
+{
+    std::array<double, 7> totals{};
+    for (const BillModel& bill : bills) {
+        const qint64 back = bill.createdAt.toDateTime().date().daysTo(today);
+        if (back >= 0 && back < 7)
+            totals[6 - back] += bill.total;
+    }
+    return totals;
+}
+
+double scaleOf(const std::array<double, 7>& totals)
+{
+    const double highest = *std::max_element(totals.begin(), totals.end());
+    return highest > 0 ? highest * 1.2 : 100.0;
+}
+
+}  // namespace
+
+double DashboardWebScreenModel::chartScale() const
+{
+    if (!m_week || !m_clock || !m_week->hasValue() || m_week->hasError())
+        return 100.0;
+    return scaleOf(weekTotals(m_week->value(), m_clock->nowDateTime().date()));
+}
+
 QVariantList DashboardWebScreenModel::chartDays() const
 {
     QVariantList days;
     if (!m_week || !m_clock || !m_week->hasValue() || m_week->hasError())
         return days;
     const QDate today = m_clock->nowDateTime().date();
-    double totals[7] = {};
-    for (const BillModel& bill : m_week->value()) {
-        const qint64 back = bill.createdAt.toDateTime().date().daysTo(today);
-        if (back >= 0 && back < 7)
-            totals[6 - back] += bill.total;
-    }
-    const double highest = *std::max_element(std::begin(totals), std::end(totals));
-    const double scale = highest > 0 ? highest * 1.2 : 100.0;
+    const std::array<double, 7> totals = weekTotals(m_week->value(), today);
+    const double scale = scaleOf(totals);
     const QLocale english(QLocale::English);
     for (int i = 0; i < 7; ++i) {
         const QDate day = today.addDays(i - 6);

@@ -35,6 +35,8 @@ class DashboardWebScreenModel : public RightsPageModel
     Q_PROPERTY(bool chartLoading READ chartLoading NOTIFY chartChanged)
     // Seven days, the oldest first {weekday "Mon", total, ratio of the scale, stub}.
     Q_PROPERTY(QVariantList chartDays READ chartDays NOTIFY chartChanged)
+    // The top of the chart's scale: 1.2 times the best day, 100 when none sold.
+    Q_PROPERTY(double chartScale READ chartScale NOTIFY chartChanged)
     Q_PROPERTY(bool dishesLoading READ dishesLoading NOTIFY dishesChanged)
     Q_PROPERTY(bool dishesFailed READ dishesFailed NOTIFY dishesChanged)
     // At most five {rank, name, quantity, revenueText}.
@@ -68,6 +70,7 @@ public:
     QVariantList quickAccess() const;
     bool chartLoading() const;
     QVariantList chartDays() const;
+    double chartScale() const;
     bool dishesLoading() const;
     bool dishesFailed() const;
     QVariantList dishes() const;

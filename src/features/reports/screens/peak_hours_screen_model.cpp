@@ -1,5 +1,7 @@
 #include "features/reports/screens/peak_hours_screen_model.h"
 
+#include "features/reports/screens/hour_bands.h"
+
 #include <algorithm>
 
 PeakHoursScreenModel::PeakHoursScreenModel(QObject* parent) : ReportPageModel(7, parent)
@@ -32,7 +34,7 @@ QVariantList PeakHoursScreenModel::hourRows() const
     QVariantList rows;
     for (int hour = 0; hour < 24; ++hour) {
         const double ratio = busiest < 1 ? 0.0 : double(counts[hour]) / double(busiest);
-        const char* colour = ratio > 0.75 ? "#EF4444" : ratio > 0.5 ? "#F97316" : ratio > 0.25 ? "#F59E0B" : "#22C55E";
+        const char* colour = hourBands[hourBandOf(ratio)].colour;
         rows.append(QVariantMap{{"hour", QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'))},
                                 {"count", counts[hour]},
                                 {"ratio", ratio},
@@ -40,4 +42,21 @@ QVariantList PeakHoursScreenModel::hourRows() const
                                 {"bold", ratio > 0.7}});
     }
     return rows;
+}
+
+QVariantList PeakHoursScreenModel::bandSets() const
+{
+    QList<qint64> counts(24, 0);
+    for (const HourCount& hour : m_hours)
+        if (hour.hour >= 0 && hour.hour < 24)
+            counts[hour.hour] += hour.count;
+    return hourBandSets(counts);
+}
+
+QStringList PeakHoursScreenModel::hourLabels()
+{
+    QStringList labels;
+    for (int hour = 0; hour < 24; ++hour)
+        labels.append(QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
+    return labels;
 }
