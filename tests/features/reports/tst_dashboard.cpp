@@ -315,6 +315,11 @@ private slots:
         QCOMPARE(reports.value("title").toString(), QStringLiteral("Reports"));
         QCOMPARE(reports.value("entries").toList().size(), 8);
         QVERIFY(!page.showsWastage());
+        // Asked anyway, the period's wastage is refused.
+        const ProviderHandle<DashboardWastageProvider> wastage =
+            m_store->context->services().get<ProviderScope>().watch<DashboardWastageProvider>();
+        QTRY_VERIFY(wastage->hasError());
+        QCOMPARE(wastage->errorText(), DashboardWastageProvider::refused);
     }
 
     // Without the owner's profile the shop is the product's name.

@@ -191,11 +191,115 @@ Page {
                 text: screen.viewModel.summaryError
                 color: "#EF4444"
             }
+            // Narrow: one card of three rows, the total with its bill count, the tenders side by
+            // side, then expenses and profit.
+            Rectangle {
+                id: mobileStats
+                objectName: "dashboardMobileStats"
+                readonly property var cards: screen.viewModel.summaryCards
+                visible: screen.narrow && cards.length === 7
+                Layout.fillWidth: true
+                implicitHeight: mobileRows.implicitHeight + 32
+                radius: 12
+                color: screen.shades.card
+                border.color: screen.shades.divider
+                ColumnLayout {
+                    id: mobileRows
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        AppIcon { name: "payments"; size: 28; color: "#3B82F6" }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Label { text: "Total Sales"; color: screen.shades.secondaryText }
+                            Label {
+                                text: mobileStats.visible ? mobileStats.cards[0].value : ""
+                                font.pixelSize: 24
+                                font.bold: true
+                                color: screen.shades.text
+                            }
+                        }
+                        Rectangle {
+                            implicitWidth: pill.implicitWidth + 20
+                            implicitHeight: 28
+                            radius: 14
+                            color: Qt.alpha("#F97316", 0.15)
+                            Row {
+                                id: pill
+                                anchors.centerIn: parent
+                                spacing: 4
+                                AppIcon { name: "receipt"; size: 16; color: "#F97316" }
+                                Label { text: mobileStats.visible ? mobileStats.cards[1].value : ""; color: "#F97316"; font.bold: true }
+                            }
+                        }
+                    }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: screen.shades.divider }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Repeater {
+                            model: mobileStats.visible ? mobileStats.cards.slice(2, 5) : []
+                            delegate: RowLayout {
+                                id: tender
+                                required property var modelData
+                                required property int index
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                spacing: 8
+                                Rectangle { visible: tender.index > 0; implicitWidth: 1; Layout.fillHeight: true; color: screen.shades.divider }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Row {
+                                        spacing: 4
+                                        AppIcon { name: tender.modelData.icon; size: 14; color: tender.modelData.colour }
+                                        Label { text: tender.modelData.title; font.pixelSize: 12; color: screen.shades.secondaryText }
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: tender.modelData.value
+                                        font.bold: true
+                                        fontSizeMode: Text.HorizontalFit
+                                        minimumPixelSize: 10
+                                        font.pixelSize: 16
+                                        color: screen.shades.text
+                                    }
+                                    Label { text: tender.modelData.percent; font.pixelSize: 12; color: tender.modelData.colour }
+                                }
+                            }
+                        }
+                    }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: screen.shades.divider }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        AppIcon { name: "shopping_bag"; size: 18; color: "#EF4444" }
+                        Label { text: "Expenses"; color: screen.shades.secondaryText }
+                        Label { text: mobileStats.visible ? mobileStats.cards[5].value : ""; color: "#EF4444"; font.bold: true }
+                        Item { Layout.fillWidth: true }
+                        AppIcon {
+                            name: mobileStats.visible ? mobileStats.cards[6].icon : ""
+                            size: 18
+                            color: mobileStats.visible ? mobileStats.cards[6].colour : "transparent"
+                        }
+                        Label { text: "Profit"; color: screen.shades.secondaryText }
+                        Label {
+                            text: mobileStats.visible ? mobileStats.cards[6].value : ""
+                            color: mobileStats.visible ? mobileStats.cards[6].colour : "transparent"
+                            font.bold: true
+                        }
+                    }
+                }
+            }
             GridLayout {
                 objectName: "dashboardSummary"
-                visible: screen.viewModel.summaryCards.length > 0
+                visible: !screen.narrow && screen.viewModel.summaryCards.length > 0
                 Layout.fillWidth: true
-                columns: screen.narrow ? 2 : 7
+                columns: 7
                 columnSpacing: 16
                 rowSpacing: 12
                 Repeater {
