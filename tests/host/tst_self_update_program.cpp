@@ -72,7 +72,10 @@ struct Machine
     QString package(const QStringList& arguments)
     {
         QProcess tool;
-        tool.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        // The tool of the build this test belongs to, whichever folder it is.
+        env.insert("BUILD_DIR", built());
+        tool.setProcessEnvironment(env);
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(testPath(PACKAGE_SCRIPT_PATH), arguments);
         if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
