@@ -51,8 +51,6 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(QByteArray method, HttpRequest
         });
     }
     if (options.onData) {
-        // A streamed body is read as it is taken, never gathered whole in the reply.
-        reply->setReadBufferSize(1 << 20);
         const auto onData = options.onData;
         connect(reply, &QNetworkReply::readyRead, reply, [reply, onData] { onData(reply->readAll()); });
     }
