@@ -12,6 +12,8 @@
 #include "functions/loyalty/loyalty_functions.h"
 #include "functions/staff/staff_pin_functions.h"
 #include "functions/billing/bill_import_functions.h"
+#include "functions/operator/operator_functions.h"
+#include "functions/operator/operator_list.h"
 #include "config/remote_config_endpoint.h"
 #include "functions/functions_host.h"
 #include "identity/identity_endpoint.h"
@@ -38,6 +40,12 @@
 #include <QUrl>
 
 namespace {
+
+// Runs on after the caller returns; the list and the store are kept until it ends.
+QCoro::Task<void> openOperatorList(std::shared_ptr<OperatorList> operators, std::shared_ptr<DocumentStoreThread> store)
+{
+    co_await operators->open(*store);
+}
 
 // "192.168.1.20:53117", "[fe80::1]:53117": the Host header of a front on that address.
 QByteArray hostOfFront(const QString& address, quint16 port)
@@ -115,6 +123,8 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     addLoyaltyFunctions(m_functions);
     addStaffPinFunctions(m_functions);
     addBillImportFunctions(m_functions);
+    m_operators = std::make_shared<OperatorList>(m_options.operatorEmails, m_options.primaryOwnerEmail);
+    addOperatorFunctions(m_functions, m_operators);
     watchUploads(CleanlinessEvidence::prefix, CleanlinessEvidence::confirm);
 }
 
@@ -452,21 +462,23 @@ void LocalCloud::serve(QTcpServer* socket)
             watcher(object, authority);
         });
     }
-    const StoreRules operatorRules({m_options.operatorEmails, {}});
+    OperatorList::follow(m_operators, *services->store);
+    openOperatorList(m_operators, services->store);
+    const std::shared_ptr<const OperatorList> operators = m_operators;
     services->storageEndpoint = std::make_unique<StorageEndpoint>(
         storageBucket(), *services->storage,
-        [identity, operatorRules](const QString& token) -> std::optional<StorageRules::Caller> {
+        [identity, operators](const QString& token) -> std::optional<StorageRules::Caller> {
             const std::optional<VerifiedIdToken> verified = identity->verifyIdToken(token);
             if (!verified)
                 return std::nullopt;
-            const QString email = verified->claims.value(QStringLiteral("email")).toString();
-            return StorageRules::Caller{verified->uid, operatorRules.isOperator(email) &&
-                                                           verified->claims.value(QStringLiteral("email_verified")).toBool()};
+            const QString email = OperatorList::verifiedEmail(verified->claims.toVariantMap());
+            return StorageRules::Caller{verified->uid, operators->isOperator(email)};
         });
     services->remoteConfigEndpoint =
         std::make_unique<RemoteConfigEndpoint>(m_options.projectId, m_webApiKey, remoteConfigTemplatePath());
     services->ruledStore = std::make_unique<RuledStore>(
-        *services->store, StoreRules({m_options.operatorEmails, m_options.memberRights, &m_clock}));
+        *services->store, StoreRules({[operators](const QString& email) { return operators->isOperator(email); },
+                                     m_options.memberRights, &m_clock}));
     RuledStore* evidenceRules = services->ruledStore.get();
     services->storageEndpoint->judgeBy(CleanlinessEvidence::prefix, [evidenceRules](StorageEndpoint::JudgedAccess access) {
         return CleanlinessEvidence::mayAccess(*evidenceRules, std::move(access));
@@ -481,8 +493,9 @@ void LocalCloud::serve(QTcpServer* socket)
             return caller;
         caller.uid = verified->uid;
         caller.email = verified->claims.value(QStringLiteral("email")).toString().trimmed().toLower();
-        caller.isOperator = ruled->rules().isOperator(caller.email);
         caller.emailVerified = verified->claims.value(QStringLiteral("email_verified")).toBool();
+        // Operator standing needs the address proven.
+        caller.isOperator = caller.emailVerified && ruled->rules().isOperator(caller.email);
         return caller;
     };
     services->storeEndpoint = std::make_unique<StoreEndpoint>(*services->ruledStore, callerOf);

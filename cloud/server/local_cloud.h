@@ -21,6 +21,7 @@ class DocumentStoreThread;
 class FunctionsHost;
 class IdentityEndpoint;
 class LocalIdentity;
+class OperatorList;
 class Outbox;
 class QSslServer;
 class QTcpServer;
@@ -56,7 +57,8 @@ public:
         QString webApiKey = {};    // empty: the one kept in the folder, made at the first start
         QString storageBucket = {};  // empty: "<project>.appspot.com"
         QString remoteConfigTemplate = {};   // empty: the folder's "remote_config_template.json"
-        // Who the store of record's rules take for operators, and how they read a member record.
+        // The deployment's operator addresses, which pass beside the stored list, and how the
+        // store of record's rules read a member record.
         QStringList operatorEmails = {};
         StoreRules::MemberRights memberRights = {};
         // How the member functions judge a caller's member record; without them only owners
@@ -70,6 +72,8 @@ public:
         RequestBounds guestBounds = RequestBounds::guests();
         // Where e-mail goes; no host: it waits in the outbox folder.
         MailServer mailServer = {};
+        // The one operator who changes the stored operator list; an operator too.
+        QString primaryOwnerEmail = {};
     };
 
     LocalCloud(Options options, Clock& clock, QObject* parent = nullptr);
@@ -148,6 +152,7 @@ private:
 
     Options m_options;
     Clock& m_clock;
+    std::shared_ptr<OperatorList> m_operators;
     FunctionRegistry m_functions;
     std::vector<std::pair<QString, UploadWatcher>> m_uploadWatchers;
     quint16 m_port = 0;

@@ -183,13 +183,11 @@ LocalCloud* makeLocalCloud(PlatformRegistry& registry)
         return nullptr;
     }
     const DeploymentSettings& deployment = DeploymentSettings::standard();
-    QStringList operators = deployment.operatorEmails;
-    if (!deployment.primaryOwnerEmail.isEmpty())
-        operators.append(deployment.primaryOwnerEmail);
     LocalCloud::Options options{EmbeddedCloudDatabase::defaultDataFolder(), quint16(settings.localPort),
                                 settings.functionsRegion, settings.projectId, settings.webApiKey, settings.storageBucket,
-                                deployment.remoteConfigTemplatePath, operators, storeMemberRights, storeMemberRules()};
+                                deployment.remoteConfigTemplatePath, deployment.operatorEmails, storeMemberRights, storeMemberRules()};
     options.mailServer = mailServerOf(deployment.mail);
+    options.primaryOwnerEmail = deployment.primaryOwnerEmail;
     auto cloud = std::make_unique<LocalCloud>(std::move(options), Clock::system());
     try {
         startOwnCloud(*cloud, registry);

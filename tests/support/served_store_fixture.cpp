@@ -21,7 +21,7 @@ ServedStoreFixture::ServedStoreFixture(Clock& clock)
     m_cloud.functions().add({QStringLiteral("mintToken"), {}, {}},
                             [](FunctionCall call, FunctionAuthority& authority) -> QCoro::Task<QJsonValue> {
                                 const QJsonObject data = call.data.toObject();
-                                const QJsonObject claims{{"email", data.value("email")}};
+                                const QJsonObject claims{{"email", data.value("email")}, {"email_verified", true}};
                                 const QString token =
                                     authority.identity.createCustomToken(data.value("uid").toString(), claims);
                                 co_return QJsonValue(token);

@@ -586,7 +586,7 @@ StoreRules::StoreRules(Options options) : m_options(std::move(options))
 bool StoreRules::isOperator(const QString& email) const
 {
     const QString address = email.trimmed().toLower();
-    return !address.isEmpty() && m_options.operatorEmails.contains(address);
+    return !address.isEmpty() && m_options.isOperator && m_options.isOperator(address);
 }
 
 std::optional<QString> StoreRules::storeOf(const QString& path)
@@ -724,7 +724,7 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
     if (root == QLatin1String("admin_image_library"))
         return reading || caller.isVerifiedOperator();
     if (operatorCollections().contains(root))
-        return reading && caller.isOperator;
+        return reading && caller.isVerifiedOperator();
     return false;
 }
 
@@ -781,7 +781,7 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
     if (root == QLatin1String("admin_image_library"))
         return Verdict::Allowed;
     if (operatorCollections().contains(root))
-        return caller.isOperator ? Verdict::Allowed : Verdict::Denied;
+        return caller.isVerifiedOperator() ? Verdict::Allowed : Verdict::Denied;
     return Verdict::Denied;
 }
 

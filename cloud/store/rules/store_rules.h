@@ -33,7 +33,8 @@ public:
 
     struct Options
     {
-        QStringList operatorEmails;   // lower-cased
+        // Whether an address (lower-cased) is an operator's: the cloud's one operator list.
+        std::function<bool(const QString& email)> isOperator;
         MemberRights memberRights;
         // The server's: a member's own clock-in is taken at its time. Without it none is.
         const Clock* clock = nullptr;

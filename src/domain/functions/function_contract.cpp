@@ -11,7 +11,11 @@ QList<const CallableFunction*> served()
             &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
             &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &enrollLoyaltyCustomer,
             &saveLoyaltySettings, &voidLoyaltyRewards, &getLoyaltyCreditBills,
-            &saveLoyaltyOffer, &linkLoyaltyBranch, &getSharedLoyaltyData, &importHistoricalBills};
+            &saveLoyaltyOffer, &linkLoyaltyBranch, &getSharedLoyaltyData, &importHistoricalBills,
+            &getAdminEmails, &addAdminEmail, &removeAdminEmail,
+            &getAllUsers, &getRecentUsers, &getUser, &getUsersRegisteredBetween, &getAdminStats,
+            &recalculateStats, &setStoreStatus, &getPlatformStats, &getFeatureUsageStats, &getNpsResults,
+            &getNotificationHistory};
 }
 
 QList<const CallableFunction*> unserved()

@@ -71,6 +71,23 @@ inline const CallableFunction getSharedLoyaltyData{"getSharedLoyaltyData", {"sto
 
 // Billing.
 inline const CallableFunction importHistoricalBills{"importHistoricalBills", {"storeId", "bills"}, {"imported"}};
+// The operator console: every one refuses a caller who is not an operator.
+inline const CallableFunction getAdminEmails{"getAdminEmails", {}, {"emails", "primaryOwner", "deployment"}};
+inline const CallableFunction addAdminEmail{"addAdminEmail", {"email"}, {"emails"}};
+inline const CallableFunction removeAdminEmail{"removeAdminEmail", {"email"}, {"emails"}};
+inline const CallableFunction getAllUsers{"getAllUsers", {"limit", "startAfter", "searchQuery"},
+                                          {"users", "cursor", "hasMore"}};
+inline const CallableFunction getRecentUsers{"getRecentUsers", {}, {"users"}};
+inline const CallableFunction getUser{"getUser", {"storeId"}, {"user"}};
+inline const CallableFunction getUsersRegisteredBetween{"getUsersRegisteredBetween", {"from", "to"}, {"users"}};
+inline const CallableFunction getAdminStats{"getAdminStats", {}, {"stats"}};
+inline const CallableFunction recalculateStats{"recalculateStats", {}, {"stats"}};
+inline const CallableFunction setStoreStatus{"setStoreStatus", {"storeId", "status"}, {"written"}};
+inline const CallableFunction getPlatformStats{"getPlatformStats", {}, {"platforms"}};
+inline const CallableFunction getFeatureUsageStats{"getFeatureUsageStats", {}, {"billing", "products", "khata"}};
+inline const CallableFunction getNpsResults{"getNpsResults", {}, {"results"}};
+inline const CallableFunction getNotificationHistory{"getNotificationHistory", {}, {"notifications"}};
+
 // Every function above the local cloud serves: each must have a handler there.
 QList<const CallableFunction*> served();
 // Functions the client calls that no handler of the local cloud serves yet: a call gets the

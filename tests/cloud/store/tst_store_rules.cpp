@@ -25,7 +25,7 @@ namespace {
 
 StoreRules tableRules()
 {
-    return StoreRules({{StoreRulesTable::operatorEmail()}, storeMemberRights});
+    return StoreRules({[](const QString& email) { return email == StoreRulesTable::operatorEmail(); }, storeMemberRights});
 }
 
 QVariantList storedLines();
@@ -60,7 +60,7 @@ class TestStoreRules : public QObject
 private:
     StoreCaller callerOf(const Caller& caller) const
     {
-        return {caller.uid, caller.email, m_ruled->rules().isOperator(caller.email)};
+        return {caller.uid, caller.email, m_ruled->rules().isOperator(caller.email), true};
     }
 
     // Every watched document as the store holds it, with its version.
