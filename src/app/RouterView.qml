@@ -11,6 +11,7 @@ Item {
     property var router: null
     readonly property var current: router ? router.current : ({})
     readonly property bool inStoreShell: shellOf(current) === "AppShell"
+    readonly property bool inOperatorShell: shellOf(current) === "AdminShellScreen"
 
     // Screen name → QML file, for every screen the catalogue declares with one.
     readonly property var screens: ScreenComponents.byScreen
@@ -46,7 +47,7 @@ Item {
             pageArgs = { screenName: screen, arguments: args }
         }
         shownKey = current.key || 0
-        if (shellOf(current) === "AppShell")
+        if (shellOf(current) === "AppShell" || shellOf(current) === "AdminShellScreen")
             page.source = ""
         else
             page.setSource(pageUrl, pageArgs)
@@ -59,6 +60,7 @@ Item {
         if ((current.key || 0) !== shownKey)
             show()
         storeShell.update()
+        operatorShell.update()
     }
 
     // The store's shell holds its page itself and stays while the location moves among its
@@ -84,11 +86,31 @@ Item {
     }
     onInStoreShellChanged: storeShell.update()
 
+    // The operator console's frame holds its page the same way.
+    Loader {
+        id: operatorShell
+        objectName: "operatorShell"
+        anchors.fill: parent
+
+        function update() {
+            if (!view.inOperatorShell)
+                source = ""
+            else if (!item)
+                setSource(view.screens["AdminShellScreen"], {
+                    router: Qt.binding(() => view.router),
+                    pageUrl: Qt.binding(() => view.pageUrl),
+                    pageArgs: Qt.binding(() => view.pageArgs),
+                    routeKey: Qt.binding(() => view.shownKey)
+                })
+        }
+    }
+    onInOperatorShellChanged: operatorShell.update()
+
     // The frame of a shell without a screen of its own yet.
     ToolBar {
         id: frame
         objectName: "shellFrame"
-        visible: !!view.current.frame && !view.inStoreShell
+        visible: !!view.current.frame && !view.inStoreShell && !view.inOperatorShell
         width: parent.width
         height: visible ? 56 : 0
         Label {

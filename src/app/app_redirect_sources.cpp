@@ -1,12 +1,15 @@
 #include "app/app_redirect_sources.h"
 
 #include "app/app_context.h"
+#include "core/config/deployment_settings.h"
 #include "core/data/current_hotel_id_provider.h"
+#include "core/modules/service_set.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/providers/current_store_owner_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "features/permissions/services/permission_center.h"
+#include "features/super_admin/providers/admin_providers.h"
 
 AppRedirectSources::AppRedirectSources(AppContext& context, QObject* parent)
     : RedirectSources(parent),
@@ -14,8 +17,11 @@ AppRedirectSources::AppRedirectSources(AppContext& context, QObject* parent)
       m_chosen(context.providers().watch<CurrentHotelIdProvider>()),
       m_owner(context.providers().watch<CurrentStoreOwnerProvider>()),
       m_staff(context.providers().watch<LoggedInStaffProvider>()),
-      m_member(context.providers().watch<CurrentMemberProvider>())
+      m_member(context.providers().watch<CurrentMemberProvider>()),
+      m_operatorList(context.providers().watch<AdminEmailsProvider>())
 {
+    // The operator list arriving decides again.
+    connect(m_operatorList.get(), &ProviderBase::changed, this, &RedirectSources::operatorListChanged);
     connect(&context.auth(), &FirebaseAuthNotifier::stateChanged, this, &RedirectSources::signInChanged);
     // A store choice, an ownership answer, a PIN staff session or a member record decides again.
     for (ProviderBase* provider :
@@ -37,6 +43,10 @@ void AppRedirectSources::fill(RedirectInput& input) const
     input.desktopLoginUrl = state.desktopLoginUrl.value_or(QString());
     input.email = state.firebaseUser ? state.firebaseUser->email : QString();
     input.uid = state.firebaseUser ? state.firebaseUser->uid : QString();
+    // Judged from the list as it stands: its change may reach here before the gate's.
+    input.isSuperAdmin = IsSuperAdminProvider::decide(state, m_context.services().get<const DeploymentSettings>(),
+                                                      *m_operatorList);
+    input.operatorListLoading = m_operatorList->awaitedBy(IsSuperAdminProvider::verifiedEmail(state));
 
     input.chosenStoreId = m_chosen->value();
     // The demo owner owns the demo store: a demo reset, which rebuilds every provider, keeps the

@@ -2,6 +2,7 @@
 #include "core/providers/provider_base.h"
 #include "router/redirect_sources.h"
 
+class AdminEmailsProvider;
 class AppContext;
 class CurrentHotelIdProvider;
 class CurrentMemberProvider;
@@ -9,7 +10,7 @@ class CurrentStoreOwnerProvider;
 class LoggedInStaffProvider;
 
 // The redirect's view of the running application: the sign-in state of the run's notifier,
-// the chosen store, whether the signed-in user owns it (by the store's own profile), the PIN
+// the operator gate and list, the chosen store, whether the signed-in user owns it (by the store's own profile), the PIN
 // staff member signed in on the device and the user's member record, with the permission
 // centre's answers for whichever of the two decides. Holding the providers keeps them alive
 // for the whole run.
@@ -28,4 +29,5 @@ private:
     ProviderHandle<CurrentStoreOwnerProvider> m_owner;
     ProviderHandle<LoggedInStaffProvider> m_staff;
     ProviderHandle<CurrentMemberProvider> m_member;
+    ProviderHandle<AdminEmailsProvider> m_operatorList;
 };

@@ -13,6 +13,10 @@ QList<ScreenDescriptor> screens()
          .component = "qrc:/qt/qml/app/shell/AppShell.qml",
          .routes = {RouteEntry::shell(Shells::store, {})},
          .order = 80},
+        {.screen = Shells::operatorConsole,
+         .component = "qrc:/qt/qml/app/shell/AdminShellScreen.qml",
+         .routes = {RouteEntry::shell(Shells::operatorConsole, {})},
+         .order = 210},
     };
 }
 

@@ -106,7 +106,7 @@ QList<ScreenDescriptor> guestScreens()
     };
 }
 
-// The operator console and its pages.
+// The operator console's pages not built yet; the console's frame is the app's.
 QList<ScreenDescriptor> operatorScreens()
 {
     const auto page = [](int order, const QString& path, const QString& screen, R::Builder build = {}) {
@@ -116,24 +116,19 @@ QList<ScreenDescriptor> operatorScreens()
                                 .order = order};
     };
     return {
-        {.screen = Shells::operatorConsole, .routes = {R::shell(Shells::operatorConsole, {})}, .order = 210},
         {.routes = {R::redirect("/super-admin/login", AuthRoutes::login())}, .order = 200},
         {.screen = "AdminChatScreen",
          .routes = {R::plain("/super-admin/support/:id", "AdminChatScreen",
                              withParameter("AdminChatScreen", "id", "ticketId"))},
          .order = 220},
-        page(10, "/super-admin", "SuperAdminDashboardScreen"),
-        page(20, "/super-admin/users", "UsersListScreen"),
-        page(30, "/super-admin/users/:id", "UserDetailScreen", withParameter("UserDetailScreen", "id", "accountId")),
-        page(40, "/super-admin/analytics", "AnalyticsScreen"),
-        page(50, "/super-admin/errors", "ErrorsScreen"),
-        page(60, "/super-admin/performance", "PerformanceScreen"),
-        page(70, "/super-admin/user-costs", "UserCostsScreen"),
-        page(80, "/super-admin/manage-admins", "ManageAdminsScreen"),
-        page(90, "/super-admin/notifications", "NotificationsAdminScreen"),
-        page(100, "/super-admin/support", "SupportAdminScreen"),
-        page(110, "/super-admin/nps", "NpsScreen"),
-        page(120, "/super-admin/image-library", "ImageLibraryScreen"),
+        page(40, PlannedRoutes::operatorAnalytics(), "AnalyticsScreen"),
+        page(50, PlannedRoutes::operatorErrors(), "ErrorsScreen"),
+        page(60, PlannedRoutes::operatorPerformance(), "PerformanceScreen"),
+        page(70, PlannedRoutes::operatorUserCosts(), "UserCostsScreen"),
+        page(90, PlannedRoutes::operatorNotifications(), "NotificationsAdminScreen"),
+        page(100, PlannedRoutes::operatorSupport(), "SupportAdminScreen"),
+        page(110, PlannedRoutes::operatorNps(), "NpsScreen"),
+        page(120, PlannedRoutes::operatorImageLibrary(), "ImageLibraryScreen"),
     };
 }
 

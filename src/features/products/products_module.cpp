@@ -28,6 +28,7 @@
 #include "features/products/services/vendor_service.h"
 #include "features/products/services/vendor_settlement_service.h"
 #include "features/products/services/wastage_service.h"
+#include "features/super_admin/providers/admin_providers.h"
 
 #include <functional>
 
@@ -56,13 +57,10 @@ struct ProductsModule::Services
     {
     }
 
-    // Whether the signed-in user is one of the service's operators, with a verified address.
+    // Whether the signed-in user is one of the service's operators: the console's gate.
     static std::function<bool()> operatorCheck(const ServiceSet& set)
     {
-        return [&auth = set.get<FirebaseAuthNotifier>(), &deployment = set.get<const DeploymentSettings>()] {
-            const std::optional<IdentityUser>& user = auth.state().firebaseUser;
-            return user && user->emailVerified && deployment.isOperator(user->email);
-        };
+        return [&scope = set.get<ProviderScope>()] { return scope.kept<IsSuperAdminProvider>().value(); };
     }
 
     ProductCsvService csv;

@@ -42,6 +42,9 @@ struct CloudAppDevice
     // This machine's web app, when a test gives the desktop one.
     LocalWebApp* webApp = nullptr;
     QString webAppHost = QStringLiteral("https://app.example.com");
+    // The deployment's operators, when a test names them.
+    QStringList operatorEmails;
+    QString primaryOwnerEmail;
 
     // A write's answer still on its way keeps the client alive (and the refresh a refusal
     // starts asks its link for a token and a document): it ends while the identity and the
@@ -67,6 +70,8 @@ struct CloudAppDevice
             DeploymentSettings().withLocalCloud(cloud.origin(), cloud.webApiKey(), cloud.storageBucket());
         deployment.webAppHost = webAppHost;
         deployment.cloud.functionsHost = functionsBaseUrl;
+        deployment.operatorEmails = operatorEmails;
+        deployment.primaryOwnerEmail = primaryOwnerEmail;
         AppContext::Parts parts{clock, preferences, deployment};
         parts.cloudDatabase = database;
         parts.identity = identity.get();

@@ -1,0 +1,160 @@
+#include "new_user_machine.h"
+#include "quick_items.h"
+#include "running_app.h"
+
+#include "plugins/database/embedded_cloud_database.h"
+#include "server/local_cloud.h"
+#include "store/document_store_thread.h"
+
+#include "core/utils/clock.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "router/router.h"
+#include "support/database_test_support.h"
+#include "support/operator_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+namespace Fixture = OperatorFixture;
+
+// The deployment's operator list, as a deployment sets it beside the user's settings.
+void writeDeployment()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("deployment.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QJsonObject operators{{"emails", QJsonArray{Fixture::deploymentOperator}},
+                                {"primaryOwner", Fixture::deploymentOperator}};
+    file.write(QJsonDocument(QJsonObject{{"operators", operators}}).toJson());
+}
+
+bool click(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = shownItem(view, name);
+    if (!item)
+        return false;
+    QMetaObject::invokeMethod(item, "clicked");
+    return true;
+}
+
+}
+
+// The program on the operator fixture's data folder: the deployment's operator signs in at
+// the sign-in screen and lands on the console, walks it from its side bar and adds an operator;
+// a store user is kept out; the added operator passes in the next program.
+class TestOperatorConsoleApp : public QObject
+{
+    Q_OBJECT
+
+    void signIn(RunningApp& app, const QString& email)
+    {
+        Router& router = app.router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QQuickItem* emailField = shownItem(app.view(), QStringLiteral("emailField"));
+        QQuickItem* password = shownItem(app.view(), QStringLiteral("passwordField"));
+        QVERIFY(emailField && password);
+        emailField->setProperty("text", email);
+        password->setProperty("text", Fixture::password);
+        QVERIFY(click(app.view(), QStringLiteral("signInButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.context()->auth().state().firebaseUser.has_value(), 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        writeDeployment();
+        Fixture::fillFolder(EmbeddedCloudDatabase::defaultDataFolder(), Clock::system().now());
+    }
+
+    void theOperatorWalksTheConsole()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        signIn(app, Fixture::deploymentOperator);
+        Router& router = app.router();
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin"), 20000);
+        QVERIFY(shownItem(app.view(), QStringLiteral("adminSideBar")));
+        // The fixture's figures: every account of "users" (the operator's own profile too)
+        // counted at the first look.
+        QuerySpec accounts;
+        accounts.path = QStringLiteral("users");
+        const qint64 counted = awaitTask(app.platform().findService<LocalCloud>()->store()->runQuery(accounts)).size();
+        QVERIFY(counted > Fixture::storeAccountCount);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("statValue")), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("statValue"))->property("text").toString(),
+                                  QString::number(counted), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("recentUser")), 20000);
+        lingerForPicture("dashboard");
+
+        QVERIFY(click(app.view(), QStringLiteral("adminNav_Users")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/users"), 10000);
+        QVERIFY(shownItem(app.view(), QStringLiteral("userTable")));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("viewAccount")), 20000);
+        lingerForPicture("users");
+        QVERIFY(click(app.view(), QStringLiteral("viewAccount")));
+        QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/super-admin/users/")), 10000);
+        QVERIFY(shownItem(app.view(), QStringLiteral("profileCard")));
+        lingerForPicture("detail");
+
+        QVERIFY(click(app.view(), QStringLiteral("adminNav_ManageAdmins")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/manage-admins"), 10000);
+        QVERIFY(click(app.view(), QStringLiteral("addAdminButton")));
+        QQuickItem* field = shownItem(app.view(), QStringLiteral("adminEmailField"));
+        QVERIFY(field);
+        field->setProperty("text", QStringLiteral("  Newcomer@Quelmo.example "));
+        QVERIFY(click(app.view(), QStringLiteral("confirmAddAdmin")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("adminCount"))->property("text").toString()
+                                     == QStringLiteral("3 Admins"),
+                                 20000);
+        lingerForPicture("admins");
+    }
+
+    void aStoreUserIsKeptOut()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        Router& router = app.router();
+        // The last run's operator is still signed in: sign out first.
+        if (QTest::qWaitFor([&] { return router.location().startsWith(QStringLiteral("/super-admin")); }, 10000)) {
+            awaitTask(app.context()->auth().signOut());
+        }
+        signIn(app, Fixture::storeUser);
+        QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login")
+                                     && router.location() != QStringLiteral("/loading"), 20000);
+        router.go(QStringLiteral("/super-admin"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels"), 20000);
+        awaitTask(app.context()->auth().signOut());
+        // The store list's reads end before the program does.
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QTest::qWait(2000);
+    }
+
+    void theAddedOperatorPassesInTheNextProgram()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        signIn(app, Fixture::newcomer);
+        Router& router = app.router();
+
+        router.go(QStringLiteral("/super-admin"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin"), 20000);
+        QVERIFY(shownItem(app.view(), QStringLiteral("figureGrid")));
+        // The store list's repairs, started at the sign-in, end before the program does.
+        QTest::qWait(3000);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnNewUserMachine<TestOperatorConsoleApp>(argc, argv);
+}
+
+#include "tst_operator_console_app.moc"
