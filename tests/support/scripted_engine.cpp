@@ -87,5 +87,7 @@ QCoro::Task<> ScriptedEngine::write(WriteOperation operation)
     const auto keepAlive = shared_from_this();
     if (commitDelay)
         co_await delay(*commitDelay, m_clock);
+    if (refuseWrite && refuseWrite(operation.path))
+        throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("permission-denied: refused"));
     co_await ForwardingEngine::write(std::move(operation));
 }

@@ -8,7 +8,8 @@
 #include <optional>
 
 // The demo engine with reads a test can slow down (on the fake clock) or make fail, to stand
-// in for a cloud database that is slow or unreachable. Writes and streams pass straight on.
+// in for a cloud database that is slow or unreachable. Writes pass on unless refused; streams
+// pass straight on.
 class ScriptedEngine final : public ForwardingEngine
 {
 public:
@@ -25,6 +26,8 @@ public:
     std::function<std::optional<std::chrono::milliseconds>(const QString& path)> queryDelay;
     // Every write, alone or as a batch's commit, waits this long before the store takes it.
     std::optional<std::chrono::milliseconds> commitDelay;
+    // A single write of this path is refused by the store, as a rule would.
+    std::function<bool(const QString& path)> refuseWrite;
     int documentReads = 0;
     QStringList documentPaths;   // every document read, in order
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -77,6 +78,14 @@ SnapshotStream<T> mapStream(SnapshotStream<S> source, Map map,
         stream_values_detail::passControls(*channel, inner);
     });
 }
+
+// Every value of `source` turned into a T by the task `map`, one value at a time in arrival
+// order: a value waits for the one before it, so a slow answer is never overtaken. A failed
+// task goes to `dropError` (nothing is delivered for that value and the next one goes on); a
+// failure of the source goes on to the listener. Pausing, resuming and cancelling reach the source.
+template <typename T, typename S>
+SnapshotStream<T> orderedTaskStream(SnapshotStream<S> source, std::function<QCoro::Task<T>(S)> map,
+                                    std::function<void(std::exception_ptr)> dropError);
 
 // Every value of `source` read into a T on the thread pool and delivered in order on the
 // listener's thread. `prepare` takes here what the reading needs, as copies that hold nothing of
@@ -248,6 +257,67 @@ SnapshotStream<T> readInBackground(SnapshotStream<S> source, Prepare prepare, Re
                 } catch (...) {
                     alive->addError(std::current_exception());
                 }
+            },
+            [weak](std::exception_ptr error) {
+                if (auto alive = weak.lock())
+                    alive->addError(error);
+            },
+            stream_values_detail::closing(weak)));
+        stream_values_detail::passControls(*channel, inner);
+    });
+}
+
+namespace stream_values_detail {
+
+template <typename T, typename S>
+struct OrderedTasks
+{
+    std::deque<S> waiting;
+    bool running = false;
+};
+
+template <typename T, typename S>
+QCoro::Task<> drainInOrder(std::weak_ptr<StreamChannel<T>> weak, std::shared_ptr<OrderedTasks<T, S>> tasks,
+                           std::function<QCoro::Task<T>(S)> map, std::function<void(std::exception_ptr)> dropError)
+{
+    tasks->running = true;
+    while (!tasks->waiting.empty()) {
+        S next = std::move(tasks->waiting.front());
+        tasks->waiting.pop_front();
+        std::optional<T> value;
+        try {
+            value.emplace(co_await map(std::move(next)));
+        } catch (...) {
+            if (dropError)
+                dropError(std::current_exception());
+        }
+        auto channel = weak.lock();
+        if (!channel)
+            break;
+        if (value)
+            channel->add(std::move(*value));
+    }
+    tasks->running = false;
+}
+
+}  // namespace stream_values_detail
+
+template <typename T, typename S>
+SnapshotStream<T> orderedTaskStream(SnapshotStream<S> source, std::function<QCoro::Task<T>(S)> map,
+                                    std::function<void(std::exception_ptr)> dropError)
+{
+    return SnapshotStream<T>([source = std::move(source), map = std::move(map),
+                              dropError = std::move(dropError)](const std::shared_ptr<StreamChannel<T>>& channel) {
+        std::weak_ptr<StreamChannel<T>> weak = channel;
+        auto tasks = std::make_shared<stream_values_detail::OrderedTasks<T, S>>();
+        auto inner = std::make_shared<StreamSubscription>(source.listen(
+            nullptr,
+            [weak, tasks, map, dropError](const S& value) {
+                if (weak.expired())
+                    return;
+                tasks->waiting.push_back(value);
+                if (!tasks->running)
+                    stream_values_detail::drainInOrder<T, S>(weak, tasks, map, dropError);
             },
             [weak](std::exception_ptr error) {
                 if (auto alive = weak.lock())

@@ -209,7 +209,8 @@ private slots:
         QCOMPARE(statuses, QStringList({"Selecting image...", "Reading image...", "Preparing image...",
                                         "Uploading image...", "Getting image URL..."}));
         const FakeCloudStorage::Upload& upload = m_storage.uploads.first();
-        QCOMPARE(upload.path, QStringLiteral("users/owner1/shop_logo.jpg"));
+        // A store other than the owner's own keeps a logo of its own.
+        QCOMPARE(upload.path, QStringLiteral("users/owner1/shop_logo_store1.jpg"));
         QCOMPARE(upload.metadata.cacheControl, QStringLiteral("no-cache"));
         QCOMPARE(imageSize(upload.bytes), QSize(200, 200));
         const QUrlQuery query{QUrl(address)};
@@ -263,9 +264,9 @@ private slots:
     void deletingALogoThatIsNotThere()
     {
         awaitTask(images().deleteLogoFromStorage());
-        m_storage.objects.insert("users/owner1/shop_logo.jpg", "x");
+        m_storage.objects.insert("users/owner1/shop_logo_store1.jpg", "x");
         awaitTask(images().deleteLogoFromStorage());
-        QCOMPARE(m_storage.deleted, QList<QString>({"users/owner1/shop_logo.jpg"}));
+        QCOMPARE(m_storage.deleted, QList<QString>({"users/owner1/shop_logo_store1.jpg"}));
     }
 
     void everyFlowRefusedInADemoBeforeThePicker()

@@ -158,8 +158,7 @@ QCoro::Task<std::optional<QString>> ImageService::pickAndUploadLogo(Status onSta
     if (!uid || uid->isEmpty())
         throw std::runtime_error("Not signed in");
     try {
-        co_return co_await profileFlow(QStringLiteral("users/") + *uid + QStringLiteral("/shop_logo.jpg"), logoAction,
-                                       std::move(onStatus));
+        co_return co_await profileFlow(logoObjectPath(*uid), logoAction, std::move(onStatus));
     } catch (...) {
         qInfo().noquote() << QStringLiteral("Error picking/uploading logo: ") + errorText(std::current_exception());
         throw;
@@ -220,6 +219,17 @@ QCoro::Task<QString> ImageService::uploadPreparedProfileImage(QString path, QByt
     co_return withVersion(address, m_services.clock.now().microsecondsSinceEpoch());
 }
 
+QString ImageService::logoObjectPath(const QString& uid) const
+{
+    // One object per store: an owner's further stores would otherwise overwrite and delete
+    // each other's logo.
+    const std::optional<QString> store = m_services.activeStore.storeId();
+    const QString folder = QStringLiteral("users/") + uid;
+    if (!store || store->isEmpty() || *store == uid)
+        return folder + QStringLiteral("/shop_logo.jpg");
+    return folder + QStringLiteral("/shop_logo_") + *store + QStringLiteral(".jpg");
+}
+
 QCoro::Task<> ImageService::deleteLogoFromStorage()
 {
     m_services.database.requireLive(QStringLiteral("Cloud logo deletion"));
@@ -227,7 +237,7 @@ QCoro::Task<> ImageService::deleteLogoFromStorage()
     if (!uid || uid->isEmpty())
         co_return;
     try {
-        co_await storage().deleteObject(QStringLiteral("users/") + *uid + QStringLiteral("/shop_logo.jpg"));
+        co_await storage().deleteObject(logoObjectPath(*uid));
     } catch (...) {
         qInfo().noquote() << QStringLiteral("Error deleting logo from storage: ") + errorText(std::current_exception());
     }

@@ -55,6 +55,8 @@ public:
     QCoro::Task<QString> uploadPreparedProfileImage(QString path, QByteArray bytes, Status onStatus = {});
     // Failures are only printed.
     QCoro::Task<> deleteLogoFromStorage();
+    // "users/<uid>/shop_logo.jpg" for the user's own store, "…/shop_logo_<storeId>.jpg" for another.
+    QString logoObjectPath(const QString& uid) const;
 
     // The address with its "v" query parameter set to `micros`, the others kept.
     static QString withVersion(const QString& address, qint64 micros);

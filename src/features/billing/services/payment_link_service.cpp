@@ -1,12 +1,14 @@
 #include "features/billing/services/payment_link_service.h"
 
+#include "core/utils/upi_links.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
 QString PaymentLinkService::encodeComponent(const QString& value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("!~*'()")));
+    return UpiLinks::encodeComponent(value);
 }
 
 QString PaymentLinkService::wholeRupees(double amount)
@@ -17,19 +19,12 @@ QString PaymentLinkService::wholeRupees(double amount)
 QString PaymentLinkService::generateUpiDeepLink(const QString& payeeName, const QString& upiId, double amount,
                                                 const std::optional<QString>& transactionNote)
 {
-    QStringList pairs;
-    const auto add = [&](const char* key, const QString& value) {
-        pairs.append(QLatin1String(key) + QLatin1Char('=') + encodeComponent(value));
-    };
-    add("pa", upiId);
-    add("cu", QStringLiteral("INR"));
-    if (amount > 0)
-        add("am", QString::number(amount, 'f', 2));
-    if (!payeeName.isEmpty())
-        add("pn", payeeName);
-    if (transactionNote && !transactionNote->isEmpty())
-        add("tn", *transactionNote);
-    return QStringLiteral("upi://pay?") + pairs.join(QLatin1Char('&'));
+    return UpiLinks::payText(payeeName, upiId, amount, transactionNote);
+}
+
+QString PaymentLinkService::generateUpiQrData(const QString& payeeName, const QString& upiId)
+{
+    return UpiLinks::qrData(payeeName, upiId);
 }
 
 QString PaymentLinkService::generatePaymentPageUrl(const QString& webAppHost, const QString& payeeName,

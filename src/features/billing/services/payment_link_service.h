@@ -12,6 +12,8 @@ public:
     // empty); every value encoded as a URI component.
     static QString generateUpiDeepLink(const QString& payeeName, const QString& upiId, double amount,
                                        const std::optional<QString>& transactionNote = std::nullopt);
+    // The store's standing payment code (no amount, no note), as the settings show it.
+    static QString generateUpiQrData(const QString& payeeName, const QString& upiId);
     // The hosted page under `webAppHost` + "/pay?": the UPI id, the amount in whole rupees,
     // the name and the note, every value encoded.
     static QString generatePaymentPageUrl(const QString& webAppHost, const QString& payeeName,
