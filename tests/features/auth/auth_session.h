@@ -30,6 +30,9 @@ struct AuthSession
     std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
     FirebaseAuthNotifier::SessionServices session;
     CloudFunctionHelper::Transport functions;
+    // The file dialogs and the documents folder, when a test hands them in.
+    FilePicker* files = nullptr;
+    DocumentsFolder* documents = nullptr;
     // The deployment file's settings the context is built with; the identity host is set by build().
     DeploymentSettings deployment;
     std::unique_ptr<AppContext> context;
@@ -60,6 +63,8 @@ struct AuthSession
         parts.session = session;
         parts.cloudFunctions = functions;
         parts.sharing.urls = &urls;
+        parts.files = files;
+        parts.documents = documents;
         context = std::make_unique<AppContext>(std::move(parts));
     }
 

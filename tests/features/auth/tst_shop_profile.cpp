@@ -101,7 +101,7 @@ private slots:
 
         // Nothing given: nothing written.
         const int sent = s.http.sent;
-        QVERIFY(awaitTask(s.auth().updateShopInfo({})));
+        QCOMPARE(awaitTask(s.auth().updateShopInfo({})), FirebaseAuthNotifier::ShopInfoSaved::saved);
         QCOMPARE(s.http.sent, sent);
 
         FirebaseAuthNotifier::ShopInfo info;
@@ -110,8 +110,9 @@ private slots:
         info.receiptFooter = QStringLiteral("Come again");
         info.taxRate = 12.0;
         info.gstEnabled = false;
-        QVERIFY(awaitTask(s.auth().updateShopInfo(info)));
+        QCOMPARE(awaitTask(s.auth().updateShopInfo(info)), FirebaseAuthNotifier::ShopInfoSaved::saved);
         QCOMPARE(s.state().user->shopName, QStringLiteral("Spice Route"));
+        QCOMPARE(s.state().user->settings.gstEnabled, false);
         QCOMPARE(s.state().user->settings.receiptFooter, QStringLiteral("Come again"));
         QCOMPARE(s.state().user->settings.taxRate, 12.0);
         QCOMPARE(s.context->remoteConfig()->payeeUpiId(), QStringLiteral("spice@upi"));
@@ -126,9 +127,20 @@ private slots:
         s.context->activeStore().setChosenStoreId(QStringLiteral("someone-elses-store"));
         FirebaseAuthNotifier::ShopInfo foreign;
         foreign.ownerName = QStringLiteral("Intruder");
-        QVERIFY(!awaitTask(s.auth().updateShopInfo(foreign)));
+        QCOMPARE(awaitTask(s.auth().updateShopInfo(foreign)), FirebaseAuthNotifier::ShopInfoSaved::refused);
         QCOMPARE(s.state().user->ownerName, QStringLiteral("Asha Rao"));
         s.context->activeStore().setChosenStoreId(std::nullopt);
+
+        // The GST switch and the rate alone reach the profile the till taxes by.
+        FirebaseAuthNotifier::ShopInfo gst;
+        gst.gstEnabled = true;
+        QCOMPARE(awaitTask(s.auth().updateShopInfo(gst)), FirebaseAuthNotifier::ShopInfoSaved::saved);
+        QCOMPARE(s.state().user->settings.gstEnabled, true);
+        FirebaseAuthNotifier::ShopInfo rate;
+        rate.taxRate = 18.0;
+        QCOMPARE(awaitTask(s.auth().updateShopInfo(rate)), FirebaseAuthNotifier::ShopInfoSaved::saved);
+        QCOMPARE(s.state().user->settings.taxRate, 18.0);
+        QCOMPARE(s.state().user->settings.receiptFooter, QStringLiteral("Come again"));
 
         // The logo removed becomes the empty text, in the document and the loaded profile.
         QVERIFY(awaitTask(s.auth().updateShopLogo(QStringLiteral("http://127.0.0.1/logo.jpg"))));

@@ -162,7 +162,7 @@ public:
     // The first set-up through "completeHotelSetup", or a merge into the profile when it was done
     // before; the store-list entry named after the shop.
     QCoro::Task<bool> completeShopSetup(ShopSetup setup);
-    // Only the fields given are written; the GST switch goes to the document only.
+    // Only the fields given are written, into the document and the signed-in profile alike.
     struct ShopInfo
     {
         std::optional<QString> shopName, ownerName, phone, address, gstNumber, email, upiId, currency, timezone,
@@ -170,9 +170,10 @@ public:
         std::optional<bool> gstEnabled;
         std::optional<double> taxRate;
     };
-    // True also when the write is still on its way after 8 seconds; false when the store
-    // refused it.
-    QCoro::Task<bool> updateShopInfo(ShopInfo info);
+    // How the store took a shop-details write: confirmed, still on its way after 8 seconds (the
+    // database client sends it when it can), or refused (or nobody signed in).
+    enum class ShopInfoSaved { saved, queued, refused };
+    QCoro::Task<ShopInfoSaved> updateShopInfo(ShopInfo info);
     QCoro::Task<bool> updateProfileImage(QString url);
     QCoro::Task<bool> updateShopLogo(QString url);
     // The account, its store list and memberships removed on the server; nobody is signed in

@@ -136,11 +136,11 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
     co_return true;
 }
 
-QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
+QCoro::Task<FirebaseAuthNotifier::ShopInfoSaved> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
 {
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
     if (!user)
-        co_return false;
+        co_return ShopInfoSaved::refused;
     const QString storeId = m_core.activeStore.storeId().value_or(user->uid);
     QVariantMap fields;
     const auto put = [&fields](const char* key, const auto& value) {
@@ -160,17 +160,18 @@ QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
     put("settings.gstEnabled", info.gstEnabled);
     put("settings.taxRate", info.taxRate);
     if (fields.isEmpty())
-        co_return true;
+        co_return ShopInfoSaved::saved;
 
     const Database db = database();
+    ShopInfoSaved outcome = ShopInfoSaved::saved;
     try {
         co_await withTimeout(db.doc(QStringLiteral("users/") + storeId).update(fields), shopDetailsWriteLimit,
                              m_core.clock);
     } catch (const TimeoutError&) {
-        // Still on its way: the database client sends it when it can.
+        outcome = ShopInfoSaved::queued;
     } catch (const std::exception&) {
         qDebug().noquote() << "⚠️ Shop details refused: " + errorText(std::current_exception());
-        co_return false;
+        co_return ShopInfoSaved::refused;
     }
 
     if (info.shopName && !info.shopName->isEmpty())
@@ -190,16 +191,20 @@ QCoro::Task<bool> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
         profile.upiId = info.upiId;
         profile.currency = info.currency;
         profile.timezone = info.timezone;
-        if (info.receiptFooter) {
+        // The till taxes by these, so each one given reaches the profile on its own.
+        if (info.receiptFooter || info.taxRate || info.gstEnabled) {
             UserSettings settings = m_state.user->settings;
-            settings.receiptFooter = *info.receiptFooter;
+            if (info.receiptFooter)
+                settings.receiptFooter = *info.receiptFooter;
             if (info.taxRate)
                 settings.taxRate = *info.taxRate;
+            if (info.gstEnabled)
+                settings.gstEnabled = *info.gstEnabled;
             profile.settings = settings;
         }
         setState(m_state.copyWith({.user = std::optional<UserModel>(m_state.user->copyWith(profile, m_core.clock))}));
     }
-    co_return true;
+    co_return outcome;
 }
 
 QCoro::Task<bool> FirebaseAuthNotifier::updateProfileImage(QString url)
