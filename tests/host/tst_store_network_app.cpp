@@ -201,10 +201,13 @@ private slots:
         const Database database = app.context()->database().cloudDatabase();
         awaitTask(database.doc("users/" + store + "/orders/" + orderId).set(order.toFirestore()));
 
-        // The setting, reached from the store's sidebar by its settings tile: off until the owner
-        // turns it on, then the pairing code.
+        // The setting, reached from the store's sidebar by its settings tile and the workspace's
+        // "Store Network" entry: off until the owner turns it on, then the pairing code.
         QQuickItem* gear = shownItem(app.view(), QStringLiteral("settingsGear"));
         QVERIFY(gear && QMetaObject::invokeMethod(gear, "open"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/settings/general"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("settingsNav_network")), 10000);
+        QVERIFY(click(app.view(), QStringLiteral("settingsNav_network")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/settings/network"), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("storeNetworkScreen")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("openSwitch")), 10000);

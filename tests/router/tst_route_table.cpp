@@ -53,6 +53,8 @@ QStringList expectedRows()
         "  /my-attendance quiet",
         "  /cleanliness quiet",
         "  /settings/network quiet",
+        "  /settings/attendance quiet",
+        "  /settings/:tab quiet",
         "  /members quiet",
         "  /members/permissions plain",
         "  /permissions quiet",
@@ -95,8 +97,6 @@ QStringList expectedRows()
         "/rate/:hotelId plain",
         "/reserve/:hotelId plain",
         "/menu/:hotelId/order/:orderId/status plain",
-        "/settings/attendance quiet",
-        "/settings/:tab quiet",
         "/customer/:id plain",
         "/product/:id plain",
         "/settings redirect",
@@ -151,12 +151,12 @@ private slots:
                                        << QVariantMap{};
         QTest::newRow("coupons are offers") << "/coupons" << "/offers" << "/offers" << store << "OffersLoyaltyScreen"
                                             << QVariantMap{};
-        QTest::newRow("settings goes to general") << "/settings" << "/settings/general" << "/settings/:tab" << ""
+        QTest::newRow("settings goes to general") << "/settings" << "/settings/general" << "/settings/:tab" << store
                                                   << "SettingsWebScreen" << QVariantMap{{"tab", "general"}};
-        QTest::newRow("settings tab") << "/settings/hardware" << "/settings/hardware" << "/settings/:tab" << ""
+        QTest::newRow("settings tab") << "/settings/hardware" << "/settings/hardware" << "/settings/:tab" << store
                                       << "SettingsWebScreen" << QVariantMap{{"tab", "hardware"}};
         QTest::newRow("attendance settings first") << "/settings/attendance" << "/settings/attendance"
-                                                   << "/settings/attendance" << "" << "SettingsWebScreen"
+                                                   << "/settings/attendance" << store << "SettingsWebScreen"
                                                    << QVariantMap{{"tab", "attendance"}};
         QTest::newRow("ticket outside operator shell")
             << "/super-admin/support/7" << "/super-admin/support/7" << "/super-admin/support/:id" << ""

@@ -38,10 +38,21 @@ Page {
         if (pageUrl.toString().length > 0)
             page.setSource(pageUrl, pageArgs)
     }
+    // A page that moves among its own routes (its tabs) and says it keeps its state is handed
+    // the new route's arguments instead of being made again, so what was typed stays.
+    function moveOrShowPage() {
+        const kept = page.item
+        if (kept && Reflect.get(kept, "keepsState") === true && page.source.toString() === pageUrl.toString()) {
+            for (const key in pageArgs)
+                kept[key] = pageArgs[key]
+            return
+        }
+        showPage()
+    }
     function openProfile() { profileSheet.open() }
     function showLogoutDialog() { signOutDialog.request() }
 
-    onRouteKeyChanged: showPage()
+    onRouteKeyChanged: moveOrShowPage()
     onPageKeyChanged: showPage()
     Component.onCompleted: showPage()
 

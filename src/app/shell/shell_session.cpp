@@ -108,9 +108,8 @@ QStringList coreRoutes(bool isStaff, bool isOwner)
 
 QString settingsPath(bool isOwner)
 {
-    // The store's network is the owner's one built settings page until the workspace holds it
-    // as a tab: without it no second till could join.
-    return isOwner ? SettingsRoutes::network() : SettingsRoutes::hardware();
+    // The workspace leads an owner on to the store's network page.
+    return isOwner ? SettingsRoutes::general() : SettingsRoutes::hardware();
 }
 
 bool canView(const ShellSession& session, const QString& route)

@@ -14,6 +14,7 @@ class SettingsRoutes : public QObject
     Q_PROPERTY(QString general READ general CONSTANT)
     Q_PROPERTY(QString account READ account CONSTANT)
     Q_PROPERTY(QString hardware READ hardware CONSTANT)
+    Q_PROPERTY(QString billing READ billing CONSTANT)
     Q_PROPERTY(QString attendance READ attendance CONSTANT)
     Q_PROPERTY(QString tab READ tab CONSTANT)
     Q_PROPERTY(QString network READ network CONSTANT)
@@ -26,6 +27,7 @@ public:
     static QString general() { return QStringLiteral("/settings/general"); }
     static QString account() { return QStringLiteral("/settings/account"); }
     static QString hardware() { return QStringLiteral("/settings/hardware"); }
+    static QString billing() { return QStringLiteral("/settings/billing"); }
     static QString attendance() { return QStringLiteral("/settings/attendance"); }
     static QString tab() { return QStringLiteral("/settings/:tab"); }
     static QString network() { return QStringLiteral("/settings/network"); }

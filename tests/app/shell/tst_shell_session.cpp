@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(ShellRules::coreRoutes(true, true).at(9), QStringLiteral("/my-attendance"));
         QCOMPARE(ShellRules::coreRoutes(false, false).at(9), QStringLiteral("/my-attendance"));
         QCOMPARE(ShellRules::coreRoutes(false, true).size(), 10);
-        QCOMPARE(ShellRules::settingsPath(true), QStringLiteral("/settings/network"));
+        QCOMPARE(ShellRules::settingsPath(true), QStringLiteral("/settings/general"));
         QCOMPARE(ShellRules::settingsPath(false), QStringLiteral("/settings/hardware"));
     }
 

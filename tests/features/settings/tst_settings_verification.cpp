@@ -1,0 +1,99 @@
+#include "../auth/accounts_cloud.h"
+
+#include "core/data/active_store_manager.h"
+#include "core/data/current_hotel_id_provider.h"
+#include "core/providers/provider_scope.h"
+#include "features/settings/screens/settings_web_screen_model.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include "support/task_probe.h"
+
+// The settings workspace against the local cloud over HTTP: the e-mailed code verifies the
+// owner's address, and the store profile refuses another account's writes.
+class TestSettingsVerification : public QObject
+{
+    Q_OBJECT
+
+    static constexpr auto password = "secret-1";
+
+    static void registerOwner(AccountsCloud& s, const QString& email)
+    {
+        QVERIFY(awaitTask(s.auth().registerAccount(email, "Asha Rao", password)));
+        QVERIFY(s.waitFor([&] { return s.state().isLoggedIn && !s.state().isLoading; }));
+    }
+
+private slots:
+    void theMailedCodeTurnsTheChipVerified()
+    {
+        AccountsCloud s;
+        s.start();
+        const QString email = QStringLiteral("verify.owner@example.com");
+        registerOwner(s, email);
+        const FirebaseAuthNotifier::ShopSetup shop{QStringLiteral("Spice Route"), QStringLiteral("Asha Rao"),
+                                                   QStringLiteral("+919876543210"), QStringLiteral("12 MG Road"), QString()};
+        QVERIFY(awaitTask(s.auth().completeShopSetup(shop)));
+        const QString uid = s.state().firebaseUser->uid;
+
+        SettingsWebScreenModel workspace(s.context->services());
+        QVERIFY(s.waitFor([&] { return workspace.shownUid() == uid; }));
+        QVERIFY(!workspace.emailVerified());
+        QVERIFY(workspace.emailVerifiable());
+
+        // The dialog's steps, as it takes them: the code sent, a wrong one refused with the
+        // server's reason, the mailed one accepted and the address marked verified.
+        QVERIFY(awaitTask(s.auth().sendRegistrationOTP(email)));
+        const QString code = QRegularExpression("code is (\\d{6})").match(s.lastMailTo(email)).captured(1);
+        QCOMPARE(code.size(), 6);
+        QVERIFY(!awaitTask(s.auth().verifyRegistrationOTP(email, code == "000000" ? "111111" : "000000")));
+        QCOMPARE(s.state().error, QStringLiteral("Invalid code"));
+        QVERIFY(awaitTask(s.auth().verifyRegistrationOTP(email, code)));
+        QVERIFY(awaitTask(s.auth().markEmailVerified()));
+        QVERIFY(s.waitFor([&] { return workspace.emailVerified(); }));
+        QVERIFY(!workspace.emailVerifiable());
+        QVERIFY(s.emailVerifiedOnServer({uid, email, password, {}}));
+    }
+
+    // The store profile is its owner's: another signed-in account's save and GST switch are
+    // refused by the store and change nothing there.
+    void anotherAccountsWritesAreRefused()
+    {
+        AccountsCloud s;
+        s.start();
+        registerOwner(s, QStringLiteral("first.owner@example.com"));
+        const QString owner = s.state().firebaseUser->uid;
+        QVERIFY(awaitTask(s.auth().completeShopSetup(
+            {QStringLiteral("Spice Route"), QStringLiteral("Asha Rao"), QString(), std::nullopt, std::nullopt})));
+        awaitTask(s.auth().signOut());
+        QVERIFY(s.waitFor([&] { return !s.state().isLoggedIn; }));
+
+        const AccountsCloud::Account other = s.signUp(QStringLiteral("second.owner@example.com"));
+        QVERIFY(awaitTask(s.auth().signIn(other.email, other.password)));
+        QVERIFY(s.waitFor([&] { return s.state().isLoggedIn && !s.state().isLoading; }));
+        s.context->activeStore().setChosenStoreId(owner);
+        // Each write is sent to the store, which refuses it; the device's answer may still be
+        // "queued" when the refusal comes after the save's limit.
+        const auto refusedOrQueued = [&](FirebaseAuthNotifier::ShopInfo info) {
+            TaskProbe<FirebaseAuthNotifier::ShopInfoSaved> probe(s.auth().updateShopInfo(info));
+            QTest::qWaitFor([&] {
+                s.advance(std::chrono::seconds(1));
+                return probe.isDone();
+            }, 20000);
+            return probe.isDone() && probe.value() != FirebaseAuthNotifier::ShopInfoSaved::saved;
+        };
+        FirebaseAuthNotifier::ShopInfo info;
+        info.shopName = QStringLiteral("Taken Over");
+        QVERIFY(refusedOrQueued(info));
+        FirebaseAuthNotifier::ShopInfo gst;
+        gst.gstEnabled = false;
+        QVERIFY(refusedOrQueued(gst));
+        QVERIFY(s.settleCalls());
+        const QVariantMap stored = s.stored("users/" + owner).value_or(QVariantMap());
+        QCOMPARE(stored.value("shopName").toString(), QStringLiteral("Spice Route"));
+        QVERIFY(stored.value("settings").toMap().value("gstEnabled", true).toBool());
+    }
+};
+
+QTEST_MAIN(TestSettingsVerification)
+#include "tst_settings_verification.moc"

@@ -1,0 +1,127 @@
+#include "account_steps.h"
+#include "new_user_machine.h"
+#include "quick_items.h"
+
+#include "server/local_cloud.h"
+
+#include "core/config/remote_config_state.h"
+#include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/billing/services/sale_tax.h"
+#include "features/settings/screens/settings_web_screen_model.h"
+#include "router/router.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+using AccountSteps::click;
+using AccountSteps::clickWhenReady;
+
+const QString email = QStringLiteral("settings.owner@example.com");
+const QString password = QStringLiteral("first-pass-1");
+
+// The workspace opened from the sidebar's settings tile, with the store's profile copied in.
+SettingsWebScreenModel* openWorkspace(RunningApp& app)
+{
+    QQuickItem* gear = shownItem(app.view(), QStringLiteral("settingsGear"));
+    if (!gear || !QMetaObject::invokeMethod(gear, "open"))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/settings/general"); }, 10000))
+        return nullptr;
+    QQuickItem* general = nullptr;
+    if (!QTest::qWaitFor([&] { return (general = shownItem(app.view(), QStringLiteral("generalTab"))); }, 10000))
+        return nullptr;
+    auto* workspace = viewModelAbove<SettingsWebScreenModel>(general);
+    if (!workspace || !QTest::qWaitFor([&] { return workspace->canSave() && workspace->syncedStoreId(); }, 10000))
+        return nullptr;
+    return workspace;
+}
+
+UserSettings tillSettings(RunningApp& app)
+{
+    return app.context()->auth().state().user->settings;
+}
+
+}  // namespace
+
+// A new owner on the local cloud saves the shop's name, GST at 12 % and a UPI id in the
+// workspace: the till taxes at 12 % at once and payment links carry the id; GST switched off
+// leaves the next sale untaxed; signed out and in, and after a restart, the workspace shows them.
+// The GST switch stays the same switch while the store's record is read again after the save.
+class TestSettingsLiveRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aNewOwnersSettingsReachTheTill()
+    {
+        {
+            RunningApp app;
+            QVERIFY(app.start({1280, 800}));
+            auto* cloud = app.platform().findService<LocalCloud>();
+            QVERIFY(cloud && cloud->isRunning());
+            Router& router = app.router();
+            FirebaseAuthNotifier& auth = app.context()->auth();
+            QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
+            QVERIFY(AccountSteps::registerVerified(auth, cloud->outboxFolder(), email, "Meera Iyer", password));
+            QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/shop-setup"), 20000);
+            awaitTask(auth.signOut());
+            QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+            QVERIFY(awaitTask(auth.signIn(email, password)));
+            QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
+            QVERIFY(AccountSteps::openFirstRestaurant(app, QStringLiteral("Meera's Kitchen")));
+
+            SettingsWebScreenModel* workspace = openWorkspace(app);
+            QVERIFY(workspace);
+            workspace->setShopName(QStringLiteral("Meera's Tiffin"));
+            QVERIFY(clickWhenReady(app.view(), QStringLiteral("settingsNav_billing")));
+            QTRY_COMPARE(router.location(), QStringLiteral("/settings/billing"));
+            QTRY_VERIFY(shownItem(app.view(), QStringLiteral("billingTab")));
+            workspace->chooseTaxRate(2);
+            workspace->setUpiId(QStringLiteral("meera.tiffin@okaxis"));
+            QVERIFY(click(app.view(), QStringLiteral("settingsSave")));
+            QTRY_COMPARE_WITH_TIMEOUT(workspace->snackBar()->text(), QStringLiteral("Settings saved successfully!"), 15000);
+            QCOMPARE(tillSettings(app).taxRate, 12.0);
+            QVERIFY(tillSettings(app).gstEnabled);
+            QCOMPARE(SaleTax::onAmount(100, {}, {}, tillSettings(app))->totalTax, 12.0);
+            QCOMPARE(app.context()->remoteConfig()->payeeUpiId(), QStringLiteral("meera.tiffin@okaxis"));
+
+            QQuickItem* gst = shownItem(app.view(), QStringLiteral("gstSwitch"));
+            QVERIFY(gst && QMetaObject::invokeMethod(gst, "toggle") && QMetaObject::invokeMethod(gst, "toggled"));
+            QTRY_VERIFY_WITH_TIMEOUT(!tillSettings(app).gstEnabled, 10000);
+            QVERIFY(!SaleTax::onAmount(100, {}, {}, tillSettings(app)));
+            QTRY_VERIFY(!gst->property("checked").toBool());
+
+            QString stoppedAt;
+            QVERIFY2(AccountSteps::signInAgainToTheTill(app, auth, email, password, stoppedAt), qPrintable(stoppedAt));
+            workspace = openWorkspace(app);
+            QVERIFY(workspace);
+            QCOMPARE(workspace->shopName(), QStringLiteral("Meera's Tiffin"));
+            QCOMPARE(workspace->taxRate(), 12.0);
+            QCOMPARE(workspace->upiId(), QStringLiteral("meera.tiffin@okaxis"));
+            QVERIFY(!workspace->gstEnabled());
+        }
+
+        // The program started again, still signed in.
+        RunningApp again;
+        QVERIFY(again.start({1280, 800}));
+        QVERIFY(QTest::qWaitFor([&] {
+            if (again.router().location() == QStringLiteral("/billing"))
+                return true;
+            click(again.view(), QStringLiteral("openButton"));
+            return false;
+        }, 40000));
+        SettingsWebScreenModel* workspace = openWorkspace(again);
+        QVERIFY(workspace);
+        QCOMPARE(workspace->shopName(), QStringLiteral("Meera's Tiffin"));
+        QCOMPARE(workspace->taxRate(), 12.0);
+        QCOMPARE(workspace->upiId(), QStringLiteral("meera.tiffin@okaxis"));
+        QVERIFY(!workspace->gstEnabled());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnNewUserMachine<TestSettingsLiveRoad>(argc, argv);
+}
+#include "tst_settings_live_road.moc"
