@@ -138,8 +138,8 @@ private slots:
         QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
 
         // Nor does the placeholder of a screen not built yet.
-        router.go("/settings/general");
-        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("SettingsWebScreen"));
+        router.go("/notifications");
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("NotificationsScreen"));
         clock.advance(2s);
         QCoreApplication::processEvents();
         QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
