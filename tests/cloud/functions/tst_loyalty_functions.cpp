@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 namespace {
@@ -599,6 +600,28 @@ private slots:
                                 {{"storeId", rewardsStore}, {"billId", "bill_never"}, {"reason", "x"}}, m_owner.idToken);
         QCOMPARE(none.errorStatus(), QStringLiteral("FAILED_PRECONDITION"));
         QCOMPARE(none.errorMessage(), QStringLiteral("This bill has no loyalty rewards to reverse."));
+    }
+
+    // Two tills sending one bill at once: the store of record books it once.
+    void twoTillsSavingOneBillBookItOnce()
+    {
+        const QString id = nextBillId();
+        const QJsonObject data{{"storeId", rewardsStore},
+                               {"bill", rewardBill(id, {{"couponId", "offer_10"}, {"discount", 60.0}, {"total", 540.0}})},
+                               {"creditAmount", 0}};
+        const QByteArray body = QJsonDocument(QJsonObject{{"data", data}}).toJson();
+        const QUrl address(cloud().origin() + "/functions/asia-south1/saveRewardBill");
+        const HttpHeaders headers{{"Content-Type", "application/json"},
+                                  {"Authorization", "Bearer " + m_cashier.idToken.toUtf8()}};
+        NetworkHttpClient tillA;
+        NetworkHttpClient tillB;
+        QCoro::Task<HttpResponse> first = tillA.send("POST", HttpRequest{address, headers, body}, {});
+        QCoro::Task<HttpResponse> second = tillB.send("POST", HttpRequest{address, headers, body}, {});
+        QCOMPARE(awaitTask(std::move(first)).status, 200);
+        QCOMPARE(awaitTask(std::move(second)).status, 200);
+        QCOMPARE(stored(inRewardsStore("coupons/offer_10"))->value("usedCount").toLongLong(), qint64(1));
+        QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("visits").toLongLong(), qint64(1));
+        QCOMPARE(stored(inRewardsStore("loyaltyCustomers/" + rewardsGuest))->value("points").toLongLong(), qint64(205));
     }
 
     // An award moves the customer's expiry by the programme's days; a referred customer's first
