@@ -136,14 +136,11 @@ private slots:
 
         // A live sale with an offer is booked by the server's reward-bill function, which the
         // local cloud refuses here (the test's user holds no token it issued): the till says so
-        // and nothing counts as sold.
+        // in the server's own words, and nothing counts as sold.
         click(findItem(view, "checkoutButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 15000);
         QVERIFY(completed.isEmpty());
-        QVERIFY2(messages.first().first().toString().startsWith(
-                     QStringLiteral("Failed to complete bill: FirebaseFunctionsException(cloud-function-error): "
-                                    "Cloud Function saveRewardBill returned ")),
-                 qPrintable(messages.first().first().toString()));
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("Failed to complete bill: The ID token is not valid"));
         QVERIFY(storedBills(live).isEmpty());
         QCOMPARE(storedStock(live, productId), stockBefore);
         QCOMPARE(cart.value().items.size(), 1);

@@ -1,5 +1,7 @@
 #include "core/data/db/database_error.h"
 #include "core/utils/error_text.h"
+#include "core/services/cloud_function_helper.h"
+#include "features/permissions/services/module_permission_denied.h"
 #include "features/billing/services/checkout_service.h"
 #include "features/khata/providers/customers_provider.h"
 #include "features/khata/providers/loyalty_providers.h"
@@ -205,6 +207,45 @@ private slots:
         QCOMPARE(checkout(), LoyaltyService::notConfirmed);
         QCOMPARE(cart().value(), before);
         QCOMPARE(context().services().get<CheckoutService>().checkoutBillId(), billId);
+    }
+
+    // A redemption the server refuses shows the server's text, a refused right as a refused
+    // right, and the cart stays as it was; a failure with no refusal in it keeps its own text.
+    void refusedRedemptionShowsTheServersText()
+    {
+        const FirebaseFunctionsException refused("cloud-function-error", "refused",
+                                                 FirebaseFunctionsException::Refusal{
+                                                     "FAILED_PRECONDITION", "This offer has reached its usage limit."});
+        m_store->functions = [&](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+            m_calls.append({name, data});
+            throw refused;
+            co_return QVariantMap();
+        };
+        cart().addCartItem(cartLine("A", 50, 2));
+        cart().applyCoupon("SAVE10", "coupon1", 10);
+        const CartState before = cart().value();
+        QCOMPARE(checkout(), QString("This offer has reached its usage limit."));
+        QCOMPARE(cart().value(), before);
+
+        m_store->functions = [&](const QString&, const QVariantMap&) -> QCoro::Task<QVariantMap> {
+            throw FirebaseFunctionsException("cloud-function-error", "refused",
+                                             FirebaseFunctionsException::Refusal{"PERMISSION_DENIED", "No right here."});
+            co_return QVariantMap();
+        };
+        BillModel bill = demoBill("bill_y");
+        bill.couponId = "coupon1";
+        try {
+            awaitTask(context().services().get<const LoyaltyService>().saveBill(bill, 0));
+            QFAIL("the refusal was not raised");
+        } catch (const ModulePermissionDenied& denied) {
+            QCOMPARE(QString::fromUtf8(denied.what()), QString("No right here."));
+        }
+
+        m_store->functions = [&](const QString&, const QVariantMap&) -> QCoro::Task<QVariantMap> {
+            throw FirebaseFunctionsException("network-error", "offline");
+            co_return QVariantMap();
+        };
+        QCOMPARE(saveFailure(bill), QString("FirebaseFunctionsException(network-error): offline"));
     }
 
     void withoutAStoreNothingIsSent()

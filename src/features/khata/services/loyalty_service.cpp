@@ -15,6 +15,7 @@
 #include "domain/loyalty/reward_bill_rules.h"
 #include "domain/rules/store_writes.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "features/permissions/services/module_permission_denied.h"
 
 #include <stdexcept>
 #include <memory>
@@ -328,7 +329,21 @@ QCoro::Task<QVariantMap> LoyaltyService::request(CallableFunction function, QVar
 QCoro::Task<QVariantMap> LoyaltyService::requestFor(QString storeId, CallableFunction function, QVariantMap data) const
 {
     data.insert(QStringLiteral("storeId"), storeId);
-    const QVariantMap reply = co_await m_functions.call(std::move(function), std::move(data));
+    // A refusal the server words is shown in its words; a right it refuses stays a refused right.
+    std::optional<FirebaseFunctionsException::Refusal> refusal;
+    QVariantMap reply;
+    try {
+        reply = co_await m_functions.call(std::move(function), std::move(data));
+    } catch (const FirebaseFunctionsException& error) {
+        if (!error.refusal())
+            throw;
+        refusal = error.refusal();
+    }
+    if (refusal) {
+        if (refusal->status == QLatin1String("PERMISSION_DENIED"))
+            throw ModulePermissionDenied(refusal->message);
+        throw std::runtime_error(refusal->message.toStdString());
+    }
     const QVariant success = reply.value(QStringLiteral("success"));
     if (success.metaType() != QMetaType::fromType<bool>() || !success.toBool())
         throw stateError(notConfirmed);
