@@ -5,6 +5,7 @@
 // Prints median and p99 in milliseconds.
 #include "plugins/authentication/cloud_identity_client.h"
 #include "network_http_client.h"
+#include "ping_function.h"
 #include "server_on_thread.h"
 #include "round_figures.h"
 #include "server/local_cloud.h"
@@ -59,11 +60,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     LocalCloud cloud({folder.path(), 0, QStringLiteral("asia-south1")}, Clock::system());
-    cloud.functions().add({"ping", {}, {}}, [](FunctionCall call, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
-        if (call.caller.isAnonymous())
-            throw std::runtime_error("signed in only");
-        co_return QJsonObject{{"ok", true}};
-    });
+    addPing(cloud);
     cloud.start();
     ServerOnThread echo(startEcho);
     NetworkHttpClient http;
