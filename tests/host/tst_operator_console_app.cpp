@@ -36,15 +36,6 @@ void writeDeployment()
     file.write(QJsonDocument(QJsonObject{{"operators", operators}}).toJson());
 }
 
-bool click(QQuickView* view, const QString& name)
-{
-    QQuickItem* item = shownItem(view, name);
-    if (!item)
-        return false;
-    QMetaObject::invokeMethod(item, "clicked");
-    return true;
-}
-
 }
 
 // The program on the operator fixture's data folder: the deployment's operator signs in at
@@ -63,7 +54,7 @@ class TestOperatorConsoleApp : public QObject
         QVERIFY(emailField && password);
         emailField->setProperty("text", email);
         password->setProperty("text", Fixture::password);
-        QVERIFY(click(app.view(), QStringLiteral("signInButton")));
+        QVERIFY(pressItem(app.view(), QStringLiteral("signInButton")));
         QTRY_VERIFY_WITH_TIMEOUT(app.context()->auth().state().firebaseUser.has_value(), 20000);
     }
 
@@ -94,23 +85,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("recentUser")), 20000);
         lingerForPicture("dashboard");
 
-        QVERIFY(click(app.view(), QStringLiteral("adminNav_Users")));
+        QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_Users")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/users"), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("userTable")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("viewAccount")), 20000);
         lingerForPicture("users");
-        QVERIFY(click(app.view(), QStringLiteral("viewAccount")));
+        QVERIFY(pressItem(app.view(), QStringLiteral("viewAccount")));
         QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/super-admin/users/")), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("profileCard")));
         lingerForPicture("detail");
 
-        QVERIFY(click(app.view(), QStringLiteral("adminNav_ManageAdmins")));
+        QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_ManageAdmins")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/manage-admins"), 10000);
-        QVERIFY(click(app.view(), QStringLiteral("addAdminButton")));
+        QVERIFY(pressItem(app.view(), QStringLiteral("addAdminButton")));
         QQuickItem* field = shownItem(app.view(), QStringLiteral("adminEmailField"));
         QVERIFY(field);
         field->setProperty("text", QStringLiteral("  Newcomer@Quelmo.example "));
-        QVERIFY(click(app.view(), QStringLiteral("confirmAddAdmin")));
+        QVERIFY(pressItem(app.view(), QStringLiteral("confirmAddAdmin")));
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("adminCount"))->property("text").toString()
                                      == QStringLiteral("3 Admins"),
                                  20000);
