@@ -52,6 +52,10 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     LocalCloud cloud(LocalCloud::Options{folder.filePath("data"), 0, QStringLiteral("asia-south1")}, Clock::system());
     cloud.start();
+    NetworkHttpClient http;
+    // The server's thread opens its storage before it answers; the feed is written after that.
+    const HttpRequest probe{WindowsUpdateService::manifestUrl(cloud.origin(), cloud.storageBucket())};
+    awaitTask(http.get(probe));
     const UpdateSignature::KeyPair keys = UpdateSignature::newKeyPair();
     const QString package = makePackage(folder.filePath("built.pkg"), keys.secretKey);
     const QJsonObject manifest = UpdateFeed::publish(QDir(cloud.folder()).filePath("storage"), cloud.storageBucket(),
@@ -60,7 +64,6 @@ int main(int argc, char* argv[])
                                                      Clock::system());
     const QString address = manifest.value("downloadUrl").toString();
 
-    NetworkHttpClient http;
     WindowsUpdateService::Setup setup;
     setup.http = &http;
     setup.clock = &Clock::system();

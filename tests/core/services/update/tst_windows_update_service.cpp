@@ -147,6 +147,7 @@ private slots:
         const auto service = feed().service();
         const UpdateCheckResult check = awaitTask(service->checkForUpdate());
         QCOMPARE(check.status, UpdateStatus::updateAvailable);
+        QVERIFY(check.versionInfo);
         QCOMPARE(check.versionInfo->changelog, QString("Faster bills"));
 
         QList<double> fractions;
@@ -216,6 +217,7 @@ private slots:
 
         const auto service = feed().service();
         const UpdateCheckResult check = awaitTask(service->checkForUpdate());
+        QVERIFY(check.versionInfo);
         QVERIFY(!awaitTask(service->downloadAndInstall(*check.versionInfo, {})));
         QVERIFY(!QFile::exists(service->packagePath()));
         QVERIFY(!QFile::exists(service->markerPath()));
@@ -250,7 +252,9 @@ private slots:
     {
         feed().publish(feed().makePackage(), 40);
         const auto service = feed().service();
-        const AppVersionInfo info = *awaitTask(service->checkForUpdate()).versionInfo;
+        const std::optional<AppVersionInfo> offered = awaitTask(service->checkForUpdate()).versionInfo;
+        QVERIFY(offered);
+        const AppVersionInfo info = *offered;
         const int before = feed().http.sent;
         QCoro::Task<bool> first = service->downloadAndInstall(info, {});
         QCoro::Task<bool> second = service->downloadAndInstall(info, {});

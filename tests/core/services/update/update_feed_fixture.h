@@ -4,6 +4,7 @@
 #include "storage/object_storage.h"
 #include "storage/update_feed.h"
 #include "support/cloud_function_test_setup.h"
+#include "support/database_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,10 @@ struct UpdateFeedFixture
     explicit UpdateFeedFixture(Clock& clock) : clock(clock), cloud(clock)
     {
         cloud.cloud.start();
+        // Answered once the server's thread has opened its storage: the feed's writer opens the
+        // same files only after that, as it does beside a running program.
+        const HttpRequest probe{WindowsUpdateService::manifestUrl(origin(), cloud.cloud.storageBucket())};
+        awaitTask(http.get(probe));
         keys = UpdateSignature::newKeyPair();
         publicKey = QString::fromLatin1(keys.publicKey.toBase64());
         feedKey = publicKey;
