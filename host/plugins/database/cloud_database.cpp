@@ -1074,7 +1074,9 @@ QCoro::Task<> CloudDatabase::pump()
 {
     if (m_pumping)
         co_return;
-    const auto keepAlive = self();
+    // Not held while the store has the write: a database let go then closes, its link fails
+    // what it sent, and the write goes again after the next start.
+    const std::weak_ptr<CloudDatabase> weak = self();
     m_pumping = true;
     while (!m_queue.empty()) {
         sendAhead();
@@ -1082,6 +1084,9 @@ QCoro::Task<> CloudDatabase::pump()
         const std::shared_ptr<Sending> sending = m_queue.front().sending;
         // Only this loop takes writes out of the queue or forgets their sends.
         co_await sending->answered.wait();
+        const auto keepAlive = weak.lock();
+        if (!keepAlive)
+            co_return;
         const std::exception_ptr failure = sending->failure;
         if (failure) {
             const std::optional<DatabaseError> error = databaseErrorOf(failure);

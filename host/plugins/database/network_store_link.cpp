@@ -74,6 +74,10 @@ NetworkStoreLink::~NetworkStoreLink()
         // go of it): the socket goes once that signal is over.
         m_socket.release()->deleteLater();
     }
+    // Their callers, told now, touch nothing of the link: it is gone for them.
+    const DatabaseError closed = unreachable(m_origin, QStringLiteral("the link was closed"));
+    for (const auto& [ref, commit] : std::exchange(m_commits, {}))
+        commit->answered.fail(std::make_exception_ptr(closed));
 }
 
 QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)

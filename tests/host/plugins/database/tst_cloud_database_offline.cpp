@@ -92,6 +92,7 @@ private slots:
     void rejectionRestoresTheStoresVersion();
     void slowLinkKeepsWritesPending();
     void queueSurvivesReopen();
+    void aClientLetGoWhileTheStoreHasItsWriteCloses();
     void unreadableCacheIsSetAside();
     void evictsOnlyAcknowledgedDocuments();
     void failedEvictionKeepsTheWriteDone();
@@ -470,6 +471,30 @@ void CloudDatabaseOfflineTest::queueSurvivesReopen()
         QCOMPARE(stored(QStringLiteral("bills/b%1").arg(i))->data.value("n").toInt(), i);
     QCOMPARE(Values::toText(stored("counters/c")->data.value("n")), QString("2"));
     QCOMPARE(m_setup->link->commitsDelivered(), 4);
+}
+
+// The client's sending of a write does not keep it: let go while the store has the write, it
+// closes at once, what awaits the write fails as unavailable, and the write goes once after the
+// next start.
+void CloudDatabaseOfflineTest::aClientLetGoWhileTheStoreHasItsWriteCloses()
+{
+    m_setup->link->setCommitDelay(2s);
+    TaskProbe<void> write(m_db.doc("bills/b1").set({{"total", 1}}));
+    QTest::qWait(0);
+    QVERIFY(!write.isDone());
+    const std::weak_ptr<CloudDatabase> client = m_setup->database;
+    m_db = Database();
+    m_setup->database.reset();
+    QVERIFY(client.expired());
+    QVERIFY(write.failedWith<DatabaseError>());
+    m_clock.advance(2s);
+    QTest::qWait(0);
+
+    m_setup->link->setCommitDelay(0s);
+    reopen();
+    awaitTask(m_db.waitForPendingWrites());
+    QCOMPARE(stored("bills/b1")->data.value("total").toInt(), 1);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
 }
 
 void CloudDatabaseOfflineTest::unreadableCacheIsSetAside()
