@@ -58,6 +58,8 @@ AdminList AdminFirestoreService::fallbackList() const
 
 QCoro::Task<AdminList> AdminFirestoreService::getAdminEmails() const
 {
+    // Taken before the call: a call cancelled as the program closes resumes after the service has gone.
+    AdminList fallback = fallbackList();
     try {
         const QVariantMap reply = co_await m_functions.call(CloudFunctions::getAdminEmails);
         AdminList list{textsOf(reply.value(QStringLiteral("emails"))), textsOf(reply.value(QStringLiteral("deployment"))),
@@ -69,7 +71,7 @@ QCoro::Task<AdminList> AdminFirestoreService::getAdminEmails() const
         else
             logFailure("get admin emails", error);
     }
-    co_return fallbackList();
+    co_return fallback;
 }
 
 QCoro::Task<bool> AdminFirestoreService::addAdminEmail(QString email) const
