@@ -16,6 +16,7 @@
 #include "functions/operator/operator_list.h"
 #include "config/remote_config_endpoint.h"
 #include "functions/functions_host.h"
+#include "functions/guest/guest_pages_endpoint.h"
 #include "identity/identity_endpoint.h"
 #include "identity/local_identity.h"
 #include "outbox/outbox.h"
@@ -102,6 +103,7 @@ struct LocalCloud::Services
     std::unique_ptr<FunctionsHost> functionsHost;
     std::unique_ptr<RuledStore> ruledStore;
     std::unique_ptr<StoreEndpoint> storeEndpoint;
+    std::unique_ptr<GuestPagesEndpoint> guestPages;
     std::unique_ptr<StoreListenChannel> listenChannel;
     std::unique_ptr<CloudHttpServer> server;
     // The network face, when open: gone before the services it serves.
@@ -405,7 +407,7 @@ void LocalCloud::serveNetwork(QSslServer* secure, QTcpServer* guests, const Netw
     });
     const std::vector<CloudEndpoint*> endpoints{services.identityEndpoint.get(), services.functionsHost.get(),
                                                 services.storageEndpoint.get(), services.remoteConfigEndpoint.get(),
-                                                services.storeEndpoint.get()};
+                                                services.storeEndpoint.get(), services.guestPages.get()};
     std::vector<CloudEndpoint*> secureEndpoints = endpoints;
     secureEndpoints.push_back(network->pairing.get());
     const QByteArray secureHost = hostOfFront(face.address, face.port);
@@ -499,12 +501,14 @@ void LocalCloud::serve(QTcpServer* socket)
         return caller;
     };
     services->storeEndpoint = std::make_unique<StoreEndpoint>(*services->ruledStore, callerOf);
+    services->guestPages = std::make_unique<GuestPagesEndpoint>(*services->store, m_clock);
     const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
     services->listenChannel = std::make_unique<StoreListenChannel>(*services->ruledStore, callerOf);
     services->server = std::make_unique<CloudHttpServer>(
         origin().toLatin1(), std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
                                           services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
-                                          services->storeEndpoint.get(), services->outboxPage.get()},
+                                          services->storeEndpoint.get(), services->guestPages.get(),
+                                          services->outboxPage.get()},
         m_options.requestLimits, m_options.loopbackBounds);
     CloudHttpServer* server = services->server.get();
     StoreListenChannel* channel = services->listenChannel.get();

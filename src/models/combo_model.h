@@ -1,7 +1,7 @@
 #pragma once
 #include "core/data/db/timestamp.h"
 #include "core/utils/clock.h"
-#include "models/catalogue_enums.h"
+#include "domain/records/catalogue_enums.h"
 #include "domain/records/document_reader.h"
 #include "domain/records/read_result.h"
 #include "domain/records/record_qml.h"

@@ -4,32 +4,17 @@ namespace {
 struct TemplateRow
 {
     MenuTemplate value;
-    const char* key;
     const char* label;
     const char* description;
-    MenuPalette palette;
 };
-
-QColor rgb(QRgb value)
-{
-    return QColor::fromRgb(value);
-}
 
 const QList<TemplateRow>& templateRows()
 {
     static const QList<TemplateRow> rows = {
-        {MenuTemplate::heritage, "heritage", "Traditional Heritage", "Banana leaves, parchment and earthy colours",
-         {rgb(0xF6ECD5), rgb(0x008B50), rgb(0xFFFFFF), rgb(0xFFF8E8), rgb(0x502B13), rgb(0x78624A), rgb(0xD9C29B),
-          rgb(0xFFF8E8), 12, 12, true, false, true}},
-        {MenuTemplate::premium, "premium", "Premium Black & Gold", "Dark stone, glowing gold and luxury presentation",
-         {rgb(0x111413), rgb(0xF5BE4F), rgb(0x111413), rgb(0x1C201E), rgb(0xFFE5A3), rgb(0xD2CAB6), rgb(0x9D7934),
-          rgb(0x1C201E), 24, 24, true, true, true}},
-        {MenuTemplate::organic, "organic", "Fresh Organic", "Mint green, white and playful rounded cards",
-         {rgb(0xF3FAF6), rgb(0x008B50), rgb(0xFFFFFF), rgb(0xFFFFFF), rgb(0x073C30), rgb(0x4D7064), rgb(0xD5EADF),
-          rgb(0xFFFFFF), 24, 24, true, false, false}},
-        {MenuTemplate::classic, "classic", "Classic Cream & Green", "Warm cream, green buttons and simple white menu cards",
-         {rgb(0xFFFCF5), rgb(0x159447), rgb(0xFFFFFF), rgb(0xFFFFFF), rgb(0x123C2A), rgb(0x557066), rgb(0x9BD5A5),
-          rgb(0xE1F4E4), 22, 18, false, false, false}},
+        {MenuTemplate::heritage, "Traditional Heritage", "Banana leaves, parchment and earthy colours"},
+        {MenuTemplate::premium, "Premium Black & Gold", "Dark stone, glowing gold and luxury presentation"},
+        {MenuTemplate::organic, "Fresh Organic", "Mint green, white and playful rounded cards"},
+        {MenuTemplate::classic, "Classic Cream & Green", "Warm cream, green buttons and simple white menu cards"},
     };
     return rows;
 }
@@ -76,7 +61,7 @@ QList<MenuTemplate> all()
 
 QString key(MenuTemplate menuTemplate)
 {
-    return QString::fromLatin1(templateRow(menuTemplate).key);
+    return MenuPalettes::key(menuTemplate);
 }
 
 QString label(MenuTemplate menuTemplate)
@@ -96,18 +81,12 @@ QString textForm(MenuTemplate menuTemplate)
 
 MenuTemplate fromKey(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QString)
-        return MenuTemplate::organic;
-    const QString text = value.toString();
-    for (const TemplateRow& row : templateRows())
-        if (text == QLatin1String(row.key))
-            return row.value;
-    return MenuTemplate::organic;
+    return MenuPalettes::fromKey(value);
 }
 
 const MenuPalette& palette(MenuTemplate menuTemplate)
 {
-    return templateRow(menuTemplate).palette;
+    return MenuPalettes::of(menuTemplate);
 }
 
 QColor onPrimary(MenuTemplate menuTemplate)

@@ -1,31 +1,11 @@
 #pragma once
+#include "domain/guest/menu_palette.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-
-// The four designs of the guest menu, in the picker's order.
-enum class MenuTemplate { heritage, premium, organic, classic };
-
-// One template's colours and shapes: the one table the theme, the background, the header and
-// the previews read.
-struct MenuPalette
-{
-    QColor page;        // page and top-bar background, header box
-    QColor accent;
-    QColor onAccent;
-    QColor card;        // item cards
-    QColor text;        // ink: names, prices, headings
-    QColor muted;       // subtitles
-    QColor outline;     // borders
-    QColor titleBox;    // the header's title box
-    int cardRadius;
-    int titleBoxRadius;
-    bool cardBorder;
-    bool dark;
-    bool serifHeadings;
-};
 
 // What a page drawn in a template takes from it: the Material theme's colours and the shapes
 // of its chips and buttons.

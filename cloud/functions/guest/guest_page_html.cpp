@@ -1,0 +1,42 @@
+#include "functions/guest/guest_page_html.h"
+
+namespace GuestPageHtml {
+
+QString text(const QString& outside)
+{
+    return outside.toHtmlEscaped();
+}
+
+CloudReply page(int status, const QString& title, const QString& content, MenuTemplate menuTemplate)
+{
+    const MenuPalette& colours = MenuPalettes::of(menuTemplate);
+    const QString style =
+        QStringLiteral("body{margin:0;background:%1;color:%2;font-family:%3}"
+                       "header{background:%1;color:%2;text-align:center;padding:14px;font-size:20px}"
+                       "main{max-width:430px;margin:0 auto;padding:12px}"
+                       "@media(min-width:600px){main{max-width:900px}}"
+                       ".card{background:%4;border-radius:%5px;border:%6;padding:12px;margin:10px 0}"
+                       ".muted{color:%7}.price{font-weight:800}"
+                       "h1,h2{font-weight:800}"
+                       "button{background:%8;color:%9;border:0;border-radius:20px;padding:10px 18px;font-size:16px}"
+                       "input,textarea{width:100%;box-sizing:border-box;padding:8px;margin:4px 0}"
+                       ".qty{width:5em}.step{color:%7}.step.done{color:#2E7D32}.step.active{font-weight:bold}")
+            .arg(colours.page.name(), colours.text.name(),
+                 colours.serifHeadings ? QStringLiteral("serif") : QStringLiteral("sans-serif"), colours.card.name(),
+                 QString::number(colours.cardRadius),
+                 colours.cardBorder ? QStringLiteral("1px solid ") + colours.outline.name() : QStringLiteral("0"),
+                 colours.muted.name(), colours.accent.name(), colours.onAccent.name());
+    const QString html = QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+                                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                                        "<title>%1</title><style>%2</style></head><body><header>%1</header>"
+                                        "<main>%3</main></body></html>")
+                             .arg(text(title), style, content);
+    return {status, QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8(),
+            {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src https: data:; "
+                                         "form-action 'self'; frame-ancestors 'none'"},
+             {"X-Frame-Options", "DENY"},
+             {"X-Content-Type-Options", "nosniff"},
+             {"Cache-Control", "no-store"}}};
+}
+
+}

@@ -1,0 +1,397 @@
+#include "functions/guest/guest_pages_endpoint.h"
+#include "functions/guest/guest_page_html.h"
+#include "store/remote_store.h"
+
+#include "core/data/db/field_transform.h"
+#include "core/utils/clock.h"
+#include "core/utils/identifiers.h"
+#include "domain/guest/guest_feedback.h"
+#include "domain/guest/guest_menu.h"
+#include "domain/guest/guest_order.h"
+#include "domain/guest/guest_reservation.h"
+#include "domain/rules/rule_refusal.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace {
+
+const QString menuPrefix = QStringLiteral("/menu/");
+const QString ratePrefix = QStringLiteral("/rate/");
+const QString feedbackPath = QStringLiteral("/feedback.html");
+const QString reservePrefix = QStringLiteral("/reserve/");
+constexpr qsizetype maxFormBytes = 64 * 1024;
+
+// A store or order id as one path segment of the store; anything else names nothing.
+bool isId(const QString& id)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+    return shape.match(id).hasMatch();
+}
+
+QString storePath(const QString& storeId)
+{
+    return QStringLiteral("users/") + storeId;
+}
+
+// 20 letters and digits from the secure source: an order's address is its only key.
+QString newDocumentId()
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString id;
+    for (int i = 0; i < 20; ++i)
+        id.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
+    return id;
+}
+
+// A form post, "+" standing for a space as browsers send it.
+QUrlQuery formBody(const QByteArray& body)
+{
+    return QUrlQuery(QString::fromUtf8(QByteArray(body).replace('+', ' ')));
+}
+
+// The order form's fields: "q.<product id>" quantities (those left at 0 are not ordered),
+// "table" and "notes"; anything else, a price among it, is ignored.
+GuestOrderInput orderInput(const QByteArray& body, QString* refusal)
+{
+    GuestOrderInput input;
+    for (const auto& [key, value] : formBody(body).queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("table")) {
+            input.table = value;
+        } else if (key == QLatin1String("notes")) {
+            input.notes = value;
+        } else if (key.startsWith(QLatin1String("q."))) {
+            bool number = false;
+            const qint64 quantity = value.trimmed().isEmpty() ? 0 : value.trimmed().toLongLong(&number);
+            if (!value.trimmed().isEmpty() && !number)
+                *refusal = QStringLiteral("Quantities are whole numbers.");
+            if (quantity != 0)
+                input.lines.append({key.mid(2), quantity});
+        }
+    }
+    return input;
+}
+
+// A new document that no write may replace.
+CommitRequest creation(const QString& path, const QVariantMap& data)
+{
+    CommitRequest request;
+    request.writes = {WriteOperation::set(path, data, {})};
+    request.preconditions = {CommitPrecondition{path, 0}};
+    return request;
+}
+
+CloudReply notFound()
+{
+    return GuestPageHtml::page(404, QStringLiteral("Menu"), QStringLiteral("<p>Restaurant not found</p>"));
+}
+
+CloudReply refused(int status, const QString& message, MenuTemplate menuTemplate)
+{
+    return GuestPageHtml::page(status, QStringLiteral("Menu"),
+                               QStringLiteral("<p class=\"card\">Could not place the order. %1</p>")
+                                   .arg(GuestPageHtml::text(message)),
+                               menuTemplate);
+}
+
+QString itemCard(const GuestProduct& product)
+{
+    QString card = QStringLiteral("<div class=\"card item\"><h3>%1</h3>").arg(GuestPageHtml::text(product.name));
+    if (!product.description.isEmpty())
+        card += QStringLiteral("<p class=\"muted\">%1</p>").arg(GuestPageHtml::text(product.description));
+    card += QStringLiteral("<p class=\"price\">%1</p>").arg(GuestPageHtml::text(GuestMenu::priceText(product.price)));
+    if (product.isSpecial)
+        card += QStringLiteral("<p>⭐ Special</p>");
+    card += QStringLiteral("<label>Quantity <input class=\"qty\" type=\"number\" name=\"q.%1\" min=\"0\" max=\"%2\" "
+                           "value=\"0\"></label></div>")
+                .arg(GuestPageHtml::text(product.id))
+                .arg(GuestOrder::maxQuantity);
+    return card;
+}
+
+}
+
+GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock) : m_store(store), m_clock(clock)
+{
+}
+
+bool GuestPagesEndpoint::serves(const CloudRequest& request) const
+{
+    return request.path.startsWith(menuPrefix) || request.path.startsWith(ratePrefix) || request.path == feedbackPath
+           || request.path.startsWith(reservePrefix);
+}
+
+bool GuestPagesEndpoint::takesPageBodies(const CloudRequest& request) const
+{
+    return request.path.endsWith(QLatin1String("/order")) || request.path.startsWith(ratePrefix)
+           || request.path.startsWith(reservePrefix);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
+{
+    // Guests carry nothing: a request with a token or a password is not a guest's.
+    if (request.carriesCredentials())
+        co_return GuestPageHtml::page(400, QStringLiteral("Menu"), QStringLiteral("<p>Guest pages take no credentials</p>"));
+    const QString restaurant = request.query.queryItemValue(QStringLiteral("restaurant"), QUrl::FullyDecoded);
+    if (request.path == feedbackPath && request.method == "GET")
+        co_return feedbackForm(request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), restaurant);
+    if (request.path.startsWith(ratePrefix)) {
+        const QString storeId = request.path.mid(ratePrefix.size());
+        if (request.method == "GET")
+            co_return feedbackForm(storeId, restaurant);
+        if (request.method == "POST" && isId(storeId))
+            co_return co_await submitFeedback(storeId, request.body);
+        co_return notFound();
+    }
+    if (request.path.startsWith(reservePrefix)) {
+        const QString storeId = request.path.mid(reservePrefix.size());
+        if (request.method == "GET" && isId(storeId))
+            co_return reservationForm(storeId);
+        if (request.method == "POST" && isId(storeId))
+            co_return co_await submitReservation(storeId, request.body);
+        co_return notFound();
+    }
+    const QStringList parts = request.path.mid(menuPrefix.size()).split(QLatin1Char('/'));
+    if (parts.isEmpty() || !isId(parts.first()))
+        co_return notFound();
+    const QString storeId = parts.first();
+    if (parts.size() == 1 && request.method == "GET")
+        co_return co_await menu(storeId, restaurant);
+    if (parts.size() == 2 && parts[1] == QLatin1String("order") && request.method == "POST")
+        co_return co_await placeOrder(storeId, request.body);
+    if (parts.size() == 4 && parts[1] == QLatin1String("order") && parts[3] == QLatin1String("status")
+        && request.method == "GET")
+        co_return co_await status(storeId, parts[2]);
+    co_return notFound();
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::menu(QString storeId, QString linkName)
+{
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
+        co_return notFound();
+    const MenuTemplate menuTemplate = MenuPalettes::fromKey(store->data.value(QStringLiteral("qrMenuTemplate")));
+    const QList<GuestProduct> products = co_await storeProducts(storeId);
+    const QList<GuestProduct> shown = GuestMenu::shownProducts(products);
+    if (shown.isEmpty())
+        co_return GuestPageHtml::page(200, QStringLiteral("Menu"), QStringLiteral("<p>No items available</p>"), menuTemplate);
+    const QString name = GuestMenu::displayedName(linkName, store->data.value(QStringLiteral("shopName")).toString());
+    QString content = QStringLiteral("<h1>%1</h1><p class=\"muted\">Freshly prepared for you.</p>"
+                                     "<form method=\"post\" action=\"/menu/%2/order\">")
+                          .arg(GuestPageHtml::text(name), storeId);
+    for (const GuestMenuGroup& group : GuestMenu::groups(shown)) {
+        content += QStringLiteral("<section><h2>%1</h2>").arg(GuestPageHtml::text(group.name));
+        for (const GuestProduct& product : group.products)
+            content += itemCard(product);
+        content += QStringLiteral("</section>");
+    }
+    content += QStringLiteral("<div class=\"card\"><h2>Place Your Order</h2>"
+                              "<label>Table Number <input name=\"table\" maxlength=\"%1\" required "
+                              "placeholder=\"Enter your table number\" autocapitalize=\"characters\"></label>"
+                              "<label>Special instructions (optional) <textarea name=\"notes\" rows=\"2\" "
+                              "maxlength=\"%2\"></textarea></label>"
+                              "<button type=\"submit\">Place Order</button></div></form>")
+                   .arg(GuestOrder::maxTableLength)
+                   .arg(GuestOrder::maxNotesLength);
+    co_return GuestPageHtml::page(200, QStringLiteral("Menu"), content, menuTemplate);
+}
+
+QCoro::Task<QList<GuestProduct>> GuestPagesEndpoint::storeProducts(QString storeId)
+{
+    QuerySpec query;
+    query.path = storePath(storeId) + QStringLiteral("/products");
+    QList<GuestProduct> products;
+    for (const StoredDocument& document : co_await m_store.runQuery(query)) {
+        if (std::optional<GuestProduct> product = GuestProduct::read(document.path.section(QLatin1Char('/'), -1), document.data))
+            products.append(*product);
+    }
+    co_return products;
+}
+
+bool GuestPagesEndpoint::takeWrite(const QString& storeId)
+{
+    const qint64 now = m_clock.now().millisecondsSinceEpoch();
+    QList<qint64>& recent = m_writes[storeId];
+    recent.removeIf([now](qint64 at) { return now - at >= 60'000; });
+    if (recent.size() >= writesPerMinute)
+        return false;
+    recent.append(now);
+    return true;
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::placeOrder(QString storeId, QByteArray body)
+{
+    if (body.size() > maxFormBytes)
+        co_return refused(413, QStringLiteral("The order is too large."), MenuTemplate::organic);
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
+        co_return notFound();
+    const MenuTemplate menuTemplate = MenuPalettes::fromKey(store->data.value(QStringLiteral("qrMenuTemplate")));
+    QString refusal;
+    const GuestOrderInput input = orderInput(body, &refusal);
+    if (refusal.isEmpty())
+        refusal = GuestOrder::refusal(input);
+    if (!refusal.isEmpty())
+        co_return refused(400, refusal, menuTemplate);
+    if (!takeWrite(storeId))
+        co_return refused(429, QStringLiteral("Too many orders just now, please try again in a minute."), menuTemplate);
+    const QList<GuestProduct> products = co_await storeProducts(storeId);
+    QVariantMap order;
+    try {
+        order = GuestOrder::document(input, GuestMenu::shownProducts(products), m_clock.now().millisecondsSinceEpoch(),
+                                     QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}}));
+    } catch (const RuleRefusal& refusal) {
+        co_return refused(400, refusal.message(), menuTemplate);
+    }
+    const QString orderId = newDocumentId();
+    const QString orderPath = storePath(storeId) + QStringLiteral("/orders/") + orderId;
+    co_await m_store.commit(creation(orderPath, order));
+    co_return GuestPageHtml::page(
+        201, QStringLiteral("Menu"),
+        QStringLiteral("<p class=\"card\">Order placed. The restaurant will prepare it shortly.</p>"
+                       "<p><a href=\"/menu/%1/order/%2/status\">Order Status</a></p>")
+            .arg(storeId, orderId),
+        menuTemplate);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::status(QString storeId, QString orderId)
+{
+    const auto missing = [] {
+        return GuestPageHtml::page(404, QStringLiteral("Order Status"), QStringLiteral("<p>Order not found</p>"));
+    };
+    if (!isId(orderId))
+        co_return missing();
+    const std::optional<StoredDocument> order =
+        co_await m_store.getDocument(storePath(storeId) + QStringLiteral("/orders/") + orderId);
+    if (!order)
+        co_return missing();
+    const QVariantMap& data = order->data;
+    QString content = QStringLiteral("<h1>Order #%1</h1>")
+                          .arg(GuestPageHtml::text(data.value(QStringLiteral("orderNumber")).toString()));
+    const QString table = data.value(QStringLiteral("tableName")).toString();
+    if (!table.isEmpty())
+        content += QStringLiteral("<p>Table: %1</p>").arg(GuestPageHtml::text(table));
+    content += QStringLiteral("<ol class=\"steps\">");
+    for (const GuestOrder::StatusStep& step : GuestOrder::statusSteps(data.value(QStringLiteral("status")).toString()))
+        content += QStringLiteral("<li class=\"step%1%2\">%3%4</li>")
+                       .arg(step.completed ? QStringLiteral(" done") : QString(),
+                            step.active ? QStringLiteral(" active") : QString(), step.label,
+                            step.completed ? QStringLiteral(" ✓") : QString());
+    content += QStringLiteral("</ol><div class=\"card\"><h2>Items</h2>");
+    const QVariantList items = data.value(QStringLiteral("items")).toList();
+    for (const QVariant& item : items) {
+        const QVariantMap line = item.toMap();
+        const double amount = line.value(QStringLiteral("price")).toDouble() * line.value(QStringLiteral("quantity")).toDouble();
+        content += QStringLiteral("<p>%1 x %2 <span class=\"price\">%3</span></p>")
+                       .arg(GuestPageHtml::text(line.value(QStringLiteral("quantity")).toString()),
+                            GuestPageHtml::text(line.value(QStringLiteral("name")).toString()),
+                            GuestMenu::priceText(amount));
+    }
+    content += QStringLiteral("<p><b>Total <span class=\"price\">%1</span></b></p></div>")
+                   .arg(GuestMenu::priceText(GuestOrder::total(items)));
+    co_return GuestPageHtml::page(200, QStringLiteral("Order Status"), content);
+}
+
+CloudReply GuestPagesEndpoint::feedbackForm(const QString& storeId, const QString& restaurant) const
+{
+    if (!isId(storeId))
+        return notFound();
+    QString rows;
+    for (const auto& [name, label] : {std::pair{"food", "Food Quality"}, std::pair{"service", "Service"},
+                                      std::pair{"ambiance", "Ambiance"}})
+        rows += QStringLiteral("<label>%1 <input type=\"range\" name=\"%2\" min=\"1\" max=\"5\" step=\"0.5\" "
+                               "value=\"4\"></label>")
+                    .arg(QLatin1String(label), QLatin1String(name));
+    const QString content =
+        QStringLiteral("<h1>%1</h1><p>Rate your experience</p><form method=\"post\" action=\"/rate/%2\">%3"
+                       "<label>Your Name <input name=\"name\" maxlength=\"%4\" required></label>"
+                       "<label>Reason for your rating <textarea name=\"reason\" rows=\"3\" maxlength=\"%5\" "
+                       "required></textarea></label><button type=\"submit\">Submit Feedback</button></form>")
+            .arg(GuestPageHtml::text(GuestFeedback::restaurantTitle(restaurant)), storeId, rows)
+            .arg(GuestFeedback::maxNameLength)
+            .arg(GuestFeedback::maxReasonLength);
+    return GuestPageHtml::page(200, QStringLiteral("Share Your Feedback"), content);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QByteArray body)
+{
+    const auto failed = [](int status, const QString& message) {
+        return GuestPageHtml::page(status, QStringLiteral("Share Your Feedback"),
+                                   QStringLiteral("<p class=\"card\">Failed to submit: %1</p>").arg(GuestPageHtml::text(message)));
+    };
+    if (body.size() > maxFormBytes)
+        co_return failed(413, QStringLiteral("The feedback is too long."));
+    const QUrlQuery form = formBody(body);
+    const auto field = [&form](const char* name) { return form.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
+    const auto rating = [&field](const char* name) {
+        bool number = false;
+        const double value = field(name).toDouble(&number);
+        return number ? value : 0.0;
+    };
+    const GuestFeedbackInput input{field("name"), field("reason"), rating("food"), rating("service"), rating("ambiance")};
+    if (const QString refusal = GuestFeedback::refusal(input); !refusal.isEmpty())
+        co_return failed(400, refusal);
+    if (!(co_await m_store.getDocument(storePath(storeId))))
+        co_return notFound();
+    if (!takeWrite(storeId))
+        co_return failed(429, QStringLiteral("Too many just now, please try again in a minute."));
+    const QString path = storePath(storeId) + QStringLiteral("/feedback/") + generateSafeId(QStringLiteral("fb"), m_clock);
+    const QVariantMap entry =
+        GuestFeedback::document(input, QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}}));
+    // Created, never replaced: an id taken already fails the commit.
+    co_await m_store.commit(creation(path, entry));
+    co_return GuestPageHtml::page(201, QStringLiteral("Thank You!"),
+                                  QStringLiteral("<p>✓</p><p>Thank you for your feedback!</p>"
+                                                 "<p>We appreciate your time and will use this to improve.</p>"));
+}
+
+CloudReply GuestPagesEndpoint::reservationForm(const QString& storeId) const
+{
+    const QDateTime now = m_clock.now().toDateTime();
+    const QString content =
+        QStringLiteral("<h1>Book Your Table</h1><form method=\"post\" action=\"/reserve/%1\">"
+                       "<label>Your Name <input name=\"name\" maxlength=\"%2\" required></label>"
+                       "<label>Phone Number <input name=\"phone\" type=\"tel\" maxlength=\"%3\" required></label>"
+                       "<label>Date <input name=\"date\" type=\"date\" min=\"%4\" max=\"%5\" value=\"%6\" required></label>"
+                       "<label>Time <input name=\"time\" type=\"time\" value=\"19:00\" required></label>"
+                       "<label>Number of Guests <input name=\"guests\" type=\"number\" min=\"%7\" max=\"%8\" "
+                       "value=\"2\" required></label>"
+                       "<label>Special Requests (optional) <textarea name=\"notes\" rows=\"2\" maxlength=\"%9\">"
+                       "</textarea></label><button type=\"submit\">Reserve Table</button></form>")
+            .arg(storeId, QString::number(GuestReservation::maxNameLength), QString::number(GuestReservation::maxPhoneLength),
+                 now.date().toString(Qt::ISODate), now.addDays(GuestReservation::daysAhead).date().toString(Qt::ISODate),
+                 now.addDays(1).date().toString(Qt::ISODate), QString::number(GuestReservation::minGuests),
+                 QString::number(GuestReservation::maxGuests), QString::number(GuestReservation::maxNotesLength));
+    return GuestPageHtml::page(200, QStringLiteral("Reserve a Table"), content);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::submitReservation(QString storeId, QByteArray body)
+{
+    const auto failed = [](int status, const QString& message) {
+        return GuestPageHtml::page(status, QStringLiteral("Reserve a Table"),
+                                   QStringLiteral("<p class=\"card\">Failed to submit reservation: %1</p>")
+                                       .arg(GuestPageHtml::text(message)));
+    };
+    if (body.size() > maxFormBytes)
+        co_return failed(413, QStringLiteral("The request is too long."));
+    const QUrlQuery form = formBody(body);
+    const auto field = [&form](const char* name) { return form.queryItemValue(QLatin1String(name), QUrl::FullyDecoded); };
+    bool number = false;
+    const qint64 guests = field("guests").trimmed().toLongLong(&number);
+    const GuestReservationInput input{field("name"), field("phone"), field("date"), field("time"), number ? guests : 0,
+                                      field("notes")};
+    if (const QString refusal = GuestReservation::refusal(input, m_clock.now().toDateTime()); !refusal.isEmpty())
+        co_return failed(400, refusal);
+    if (!(co_await m_store.getDocument(storePath(storeId))))
+        co_return notFound();
+    if (!takeWrite(storeId))
+        co_return failed(429, QStringLiteral("Too many just now, please try again in a minute."));
+    const QString path = storePath(storeId) + QStringLiteral("/reservations/") + newDocumentId();
+    const QVariantMap request =
+        GuestReservation::document(input, QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}}));
+    co_await m_store.commit(creation(path, request));
+    co_return GuestPageHtml::page(201, QStringLiteral("Reservation Confirmed"),
+                                  QStringLiteral("<p>Reservation Request Sent!</p><p>You will receive a confirmation shortly.</p>"
+                                                 "<p><a href=\"/reserve/%1\">Make Another Reservation</a></p>")
+                                      .arg(storeId));
+}

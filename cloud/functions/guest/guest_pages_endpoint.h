@@ -1,0 +1,45 @@
+#pragma once
+#include "server/cloud_request.h"
+
+#include <QHash>
+#include <QList>
+
+class Clock;
+class RemoteStore;
+struct GuestProduct;
+
+// The guest pages a table's QR code opens, as plain HTML with no credentials: the store's menu
+// ("/menu/<store>", "?restaurant=" naming it) with its order form, the dine-in order the form
+// posts ("/menu/<store>/order"), the order's status ("/menu/<store>/order/<order>/status") and
+// the feedback form ("/rate/<store>", also "/feedback.html?id=<store>") and the reservation
+// form ("/reserve/<store>"), each with its post.
+// The server builds the order from the store's own products: a guest sends ids, quantities,
+// the table and notes, never prices. Writes are limited per store.
+class GuestPagesEndpoint final : public CloudEndpoint
+{
+public:
+    GuestPagesEndpoint(RemoteStore& store, const Clock& clock);
+
+    static constexpr int writesPerMinute = 30;
+
+    bool serves(const CloudRequest& request) const override;
+    QCoro::Task<CloudReply> handle(CloudRequest request) override;
+    // The order form is this cloud's own page.
+    bool takesPageBodies(const CloudRequest& request) const override;
+
+private:
+    QCoro::Task<CloudReply> menu(QString storeId, QString linkName);
+    QCoro::Task<CloudReply> placeOrder(QString storeId, QByteArray body);
+    QCoro::Task<CloudReply> status(QString storeId, QString orderId);
+    QCoro::Task<QList<GuestProduct>> storeProducts(QString storeId);
+    CloudReply feedbackForm(const QString& storeId, const QString& restaurant) const;
+    QCoro::Task<CloudReply> submitFeedback(QString storeId, QByteArray body);
+    CloudReply reservationForm(const QString& storeId) const;
+    QCoro::Task<CloudReply> submitReservation(QString storeId, QByteArray body);
+    bool takeWrite(const QString& storeId);
+
+    RemoteStore& m_store;
+    const Clock& m_clock;
+    // Each store's recent guest writes, in milliseconds since the epoch.
+    QHash<QString, QList<qint64>> m_writes;
+};

@@ -1,0 +1,68 @@
+#include "domain/guest/guest_menu.h"
+#include "domain/records/document_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::optional<GuestProduct> GuestProduct::read(const QString& id, const QVariantMap& data)
+{
+    const ReadResult<GuestProduct> result = DocumentReader::readMap(data, [&id](DocumentReader& r) {
+        GuestProduct product;
+        product.id = id;
+        product.name = r.text(QStringLiteral("name"));
+        product.price = r.real(QStringLiteral("price"));
+        product.category = r.optionalText(QStringLiteral("category")).value_or(GuestMenu::otherCategory);
+        product.description = r.text(QStringLiteral("descriptionEn"));
+        product.isAvailable = r.boolean(QStringLiteral("isAvailable"), true);
+        product.showInQrMenu = r.boolean(QStringLiteral("showInQrMenu"), true);
+        product.isSpecial = r.boolean(QStringLiteral("isSpecial"), false);
+        product.dietaryTag = r.enumeration(QStringLiteral("dietaryTag"), DietaryTag::none);
+        product.unit = r.enumeration(QStringLiteral("unit"), ProductUnit::piece);
+        product.kitchenStation = r.optionalText(QStringLiteral("kitchenStation"));
+        return product;
+    });
+    if (!result.ok())
+        return std::nullopt;
+    return result.value();
+}
+
+namespace GuestMenu {
+
+QList<GuestProduct> shownProducts(QList<GuestProduct> products)
+{
+    products.removeIf([](const GuestProduct& product) { return !product.shown(); });
+    std::stable_sort(products.begin(), products.end(), [](const GuestProduct& a, const GuestProduct& b) {
+        return QString::compare(a.category, b.category, Qt::CaseSensitive) < 0;
+    });
+    return products;
+}
+
+QList<GuestMenuGroup> groups(const QList<GuestProduct>& sorted)
+{
+    QList<GuestMenuGroup> result;
+    for (const GuestProduct& product : sorted) {
+        const QString name = product.category.isEmpty() ? otherCategory : product.category;
+        auto group = std::find_if(result.begin(), result.end(), [&name](const GuestMenuGroup& g) { return g.name == name; });
+        if (group == result.end())
+            result.append({name, {product}});
+        else
+            group->products.append(product);
+    }
+    return result;
+}
+
+QString displayedName(const QString& linkName, const QString& shopName)
+{
+    if (!linkName.trimmed().isEmpty())
+        return linkName.trimmed();
+    if (!shopName.trimmed().isEmpty())
+        return shopName.trimmed();
+    return fallbackName;
+}
+
+QString priceText(double price)
+{
+    return QStringLiteral("₹") + QString::number(qint64(std::round(price)));
+}
+
+}
