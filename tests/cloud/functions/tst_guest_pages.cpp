@@ -1,4 +1,5 @@
 #include "core/data/db/field_transform.h"
+#include "domain/guest/guest_menu.h"
 #include "store/document_store_thread.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
@@ -108,6 +109,52 @@ private slots:
         QVERIFY(html.contains("#111413"));
         QVERIFY(reply.header("Content-Security-Policy").contains("default-src 'none'"));
         QVERIFY(!reply.header("Content-Security-Policy").contains("script-src"));
+    }
+
+    void groupsFollowTheCategoryOrder_data()
+    {
+        QTest::addColumn<QVariantList>("categories");   // null: no category stored
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("absent is Other") << QVariantList{"Mains", "drinks", QVariant()} << QStringList{"Mains", "Other", "drinks"};
+        QTest::newRow("empty first") << QVariantList{"Mains", "drinks", QVariant(), ""}
+                                     << QStringList{"Other", "Mains", "drinks"};
+        QTest::newRow("upper case first") << QVariantList{"starters", "Zest", "Mains"}
+                                          << QStringList{"Mains", "Zest", "starters"};
+    }
+
+    void groupsFollowTheCategoryOrder()
+    {
+        QFETCH(QVariantList, categories);
+        QFETCH(QStringList, groups);
+        QList<GuestProduct> products;
+        for (qsizetype i = 0; i < categories.size(); ++i) {
+            QVariantMap data{{"name", QStringLiteral("P%1").arg(i)}, {"price", 10.0}};
+            if (!categories[i].isNull())
+                data.insert("category", categories[i]);
+            products.append(*GuestProduct::read(QStringLiteral("p%1").arg(i), data));
+        }
+        QStringList names;
+        for (const GuestMenuGroup& group : GuestMenu::groups(GuestMenu::shownProducts(products)))
+            names.append(group.name);
+        QCOMPARE(names, groups);
+    }
+
+    void displayedName_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("link wins") << " Link Name " << "Shop" << "Link Name";
+        QTest::newRow("blank link") << "   " << " Shop " << "Shop";
+        QTest::newRow("neither") << "" << "  " << "Restaurant";
+    }
+
+    void displayedName()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, shop);
+        QFETCH(QString, shown);
+        QCOMPARE(GuestMenu::displayedName(link, shop), shown);
     }
 
     void menuNamesAndEmptyStates_data()
