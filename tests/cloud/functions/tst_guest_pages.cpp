@@ -1,5 +1,6 @@
 #include "core/data/db/field_transform.h"
 #include "domain/guest/guest_menu.h"
+#include "models/order_model.h"
 #include "store/document_store_thread.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
@@ -232,6 +233,12 @@ private slots:
         const QVariantMap lassi = items[1].toMap();
         QCOMPARE(lassi.value("unit").toString(), QStringLiteral("ml"));
         QVERIFY(lassi.value("kitchenStation").isNull());
+        // The till's orders read it as any other order, at the store's prices.
+        const ReadResult<OrderModel> read = OrderModel::fromFirestore(stored.last().path.section('/', -1), data, m_clock);
+        QVERIFY(read.ok());
+        QCOMPARE(read.value().total(), 3 * 220.0 + 80.0);
+        QVERIFY(read.value().isCustomerOrder);
+        QCOMPARE(read.value().tableName.value_or(QString()), QStringLiteral("T4"));
     }
 
     void refusedOrdersWriteNothing_data()
