@@ -35,6 +35,31 @@ QString ReferralService::newCode(const QString& uid, quint32 number)
     return uid.left(4).toUpper() + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// The profile is read again inside: a code another call claimed meanwhile stands.
+QCoro::Task<QString> claimReferralCode(Transaction& transaction, Database db, DocumentReference profile, QString uid,
+                                       std::function<quint32()> numbers)
+{
+    const QString stored = storedCode(co_await transaction.get(profile));
+    if (!stored.isEmpty())
+        co_return stored;
+    for (;;) {
+        const QString code = ReferralService::newCode(uid, numbers());
+        const DocumentReference claimed = db.doc(QStringLiteral("referral_codes/") + code);
+        const DocumentSnapshot taken = co_await transaction.get(claimed);
+        if (taken.exists())
+            continue;
+        const QVariantMap owner{{QStringLiteral("userId"), uid}};
+        transaction.set(claimed, owner);
+        const QVariantMap change{{QStringLiteral("referralCode"), code}};
+        transaction.set(profile, change, SetOptions::merged());
+        co_return code;
+    }
+}
+
+}  // namespace
+
 QCoro::Task<QString> ReferralService::getOrCreateCode() const
 {
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
@@ -45,25 +70,12 @@ QCoro::Task<QString> ReferralService::getOrCreateCode() const
     const QString known = storedCode(co_await profile.get());
     if (!known.isEmpty())
         co_return known;
-    // The profile is read again inside: a code another call claimed meanwhile stands.
     const QString uid = user->uid;
     const std::function<quint32()> numbers = m_numbers;
-    const std::function<QCoro::Task<QString>(Transaction&)> claim = [db, profile, uid, numbers](Transaction& transaction) -> QCoro::Task<QString> {
-        const QString stored = storedCode(co_await transaction.get(profile));
-        if (!stored.isEmpty())
-            co_return stored;
-        for (;;) {
-            const QString code = newCode(uid, numbers());
-            const DocumentReference claimed = db.doc(QStringLiteral("referral_codes/") + code);
-            const DocumentSnapshot taken = co_await transaction.get(claimed);
-            if (taken.exists())
-                continue;
-            const QVariantMap owner{{QStringLiteral("userId"), uid}};
-            transaction.set(claimed, owner);
-            const QVariantMap change{{QStringLiteral("referralCode"), code}};
-            transaction.set(profile, change, SetOptions::merged());
-            co_return code;
-        }
+    // A plain lambda handing its values to a coroutine's parameters: a coroutine lambda's captures
+    // live in the closure, which a transaction's retry or copy may drop while the attempt waits.
+    const std::function<QCoro::Task<QString>(Transaction&)> claim = [db, profile, uid, numbers](Transaction& transaction) {
+        return claimReferralCode(transaction, db, profile, uid, numbers);
     };
     const QString code = co_await db.runTransaction<QString>(claim);
     co_return code;
