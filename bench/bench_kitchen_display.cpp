@@ -9,6 +9,7 @@
 #include "core/data/demo/local_demo_database.h"
 #include "features/kitchen/screens/kitchen_display_screen_model.h"
 #include "models/read_record.h"
+#include "signed_in_till.h"
 #include "store/cloud_document_store.h"
 #include "support/database_test_support.h"
 #include "support/fake_signed_in_user.h"
@@ -45,21 +46,12 @@ double percentile(std::vector<double> values, double share)
 }
 
 // One till signed in as the store's owner over the engine it is given.
-struct Till
+struct Till : SignedInTill
 {
     explicit Till(std::shared_ptr<DatabaseEngine> engine)
-        : context(AppContext::Parts{Clock::system(), device, DeploymentSettings::load({}), std::move(engine)})
+        : SignedInTill(Clock::system(), std::move(engine), QStringLiteral("owner1"), store)
     {
-        user.uid = QStringLiteral("owner1");
-        context.activeStore().setSignedInUserSource(&user);
-        context.activeStore().setChosenStoreId(store);
-        context.syncScopeKeys();
-        awaitTask(context.offlineStorage().initialize());
     }
-
-    MemoryKeyValueStore device;
-    FakeSignedInUser user;
-    AppContext context;
 
     Database db() { return context.database().database(); }
     OrderService& orders() { return context.services().get<OrderService>(); }

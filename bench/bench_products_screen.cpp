@@ -10,6 +10,7 @@
 // the 20,000 records, with the longest stall of the UI thread in that time (goal: under 50 ms)
 // and the process's memory after it (goal: under 1 GB).
 #include "cloud_database.h"
+#include "signed_in_till.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
@@ -152,24 +153,6 @@ void printAtScale(const char* what, const Settled& settled, double floorMillis)
     std::printf("  floor: linear scan of the 20,000 records %9.2f ms\n", floorMillis);
 }
 
-// One till signed in as the store's owner over the cloud engine it is given.
-struct AtScaleTill
-{
-    AtScaleTill(FakeClock& clock, std::shared_ptr<DatabaseEngine> engine)
-        : context(AppContext::Parts{clock, device, DeploymentSettings::load({}), std::move(engine)})
-    {
-        user.uid = QStringLiteral("owner1");
-        context.activeStore().setSignedInUserSource(&user);
-        context.activeStore().setChosenStoreId(QStringLiteral("store1"));
-        context.syncScopeKeys();
-        awaitTask(context.offlineStorage().initialize());
-    }
-
-    MemoryKeyValueStore device;
-    FakeSignedInUser user;
-    AppContext context;
-};
-
 constexpr int atScale = 20000;
 
 QVariantMap productDocument(int i, double price)
@@ -192,8 +175,8 @@ void catalogueAtScale()
     auto store = std::make_shared<DocumentStoreThread>(folder.path() + "/store.sqlite", clock);
     auto linkA = std::make_shared<TestLink>(store, clock);
     auto linkB = std::make_shared<TestLink>(store, clock);
-    AtScaleTill a(clock, CloudDatabase::open(folder.path() + "/a.sqlite", linkA, clock));
-    AtScaleTill b(clock, CloudDatabase::open(folder.path() + "/b.sqlite", linkB, clock));
+    SignedInTill a(clock, CloudDatabase::open(folder.path() + "/a.sqlite", linkA, clock), "owner1", "store1");
+    SignedInTill b(clock, CloudDatabase::open(folder.path() + "/b.sqlite", linkB, clock), "owner1", "store1");
     const Database other = b.context.database().database();
     awaitTask(other.doc("users/store1").set({{"shopName", "Bench"}, {"ownerUid", "owner1"}}));
     for (int start = 0; start < atScale; start += 500) {

@@ -28,11 +28,17 @@ public:
                            "SELECT path, data FROM bills WHERE created >= ?1 AND created <= ?2"
                            " ORDER BY created DESC LIMIT 100",
                            -1, &m_range, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT data FROM bills ORDER BY created DESC LIMIT ?1", -1, &m_newest, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM bills", -1, &m_count, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT data FROM bills ORDER BY created DESC", -1, &m_all, nullptr);
     }
     ~RawStore()
     {
         sqlite3_finalize(m_insert);
         sqlite3_finalize(m_range);
+        sqlite3_finalize(m_newest);
+        sqlite3_finalize(m_count);
+        sqlite3_finalize(m_all);
         sqlite3_close(m_db);
     }
 
@@ -67,8 +73,47 @@ public:
         return found;
     }
 
+    // The newest `limit` bills, decoded.
+    QList<QVariantMap> newest(int limit)
+    {
+        sqlite3_bind_int(m_newest, 1, limit);
+        QList<QVariantMap> bills = decodedRows(m_newest);
+        sqlite3_reset(m_newest);
+        return bills;
+    }
+
+    qint64 count()
+    {
+        sqlite3_step(m_count);
+        const qint64 n = sqlite3_column_int64(m_count, 0);
+        sqlite3_reset(m_count);
+        return n;
+    }
+
+    // Every bill, newest first, decoded.
+    QList<QVariantMap> all()
+    {
+        QList<QVariantMap> bills = decodedRows(m_all);
+        sqlite3_reset(m_all);
+        return bills;
+    }
+
 private:
+    static QList<QVariantMap> decodedRows(sqlite3_stmt* statement)
+    {
+        QList<QVariantMap> bills;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                                   sqlite3_column_bytes(statement, 0));
+            bills.append(DocumentCodec::decode(bytes, QString()));
+        }
+        return bills;
+    }
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insert = nullptr;
     sqlite3_stmt* m_range = nullptr;
+    sqlite3_stmt* m_newest = nullptr;
+    sqlite3_stmt* m_count = nullptr;
+    sqlite3_stmt* m_all = nullptr;
 };
