@@ -1,16 +1,14 @@
 // The dashboard's and the report hub's figures of a day and of a month through the app's
 // services (the summary with its expenses, the tenders, the expenses, the best sellers and the
-// daily revenue), on the cloud client over the store of record on its own thread and on the
-// demo engine, over `--bills N` bills (default 100,000) spread over 120 days. Each figure's
+// daily revenue), on the cloud client over the local cloud's network link (the cloud on a
+// thread of its own) and on the demo engine, over `--bills N` bills (default 100,000) spread over 120 days. Each figure's
 // median and 95th percentile of 20 runs is printed beside its floor, measured in the same run:
 // one aggregate query per figure on a plain SQLite table of the same bills indexed on
 // createdAt. A figure that differs from its floor's is marked.
 #include "bench_bill.h"
 #include "raw_bill_store.h"
 #include "round_figures.h"
-#include "cloud_database.h"
-
-#include "store/document_store_thread.h"
+#include "served_on_thread.h"
 
 #include "app/app_context_parts.h"
 #include "core/data/active_store_manager.h"
@@ -345,18 +343,18 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     Clock& clock = Clock::system();
 
-    auto store = std::make_shared<DocumentStoreThread>(folder.path() + "/store.sqlite", clock);
-    std::shared_ptr<CloudDatabase> cloud = CloudDatabase::open(folder.path() + "/cache.sqlite", store, clock);
+    ServedOnThread served;
+    const NetworkClient client(served.served().origin(), folder.path(), served.idTokenFor("u1", "u1@quelmo.test"));
     MemoryKeyValueStore device;
     FakeSignedInUser user;
     AppContext::Parts parts{clock, device, DeploymentSettings::load({})};
-    parts.cloudDatabase = cloud;
+    parts.cloudDatabase = client.engine;
     AppContext context(std::move(parts));
     context.activeStore().setSignedInUserSource(&user);
     awaitTask(context.offlineStorage().initialize());
     user.uid = QStringLiteral("u1");
     const QString owner = DocumentPaths::parentOf(DocumentPaths::parentOf(benchBillPath(0)));
-    awaitTask(Database(cloud).doc(owner).set({{"shopName", "Spice"}, {"ownerUid", "u1"}}));
+    awaitTask(client.database.doc(owner).set({{"shopName", "Spice"}, {"ownerUid", "u1"}}));
     context.activeStore().setChosenStoreId(QStringLiteral("u1"));
 
     // A day in the middle of the span and the thirty days around it, in local time.
@@ -373,8 +371,8 @@ int main(int argc, char** argv)
     std::printf("floor table filled in %.1f s\n", seconds(timer));
 
     timer.restart();
-    seed(Database(cloud), context.activeStore().basePath(), count);
-    std::printf("cloud client seeded in %.1f s (batches of 500, acknowledged by the store of record)\n", seconds(timer));
+    seed(client.database, context.activeStore().basePath(), count);
+    std::printf("cloud client seeded in %.1f s over the local cloud (batches of 500, acknowledged by the store of record)\n", seconds(timer));
     std::fflush(stdout);
     benchReports("cloud", context, floor, periods);
 
