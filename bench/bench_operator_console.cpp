@@ -1,0 +1,134 @@
+// The operator console's store-account search at scale: a query that 3 of 10,000 accounts match,
+// read in pages of 25 to the end as the users list asks for them, through getAllUsers on the
+// local cloud's function host (HTTP, the ID token, the operator gate) beside the same reads run
+// on the store of record alone. Prints median and p99 in milliseconds.
+#include "plugins/authentication/cloud_identity_client.h"
+#include "network_http_client.h"
+#include "round_figures.h"
+#include "server/local_cloud.h"
+
+#include "core/data/app_database.h"
+#include "core/services/cloud_function_helper.h"
+#include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
+#include "functions/operator/store_account_reads.h"
+#include "store/document_store_thread.h"
+#include "support/cloud_call_client.h"
+#include "support/database_test_support.h"
+#include "support/operator_fixture.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int accountCount = 10000;
+constexpr int pageSize = 25;
+const QString query = QStringLiteral("zafrani");
+
+// Accounts a minute apart, newest first; the 3 that match sit at the start, middle and end.
+void fillAccounts(LocalCloud& cloud)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    CommitRequest request;
+    for (int number = 1; number <= accountCount; ++number) {
+        const bool matching = number == 1 || number == accountCount / 2 || number == accountCount;
+        const QVariantMap account{
+            {"shopName", matching ? QStringLiteral("Zafrani Darbar %1").arg(number) : QStringLiteral("Annapurna %1").arg(number)},
+            {"ownerName", QStringLiteral("Owner %1").arg(number)},
+            {"email", QStringLiteral("owner%1@stores.example").arg(number)},
+            {"phone", QStringLiteral("9845%1").arg(number, 6, 10, QLatin1Char('0'))},
+            {"createdAt", QVariant::fromValue(Timestamp::fromMilliseconds(now - 60000LL * number))},
+            {"status", QStringLiteral("active")},
+            {"activity", QVariantMap{{"lastActiveAt", QVariant::fromValue(Timestamp::fromMilliseconds(now))},
+                                     {"appVersion", QStringLiteral("1.4.2")},
+                                     {"platform", QStringLiteral("android")}}}};
+        request.writes.append(WriteOperation::set(QStringLiteral("users/store_%1").arg(number, 5, 10, QLatin1Char('0')),
+                                                  account, {}));
+        if (request.writes.size() == 500 || number == accountCount) {
+            awaitTask(cloud.store()->commit(request));
+            request = {};
+        }
+    }
+}
+
+// One search from the first page to the last; gives the matches found.
+int throughFunctions(const CloudFunctionHelper& functions)
+{
+    int found = 0;
+    QString cursor;
+    for (bool more = true; more;) {
+        QVariantMap data{{"limit", pageSize}, {"searchQuery", query}};
+        if (!cursor.isEmpty())
+            data.insert(QStringLiteral("startAfter"), cursor);
+        const QVariantMap reply = awaitTask(functions.call(CloudFunctions::getAllUsers, data));
+        found += reply.value(QStringLiteral("users")).toList().size();
+        cursor = reply.value(QStringLiteral("cursor")).toString();
+        more = reply.value(QStringLiteral("hasMore")).toBool();
+    }
+    return found;
+}
+
+int onStore(RemoteStore& store)
+{
+    int found = 0;
+    QString cursor;
+    for (bool more = true; more;) {
+        const StoreAccountReads::Page page = awaitTask(StoreAccountReads::search(store, pageSize, cursor, query));
+        found += int(page.users.size());
+        cursor = page.cursor;
+        more = page.hasMore;
+    }
+    return found;
+}
+
+void print(const char* what, RoundFigures figures)
+{
+    std::printf("%-44s median %8.3f ms  p99 %8.3f ms\n", what, figures.median, figures.p99);
+}
+
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const int rounds = 50;
+
+    QTemporaryDir folder;
+    LocalCloud cloud(OperatorFixture::options(folder.path()), Clock::system());
+    OperatorFixture::prepare(cloud);
+    cloud.start();
+    fillAccounts(cloud);
+
+    // The operator signs in again once verified, so the token carries the verified address.
+    CloudCallClient caller(cloud);
+    const CloudCallClient::SignedIn signedUp = caller.signUp(OperatorFixture::deploymentOperator, OperatorFixture::password);
+    caller.call(OperatorFixture::verifyFunction, {{"uid", signedUp.uid}});
+    NetworkHttpClient http;
+    CloudIdentityClient identity({cloud.origin(), cloud.webApiKey(), folder.filePath("session.json")}, http,
+                                 Clock::system());
+    awaitTask(identity.signInWithEmailAndPassword(OperatorFixture::deploymentOperator, OperatorFixture::password));
+    AppDatabase database(Clock::system(), nullptr);
+    const CloudFunctionHelper functions(
+        database, CloudFunctionHelper::overHttp(http, &identity, cloud.origin() + "/functions/asia-south1"),
+        Clock::system());
+    RemoteStore& store = *cloud.store();
+
+    // Both paths must find the same 3; warm them first.
+    for (int i = 0; i < 3; ++i) {
+        if (throughFunctions(functions) != 3 || onStore(store) != 3) {
+            std::fprintf(stderr, "the search did not find the 3 matching accounts\n");
+            return EXIT_FAILURE;
+        }
+    }
+    const RoundFigures called = measureRounds(rounds, [&] { throughFunctions(functions); });
+    const RoundFigures alone = measureRounds(rounds, [&] { onStore(store); });
+    std::printf("search \"%s\": 3 of %d accounts, pages of %d to the end\n", qPrintable(query), accountCount, pageSize);
+    print("through getAllUsers (function host)", called);
+    print("store of record alone", alone);
+    std::printf("function host over the store alone: x%.2f (median)\n", called.median / alone.median);
+    return 0;
+}
