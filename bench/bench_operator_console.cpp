@@ -1,7 +1,8 @@
 // The operator console's store-account search at scale: a query that 3 of 10,000 accounts match,
 // read in pages of 25 to the end as the users list asks for them, through getAllUsers on the
 // local cloud's function host (HTTP, the ID token, the operator gate) beside the same reads run
-// on the store of record alone. Prints median and p99 in milliseconds.
+// on the store of record alone, one round of each in turn; and, for scale, one read of every
+// account. Prints median and p99 in milliseconds.
 #include "plugins/authentication/cloud_identity_client.h"
 #include "network_http_client.h"
 #include "round_figures.h"
@@ -95,7 +96,7 @@ void print(const char* what, RoundFigures figures)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const int rounds = 50;
+    const int rounds = 60;
 
     QTemporaryDir folder;
     LocalCloud cloud(OperatorFixture::options(folder.path()), Clock::system());
@@ -124,11 +125,15 @@ int main(int argc, char* argv[])
             return EXIT_FAILURE;
         }
     }
-    const RoundFigures called = measureRounds(rounds, [&] { throughFunctions(functions); });
-    const RoundFigures alone = measureRounds(rounds, [&] { onStore(store); });
+    const auto [called, alone] = measureInTurn(rounds, [&] { throughFunctions(functions); }, [&] { onStore(store); });
     std::printf("search \"%s\": 3 of %d accounts, pages of %d to the end\n", qPrintable(query), accountCount, pageSize);
     print("through getAllUsers (function host)", called);
     print("store of record alone", alone);
     std::printf("function host over the store alone: x%.2f (median)\n", called.median / alone.median);
+    // Where the time goes: the search reads 25 at a time; one read of every account, for scale.
+    QuerySpec everyAccount;
+    everyAccount.path = QStringLiteral("users");
+    everyAccount.orderings = {FieldOrdering{FieldPath(QStringLiteral("createdAt")), true}};
+    print("one read of every account (store)", measureRounds(rounds, [&] { awaitTask(store.runQuery(everyAccount)); }));
     return 0;
 }
