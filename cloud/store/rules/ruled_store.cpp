@@ -68,9 +68,13 @@ void judgeCommit(const StoreRules& rules, const StoreCaller& caller, const QStri
     QSet<QString> pinned;
     for (const CommitPrecondition& precondition : request.preconditions)
         pinned.insert(precondition.path);
+    QList<WriteOperation> judged;
+    QList<std::optional<QVariantMap>> before;
     for (qsizetype i = 0; i < writes; ++i) {
         const std::optional<StoredDocument>& current = read.at(i);
         const WriteOperation write = judgedForm(request, i, current.has_value());
+        judged.append(write);
+        before.append(dataOf(current));
         const StoreRules::StoreFacts& facts = factsOf(write.path);
         const std::optional<QVariantMap> stored = dataOf(current);
         StoreOperation operation = StoreOperation::Update;
@@ -90,6 +94,8 @@ void judgeCommit(const StoreRules& rules, const StoreCaller& caller, const QStri
             }
         }
     }
+    if (const std::optional<QString> customer = StoreRules::unbalancedCustomer(judged, before))
+        throw StoreRules::denied(StoreOperation::Update, *customer);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -556,6 +557,74 @@ bool allowsOrderFlow(const QString& collection, const StoreRules::ModuleRights& 
     return false;
 }
 
+// A ledger figure in paise; none for what is not a finite number.
+std::optional<qint64> paiseOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const double figure = value.toDouble();
+    if (!std::isfinite(figure) || std::abs(figure) > 1e13)
+        return std::nullopt;
+    return qRound64(figure * 100);
+}
+
+// A customer's balance after the write, in paise; none for a balance written in another form.
+std::optional<qint64> balanceAfter(const WriteOperation& write, qint64 before)
+{
+    const bool replaces = write.kind == WriteOperation::Kind::Set && !write.merge;
+    const qint64 base = replaces ? 0 : before;
+    for (auto it = write.data.constBegin(); it != write.data.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("balance.")))
+            return std::nullopt;
+    }
+    const auto found = write.data.constFind(QStringLiteral("balance"));
+    if (found == write.data.constEnd())
+        return base;
+    if (found->metaType() != QMetaType::fromType<FieldTransform>())
+        return paiseOf(*found);
+    const FieldTransform transform = found->value<FieldTransform>();
+    const std::optional<qint64> by = paiseOf(transform.operand);
+    if (transform.kind != FieldTransform::Kind::Increment || !by)
+        return std::nullopt;
+    return base + *by;
+}
+
+// A new entry's signed amount in paise: a purchase raises the balance, a payment lowers it.
+std::optional<qint64> bookedBy(const QVariantMap& entry)
+{
+    const std::optional<qint64> amount = paiseOf(entry.value(QStringLiteral("amount")));
+    if (!amount || *amount <= 0)
+        return std::nullopt;
+    const QVariant type = entry.value(QStringLiteral("type"));
+    if (type == QVariant(QStringLiteral("purchase")))
+        return *amount;
+    if (type == QVariant(QStringLiteral("payment")))
+        return -*amount;
+    return std::nullopt;
+}
+
+// A write over a stored entry that leaves its customer, type and amount as they were.
+bool keepsEntry(const WriteOperation& write, const QVariantMap& stored)
+{
+    static const QStringList figures{QStringLiteral("customerId"), QStringLiteral("type"), QStringLiteral("amount")};
+    const bool replaces = write.kind == WriteOperation::Kind::Set && !write.merge;
+    for (auto it = write.data.constBegin(); it != write.data.constEnd(); ++it) {
+        if (figures.contains(it.key().section(QLatin1Char('.'), 0, 0)) && it.key().contains(QLatin1Char('.')))
+            return false;
+    }
+    return std::all_of(figures.begin(), figures.end(), [&](const QString& field) {
+        if (!replaces && !write.data.contains(field))
+            return true;
+        return write.data.value(field) == stored.value(field);
+    });
+}
+
 // A query of the stores whose "ownerUid" is the caller.
 // A query that keeps only documents whose `field` is the caller's uid.
 bool asksOwn(const StoreCaller& caller, const QuerySpec& query, const QString& field)
@@ -621,6 +690,7 @@ bool StoreRules::judgesFieldsOf(const QString& path, const WriteOperation& write
     const QStringList segments = path.split(QLatin1Char('/'));
     if (segments.size() == 4 && segments.at(0) == QLatin1String("users")) {
         if (segments.at(2) == QLatin1String("attendance") || segments.at(2) == QLatin1String("staff")
+            || segments.at(2) == QLatin1String("customers") || segments.at(2) == QLatin1String("transactions")
             || (exists && segments.at(2) == QLatin1String("bills")))
             return true;
     }
@@ -783,6 +853,65 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
     if (operatorCollections().contains(root))
         return caller.isVerifiedOperator() ? Verdict::Allowed : Verdict::Denied;
     return Verdict::Denied;
+}
+
+std::optional<QString> StoreRules::unbalancedCustomer(const QList<WriteOperation>& writes,
+                                                     const QList<std::optional<QVariantMap>>& stored)
+{
+    struct Account
+    {
+        qint64 moved = 0;    // the balance's change, in paise
+        qint64 booked = 0;   // the new entries' sum
+        bool removed = false;
+        bool entryRemoved = false;
+    };
+    QHash<QString, Account> accounts;   // by the customer's path
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const WriteOperation& write = writes.at(i);
+        const std::optional<QVariantMap>& was = stored.value(i);
+        const QStringList segments = write.path.split(QLatin1Char('/'));
+        if (segments.size() != 4 || segments.at(0) != QLatin1String("users"))
+            continue;
+        const QString customers = QStringLiteral("users/") + segments.at(1) + QStringLiteral("/customers/");
+        if (segments.at(2) == QLatin1String("customers")) {
+            Account& account = accounts[write.path];
+            if (write.kind == WriteOperation::Kind::Delete) {
+                account.removed = true;
+                continue;
+            }
+            const qint64 before = was ? paiseOf(was->value(QStringLiteral("balance"))).value_or(0) : 0;
+            const std::optional<qint64> after = balanceAfter(write, before);
+            if (!after)
+                return write.path;
+            account.moved += *after - before;
+            continue;
+        }
+        if (segments.at(2) != QLatin1String("transactions"))
+            continue;
+        if (write.kind == WriteOperation::Kind::Delete) {
+            if (was)
+                accounts[customers + was->value(QStringLiteral("customerId")).toString()].entryRemoved = true;
+            continue;
+        }
+        if (was) {
+            if (!keepsEntry(write, *was))
+                return customers + was->value(QStringLiteral("customerId")).toString();
+            continue;
+        }
+        // An update of a missing entry fails in the store itself.
+        if (write.kind == WriteOperation::Kind::Update)
+            continue;
+        const QVariant customer = write.data.value(QStringLiteral("customerId"));
+        const std::optional<qint64> by = bookedBy(write.data);
+        if (customer.typeId() != QMetaType::QString || customer.toString().isEmpty() || !by)
+            return write.path;
+        accounts[customers + customer.toString()].booked += *by;
+    }
+    for (auto it = accounts.constBegin(); it != accounts.constEnd(); ++it) {
+        if (!it->removed && (it->moved != it->booked || it->entryRemoved))
+            return it.key();
+    }
+    return std::nullopt;
 }
 
 DatabaseError StoreRules::denied(StoreOperation operation, const QString& path)

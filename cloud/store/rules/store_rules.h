@@ -77,6 +77,14 @@ public:
     Verdict allowsCollection(const StoreCaller& caller, StoreOperation operation, const QString& path, bool group,
                              const StoreFacts& facts, const QuerySpec* query = nullptr) const;
 
+    // The customer whose balance a commit would part from its ledger entries, if any: a balance
+    // moves only with new entries of the same sum in the same commit (an increment, or a new
+    // customer's opening figure with its entry), an entry keeps its customer, type and amount
+    // once made, and an entry is deleted only with its customer. `stored` holds each write's
+    // document as it is now; writes are in their judged form.
+    static std::optional<QString> unbalancedCustomer(const QList<WriteOperation>& writes,
+                                                     const QList<std::optional<QVariantMap>>& stored);
+
     // "permission-denied", the refusal every caller gets.
     static DatabaseError denied(StoreOperation operation, const QString& path);
 

@@ -127,7 +127,11 @@ public:
     QCoro::Task<> reconcileBillCounter() { return m_billNumbers.reconcileBillCounter(); }
     static QString billCounterMirrorKey(const QString& basePath) { return BillNumbers::billCounterMirrorKey(basePath); }
 
-    QCoro::Task<> saveCustomer(const CustomerModel& customer) { return m_ledger.saveCustomer(customer); }
+    QCoro::Task<> addCustomer(const CustomerModel& customer) { return m_ledger.addCustomer(customer); }
+    QCoro::Task<> updateCustomerDetails(const CustomerModel& customer, double openedBalance)
+    {
+        return m_ledger.updateCustomerDetails(customer, openedBalance);
+    }
     QCoro::Task<> deleteCustomer(const QString& customerId) { return m_ledger.deleteCustomer(customerId); }
     QCoro::Task<> addCreditAtomic(const QString& customerId, const std::optional<QString>& note, double amount)
     {

@@ -90,6 +90,7 @@ StoreWrites CreditCollectionRules::writes(const QList<std::optional<QVariantMap>
     writes.set(paths.at(0), entry.toFirestore());
     writes.update(paths.at(1), {{collectedField, collected + collection.amount}});
     writes.update(QStringLiteral("customers/") + collection.customerId,
-                  {{QStringLiteral("balance"), writes.increment(-collection.amount)}});
+                  {{QStringLiteral("balance"), writes.increment(-collection.amount)},
+                   {QStringLiteral("lastTransactionAt"), writes.serverTime()}});
     return writes;
 }

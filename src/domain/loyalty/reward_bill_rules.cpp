@@ -154,7 +154,8 @@ StoreWrites RewardBillRules::writes(const QList<std::optional<QVariantMap>>& doc
                     {QStringLiteral("createdAt"), writes.serverTime()}});
     }
     if (m_creditAmount > 0) {
-        writes.update(ledgerCustomerPath, {{QStringLiteral("balance"), writes.increment(m_creditAmount)}});
+        writes.update(ledgerCustomerPath, {{QStringLiteral("balance"), writes.increment(m_creditAmount)},
+                                           {QStringLiteral("lastTransactionAt"), writes.serverTime()}});
         TransactionModel entry;
         entry.customerId = customerId;
         entry.type = TransactionType::purchase;

@@ -10,6 +10,8 @@
 #include "core/utils/clock.h"
 #include "domain/permissions/permission_modules.h"
 #include "features/khata/khata_routes.h"
+#include "features/khata/providers/khata_stats.h"
+#include "core/providers/provider_scope.h"
 #include "features/khata/services/khata_service.h"
 #include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
@@ -20,7 +22,8 @@ struct KhataModule::Services
         : loyalty(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(),
                   set.get<const CloudFunctionHelper>(), set.get<Clock>()),
           customers(set.get<AppDatabase>(), set.get<DemoDataService>(), set.get<OfflineStorageService>(), loyalty,
-                    set.get<const ModuleMutationGuard>(), set.get<Clock>())
+                    set.get<const ModuleMutationGuard>(), set.get<Clock>()),
+          sort(set.get<ProviderScope>().watch<CustomerSortProvider>())
     {
     }
 
@@ -28,6 +31,8 @@ struct KhataModule::Services
     LoyaltyService loyalty;
     // The credit customers' adds and edits, and the payments they make.
     KhataService customers;
+    // The ledger page's chosen order, kept while the app runs.
+    ProviderHandle<CustomerSortProvider> sort;
 };
 
 KhataModule::KhataModule() = default;

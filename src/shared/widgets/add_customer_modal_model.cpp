@@ -17,12 +17,13 @@ namespace {
 const QString khataRoute = QStringLiteral("/khata");
 
 // The save's error text; empty when it went through.
-QCoro::Task<QString> save(const KhataService& service, CustomerModel record, bool editing)
+// `opened`: the edited customer as the form opened with it.
+QCoro::Task<QString> save(const KhataService& service, CustomerModel record, std::optional<CustomerModel> opened)
 {
     QString error;
     try {
-        if (editing)
-            co_await service.updateCustomer(std::move(record));
+        if (opened)
+            co_await service.updateCustomer(std::move(record), opened->balance);
         else
             co_await service.addCustomer(std::move(record));
     } catch (...) {
@@ -215,7 +216,7 @@ void AddCustomerModalModel::submit()
     m_saved = false;
     setStatus(Status::Loading);
     emit changed();
-    run(save(m_services->get<const KhataService>(), record(), editMode()), [this](const QString& error) { finish(error); });
+    run(save(m_services->get<const KhataService>(), record(), m_customer), [this](const QString& error) { finish(error); });
 }
 
 void AddCustomerModalModel::finish(const QString& error)

@@ -4,6 +4,7 @@
 #include "store/rules/ruled_store.h"
 
 #include "core/data/db/database_error.h"
+#include "core/data/db/field_transform.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/store_rules_requests.h"
@@ -29,6 +30,64 @@ StoreRules tableRules()
 }
 
 QVariantList storedLines();
+
+QVariant balanceIncrement(double by)
+{
+    return QVariant::fromValue(FieldTransform{FieldTransform::Kind::Increment, by});
+}
+
+QVariantMap ledgerEntry(const QString& customer, const QString& type, double amount)
+{
+    return {{"customerId", customer}, {"type", type}, {"amount", amount}};
+}
+
+// A commit over a store holding g1 (owing 100, booked by e1) and g2 (owing nothing).
+struct LedgerCase
+{
+    const char* name;
+    QList<WriteOperation> writes;
+    bool allowed;
+};
+
+QList<LedgerCase> ledgerCases()
+{
+    const QString g1 = "users/ownerA/customers/g1";
+    const QString g2 = "users/ownerA/customers/g2";
+    const QString e1 = "users/ownerA/transactions/e1";
+    const QString t1 = "users/ownerA/transactions/t1";
+    const QString t2 = "users/ownerA/transactions/t2";
+    using W = WriteOperation;
+    return {
+        {"credit with its purchase", {W::update(g1, {{"balance", balanceIncrement(40)}}), W::set(t1, ledgerEntry("g1", "purchase", 40), {})}, true},
+        {"payment with its payment", {W::update(g1, {{"balance", balanceIncrement(-25.5)}}), W::set(t1, ledgerEntry("g1", "payment", 25.5), {})}, true},
+        {"two entries, one increment",
+         {W::set(t1, ledgerEntry("g1", "purchase", 50), {}), W::update(g1, {{"balance", balanceIncrement(30)}}), W::set(t2, ledgerEntry("g1", "payment", 20), {})},
+         true},
+        {"a new customer with its opening entry",
+         {W::set("users/ownerA/customers/g3", {{"name", "New"}, {"balance", 75.0}}, {}), W::set(t1, ledgerEntry("g3", "purchase", 75), {})},
+         true},
+        {"a new customer owing nothing", {W::set("users/ownerA/customers/g4", {{"name", "New"}, {"balance", 0.0}}, {})}, true},
+        {"details only", {W::update(g1, {{"name", "Renamed"}})}, true},
+        {"a whole set keeping the balance", {W::set(g1, {{"name", "Renamed"}, {"balance", 100.0}}, {})}, true},
+        {"an entry's note", {W::update(e1, {{"note", "rice"}})}, true},
+        {"the customer with its entries", {W::remove(g1), W::remove(e1)}, true},
+        {"the customer alone", {W::remove(g1)}, true},
+        {"a balance written outright", {W::update(g1, {{"balance", 150.0}})}, false},
+        {"an increment without its entry", {W::update(g1, {{"balance", balanceIncrement(40)}})}, false},
+        {"an entry without its increment", {W::set(t1, ledgerEntry("g1", "purchase", 40), {})}, false},
+        {"sums a paisa apart", {W::update(g1, {{"balance", balanceIncrement(40)}}), W::set(t1, ledgerEntry("g1", "purchase", 39.99), {})}, false},
+        {"the entry of another customer", {W::update(g1, {{"balance", balanceIncrement(40)}}), W::set(t1, ledgerEntry("g2", "purchase", 40), {})}, false},
+        {"a payment booked as a purchase", {W::update(g1, {{"balance", balanceIncrement(-40)}}), W::set(t1, ledgerEntry("g1", "purchase", 40), {})}, false},
+        {"a negative amount", {W::update(g1, {{"balance", balanceIncrement(-40)}}), W::set(t1, ledgerEntry("g1", "purchase", -40), {})}, false},
+        {"an unknown type", {W::update(g1, {{"balance", balanceIncrement(40)}}), W::set(t1, ledgerEntry("g1", "gift", 40), {})}, false},
+        {"a new customer's balance without its entry", {W::set("users/ownerA/customers/g5", {{"name", "New"}, {"balance", 75.0}}, {})}, false},
+        {"a whole set dropping the balance", {W::set(g1, {{"name", "Renamed"}}, {})}, false},
+        {"an entry's amount changed", {W::update(e1, {{"amount", 10.0}})}, false},
+        {"an entry moved to another customer", {W::update(e1, {{"customerId", "g2"}})}, false},
+        {"an entry deleted alone", {W::remove(e1)}, false},
+        {"an entry booked again on its id", {W::set(e1, ledgerEntry("g1", "purchase", 100), {}), W::update(g1, {{"balance", balanceIncrement(100)}})}, false},
+    };
+}
 
 // The stored lines with the first one in another state, and one more of its fields changed.
 QVariantList lines(const QString& firstState, const QString& field = {}, const QVariant& value = {})
@@ -389,7 +448,9 @@ private slots:
         const QList<WriteOperation> writes{
             WriteOperation::set("users/ownerA/bills/order_bill_o5", {{"billNumber", qint64(1009)}, {"total", 50.0}}, {}),
             WriteOperation::update("users/ownerA/orders/o5", {{"status", closing}}),
-            WriteOperation::update("users/ownerA/customers/g5", {{"balance", 150.0}})};
+            WriteOperation::update("users/ownerA/customers/g5", {{"balance", balanceIncrement(50.0)}}),
+            WriteOperation::set("users/ownerA/transactions/txn_order_bill_o5",
+                                {{"customerId", "g5"}, {"type", "purchase"}, {"amount", 50.0}}, {})};
         const auto error = errorOf([&] { return m_ruled->commit(who, {QString(), writes, {}}); });
         if (allowed) {
             QVERIFY2(!error, error ? qPrintable(error->message()) : "");
@@ -399,6 +460,59 @@ private slots:
         QVERIFY(!m_store->read("users/ownerA/bills/order_bill_o5"));
         QCOMPARE(m_store->read("users/ownerA/customers/g5")->data.value("balance").toDouble(), 100.0);
         QCOMPARE(m_store->read("users/ownerA/orders/o5")->data.value("status").toString(), stored);
+    }
+
+    // A balance moves only with its entries, for the owner as for a member with every khata
+    // right: each case on the same two customers, a refused commit leaving everything as it was.
+    void aBalanceMovesOnlyWithItsEntries_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::newRow("owner") << "owner";
+        QTest::newRow("manager") << "manager";
+    }
+    void aBalanceMovesOnlyWithItsEntries()
+    {
+        QFETCH(QString, caller);
+        const StoreCaller who = callerOf(callerNamed(caller));
+        const QStringList paths{"users/ownerA/customers/g1", "users/ownerA/customers/g2", "users/ownerA/customers/g3",
+                                "users/ownerA/customers/g4", "users/ownerA/customers/g5", "users/ownerA/transactions/e1",
+                                "users/ownerA/transactions/t1", "users/ownerA/transactions/t2"};
+        for (const LedgerCase& ledgerCase : ledgerCases()) {
+            QList<WriteOperation> reset;
+            for (const QString& path : paths)
+                reset.append(WriteOperation::remove(path));
+            reset.append(WriteOperation::set("users/ownerA/customers/g1", {{"name", "Guest"}, {"balance", 100.0}}, {}));
+            reset.append(WriteOperation::set("users/ownerA/customers/g2", {{"name", "Other"}, {"balance", 0.0}}, {}));
+            reset.append(WriteOperation::set("users/ownerA/transactions/e1", ledgerEntry("g1", "purchase", 100), {}));
+            awaitTask(m_store->commit({QString(), reset, {}}));
+            QMap<QString, QString> before;
+            for (const QString& path : paths)
+                before.insert(path, m_store->read(path) ? QString::number(m_store->read(path)->version) : QString());
+            const auto error = errorOf([&] { return m_ruled->commit(who, {QString(), ledgerCase.writes, {}}); });
+            if (!ledgerCase.allowed) {
+                QVERIFY2(isRefusal(error), ledgerCase.name);
+                for (const QString& path : paths)
+                    QCOMPARE(m_store->read(path) ? QString::number(m_store->read(path)->version) : QString(), before.value(path));
+                continue;
+            }
+            QVERIFY2(!error, qPrintable(QString::fromLatin1(ledgerCase.name) + ": " + (error ? error->message() : QString())));
+            // Every customer still stored owes what its entries add up to.
+            for (const QString& customer : paths.mid(0, 5)) {
+                const std::optional<StoredDocument> stored = m_store->read(customer);
+                if (!stored)
+                    continue;
+                double booked = 0;
+                for (const QString& entryPath : paths.mid(5)) {
+                    const std::optional<StoredDocument> held = m_store->read(entryPath);
+                    if (!held || customer != "users/ownerA/customers/" + held->data.value("customerId").toString())
+                        continue;
+                    const double amount = held->data.value("amount").toDouble();
+                    booked += held->data.value("type") == QVariant("payment") ? -amount : amount;
+                }
+                QVERIFY2(qFuzzyCompare(1 + stored->data.value("balance").toDouble(), 1 + booked),
+                         qPrintable(QString::fromLatin1(ledgerCase.name) + ": " + customer));
+            }
+        }
     }
 
     // The QR menu's two writes, under update on "/qr-menu": the template on the store's document and

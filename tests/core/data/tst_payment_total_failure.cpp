@@ -1,15 +1,14 @@
 #include "features/khata/ledger_store.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
-// The day's collected total reads as 0 when its read fails, and says so on the console.
+// The day's collected total passes a failed read on rather than reading as 0.
 class TestPaymentTotalFailure : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void failedReadIsLoggedAndZero()
+    void failedReadIsPassedOn()
     {
         LedgerStore store;
         store.start();
@@ -19,8 +18,13 @@ private slots:
         QCOMPARE(awaitTask(store.context->offlineStorage().getTodayPaymentTotal()), 40.0);
 
         store.cloud->failQuery = [](const QString& path) { return path == "users/store1/transactions"; };
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^❌ getTodayPaymentTotal error: .+"));
-        QCOMPARE(awaitTask(store.context->offlineStorage().getTodayPaymentTotal()), 0.0);
+        bool failed = false;
+        try {
+            awaitTask(store.context->offlineStorage().getTodayPaymentTotal());
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
     }
 };
 

@@ -1,4 +1,6 @@
 #include "features/khata/providers/customers_provider.h"
+#include "features/khata/services/khata_service.h"
+#include "core/modules/service_set.h"
 #include "ledger_store.h"
 
 #include <QMetaProperty>
@@ -64,7 +66,7 @@ private slots:
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(names(customers->value()), sorted);
 
-        awaitTask(context.offlineStorage().saveCustomer(customer("c_new", "Aaron Fresh", 120)));
+        awaitTask(context.offlineStorage().addCustomer(customer("c_new", "Aaron Fresh", 120)));
         QTRY_COMPARE(customers->value().size(), 201);
         const qsizetype at = indexOf(customers->value(), "c_new");
         QVERIFY(at >= 0);
@@ -83,7 +85,7 @@ private slots:
         QTRY_VERIFY(customers->hasValue());
         QCOMPARE(names(customers->value()), QStringList{"Meena"});
 
-        awaitTask(context.offlineStorage().saveCustomer(customer("c2", "Farhan", 40)));
+        awaitTask(context.offlineStorage().addCustomer(customer("c2", "Farhan", 40)));
         customers->refresh();
         QTRY_COMPARE(customers->value().size(), 2);
 
@@ -130,6 +132,52 @@ private slots:
         const QVariantList rows = list.read(customers.get()).toList();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value<CustomerModel>().balance, 75.0);
+    }
+
+    // One customer and its entries, in the cloud and during a demo: the customer yields
+    // nothing once deleted, the entries come newest first, and a demo has no unsent writes.
+    void oneCustomerAndItsEntries_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("cloud") << false;
+        QTest::newRow("demo") << true;
+    }
+    void oneCustomerAndItsEntries()
+    {
+        QFETCH(bool, demo);
+        if (demo)
+            m_store->startDemo();
+        AppContext& context = *m_store->context;
+        const KhataService& khata = context.services().get<const KhataService>();
+        CustomerModel entered = customer("ignored", "Meena", 0);
+        const QString id = awaitTask(khata.addCustomer(entered));
+        auto one = context.providers().watch<CustomerProvider>(id);
+        auto entries = context.providers().watch<CustomerTransactionsProvider>(id);
+        auto unsent = context.providers().watch<CustomersSyncStatusProvider>();
+        QTRY_VERIFY(one->hasValue() && one->value().has_value());
+        QCOMPARE(one->value()->name, QString("Meena"));
+        if (demo) {
+            awaitTask(context.demoData().addTransaction(id, "first", TransactionType::purchase, 40));
+            m_store->advance(1s);
+            awaitTask(context.demoData().addTransaction(id, "second", TransactionType::payment, 15));
+        } else {
+            awaitTask(khata.addCredit(id, QString("first"), 40));
+            m_store->advance(1s);
+            awaitTask(khata.recordPaymentAtomic(std::nullopt, std::nullopt, id, QString("second"), "cash", 15));
+            entries->refresh();
+        }
+        QTRY_COMPARE(entries->value().size(), 2);
+        QCOMPARE(entries->value().first().note, std::optional<QString>("second"));
+        QTRY_VERIFY(unsent->hasValue());
+        if (demo)
+            QVERIFY(unsent->value().isEmpty());
+        awaitTask(khata.deleteCustomer(id));
+        if (!demo) {
+            one->refresh();
+            entries->refresh();
+        }
+        QTRY_VERIFY(one->hasValue() && !one->value().has_value());
+        QTRY_VERIFY(entries->value().isEmpty());
     }
 };
 

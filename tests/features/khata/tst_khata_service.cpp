@@ -7,8 +7,9 @@
 
 #include <QTest>
 
-// Adding and editing credit customers: the new id and record outside a demo, the demo
-// database's own id during one, the right on "/khata" checked before any write.
+// Adding, editing and removing credit customers and booking their credit and payments: the
+// new id and record outside a demo, the demo database's own id during one, the right on
+// "/khata" checked before any write.
 class TestKhataService : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,18 @@ class TestKhataService : public QObject
         c.updatedAt = Timestamp::fromMicroseconds(2);
         c.lastTransactionAt = Timestamp::fromMicroseconds(3);
         return c;
+    }
+
+    QList<TransactionModel> entriesOf(const QString& customerId)
+    {
+        QList<TransactionModel> entries;
+        const QuerySnapshot all = awaitTask(Database(m_store->cloud->inner()).collection("users/store1/transactions").get());
+        for (const DocumentSnapshot& entry : all.docs()) {
+            const TransactionModel read = *TransactionModel::fromFirestore(*entry.data());
+            if (read.customerId == customerId)
+                entries.append(read);
+        }
+        return entries;
     }
 
     void signInMemberWith(const QStringList& khataActions)
@@ -61,22 +74,49 @@ private slots:
         QCOMPARE(saved.balance, -250.0);
         QCOMPARE(saved.createdAt, m_store->clock.now());
         QVERIFY(!saved.updatedAt);
-        QVERIFY(!saved.lastTransactionAt);
+        QCOMPARE(saved.lastTransactionAt, std::optional(m_store->clock.now()));
         QVERIFY(!m_store->stored("users/store1/customers/ignored"));
+        // The opening balance is an entry of the same batch; an advance is booked as a payment
+        // that collected nothing.
+        const QList<TransactionModel> booked = entriesOf(id);
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().type, TransactionType::payment);
+        QCOMPARE(booked.first().amount, 250.0);
+        QCOMPARE(booked.first().note, std::optional<QString>("Opening balance"));
+        QCOMPARE(booked.first().paymentMode, std::optional<QString>("adjustment"));
     }
 
-    void updateWritesTheWholeRecord()
+    // The sheet opened at 100 while a sale took the balance to 125: setting 40 books the
+    // difference from 100, and the sale stays counted.
+    void editWritesTheDetailsAndBooksTheCorrection()
     {
-        CustomerModel before = entered("Meena", 100);
+        CustomerModel before = entered("Meena", 125);
         before.id = "c1";
         m_store->seed("users/store1/customers/c1", before.toFirestore());
         CustomerModel after = before;
         after.name = "Meena K";
         after.address.reset();
         after.balance = 40;
-        awaitTask(service().updateCustomer(after));
+        awaitTask(service().updateCustomer(after, 100));
         const CustomerModel saved = *CustomerModel::fromFirestore("c1", *m_store->stored("users/store1/customers/c1"));
-        QCOMPARE(saved, after);
+        QCOMPARE(saved.name, QString("Meena K"));
+        QCOMPARE(saved.address, std::nullopt);
+        QCOMPARE(saved.balance, 65.0);
+        QCOMPARE(saved.createdAt, before.createdAt);
+        QCOMPARE(saved.lastTransactionAt, std::optional(m_store->clock.now()));
+        const QList<TransactionModel> booked = entriesOf("c1");
+        QCOMPARE(booked.size(), 1);
+        QCOMPARE(booked.first().type, TransactionType::payment);
+        QCOMPARE(booked.first().amount, 60.0);
+        QCOMPARE(booked.first().note, std::optional<QString>("Balance correction"));
+        QCOMPARE(booked.first().paymentMode, std::optional<QString>("adjustment"));
+        // An edit leaving the balance books nothing and keeps the last activity.
+        after.name = "Meena Kumari";
+        after.balance = 100;
+        awaitTask(service().updateCustomer(after, 100));
+        QCOMPARE(entriesOf("c1").size(), 1);
+        QCOMPARE(m_store->stored("users/store1/customers/c1")->value("name").toString(), QString("Meena Kumari"));
+        QCOMPARE(m_store->stored("users/store1/customers/c1")->value("balance").toDouble(), 65.0);
     }
 
     void demoAddTakesTheDemoId()
@@ -93,15 +133,18 @@ private slots:
     void refusedWithoutTheRight_data()
     {
         QTest::addColumn<QStringList>("actions");
-        QTest::addColumn<bool>("editing");
-        QTest::newRow("add without create") << QStringList{"view", "update"} << false;
-        QTest::newRow("edit without update") << QStringList{"view", "create"} << true;
+        QTest::addColumn<QString>("write");
+        QTest::newRow("add without create") << QStringList{"view", "update", "delete"} << "add";
+        QTest::newRow("edit without update") << QStringList{"view", "create", "delete"} << "edit";
+        QTest::newRow("delete without delete") << QStringList{"view", "create", "update"} << "delete";
+        QTest::newRow("credit without create") << QStringList{"view", "update", "delete"} << "credit";
+        QTest::newRow("payment without update") << QStringList{"view", "create", "delete"} << "payment";
     }
 
     void refusedWithoutTheRight()
     {
         QFETCH(QStringList, actions);
-        QFETCH(bool, editing);
+        QFETCH(QString, write);
         CustomerModel existing = entered("Meena", 100);
         existing.id = "c1";
         m_store->seed("users/store1/customers/c1", existing.toFirestore());
@@ -110,16 +153,23 @@ private slots:
         changed.balance = 0;
         QString failure;
         try {
-            if (editing)
-                awaitTask(service().updateCustomer(changed));
-            else
+            if (write == "edit")
+                awaitTask(service().updateCustomer(changed, 100));
+            else if (write == "add")
                 awaitTask(service().addCustomer(changed));
+            else if (write == "delete")
+                awaitTask(service().deleteCustomer("c1"));
+            else if (write == "credit")
+                awaitTask(service().addCredit("c1", std::nullopt, 50));
+            else
+                awaitTask(service().recordPaymentAtomic(std::nullopt, std::nullopt, "c1", std::nullopt, "cash", 50));
         } catch (const ModulePermissionDenied& denied) {
             failure = errorText(std::current_exception());
         }
         QVERIFY2(failure.startsWith("You do not have permission"), qPrintable(failure));
         QCOMPARE(CustomerModel::fromFirestore("c1", *m_store->stored("users/store1/customers/c1"))->balance, 100.0);
         QCOMPARE(awaitTask(Database(m_store->cloud->inner()).collection("users/store1/customers").get()).size(), 1);
+        QVERIFY(entriesOf("c1").isEmpty());
     }
 };
 

@@ -94,15 +94,16 @@ QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QS
 
     QVariantMap billData = bill.toFirestore();
     billData.insert(QStringLiteral("creditAmount"), creditAmount);
-    QVariantMap balance;
-    balance.insert(QStringLiteral("balance"), AppFieldValue::increment(db, creditAmount));
-    balance.insert(QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db));
     TransactionModel entry;
     entry.customerId = customerId;
     entry.type = TransactionType::purchase;
     entry.amount = creditAmount;
     entry.billId = bill.id;
     entry.createdAt = m_context.clock().now();
+    QVariantMap balance;
+    balance.insert(QStringLiteral("balance"), AppFieldValue::increment(db, creditAmount));
+    balance.insert(QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db));
+    balance.insert(QStringLiteral("lastTransactionAt"), QVariant::fromValue(entry.createdAt));
 
     WriteBatch batch = db.batch();
     batch.set(billDocument, billData);

@@ -4,15 +4,17 @@
 #include "core/data/db/app_field_value.h"
 #include "core/data/safe_snapshots.h"
 #include "core/data/snapshot_records.h"
+#include "core/data/storage/every_page.h"
 #include "core/data/storage/storage_context.h"
 #include "core/data/storage/storage_queries.h"
 #include "core/data/write_wait.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
-#include "core/utils/error_text.h"
 #include "core/utils/identifiers.h"
 
 #include <QDebug>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -20,6 +22,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto customerCheckLimit = 8s;
+// The day's payments are read this many at a time, however many there are.
+constexpr int paymentPage = 500;
 
 DatabaseError unknownCustomer(const QString& id)
 {
@@ -71,6 +75,7 @@ QCoro::Task<> CustomerLedger::commitLedgerBatch(const QString& basePath, const Q
     QVariantMap balance;
     balance.insert(QStringLiteral("balance"), AppFieldValue::increment(db, balanceChange));
     balance.insert(QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db));
+    balance.insert(QStringLiteral("lastTransactionAt"), QVariant::fromValue(entry.createdAt));
     const DocumentReference entryDocument =
         db.doc(basePath + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
     WriteBatch batch = db.batch();
@@ -82,21 +87,84 @@ QCoro::Task<> CustomerLedger::commitLedgerBatch(const QString& basePath, const Q
     m_context.countWrite();
 }
 
-QCoro::Task<> CustomerLedger::saveCustomer(const CustomerModel& customer)
+TransactionModel CustomerLedger::adjustmentEntry(const QString& customerId, double change, const QString& note) const
+{
+    return ledgerEntry(customerId, change > 0 ? TransactionType::purchase : TransactionType::payment, std::abs(change),
+                       note, adjustmentMode);
+}
+
+QCoro::Task<> CustomerLedger::addCustomer(const CustomerModel& customer)
 {
     const QString path = m_context.storeForWrite(QStringLiteral("the customer was not saved"));
-    const DocumentReference document = m_context.database().doc(path + QStringLiteral("/customers/") + customer.id);
-    const QStringList touched{document.path()};
-    co_await m_context.awaitSaleWrite(document.set(customer.toFirestore()), touched,
-                                      QStringLiteral("saveCustomer timeout, queued"));
-    m_context.countWrite();
+    const Database db = m_context.database();
+    const DocumentReference document = db.doc(path + QStringLiteral("/customers/") + customer.id);
+    CustomerModel record = customer;
+    QStringList touched{document.path()};
+    WriteBatch batch = db.batch();
+    if (qRound64(customer.balance * 100) != 0) {
+        const TransactionModel entry = adjustmentEntry(customer.id, customer.balance, openingBalanceNote);
+        record.lastTransactionAt = entry.createdAt;
+        const DocumentReference entryDocument =
+            db.doc(path + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
+        batch.set(entryDocument, entry.toFirestore());
+        touched.append(entryDocument.path());
+    }
+    batch.set(document, record.toFirestore());
+    co_await m_context.awaitSaleWrite(commitBatch(batch), touched, QStringLiteral("addCustomer timeout, queued"));
+    for (qsizetype i = 0; i < touched.size(); ++i)
+        m_context.countWrite();
+}
+
+QCoro::Task<> CustomerLedger::updateCustomerDetails(const CustomerModel& customer, double openedBalance)
+{
+    const QString path = m_context.storeForWrite(QStringLiteral("the customer was not saved"));
+    const Database db = m_context.database();
+    const DocumentReference document = db.doc(path + QStringLiteral("/customers/") + customer.id);
+    co_await requireKnownCustomer(document);
+    QVariantMap details{{QStringLiteral("name"), customer.name},
+                        {QStringLiteral("phone"), customer.phone},
+                        {QStringLiteral("address"),
+                         customer.address ? QVariant(*customer.address) : AppFieldValue::deleteField(db)},
+                        {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db)}};
+    QStringList touched{document.path()};
+    WriteBatch batch = db.batch();
+    const double change = double(qRound64(customer.balance * 100) - qRound64(openedBalance * 100)) / 100;
+    if (change != 0) {
+        const TransactionModel entry = adjustmentEntry(customer.id, change, correctionNote);
+        details.insert(QStringLiteral("balance"), AppFieldValue::increment(db, change));
+        details.insert(QStringLiteral("lastTransactionAt"), QVariant::fromValue(entry.createdAt));
+        const DocumentReference entryDocument =
+            db.doc(path + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
+        batch.set(entryDocument, entry.toFirestore());
+        touched.append(entryDocument.path());
+    }
+    batch.update(document, details);
+    co_await m_context.awaitSaleWrite(commitBatch(batch), touched, QStringLiteral("updateCustomer timeout, queued"));
+    for (qsizetype i = 0; i < touched.size(); ++i)
+        m_context.countWrite();
 }
 
 QCoro::Task<> CustomerLedger::deleteCustomer(const QString& customerId)
 {
+    constexpr qsizetype batchLimit = 500;
     const QString path = m_context.storeForWrite(QStringLiteral("the customer was not removed"));
-    co_await m_context.database().doc(path + QStringLiteral("/customers/") + customerId).remove();
-    m_context.countDelete();
+    const Database db = m_context.database();
+    const DocumentReference customer = db.doc(path + QStringLiteral("/customers/") + customerId);
+    const QList<DocumentSnapshot> entries = co_await readEveryPage(
+        db.collection(path + QStringLiteral("/transactions"))
+            .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
+            .orderBy(StorageQueries::createdAt, true),
+        int(batchLimit));
+    qsizetype next = 0;
+    do {
+        WriteBatch batch = db.batch();
+        batch.remove(customer);
+        const qsizetype end = std::min(entries.size(), next + batchLimit - 1);
+        for (; next < end; ++next)
+            batch.remove(entries.at(next).reference());
+        co_await commitBatch(batch);
+        m_context.countDelete();
+    } while (next < entries.size());
 }
 
 QCoro::Task<> CustomerLedger::addCreditAtomic(const QString& customerId, const std::optional<QString>& note,
@@ -135,27 +203,24 @@ QCoro::Task<double> CustomerLedger::getTodayPaymentTotal()
     const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return 0.0;
-    try {
-        const QDateTime midnight(m_context.clock().nowDateTime().toLocalTime().date(), QTime(0, 0));
-        const QuerySnapshot snapshot =
-            co_await m_context.database()
-                .collection(path + QStringLiteral("/transactions"))
-                .where(QStringLiteral("type"), FilterOperator::IsEqualTo, QStringLiteral("payment"))
-                .where(StorageQueries::createdAt, FilterOperator::IsGreaterThanOrEqualTo, StorageQueries::at(midnight))
-                .orderBy(StorageQueries::createdAt, true)
-                .get();
-        double total = 0;
-        for (const DocumentSnapshot& document : snapshot.docs()) {
-            m_context.countRead();
-            const QVariant amount = document.data()->value(QStringLiteral("amount"));
-            if (amount.isValid() && !amount.isNull())
-                total += amount.toDouble();
-        }
-        co_return total;
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "❌ getTodayPaymentTotal error: " + errorText(std::current_exception());
+    const QDateTime midnight(m_context.clock().nowDateTime().toLocalTime().date(), QTime(0, 0));
+    const QList<DocumentSnapshot> payments = co_await readEveryPage(
+        m_context.database()
+            .collection(path + QStringLiteral("/transactions"))
+            .where(QStringLiteral("type"), FilterOperator::IsEqualTo, QStringLiteral("payment"))
+            .where(StorageQueries::createdAt, FilterOperator::IsGreaterThanOrEqualTo, StorageQueries::at(midnight))
+            .orderBy(StorageQueries::createdAt, true),
+        paymentPage);
+    double total = 0;
+    for (const DocumentSnapshot& document : payments) {
+        m_context.countRead();
+        const QVariant amount = document.data()->value(QStringLiteral("amount"));
+        if (document.data()->value(QStringLiteral("paymentMode")) == QVariant(adjustmentMode))
+            continue;
+        if (amount.isValid() && !amount.isNull())
+            total += amount.toDouble();
     }
-    co_return 0.0;
+    co_return total;
 }
 
 QCoro::Task<std::optional<CustomerModel>> CustomerLedger::getCachedCustomerAsync(const QString& customerId)
@@ -185,7 +250,7 @@ SnapshotStream<QList<CustomerModel>> CustomerLedger::customersStream()
     Clock* clock = &m_context.clock();
     return mapStream<QList<CustomerModel>>(
         safeSnapshots(m_context.appDatabase(),
-                      m_context.database().collection(path + QStringLiteral("/customers")).limit(StorageQueries::streamLimit)),
+                      m_context.database().collection(path + QStringLiteral("/customers"))),
         [clock, self = QPointer<StorageContext>(&m_context)](const QuerySnapshot& snapshot) {
             const QList<CustomerModel> customers = recordsOf<CustomerModel>(
                 snapshot,
@@ -226,7 +291,7 @@ SnapshotStream<QMap<QString, bool>> CustomerLedger::customersSyncStream()
         return singleValueStream(QMap<QString, bool>());
     return mapStream<QMap<QString, bool>>(
         safeSnapshots(m_context.appDatabase(),
-                      m_context.database().collection(path + QStringLiteral("/customers")).limit(StorageQueries::streamLimit)),
+                      m_context.database().collection(path + QStringLiteral("/customers"))),
         &pendingWritesOf);
 }
 

@@ -28,13 +28,27 @@ public:
     static void refuseCreditBillCollection(const std::optional<QString>& creditBillId,
                                            const std::optional<QString>& collectionId);
 
-    QCoro::Task<> saveCustomer(const CustomerModel& customer);
+    static inline const QString openingBalanceNote = QStringLiteral("Opening balance");
+    static inline const QString correctionNote = QStringLiteral("Balance correction");
+    // The payment mode of opening and correction entries, which collect nothing.
+    static inline const QString adjustmentMode = QStringLiteral("adjustment");
+
+    // A new customer, its opening balance booked as an entry in the same batch.
+    QCoro::Task<> addCustomer(const CustomerModel& customer);
+    // Writes the name, phone and address only; a balance other than `openedBalance` (what the
+    // form opened with) books the difference as a correction, so sales and payments made
+    // meanwhile stay counted.
+    QCoro::Task<> updateCustomerDetails(const CustomerModel& customer, double openedBalance);
+    // The customer with every entry of theirs, in batches of at most 500 writes, each carrying
+    // the customer's delete, as an entry goes only with its customer.
     QCoro::Task<> deleteCustomer(const QString& customerId);
     QCoro::Task<> addCreditAtomic(const QString& customerId, const std::optional<QString>& note, double amount);
     QCoro::Task<> recordPaymentAtomic(const std::optional<QString>& creditBillId,
                                       const std::optional<QString>& collectionId, const QString& customerId,
                                       const std::optional<QString>& note, const QString& paymentMode,
                                       double amount);
+    // The payments since local midnight, midnight included, adjustments left out; a failed read
+    // is passed on.
     QCoro::Task<double> getTodayPaymentTotal();
     QCoro::Task<std::optional<CustomerModel>> getCachedCustomerAsync(const QString& customerId);
     SnapshotStream<QList<CustomerModel>> customersStream();
@@ -52,6 +66,8 @@ private:
                                  const std::optional<QString>& paymentMode) const;
     QCoro::Task<> commitLedgerBatch(const QString& basePath, const QString& customerId, double balanceChange,
                                     const TransactionModel& entry, const QString& timeoutLine);
+    // An entry moving the balance by `change` (of either sign) outside a sale or a payment.
+    TransactionModel adjustmentEntry(const QString& customerId, double change, const QString& note) const;
 
     StorageContext& m_context;
 };

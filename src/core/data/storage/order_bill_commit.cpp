@@ -106,7 +106,8 @@ void writeOrderBill(Writer& writer, const Database& db, const OrderBillDocuments
     if (!documents.customer)
         return;
     writer.update(*documents.customer, {{QStringLiteral("balance"), AppFieldValue::increment(db, creditAmount)},
-                                        {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db)}});
+                                        {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db)},
+                                        {QStringLiteral("lastTransactionAt"), QVariant::fromValue(now)}});
     TransactionModel entry;
     entry.customerId = documents.customer->id();
     entry.type = TransactionType::purchase;

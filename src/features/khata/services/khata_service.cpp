@@ -27,24 +27,40 @@ QCoro::Task<QString> KhataService::addCustomer(CustomerModel customer) const
     fresh.address = customer.address;
     fresh.balance = customer.balance;
     fresh.createdAt = m_clock.now();
-    co_await m_storage.saveCustomer(fresh);
+    co_await m_storage.addCustomer(fresh);
     OnboardingService::markFirstCustomerAddedInCurrent();
     co_return QString(fresh.id);
 }
 
-QCoro::Task<> KhataService::updateCustomer(CustomerModel customer) const
+QCoro::Task<> KhataService::updateCustomer(CustomerModel customer, double openedBalance) const
 {
     co_await m_guard.requireAction(khataRoute, PermissionAction::update);
     if (m_database.isDemo())
         co_await m_demoData.updateCustomer(customer);
     else
-        co_await m_storage.saveCustomer(customer);
+        co_await m_storage.updateCustomerDetails(customer, openedBalance);
+}
+
+QCoro::Task<> KhataService::deleteCustomer(QString customerId) const
+{
+    co_await m_guard.requireAction(khataRoute, PermissionAction::delete_);
+    if (m_database.isDemo())
+        co_await m_demoData.deleteCustomer(customerId);
+    else
+        co_await m_storage.deleteCustomer(customerId);
+}
+
+QCoro::Task<> KhataService::addCredit(QString customerId, std::optional<QString> note, double amount) const
+{
+    co_await m_guard.requireAction(khataRoute, PermissionAction::create);
+    co_await m_storage.addCreditAtomic(customerId, note, amount);
 }
 
 QCoro::Task<> KhataService::recordPaymentAtomic(std::optional<QString> creditBillId, std::optional<QString> collectionId,
                                                 QString customerId, std::optional<QString> note, QString paymentMode,
                                                 double amount) const
 {
+    co_await m_guard.requireAction(khataRoute, PermissionAction::update);
     if (creditBillId && !creditBillId->isEmpty()) {
         CreditCollection collection{*creditBillId, collectionId.value_or(QString()), customerId, note,
                                     paymentMode, amount};

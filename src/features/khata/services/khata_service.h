@@ -12,9 +12,10 @@ class LoyaltyService;
 class ModuleMutationGuard;
 class OfflineStorageService;
 
-// Adds and edits the store's credit customers. Each write is checked against the right on
-// "/khata" first; during a demo it goes to the demo database, otherwise through the device's
-// customer save, which waits online at most 8 seconds. Refusals and failures reach the caller.
+// Adds, edits and removes the store's credit customers and books their credit and payments.
+// Each write is checked against the right on "/khata" first; during a demo it goes to the demo
+// database, otherwise through the device's ledger, which waits online at most 8 seconds.
+// Refusals and failures reach the caller.
 class KhataService
 {
 public:
@@ -26,11 +27,17 @@ public:
     // The new customer's id. The record's id, `createdAt`, `updatedAt` and last activity are
     // not taken outside a demo: the customer is new as of now.
     QCoro::Task<QString> addCustomer(CustomerModel customer) const;
-    // Writes the whole record, balance included, over the customer with its id.
-    QCoro::Task<> updateCustomer(CustomerModel customer) const;
-    // Money a customer pays back. Allocated to one of the customer's credit bills (a collection
-    // id required, so a retry books it once) it goes to the loyalty service, which books the
-    // payment and the bill's points together; otherwise the device's payment batch writes it.
+    // Writes the name, phone and address over the customer with its id; a balance other than
+    // `openedBalance` (what the form opened with) is booked as a correction of the difference.
+    QCoro::Task<> updateCustomer(CustomerModel customer, double openedBalance) const;
+    // The customer and all their ledger entries.
+    QCoro::Task<> deleteCustomer(QString customerId) const;
+    // Credit given outside a sale (create on "/khata").
+    QCoro::Task<> addCredit(QString customerId, std::optional<QString> note, double amount) const;
+    // Money a customer pays back (update on "/khata"). Allocated to one of the customer's credit
+    // bills (a collection id required, so a retry books it once) it goes to the loyalty service,
+    // which books the payment and the bill's points together; otherwise the device's payment
+    // batch writes it.
     QCoro::Task<> recordPaymentAtomic(std::optional<QString> creditBillId, std::optional<QString> collectionId,
                                       QString customerId, std::optional<QString> note, QString paymentMode,
                                       double amount) const;

@@ -78,7 +78,7 @@ private slots:
         QFETCH(QVariant, note);
         QFETCH(QString, storedNote);
         QFETCH(QVariant, storedMode);
-        m_till->run(m_till->service.saveCustomer(customer("c1")));
+        m_till->run(m_till->service.addCustomer(customer("c1")));
         const std::optional<QString> given = note.isValid() ? std::optional(note.toString()) : std::nullopt;
         if (payment)
             m_till->run(m_till->service.recordPaymentAtomic(std::nullopt, std::nullopt, "c1", given, "cash", 10));
@@ -102,7 +102,7 @@ private slots:
     void balanceMovesOnlyByIncrements()
     {
         QFETCH(bool, offline);
-        m_till->run(m_till->service.saveCustomer(customer("c1", 100)));
+        m_till->run(m_till->service.addCustomer(customer("c1", 100)));
         m_till->setOffline(offline);
         m_till->run(m_till->service.addCreditAtomic("c1", std::nullopt, 400));
         m_clock->advance(std::chrono::seconds(1));
@@ -110,13 +110,15 @@ private slots:
         // Shown at once, the entry with its balance.
         QCOMPARE(balanceOf("c1"), 250.0);
         const QList<TransactionModel> list = entries();
-        QCOMPARE(list.size(), 2);
-        QCOMPARE(list.at(1).type, TransactionType::payment);
-        QCOMPARE(list.at(1).amount, 250.0);   // stored positive
+        QCOMPARE(list.size(), 3);   // the opening balance, the credit, the payment
+        QCOMPARE(list.at(2).type, TransactionType::payment);
+        QCOMPARE(list.at(2).amount, 250.0);   // stored positive
         m_till->setOffline(false);
         settleEvents(m_till->db());
         QCOMPARE(balanceOf("c1"), 250.0);
         QVERIFY(m_till->read("customers/c1")->value("updatedAt").canConvert<Timestamp>());
+        // The last activity is the latest entry's, set in its batch.
+        QCOMPARE(m_till->read("customers/c1")->value("lastTransactionAt").value<Timestamp>(), list.at(2).createdAt);
     }
 
     void ledgerBatchForAnUnknownCustomerWritesNothing_data()
@@ -150,17 +152,17 @@ private slots:
     {
         QFETCH(QVariant, collectionId);
         QFETCH(QString, error);
-        m_till->run(m_till->service.saveCustomer(customer("c1", 500)));
+        m_till->run(m_till->service.addCustomer(customer("c1", 500)));
         const std::optional<QString> id = collectionId.isValid() ? std::optional(collectionId.toString()) : std::nullopt;
         QCOMPARE(m_till->errorOf(m_till->service.recordPaymentAtomic(QString("bill_9"), id, "c1", QString("n"), "upi", 75)),
                  error);
         QCOMPARE(balanceOf("c1"), 500.0);   // nothing booked here
-        QVERIFY(m_till->readAll("transactions").isEmpty());
+        QCOMPARE(m_till->readAll("transactions").size(), 1);   // the opening balance alone
     }
 
     void todayPaymentTotalStartsAtLocalMidnight()
     {
-        m_till->run(m_till->service.saveCustomer(customer("c1", 1000)));
+        m_till->run(m_till->service.addCustomer(customer("c1", 1000)));
         m_clock->set(local(9, 23, 59, 30));
         m_till->run(m_till->service.recordPaymentAtomic(std::nullopt, std::nullopt, "c1", std::nullopt, "cash", 100));
         m_clock->set(local(10, 0, 0, 0));
@@ -168,20 +170,111 @@ private slots:
         m_clock->set(local(10, 0, 0, 20));
         m_till->run(m_till->service.recordPaymentAtomic(std::nullopt, std::nullopt, "c1", std::nullopt, "upi", 2.5));
         m_till->run(m_till->service.addCreditAtomic("c1", std::nullopt, 900));   // not a payment
+        CustomerModel corrected = customer("c1", 700);
+        m_till->run(m_till->service.updateCustomerDetails(corrected, 1000));   // an adjustment collects nothing
         m_till->put("transactions/odd", {{"customerId", "c1"}, {"type", "payment"}, {"amount", QVariant()},
                                          {"createdAt", QVariant::fromValue(m_clock->now())}});
         m_clock->set(local(10, 0, 1));
         m_till->settleLocal();
         m_till->reads = 0;
         QCOMPARE(m_till->run(m_till->service.getTodayPaymentTotal()), 42.5);
-        QCOMPARE(m_till->reads, 3);
+        QCOMPARE(m_till->reads, 4);
         m_clock->set(local(11, 0, 0, 1));
         QCOMPARE(m_till->run(m_till->service.getTodayPaymentTotal()), 0.0);
     }
 
+    // The opening balance is booked in the customer's own batch; an advance as a payment, both
+    // in the adjustment mode.
+    void addBooksTheOpeningBalance_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<int>("entryCount");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("nothing owed") << 0.0 << 0 << QString() << 0.0;
+        QTest::newRow("owing") << 250.5 << 1 << "purchase" << 250.5;
+        QTest::newRow("an advance") << -80.0 << 1 << "payment" << 80.0;
+    }
+    void addBooksTheOpeningBalance()
+    {
+        QFETCH(double, balance);
+        QFETCH(int, entryCount);
+        QFETCH(QString, type);
+        QFETCH(double, amount);
+        m_till->run(m_till->service.addCustomer(customer("c1", balance)));
+        QCOMPARE(balanceOf("c1"), balance);
+        const QList<TransactionModel> list = entries();
+        QCOMPARE(list.size(), entryCount);
+        QCOMPARE(m_till->writes, 1 + entryCount);
+        QCOMPARE(CustomerModel::fromFirestore("c1", *m_till->read("customers/c1"))->lastTransactionAt.has_value(),
+                 entryCount > 0);
+        if (!entryCount)
+            return;
+        QCOMPARE(list.first().typeName(), type);
+        QCOMPARE(list.first().amount, amount);
+        QCOMPARE(list.first().note, std::optional<QString>("Opening balance"));
+        QCOMPARE(list.first().paymentMode, std::optional<QString>("adjustment"));
+    }
+
+    // An edit names only the details; a changed balance books its difference from what the
+    // form opened with, in one batch, over a credit given meanwhile.
+    void editBooksTheCorrectionOverConcurrentCredit_data()
+    {
+        onlineAndOfflineRows();
+    }
+    void editBooksTheCorrectionOverConcurrentCredit()
+    {
+        QFETCH(bool, offline);
+        CustomerModel opened = customer("c1", 100);
+        opened.address = "MG Road";
+        m_till->run(m_till->service.addCustomer(opened));
+        m_till->run(m_till->service.addCreditAtomic("c1", std::nullopt, 50));
+        m_till->setOffline(offline);
+        m_clock->advance(std::chrono::seconds(5));
+        CustomerModel edited = opened;
+        edited.name = "Lakshmi R";
+        edited.address.reset();
+        edited.balance = 130;
+        m_till->run(m_till->service.updateCustomerDetails(edited, 100));
+        m_till->setOffline(false);
+        settleEvents(m_till->db());
+        QCOMPARE(balanceOf("c1"), 180.0);
+        const QVariantMap stored = *m_till->read("customers/c1");
+        QCOMPARE(stored.value("name").toString(), QString("Lakshmi R"));
+        QVERIFY(!stored.contains("address"));
+        QCOMPARE(stored.value("lastTransactionAt").value<Timestamp>(), m_clock->now());
+        const QList<TransactionModel> list = entries();
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(list.last().type, TransactionType::purchase);
+        QCOMPARE(list.last().amount, 30.0);
+        QCOMPARE(list.last().note, std::optional<QString>("Balance correction"));
+        QCOMPARE(list.last().paymentMode, std::optional<QString>("adjustment"));
+    }
+
+    // Every entry goes with its customer, however many, in batches of at most 500 writes;
+    // another customer's stay.
+    void deleteRemovesEveryEntryInBatches()
+    {
+        m_till->run(m_till->service.addCustomer(customer("c1")));
+        m_till->run(m_till->service.addCustomer(customer("c2")));
+        for (int n = 0; n < 1201; ++n) {
+            m_till->put(QString("transactions/t%1").arg(n),
+                        {{"customerId", "c1"}, {"type", "purchase"}, {"amount", 1.0},
+                         {"createdAt", QVariant::fromValue(m_clock->now())}});
+        }
+        m_till->run(m_till->service.addCreditAtomic("c2", std::nullopt, 10));
+        m_till->deletes = 0;
+        m_till->run(m_till->service.deleteCustomer("c1"));
+        QCOMPARE(m_till->deletes, 3);   // 1 + 499, 1 + 499, 1 + 203
+        QVERIFY(!m_till->read("customers/c1"));
+        const QList<TransactionModel> left = entries();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().customerId, QString("c2"));
+    }
+
     void customerStreamAfterADeleteYieldsNothing()
     {
-        m_till->run(m_till->service.saveCustomer(customer("c1")));
+        m_till->run(m_till->service.addCustomer(customer("c1")));
         const auto before = firstValue(m_till->service.customerStream("c1"));
         QVERIFY(before.value(0).has_value());
         QCOMPARE(before.value(0)->name, QStringLiteral("Lakshmi"));
@@ -195,8 +288,8 @@ private slots:
 
     void listStreamsReportSyncFigures()
     {
-        m_till->run(m_till->service.saveCustomer(customer("c1")));
-        m_till->run(m_till->service.saveCustomer(customer("c2")));
+        m_till->run(m_till->service.addCustomer(customer("c1")));
+        m_till->run(m_till->service.addCustomer(customer("c2")));
         m_till->run(m_till->service.addCreditAtomic("c1", std::nullopt, 10));
         QCOMPARE(firstValue(m_till->service.customersStream()).value(0).size(), 2);
         QCOMPARE(firstValue(m_till->service.customerTransactionsStream("c1")).value(0).size(), 1);
@@ -253,7 +346,7 @@ private slots:
     void withoutAStoreLedgerWritesNothing()
     {
         m_till->leaveStore();
-        QCOMPARE(m_till->errorOf(m_till->service.saveCustomer(customer("c1"))),
+        QCOMPARE(m_till->errorOf(m_till->service.addCustomer(customer("c1"))),
                  QStringLiteral("No store is open, so the customer was not saved."));
         QCOMPARE(m_till->errorOf(m_till->service.addCreditAtomic("c1", std::nullopt, 10)),
                  QStringLiteral("No store is open, so the credit was not recorded."));
