@@ -211,13 +211,15 @@ QList<QList<bool>> CloudDatabaseOfflineTest::queuedWithoutDocuments()
 
 void CloudDatabaseOfflineTest::offlineWritesShowAtOnceAndDrainOnce()
 {
-    awaitTask(m_db.doc("customers/c1").set({{"balance", 10}}));
+    // Seeded by the store: a client moves a balance only with its ledger entry.
+    awaitTask(m_setup->store->commit(CommitRequest{"seed", {WriteOperation::set("customers/c1", {{"balance", 10}}, {})}, {}}));
+    awaitTask(m_db.doc("customers/c1").get());
     m_setup->link->cut();
 
     TaskProbe<void> bill(m_db.doc("bills/b1").set({{"total", 250}, {"createdAt", AppFieldValue::serverTimestamp(m_db)}}));
     WriteBatch credit = m_db.batch();
     credit.update(m_db.doc("customers/c1"), {{"balance", AppFieldValue::increment(m_db, 5)}});
-    credit.set(m_db.doc("customers/c1/transactions/t1"), {{"amount", 5}});
+    credit.set(m_db.doc("transactions/t1"), {{"customerId", "c1"}, {"type", "purchase"}, {"amount", 5}});
     TaskProbe<void> batch(credit.commit());
     QTest::qWait(0);
 
@@ -228,7 +230,7 @@ void CloudDatabaseOfflineTest::offlineWritesShowAtOnceAndDrainOnce()
     QVERIFY(local.data()->contains("createdAt"));
     QVERIFY(Values::isNull(local.get("createdAt")));   // until the store sets it
     QCOMPARE(Values::toText(awaitTask(m_db.doc("customers/c1").get()).get("balance")), QString("15"));
-    QCOMPARE(awaitTask(m_db.collection("customers/c1/transactions").get()).size(), 1);
+    QCOMPARE(awaitTask(m_db.collection("transactions").get()).size(), 1);
     QVERIFY(!bill.isDone());
     QVERIFY(!batch.isDone());
     QCOMPARE(m_setup->database->pendingWriteCount(), 2);
@@ -245,7 +247,7 @@ void CloudDatabaseOfflineTest::offlineWritesShowAtOnceAndDrainOnce()
 
     // The entry's acknowledgement left its row as written; after a restart it reads the same.
     reopen();
-    const DocumentSnapshot entry = awaitTask(m_db.doc("customers/c1/transactions/t1").get(Source::Cache));
+    const DocumentSnapshot entry = awaitTask(m_db.doc("transactions/t1").get(Source::Cache));
     QVERIFY(!entry.metadata().hasPendingWrites);
     QCOMPARE(entry.get("amount").toInt(), 5);
     QCOMPARE(m_setup->database->pendingWriteCount(), 0);
