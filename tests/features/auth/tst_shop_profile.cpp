@@ -79,6 +79,8 @@ private slots:
         // An empty phone leaves the stored one alone.
         QCOMPARE(s.stored("users/" + uid)->value("phone").toString(), QStringLiteral("+919876543210"));
         QVERIFY(!s.stored("users/" + uid)->contains("isShopSetupComplete") || s.stored("users/" + uid)->value("isShopSetupComplete").toBool());
+        // The referral claim the set-up started ends before the cloud goes.
+        QVERIFY(s.waitFor([&] { return s.stored("users/" + uid).value_or(QVariantMap()).contains("referralCode"); }));
     }
 
     void theServerRefusesASetUpWithoutAName()
