@@ -20,7 +20,8 @@ bool clickShown(QQuickView* view, const char* name)
 }  // namespace
 
 // The settings workspace in the running program's demo: the sidebar's settings tile opens it on
-// General; its side navigation moves to Billing and Account with what was typed kept.
+// General; its side navigation moves to Billing and Account with what was typed kept; Account's
+// referral card shows no code in the demo.
 class TestSettingsRoad : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,12 @@ private slots:
 
         QVERIFY(clickShown(view, "settingsNav_account"));
         QTRY_VERIFY(shownItem(view, "accountTab"));
+        // Nobody is signed in to the demo: no code to share, none referred.
+        QQuickItem* code = shownItem(view, "referralCode");
+        QVERIFY(code);
+        QCOMPARE(code->property("text").toString(), QStringLiteral("..."));
+        QCOMPARE(shownItem(view, "referralCount")->property("text").toString(), QStringLiteral("0 referred"));
+        QVERIFY(!shownItem(view, "shareReferral")->isEnabled());
         lingerForPicture("account");
     }
 };

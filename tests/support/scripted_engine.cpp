@@ -77,6 +77,14 @@ QCoro::Task<QuerySnapshot> ScriptedEngine::getQuery(QuerySpec spec, Source sourc
     co_return co_await ForwardingEngine::getQuery(std::move(spec), source);
 }
 
+QCoro::Task<qint64> ScriptedEngine::count(QuerySpec spec, Source source)
+{
+    const auto keepAlive = shared_from_this();
+    if (failQuery && failQuery(spec.path))
+        throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("The service is currently unavailable."));
+    co_return co_await ForwardingEngine::count(std::move(spec), source);
+}
+
 std::shared_ptr<WriteBatchBackend> ScriptedEngine::batch()
 {
     return std::make_shared<ForwardingBatch>(*this, inner()->batch(), m_clock, commitDelay);

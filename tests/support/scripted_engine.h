@@ -20,7 +20,7 @@ public:
     std::function<std::optional<std::chrono::milliseconds>(const QString& path)> documentDelay;
     // A document read of this path fails.
     std::function<bool(const QString& path)> failDocument;
-    // A query over this collection path (or group id) fails.
+    // A query or count over this collection path (or group id) fails.
     std::function<bool(const QString& path)> failQuery;
     // A query over this collection path (or group id) waits this long first.
     std::function<std::optional<std::chrono::milliseconds>(const QString& path)> queryDelay;
@@ -33,6 +33,7 @@ public:
 
     QCoro::Task<DocumentSnapshot> getDocument(DocumentReference reference, Source source) override;
     QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override;
+    QCoro::Task<qint64> count(QuerySpec spec, Source source) override;
     std::shared_ptr<WriteBatchBackend> batch() override;
     QCoro::Task<> write(WriteOperation operation) override;
 

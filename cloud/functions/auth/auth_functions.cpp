@@ -3,6 +3,7 @@
 #include "functions/auth/desktop_login_functions.h"
 #include "functions/auth/email_code_functions.h"
 #include "functions/auth/phone_verification_functions.h"
+#include "functions/auth/referral_functions.h"
 #include "functions/auth/restaurant_functions.h"
 #include "functions/auth/shop_account_functions.h"
 
@@ -14,4 +15,5 @@ void addAuthFunctions(FunctionRegistry& registry)
     addDesktopLoginFunctions(registry);
     addRestaurantFunctions(registry);
     addShopAccountFunctions(registry);
+    addReferralFunctions(registry);
 }

@@ -7,7 +7,7 @@ QList<const CallableFunction*> served()
     return {&exchangeIdToken, &syncAccountVerification, &createDesktopLoginSession, &generateDesktopToken,
             &redeemDesktopLoginSession, &sendRegistrationOTP, &verifyRegistrationOTP, &redeemEmailVerificationProof,
             &createPhoneVerificationHandoff, &sendPhoneVerificationCode, &confirmPhoneVerification,
-            &deleteUserAccount, &createRestaurant, &setHotelStatus, &completeHotelSetup, &inviteMember,
+            &deleteUserAccount, &redeemReferralCode, &createRestaurant, &setHotelStatus, &completeHotelSetup, &inviteMember,
             &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
             &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &enrollLoyaltyCustomer,
             &saveLoyaltySettings, &voidLoyaltyRewards, &getLoyaltyCreditBills,

@@ -29,6 +29,7 @@ inline const CallableFunction sendPhoneVerificationCode{
 inline const CallableFunction confirmPhoneVerification{
     "confirmPhoneVerification", {"nonce", "code"}, {"success", "phone", "error"}};
 inline const CallableFunction deleteUserAccount{"deleteUserAccount", {}, {"success"}};
+inline const CallableFunction redeemReferralCode{"redeemReferralCode", {"code"}, {"success"}};
 
 // Restaurants.
 inline const CallableFunction createRestaurant{"createRestaurant", {"name"}, {"hotel"}};

@@ -186,6 +186,47 @@ private slots:
         QCOMPARE(stored("users/" + cook.uid)->value("phoneVerified"), QVariant(false));
     }
 
+    // A code names its owner in referral_codes; a caller redeems another's code once, the reward
+    // recorded under the caller's uid, and every other case is refused with its reason.
+    void redeemReferralCodeRewardsAnotherOwnersCodeOnce()
+    {
+        const SignedInAccount referrer = signUp();
+        const SignedInAccount newcomer = signUp();
+        put("referral_codes/REFA1234", {{"userId", referrer.uid}});
+        put("referral_codes/NEWC5678", {{"userId", newcomer.uid}});
+        const auto refusal = [&](const QString& code, const std::optional<QString>& token) {
+            const Reply reply = call("redeemReferralCode", {{"code", code}}, token);
+            return QStringList{QString::number(reply.status), reply.errorStatus(), reply.errorMessage()};
+        };
+        QCOMPARE(refusal("REFA1234", std::nullopt).mid(0, 2), (QStringList{"401", "UNAUTHENTICATED"}));
+        QCOMPARE(refusal("REFA12", newcomer.idToken),
+                 (QStringList{"400", "INVALID_ARGUMENT", "A referral code has 8 characters."}));
+        QCOMPARE(refusal("ab/cd/ef", newcomer.idToken).at(1), QStringLiteral("INVALID_ARGUMENT"));
+        QCOMPARE(refusal("ZZZZ0000", newcomer.idToken),
+                 (QStringList{"404", "NOT_FOUND", "This referral code does not exist."}));
+        QCOMPARE(refusal("NEWC5678", newcomer.idToken),
+                 (QStringList{"400", "INVALID_ARGUMENT", "You cannot use your own referral code."}));
+        QVERIFY(!stored("referral_rewards/" + newcomer.uid));
+
+        // Typed in lower case, the code is still another owner's.
+        QCOMPARE(call("redeemReferralCode", {{"code", "refa1234"}}, newcomer.idToken).status, 200);
+        const std::optional<QVariantMap> reward = stored("referral_rewards/" + newcomer.uid);
+        QVERIFY(reward);
+        QCOMPARE(reward->value("referrerId").toString(), referrer.uid);
+        QCOMPARE(reward->value("refereeId").toString(), newcomer.uid);
+        QCOMPARE(reward->value("code").toString(), QStringLiteral("REFA1234"));
+        QVERIFY(reward->value("createdAt").isValid());
+
+        // A second redemption, of the same code or another, changes nothing.
+        put("referral_codes/THRD0001", {{"userId", signUp().uid}});
+        for (const QString& again : {QStringLiteral("REFA1234"), QStringLiteral("THRD0001")})
+            QCOMPARE(refusal(again, newcomer.idToken),
+                     (QStringList{"409", "ALREADY_EXISTS", "You have already used a referral code."}));
+        QCOMPARE(stored("referral_rewards/" + newcomer.uid)->value("referrerId").toString(), referrer.uid);
+        // The referrer may still redeem someone else's code.
+        QCOMPARE(call("redeemReferralCode", {{"code", "NEWC5678"}}, referrer.idToken).status, 200);
+    }
+
     void phoneCodeRecordsTheNumberOnTheNoncesAccountOnly()
     {
         const SignedInAccount owner = signUp();

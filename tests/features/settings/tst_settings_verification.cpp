@@ -11,7 +11,8 @@
 #include "support/task_probe.h"
 
 // The settings workspace against the local cloud over HTTP: the e-mailed code verifies the
-// owner's address, and the store profile refuses another account's writes.
+// owner's address, the store profile refuses another account's writes, and a referral code
+// redeemed rewards its owner once.
 class TestSettingsVerification : public QObject
 {
     Q_OBJECT
@@ -92,6 +93,52 @@ private slots:
         const QVariantMap stored = s.stored("users/" + owner).value_or(QVariantMap());
         QCOMPARE(stored.value("shopName").toString(), QStringLiteral("Spice Route"));
         QVERIFY(stored.value("settings").toMap().value("gstEnabled", true).toBool());
+    }
+
+    // Each owner's card gets its own code; the second owner's redemption of the first's is
+    // counted for the first, and every other redemption is refused with the server's reason.
+    void redeemingAnotherOwnersCodeCountsOnce()
+    {
+        AccountsCloud s;
+        s.start();
+        registerOwner(s, QStringLiteral("first.referrer@example.com"));
+        QStringList said;
+        const auto open = [&] {
+            auto workspace = std::make_unique<SettingsWebScreenModel>(s.context->services());
+            QObject::connect(workspace.get(), &ScreenModel::message, workspace.get(),
+                             [&said](const QString& text) { said << text; });
+            return workspace;
+        };
+        std::unique_ptr<SettingsWebScreenModel> first = open();
+        QVERIFY(s.waitFor([&] { return !first->referralCode().isEmpty(); }));
+        const QString firstCode = first->referralCode();
+        QCOMPARE(firstCode.size(), 8);
+        first.reset();
+        awaitTask(s.auth().signOut());
+        QVERIFY(s.waitFor([&] { return !s.state().isLoggedIn; }));
+
+        registerOwner(s, QStringLiteral("second.referee@example.com"));
+        std::unique_ptr<SettingsWebScreenModel> second = open();
+        QVERIFY(s.waitFor([&] { return !second->referralCode().isEmpty(); }));
+        QVERIFY(second->referralCode() != firstCode);
+        const auto redeemed = [&](const QString& code) {
+            const qsizetype before = said.size();
+            second->redeemReferral(code);
+            return s.waitFor([&] { return said.size() > before; }) ? said.last() : QString();
+        };
+        QCOMPARE(redeemed(second->referralCode()), QStringLiteral("Could not apply code: You cannot use your own referral code."));
+        QCOMPARE(redeemed(QStringLiteral("ZZZZ9999")), QStringLiteral("Could not apply code: This referral code does not exist."));
+        QCOMPARE(redeemed(firstCode.toLower()), QStringLiteral("Referral code applied! 🎉"));
+        QCOMPARE(redeemed(firstCode), QStringLiteral("Could not apply code: You have already used a referral code."));
+        second.reset();
+        awaitTask(s.auth().signOut());
+        QVERIFY(s.waitFor([&] { return !s.state().isLoggedIn; }));
+
+        QVERIFY(awaitTask(s.auth().signIn(QStringLiteral("first.referrer@example.com"), password)));
+        QVERIFY(s.waitFor([&] { return s.state().isLoggedIn && !s.state().isLoading; }));
+        first = open();
+        QVERIFY(s.waitFor([&] { return first->referralCount() == 1; }));
+        QCOMPARE(first->referralCode(), firstCode);
     }
 };
 

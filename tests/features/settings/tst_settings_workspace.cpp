@@ -614,6 +614,79 @@ private slots:
         QVERIFY(QDateTime::fromString(jq(".exportMetadata.exportedAt"), Qt::ISODate).isValid());
     }
 
+    // The referral card loads the code, then the count even when the code could not be had;
+    // neither failure says anything.
+    void referralLoads_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("both") << "" << "U1AA0042" << qint64(2);
+        QTest::newRow("count fails") << "referral_rewards" << "U1AA0042" << qint64(0);
+        QTest::newRow("code fails") << "users/u1" << "" << qint64(2);
+    }
+    void referralLoads()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, code);
+        QFETCH(qint64, count);
+        Workspace w;
+        QVariantMap own = ownStore();
+        own.insert("referralCode", "U1AA0042");
+        w.put("users/u1", own);
+        w.put("referral_rewards/r1", {{"referrerId", uid}, {"refereeId", "r1"}});
+        w.put("referral_rewards/r2", {{"referrerId", uid}, {"refereeId", "r2"}});
+        w.put("referral_rewards/r3", {{"referrerId", "someone"}, {"refereeId", "r3"}});
+        w.signIn();
+        w.s.cloud->failQuery = [failing](const QString& path) { return path == failing; };
+        w.s.cloud->failDocument = [failing](const QString& path) { return path == failing; };
+        SettingsWebScreenModel& model = w.open("account");
+        QVERIFY(w.settleUntil([&] { return model.referralCount() == count && model.referralCode() == code; }));
+        w.s.advance(1s);
+        QCOMPARE(model.referralCode(), code);
+        QCOMPARE(model.referralCount(), count);
+        QCOMPARE(w.said, QStringList());
+    }
+
+    // "Apply" sends a code of 8 characters in capitals and tells how it went; any other length
+    // is dropped without a call or a word.
+    void redeem_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("applied") << " abcd1234 " << false << "ABCD1234" << "Referral code applied! 🎉";
+        QTest::newRow("refused") << "ABCD1234" << true << "ABCD1234"
+                                 << "Could not apply code: This referral code does not exist.";
+        QTest::newRow("short") << "ABCD123" << false << "" << "";
+        QTest::newRow("empty") << "   " << false << "" << "";
+    }
+    void redeem()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QString, sent);
+        QFETCH(QString, said);
+        Workspace w;
+        QStringList codes;
+        w.s.functions = [&codes, refused](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+            if (name != "redeemReferralCode")
+                co_return QVariantMap{};
+            codes << data.value("code").toString();
+            if (refused)
+                throw std::runtime_error("This referral code does not exist.");
+            co_return QVariantMap{{"success", true}};
+        };
+        w.put("users/u1", ownStore());
+        w.signIn();
+        SettingsWebScreenModel& model = w.open("account");
+        model.redeemReferral(typed);
+        w.s.advance(1s);
+        QCOMPARE(codes, sent.isEmpty() ? QStringList() : QStringList{sent});
+        QCOMPARE(w.said, said.isEmpty() ? QStringList() : QStringList{said});
+    }
+
     void exportFileName()
     {
         QCOMPARE(SettingsWebScreenModel::exportFileName(QDate(2026, 3, 7)),

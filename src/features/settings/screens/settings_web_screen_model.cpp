@@ -114,6 +114,7 @@ void SettingsWebScreenModel::attach(const ServiceSet* services)
     emit accessChanged();
     emit profileChanged();
     syncFromStore();
+    loadReferral();
 }
 
 void SettingsWebScreenModel::setTab(const QString& name)

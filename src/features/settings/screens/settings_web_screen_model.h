@@ -85,6 +85,9 @@ class SettingsWebScreenModel : public ScreenModel
     Q_PROPERTY(QString ownProfileName READ ownProfileName NOTIFY profileChanged)
     Q_PROPERTY(QString profileImagePath READ profileImagePath NOTIFY profileChanged)
     Q_PROPERTY(bool uploadingProfileImage READ uploadingProfileImage NOTIFY profileImageChanged)
+    // Account: the owner's referral code ("" until loaded) and how many they referred.
+    Q_PROPERTY(QString referralCode READ referralCode NOTIFY referralChanged)
+    Q_PROPERTY(qint64 referralCount READ referralCount NOTIFY referralChanged)
 public:
     // What the selected tab's place shows.
     enum class Body { Loading, Tab, NotOwner, Denied };
@@ -174,6 +177,10 @@ public:
     bool uploadingProfileImage() const { return m_uploadingProfileImage; }
     // The text typed under "Type DELETE to confirm", surrounding spaces aside.
     Q_INVOKABLE static bool confirmsDeletion(const QString& typed);
+    QString referralCode() const { return m_referralCode; }
+    qint64 referralCount() const { return m_referralCount; }
+    // What the redeem dialog's text sends: trimmed, in capitals; empty unless 8 characters.
+    static QString redeemableCode(const QString& typed);
 
     // The profile the General tab shows: the store's, with the owner's own verification state
     // laid over it in the owner view; none outside it while the store's has not loaded.
@@ -191,6 +198,9 @@ public:
     Q_INVOKABLE void setDarkMode(bool dark);
     Q_INVOKABLE void pickProfileImage();
     Q_INVOKABLE void exportData();
+    Q_INVOKABLE void shareReferral();
+    // "Apply" of the redeem dialog: a code of another length is dropped without a word.
+    Q_INVOKABLE void redeemReferral(const QString& typed);
     // After both dialogs said yes: the typed text decides; true when the deletion started.
     Q_INVOKABLE bool deleteAccount(const QString& typed);
     Q_INVOKABLE void signOut();
@@ -206,6 +216,7 @@ signals:
     void themeChanged();
     void logoChanged();
     void profileImageChanged();
+    void referralChanged();
     // The account is gone: the page leads to the sign-in.
     void accountDeleted();
     // A long step the page covers with a progress dialog has begun or ended.
@@ -225,6 +236,7 @@ private:
     void syncFromStore();
     void setSaving(bool saving);
     QString refusalOfUpdate() const;
+    void loadReferral();
 
     const ServiceSet* m_services = nullptr;
     // The body last decided for a tab: while the rights are read again (a profile or role
@@ -251,4 +263,6 @@ private:
     bool m_uploadingLogo = false;
     QString m_logoUploadStatus = QStringLiteral("Uploading...");
     bool m_uploadingProfileImage = false;
+    QString m_referralCode;
+    qint64 m_referralCount = 0;
 };

@@ -8,10 +8,13 @@
 #include "core/modules/service_set.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/file_picker.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/services/export/data_export_service.h"
 #include "core/services/images/image_service.h"
 #include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/auth/services/referral_service.h"
 #include "features/onboarding/services/privacy_consent_service.h"
 
 #include <QDate>
@@ -20,6 +23,22 @@
 #include <QPointer>
 
 namespace {
+
+// The server's own reason when it refused the code ("You cannot use your own referral code."),
+// else the call's error as it came.
+QCoro::Task<QVariantMap> redeemCode(const CloudFunctionHelper& functions, QString code)
+{
+    const QVariantMap request{{QString::fromLatin1("code"), code}};
+    std::optional<QString> refusal;
+    try {
+        co_return co_await functions.call(CloudFunctions::redeemReferralCode, request);
+    } catch (const FirebaseFunctionsException& error) {
+        if (!error.refusal())
+            throw;
+        refusal = error.refusal()->message;
+    }
+    throw std::runtime_error(refusal->toStdString());
+}
 
 struct ImageOutcome
 {
@@ -388,4 +407,63 @@ bool SettingsWebScreenModel::deleteAccount(const QString& typed)
     if (!started)
         emit blockingChanged(false);
     return started;
+}
+
+void SettingsWebScreenModel::loadReferral()
+{
+    const ReferralService* referrals = m_services->find<const ReferralService>();
+    if (!referrals)
+        return;
+    // Neither step reports: a code that cannot be had leaves "...", a count that cannot leaves 0;
+    // the count is asked for whatever became of the code.
+    const auto loadCount = [this, referrals] {
+        run(
+            referrals->getReferralCount(),
+            [this](qint64 count) {
+                m_referralCount = count;
+                emit referralChanged();
+            },
+            [](const QString&) {});
+    };
+    run(
+        referrals->getOrCreateCode(),
+        [this, loadCount](const QString& code) {
+            m_referralCode = code;
+            emit referralChanged();
+            loadCount();
+        },
+        [loadCount](const QString&) { loadCount(); });
+}
+
+void SettingsWebScreenModel::shareReferral()
+{
+    const ReferralService* referrals = m_services ? m_services->find<const ReferralService>() : nullptr;
+    if (!referrals || m_referralCode.isEmpty())
+        return;
+    run(
+        QStringLiteral("shareReferral"), [referrals, code = m_referralCode] { return referrals->share(code); },
+        [this](bool copied) {
+            if (copied)
+                say(QStringLiteral("Invitation copied to clipboard"));
+        },
+        [this](const QString& error) { say(error, SnackBarTone::error); });
+}
+
+QString SettingsWebScreenModel::redeemableCode(const QString& typed)
+{
+    const QString code = typed.trimmed().toUpper();
+    return code.size() == 8 ? code : QString();
+}
+
+void SettingsWebScreenModel::redeemReferral(const QString& typed)
+{
+    const QString code = redeemableCode(typed);
+    if (!m_services || code.isEmpty())
+        return;
+    const CloudFunctionHelper& functions = m_services->get<const CloudFunctionHelper>();
+    run(
+        QStringLiteral("redeemReferral"),
+        [&functions, code] { return redeemCode(functions, code); },
+        [this](const QVariantMap&) { say(QStringLiteral("Referral code applied! 🎉"), SnackBarTone::success); },
+        [this](const QString& error) { say(QStringLiteral("Could not apply code: ") + error, SnackBarTone::error); });
 }

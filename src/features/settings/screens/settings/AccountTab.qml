@@ -6,8 +6,8 @@ import core.design
 import core.widgets
 import features.settings
 
-// The Account tab: the owner's own profile and picture, the export of all their data, and
-// deleting the account.
+// The Account tab: the owner's own profile and picture, their referral code, the export of all
+// their data, and deleting the account.
 ColumnLayout {
     id: tab
     objectName: "accountTab"
@@ -90,6 +90,74 @@ ColumnLayout {
 
     SectionCard {
         Layout.fillWidth: true
+        icon: "card_giftcard"
+        title: "Invite Shop Owners"
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: "Share your referral code with fellow shop owners."
+            color: tab.shades.secondaryText
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: codeColumn.implicitHeight + 32
+            radius: 12
+            color: tab.shades.scaffold
+            border.color: tab.shades.divider
+            ColumnLayout {
+                id: codeColumn
+                anchors.centerIn: parent
+                spacing: 6
+                Label {
+                    objectName: "referralCode"
+                    Layout.alignment: Qt.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: tab.workspace && tab.workspace.referralCode !== "" ? tab.workspace.referralCode : "..."
+                    font.pixelSize: 28
+                    font.bold: true
+                    font.letterSpacing: 6
+                    color: tab.shades.text
+                }
+                Label {
+                    objectName: "referralCount"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: (tab.workspace ? tab.workspace.referralCount : 0) + " referred"
+                    color: AppColors.primary
+                }
+            }
+        }
+        Button {
+            objectName: "shareReferral"
+            Layout.fillWidth: true
+            highlighted: true
+            enabled: tab.workspace !== null && tab.workspace.referralCode !== ""
+            onClicked: tab.workspace.shareReferral()
+            contentItem: RowLayout {
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                AppIcon { name: "share"; size: 18; color: "white" }
+                Label { text: "Share Invite Link"; color: "white" }
+                Item { Layout.fillWidth: true }
+            }
+        }
+        Button {
+            objectName: "haveReferralCode"
+            Layout.fillWidth: true
+            flat: true
+            onClicked: { redeemField.text = ""; redeemDialog.open() }
+            background: Rectangle { radius: 4; color: "transparent"; border.color: AppColors.primary }
+            contentItem: RowLayout {
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                AppIcon { name: "redeem"; size: 18; color: AppColors.primary }
+                Label { text: "Have a Referral Code?"; color: AppColors.primary }
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+
+    SectionCard {
+        Layout.fillWidth: true
         icon: "privacy_tip"
         title: "Privacy & Data"
         ItemDelegate {
@@ -139,6 +207,29 @@ ColumnLayout {
         }
     }
 
+    Dialog {
+        id: redeemDialog
+        objectName: "redeemDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Enter Referral Code"
+        onOpened: redeemField.forceActiveFocus()
+        TextField {
+            id: redeemField
+            objectName: "redeemCode"
+            width: 300
+            placeholderText: "e.g. ABCD1234"
+            maximumLength: 8
+            inputMethodHints: Qt.ImhUppercaseOnly
+            font.capitalization: Font.AllUppercase
+        }
+        footer: DialogButtonBox {
+            Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "applyReferral"; text: "Apply"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: tab.workspace.redeemReferral(redeemField.text)
+    }
     Dialog {
         id: firstConfirm
         objectName: "deleteFirstDialog"
