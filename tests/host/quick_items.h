@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -41,27 +42,32 @@ inline QQuickItem* sidebarEntry(QQuickView* view, const QString& label)
     return nullptr;
 }
 
-// A press of the mouse on the item's middle, as a user's, once that lies in the window (a page
-// sliding in has arrived); false when it is not shown there.
+// A press of the mouse on the item's middle, as a user's, once that has lain inside the window
+// without moving for a moment (a page sliding in has arrived: on a slow machine the slide's frames
+// are far apart, so two looks in a row can see it standing mid-way); false when it never does.
 inline bool pressItem(QQuickView* view, const QString& name)
 {
     QQuickItem* item = shownItem(view, name);
     if (!item)
         return false;
-    QPointF middle;
-    const bool inside = QTest::qWaitFor([&] {
-        middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        return QRectF(0, 0, view->width(), view->height()).contains(middle);
+    const auto middleOf = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+    const auto inWindow = [&](QPointF point) {
+        return point.x() >= 0 && point.y() >= 0 && point.x() < view->width() && point.y() < view->height();
+    };
+    QPointF middle = middleOf();
+    QElapsedTimer unmoved;
+    unmoved.start();
+    const bool settled = QTest::qWaitFor([&] {
+        const QPointF now = middleOf();
+        if (now != middle || !inWindow(now)) {
+            middle = now;
+            unmoved.restart();
+            return false;
+        }
+        return unmoved.elapsed() >= 250;
     }, 20000);
-    if (!inside)
+    if (!settled)
         return false;
-    // A slide still under way settles before the press.
-    QTest::qWaitFor([&] {
-        const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        const bool still = now == middle;
-        middle = now;
-        return still;
-    }, 2000);
     QTest::mouseClick(view, Qt::LeftButton, {}, middle.toPoint());
     return true;
 }
