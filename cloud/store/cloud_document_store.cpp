@@ -271,9 +271,7 @@ CommitResult CloudDocumentStore::applyJudged(CommitRequest& request, const QStri
         for (const CommitPrecondition& precondition : request.preconditions) {
             const std::optional<Row> current = readRow(precondition.path);
             if ((current ? current->version : 0) != precondition.version)
-                throw DatabaseError(DatabaseError::Kind::Aborted,
-                                    QStringLiteral("The document changed since the transaction read it: ") +
-                                        precondition.path);
+                throw precondition.stale();
         }
 
         const Timestamp now = m_clock.now();

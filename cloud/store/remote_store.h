@@ -38,6 +38,13 @@ struct CommitPrecondition
 {
     QString path;
     qint64 version = 0;
+
+    // The failure of a commit whose transaction read this document before its last change.
+    DatabaseError stale() const
+    {
+        return DatabaseError(DatabaseError::Kind::Aborted,
+                             QStringLiteral("The document changed since the transaction read it: ") + path);
+    }
 };
 
 // Writes applied together or not at all. A commit with an id is applied once: sending it again

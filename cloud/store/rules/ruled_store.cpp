@@ -65,6 +65,14 @@ void judgeCommit(const StoreRules& rules, const StoreCaller& caller, const QStri
         if (!rules.allowsDocument(caller, StoreOperation::Get, path, factsOf(path), dataOf(read.at(preconditionsAt + i))))
             throw StoreRules::denied(StoreOperation::Get, path);
     }
+    // A transaction that read what has changed since goes back to read again before its writes
+    // are judged: judged on the new state, a till that lost a race would be refused a change it
+    // never got to reconsider.
+    for (qsizetype i = 0; i < request.preconditions.size(); ++i) {
+        const std::optional<StoredDocument>& current = read.at(preconditionsAt + i);
+        if ((current ? current->version : 0) != request.preconditions.at(i).version)
+            throw request.preconditions.at(i).stale();
+    }
     QSet<QString> pinned;
     for (const CommitPrecondition& precondition : request.preconditions)
         pinned.insert(precondition.path);

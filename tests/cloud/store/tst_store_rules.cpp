@@ -462,6 +462,25 @@ private slots:
         QCOMPARE(m_store->read("users/ownerA/orders/o5")->data.value("status").toString(), stored);
     }
 
+    // The same closing sent by a transaction that read the order while it was still open: the
+    // store sends it back to read again (aborted) rather than refusing it, so the till that lost
+    // the race learns the order was billed, not that it may not bill.
+    void aTransactionThatReadAnOpenOrderReadsAgain()
+    {
+        write("users/ownerA/orders/o6", {{"orderNumber", qint64(16)}, {"status", "served"}});
+        const qint64 readAt = m_store->read("users/ownerA/orders/o6")->version;
+        write("users/ownerA/orders/o6", {{"orderNumber", qint64(16)}, {"status", "billed"}});
+        const QList<WriteOperation> writes{
+            WriteOperation::set("users/ownerA/bills/order_bill_o6", {{"billNumber", qint64(1010)}, {"total", 50.0}}, {}),
+            WriteOperation::update("users/ownerA/orders/o6", {{"status", "billed"}})};
+        const auto error = errorOf([&] {
+            return m_ruled->commit(callerOf(callerNamed("owner")), {QString(), writes, {{"users/ownerA/orders/o6", readAt}}});
+        });
+        QVERIFY(error);
+        QCOMPARE(error->kind(), DatabaseError::Kind::Aborted);
+        QVERIFY(!m_store->read("users/ownerA/bills/order_bill_o6"));
+    }
+
     // A balance moves only with its entries, for the owner as for a member with every khata
     // right: each case on the same two customers, a refused commit leaving everything as it was.
     void aBalanceMovesOnlyWithItsEntries_data()

@@ -19,6 +19,7 @@
 #include "features/orders/services/order_service.h"
 #include "features/tables/services/table_service.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -197,4 +198,22 @@ inline void OneTillPerEngine::open(Engine engine)
     store = std::make_unique<SharedStore>(engine);
     till = std::make_unique<Till>(*store, QStringLiteral("till"));
     seedStore(*till);
+}
+
+// The race of two tills' billing pages on one order, as the store of record leaves it: one bill
+// printed with its stored number on both, the till that lost told the order was billed, and
+// neither calling its bill queued.
+inline void verifyOneBillOfTheRace(const QList<QVariantMap>& bills, const QSignalSpy& billedA, const QSignalSpy& billedB,
+                                   qint64 orderNumber)
+{
+    QCOMPARE(bills.size(), 1);
+    const qint64 number = bills.first().value("billNumber").toLongLong();
+    QCOMPARE(billedA.at(0).at(0).value<BillModel>().billNumber, number);
+    QCOMPARE(billedB.at(0).at(0).value<BillModel>().billNumber, number);
+    const QString billed = QStringLiteral("Order #%1 is already billed.").arg(orderNumber);
+    const QString noteA = billedA.at(0).at(1).toString();
+    const QString noteB = billedB.at(0).at(1).toString();
+    QVERIFY2(noteA.startsWith(billed) != noteB.startsWith(billed), qPrintable(noteA + " | " + noteB));
+    QVERIFY2(noteA.isEmpty() || noteA.startsWith(billed), qPrintable(noteA));
+    QVERIFY2(noteB.isEmpty() || noteB.startsWith(billed), qPrintable(noteB));
 }

@@ -117,18 +117,11 @@ private slots:
 
         // One bill stands, the one number it was printed with on both tills.
         const QList<QVariantMap> bills = allInStore("bills");
-        QCOMPARE(bills.size(), 1);
-        const qint64 number = bills.first().value("billNumber").toLongLong();
-        QCOMPARE(billedA.at(0).at(0).value<BillModel>().billNumber, number);
-        QCOMPARE(billedB.at(0).at(0).value<BillModel>().billNumber, number);
+        verifyOneBillOfTheRace(bills, billedA, billedB, order.orderNumber);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(bills.first().value("creditAmount").toDouble(), 387.5);
-        // Whichever till lost is told so, and confirms nothing as queued.
         const QString billed = QStringLiteral("Order #%1 is already billed.").arg(order.orderNumber);
-        const QString noteA = billedA.at(0).at(1).toString();
-        const QString noteB = billedB.at(0).at(1).toString();
-        QVERIFY2(noteA.startsWith(billed) != noteB.startsWith(billed), qPrintable(noteA + " | " + noteB));
-        QVERIFY2(noteA.isEmpty() || noteA.startsWith(billed), qPrintable(noteA));
-        QVERIFY2(noteB.isEmpty() || noteB.startsWith(billed), qPrintable(noteB));
         if (!together)
             QCOMPARE(m_b->context->shellSnackBar().text(), billed);
 
