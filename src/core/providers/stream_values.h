@@ -22,6 +22,20 @@ SnapshotStream<T> singleValueStream(T value)
     return SnapshotStream<T>([value](const std::shared_ptr<StreamChannel<T>>& channel) { channel->add(value); });
 }
 
+// What a provider derives from a watched one: the source's failure, nothing while it loads,
+// else the one value `derive` makes of the source's value.
+template <typename T, typename Source, typename Derive>
+SnapshotStream<T> derivedStream(const Source& source, Derive derive)
+{
+    if (source.hasError()) {
+        const std::exception_ptr error = source.error();
+        return SnapshotStream<T>([error](const std::shared_ptr<StreamChannel<T>>& channel) { channel->addError(error); });
+    }
+    if (!source.hasValue() || source.isLoading())
+        return {};
+    return singleValueStream<T>(derive(source.value()));
+}
+
 namespace stream_values_detail {
 
 // The end of a source stream closes the stream made from it.

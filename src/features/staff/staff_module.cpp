@@ -24,6 +24,7 @@
 #include "features/staff/services/staff_service.h"
 #include "features/staff/staff_routes.h"
 #include "models/cash_register_model.h"
+#include "models/staff_model.h"
 
 using R = RouteEntry;
 
@@ -103,6 +104,7 @@ QList<ScreenDescriptor> StaffModule::screens() const
 {
     return {
         {.screen = "StaffScreen",
+         .module = StaffRoutes::module,
          .routes = {R::quiet(StaffRoutes::staff(), "StaffScreen")},
          .shell = Shells::store,
          .order = 110,
@@ -176,6 +178,17 @@ QList<ScreenDescriptor> StaffModule::screens() const
          .shell = Shells::store,
          .order = 475,
          .permissionModule = PermissionModules::cashRegister},
+        {.screen = "CashRegisterHistoryScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::cashRegisterHistory(), "CashRegisterHistoryScreen",
+                             [](const RouteState& s) {
+                                 // The person travels with the press; without one every register.
+                                 return RouteScreen{"CashRegisterHistoryScreen",
+                                                    {{"staffId", s.extra.toMap().value("staffId").toString()}}};
+                             })},
+         .shell = Shells::store,
+         .order = 476,
+         .permissionModule = PermissionModules::cashRegister},
         {.screen = "StaffAttendanceCorrectionView",
          .module = StaffRoutes::module,
          .routes = {R::plain(StaffRoutes::attendanceDetail(), "StaffAttendanceCorrectionView",
@@ -195,6 +208,20 @@ QList<ScreenDescriptor> StaffModule::screens() const
                              })},
          .shell = Shells::store,
          .order = 480,
+         .permissionModule = PermissionModules::staff},
+        {.screen = "PermissionManagerScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::permissions(), "PermissionManagerScreen",
+                             [](const RouteState& s) {
+                                 // The staff record travels with the menu's press; without it
+                                 // the staff list stands in.
+                                 const QVariant staff = s.extra.toMap().value("staff");
+                                 if (staff.metaType() != QMetaType::fromType<StaffModel>())
+                                     return RouteScreen{"StaffScreen", {}};
+                                 return RouteScreen{"PermissionManagerScreen", {{"staff", staff}}};
+                             })},
+         .shell = Shells::store,
+         .order = 485,
          .permissionModule = PermissionModules::staff},
         {.screen = "StaffPayrollScreen",
          .module = StaffRoutes::module,

@@ -17,6 +17,10 @@ class StaffRoutes : public QObject
     Q_PROPERTY(QString shifts READ shifts CONSTANT)
     Q_PROPERTY(QString cashRegister READ cashRegister CONSTANT)
     Q_PROPERTY(QString cashRegisterRecord READ cashRegisterRecord CONSTANT)
+    Q_PROPERTY(QString cashRegisterHistory READ cashRegisterHistory CONSTANT)
+    Q_PROPERTY(QString permissions READ permissions CONSTANT)
+    Q_PROPERTY(QString myShift READ myShift CONSTANT)
+    Q_PROPERTY(QString myCashRegister READ myCashRegister CONSTANT)
     Q_PROPERTY(QString payroll READ payroll CONSTANT)
     Q_PROPERTY(QString myPayroll READ myPayroll CONSTANT)
     Q_PROPERTY(QString attendanceDetail READ attendanceDetail CONSTANT)
@@ -33,6 +37,10 @@ public:
     static QString shifts() { return QStringLiteral("/shifts"); }
     static QString cashRegister() { return QStringLiteral("/cash-register"); }
     static QString cashRegisterRecord() { return QStringLiteral("/cash-register/record"); }
+    static QString cashRegisterHistory() { return QStringLiteral("/cash-register/history"); }
+    static QString permissions() { return QStringLiteral("/staff/permissions"); }
+    static QString myShift() { return QStringLiteral("/my-attendance/shift"); }
+    static QString myCashRegister() { return QStringLiteral("/my-attendance/cash-register"); }
     static QString payroll() { return QStringLiteral("/staff/payroll"); }
     static QString myPayroll() { return QStringLiteral("/my-attendance/payroll"); }
     static QString attendanceDetail() { return QStringLiteral("/staff/attendance-detail"); }

@@ -1,3 +1,4 @@
+#include "features/permissions/services/member_reads.h"
 #include "../auth/web_app_cloud.h"
 #include "store_member_rights.h"
 
@@ -126,7 +127,7 @@ private slots:
 
         // The owner makes them a cashier and picks "Role Only" in the member editor.
         awaitTask(members.updateRole(memberUid, StoreRole::cashier));
-        SnapshotRecorder<QList<StoreMember>> list(members.membersStream());
+        SnapshotRecorder<QList<StoreMember>> list(owner.context->services().get<const MemberReads>().membersStream());
         QVERIFY(owner.waitFor([&] {
             return !list.values().isEmpty()
                 && std::any_of(list.values().last().begin(), list.values().last().end(),

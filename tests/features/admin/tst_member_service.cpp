@@ -1,3 +1,4 @@
+#include "features/permissions/services/member_reads.h"
 #include "features/admin/providers/member_providers.h"
 #include "features/admin/services/member_account_error.h"
 #include "features/admin/services/member_service.h"
@@ -253,10 +254,10 @@ private slots:
         seedMember(member("z", "Zoe"));
         seedMember(member("m", "Meera", StoreRole::cashier, MemberStatus::disabled));
         seedMember(member("x", "Elsewhere"), "store2");
-        SnapshotRecorder<QList<StoreMember>> all(service().membersStream());
+        SnapshotRecorder<QList<StoreMember>> all(store().context().services().get<const MemberReads>().membersStream());
         QVERIFY(all.waitForValues(1));
         QCOMPARE(namesOf(all.values().last()), (QStringList{"Meera", "Zoe", "adam"}));
-        SnapshotRecorder<QList<StoreMember>> active(service().activeMembersStream());
+        SnapshotRecorder<QList<StoreMember>> active(store().context().services().get<const MemberReads>().activeMembersStream());
         QVERIFY(active.waitForValues(1));
         QCOMPARE(namesOf(active.values().last()), (QStringList{"Zoe", "adam"}));
 

@@ -69,9 +69,12 @@ class TestCashRegister : public QObject
     Store1Engines m_engines;
 
     const CashRegisterService& registers() { return m_engines.context->services().get<const CashRegisterService>(); }
+    // As an opening writes it: with the day key of its opening.
     void seed(const CashRegisterModel& reg)
     {
-        awaitTask(Database(m_engines.engine).doc(registersPath + reg.id).set(reg.toFirestore()));
+        QVariantMap data = reg.toFirestore();
+        data.insert("date", CashRegisterService::dayKey(reg.openedAt));
+        awaitTask(Database(m_engines.engine).doc(registersPath + reg.id).set(data));
     }
     QVariantMap stored(const QString& id)
     {

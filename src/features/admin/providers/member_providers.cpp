@@ -1,26 +1,6 @@
 #include "features/admin/providers/member_providers.h"
 
 #include "core/providers/stream_values.h"
-#include "features/admin/services/member_service.h"
-
-namespace {
-const MemberService& serviceFor(ProviderRef& ref)
-{
-    ref.demoGeneration();
-    ref.activeStoreId();
-    return ref.service<const MemberService>();
-}
-}
-
-SnapshotStream<QList<StoreMember>> MembersStreamProvider::build(ProviderRef ref)
-{
-    return serviceFor(ref).membersStream();
-}
-
-SnapshotStream<QList<StoreMember>> ActiveMembersStreamProvider::build(ProviderRef ref)
-{
-    return serviceFor(ref).activeMembersStream();
-}
 
 QList<StoreMember> FilteredMembersProvider::filtered(const QList<StoreMember>& members, std::optional<StoreRole> role,
                                                      const QString& query)
@@ -43,12 +23,7 @@ SnapshotStream<QList<StoreMember>> FilteredMembersProvider::build(ProviderRef re
     const MembersStreamProvider& members = ref.watch<MembersStreamProvider>();
     const std::optional<StoreRole> role = ref.watch<MemberRoleFilterProvider>().value();
     const QString query = ref.watch<MemberSearchQueryProvider>().value();
-    if (members.hasError()) {
-        const std::exception_ptr error = members.error();
-        return SnapshotStream<QList<StoreMember>>(
-            [error](const std::shared_ptr<StreamChannel<QList<StoreMember>>>& channel) { channel->addError(error); });
-    }
-    if (!members.hasValue() || members.isLoading())
-        return {};
-    return singleValueStream(filtered(members.value(), role, query));
+    return derivedStream<QList<StoreMember>>(members, [role, query](const QList<StoreMember>& all) {
+        return filtered(all, role, query);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/provider.h"
 #include "domain/permissions/store_member.h"
+#include "features/permissions/providers/members_stream_provider.h"
 
 #include <QList>
 #include <optional>
@@ -24,19 +25,6 @@ public:
 
 private:
     QString build(ProviderRef) override { return {}; }
-};
-
-// The active store's members by display name, live; made again on a demo's start, end or
-// reset and when another store is chosen.
-class MembersStreamProvider : public StreamProvider<QList<StoreMember>>
-{
-    SnapshotStream<QList<StoreMember>> build(ProviderRef ref) override;
-};
-
-// The active store's active members by display name, live; rebuilt as the list above.
-class ActiveMembersStreamProvider : public StreamProvider<QList<StoreMember>>
-{
-    SnapshotStream<QList<StoreMember>> build(ProviderRef ref) override;
 };
 
 // The members list narrowed by the role filter, then by the query, in the list's order;

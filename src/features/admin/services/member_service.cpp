@@ -4,7 +4,6 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/data/db/database_error.h"
-#include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
 #include "features/admin/services/member_account_error.h"
 #include "domain/permissions/permission_config.h"
@@ -20,17 +19,6 @@
 namespace {
 
 const QString noUser = QStringLiteral("No authenticated user");
-
-QList<StoreMember> membersIn(const QuerySnapshot& snapshot, const Clock& clock)
-{
-    QList<StoreMember> members;
-    members.reserve(snapshot.size());
-    for (const DocumentSnapshot& document : snapshot.docs()) {
-        if (std::optional<StoreMember> member = StoreAccess::recordIn(document, &StoreMember::fromMap, clock))
-            members.append(std::move(*member));
-    }
-    return members;
-}
 
 std::optional<QString> given(const QString& text)
 {
@@ -70,30 +58,6 @@ QString MemberService::requireStore() const
     if (!storeId || storeId->isEmpty())
         throw std::runtime_error(noUser.toStdString());
     return *storeId;
-}
-
-SnapshotStream<QList<StoreMember>> MemberService::membersStream() const
-{
-    const QString path = QStringLiteral("users/%1/members").arg(requireStore());
-    const Query query = m_database.database().collection(path).orderBy(FieldPath(QStringLiteral("displayName")));
-    const Clock& clock = m_database.clock();
-    return mapStream<QList<StoreMember>>(query.snapshots(),
-                                         [&clock](const QuerySnapshot& snapshot) { return membersIn(snapshot, clock); });
-}
-
-SnapshotStream<QList<StoreMember>> MemberService::activeMembersStream() const
-{
-    const QString path = QStringLiteral("users/%1/members").arg(requireStore());
-    const Query query = m_database.database().collection(path).where(FieldPath(QStringLiteral("status")),
-                                                                     FilterOperator::IsEqualTo, QStringLiteral("active"));
-    const Clock& clock = m_database.clock();
-    return mapStream<QList<StoreMember>>(query.snapshots(), [&clock](const QuerySnapshot& snapshot) {
-        QList<StoreMember> members = membersIn(snapshot, clock);
-        std::stable_sort(members.begin(), members.end(), [](const StoreMember& a, const StoreMember& b) {
-            return QString::compare(a.displayName, b.displayName, Qt::CaseSensitive) < 0;
-        });
-        return members;
-    });
 }
 
 QCoro::Task<QVariantMap> MemberService::callForStore(CallableFunction function, QVariantMap data, PermissionAction action) const

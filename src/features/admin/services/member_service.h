@@ -38,11 +38,6 @@ public:
 
     explicit MemberService(Services services);
 
-    // The active store's members by display name (the database's order), live.
-    SnapshotStream<QList<StoreMember>> membersStream() const;
-    // The active ones, sorted here by display name code unit by code unit.
-    SnapshotStream<QList<StoreMember>> activeMembersStream() const;
-
     QCoro::Task<> updateRole(QString memberId, StoreRole role) const;
     QCoro::Task<> enableMember(QString memberId) const;
     QCoro::Task<> disableMember(QString memberId) const;

@@ -37,10 +37,12 @@ QString dayAndTime(const Timestamp& moment)
     return QLocale(QLocale::English).toString(moment.toDateTime(), QStringLiteral("dd MMM yyyy, hh:mm AP"));
 }
 
-QString staffName(const CashRegisterModel& reg, const QList<StaffModel>& staff)
+QString staffName(const CashRegisterModel& reg, const QList<StaffModel>& staff, const QString& pageName)
 {
     if (!reg.staffName.trimmed().isEmpty())
         return reg.staffName;
+    if (!pageName.trimmed().isEmpty())
+        return pageName.trimmed();
     for (const StaffModel& member : staff) {
         if (member.id == reg.staffId && !member.name.trimmed().isEmpty())
             return member.name;

@@ -67,9 +67,10 @@ namespace RegisterText {
 QString day(const Timestamp& moment);
 // "05 Mar 2026, 09:05 AM".
 QString dayAndTime(const Timestamp& moment);
-// The stored name when it is not blank, else the first listed staff member of its id with a
-// name that is not blank, else "Not assigned".
-QString staffName(const CashRegisterModel& reg, const QList<StaffModel>& staff);
+// The stored name when it is not blank, else the page's person name trimmed when not blank,
+// else the first listed staff member of its id with a name that is not blank, else
+// "Not assigned".
+QString staffName(const CashRegisterModel& reg, const QList<StaffModel>& staff, const QString& pageName = {});
 RegisterRow row(const CashRegisterModel& reg, const QList<StaffModel>& staff);
 // The record page's card: opening, cash in, expenses, expected, closing ("Open" while open),
 // variance ("Not closed" while open), then "Closed by" and "Notes" when not blank, trimmed.

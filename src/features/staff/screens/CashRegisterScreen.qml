@@ -39,13 +39,24 @@ Page {
 
     header: ToolBar {
         Material.background: screen.shades.card
-        Label {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 16
-            text: "Cash Register"
-            font.pixelSize: 18
-            font.bold: true
-            color: screen.shades.text
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            Label {
+                Layout.fillWidth: true
+                text: "Cash Register"
+                font.pixelSize: 18
+                font.bold: true
+                color: screen.shades.text
+            }
+            ToolButton {
+                id: historyButton
+                objectName: "registerHistoryButton"
+                visible: screen.viewModel.personal
+                contentItem: AppIcon { name: "history"; size: 22; color: screen.shades.text }
+                PlainToolTip { visible: historyButton.hovered; text: "Register history" }
+                onClicked: Navigator.push(StaffRoutes.cashRegisterHistory, { staffId: screen.viewModel.staffId })
+            }
         }
     }
 
@@ -77,6 +88,16 @@ Page {
                     text: "Select the same day twice for one date, or select a start and end date."
                 }
                 onClicked: screen.pickRange()
+            }
+            Button {
+                objectName: "registerOverviewHistory"
+                flat: true
+                contentItem: RowLayout {
+                    spacing: 6
+                    AppIcon { name: "history"; size: 18; color: screen.Material.accent }
+                    Label { text: "History"; color: screen.Material.accent }
+                }
+                onClicked: Navigator.push(StaffRoutes.cashRegisterHistory, {})
             }
             Button {
                 objectName: "registerTodayButton"
@@ -154,117 +175,10 @@ Page {
     }
 
     // A person's register of today.
-    ScrollView {
-        id: personal
+    PersonRegisterView {
         anchors.fill: parent
         visible: screen.viewModel.personal
-        contentWidth: availableWidth
-
-        ColumnLayout {
-            width: personal.availableWidth
-            spacing: 12
-
-            RegisterSummary {
-                objectName: "registerSummary"
-                Layout.fillWidth: true
-                Layout.margins: 16
-                Layout.bottomMargin: 0
-                staffName: screen.viewModel.hasRegister ? screen.viewModel.staffName : "Not assigned"
-                date: screen.viewModel.dateText
-                lines: screen.viewModel.summary
-            }
-            Label {
-                objectName: "registerCloseError"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                visible: text !== ""
-                text: screen.viewModel.closeError
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                color: "#DC2626"
-            }
-            Label {
-                objectName: "noRegisterText"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 24
-                visible: !screen.viewModel.hasRegister && screen.viewModel.status === ScreenModel.Ready
-                text: screen.viewModel.noRegisterText
-                textFormat: Text.PlainText
-                color: screen.shades.secondaryText
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                visible: screen.viewModel.status === ScreenModel.Failed
-                text: screen.viewModel.errorText
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-            }
-            Button {
-                objectName: "closeRegisterButton"
-                Layout.leftMargin: 16
-                visible: screen.viewModel.registerOpen
-                enabled: screen.viewModel.mayClose && !screen.viewModel.closing
-                highlighted: true
-                text: "Close Register"
-                onClicked: {
-                    countedCash.text = ""
-                    closeDialog.open()
-                }
-            }
-            CashMovementTableHeader {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                visible: screen.viewModel.hasRegister
-            }
-            Repeater {
-                model: screen.viewModel.movements
-                delegate: CashMovementRow {
-                    required property var record
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    movement: record
-                }
-            }
-        }
-    }
-
-    Dialog {
-        id: closeDialog
-        objectName: "closeRegisterDialog"
-        title: "Close Register"
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(400, screen.width - 32)
-        onOpened: countedCash.forceActiveFocus()
-        contentItem: ColumnLayout {
-            spacing: 12
-            Label { objectName: "expectedCash"; text: screen.viewModel.expectedText }
-            RowLayout {
-                Layout.fillWidth: true
-                Label { text: "Rs. " }
-                TextField {
-                    id: countedCash
-                    objectName: "countedCash"
-                    Layout.fillWidth: true
-                    placeholderText: "Counted cash at closing"
-                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                }
-            }
-        }
-        footer: DialogButtonBox {
-            Button { text: "Cancel"; flat: true; onClicked: closeDialog.close() }
-            ActionButton {
-                objectName: "confirmCloseButton"
-                text: "Close"
-                highlighted: true
-                writer: screen.viewModel
-                write: "closeRegister"
-                dialog: closeDialog
-                onClicked: if (screen.viewModel.closeRegister(countedCash.text)) closeDialog.close()
-            }
-        }
+        viewModel: screen.viewModel
+        shades: screen.shades
     }
 }

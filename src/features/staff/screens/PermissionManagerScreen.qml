@@ -6,6 +6,7 @@ import core.design
 import core.widgets
 import features.permissions
 import features.staff
+import core.routing
 
 // One PIN staff member's permissions: the mode, the quick templates and a chip per action of
 // each panel. Opened on top of the staff list; a successful save goes back.
@@ -33,6 +34,8 @@ Page {
         function onCloseRequested() {
             if (typeof screen.onDone === "function")
                 screen.onDone()
+            else
+                Navigator.back(StaffRoutes.staff)
         }
     }
 

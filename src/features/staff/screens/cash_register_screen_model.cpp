@@ -7,7 +7,11 @@
 #include "domain/permissions/permission_modules.h"
 #include "features/permissions/providers/current_store_owner_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
+#include "core/utils/identifiers.h"
+#include "features/hotels/providers/hotel_providers.h"
+#include "features/staff/models/register_action_layout.h"
 #include "features/staff/models/register_figures.h"
+#include "features/staff/providers/register_providers.h"
 #include "features/staff/providers/registers_for_date_range_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "features/staff/services/cash_register_service.h"
@@ -20,6 +24,24 @@ namespace {
 QCoro::Task<> closedRegister(const CashRegisterService* service, QString id, QString by, double counted, double expected)
 {
     co_await service->closeRegister(std::move(id), std::move(by), counted, expected);
+}
+
+const QString openAction = QStringLiteral("openRegister");
+const QString movementAction = QStringLiteral("addMovement");
+const QString correctionAction = QStringLiteral("editMovement");
+
+// A movement's amount as the dialogs take it: a number above 0.
+std::optional<double> movementAmount(const QString& text)
+{
+    const std::optional<double> amount = Validators::readDecimal(text.trimmed());
+    if (!amount || *amount <= 0)
+        return std::nullopt;
+    return amount;
+}
+
+QString twoDecimals(double amount)
+{
+    return QString::number(amount, 'f', 2);
 }
 
 QString registerDay(QDate day)
@@ -51,7 +73,7 @@ void CashRegisterScreenModel::setStaffId(const QString& id)
         return;
     m_staffId = id;
     emit personChanged();
-    show();
+    watchRange();
 }
 
 void CashRegisterScreenModel::setStaffName(const QString& name)
@@ -75,6 +97,9 @@ void CashRegisterScreenModel::attach(const ServiceSet* services)
     connect(m_staff.get(), &ProviderBase::changed, this, &CashRegisterScreenModel::show);
     m_signedInStaff = scope.watch<LoggedInStaffProvider>();
     m_owner = scope.watch<CurrentStoreOwnerProvider>();
+    connect(m_owner.get(), &ProviderBase::changed, this, &CashRegisterScreenModel::registerChanged);
+    m_hotel = scope.watch<CurrentHotelProvider>();
+    connect(m_hotel.get(), &ProviderBase::changed, this, &CashRegisterScreenModel::registerChanged);
     m_first = m_last = today();
     emit rangeChanged();
     watchRange();
@@ -89,12 +114,16 @@ void CashRegisterScreenModel::watchRange()
 {
     if (!services())
         return;
-    // A person's page shows today's register, whatever range the overview last showed.
-    const QDate first = personal() ? today() : m_first;
-    const QDate last = personal() ? today() : m_last;
-    m_range = services()->get<ProviderScope>().watch<RegistersForDateRangeProvider>(
-        RegistersForDateRangeProvider::key(first, last));
-    connect(m_range.get(), &ProviderBase::changed, this, &CashRegisterScreenModel::show);
+    ProviderScope& scope = services()->get<ProviderScope>();
+    if (personal()) {
+        m_range = {};
+        m_personal = scope.watch<StaffTodayRegisterProvider>(m_staffId);
+        connect(m_personal.get(), &ProviderBase::changed, this, &CashRegisterScreenModel::show);
+    } else {
+        m_personal = {};
+        m_range = scope.watch<RegistersForDateRangeProvider>(RegistersForDateRangeProvider::key(m_first, m_last));
+        connect(m_range.get(), &ProviderBase::changed, this, &CashRegisterScreenModel::show);
+    }
     show();
 }
 
@@ -129,11 +158,9 @@ bool CashRegisterScreenModel::todayOnly() const
 
 void CashRegisterScreenModel::show()
 {
-    if (!m_range)
-        return;
-    if (personal())
+    if (personal() && m_personal)
         showPersonal();
-    else
+    else if (!personal() && m_range)
         showOverview();
 }
 
@@ -144,8 +171,7 @@ void CashRegisterScreenModel::showOverview()
             setStatus(Status::Failed, QStringLiteral("Error: ") + errorText());
         return;
     }
-    // The names wait for nobody: an unloaded or refused staff list names no one.
-    const QList<StaffModel> staff = m_staff && m_staff->hasValue() ? m_staff->value() : QList<StaffModel>();
+    const QList<StaffModel> staff = staffList();
     QList<RegisterRow> rows;
     for (const CashRegisterModel& reg : m_range->value())
         rows.append(RegisterText::row(reg, staff));
@@ -155,18 +181,12 @@ void CashRegisterScreenModel::showOverview()
 
 void CashRegisterScreenModel::showPersonal()
 {
-    if (!showProviderState(*m_range)) {
+    if (!showProviderState(*m_personal)) {
         if (status() == Status::Failed && !errorText().startsWith(QStringLiteral("Error: ")))
             setStatus(Status::Failed, QStringLiteral("Error: ") + errorText());
         return;
     }
-    std::optional<CashRegisterModel> found;
-    for (const CashRegisterModel& reg : m_range->value()) {
-        if (reg.staffId != m_staffId)
-            continue;
-        if (!found || (found->closedAt && !reg.closedAt))
-            found = reg;
-    }
+    const std::optional<CashRegisterModel> found = m_personal->value();
     m_today = found;
     m_movements.setRecords(found ? MovementRow::of(found->movements) : QList<MovementRow>());
     emit registerChanged();
@@ -212,8 +232,7 @@ QVariantMap CashRegisterScreenModel::rowExtra(const QString& registerId) const
     if (!reg)
         return {};
     if (openedToday(*reg)) {
-        const QList<StaffModel> staff = m_staff && m_staff->hasValue() ? m_staff->value() : QList<StaffModel>();
-        return {{QStringLiteral("staffId"), reg->staffId}, {QStringLiteral("staffName"), RegisterText::staffName(*reg, staff)}};
+        return {{QStringLiteral("staffId"), reg->staffId}, {QStringLiteral("staffName"), RegisterText::staffName(*reg, staffList())}};
     }
     return {{QStringLiteral("register"), QVariant::fromValue(*reg)}};
 }
@@ -241,9 +260,174 @@ QString CashRegisterScreenModel::noRegisterText() const
     return QStringLiteral("No cash register opened for ") + m_staffName + QStringLiteral(" today");
 }
 
+QList<StaffModel> CashRegisterScreenModel::staffList() const
+{
+    // The names wait for nobody: an unloaded or refused staff list names no one.
+    return m_staff && m_staff->hasValue() ? m_staff->value() : QList<StaffModel>();
+}
+
+QList<StaffModel> CashRegisterScreenModel::activeStaff() const
+{
+    QList<StaffModel> active;
+    for (const StaffModel& member : staffList()) {
+        if (member.isActive)
+            active.append(member);
+    }
+    return active;
+}
+
+bool CashRegisterScreenModel::isOwner() const
+{
+    if (m_hotel && m_hotel->value() && m_hotel->value()->role == QLatin1String("owner"))
+        return true;
+    return m_owner && m_owner->hasValue() && m_owner->value();
+}
+
+QString CashRegisterScreenModel::personName() const
+{
+    return m_today ? RegisterText::staffName(*m_today, staffList(), m_staffName) : QStringLiteral("Not assigned");
+}
+
+QString CashRegisterScreenModel::openTitle() const
+{
+    return QStringLiteral("Open ") + m_staffName + QStringLiteral(" Cash Register");
+}
+
+QVariantMap CashRegisterScreenModel::actionWidths(double width, double textScale) const
+{
+    const RegisterActionLayout layout = RegisterActionLayout::of(width, hasRegister() && !registerOpen(), textScale);
+    return {{QStringLiteral("cashIn"), layout.cashIn},
+            {QStringLiteral("expense"), layout.expense},
+            {QStringLiteral("close"), layout.close},
+            {QStringLiteral("reopen"), layout.reopen}};
+}
+
+void CashRegisterScreenModel::startWrite(const QString& action, std::function<QCoro::Task<>()> write)
+{
+    run(action, std::move(write), [] {}, [this](const QString& error) { say(error, SnackBarTone::error); });
+}
+
+bool CashRegisterScreenModel::openRegister(const QString& openingText)
+{
+    if (!services() || !personal())
+        return false;
+    const double opening = Validators::readDecimal(openingText.trimmed()).value_or(0);
+    if (opening < 0)
+        return false;
+    const Clock& clock = services()->get<Clock>();
+    CashRegisterModel reg;
+    reg.id = generateSafeId(QStringLiteral("register"), clock);
+    reg.staffId = m_staffId;
+    reg.staffName = m_staffName;
+    reg.openedAt = clock.now();
+    reg.openingBalance = opening;
+    const CashRegisterService* service = &services()->get<const CashRegisterService>();
+    startWrite(openAction, [service, reg] { return service->openRegister(reg); });
+    return true;
+}
+
+bool CashRegisterScreenModel::addMovement(bool inflow, const QString& amountText, const QString& reason)
+{
+    const std::optional<double> amount = movementAmount(amountText);
+    if (!amount || !registerOpen() || !services())
+        return false;
+    CashMovement movement;
+    movement.amount = *amount;
+    movement.reason = reason.trimmed();
+    movement.isInflow = inflow;
+    movement.timestamp = services()->get<Clock>().now();
+    const CashRegisterService* service = &services()->get<const CashRegisterService>();
+    const QString id = m_today->id;
+    startWrite(movementAction, [service, id, movement] { return service->addCashMovement(id, movement); });
+    return true;
+}
+
+QVariantMap CashRegisterScreenModel::movementAt(int row) const
+{
+    if (!m_today || row < 0 || row >= m_today->movements.size())
+        return {};
+    const CashMovement& m = m_today->movements.at(row);
+    return {{QStringLiteral("inflow"), m.isInflow},
+            {QStringLiteral("amount"), twoDecimals(m.amount)},
+            {QStringLiteral("reason"), m.reason}};
+}
+
+bool CashRegisterScreenModel::editMovement(int row, bool inflow, const QString& amountText, const QString& reason)
+{
+    const std::optional<double> amount = movementAmount(amountText);
+    if (!amount || !registerOpen() || !services() || row < 0 || row >= m_today->movements.size())
+        return false;
+    CashMovement corrected = m_today->movements.at(row);
+    corrected.amount = *amount;
+    corrected.reason = reason.trimmed();
+    corrected.isInflow = inflow;
+    const CashRegisterService* service = &services()->get<const CashRegisterService>();
+    const QString id = m_today->id;
+    startWrite(correctionAction, [service, id, corrected] { return service->updateCashMovement(id, corrected); });
+    return true;
+}
+
+QStringList CashRegisterScreenModel::balanceStaffNames() const
+{
+    QStringList names{QStringLiteral("Not assigned")};
+    for (const StaffModel& member : activeStaff())
+        names.append(member.name);
+    return names;
+}
+
+int CashRegisterScreenModel::balanceStaffIndex() const
+{
+    if (!m_today)
+        return 0;
+    const QList<StaffModel> active = activeStaff();
+    const QString shown = personName().trimmed();
+    for (qsizetype i = 0; i < active.size(); ++i) {
+        if (active.at(i).id == m_today->staffId || active.at(i).name.trimmed() == shown)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+QVariantMap CashRegisterScreenModel::balanceFields() const
+{
+    if (!m_today)
+        return {};
+    return {{QStringLiteral("opening"), twoDecimals(m_today->openingBalance)},
+            {QStringLiteral("closing"), twoDecimals(m_today->closingBalance)},
+            {QStringLiteral("cashIn"), twoDecimals(RegisterFigures::cashIn(*m_today))},
+            {QStringLiteral("expenses"), twoDecimals(RegisterFigures::expenses(*m_today))}};
+}
+
+bool CashRegisterScreenModel::saveBalances(int staffIndex, const QString& opening, const QString& closing,
+                                           const QString& cashIn, const QString& expenses)
+{
+    CashRegisterService::BalanceCorrection correction;
+    const std::pair<const QString*, double*> fields[] = {
+        {&opening, &correction.opening}, {&closing, &correction.closing},
+        {&cashIn, &correction.cashIn}, {&expenses, &correction.expenses}};
+    for (const auto& [text, figure] : fields) {
+        const std::optional<double> read = Validators::readDecimal(text->trimmed());
+        if (!read || *read < 0)
+            return false;
+        *figure = *read;
+    }
+    if (!m_today || !services() || !isOwner())
+        return false;
+    const QList<StaffModel> active = activeStaff();
+    if (staffIndex > 0 && staffIndex <= active.size()) {
+        correction.staffId = active.at(staffIndex - 1).id;
+        correction.staffName = active.at(staffIndex - 1).name;
+    }
+    const CashRegisterService* service = &services()->get<const CashRegisterService>();
+    const QString id = m_today->id;
+    return run(
+        balancesAction, [service, id, correction] { return service->updateBalances(id, correction); },
+        [this] { emit balancesSaved(); }, [this](const QString& error) { say(error, SnackBarTone::error); });
+}
+
 QString CashRegisterScreenModel::closedByName() const
 {
-    if (m_owner && m_owner->hasValue() && m_owner->value())
+    if (isOwner())
         return QStringLiteral("Admin");
     if (m_signedInStaff && m_signedInStaff->value()) {
         const StaffModel& staff = *m_signedInStaff->value();

@@ -8,19 +8,26 @@
 #include "core/data/db/transaction.h"
 #include "core/providers/stream_values.h"
 #include "features/permissions/services/module_mutation_guard.h"
+#include "features/staff/models/register_figures.h"
 #include "models/read_record.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QString registerRoute = QStringLiteral("/cash-register");
 
-void refuseIfClosed(const DocumentSnapshot& reg)
+void refuseIfGone(const DocumentSnapshot& reg)
 {
     if (!reg.exists())
         throw DatabaseError::state(QStringLiteral("This register no longer exists."));
+}
+
+void refuseIfClosed(const DocumentSnapshot& reg)
+{
+    refuseIfGone(reg);
     const QVariant closedAt = reg.get(FieldPath(QStringLiteral("closedAt")));
     if (closedAt.isValid() && !closedAt.isNull())
         throw DatabaseError::state(CashRegisterService::alreadyClosed);
@@ -31,6 +38,55 @@ QCoro::Task<> closeIfOpen(Transaction& transaction, DocumentReference document, 
     const DocumentSnapshot snapshot = co_await transaction.get(document);
     refuseIfClosed(snapshot);
     transaction.update(document, fields);
+}
+
+// Runs a read-modify-write of one register on the store of record, or on the device's copy when
+// that cannot be reached.
+using RegisterChange = std::function<QVariantMap(const DocumentSnapshot&)>;
+
+// Its arguments live in the coroutine's frame, which a retried transaction makes anew.
+QCoro::Task<> rewriteInTransaction(Transaction& transaction, DocumentReference document, RegisterChange change)
+{
+    const DocumentSnapshot snapshot = co_await transaction.get(document);
+    refuseIfGone(snapshot);
+    transaction.update(document, change(snapshot));
+}
+
+QCoro::Task<> rewriteRegister(DocumentReference document, RegisterChange change)
+{
+    std::function<QCoro::Task<>(Transaction&)> step = [document, change](Transaction& transaction) {
+        return rewriteInTransaction(transaction, document, change);
+    };
+    if (co_await transactOnStoreOfRecord(document.database(), std::move(step)))
+        co_return;
+    const DocumentSnapshot snapshot = co_await document.get();
+    refuseIfGone(snapshot);
+    const QVariantMap fields = change(snapshot);
+    co_await document.update(fields);
+}
+
+QList<CashMovement> storedMovements(const DocumentSnapshot& snapshot, const Clock& clock)
+{
+    QList<CashMovement> movements;
+    for (const QVariant& entry : snapshot.get(FieldPath(QStringLiteral("movements"))).toList()) {
+        ReadResult<CashMovement> read = CashMovement::fromMap(entry.toMap(), clock);
+        if (read)
+            movements.append(read.value());
+    }
+    return movements;
+}
+
+QVariantList movementMaps(const QList<CashMovement>& movements)
+{
+    QVariantList maps;
+    for (const CashMovement& m : movements)
+        maps.append(m.toMap());
+    return maps;
+}
+
+double paise(double rupees)
+{
+    return std::round(rupees * 100) / 100;
 }
 
 SnapshotStream<QList<CashRegisterModel>> registersOf(const Query& query, const Clock& clock)
@@ -69,6 +125,108 @@ QCoro::Task<> CashRegisterService::closeRegister(QString registerId, QString clo
     const DocumentSnapshot snapshot = co_await document.get();
     refuseIfClosed(snapshot);
     co_await document.update(fields);
+}
+
+QCoro::Task<> CashRegisterService::openRegister(CashRegisterModel reg) const
+{
+    co_await m_services.guard.requireAction(registerRoute, PermissionAction::create);
+    if (reg.openingBalance < 0)
+        throw DatabaseError::argument(QStringLiteral("The opening balance cannot be negative."));
+    QVariantMap data = reg.toFirestore();
+    data.insert(QStringLiteral("date"), dayKey(reg.openedAt));
+    co_await registersRef().doc(reg.id).set(data);
+}
+
+QCoro::Task<> CashRegisterService::addCashMovement(QString registerId, CashMovement movement) const
+{
+    co_await m_services.guard.requireAction(registerRoute, PermissionAction::create);
+    const DocumentReference document = registersRef().doc(registerId);
+    const QVariantList added{movement.toMap()};
+    const QVariantMap fields{{QStringLiteral("movements"), AppFieldValue::arrayUnion(document.database(), added)}};
+    co_await document.update(fields);
+}
+
+QCoro::Task<> CashRegisterService::updateCashMovement(QString registerId, CashMovement corrected) const
+{
+    co_await m_services.guard.requireAction(registerRoute, PermissionAction::update);
+    const Clock& clock = m_services.clock;
+    co_await rewriteRegister(registersRef().doc(registerId), [corrected, &clock](const DocumentSnapshot& snapshot) {
+        QList<CashMovement> movements = storedMovements(snapshot, clock);
+        const auto same = std::find_if(movements.begin(), movements.end(), [&](const CashMovement& m) {
+            return m.timestamp == corrected.timestamp;
+        });
+        if (same == movements.end())
+            throw DatabaseError::state(QStringLiteral("This cash movement no longer exists."));
+        *same = corrected;
+        return QVariantMap{{QStringLiteral("movements"), movementMaps(movements)}};
+    });
+}
+
+QCoro::Task<> CashRegisterService::updateBalances(QString registerId, BalanceCorrection correction) const
+{
+    co_await m_services.guard.requireAction(registerRoute, PermissionAction::update);
+    const Clock& clock = m_services.clock;
+    const Timestamp now = clock.now();
+    co_await rewriteRegister(registersRef().doc(registerId), [correction, now, &clock](const DocumentSnapshot& snapshot) {
+        using Kind = RegisterFigures::MovementKind;
+        QList<CashMovement> movements = storedMovements(snapshot, clock);
+        movements = RegisterFigures::reconcileMovementTotal(movements, Kind::cashIn, correction.cashIn, now);
+        movements = RegisterFigures::reconcileMovementTotal(movements, Kind::expenses, correction.expenses, now);
+        const double expected = paise(correction.opening + correction.cashIn - correction.expenses);
+        QVariantMap fields{{QStringLiteral("openingBalance"), correction.opening},
+                           {QStringLiteral("closingBalance"), correction.closing},
+                           {QStringLiteral("expectedBalance"), expected},
+                           {QStringLiteral("variance"), paise(correction.closing - expected)},
+                           {QStringLiteral("movements"), movementMaps(movements)}};
+        if (correction.staffId)
+            fields.insert(QStringLiteral("staffId"), *correction.staffId);
+        if (correction.staffName)
+            fields.insert(QStringLiteral("staffName"), *correction.staffName);
+        return fields;
+    });
+}
+
+QString CashRegisterService::dayKey(const Timestamp& moment)
+{
+    return moment.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<CashRegisterModel> CashRegisterService::todayRegisterOf(QList<CashRegisterModel> registers)
+{
+    std::stable_sort(registers.begin(), registers.end(), [](const CashRegisterModel& a, const CashRegisterModel& b) {
+        return b.openedAt < a.openedAt;
+    });
+    for (const CashRegisterModel& reg : registers) {
+        if (!reg.closedAt)
+            return reg;
+    }
+    if (registers.isEmpty())
+        return std::nullopt;
+    return registers.first();
+}
+
+SnapshotStream<std::optional<CashRegisterModel>> CashRegisterService::staffTodayRegisterStream(QString staffId) const
+{
+    const Query query = registersRef()
+                            .where(FieldPath(QStringLiteral("staffId")), FilterOperator::IsEqualTo, staffId)
+                            .where(FieldPath(QStringLiteral("date")), FilterOperator::IsEqualTo, dayKey(m_services.clock.now()));
+    const Clock& clock = m_services.clock;
+    return mapStream<std::optional<CashRegisterModel>>(query.snapshots(), [&clock](const QuerySnapshot& snapshot) {
+        return todayRegisterOf(readRecords<CashRegisterModel>(snapshot, clock));
+    });
+}
+
+SnapshotStream<QList<CashRegisterModel>> CashRegisterService::staffRegisterHistoryStream(QString staffId) const
+{
+    const Query query = registersRef().where(FieldPath(QStringLiteral("staffId")), FilterOperator::IsEqualTo, staffId);
+    const Clock& clock = m_services.clock;
+    return mapStream<QList<CashRegisterModel>>(query.snapshots(), [&clock](const QuerySnapshot& snapshot) {
+        QList<CashRegisterModel> registers = readRecords<CashRegisterModel>(snapshot, clock);
+        std::stable_sort(registers.begin(), registers.end(), [](const CashRegisterModel& a, const CashRegisterModel& b) {
+            return b.openedAt < a.openedAt;
+        });
+        return registers;
+    });
 }
 
 std::pair<Timestamp, Timestamp> CashRegisterService::rangeBounds(QDate first, QDate last)

@@ -120,6 +120,25 @@ QCoro::Task<> StaffService::updatePermissionConfig(QString staffId, PermissionMa
     co_await updateStaffFields(std::move(staffId), std::move(fields));
 }
 
+QCoro::Task<> StaffService::deleteStaff(QString staffId) const
+{
+    co_await m_guard.requireAction(route, PermissionAction::delete_);
+    if (m_database.isDemo()) {
+        co_await m_demoLinks.deletePair(std::move(staffId));
+        co_return;
+    }
+    co_await m_database.database().doc(staffCollection() + QLatin1Char('/') + staffId).remove();
+}
+
+QCoro::Task<> StaffService::toggleStaffActive(QString staffId, bool active) const
+{
+    co_await m_guard.requireAction(route, PermissionAction::update);
+    const QVariant now = m_database.isDemo() ? QVariant::fromValue(m_database.clock().now())
+                                             : AppFieldValue::serverTimestamp(m_database.database());
+    QVariantMap fields{{QStringLiteral("isActive"), active}, {QStringLiteral("updatedAt"), now}};
+    co_await updateStaffFields(std::move(staffId), std::move(fields));
+}
+
 QCoro::Task<> StaffService::updateStaffFields(QString staffId, QVariantMap fields) const
 {
     if (m_database.isDemo()) {

@@ -42,6 +42,13 @@ public:
     QCoro::Task<> updatePermissionConfig(QString staffId, PermissionMap customPermissions, PermissionMode mode,
                                          PermissionMap revokedPermissions) const;
 
+    // Under delete on "/staff": the record goes, its attendance, shifts, payroll and registers
+    // stay. During a demo the linked member goes with it in one batch.
+    QCoro::Task<> deleteStaff(QString staffId) const;
+    // Under update on "/staff": "isActive" and "updatedAt" (the server's time; the device's in
+    // a demo, where the linked member follows).
+    QCoro::Task<> toggleStaffActive(QString staffId, bool active) const;
+
     // The e-mail as sign-in compares it.
     static QString normalizedEmail(const QString& email) { return email.trimmed().toLower(); }
 
