@@ -93,6 +93,8 @@ QStringList expectedRows()
         "  /staff/permissions plain",
         "  /staff/payroll plain",
         "  /my-attendance/payroll plain",
+        "  /my-attendance/shift plain",
+        "  /my-attendance/cash-register plain",
         "/staff-login plain",
         "/menu/:hotelId plain",
         "/order/:hotelId plain",

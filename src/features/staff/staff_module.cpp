@@ -19,6 +19,7 @@
 #include "features/staff/services/attendance_service.h"
 #include "features/staff/services/location_service.h"
 #include "features/staff/services/payroll_service.h"
+#include "features/staff/services/shift_service.h"
 #include "features/staff/services/pin_attempt_limiter.h"
 #include "features/staff/services/staff_login_verifier.h"
 #include "features/staff/services/staff_service.h"
@@ -65,7 +66,9 @@ struct StaffModule::Services
           registers(CashRegisterService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
                                                   set.get<const ModuleMutationGuard>(), set.get<Clock>()}),
           payroll(PayrollService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
-                                           set.get<const ModuleMutationGuard>(), set.get<Clock>()})
+                                           set.get<const ModuleMutationGuard>(), set.get<Clock>()}),
+          shifts(ShiftService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
+                                        set.get<const ModuleMutationGuard>(), set.get<Clock>()})
     {
     }
 
@@ -82,6 +85,7 @@ struct StaffModule::Services
     AttendanceService attendance;
     CashRegisterService registers;
     PayrollService payroll;
+    ShiftService shifts;
 };
 
 StaffModule::StaffModule() = default;
@@ -98,6 +102,7 @@ void StaffModule::provide(ServiceSet& services)
     services.add(std::as_const(m_services->attendance));
     services.add(std::as_const(m_services->registers));
     services.add(std::as_const(m_services->payroll));
+    services.add(std::as_const(m_services->shifts));
 }
 
 QList<ScreenDescriptor> StaffModule::screens() const
@@ -133,6 +138,7 @@ QList<ScreenDescriptor> StaffModule::screens() const
          .nav = NavEntry{NavEntry::Group::Panels, "schedule", "My Profile", 7},
          .crumb = Crumb{"My Profile"}},
         {.screen = "ShiftScheduleScreen",
+         .module = StaffRoutes::module,
          .routes = {R::plain(StaffRoutes::shifts(), "ShiftScheduleScreen",
                              [](const RouteState& s) {
                                  QVariantMap args{{"personalView", false}};
@@ -236,6 +242,34 @@ QList<ScreenDescriptor> StaffModule::screens() const
                              [](const RouteState& s) { return payrollScreen(s, true); })},
          .shell = Shells::store,
          .order = 495,
+         .permissionModule = PermissionModules::myAttendance},
+        {.screen = "ShiftScheduleScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::myShift(), "ShiftScheduleScreen",
+                             [](const RouteState& s) {
+                                 return RouteScreen{"ShiftScheduleScreen",
+                                                    {{"staffId", s.extra.toMap().value("staffId").toString()},
+                                                     {"personalView", true}}};
+                             })},
+         .shell = Shells::store,
+         .order = 496,
+         .permissionModule = PermissionModules::myAttendance},
+        {.screen = "CashRegisterScreen",
+         .module = StaffRoutes::module,
+         .routes = {R::plain(StaffRoutes::myCashRegister(), "CashRegisterScreen",
+                             [](const RouteState& s) {
+                                 // The own register of the person the own-attendance page names;
+                                 // without one, nobody's.
+                                 const QVariantMap extra = s.extra.toMap();
+                                 if (!extra.contains("staffId"))
+                                     return RouteScreen{"MyAttendanceScreen", {}};
+                                 return RouteScreen{"CashRegisterScreen",
+                                                    {{"fromNavigation", true},
+                                                     {"staffId", extra.value("staffId").toString()},
+                                                     {"staffName", extra.value("staffName").toString()}}};
+                             })},
+         .shell = Shells::store,
+         .order = 497,
          .permissionModule = PermissionModules::myAttendance},
         {.screen = "StaffLoginScreen",
          .module = StaffRoutes::module,

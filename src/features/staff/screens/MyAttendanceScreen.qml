@@ -77,8 +77,8 @@ Page {
                     Repeater {
                         model: [
                             { icon: "payments", text: "Payroll", path: StaffRoutes.myPayroll },
-                            { icon: "point_of_sale", text: "Cash Register", path: StaffRoutes.cashRegister },
-                            { icon: "schedule", text: "Shift", path: StaffRoutes.shifts },
+                            { icon: "point_of_sale", text: "Cash Register", path: StaffRoutes.myCashRegister },
+                            { icon: "schedule", text: "Shift", path: StaffRoutes.myShift },
                             { icon: "person", text: "My Profile", path: StaffRoutes.myProfile }
                         ]
                         delegate: Button {
