@@ -117,6 +117,7 @@ QList<ScreenDescriptor> StaffModule::screens() const
          .nav = NavEntry{NavEntry::Group::Panels, "badge", "Staff", 6},
          .crumb = Crumb{"Staff"}},
         {.screen = "MyProfileScreen",
+         .module = StaffRoutes::module,
          .routes = {R::quiet(StaffRoutes::myProfile(), "MyProfileScreen")},
          .shell = Shells::store,
          .order = 120,
