@@ -751,8 +751,10 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
             return false;
         if (collection == QLatin1String("attendance") && segments.size() == 4)
             return allowsAttendance(caller, operation, facts, stored, write, m_options.clock);
-        // A member with their own attendance reads the payments naming them.
-        if (collection == QLatin1String("payrollPayments") && segments.size() == 4 && reading
+        // A member with their own attendance reads the payments, shifts and registers naming them.
+        if ((collection == QLatin1String("payrollPayments") || collection == QLatin1String("shifts")
+             || collection == QLatin1String("cashRegisters"))
+            && segments.size() == 4 && reading
             && holds(rights, PermissionModules::myAttendance, "view") && stored
             && isOwnStaffId(caller, facts, stored->value(QStringLiteral("staffId"))))
             return true;
@@ -835,8 +837,12 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
             && segments.size() == 3 && !holds(rights, PermissionModules::staff, "view"))
             return holds(rights, PermissionModules::myAttendance, "view") ? Verdict::EachDocument : Verdict::Denied;
         const auto row = storeCollections().constFind(collection);
-        return row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation)) ? Verdict::Allowed
-                                                                                                  : Verdict::Denied;
+        const bool granted = row != storeCollections().constEnd() && grants(*row, rights, actionOf(operation));
+        // Own shifts and registers only, without the rights on the whole list: each is judged.
+        if (!granted && (collection == QLatin1String("shifts") || collection == QLatin1String("cashRegisters"))
+            && segments.size() == 3 && holds(rights, PermissionModules::myAttendance, "view"))
+            return Verdict::EachDocument;
+        return granted ? Verdict::Allowed : Verdict::Denied;
     }
     if (root == QLatin1String("user_hotels"))
         return segments.size() == 3 && segments.at(1) == caller.uid && segments.at(2) == QLatin1String("hotels")
