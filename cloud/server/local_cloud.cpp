@@ -12,6 +12,7 @@
 #include "functions/loyalty/loyalty_functions.h"
 #include "functions/staff/staff_pin_functions.h"
 #include "functions/billing/bill_import_functions.h"
+#include "functions/billing/payment_link_functions.h"
 #include "functions/operator/operator_functions.h"
 #include "functions/operator/operator_list.h"
 #include "config/remote_config_endpoint.h"
@@ -125,6 +126,7 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     addLoyaltyFunctions(m_functions);
     addStaffPinFunctions(m_functions);
     addBillImportFunctions(m_functions);
+    addPaymentLinkFunctions(m_functions);
     m_operators = std::make_shared<OperatorList>(m_options.operatorEmails, m_options.primaryOwnerEmail);
     addOperatorFunctions(m_functions, m_operators);
     watchUploads(CleanlinessEvidence::prefix, CleanlinessEvidence::confirm);

@@ -27,9 +27,6 @@ const QList<QmlTolerance>& qmlTolerances()
         {QStringLiteral("src/features/billing/"), QStringLiteral("src/shared/widgets"),
          QStringLiteral("the till's customer and loyalty widgets sit above the features they serve; they move into "
                         "the credit ledger's feature with its screens")},
-        {QStringLiteral("src/features/offers/"), QStringLiteral("src/shared/widgets"),
-         QStringLiteral("the offers page's \"Create customer\" opens the same add-customer sheet; it moves with the "
-                        "till's widgets")},
     };
     return list;
 }

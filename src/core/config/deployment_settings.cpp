@@ -152,6 +152,10 @@ DeploymentSettings DeploymentSettings::fromJson(const QJsonObject& json)
     settings.webAppHost = json.value("webAppHost").toString();
     settings.websiteUrl = json.value("websiteUrl").toString();
     settings.merchantUpiId = json.value("merchantUpiId").toString();
+    settings.whatsAppChatHost = json.value("whatsAppChatHost").toString();
+    for (const QJsonValue& prefix : json.value("paymentGateway").toObject().value("linkPrefixes").toArray())
+        if (!prefix.toString().isEmpty())
+            settings.paymentGatewayLinks << prefix.toString();
     const QJsonObject support = json.value("support").toObject();
     settings.supportEmail = support.value("email").toString();
     settings.supportPhone = support.value("phone").toString();

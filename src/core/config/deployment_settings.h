@@ -38,6 +38,10 @@ struct DeploymentSettings
     QString webAppHost;           // the hosted web app: sign-in pages, menus, payment and feedback pages; with the local cloud, its own address
     QString websiteUrl;           // the public web site ("Visit Website", privacy, terms)
     QString merchantUpiId;
+    QString whatsAppChatHost;     // WhatsApp's click-to-chat pages: the number follows as the path
+    // Where links of the online payment service begin (its short links and payment pages): a
+    // payment message carrying one asks the guest to pay through it.
+    QStringList paymentGatewayLinks;
     QString supportEmail;
     QString supportPhone;
     QStringList operatorEmails;   // lower-cased

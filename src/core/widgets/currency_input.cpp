@@ -7,3 +7,9 @@ QString CurrencyInput::filter(const QString& text)
     static const QRegularExpression leading(QStringLiteral("^\\d*\\.?\\d{0,2}"));
     return leading.match(text).captured(0);
 }
+
+QString CurrencyInput::leadingAmount(const QString& text)
+{
+    static const QRegularExpression leading(QStringLiteral("^\\d+\\.?\\d{0,2}"));
+    return leading.match(text).captured(0);
+}

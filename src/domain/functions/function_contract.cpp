@@ -11,7 +11,7 @@ QList<const CallableFunction*> served()
             &updateMember, &removeMember, &ensureOwnerMember, &acceptMemberInvites, &verifyStaffPin,
             &setStaffPin, &saveRewardBill, &collectLoyaltyCredit, &enrollLoyaltyCustomer,
             &saveLoyaltySettings, &voidLoyaltyRewards, &getLoyaltyCreditBills,
-            &saveLoyaltyOffer, &linkLoyaltyBranch, &getSharedLoyaltyData, &importHistoricalBills,
+            &saveLoyaltyOffer, &linkLoyaltyBranch, &getSharedLoyaltyData, &importHistoricalBills, &createPaymentLink,
             &getAdminEmails, &addAdminEmail, &removeAdminEmail,
             &getAllUsers, &getRecentUsers, &getUser, &getUsersRegisteredBetween, &getAdminStats,
             &recalculateStats, &setStoreStatus, &getPlatformStats, &getFeatureUsageStats, &getNpsResults,

@@ -72,6 +72,14 @@ inline const CallableFunction getSharedLoyaltyData{"getSharedLoyaltyData", {"sto
 
 // Billing.
 inline const CallableFunction importHistoricalBills{"importHistoricalBills", {"storeId", "bills"}, {"imported"}};
+inline const CallableFunction createPaymentLink{
+    "createPaymentLink",
+    {"amount", "customerName", "customerPhone", "customerEmail", "description", "billId", "shopName"},
+    {"success", "paymentLink", "paymentLinkId", "error"}};
+// Why no payment link came: the store has no UPI id of its own and no online payment service
+// makes one; "→" leads on to the tab.
+inline const QString paymentLinksUnavailable =
+    QStringLiteral("UPI ID not configured. Go to Settings → Billing to set up.");
 // The operator console: every one refuses a caller who is not an operator.
 inline const CallableFunction getAdminEmails{"getAdminEmails", {}, {"emails", "primaryOwner", "deployment"}};
 inline const CallableFunction addAdminEmail{"addAdminEmail", {"email"}, {"emails"}};

@@ -28,6 +28,9 @@
 #include "features/billing/services/coupon_service.h"
 #include "features/billing/services/gst_service.h"
 #include "features/billing/services/offline_bill_book.h"
+#include "features/billing/services/payment_link_service.h"
+#include "core/config/deployment_settings.h"
+#include "core/config/remote_config_state.h"
 #include "features/billing/services/till_receipts.h"
 #include "features/khata/providers/ledger_reloads.h"
 #include "features/khata/services/loyalty_service.h"
@@ -54,7 +57,10 @@ struct BillingModule::Services
           billCsv(set.find<FilePicker>()),
           gst(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>()),
           receipts(printHelperOf(set)),
-          share({set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<PrintDialog>(), set.find<Clipboard>()})
+          share({set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<PrintDialog>(), set.find<Clipboard>()}),
+          paymentLinks(set.get<AppDatabase>(), set.get<const CloudFunctionHelper>(), set.get<RemoteConfigState>(),
+                       set.get<const DeploymentSettings>(),
+                       {set.find<UrlLauncher>(), set.find<ShareSheet>(), set.find<Clipboard>()})
     {
         if (const DocumentsFolder* documents = set.find<DocumentsFolder>())
             dataExport = std::make_unique<DataExportService>(set.get<OfflineStorageService>(), *documents, set.get<Clock>());
@@ -87,6 +93,8 @@ struct BillingModule::Services
     TillReceipts receipts;
     // Hands saved bills to guests: text, PDF, share sheet, print dialog.
     BillShareService share;
+    // Payment links and the requests that carry them, which the ledger asks through PaymentRequests.
+    PaymentLinkService paymentLinks;
 };
 
 BillingModule::BillingModule() = default;
@@ -105,6 +113,7 @@ void BillingModule::provide(ServiceSet& services)
         services.add(*m_services->dataExport);
     services.add(std::as_const(m_services->receipts));
     services.add(m_services->share);
+    services.add<const PaymentRequests>(m_services->paymentLinks);
 }
 
 QList<ScreenDescriptor> BillingModule::screens() const

@@ -49,6 +49,7 @@ QList<ScreenDescriptor> KhataModule::screens() const
 {
     return {
         {.screen = "KhataWebScreen",
+         .module = KhataRoutes::module,
          .routes = {RouteEntry::quiet(KhataRoutes::khata(), "KhataWebScreen")},
          .shell = Shells::store,
          .order = 20,
@@ -56,9 +57,9 @@ QList<ScreenDescriptor> KhataModule::screens() const
          .nav = NavEntry{NavEntry::Group::Panels, "account_balance_wallet", "Khata Ledger", 8},
          .ownTitleBar = true},
         {.screen = "CustomerDetailScreen",
+         .module = KhataRoutes::module,
          .routes = {RouteEntry::plain(KhataRoutes::customer(), "CustomerDetailScreen",
                                       RouteBuilders::withParameter("CustomerDetailScreen", "id", "customerId"))},
-         .placeholderShell = Shells::store,
          .order = 170,
          .permissionModule = PermissionModules::khata},
     };

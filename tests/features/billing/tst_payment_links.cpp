@@ -100,7 +100,7 @@ private slots:
 
     void whatsAppAddressCarriesTheMessageEncoded()
     {
-        const QUrl url = PaymentLinkService::whatsAppChatUrl("919876543210", "Hi Asha,\n\nPay & go");
+        const QUrl url = PaymentLinkService::whatsAppChatUrl("https://wa.me", "919876543210", "Hi Asha,\n\nPay & go");
         QCOMPARE(url.toString(QUrl::FullyEncoded), QString("https://wa.me/919876543210?text=Hi%20Asha%2C%0A%0APay%20%26%20go"));
         QVERIFY(url.isValid());
     }

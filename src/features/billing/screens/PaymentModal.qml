@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.billing
+import features.khata
 import shared.widgets
 
 // The payment sheet of phones and tablets, over the page's PaymentModalModel: the amounts, the

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.billing
+import features.khata
 import shared.widgets
 
 // The till's cart panel: the lines with their steppers, then a scrolling summary with the

@@ -307,7 +307,8 @@ void PaymentModalModel::sendPaymentLink()
                          PaymentLinkService::wholeRupees(total) +
                          QStringLiteral("*.\n\nPay via UPI:\nClick here to pay:\n") + link +
                          QStringLiteral("\n\nThank you\n— ") + payee;
-    emit openExternally(PaymentLinkService::whatsAppChatUrl(QStringLiteral("91") + m_guest->phone, text));
+    emit openExternally(PaymentLinkService::whatsAppChatUrl(m_services.get<const DeploymentSettings>().whatsAppChatHost,
+                                                             QStringLiteral("91") + m_guest->phone, text));
 }
 
 void PaymentModalModel::completeBill()

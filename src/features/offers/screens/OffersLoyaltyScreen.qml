@@ -6,7 +6,7 @@ import core.design
 import core.widgets
 import features.permissions
 import features.offers
-import shared.widgets
+import features.khata
 
 // "/offers": the store's offers and its loyalty programme, in five sections chosen by a row of
 // chips (or a swipe): Overview, Offers, Customers, Points & usage and Settings.

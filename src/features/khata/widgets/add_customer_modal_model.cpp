@@ -1,4 +1,4 @@
-#include "shared/widgets/add_customer_modal_model.h"
+#include "features/khata/widgets/add_customer_modal_model.h"
 
 #include "core/modules/service_set.h"
 #include "features/khata/services/khata_service.h"
@@ -13,8 +13,6 @@
 #include <cmath>
 
 namespace {
-
-const QString khataRoute = QStringLiteral("/khata");
 
 // The save's error text; empty when it went through.
 // `opened`: the edited customer as the form opened with it.
@@ -34,19 +32,9 @@ QCoro::Task<QString> save(const KhataService& service, CustomerModel record, std
 
 }  // namespace
 
-AddCustomerModalModel::AddCustomerModalModel(QObject* parent) : ScreenModel(parent)
+AddCustomerModalModel::AddCustomerModalModel(QObject* parent) : CustomerSheetModel(parent)
 {
-    setStatus(Status::Ready);
-    // The page's snack-bar host shows the model's messages; without one they go unseen.
-    connect(this, &ScreenModel::message, this, [this](const QString& text, SnackBarTone tone, int durationMs) {
-        if (!m_messenger)
-            return;
-        SnackBarMessage shown;
-        shown.text = text;
-        shown.tone = tone;
-        shown.duration = std::chrono::milliseconds(durationMs);
-        m_messenger->showSnackBar(shown);
-    });
+    customerSet();
 }
 
 AddCustomerModalModel::AddCustomerModalModel(const ServiceSet& services, std::optional<CustomerModel> customer,
@@ -59,44 +47,23 @@ AddCustomerModalModel::AddCustomerModalModel(const ServiceSet& services, std::op
 
 AddCustomerModalModel::~AddCustomerModalModel() = default;
 
-void AddCustomerModalModel::attach(const ServiceSet* services)
+void AddCustomerModalModel::attached()
 {
-    if (!services)
-        return;
-    m_services = services;
-    m_rights = services->get<ProviderScope>().watch<RoutePermissionProvider>(khataRoute);
-    m_customers = services->get<ProviderScope>().watch<CustomersProvider>();
-    // A change of rights enables or disables the save and the balance at once.
-    connect(m_rights.get(), &ProviderBase::changed, this, &AddCustomerModalModel::changed);
-    emit changed();
+    m_customers = services()->get<ProviderScope>().watch<CustomersProvider>();
 }
 
-void AddCustomerModalModel::setMessenger(SnackBarMessenger* messenger)
+void AddCustomerModalModel::customerSet()
 {
-    if (m_messenger == messenger)
-        return;
-    m_messenger = messenger;
-    emit messengerChanged();
-}
-
-QVariant AddCustomerModalModel::customerValue() const
-{
-    return m_customer ? QVariant::fromValue(*m_customer) : QVariant();
-}
-
-void AddCustomerModalModel::setCustomer(std::optional<CustomerModel> customer)
-{
-    m_customer = std::move(customer);
     m_nameError.clear();
     m_saved = false;
     if (!busy())
         setStatus(Status::Ready);
-    if (m_customer) {
-        m_name = m_customer->name;
-        m_phone = m_customer->phone;
-        m_address = m_customer->address.value_or(QString());
-        m_openingBalance = Values::toText(QVariant(std::abs(m_customer->balance)));
-        m_owes = m_customer->balance >= 0;
+    if (const std::optional<CustomerModel>& edited = customer()) {
+        m_name = edited->name;
+        m_phone = edited->phone;
+        m_address = edited->address.value_or(QString());
+        m_openingBalance = Values::toText(QVariant(std::abs(edited->balance)));
+        m_owes = edited->balance >= 0;
     } else {
         m_name.clear();
         m_phone.clear();
@@ -104,15 +71,6 @@ void AddCustomerModalModel::setCustomer(std::optional<CustomerModel> customer)
         m_openingBalance = QStringLiteral("0");
         m_owes = true;
     }
-    emit changed();
-}
-
-void AddCustomerModalModel::setCustomerValue(const QVariant& value)
-{
-    if (value.metaType() == QMetaType::fromType<CustomerModel>())
-        setCustomer(value.value<CustomerModel>());
-    else
-        setCustomer(std::nullopt);
 }
 
 QString AddCustomerModalModel::title() const
@@ -148,10 +106,8 @@ void AddCustomerModalModel::setOwes(bool owes)
 
 bool AddCustomerModalModel::hasRight() const
 {
-    if (!m_rights)
-        return false;
-    const RoutePermissionState& rights = m_rights->value();
-    return editMode() ? rights.canUpdate : rights.canCreate;
+    const RoutePermissionState shown = rights();
+    return editMode() ? shown.canUpdate : shown.canCreate;
 }
 
 double AddCustomerModalModel::balance() const
@@ -165,19 +121,19 @@ double AddCustomerModalModel::balance() const
 
 CustomerModel AddCustomerModalModel::record() const
 {
-    const Timestamp now = m_services ? m_services->get<Clock>().now() : Clock::system().now();
+    const Timestamp now = services() ? services()->get<Clock>().now() : Clock::system().now();
     CustomerModel record;
-    record.id = m_customer ? m_customer->id : QString();
+    record.id = customer() ? customer()->id : QString();
     record.name = m_name.trimmed();
     record.phone = m_phone.trimmed();
     const QString address = m_address.trimmed();
     if (!address.isEmpty())
         record.address = address;
     record.balance = balance();
-    record.createdAt = m_customer ? m_customer->createdAt : now;
-    if (m_customer) {
+    record.createdAt = customer() ? customer()->createdAt : now;
+    if (customer()) {
         record.updatedAt = now;
-        record.lastTransactionAt = m_customer->lastTransactionAt;
+        record.lastTransactionAt = customer()->lastTransactionAt;
     }
     return record;
 }
@@ -186,9 +142,9 @@ bool AddCustomerModalModel::phoneTaken(const QString& phone) const
 {
     if (!m_customers || !m_customers->hasValue())
         return false;
-    const QString ownId = m_customer ? m_customer->id : QString();
+    const QString ownId = customer() ? customer()->id : QString();
     for (const CustomerModel& other : m_customers->value())
-        if (other.phone == phone && (!m_customer || other.id != ownId))
+        if (other.phone == phone && (!customer() || other.id != ownId))
             return true;
     return false;
 }
@@ -204,19 +160,19 @@ void AddCustomerModalModel::submit()
     }
     emit changed();
     if (!hasRight()) {
-        say(PermissionCenter::deniedActionMessage(khataRoute, editMode() ? PermissionAction::update
+        say(PermissionCenter::deniedActionMessage(route, editMode() ? PermissionAction::update
                                                                           : PermissionAction::create));
         return;
     }
     const QString phone = m_phone.trimmed();
-    if (!phone.isEmpty() && (!m_customer || phone != m_customer->phone) && phoneTaken(phone)) {
+    if (!phone.isEmpty() && (!customer() || phone != customer()->phone) && phoneTaken(phone)) {
         say(duplicatePhone, SnackBarTone::warning);
         return;
     }
     m_saved = false;
     setStatus(Status::Loading);
     emit changed();
-    run(save(m_services->get<const KhataService>(), record(), m_customer), [this](const QString& error) { finish(error); });
+    run(save(services()->get<const KhataService>(), record(), customer()), [this](const QString& error) { finish(error); });
 }
 
 void AddCustomerModalModel::finish(const QString& error)

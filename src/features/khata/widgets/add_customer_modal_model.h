@@ -1,13 +1,7 @@
 #pragma once
-#include "core/providers/provider_base.h"
-#include "core/services/snack_bar_messenger.h"
-#include "core/widgets/screen_model.h"
 #include "features/khata/providers/customers_provider.h"
-#include "features/permissions/providers/route_permission_provider.h"
-#include "models/customer_model.h"
+#include "features/khata/widgets/customer_sheet_model.h"
 
-#include <QPointer>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -18,13 +12,10 @@ class ServiceSet;
 // are told on the page's snack-bar host; a success asks the sheet to close. Callers see the new
 // or changed customer through the customer list, which the save refreshes. Ready while the
 // form is edited, Loading while a save runs; a failed save keeps every entry as typed.
-class AddCustomerModalModel : public ScreenModel
+class AddCustomerModalModel : public CustomerSheetModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(SnackBarMessenger* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
-    // The customer to edit (a CustomerModel); unset or null: the sheet adds one.
-    Q_PROPERTY(QVariant customer READ customerValue WRITE setCustomerValue NOTIFY changed)
     Q_PROPERTY(bool editMode READ editMode NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
@@ -47,16 +38,8 @@ public:
                           QObject* parent = nullptr);
     ~AddCustomerModalModel() override;
 
-    SnackBarMessenger* messenger() const { return m_messenger; }
-    void setMessenger(SnackBarMessenger* messenger);
-
-    const std::optional<CustomerModel>& customer() const { return m_customer; }
-    QVariant customerValue() const;
-    // Starts the fields again from the customer (or empty for a new one).
-    void setCustomer(std::optional<CustomerModel> customer);
-    void setCustomerValue(const QVariant& value);
-
-    bool editMode() const { return m_customer.has_value(); }
+    // The customer to edit; none: the sheet adds one.
+    bool editMode() const { return customer().has_value(); }
     QString title() const;
     QString saveLabel() const;
     QString name() const { return m_name; }
@@ -87,22 +70,15 @@ public:
     // Checks the form and the right, then saves. A press while a save runs does nothing.
     Q_INVOKABLE void submit();
 
-signals:
-    void changed();
-    void messengerChanged();
-    void closeRequested();
-
 private:
-    void attach(const ServiceSet* services) override;
+    void attached() override;
+    // Starts the fields again from the customer (or empty for a new one).
+    void customerSet() override;
     bool phoneTaken(const QString& phone) const;
     void finish(const QString& error);
     void setText(QString& field, const QString& text);
 
-    const ServiceSet* m_services = nullptr;
-    QPointer<SnackBarMessenger> m_messenger;
-    ProviderHandle<RoutePermissionProvider> m_rights;
     ProviderHandle<CustomersProvider> m_customers;
-    std::optional<CustomerModel> m_customer;
     QString m_name;
     QString m_phone;
     QString m_address;

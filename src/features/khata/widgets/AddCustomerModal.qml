@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import shared.widgets
+import features.khata
 
 // The bottom sheet that adds a credit customer, or edits `customer` when given one. It takes
 // the height its fields need, up to nine tenths of the window, and closes itself after a save.

@@ -1,4 +1,4 @@
-#include "shared/widgets/add_customer_modal_model.h"
+#include "features/khata/widgets/add_customer_modal_model.h"
 #include "features/khata/ledger_store.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/permissions/services/permission_center.h"
