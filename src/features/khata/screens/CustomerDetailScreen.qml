@@ -296,10 +296,10 @@ Page {
             Layout.fillWidth: true
             Layout.margins: 8
             spacing: 6
-            FootButton { objectName: "linkButton"; visible: screen.viewModel.owes; icon: "link"; label: "Link"; tint: AppColors.primary; onClicked: screen.viewModel.sendPaymentLink() }
-            FootButton { objectName: "remindButton"; visible: screen.viewModel.owes; icon: "message"; label: "Remind"; tint: AppColors.primary; onClicked: screen.viewModel.sendReminder() }
-            FootButton { objectName: "udhaarButton"; icon: "add_circle_outline"; label: "Udhaar"; tint: screen.red; enabled: screen.viewModel.canCreate; onClicked: screen.viewModel.giveCredit() }
-            FootButton { objectName: "payButton"; icon: "currency_rupee"; label: "Pay"; tint: screen.green; filled: true; enabled: screen.viewModel.canUpdate; onClicked: screen.viewModel.receivePayment() }
+            FootButton { objectName: "linkButton"; visible: screen.viewModel.owes; glyph: "link"; label: "Link"; tint: AppColors.primary; onClicked: screen.viewModel.sendPaymentLink() }
+            FootButton { objectName: "remindButton"; visible: screen.viewModel.owes; glyph: "message"; label: "Remind"; tint: AppColors.primary; onClicked: screen.viewModel.sendReminder() }
+            FootButton { objectName: "udhaarButton"; glyph: "add_circle_outline"; label: "Udhaar"; tint: screen.red; enabled: screen.viewModel.canCreate; onClicked: screen.viewModel.giveCredit() }
+            FootButton { objectName: "payButton"; glyph: "currency_rupee"; label: "Pay"; tint: screen.green; filled: true; enabled: screen.viewModel.canUpdate; onClicked: screen.viewModel.receivePayment() }
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: screen.shades.divider }
         RowLayout {
@@ -329,7 +329,7 @@ Page {
     // A button of the foot's action row: outlined in its colour, or filled with it.
     component FootButton: Button {
         id: foot
-        property string icon
+        property string glyph
         property string label
         property color tint
         property bool filled: false
@@ -345,7 +345,7 @@ Page {
         }
         contentItem: ColumnLayout {
             spacing: 2
-            AppIcon { Layout.alignment: Qt.AlignHCenter; name: foot.icon; size: 20; color: foot.filled ? "white" : foot.tint }
+            AppIcon { Layout.alignment: Qt.AlignHCenter; name: foot.glyph; size: 20; color: foot.filled ? "white" : foot.tint }
             Label { Layout.alignment: Qt.AlignHCenter; Layout.maximumWidth: foot.width - 8; text: foot.label; elide: Text.ElideRight; color: foot.filled ? "white" : foot.tint; font.bold: true }
         }
     }
