@@ -70,7 +70,7 @@ double NurvAppModel::fontSizeScale() const
 
 QString NurvAppModel::language() const
 {
-    return m_general ? m_general->value().language : AppSettings().language;
+    return m_general ? m_general->value().languageCode : AppSettings().languageCode;
 }
 
 void NurvAppModel::setLanguage(const QString& code)

@@ -58,7 +58,7 @@ struct StaffModule::Services
           loggedInStaff(LoggedInStaffNotifier::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
                                                         set.get<OfflineStorageService>(), set.get<ProviderScope>(), staff,
                                                         demoSession}),
-          attendanceSettings(set.get<AppDatabase>()),
+          attendanceSettings(set.get<AppDatabase>(), set.get<const ModuleMutationGuard>(), set.get<Clock>()),
           location(set.find<Geolocation>()),
           attendance(AttendanceService::Services{set.get<AppDatabase>(), set.get<ActiveStoreManager>(),
                                                  set.get<const ModuleMutationGuard>(), set.get<Clock>(), location,
@@ -79,7 +79,7 @@ struct StaffModule::Services
     StaffLoginVerifier loginVerifier;
     DemoStaffSession demoSession;
     LoggedInStaffNotifier loggedInStaff;
-    // The store's geofence as clock events read it; the settings screens write it.
+    // The store's geofence as clock events read it; the settings workspace shows and saves it.
     AttendanceSettingsService attendanceSettings;
     LocationService location;
     AttendanceService attendance;
@@ -100,6 +100,7 @@ void StaffModule::provide(ServiceSet& services)
     services.add(m_services->loggedInStaff);
     services.add(std::as_const(m_services->demoSession));
     services.add(std::as_const(m_services->attendance));
+    services.add(std::as_const(m_services->attendanceSettings));
     services.add(std::as_const(m_services->registers));
     services.add(std::as_const(m_services->payroll));
     services.add(std::as_const(m_services->shifts));

@@ -99,6 +99,11 @@ QCoro::Task<> PrinterStorage::saveUsbPrinterName(QString name)
     co_await m_store.setString(key("printer_usb_name"), name);
 }
 
+QCoro::Task<> PrinterStorage::clearUsbPrinterName()
+{
+    co_await m_store.remove(key("printer_usb_name"));
+}
+
 QCoro::Task<> PrinterStorage::savePrinter(QString name, QString address)
 {
     co_await m_store.setString(key("printer_name"), name);

@@ -93,6 +93,8 @@ public:
     QCoro::Task<> savePaperSize(qint64 index);
     QCoro::Task<> savePrintDensity(qint64 level);
     QCoro::Task<> saveUsbPrinterName(QString name);
+    // Nothing prints to the raw queue chosen before.
+    QCoro::Task<> clearUsbPrinterName();
     QCoro::Task<> savePrinter(QString name, QString address);
     QCoro::Task<> saveSystemPrinter(QString name, QString url);
     QCoro::Task<> clearSavedPrinter();

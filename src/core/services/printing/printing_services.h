@@ -25,6 +25,8 @@ public:
     PrintHelper& printHelper() { return m_printHelper; }
     // Raw ESC/POS jobs to a named queue: receipts, test pages, kitchen tickets.
     UsbPrinterService& usb() { return m_usb; }
+    // ESC/POS over Bluetooth (never connected on the desktop).
+    ThermalPrinterService& thermal() { return m_thermal; }
 
 private:
     PrinterStorage& m_storage;

@@ -27,8 +27,12 @@ AppSettings SettingsNotifier::build(ProviderRef ref)
     for (const QString& key : settingKeys())
         if (const QVariant value = m_storage->getSetting<QVariant>(key, QVariant()); value.isValid())
             local.insert(key, value);
-    mergeCloudCopy(holder);
-    return AppSettings().mergedWith(local);
+    const AppSettings loaded = AppSettings::fromStored(local);
+    qDebug().noquote() << QStringLiteral("✅ Settings loaded instantly from local cache");
+    // After the loaded state is published: the cloud copy is laid over it, even when the
+    // database answers at once.
+    QMetaObject::invokeMethod(this, [this, holder] { mergeCloudCopy(holder); }, Qt::QueuedConnection);
+    return loaded;
 }
 
 QCoro::Task<> SettingsNotifier::mergeCloudCopy(quint64 holder)
@@ -36,20 +40,32 @@ QCoro::Task<> SettingsNotifier::mergeCloudCopy(quint64 holder)
     QPointer<SettingsNotifier> self(this);
     OfflineStorageService* storage = m_storage;
     try {
-        // Read only: the sign-in's own settings refresh is what copies the cloud onto the device.
-        const QVariantMap cloud = co_await storage->loadAllSettingsFromCloud([] { return false; });
+        // Copies the store's settings onto the device while the store and the demo state hold.
+        const QVariantMap cloud = co_await storage->loadAllSettingsFromCloud();
         if (cloud.isEmpty() || !self || !self->holds(holder))
             co_return;
-        self->setValue(self->value().mergedWith(cloud));
+        if (std::optional<AppSettings> merged = self->value().mergedWithCloud(cloud)) {
+            self->setValue(*merged);
+            qDebug().noquote() << QStringLiteral("✅ Settings updated from cloud");
+        }
     } catch (...) {
-        qDebug().noquote() << "Error loading settings from cloud: " + ::errorText(std::current_exception());
+        qDebug().noquote() << "Cloud settings load failed: " + ::errorText(std::current_exception());
     }
 }
 
 void SettingsNotifier::setLanguage(const QString& code)
 {
-    AppSettings changed = value().mergedWith({{QStringLiteral("language"), code}});
+    const AppSettings changed = value().withLanguage(code);
     setValue(changed);
     if (m_storage)
-        m_storage->saveSetting(QStringLiteral("language"), changed.language);
+        m_storage->saveSetting(QStringLiteral("language"), changed.languageCode);
+}
+
+void SettingsNotifier::setRetentionDays(int days, bool autoCleanup)
+{
+    setValue(value().withRetention(days, autoCleanup));
+    if (!m_storage)
+        return;
+    m_storage->saveSetting(QStringLiteral("retention_days"), qint64(days));
+    m_storage->saveSetting(QStringLiteral("auto_cleanup_enabled"), autoCleanup);
 }

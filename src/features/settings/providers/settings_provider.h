@@ -6,16 +6,19 @@
 
 class OfflineStorageService;
 
-// The device's general settings, which the root application applies (the language among them).
+// The device's preferences, which the root application applies (the language among them).
 // Made when first watched and again on every sign-in change and demo start, end or reset: the
-// defaults laid over at once with the device's copy, then with the store's cloud copy when it
-// arrives. A change takes effect at once and is saved on the device.
+// device's copy at once, then the store's cloud copy when it arrives. A change takes effect at
+// once and is saved through the settings store.
 class SettingsNotifier : public Provider<AppSettings>
 {
 public:
-    // Replaces the language and its locale and saves the setting "language"; a code the
-    // interface does not come in is taken as English.
+    // Replaces the language and its locale and saves "language"; a code the interface does not
+    // come in is taken as English.
     void setLanguage(const QString& code);
+    // Saves "retention_days" with "auto_cleanup_enabled": the clean-up deletes bills and
+    // expenses older than the period at each start only when the owner said yes to it.
+    void setRetentionDays(int days, bool autoCleanup);
 
 protected:
     AppSettings build(ProviderRef ref) override;

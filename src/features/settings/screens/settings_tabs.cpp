@@ -18,12 +18,12 @@ const QList<SettingsTab>& SettingsTab::all()
          "GeneralTab.qml"},
         {"account", "person", "Account", "Account Settings", SettingsRoutes::settings(), SettingsRoutes::account(),
          "AccountTab.qml"},
-        {"hardware", "print", "Hardware", "System Settings", SettingsRoutes::hardware(), SettingsRoutes::hardware(), "",
-         false},
+        {"hardware", "print", "Hardware", "System Settings", SettingsRoutes::hardware(), SettingsRoutes::hardware(),
+         "HardwareTab.qml", false},
         {"billing", "receipt_long", "Billing", "Invoice & Billing Settings", SettingsRoutes::settings(),
          SettingsRoutes::billing(), "BillingTab.qml"},
         {"attendance", "place", "Geo-Fence", "Attendance & Geo-Fence", SettingsRoutes::settings(),
-         SettingsRoutes::attendance(), "", true, false},
+         SettingsRoutes::attendance(), "AttendanceSettingsBody.qml", true, false},
     };
     return tabs;
 }

@@ -1,13 +1,6 @@
-#include "app/app_context_parts.h"
-#include "core/data/active_store_manager.h"
-#include "core/data/app_database.h"
-#include "core/data/offline_storage_service.h"
-#include "core/data/demo/local_demo_database.h"
 #include "core/design/app_colors.h"
 #include "features/settings/providers/theme_provider.h"
-#include "support/database_test_support.h"
-#include "support/fake_clock.h"
-#include "support/memory_key_value_store.h"
+#include "settings_device.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,50 +18,11 @@ QString json(const QVariantMap& map)
 const QVariantMap darkLarge{{"primaryColorHex", "#3B82F6"}, {"fontFamily", "Inter"}, {"fontSizeScale", 1.2},
                             {"useDarkMode", true}, {"useSystemTheme", false}};
 
-// A device with its store, a cloud database holding store "s1"'s settings document, and the
-// app context over both on a fake clock.
-struct ThemeDevice
+struct ThemeDevice : SettingsDevice
 {
-    FakeClock clock;
-    MemoryKeyValueStore store;
-    std::shared_ptr<LocalDemoDatabase> cloud = LocalDemoDatabase::create(clock);
-    AppContext context;
-    int cloudReads = 0;
-
-    explicit ThemeDevice(QVariantMap stored = {}, QVariantMap cloudSettings = {})
-        : store(std::move(stored)), context({clock, store, {}, cloud})
-    {
-        context.activeStore().setChosenStoreId(QStringLiteral("s1"));
-        context.offlineStorage().setUsageCounters({[this] { ++cloudReads; }, {}, {}});
-        awaitTask(context.offlineStorage().initialize());
-        if (!cloudSettings.isEmpty())
-            awaitTask(settingsDocument().set(cloudSettings));
-    }
-
-    // The saves a test started run on without being awaited; they finish before the
-    // databases go.
-    ~ThemeDevice() { QTest::qWait(100); }
-
-    DocumentReference settingsDocument() const
-    {
-        return Database(cloud).doc(QStringLiteral("users/s1/settings/user_settings"));
-    }
-    QVariantMap cloudSettings()
-    {
-        return awaitTask(settingsDocument().get()).data().value_or(QVariantMap());
-    }
+    using SettingsDevice::SettingsDevice;
 
     ProviderHandle<ThemeSettingsNotifier> theme() { return context.providers().watch<ThemeSettingsNotifier>(); }
-
-    // Lets the pending saves reach the device store and the cloud document.
-    bool savedLocally(const QString& key, const QVariant& value)
-    {
-        return QTest::qWaitFor([&] { return store.stored().value(key) == value; }, 5000);
-    }
-    bool savedToCloud(const QString& key, const QVariant& value)
-    {
-        return QTest::qWaitFor([&] { return cloudSettings().value(key) == value; }, 5000);
-    }
     QVariantMap savedTheme() const
     {
         return QJsonDocument::fromJson(store.stored().value("theme_settings").toString().toUtf8()).toVariant().toMap();
