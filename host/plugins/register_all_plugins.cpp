@@ -4,6 +4,7 @@
 
 #include "authentication/cloud_identity_client.h"
 #include "bluetooth_printing/desktop_bluetooth_printing.h"
+#include "camera/desktop_camera.h"
 #include "clipboard/qt_clipboard.h"
 #include "cloud_network/local_cloud_network.h"
 #include "connectivity/network_connectivity.h"
@@ -248,6 +249,7 @@ void registerAllPlugins(PlatformRegistry& registry)
     registry.provide<PrintDialog>(std::make_unique<DeferredPrintDialog>());
     registry.provide<DocumentsFolder>(std::make_unique<XdgDocumentsFolder>());
     registry.provide<Clipboard>(std::make_unique<QtClipboard>());
+    registry.provide<Camera>(std::make_unique<DesktopCamera>());
     // The web app's pages are this program's, served under the cloud's address (the own cloud's
     // once it runs).
     if (cloud || joined)

@@ -24,6 +24,7 @@
 
 #include "core/data/db/database_sync_events.h"
 #include "core/design/app_colors.h"
+#include "core/platform/camera.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/cloud_network.h"
 #include "core/platform/cloud_storage.h"
@@ -198,6 +199,7 @@ void AppContext::provideServices(const Parts& parts)
     addPresent(parts.cloudNetwork);
     // Copies reach the clipboard by its type alone, as it is asked for.
     addPresent(parts.clipboard);
+    addPresent(parts.camera);
     m_features = FeatureModules::make();
     for (const std::unique_ptr<FeatureModule>& feature : m_features)
         feature->provide(*m_services);
@@ -241,6 +243,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.geolocation = platform.find<Geolocation>(PluginNames::geolocation);
     parts.cloudNetwork = platform.findService<CloudNetwork>();
     parts.clipboard = platform.findService<Clipboard>();
+    parts.camera = platform.findService<Camera>();
     auto context = std::make_unique<AppContext>(std::move(parts));
     return context;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class Camera;
 class Clipboard;
 class CloudNetwork;
 class CloudStorage;
@@ -65,4 +66,6 @@ struct AppContext::Parts
     CloudNetwork* cloudNetwork = nullptr;
     // The system clipboard; none: copies fail saying so.
     Clipboard* clipboard = nullptr;
+    // The camera evidence photos are taken with; none: a capture fails saying so.
+    Camera* camera = nullptr;
 };

@@ -39,8 +39,6 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 QList<ScreenDescriptor> storeScreens()
 {
     return {
-        listed(withCrumb(inStore(150, "/cleanliness", "CleanlinessScreen"), "Cleanliness Check", Crumb::Match::Below),
-               {Group::Hospitality, "cleaning_services", "Cleanliness Check", 0}),
         withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
         listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), PermissionModules::feedback),
                {Group::Hospitality, "rate_review", "QR Feedback", 3}),

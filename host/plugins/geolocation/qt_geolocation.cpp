@@ -48,6 +48,7 @@ QCoro::Task<GeoPosition> QtGeolocation::currentPosition(std::chrono::millisecond
         GeoPosition position;
         position.latitude = info.coordinate().latitude();
         position.longitude = info.coordinate().longitude();
+        position.time = info.timestamp();
         if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
             position.accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
         promise->addResult(position);

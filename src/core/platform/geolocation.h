@@ -1,5 +1,6 @@
 #pragma once
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -8,12 +9,14 @@
 // What the system lets the app do with the device's position.
 enum class LocationPermission { denied, deniedForever, whileInUse, always, unableToDetermine };
 
-// One position fix in degrees, with its accuracy radius in metres (negative when unknown).
+// One position fix in degrees, with its accuracy radius in metres (negative when unknown) and
+// the time the fix was made.
 struct GeoPosition
 {
     double latitude = 0;
     double longitude = 0;
     double accuracy = -1;
+    QDateTime time;
 };
 
 // The device's position ("geolocation"): whether the location service is on, the permission

@@ -15,14 +15,7 @@ namespace {
 
 QByteArray encodeJpeg(const QImage& image)
 {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(jpegQuality);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
-        throw std::runtime_error(writer.errorString().toStdString());
-    return encoded;
+    return jpeg(image, jpegQuality);
 }
 
 // What of the stored pixels is decoded, and to what size.
@@ -66,6 +59,18 @@ QByteArray required(std::optional<QByteArray> prepared, const QString& undecodab
     return std::move(*prepared);
 }
 
+}
+
+QByteArray jpeg(const QImage& image, int quality)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        throw std::runtime_error(writer.errorString().toStdString());
+    return encoded;
 }
 
 QStringList pickedExtensions()

@@ -27,6 +27,9 @@ QStringList pickedExtensions();
 QString tooLargeMessage(qint64 byteCount);
 inline const QString unsupportedImageText = QStringLiteral("The selected file is not a supported image.");
 
+// The image as JPEG at `quality`; throws when the encoder fails.
+QByteArray jpeg(const QImage& image, int quality);
+
 // The photo upright at its own size; nothing when the bytes are no image the codecs know.
 std::optional<QImage> decode(const QByteArray& bytes);
 
