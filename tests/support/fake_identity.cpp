@@ -80,6 +80,8 @@ QCoro::Task<QString> FakeIdentity::idToken(bool)
 {
     if (!m_user)
         throw IdentityError(QStringLiteral("Please sign in again"));
+    if (!token.isEmpty())
+        co_return QString(token);
     co_return QStringLiteral("token-") + m_user->uid;
 }
 

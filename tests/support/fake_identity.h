@@ -40,6 +40,8 @@ public:
     QCoro::Task<> deleteUser() override;
 
     // The user a password sign-in yields; none makes it fail with `signInError`.
+    // Set: the ID token every call gets, as a real account's would.
+    QString token;
     MaybeUser passwordUser;
     QString signInError = QStringLiteral("The password is invalid.");
     bool failSignOut = false;

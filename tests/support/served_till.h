@@ -19,6 +19,14 @@
 #include <memory>
 #include <stdexcept>
 
+// A till's own services a page may reach beyond the cloud's: none by default.
+struct ServedTillDevice
+{
+    CloudStorage* storage = nullptr;
+    Camera* camera = nullptr;
+    Geolocation* geolocation = nullptr;
+};
+
 // One till of a served store, as a device on the restaurant's network runs it: the app's own
 // context and device store, its cloud database client over the network link and its callable
 // functions over HTTP, both carrying an ID token of `uid`, with the store `storeId` chosen.
@@ -26,11 +34,14 @@ class ServedTill
 {
 public:
     ServedTill(ServedStoreFixture& served, FakeClock& clock, const QString& uid, const QString& email,
-               const QString& storeId)
+               const QString& storeId, ServedTillDevice device = {})
         : m_database(CloudDatabase::open(m_folder.filePath("cache.sqlite"), served.linkAs(uid, email, clock), clock))
     {
         AppContext::Parts parts{clock, m_device, DeploymentSettings::load({})};
         parts.cloudDatabase = m_database;
+        parts.storage = device.storage;
+        parts.camera = device.camera;
+        parts.geolocation = device.geolocation;
         parts.cloudFunctions = functionsOver(served, served.idTokenFor(uid, email));
         context = std::make_unique<AppContext>(std::move(parts));
         context->activeStore().setSignedInUserSource(&m_user);

@@ -74,7 +74,7 @@ QString CleanlinessScreenModel::gate() const
 
 void CleanlinessScreenModel::resolve()
 {
-    if (m_demo || !services())
+    if (m_demo || !services() || !m_staffSession || !m_memberRecord || !m_ownerStatus)
         return;
     const ActiveStoreManager& stores = services()->get<ActiveStoreManager>();
     const QString storeId = stores.storeId().value_or(QString());
