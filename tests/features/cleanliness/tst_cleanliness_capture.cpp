@@ -1,6 +1,8 @@
 #include "core/data/db/database_error.h"
 #include "features/cleanliness/screens/cleanliness_camera_model.h"
+#include "core/data/app_database.h"
 #include "features/cleanliness/services/cleanliness_service.h"
+#include "features/cleanliness/services/demo_cleanliness_store.h"
 #include "features/cleanliness/services/pending_capture_store.h"
 #include "support/database_test_support.h"
 #include "support/fake_camera.h"
@@ -28,6 +30,17 @@ QString refusal(const std::function<void()>& call)
 {
     try {
         call();
+    } catch (...) {
+        return shownErrorText(std::current_exception());
+    }
+    return QStringLiteral("no failure");
+}
+
+template <typename T>
+QString failureOf(const std::function<QCoro::Task<T>()>& call)
+{
+    try {
+        awaitTask(call());
     } catch (...) {
         return shownErrorText(std::current_exception());
     }
@@ -201,6 +214,37 @@ private slots:
         const PendingCapture capture = PendingCapture::decode(handed[0]);
         QCOMPARE(capture.locationAt, capture.capturedAt);
         QCOMPARE(capture.latitude, 0.0);
+    }
+
+    // A demo's checks as its store keeps them; its photos belong to the demo database they were
+    // taken in, so a new demo shows none of them.
+    void demoPhotosStayInTheirDemo()
+    {
+        FakeClock clock;
+        AppDatabase database(clock, nullptr);
+        database.beginDemo();
+        DemoCleanlinessStore store(database, clock);
+        QCOMPARE(failureOf<QString>([&] { return store.start("  ", "pin", "demo_staff", "Demo Staff"); }),
+                 QStringLiteral("Invalid argument(s): Enter an area or room name of 1-100 characters."));
+        const QString id = awaitTask(store.start(" Kitchen ", "pin", "demo_staff", "Demo Staff"));
+        awaitTask(store.lock(id));
+        const PendingCapture capture = sampleCapture();
+        clock.advance(std::chrono::seconds(3));
+        awaitTask(store.save(id, capture));
+        const QVariantMap check =
+            *awaitTask(database.database().doc("users/demo_restaurant/cleanliness_checks/" + id).get()).data();
+        QCOMPARE(check.value("status").toString(), QStringLiteral("submitted"));
+        QCOMPARE(check.value("area").toString(), QStringLiteral("Kitchen"));
+        QCOMPARE(check.value("contributorType").toString(), QStringLiteral("pin"));
+        QCOMPARE(check.value("imageHash").toString(), capture.imageHash());
+        QCOMPARE(check.value("receivedAt").value<Timestamp>(), clock.now());
+        QCOMPARE(store.photo(id), std::optional<QByteArray>(capture.bytes));
+        QVERIFY(!store.photo("another"));
+
+        database.endDemo();
+        database.beginDemo();
+        QVERIFY(!store.photo(id));
+        database.endDemo();
     }
 
     void theDesktopCameraSaysWhereToCapture()
