@@ -407,9 +407,10 @@ void LocalCloud::serveNetwork(QSslServer* secure, QTcpServer* guests, const Netw
         {QStringLiteral("loopbackOrigin"), origin()},
         {QStringLiteral("guestOrigin"), face.guestOrigin()},
     });
-    const std::vector<CloudEndpoint*> endpoints{services.identityEndpoint.get(), services.functionsHost.get(),
-                                                services.storageEndpoint.get(), services.remoteConfigEndpoint.get(),
-                                                services.storeEndpoint.get(), services.guestPages.get()};
+    // The guest pages first: their public GET function sits among the functions' paths.
+    const std::vector<CloudEndpoint*> endpoints{services.guestPages.get(), services.identityEndpoint.get(),
+                                                services.functionsHost.get(), services.storageEndpoint.get(),
+                                                services.remoteConfigEndpoint.get(), services.storeEndpoint.get()};
     std::vector<CloudEndpoint*> secureEndpoints = endpoints;
     secureEndpoints.push_back(network->pairing.get());
     const QByteArray secureHost = hostOfFront(face.address, face.port);
@@ -503,13 +504,13 @@ void LocalCloud::serve(QTcpServer* socket)
         return caller;
     };
     services->storeEndpoint = std::make_unique<StoreEndpoint>(*services->ruledStore, callerOf);
-    services->guestPages = std::make_unique<GuestPagesEndpoint>(*services->store, m_clock);
+    services->guestPages = std::make_unique<GuestPagesEndpoint>(*services->store, m_clock, m_options.functionsRegion);
     const QByteArray host = QByteArrayLiteral("127.0.0.1:") + QByteArray::number(m_port);
     services->listenChannel = std::make_unique<StoreListenChannel>(*services->ruledStore, callerOf);
     services->server = std::make_unique<CloudHttpServer>(
-        origin().toLatin1(), std::vector<CloudEndpoint*>{services->identityEndpoint.get(), services->functionsHost.get(),
-                                          services->storageEndpoint.get(), services->remoteConfigEndpoint.get(),
-                                          services->storeEndpoint.get(), services->guestPages.get(),
+        origin().toLatin1(), std::vector<CloudEndpoint*>{services->guestPages.get(), services->identityEndpoint.get(),
+                                          services->functionsHost.get(), services->storageEndpoint.get(),
+                                          services->remoteConfigEndpoint.get(), services->storeEndpoint.get(),
                                           services->outboxPage.get()},
         m_options.requestLimits, m_options.loopbackBounds);
     CloudHttpServer* server = services->server.get();

@@ -197,6 +197,7 @@ void AppContext::provideServices(const Parts& parts)
     addPresent(parts.storage);
     addPresent(parts.geolocation);
     addPresent(parts.cloudNetwork);
+    addPresent(parts.http);
     // Copies reach the clipboard by its type alone, as it is asked for.
     addPresent(parts.clipboard);
     addPresent(parts.camera);

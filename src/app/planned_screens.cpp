@@ -4,7 +4,6 @@
 #include "core/routing/route_builders.h"
 #include "domain/permissions/permission_modules.h"
 #include "features/auth/auth_routes.h"
-#include "features/menu/models/demo_menu_link.h"
 
 namespace PlannedScreens {
 namespace {
@@ -62,48 +61,6 @@ QList<ScreenDescriptor> storeScreens()
     };
 }
 
-// The guest pages, open to anyone with the link.
-QList<ScreenDescriptor> guestScreens()
-{
-    return {
-        {.screen = "CustomerMenuScreen",
-         .routes = {R::plain("/menu/:hotelId", "CustomerMenuScreen",
-                             [](const RouteState& s) {
-                                 const QString hotelId = s.parameter("hotelId");
-                                 if (DemoMenuLink::matches(hotelId, s.location.query))
-                                     return RouteScreen{"DemoCustomerMenuScreen", {{"template", s.queryValue("template")}}};
-                                 QVariantMap args{{"hotelId", hotelId}, {"preview", false}};
-                                 putQuery(args, s, QStringLiteral("restaurant"));
-                                 return RouteScreen{"CustomerMenuScreen", args};
-                             })},
-         .order = 110},
-        {.screen = "CustomerOrderScreen",
-         .routes = {R::plain("/order/:hotelId", "CustomerOrderScreen",
-                             withParameter("CustomerOrderScreen", "hotelId", "hotelId"))},
-         .order = 120},
-        {.screen = "CustomerFeedbackScreen",
-         .routes = {R::plain("/rate/:hotelId", "CustomerFeedbackScreen",
-                             [](const RouteState& s) {
-                                 QVariantMap args{{"hotelId", s.parameter("hotelId")}};
-                                 putQuery(args, s, QStringLiteral("restaurant"));
-                                 return RouteScreen{"CustomerFeedbackScreen", args};
-                             })},
-         .order = 130},
-        {.screen = "CustomerReservationScreen",
-         .routes = {R::plain("/reserve/:hotelId", "CustomerReservationScreen",
-                             withParameter("CustomerReservationScreen", "hotelId", "hotelId"))},
-         .order = 140},
-        {.screen = "OrderStatusScreen",
-         .routes = {R::plain("/menu/:hotelId/order/:orderId/status", "OrderStatusScreen",
-                             [](const RouteState& s) {
-                                 return RouteScreen{"OrderStatusScreen",
-                                                    {{"hotelId", s.parameter("hotelId")}, {"orderId", s.parameter("orderId")}}};
-                             })},
-         .order = 150,
-         .permissionModule = PermissionModules::tables},
-    };
-}
-
 // The operator console's pages not built yet; the console's frame is the app's.
 QList<ScreenDescriptor> operatorScreens()
 {
@@ -134,7 +91,7 @@ QList<ScreenDescriptor> operatorScreens()
 
 QList<ScreenDescriptor> screens()
 {
-    return storeScreens() + guestScreens() + operatorScreens();
+    return storeScreens() + operatorScreens();
 }
 
 }

@@ -182,7 +182,7 @@ private slots:
         QTest::newRow("order status is not a menu") << "/menu/h1/order/o2/status" << "/menu/h1/order/o2/status"
                                                     << "/menu/:hotelId/order/:orderId/status" << ""
                                                     << "OrderStatusScreen"
-                                                    << QVariantMap{{"hotelId", "h1"}, {"orderId", "o2"}};
+                                                    << QVariantMap{{"path", "/menu/h1/order/o2/status"}};
         QTest::newRow("store list auto") << "/hotels?auto=1" << "/hotels?auto=1" << "/hotels" << "" << "HotelSelectorScreen"
                                          << QVariantMap{{"autoOpen", true}};
         QTest::newRow("store list other auto") << "/hotels?auto=yes" << "/hotels?auto=yes" << "/hotels" << ""

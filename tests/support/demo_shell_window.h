@@ -1,6 +1,7 @@
 #pragma once
 #include "app/app_context.h"
 #include "app/engine_services.h"
+#include "core/routing/navigator.h"
 #include "core/data/app_database.h"
 #include "router/app_routes.h"
 #include "router/router.h"
@@ -29,6 +30,8 @@ struct DemoShellWindow
         context.attachTo(engine);
         auto* services = new EngineServices(engine);
         services->shellSources = &sources;
+        // Pages move this window's router, as the app's pages move the app's.
+        Navigator::lend(engine, [this]() -> NavigationTarget* { return &router; });
         view.setInitialProperties({{"router", QVariant::fromValue<QObject*>(&router)}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);

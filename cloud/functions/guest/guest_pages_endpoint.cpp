@@ -11,6 +11,7 @@
 #include "domain/guest/guest_reservation.h"
 #include "domain/rules/rule_refusal.h"
 
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -111,13 +112,15 @@ QString itemCard(const GuestProduct& product)
 
 }
 
-GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock) : m_store(store), m_clock(clock)
+GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock, QString functionsRegion)
+    : m_store(store), m_clock(clock),
+      m_detailsPath(QStringLiteral("/functions/%1/%2").arg(functionsRegion, GuestMenu::publicDetailsFunction))
 {
 }
 
 bool GuestPagesEndpoint::serves(const CloudRequest& request) const
 {
-    return request.path.startsWith(menuPrefix) || request.path.startsWith(ratePrefix) || request.path == feedbackPath
+    return (request.path == m_detailsPath && request.method == "GET") || request.path.startsWith(menuPrefix) || request.path.startsWith(ratePrefix) || request.path == feedbackPath
            || request.path.startsWith(reservePrefix);
 }
 
@@ -132,6 +135,8 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
     // Guests carry nothing: a request with a token or a password is not a guest's.
     if (request.carriesCredentials())
         co_return GuestPageHtml::page(400, QStringLiteral("Menu"), QStringLiteral("<p>Guest pages take no credentials</p>"));
+    if (request.path == m_detailsPath)
+        co_return co_await publicDetails(request.query.queryItemValue(QStringLiteral("storeId"), QUrl::FullyDecoded));
     const QString restaurant = request.query.queryItemValue(QStringLiteral("restaurant"), QUrl::FullyDecoded);
     if (request.path == feedbackPath && request.method == "GET")
         co_return feedbackForm(request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), restaurant);
@@ -194,6 +199,27 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::menu(QString storeId, QString linkNa
                    .arg(GuestOrder::maxTableLength)
                    .arg(GuestOrder::maxNotesLength);
     co_return GuestPageHtml::page(200, QStringLiteral("Menu"), content, menuTemplate);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::publicDetails(QString storeId)
+{
+    const QJsonObject unknown{{QStringLiteral("error"), QStringLiteral("Restaurant not found")}};
+    if (!isId(storeId))
+        co_return CloudReply::json(404, unknown);
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
+        co_return CloudReply::json(404, unknown);
+    QJsonObject details;
+    const auto copy = [&store, &details](const QString& from, const QString& to) {
+        const QVariant value = store->data.value(from);
+        if (value.typeId() == QMetaType::QString)
+            details.insert(to, value.toString());
+    };
+    copy(QStringLiteral("shopName"), QStringLiteral("restaurantName"));
+    copy(QStringLiteral("shopLogoPath"), QStringLiteral("logoUrl"));
+    copy(QStringLiteral("menuHeroImagePath"), QStringLiteral("heroImageUrl"));
+    copy(QStringLiteral("qrMenuTemplate"), QStringLiteral("qrMenuTemplate"));
+    co_return CloudReply::json(200, details);
 }
 
 QCoro::Task<QList<GuestProduct>> GuestPagesEndpoint::storeProducts(QString storeId)

@@ -12,13 +12,14 @@ struct GuestProduct;
 // ("/menu/<store>", "?restaurant=" naming it) with its order form, the dine-in order the form
 // posts ("/menu/<store>/order"), the order's status ("/menu/<store>/order/<order>/status") and
 // the feedback form ("/rate/<store>", also "/feedback.html?id=<store>") and the reservation
-// form ("/reserve/<store>"), each with its post.
+// form ("/reserve/<store>"), each with its post; and "getPublicRestaurantName" among the
+// functions' paths, the store's public details for the app's guest menu.
 // The server builds the order from the store's own products: a guest sends ids, quantities,
 // the table and notes, never prices. Writes are limited per store.
 class GuestPagesEndpoint final : public CloudEndpoint
 {
 public:
-    GuestPagesEndpoint(RemoteStore& store, const Clock& clock);
+    GuestPagesEndpoint(RemoteStore& store, const Clock& clock, QString functionsRegion);
 
     static constexpr int writesPerMinute = 30;
 
@@ -29,6 +30,8 @@ public:
 
 private:
     QCoro::Task<CloudReply> menu(QString storeId, QString linkName);
+    // The store's public face as JSON: its name, logo, hero photo and template, nothing else.
+    QCoro::Task<CloudReply> publicDetails(QString storeId);
     QCoro::Task<CloudReply> placeOrder(QString storeId, QByteArray body);
     QCoro::Task<CloudReply> status(QString storeId, QString orderId);
     QCoro::Task<QList<GuestProduct>> storeProducts(QString storeId);
@@ -40,6 +43,8 @@ private:
 
     RemoteStore& m_store;
     const Clock& m_clock;
+    // "/functions/<region>/getPublicRestaurantName", a GET without credentials.
+    QString m_detailsPath;
     // Each store's recent guest writes, in milliseconds since the epoch.
     QHash<QString, QList<qint64>> m_writes;
 };

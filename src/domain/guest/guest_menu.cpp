@@ -13,6 +13,9 @@ std::optional<GuestProduct> GuestProduct::read(const QString& id, const QVariant
         product.price = r.real(QStringLiteral("price"));
         product.category = r.optionalText(QStringLiteral("category")).value_or(GuestMenu::otherCategory);
         product.description = r.text(QStringLiteral("descriptionEn"));
+        product.imageUrl = r.text(QStringLiteral("imageUrl"));
+        product.spiceLevel = r.enumeration(QStringLiteral("spiceLevel"), SpiceLevel::na);
+        product.allergens = r.textList(QStringLiteral("allergens"));
         product.isAvailable = r.boolean(QStringLiteral("isAvailable"), true);
         product.showInQrMenu = r.boolean(QStringLiteral("showInQrMenu"), true);
         product.isSpecial = r.boolean(QStringLiteral("isSpecial"), false);
@@ -49,6 +52,31 @@ QList<GuestMenuGroup> groups(const QList<GuestProduct>& sorted)
             group->products.append(product);
     }
     return result;
+}
+
+bool matchesDiet(const GuestProduct& product, std::optional<DietFilter> filter)
+{
+    if (!filter)
+        return true;
+    switch (product.dietaryTag) {
+    case DietaryTag::veg:
+    case DietaryTag::jain:
+        return *filter == DietFilter::veg;
+    case DietaryTag::nonVeg:
+    case DietaryTag::egg:
+        return *filter == DietFilter::nonVeg;
+    case DietaryTag::none:
+        break;
+    }
+    return false;
+}
+
+double cartTotal(const QList<GuestProduct>& shown, const QHash<QString, qint64>& cart)
+{
+    double total = 0;
+    for (const GuestProduct& product : shown)
+        total += product.price * double(cart.value(product.id));
+    return total;
 }
 
 QString displayedName(const QString& linkName, const QString& shopName)

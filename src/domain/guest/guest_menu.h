@@ -1,8 +1,10 @@
 #pragma once
 #include "domain/records/catalogue_enums.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
@@ -15,10 +17,13 @@ struct GuestProduct
     double price = 0;
     QString category;       // as stored; "Other" when absent
     QString description;
+    QString imageUrl;
     bool isAvailable = true;
     bool showInQrMenu = true;
     bool isSpecial = false;
     DietaryTag dietaryTag = DietaryTag::none;
+    SpiceLevel spiceLevel = SpiceLevel::na;
+    QStringList allergens;
     ProductUnit unit = ProductUnit::piece;
     std::optional<QString> kitchenStation;
 
@@ -26,6 +31,9 @@ struct GuestProduct
     // None when the stored document cannot be read as a product.
     static std::optional<GuestProduct> read(const QString& id, const QVariantMap& data);
 };
+
+// The guest menu's dietary chips: none set passes everything.
+enum class DietFilter { veg, nonVeg };
 
 struct GuestMenuGroup
 {
@@ -37,12 +45,19 @@ namespace GuestMenu {
 inline const QString otherCategory = QStringLiteral("Other");
 inline const QString fallbackName = QStringLiteral("Restaurant");
 inline const QString demoStoreName = QStringLiteral("Quelmo Demo Kitchen");
+// The GET function of the cloud that gives a store's public details to its guests' menu.
+inline const QString publicDetailsFunction = QStringLiteral("getPublicRestaurantName");
 
 // The shown products, sorted by category alone (absent as "Other", texts compared by their code
 // units, so upper case comes first and an empty category before any other), stable otherwise.
 QList<GuestProduct> shownProducts(QList<GuestProduct> products);
 // Groups in the order of their first product; an empty category belongs to "Other".
 QList<GuestMenuGroup> groups(const QList<GuestProduct>& sorted);
+// No filter passes every product; veg passes veg and jain, nonVeg passes nonVeg and egg.
+bool matchesDiet(const GuestProduct& product, std::optional<DietFilter> filter);
+// Price times the cart's quantity over the shown products; cart entries naming no shown
+// product add nothing.
+double cartTotal(const QList<GuestProduct>& shown, const QHash<QString, qint64>& cart);
 // The name from the link, else the shop's, else "Restaurant", each trimmed.
 QString displayedName(const QString& linkName, const QString& shopName);
 // "₹" and the price rounded to whole rupees.

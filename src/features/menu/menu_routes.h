@@ -17,4 +17,11 @@ public:
     static constexpr auto module = "features.menu";
 
     static QString qrMenu() { return QStringLiteral("/qr-menu"); }
+    // The guest menu of a store, named as the owner's preview opens it.
+    Q_INVOKABLE static QString customerMenu(const QString& storeId, const QString& restaurant);
+    // The page that shows the guest routes the app leaves to the browser.
+    static QString guestPageLinkComponent()
+    {
+        return QStringLiteral("qrc:/qt/qml/features/menu/screens/GuestPageLinkScreen.qml");
+    }
 };

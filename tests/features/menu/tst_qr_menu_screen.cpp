@@ -2,6 +2,7 @@
 #include "core/data/offline_storage_service.h"
 #include "core/services/demo/demo_data_service.h"
 #include "core/data/current_hotel_id_provider.h"
+#include "core/routing/route_location.h"
 #include "features/menu/screens/qr_menu_screen_model.h"
 #include "support/database_test_support.h"
 #include "core/modules/service_set.h"
@@ -135,7 +136,8 @@ private slots:
         QCOMPARE(model->link(), QString("https://menu.example.in/app/#/menu/demo_restaurant?demo=true"));
         QCOMPARE(page.item("qrMenuIntro")->property("text").toString(), QrMenuScreenModel::demoNoteText);
         QCOMPARE(page.item("currentTemplateLine")->property("text").toString(), QString("Current template: Fresh Organic"));
-        QVERIFY(!page.item("menuPreviewButton")->isEnabled());
+        QVERIFY(page.item("menuPreviewButton")->isEnabled());
+        QCOMPARE(model->previewPath(), "/menu/demo_restaurant?restaurant=" + RouteLocation::encoded(model->restaurantName()));
         QVERIFY(page.item("changeTemplateButton")->isEnabled());
 
         // The inline preview: the demo menu's dishes under their categories.

@@ -6,6 +6,7 @@ import core.design
 import core.widgets
 import features.menu
 import features.permissions
+import core.routing
 
 // "/qr-menu": the chosen store's public menu link and QR code, its menu design and an inline
 // preview of what guests see.
@@ -99,19 +100,17 @@ Page {
                     onClicked: qrDialog.open()
                 }
                 Button {
-                    // Opens the guest menu page once it exists; until then it stays off.
                     objectName: "menuPreviewButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    enabled: false
                     contentItem: RowLayout {
                         spacing: 6
-                        opacity: 0.5
                         Item { Layout.fillWidth: true }
                         AppIcon { name: "preview"; size: 20; color: screen.shades.text }
                         Label { text: "Menu Preview"; color: screen.shades.text; font.bold: true }
                         Item { Layout.fillWidth: true }
                     }
+                    onClicked: Navigator.push(screen.viewModel.previewPath, { preview: true })
                 }
             }
             Button {

@@ -5,7 +5,9 @@
 #include "core/platform/clipboard.h"
 #include "core/platform/cloud_network.h"
 #include "core/utils/formatters.h"
+#include "features/menu/menu_routes.h"
 #include "features/menu/models/demo_menu_link.h"
+#include "features/menu/models/guest_address.h"
 #include "features/menu/models/qr_menu_link.h"
 #include "features/menu/services/qr_menu_service.h"
 #include "core/providers/provider_scope.h"
@@ -102,29 +104,25 @@ QString QrMenuScreenModel::link() const
 {
     if (!services() || m_storeId.isEmpty())
         return {};
-    const QString webAppHost = services()->get<const DeploymentSettings>().webAppHost;
     if (isDemo()) {
+        const QString webAppHost = services()->get<const DeploymentSettings>().webAppHost;
         // The desktop program runs from files: the demo link always takes the hosted web app.
         const QUrl base = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QDir::separator());
         return DemoMenuLink::url(base, MenuTemplates::fromKey(templateKey()), QrMenuLink::hostedApp(webAppHost));
     }
-    const std::optional<QString> guests = guestAddress();
-    return QrMenuLink::publicLink(guests && !guests->isEmpty() ? *guests : webAppHost, m_storeId, restaurantName());
+    return QrMenuLink::publicLink(GuestAddress::base(*services()), m_storeId, restaurantName());
 }
 
-std::optional<QString> QrMenuScreenModel::guestAddress() const
+QString QrMenuScreenModel::previewPath() const
 {
-    const CloudNetwork* network = services() ? services()->find<CloudNetwork>() : nullptr;
-    if (!network)
-        return std::nullopt;
-    return network->state().guestAddress;
+    return MenuRoutes::customerMenu(m_storeId, restaurantName());
 }
 
 QString QrMenuScreenModel::qrNote() const
 {
     if (isDemo())
         return demoNoteText;
-    const std::optional<QString> guests = guestAddress();
+    const std::optional<QString> guests = services() ? GuestAddress::ofNetwork(*services()) : std::nullopt;
     return guests && guests->isEmpty() ? thisMachineOnlyText : QString();
 }
 

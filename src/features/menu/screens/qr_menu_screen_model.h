@@ -25,6 +25,7 @@ class QrMenuScreenModel : public RightsPageModel
     Q_PROPERTY(QString demoNote READ demoNote NOTIFY pageChanged)
     Q_PROPERTY(QString link READ link NOTIFY pageChanged)
     Q_PROPERTY(QString qrNote READ qrNote NOTIFY pageChanged)
+    Q_PROPERTY(QString previewPath READ previewPath NOTIFY pageChanged)
     Q_PROPERTY(QString templateKey READ templateKey NOTIFY pageChanged)
     Q_PROPERTY(bool templateLoaded READ templateLoaded NOTIFY pageChanged)
     Q_PROPERTY(bool templateFailed READ templateFailed NOTIFY pageChanged)
@@ -54,6 +55,8 @@ public:
     QString link() const;
     // Above the QR code: the demo's note, or thisMachineOnlyText while no phone can open the link.
     QString qrNote() const;
+    // "Menu Preview" opens the store's guest menu here, as a preview.
+    QString previewPath() const;
     QString templateKey() const;
     bool templateLoaded() const;
     bool templateFailed() const;
@@ -81,9 +84,6 @@ private:
     void attach(const ServiceSet* services) override;
     void follow();
     void showProducts();
-    // The guest pages' address of the local cloud this program works on: empty while it is not
-    // open to the network, none without a local cloud (a hosted web app serves the link).
-    std::optional<QString> guestAddress() const;
 
     ProviderHandle<CurrentHotelIdProvider> m_storeChoice;
     ProviderHandle<CurrentHotelProvider> m_store;

@@ -1,0 +1,299 @@
+#include "core/config/deployment_settings.h"
+#include "core/data/app_database.h"
+#include "core/data/demo/local_demo_database.h"
+#include "core/modules/service_set.h"
+#include "features/menu/screens/customer_menu_screen_model.h"
+#include "features/menu/services/public_restaurant_service.h"
+#include "support/cloud_function_test_setup.h"
+#include "support/database_test_support.h"
+#include "support/fake_clock.h"
+#include "support/scripted_http_client.h"
+#include "store/document_store_thread.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString store = QStringLiteral("hotel_spice");
+
+QStringList namesOf(const CustomerMenuScreenModel& model, const QString& kind)
+{
+    QStringList names;
+    for (const CustomerMenuRow& row : model.rowRecords())
+        if (row.kind == kind)
+            names.append(kind == QLatin1String("item") ? row.name : row.category);
+    return names;
+}
+
+// The services the guest menu asks for, around one HTTP client.
+struct MenuServices
+{
+    explicit MenuServices(Clock& clock, HttpClient* http, const QString& functionsHost = QStringLiteral("http://127.0.0.1:9"))
+        : database(clock, nullptr), details(http, deployment, clock)
+    {
+        deployment.cloud.functionsHost = functionsHost;
+        set.add(clock);
+        set.add(database);
+        set.add(std::as_const(deployment));
+        set.add(std::as_const(details));
+    }
+
+    AppDatabase database;
+    DeploymentSettings deployment;
+    PublicRestaurantService details;
+    ServiceSet set;
+};
+}
+
+// The app's guest menu: what it lists under each filter and tab, the name it shows, the cart's
+// badge and total, the order it writes, and the store's details from the local cloud.
+class TestCustomerMenuScreen : public QObject
+{
+    Q_OBJECT
+
+    FakeClock m_clock;
+
+    // A page over a demo database of its own, holding the store and its products.
+    std::shared_ptr<LocalDemoDatabase> seeded(const QVariantMap& storeDocument = {{"shopName", "Stored Name"}})
+    {
+        std::shared_ptr<LocalDemoDatabase> demo = LocalDemoDatabase::create(m_clock);
+        const Database database(demo);
+        awaitTask(database.doc("users/" + store).set(storeDocument));
+        const QList<std::pair<QString, QVariantMap>> products{
+            {"p_dal", {{"name", "Dal"}, {"price", 220.0}, {"category", "Mains"}, {"dietaryTag", "veg"}}},
+            {"p_chicken", {{"name", "Chicken"}, {"price", 340.0}, {"category", "Mains"}, {"dietaryTag", "nonVeg"}}},
+            {"p_lassi", {{"name", "Lassi"}, {"price", 80.0}, {"category", "drinks"}, {"dietaryTag", "veg"}}},
+            {"p_papad", {{"name", "Papad"}, {"price", 30.0}}},
+            {"p_kheer", {{"name", "Kheer"}, {"price", 120.0}, {"category", "Desserts"}, {"dietaryTag", "jain"}}},
+            {"p_staff", {{"name", "Staff Meal"}, {"price", 10.0}, {"category", "Mains"}, {"showInQrMenu", false}}},
+        };
+        for (const auto& [id, data] : products)
+            awaitTask(database.doc("users/" + store + "/products/" + id).set(data));
+        return demo;
+    }
+
+    static void settle(CustomerMenuScreenModel& model)
+    {
+        QTRY_VERIFY(model.status() != ScreenModel::Status::Loading);
+    }
+
+private slots:
+    void listsByFilterAndTab_data()
+    {
+        QTest::addColumn<QString>("diet");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("all") << "" << "" << QStringList{"Desserts", "Mains", "Other", "drinks"}
+                             << QStringList{"Desserts", "Mains", "Other", "drinks"}
+                             << QStringList{"Kheer", "Chicken", "Dal", "Papad", "Lassi"};
+        QTest::newRow("veg takes jain") << "veg" << "" << QStringList{"Desserts", "Mains", "drinks"}
+                                        << QStringList{"Desserts", "Mains", "drinks"}
+                                        << QStringList{"Kheer", "Dal", "Lassi"};
+        QTest::newRow("non-veg") << "nonVeg" << "" << QStringList{"Mains"} << QStringList{"Mains"}
+                                 << QStringList{"Chicken"};
+        QTest::newRow("one tab") << "" << "Mains" << QStringList{"Desserts", "Mains", "Other", "drinks"}
+                                 << QStringList{"Mains"} << QStringList{"Chicken", "Dal"};
+        QTest::newRow("tab the filter empties") << "nonVeg" << "Desserts" << QStringList{"Mains"} << QStringList{}
+                                                << QStringList{};
+    }
+
+    void listsByFilterAndTab()
+    {
+        QFETCH(QString, diet);
+        QFETCH(QString, category);
+        QFETCH(QStringList, tabs);
+        QFETCH(QStringList, headings);
+        QFETCH(QStringList, items);
+        MenuServices services(m_clock, nullptr);
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = false, .demoDatabase = seeded()});
+        settle(model);
+        model.selectCategory(category);
+        model.selectDiet(diet);
+        QCOMPARE(model.categories(), tabs);
+        QCOMPARE(namesOf(model, "heading"), headings);
+        QCOMPARE(namesOf(model, "item"), items);
+        // A filter leaving nothing still shows the menu, not "No items available".
+        QCOMPARE(model.status(), ScreenModel::Status::Ready);
+        QCOMPARE(model.notice(), QString());
+    }
+
+    void namesTheRestaurant_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QVariant>("shopName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the link wins") << "Spice Corner" << QVariant("Stored Name") << "Spice Corner";
+        QTest::newRow("blank link") << "   " << QVariant(" Stored Name ") << "Stored Name";
+        QTest::newRow("neither") << "" << QVariant() << "Restaurant";
+    }
+
+    void namesTheRestaurant()
+    {
+        QFETCH(QString, link);
+        QFETCH(QVariant, shopName);
+        QFETCH(QString, shown);
+        MenuServices services(m_clock, nullptr);
+        QVariantMap document{{"qrMenuTemplate", "premium"}};
+        if (shopName.isValid())
+            document.insert("shopName", shopName);
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = link, .preview = true, .demoDatabase = seeded(document)});
+        settle(model);
+        QTRY_COMPARE(model.templateKey(), QStringLiteral("premium"));
+        QCOMPARE(model.restaurantName(), shown);
+        QCOMPARE(model.detailsError(), QString());
+    }
+
+    void aStoreWithoutShownProductsHasNoItems()
+    {
+        MenuServices services(m_clock, nullptr);
+        std::shared_ptr<LocalDemoDatabase> demo = LocalDemoDatabase::create(m_clock);
+        awaitTask(Database(demo).doc("users/" + store + "/products/p_x").set({{"name", "X"}, {"isAvailable", false}}));
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = true, .demoDatabase = demo});
+        settle(model);
+        QCOMPARE(model.notice(), QStringLiteral("No items available"));
+        // No store document: the menu stays, with the error line.
+        QTRY_COMPARE(model.detailsError(), CustomerMenuScreenModel::detailsErrorText);
+    }
+
+    void aProductLeavingTheMenuCountsInTheBadgeOnly()
+    {
+        MenuServices services(m_clock, nullptr);
+        const std::shared_ptr<LocalDemoDatabase> demo = seeded();
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = false, .demoDatabase = demo});
+        settle(model);
+        model.changeQuantity("p_dal", 1);
+        model.changeQuantity("p_dal", 1);
+        model.changeQuantity("p_lassi", 1);
+        QCOMPARE(model.summaryText(), QStringLiteral("View Order  |  ₹520"));
+        awaitTask(Database(demo).doc("users/" + store + "/products/p_lassi").update({{"showInQrMenu", false}}));
+        QTRY_VERIFY(!namesOf(model, "item").contains("Lassi"));
+        QCOMPARE(model.selectedItemCount(), 3);
+        QCOMPARE(model.cartTotal(), 440.0);
+        model.openCheckout();
+        QCOMPARE(model.checkoutLine(), QStringLiteral("3 items  |  Total: ₹440"));
+        // "Remove one" at 1 takes the product out of the cart.
+        model.changeQuantity("p_lassi", -1);
+        QCOMPARE(model.selectedItemCount(), 2);
+    }
+
+    void twoPressesPlaceOneOrder()
+    {
+        MenuServices services(m_clock, nullptr);
+        const std::shared_ptr<LocalDemoDatabase> demo = seeded();
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = false, .demoDatabase = demo});
+        QSignalSpy messages(&model, &ScreenModel::message);
+        QSignalSpy placed(&model, &CustomerMenuScreenModel::orderPlaced);
+        settle(model);
+        model.changeQuantity("p_chicken", 1);
+        model.changeQuantity("p_chicken", 1);
+        model.changeQuantity("p_chicken", 1);
+        model.openCheckout();
+        model.placeOrder("   ", "");
+        QCOMPARE(messages.takeFirst().at(0).toString(), QStringLiteral("Enter your table number"));
+        model.placeOrder(" T4 ", "  ");
+        model.placeOrder(" T4 ", "  ");
+        QTRY_COMPARE(placed.size(), 1);
+        QCOMPARE(messages.takeLast().at(0).toString(), CustomerMenuScreenModel::demoPlacedText);
+        QCOMPARE(model.selectedItemCount(), 0);
+        const QuerySnapshot orders = awaitTask(Database(demo).collection("users/" + store + "/orders").get());
+        QCOMPARE(orders.size(), 1);
+        const QVariantMap order = orders.docs().first().data().value();
+        QCOMPARE(order.value("tableName").toString(), QStringLiteral("T4"));
+        QVERIFY(order.value("notes").isNull());
+        QCOMPARE(order.value("isCustomerOrder").toBool(), true);
+        const QVariantMap line = order.value("items").toList().first().toMap();
+        QCOMPARE(line.value("productId").toString(), QStringLiteral("p_chicken"));
+        QCOMPARE(line.value("quantity").toLongLong(), 3);
+        QCOMPARE(line.value("price").toDouble(), 340.0);
+    }
+
+    // The public link's details from "getPublicRestaurantName" on the local cloud.
+    void takesTheDetailsFromTheCloud_data()
+    {
+        QTest::addColumn<QString>("storeId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("templateKey");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("200") << store << "Spice Route" << "heritage" << "";
+        QTest::newRow("404") << "hotel_nowhere" << "Restaurant" << "organic" << CustomerMenuScreenModel::detailsErrorText;
+    }
+
+    void takesTheDetailsFromTheCloud()
+    {
+        QFETCH(QString, storeId);
+        QFETCH(QString, name);
+        QFETCH(QString, templateKey);
+        QFETCH(QString, error);
+        FakeClock clock;
+        LocalCloudFixture fixture(clock);
+        fixture.cloud.start();
+        CommitRequest request;
+        request.writes = {WriteOperation::set("users/" + store,
+                                              {{"shopName", " Spice Route "}, {"shopLogoPath", "https://cdn.example.in/logo.png"},
+                                               {"qrMenuTemplate", "heritage"}, {"gstNumber", "29ABCDE1234F1Z5"}}, {})};
+        awaitTask(fixture.cloud.store()->commit(request));
+        CountingHttpClient http;
+        MenuServices services(clock, &http, fixture.functionsBaseUrl());
+        CustomerMenuScreenModel model(services.set, {.hotelId = storeId, .restaurant = {}, .preview = false, .demoDatabase = {}});
+        QTRY_COMPARE(http.answered, 1);
+        QTRY_COMPARE(model.restaurantName(), name);
+        QCOMPARE(model.templateKey(), templateKey);
+        QCOMPARE(model.detailsError(), error);
+        QCOMPARE(http.lastRequest.headers, HttpHeaders());
+        if (error.isEmpty())
+            QCOMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
+    }
+
+    void failedDetailsShowTheErrorLine_data()
+    {
+        QTest::addColumn<QByteArray>("body");   // empty: no answer
+        QTest::newRow("not an object") << QByteArray("[\"Spice\"]");
+        QTest::newRow("wrong kind") << QByteArray("{\"restaurantName\": 7}");
+        QTest::newRow("no answer") << QByteArray();
+    }
+
+    void failedDetailsShowTheErrorLine()
+    {
+        QFETCH(QByteArray, body);
+        FakeClock clock;
+        ScriptedHttpClient http;
+        http.silent = body.isEmpty();
+        http.answer = [body](const HttpRequest&) { return HttpResponse{200, {}, body}; };
+        MenuServices services(clock, &http);
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = "Spice", .preview = false, .demoDatabase = {}});
+        QTRY_COMPARE(http.requests.size(), 1);
+        if (http.silent) {
+            clock.advance(std::chrono::milliseconds(14999));
+            QTest::qWait(0);
+            QCOMPARE(model.detailsError(), QString());
+            clock.advance(std::chrono::milliseconds(1));
+        }
+        QTRY_COMPARE(model.detailsError(), CustomerMenuScreenModel::detailsErrorText);
+        QCOMPARE(model.restaurantName(), QStringLiteral("Spice"));
+        QCOMPARE(model.templateKey(), QStringLiteral("organic"));
+    }
+
+    void aBlankLogoKeepsTheOneLoaded()
+    {
+        FakeClock clock;
+        ScriptedHttpClient http;
+        QString logo = "https://cdn.example.in/logo.png";
+        http.answer = [&logo](const HttpRequest&) {
+            return ScriptedHttpClient::json(200, {{"restaurantName", "Spice"}, {"logoUrl", logo}});
+        };
+        MenuServices services(clock, &http);
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = false, .demoDatabase = {}});
+        QTRY_COMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
+        logo = "  ";
+        model.loadRestaurantName();
+        QTRY_COMPARE(http.requests.size(), 2);
+        QTest::qWait(0);
+        QCOMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
+        QCOMPARE(http.requests.first().url.query(), QStringLiteral("storeId=") + store);
+    }
+};
+
+QTEST_MAIN(TestCustomerMenuScreen)
+#include "tst_customer_menu_screen.moc"
