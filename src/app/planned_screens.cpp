@@ -2,7 +2,6 @@
 
 #include "core/routing/planned_routes.h"
 #include "core/routing/route_builders.h"
-#include "domain/permissions/permission_modules.h"
 #include "features/auth/auth_routes.h"
 
 namespace PlannedScreens {
@@ -23,12 +22,6 @@ ScreenDescriptor withCrumb(ScreenDescriptor descriptor, const QString& crumb, Cr
     return descriptor;
 }
 
-ScreenDescriptor inModule(ScreenDescriptor descriptor, const QString& permissionModule)
-{
-    descriptor.permissionModule = permissionModule;
-    return descriptor;
-}
-
 ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 {
     descriptor.nav = std::move(entry);
@@ -38,9 +31,6 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 QList<ScreenDescriptor> storeScreens()
 {
     return {
-        withCrumb(inStore(270, "/feedback", "FeedbackScreen"), "QR Feedback"),
-        listed(inModule(inStore(280, "/feedback-dashboard", "FeedbackDashboardScreen"), PermissionModules::feedback),
-               {Group::Hospitality, "rate_review", "QR Feedback", 3}),
         {.screen = "NotificationsScreen",
          .routes = {R::plain(PlannedRoutes::notifications(), "NotificationsScreen")},
          .shell = Shells::store,

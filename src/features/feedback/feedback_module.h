@@ -3,14 +3,15 @@
 
 #include <memory>
 
-// The guests' feedback as the reports read it, built once from the core services it is given.
+// The guests' feedback: its service, built once from the core services it is given, and the
+// store's feedback pages.
 class FeedbackModule : public FeatureModule
 {
 public:
     FeedbackModule();
     ~FeedbackModule() override;
 
-    QList<ScreenDescriptor> screens() const override { return {}; }
+    QList<ScreenDescriptor> screens() const override;
     void provide(ServiceSet& services) override;
 
 private:

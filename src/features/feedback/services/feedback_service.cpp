@@ -7,6 +7,8 @@
 #include "core/providers/stream_values.h"
 #include "models/read_record.h"
 
+#include <algorithm>
+
 namespace {
 
 CollectionReference feedbackOf(const AppDatabase& database, const ActiveStoreManager& store)
@@ -53,5 +55,44 @@ SnapshotStream<QList<FeedbackModel>> FeedbackService::recentFeedbackStream() con
     const Clock& clock = m_clock;
     return mapStream<QList<FeedbackModel>>(newest.snapshots(), [&clock](const QuerySnapshot& snapshot) {
         return readRecords<FeedbackModel>(snapshot, clock);
+    });
+}
+
+bool FeedbackService::hasPhone(const FeedbackModel& entry)
+{
+    return entry.customerPhone && !entry.customerPhone->trimmed().isEmpty();
+}
+
+bool FeedbackService::hasUsableName(const FeedbackModel& entry)
+{
+    const QString name = entry.customerName.value_or(QString()).trimmed();
+    return !name.isEmpty() && name.toLower() != QLatin1String("anonymous");
+}
+
+SnapshotStream<QList<FeedbackModel>> FeedbackService::customerFeedbackStream(const FeedbackModel& entry) const
+{
+    const CollectionReference feedback = feedbackOf(m_database, m_store);
+    const Clock& clock = m_clock;
+    if (!hasPhone(entry) && !hasUsableName(entry)) {
+        const QString id = entry.id;
+        return mapStream<QList<FeedbackModel>>(feedback.doc(id).snapshots(), [&clock, id](const DocumentSnapshot& snapshot) {
+            QList<FeedbackModel> alone;
+            if (snapshot.exists())
+                if (const ReadResult<FeedbackModel> read = FeedbackModel::fromFirestore(id, *snapshot.data(), clock); read.ok())
+                    alone.append(read.value());
+            return alone;
+        });
+    }
+    // The stored value, blanks and all: the guest's other entries carry exactly the same.
+    const Query sameGuest = hasPhone(entry)
+                                ? feedback.where(FieldPath(QStringLiteral("customerPhone")), FilterOperator::IsEqualTo,
+                                                 *entry.customerPhone)
+                                : feedback.where(FieldPath(QStringLiteral("customerName")), FilterOperator::IsEqualTo,
+                                                 *entry.customerName);
+    return mapStream<QList<FeedbackModel>>(sameGuest.snapshots(), [&clock](const QuerySnapshot& snapshot) {
+        QList<FeedbackModel> entries = readRecords<FeedbackModel>(snapshot, clock);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const FeedbackModel& a, const FeedbackModel& b) { return b.createdAt < a.createdAt; });
+        return entries;
     });
 }

@@ -20,7 +20,8 @@ struct AverageRatings
     friend bool operator==(const AverageRatings&, const AverageRatings&) = default;
 };
 
-// Read-only access to the active store's `feedback`: the guests' pages write it.
+// Read-only access to the active store's `feedback`: the guests' pages write it. The store is
+// the one active at each call.
 class FeedbackService
 {
 public:
@@ -33,6 +34,15 @@ public:
     QCoro::Task<AverageRatings> getAverageRatings() const;
     // The 50 newest entries, newest first, live.
     SnapshotStream<QList<FeedbackModel>> recentFeedbackStream() const;
+    // Every entry of the entry's guest, newest first, live: those stored with exactly its phone
+    // when it has one, else with exactly its name when that is usable, else the entry alone
+    // while its document exists.
+    SnapshotStream<QList<FeedbackModel>> customerFeedbackStream(const FeedbackModel& entry) const;
+
+    // A phone other than blanks.
+    static bool hasPhone(const FeedbackModel& entry);
+    // A name other than blanks and, trimmed, other than "anonymous" in any case.
+    static bool hasUsableName(const FeedbackModel& entry);
 
     // The mean of an entry's three ratings, 0 for an entry without ratings.
     static double meanOf(const FeedbackModel& entry);

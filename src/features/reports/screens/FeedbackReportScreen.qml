@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
+import features.feedback
 import features.reports
 
 // "/reports/feedback": the guests' average ratings and, live, the newest low-rated feedback.
@@ -124,10 +125,11 @@ Page {
                     color: screen.shades.text
                 }
             }
-            // Not tappable yet: the guest's feedback dialog comes with the guest pages.
             Repeater {
                 model: screen.viewModel.lowRated
                 delegate: Rectangle {
+                    id: lowRatedCard
+                    objectName: "lowRatedCard"
                     required property var modelData
                     Layout.fillWidth: true
                     implicitHeight: entry.implicitHeight + 24
@@ -165,8 +167,11 @@ Page {
                             }
                         }
                     }
+                    TapHandler { onTapped: feedbackDialog.showCustomerFeedbackDialog(lowRatedCard.modelData.entry) }
                 }
             }
         }
     }
+
+    CustomerFeedbackDialog { id: feedbackDialog }
 }

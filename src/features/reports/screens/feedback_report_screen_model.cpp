@@ -1,5 +1,7 @@
 #include "features/reports/screens/feedback_report_screen_model.h"
 
+#include "features/feedback/models/feedback_figures.h"
+
 #include "core/modules/service_set.h"
 #include "core/utils/error_text.h"
 
@@ -10,7 +12,7 @@ QVariantMap ratingRow(const QString& label, double rating, bool emphasised)
     const char* colour = rating >= 4 ? "#22C55E" : rating >= 3 ? "#F59E0B" : "#EF4444";
     return {{"label", label},
             {"rating", rating},
-            {"ratingText", QString::number(rating, 'f', 1)},
+            {"ratingText", FeedbackFigures::oneDecimal(rating)},
             {"colour", QString::fromLatin1(colour)},
             {"emphasised", emphasised}};
 }
@@ -82,13 +84,14 @@ void FeedbackReportScreenModel::showNewest(const QList<FeedbackModel>& entries)
 {
     m_lowRated.clear();
     for (const FeedbackModel& entry : entries) {
-        if (!isLowRated(entry))
+        if (!FeedbackFigures::isLowRated(entry))
             continue;
         const QString name = entry.customerName.value_or(QString()).trimmed();
         const QString comments = entry.comments.value_or(QString()).trimmed();
-        m_lowRated.append(QVariantMap{{"meanText", QString::number(FeedbackService::meanOf(entry), 'f', 1)},
+        m_lowRated.append(QVariantMap{{"meanText", FeedbackFigures::oneDecimal(FeedbackService::meanOf(entry))},
                                       {"name", name.isEmpty() ? QStringLiteral("Anonymous") : name},
-                                      {"comments", comments.isEmpty() ? QStringLiteral("No comments") : comments}});
+                                      {"comments", comments.isEmpty() ? QStringLiteral("No comments") : comments},
+                                      {"entry", QVariant::fromValue(entry)}});
     }
     m_lowRatedLoading = false;
     m_lowRatedError.clear();

@@ -15,7 +15,7 @@ class FeedbackReportScreenModel : public ReportPageModel
     // Maps {label, rating 0–5, ratingText "4.2", colour, emphasised}: Food, Service, Ambiance,
     // Overall.
     Q_PROPERTY(QVariantList ratings READ ratings NOTIFY resultChanged)
-    // Maps {meanText "2.7", name, comments}, newest first.
+    // Maps {meanText "2.7", name, comments, entry}, newest first.
     Q_PROPERTY(QVariantList lowRated READ lowRated NOTIFY lowRatedChanged)
     // The newest entries have not arrived yet (or are being read again).
     Q_PROPERTY(bool lowRatedLoading READ lowRatedLoading NOTIFY lowRatedChanged)
@@ -33,7 +33,6 @@ public:
     // Follows the newest entries again after their stream failed.
     Q_INVOKABLE void retryLowRated();
 
-    static bool isLowRated(const FeedbackModel& entry) { return FeedbackService::meanOf(entry) < 3.0; }
 
 signals:
     void lowRatedChanged();
