@@ -1,4 +1,5 @@
 #include "functions/operator/operator_functions.h"
+#include "functions/operator/monitoring_functions.h"
 #include "functions/auth/function_input.h"
 #include "functions/function_error.h"
 #include "functions/operator/operator_list.h"
@@ -234,6 +235,18 @@ QCoro::Task<QJsonValue> getNotificationHistory(FunctionCall, FunctionAuthority& 
     co_return QJsonObject{{"notifications", notifications}};
 }
 
+// A handler any operator may run, whoever it is.
+template <QCoro::Task<QJsonValue> (*Handler)(FunctionCall, FunctionAuthority&)>
+QCoro::Task<QJsonValue> anyOperator(FunctionCall call, FunctionAuthority& authority, OperatorCaller)
+{
+    co_return co_await Handler(std::move(call), authority);
+}
+
+QCoro::Task<QJsonValue> seedUserUsage(FunctionCall call, FunctionAuthority& authority, OperatorCaller caller)
+{
+    co_return co_await MonitoringFunctions::seedUserUsage(std::move(call), authority, caller.operators);
+}
+
 const QList<OperatorFunction>& operatorTable()
 {
     static const QList<OperatorFunction> table{
@@ -251,6 +264,17 @@ const QList<OperatorFunction>& operatorTable()
         {&CloudFunctions::getFeatureUsageStats, getFeatureUsageStats},
         {&CloudFunctions::getNpsResults, getNpsResults},
         {&CloudFunctions::getNotificationHistory, getNotificationHistory},
+        {&CloudFunctions::getGroupedErrors, anyOperator<MonitoringFunctions::groupedErrors>},
+        {&CloudFunctions::getDailyErrorCounts, anyOperator<MonitoringFunctions::dailyErrorCounts>},
+        {&CloudFunctions::getHealthSummary, anyOperator<MonitoringFunctions::healthSummary>},
+        {&CloudFunctions::markErrorResolved, anyOperator<MonitoringFunctions::resolveOne>},
+        {&CloudFunctions::markErrorGroupResolved, anyOperator<MonitoringFunctions::resolveGroup>},
+        {&CloudFunctions::deleteOldErrorLogs, anyOperator<MonitoringFunctions::deleteOldLogs>},
+        {&CloudFunctions::getCrashFreeStats, anyOperator<MonitoringFunctions::crashFreeStats>},
+        {&CloudFunctions::getScreenPerformanceSummary, anyOperator<MonitoringFunctions::screenPerformance>},
+        {&CloudFunctions::getNetworkHealthSummary, anyOperator<MonitoringFunctions::networkHealth>},
+        {&CloudFunctions::getUsageSummary, anyOperator<MonitoringFunctions::usageSummary>},
+        {&CloudFunctions::seedUserUsage, seedUserUsage},
     };
     return table;
 }

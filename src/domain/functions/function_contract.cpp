@@ -15,7 +15,10 @@ QList<const CallableFunction*> served()
             &getAdminEmails, &addAdminEmail, &removeAdminEmail,
             &getAllUsers, &getRecentUsers, &getUser, &getUsersRegisteredBetween, &getAdminStats,
             &recalculateStats, &setStoreStatus, &getPlatformStats, &getFeatureUsageStats, &getNpsResults,
-            &getNotificationHistory};
+            &getNotificationHistory,
+            &getGroupedErrors, &getDailyErrorCounts, &getHealthSummary, &markErrorResolved, &markErrorGroupResolved,
+            &deleteOldErrorLogs, &getCrashFreeStats, &getScreenPerformanceSummary, &getNetworkHealthSummary,
+            &getUsageSummary, &seedUserUsage};
 }
 
 QList<const CallableFunction*> unserved()

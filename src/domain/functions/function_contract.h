@@ -96,6 +96,18 @@ inline const CallableFunction getPlatformStats{"getPlatformStats", {}, {"platfor
 inline const CallableFunction getFeatureUsageStats{"getFeatureUsageStats", {}, {"billing", "products", "khata"}};
 inline const CallableFunction getNpsResults{"getNpsResults", {}, {"results"}};
 inline const CallableFunction getNotificationHistory{"getNotificationHistory", {}, {"notifications"}};
+// The console's error monitor, performance figures and usage costs.
+inline const CallableFunction getGroupedErrors{"getGroupedErrors", {}, {"groups"}};
+inline const CallableFunction getDailyErrorCounts{"getDailyErrorCounts", {}, {"days"}};
+inline const CallableFunction getHealthSummary{"getHealthSummary", {}, {"summary"}};
+inline const CallableFunction markErrorResolved{"markErrorResolved", {"id"}, {"resolved"}};
+inline const CallableFunction markErrorGroupResolved{"markErrorGroupResolved", {"errorHash", "ids"}, {"resolved"}};
+inline const CallableFunction deleteOldErrorLogs{"deleteOldErrorLogs", {}, {"deleted"}};
+inline const CallableFunction getCrashFreeStats{"getCrashFreeStats", {}, {"stats"}};
+inline const CallableFunction getScreenPerformanceSummary{"getScreenPerformanceSummary", {}, {"summary"}};
+inline const CallableFunction getNetworkHealthSummary{"getNetworkHealthSummary", {}, {"summary"}};
+inline const CallableFunction getUsageSummary{"getUsageSummary", {}, {"summary"}};
+inline const CallableFunction seedUserUsage{"seedUserUsage", {}, {"seeded"}};
 
 // Every function above the local cloud serves: each must have a handler there.
 QList<const CallableFunction*> served();

@@ -3,7 +3,9 @@
 #include "core/config/deployment_settings.h"
 #include "core/modules/service_set.h"
 #include "core/services/cloud_function_helper.h"
+#include "core/utils/clock.h"
 #include "features/super_admin/services/admin_firestore_service.h"
+#include "features/super_admin/services/monitoring_service.h"
 #include "features/super_admin/super_admin_routes.h"
 
 using R = RouteEntry;
@@ -11,11 +13,13 @@ using R = RouteEntry;
 struct SuperAdminModule::Services
 {
     explicit Services(const ServiceSet& set)
-        : admin(set.get<const CloudFunctionHelper>(), set.get<const DeploymentSettings>())
+        : admin(set.get<const CloudFunctionHelper>(), set.get<const DeploymentSettings>()),
+          monitoring(set.get<const CloudFunctionHelper>(), set.get<Clock>())
     {
     }
 
     AdminFirestoreService admin;
+    MonitoringService monitoring;
 };
 
 SuperAdminModule::SuperAdminModule() = default;
@@ -25,6 +29,7 @@ void SuperAdminModule::provide(ServiceSet& services)
 {
     m_services = std::make_unique<Services>(services);
     services.add(std::as_const(m_services->admin));
+    services.add(std::as_const(m_services->monitoring));
 }
 
 QList<ScreenDescriptor> SuperAdminModule::screens() const

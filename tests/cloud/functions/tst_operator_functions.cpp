@@ -31,6 +31,8 @@ QJsonObject sampleData(const QString& name)
         {"getUser", {{"storeId", "store_01"}}},
         {"getUsersRegisteredBetween", {{"from", 0}, {"to", 4102444800000.0}}},
         {"getAllUsers", {{"limit", 25}, {"searchQuery", "a"}}},
+        {"markErrorResolved", {{"id", "entry_1"}}},
+        {"markErrorGroupResolved", {{"ids", QJsonArray{"entry_1"}}}},
     };
     return samples.value(name);
 }
@@ -72,7 +74,8 @@ class TestOperatorFunctions : public QObject
     {
         QMap<QString, qint64> documents;
         for (const auto& [path, group] : {std::pair{"users", false}, {"app_config", false}, {"admins", false},
-                                           {"hotels", true}, {"surveys", true}}) {
+                                           {"hotels", true}, {"surveys", true},
+                                           {"error_logs", false}, {"user_usage", false}}) {
             QuerySpec spec;
             spec.path = QString::fromLatin1(path);
             spec.group = group;
@@ -123,6 +126,14 @@ private slots:
             {{"emails", QVariantList{Fixture::deploymentOperator, Fixture::storedOperator, "pending@quelmo.example"}}},
             SetOptions::merged())};
         awaitTask(cloud().store()->commit(listed));
+        // An old unresolved error entry, which a resolve or a clean-up let through would change.
+        CommitRequest logged;
+        logged.writes = {WriteOperation::set(
+            "error_logs/entry_1",
+            {{"message", "Old failure"}, {"resolved", false},
+             {"timestamp", QVariant::fromValue(Timestamp::fromDateTime(QDateTime(QDate(2026, 10, 1), QTime(9, 0))))}},
+            {})};
+        awaitTask(cloud().store()->commit(logged));
         m_users.insert("unverified", caller().signUp("pending@quelmo.example", Fixture::password));
         // A store user whose own profile names the primary owner's address.
         const User impostor = caller().signUp("impostor@quelmo.example", Fixture::password);

@@ -1,4 +1,4 @@
-#include "../auth/accounts_cloud.h"
+#include "console_cloud.h"
 
 #include "core/providers/provider_scope.h"
 #include "features/super_admin/providers/admin_providers.h"
@@ -24,13 +24,11 @@ class TestOperatorConsole : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock{Timestamp::fromDateTime(consoleNow)};
-    QTemporaryDir m_folder;
-    std::unique_ptr<LocalCloud> m_cloud;
-    std::unique_ptr<CloudAppDevice> m_device;
+    ConsoleCloud m_console{consoleNow};
+    FakeClock& m_clock = m_console.clock;
 
-    LocalCloud& cloud() { return *m_cloud; }
-    AppContext& app() { return *m_device->context; }
+    LocalCloud& cloud() { return *m_console.cloud; }
+    AppContext& app() { return *m_console.device->context; }
     const AdminFirestoreService& service() { return app().services().get<const AdminFirestoreService>(); }
 
     void signInAs(const QString& email)
@@ -57,14 +55,8 @@ class TestOperatorConsole : public QObject
 private slots:
     void initTestCase()
     {
-        m_cloud = std::make_unique<LocalCloud>(Fixture::options(m_folder.path()), m_clock);
-        Fixture::prepare(cloud());
-        cloud().start();
-        Fixture::fill(cloud(), m_clock.now());
-        m_device = std::make_unique<CloudAppDevice>();
-        m_device->operatorEmails = {Fixture::deploymentOperator};
-        m_device->primaryOwnerEmail = Fixture::deploymentOperator;
-        m_device->start(cloud(), m_clock, cloud().origin() + "/functions/asia-south1");
+        m_console.start();
+        m_console.startDevice();
         signInAs(Fixture::deploymentOperator);
     }
 

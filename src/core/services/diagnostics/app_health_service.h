@@ -10,8 +10,7 @@ class AppDatabase;
 class Clock;
 class IdentityService;
 
-// How long each start took, one `app_health` record per start with a user signed in, and the
-// last 24 hours of starts and errors for the operator console.
+// How long each start took, one `app_health` record per start with a user signed in.
 class AppHealthService : public QObject
 {
     Q_OBJECT
@@ -25,9 +24,6 @@ public:
     void markAppStart();
     // Once per run: writes the start record when a user is signed in; failures are ignored.
     QCoro::Task<> initialize();
-    // "status", "uptimeHours", "recentErrorCount", "sessionsLast24h", "errorsLast24h",
-    // "avgStartupTimeMs", "platformDistribution", "errorRate"; empty on failure.
-    QCoro::Task<QVariantMap> getHealthSummary();
 
 private:
     QCoro::Task<> logStartupMetrics(qint64 startupMs);

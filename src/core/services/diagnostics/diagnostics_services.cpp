@@ -6,7 +6,7 @@ DiagnosticsServices::DiagnosticsServices(const AppDatabase& database, const Acti
     : errorLog(database, settingsStore, connectivity, clock),
       errorHandler(errorLog, connectivity, clock),
       appHealth(database, clock),
-      performance(database, clock),
+      performance(),
       usage(database, clock, deployment),
       metrics(database, activeStore, errorLog)
 {

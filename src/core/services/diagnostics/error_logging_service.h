@@ -20,31 +20,11 @@ class KeyValueStore;
 class OfflineStorageService;
 struct WriteRejection;
 
-// Entries of one fingerprint, as the console groups them.
-struct GroupedError
-{
-    ErrorLogEntry latestEntry;
-    QString latestId;
-    int count = 0;
-    Timestamp firstSeen;
-    Timestamp lastSeen;
-    int affectedUsers = 0;
-};
-
-// Errors of one local calendar day.
-struct DailyErrorCount
-{
-    QDateTime day;   // local midnight
-    qint64 count = 0;
-
-    friend bool operator==(const DailyErrorCount&, const DailyErrorCount&) = default;
-};
-
 // The app's own error report store: each logged error becomes one `error_logs` document of the
 // active database, counted in `error_logs_meta/counts`; offline it waits on the device under
 // "pending_error_logs" (200 at most, oldest dropped). It also keeps errors that came before the
-// cloud was ready, notices a run that did not end cleanly, and gives the operator console its
-// readers. Nothing here lets a failure of its own reach the caller. Secrets are scrubbed before
+// cloud was ready and notices a run that did not end cleanly; the operator console reads the log
+// through the cloud's functions alone. Nothing here lets a failure of its own reach the caller. Secrets are scrubbed before
 // an entry is written or queued, and one shape of message (its ids and numbers aside) is written
 // at most once a second, repeats counted into its next entry. The store takes entries only from
 // a signed-in caller: with nobody signed in they wait on the device, and go out as the next
@@ -92,13 +72,6 @@ public:
     // The start check: a run that left "app_clean_exit" false ended without a clean exit.
     QCoro::Task<> markAppStarted();
     QCoro::Task<> markCleanExit();
-
-    // The operator console's readers.
-    QCoro::Task<QList<GroupedError>> getGroupedErrors();
-    QCoro::Task<QList<DailyErrorCount>> getDailyErrorCounts();
-    QCoro::Task<int> deleteOldLogs();
-    QCoro::Task<> markResolved(QString documentId);
-    QCoro::Task<int> markAllResolvedByHash(QString errorHash);
 
     // The entry logError would write now, or nothing when a context value has the wrong kind.
     std::optional<ErrorLogEntry> buildEntry(const QString& message, const QVariantMap& context,

@@ -19,7 +19,7 @@ struct DeploymentSettings;
 // The signed-in user's database reads, writes and deletes and uploaded bytes, counted in memory
 // and added to `user_usage/{uid}` as increments: 10 seconds after the first counted operation,
 // then at the first operation 30 seconds after the last flush or once reads, writes and deletes
-// reach 50. Nothing is counted during a demo. Also the console's usage and cost readers.
+// reach 50. Nothing is counted during a demo.
 class UserUsageService : public QObject
 {
     Q_OBJECT
@@ -36,10 +36,6 @@ public:
     void trackWrite(int count = 1);
     void trackDelete();
     void trackStorageUpload(qint64 bytes);
-
-    // Documents holding "estimatedCost", highest first, at most 200; empty on failure.
-    QCoro::Task<QList<UserUsage>> getAllUserUsage();
-    QCoro::Task<QVariantMap> getUsageSummary();
 
 private:
     void maybeFlush();

@@ -4,6 +4,7 @@
 #include "core/services/cloud_function_helper.h"
 #include "domain/functions/function_contract.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 namespace {
@@ -199,4 +200,53 @@ QCoro::Task<QList<QVariantMap>> AdminFirestoreService::getNotificationHistory() 
         qDebug().noquote() << "❌ Failed to get notification history from server: " + failureText(error);
     }
     co_return records;
+}
+
+QCoro::Task<QList<std::pair<QString, qint64>>> AdminFirestoreService::getPlatformStats() const
+{
+    try {
+        const QVariantMap reply = co_await m_functions.call(CloudFunctions::getPlatformStats);
+        QList<std::pair<QString, qint64>> platforms;
+        for (const QVariant& entry : reply.value(QStringLiteral("platforms")).toList()) {
+            const QVariantMap platform = entry.toMap();
+            platforms.append({platform.value(QStringLiteral("platform")).toString(),
+                              platform.value(QStringLiteral("count")).toLongLong()});
+        }
+        co_return platforms;
+    } catch (const std::exception& error) {
+        logFailure("get platform stats", error);
+        throw;
+    }
+}
+
+QCoro::Task<QVariantMap> AdminFirestoreService::getFeatureUsageStats() const
+{
+    try {
+        const QVariantMap reply = co_await m_functions.call(CloudFunctions::getFeatureUsageStats);
+        co_return reply;
+    } catch (const std::exception& error) {
+        logFailure("get feature usage", error);
+        throw;
+    }
+}
+
+QCoro::Task<QList<QVariantMap>> AdminFirestoreService::getNpsResults() const
+{
+    try {
+        const QVariantMap reply = co_await m_functions.call(CloudFunctions::getNpsResults);
+        QList<QVariantMap> results;
+        for (const QVariant& entry : reply.value(QStringLiteral("results")).toList()) {
+            QVariantMap answer = entry.toMap();
+            const QVariant completed = answer.value(QStringLiteral("completedAt"));
+            answer.insert(QStringLiteral("completedAt"),
+                          completed.isNull() || !completed.isValid()
+                              ? QVariant()
+                              : QVariant(QDateTime::fromMSecsSinceEpoch(qint64(completed.toDouble()))));
+            results.append(answer);
+        }
+        co_return results;
+    } catch (const std::exception& error) {
+        logFailure("get NPS results", error);
+        throw;
+    }
 }

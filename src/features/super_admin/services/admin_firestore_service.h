@@ -55,6 +55,12 @@ public:
     QCoro::Task<bool> setStoreStatus(QString storeId, QString status) const;
     // The newest notifications sent to stores; empty when they cannot be read.
     QCoro::Task<QList<QVariantMap>> getNotificationHistory() const;
+    // Platform key to store count, in the summary's order.
+    QCoro::Task<QList<std::pair<QString, qint64>>> getPlatformStats() const;
+    // "billing", "products", "khata": shares between 0 and 1.
+    QCoro::Task<QVariantMap> getFeatureUsageStats() const;
+    // "userId", "score" and "completedAt" (a local date and time, or none), by score.
+    QCoro::Task<QList<QVariantMap>> getNpsResults() const;
 
     QString primaryOwner() const;
     // The primary owner alone: the list without a read.

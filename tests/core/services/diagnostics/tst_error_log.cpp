@@ -1,5 +1,5 @@
 // The error log: fingerprints, the entry's document and copy text, secrets scrubbed, the
-// offline queue, pre-start crashes, the clean-exit check and the console readers.
+// offline queue, pre-start crashes and the clean-exit check.
 #include "diagnostics_fixture.h"
 
 #include "core/services/diagnostics/error_fingerprint.h"
@@ -16,35 +16,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The store of record in memory; counts the reads of each query.
-class CountingEngine final : public ForwardingEngine
-{
-public:
-    using ForwardingEngine::ForwardingEngine;
-    QList<int> pageSizes;
-
-    QCoro::Task<QuerySnapshot> getQuery(QuerySpec spec, Source source) override
-    {
-        QuerySnapshot snapshot = co_await ForwardingEngine::getQuery(spec, source);
-        pageSizes.append(int(snapshot.size()));
-        co_return snapshot;
-    }
-};
-
-struct Fixture : BasicDiagnosticsFixture<CountingEngine>
+struct Fixture : DiagnosticsFixture
 {
     ErrorLoggingService& log() { return context->errorLog(); }
     QList<DocumentSnapshot> entries() { return documents("error_logs"); }
     QVariantMap counters() { return document("error_logs_meta/counts").value_or(QVariantMap()); }
     QStringList queued() const { return device.stringList("pending_error_logs").value_or(QStringList()); }
-    void addOld(int count)
-    {
-        WriteBatch batch = db().batch();
-        const QVariant old = minutesAgo(40 * 24 * 60);
-        for (int i = 0; i < count; ++i)
-            batch.set(db().collection("error_logs").doc(), {{"message", "old"}, {"timestamp", old}});
-        awaitTask(batch.commit());
-    }
 };
 
 ErrorLogEntry fullEntry()
@@ -281,69 +258,6 @@ private slots:
             QCOMPARE(entry.data()->value("severity").toString(), QString("critical"));
             QCOMPARE(entry.data()->value("metadata").toMap().value("context").toString(), QString("pre_firebase_init"));
         }
-    }
-
-    void entriesAreGroupedByFingerprint()
-    {
-        Fixture f;
-        awaitTask(f.log().logError("HTTP 500 from /bills", {}));
-        f.clock.advance(5s);
-        awaitTask(f.log().logError("Other failure", {}));
-        f.clock.advance(5s);
-        awaitTask(f.log().logError("HTTP 502 from /bills", {}));
-        const QList<GroupedError> groups = awaitTask(f.log().getGroupedErrors());
-        QCOMPARE(groups.size(), 2);
-        QCOMPARE(groups.at(0).count, 2);
-        QCOMPARE(groups.at(0).latestEntry.message, QString("HTTP 502 from /bills"));
-        QCOMPARE(groups.at(0).lastSeen, f.clock.now());
-        QCOMPARE(groups.at(0).firstSeen.microsecondsSinceEpoch(), f.clock.now().microsecondsSinceEpoch() - 10000000);
-        QCOMPARE(groups.at(1).count, 1);
-    }
-
-    void thirtyDailyKeysEndingToday()
-    {
-        Fixture f;
-        QList<DailyErrorCount> days = awaitTask(f.log().getDailyErrorCounts());
-        QCOMPARE(days.size(), 30);
-        const QDate today = f.clock.nowDateTime().date();
-        QCOMPARE(days.first().day, today.addDays(-29).startOfDay());
-        QCOMPARE(days.last().day, today.startOfDay());
-        for (const DailyErrorCount& day : days)
-            QCOMPARE(day.count, 0);
-
-        awaitTask(f.log().logError("today", {}));
-        days = awaitTask(f.log().getDailyErrorCounts());
-        QCOMPARE(days.last().count, 1);
-    }
-
-    void oldEntriesAreDeletedInPagesOf450_data()
-    {
-        QTest::addColumn<int>("old");
-        QTest::addColumn<QList<int>>("pages");
-        QTest::newRow("1000") << 1000 << QList<int>{450, 450, 100};
-        QTest::newRow("450") << 450 << QList<int>{450, 0};
-    }
-    void oldEntriesAreDeletedInPagesOf450()
-    {
-        QFETCH(int, old);
-        QFETCH(QList<int>, pages);
-        Fixture f;
-        f.addOld(old);
-        awaitTask(f.log().logError("recent", {}));
-        f.cloud->pageSizes.clear();
-        QCOMPARE(awaitTask(f.log().deleteOldLogs()), old);
-        QCOMPARE(f.cloud->pageSizes, pages);
-        QCOMPARE(f.entries().size(), 1);
-    }
-
-    void resolving()
-    {
-        Fixture f;
-        awaitTask(f.log().logError("HTTP 500", {}));
-        f.clock.advance(2s);
-        awaitTask(f.log().logError("HTTP 501", {}));
-        QCOMPARE(awaitTask(f.log().markAllResolvedByHash(errorFingerprint("HTTP N"))), 2);
-        QCOMPARE(awaitTask(f.log().markAllResolvedByHash(errorFingerprint("HTTP N"))), 0);
     }
 
     void aDocumentReadsWithItsDefaults()

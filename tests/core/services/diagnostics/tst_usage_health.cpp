@@ -1,5 +1,4 @@
-// Usage counters and their flush rules, the health, crash-free and network figures, the usage
-// readers and the activity stamp.
+// Usage counters and their flush rules, the start record and the activity stamp.
 #include "diagnostics_fixture.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
@@ -95,38 +94,6 @@ private slots:
         QTRY_COMPARE(usageOf(f).value("firestoreReads").toLongLong(), 1);
     }
 
-    void healthStatus_data()
-    {
-        QTest::addColumn<int>("starts");
-        QTest::addColumn<int>("errors");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<double>("errorRate");
-        QTest::newRow("more than 5 errors") << 3 << 6 << "unhealthy" << 200.0;
-        QTest::newRow("rate 5") << 100 << 5 << "healthy" << 5.0;
-        QTest::newRow("rate 10") << 10 << 1 << "unhealthy" << 10.0;
-        QTest::newRow("no starts") << 0 << 0 << "healthy" << 0.0;
-    }
-    void healthStatus()
-    {
-        QFETCH(int, starts);
-        QFETCH(int, errors);
-        QFETCH(QString, status);
-        QFETCH(double, errorRate);
-        DiagnosticsFixture f;
-        for (int i = 0; i < starts; ++i)
-            f.add("app_health", {{"timestamp", f.minutesAgo(60)}, {"startupTimeMs", qint64(100 + i)}, {"platform", "linux"}});
-        for (int i = 0; i < errors; ++i)
-            f.add("error_logs", {{"timestamp", f.minutesAgo(30)}, {"message", "x"}});
-        f.add("app_health", {{"timestamp", f.minutesAgo(25 * 60)}});
-        const QVariantMap summary = awaitTask(f.context->diagnostics().appHealth.getHealthSummary());
-        QCOMPARE(summary.value("status").toString(), status);
-        QCOMPARE(summary.value("errorRate").toDouble(), errorRate);
-        QCOMPARE(summary.value("sessionsLast24h").toLongLong(), starts);
-        QCOMPARE(summary.value("uptimeHours").toLongLong(), starts > 0 ? 24 : 0);
-        if (starts > 0)
-            QCOMPARE(summary.value("platformDistribution").toMap().value("linux").toLongLong(), starts);
-    }
-
     void theStartRecordIsWrittenOnceWithAUser()
     {
         DiagnosticsFixture f;
@@ -149,57 +116,6 @@ private slots:
         QCOMPARE(record.value("startupTimeMs").toLongLong(), 1500);
         QCOMPARE(record.value("userId").toString(), QString("u1"));
         QCOMPARE(record.value("isOnline").toBool(), true);
-    }
-
-    void crashFreeShare()
-    {
-        DiagnosticsFixture f;
-        QVariantMap stats = awaitTask(f.context->diagnostics().performance.getCrashFreeStats());
-        QCOMPARE(stats.value("crashFreePercent").toDouble(), 100.0);
-        QCOMPARE(stats.value("totalUsers").toLongLong(), 0);
-
-        for (const char* user : {"a", "b", "c", "d", "a"})
-            f.add("app_health", {{"timestamp", f.minutesAgo(5)}, {"userId", user}});
-        f.add("error_logs", {{"timestamp", f.minutesAgo(5)}, {"userId", "b"}, {"severity", "critical"}});
-        f.add("error_logs", {{"timestamp", f.minutesAgo(5)}, {"userId", "c"}, {"severity", "error"}});
-        stats = awaitTask(f.context->diagnostics().performance.getCrashFreeStats());
-        QCOMPARE(stats.value("totalUsers").toLongLong(), 4);
-        QCOMPARE(stats.value("usersWithCrashes").toLongLong(), 1);
-        QCOMPARE(stats.value("crashFreePercent").toDouble(), 75.0);
-    }
-
-    void networkSuccessRate()
-    {
-        DiagnosticsFixture f;
-        f.add("network_metrics", {{"timestamp", f.minutesAgo(5)}, {"type", "read"}, {"latencyMs", qint64(100)}, {"success", true}});
-        f.add("network_metrics", {{"timestamp", f.minutesAgo(5)}, {"type", "read"}, {"latencyMs", qint64(201)}, {"success", false}});
-        f.add("network_metrics", {{"timestamp", f.minutesAgo(5)}, {"type", "read"}, {"latencyMs", qint64(300)}});
-        const QVariantMap network = awaitTask(f.context->diagnostics().performance.getNetworkHealthSummary());
-        const QVariantMap read = network.value("operations").toMap().value("read").toMap();
-        QCOMPARE(read.value("successRate").toLongLong(), 67);
-        QCOMPARE(read.value("avgLatency").toLongLong(), 200);
-        QCOMPARE(network.value("totalRequests").toLongLong(), 3);
-
-        DiagnosticsFixture empty;
-        const QVariantMap none = awaitTask(empty.context->diagnostics().performance.getNetworkHealthSummary());
-        QCOMPARE(none.value("successRate").toLongLong(), 100);
-    }
-
-    void usageWithoutAnEstimatedCostIsLeftOut()
-    {
-        DiagnosticsFixture f;
-        awaitTask(f.db().doc("user_usage/a").set({{"estimatedCost", 2.0}, {"firestoreReads", qint64(200000)}, {"isAdmin", true}}));
-        awaitTask(f.db().doc("user_usage/b").set({{"estimatedCost", 1.0}, {"firestoreWrites", qint64(100000)}}));
-        awaitTask(f.db().doc("user_usage/c").set({{"firestoreReads", qint64(999)}}));
-        const QList<UserUsage> users = awaitTask(f.context->diagnostics().usage.getAllUserUsage());
-        QCOMPARE(users.size(), 2);
-        QCOMPARE(users.first().userId, QString("a"));
-        const QVariantMap summary = awaitTask(f.context->diagnostics().usage.getUsageSummary());
-        QCOMPARE(summary.value("totalUsers").toLongLong(), 2);
-        QCOMPARE(summary.value("adminUsers").toLongLong(), 1);
-        QCOMPARE(summary.value("totalReads").toLongLong(), 200000);
-        QVERIFY(qAbs(summary.value("adminCost").toDouble() - 0.12) < 1e-9);
-        QVERIFY(qAbs(summary.value("userCost").toDouble() - 0.18) < 1e-9);
     }
 
     // A member of another store stamps their own user document, which the rules let them write.

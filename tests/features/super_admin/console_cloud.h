@@ -1,0 +1,33 @@
+#pragma once
+#include "../auth/accounts_cloud.h"
+
+#include "support/operator_fixture.h"
+
+// The operator fixture's cloud on a fake clock, and one device of the app on it whose
+// deployment names the fixture's operator.
+struct ConsoleCloud
+{
+    FakeClock clock;
+    QTemporaryDir folder;
+    std::unique_ptr<LocalCloud> cloud;
+    std::unique_ptr<CloudAppDevice> device;
+
+    explicit ConsoleCloud(const QDateTime& now) : clock(Timestamp::fromDateTime(now)) {}
+
+    // Fills the cloud with the fixture before the device starts.
+    void start()
+    {
+        cloud = std::make_unique<LocalCloud>(OperatorFixture::options(folder.path()), clock);
+        OperatorFixture::prepare(*cloud);
+        cloud->start();
+        OperatorFixture::fill(*cloud, clock.now());
+    }
+
+    void startDevice()
+    {
+        device = std::make_unique<CloudAppDevice>();
+        device->operatorEmails = {OperatorFixture::deploymentOperator};
+        device->primaryOwnerEmail = OperatorFixture::deploymentOperator;
+        device->start(*cloud, clock, cloud->origin() + "/functions/asia-south1");
+    }
+};

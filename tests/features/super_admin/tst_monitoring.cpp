@@ -1,0 +1,224 @@
+#include "console_cloud.h"
+
+#include "core/data/app_database.h"
+#include "features/super_admin/services/monitoring_service.h"
+#include "support/cloud_call_client.h"
+#include "support/monitoring_fixture.h"
+
+namespace {
+namespace Fixture = OperatorFixture;
+namespace Records = MonitoringFixture;
+
+const QDateTime monitorNow(QDate(2026, 12, 16), QTime(15, 0));
+
+const GroupedError* groupOf(const QList<GroupedError>& groups, const QString& message)
+{
+    for (const GroupedError& group : groups) {
+        if (group.latestEntry.message.startsWith(message))
+            return &group;
+    }
+    return nullptr;
+}
+}
+
+// The console's monitoring reads and writes from the client through the operator functions on
+// the fixture's cloud: every figure counted on the store of record, the resolves and the
+// clean-up written there, bad arguments refused with nothing written, and a demo refused
+// before anything is sent.
+class TestMonitoring : public QObject
+{
+    Q_OBJECT
+
+    ConsoleCloud m_console{monitorNow};
+    std::unique_ptr<CloudCallClient> m_caller;
+
+    LocalCloud& cloud() { return *m_console.cloud; }
+    AppContext& app() { return *m_console.device->context; }
+    const MonitoringService& service() { return app().services().get<const MonitoringService>(); }
+
+    QVariantMap stored(const QString& path)
+    {
+        const std::optional<StoredDocument> document = awaitTask(cloud().store()->getDocument(path));
+        return document ? document->data : QVariantMap();
+    }
+
+    qint64 countOf(const QString& collection)
+    {
+        QuerySpec spec;
+        spec.path = collection;
+        return awaitTask(cloud().store()->count(spec));
+    }
+
+    CloudCallClient::Reply callAsOperator(const QString& name, const QJsonObject& data)
+    {
+        const CloudCallClient::SignedIn user = *m_caller->signIn(Fixture::deploymentOperator, Fixture::password);
+        return m_caller->call(name, data, user.idToken);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_console.start();
+        Records::fill(cloud(), m_console.clock.now());
+        m_caller = std::make_unique<CloudCallClient>(cloud());
+        m_console.startDevice();
+        QVERIFY(awaitTask(app().auth().signIn(Fixture::deploymentOperator, Fixture::password)));
+    }
+
+    void theNewestHundredEntriesInGroups()
+    {
+        const QList<GroupedError> groups = awaitTask(service().getGroupedErrors());
+        QCOMPARE(groups.size(), 4);
+        QCOMPARE(groups.at(0).latestEntry.message, Records::imageMessage);
+        const GroupedError* payment = groupOf(groups, Records::paymentMessage);
+        QVERIFY(payment);
+        QCOMPARE(payment->count, 3);
+        QCOMPARE(payment->affectedUsers, 2);
+        QVERIFY(!payment->latestEntry.resolved);
+        QCOMPARE(payment->latestEntry.severity, ErrorSeverity::critical);
+        QCOMPARE(payment->latestEntry.errorType, QString("StateError"));
+        const GroupedError* printer = groupOf(groups, Records::printerMessage);
+        QCOMPARE(printer->entryIds, QStringList({"printer_0", "printer_1"}));
+        QVERIFY(!printer->latestEntry.errorHash);
+        const GroupedError* bulk = groupOf(groups, "Sync retry");
+        QCOMPARE(bulk->count, 100 - Records::todayEntries);
+        // Outside text arrives as it was written.
+        QCOMPARE(groups.at(0).latestEntry.shopName, QString("<i>Cook's</i> Corner"));
+        QCOMPARE(groups.at(0).latestEntry.screenWidth, 1280.0);
+    }
+
+    // Counted per day, every entry of the month shows.
+    void everyEntryOfTheMonthIsCounted()
+    {
+        const QList<DailyErrorCount> days = awaitTask(service().getDailyErrorCounts());
+        QCOMPARE(days.size(), 31);
+        qint64 total = 0;
+        for (const DailyErrorCount& day : days)
+            total += day.count;
+        QCOMPARE(total, Records::bulkEntries + Records::todayEntries + 1);
+        QCOMPARE(days.first().count, 1);
+        QCOMPARE(days.first().day, monitorNow.date().addDays(-30).startOfDay());
+        QCOMPARE(days.last().day, monitorNow.date().startOfDay());
+        QCOMPARE(days.last().count, Records::bulkOn(0) + Records::todayEntries);
+        QCOMPARE(days.at(1).count, Records::bulkOn(29));
+    }
+
+    void healthAndPerformance()
+    {
+        const QVariantMap health = awaitTask(service().getHealthSummary());
+        QCOMPARE(health.value("status").toString(), QString("unhealthy"));
+        QCOMPARE(health.value("uptimeHours").toLongLong(), 24);
+        QCOMPARE(health.value("recentErrorCount").toLongLong(), Records::bulkOn(0) + Records::todayEntries);
+        QCOMPARE(health.value("sessionsLast24h").toLongLong(), 4);
+
+        const QVariantMap crashFree = awaitTask(service().getCrashFreeStats());
+        QCOMPARE(crashFree.value("crashFreePercent").toDouble(), 50.0);
+        QCOMPARE(crashFree.value("totalUsers").toLongLong(), 4);
+
+        const QVariantMap screens = awaitTask(service().getScreenPerformanceSummary());
+        QCOMPARE(screens.value("screens").toMap().value("BillingScreen").toLongLong(), 700);
+        QCOMPARE(screens.value("avgLoadTime").toLongLong(), 506);
+        QCOMPARE(screens.value("totalMeasurements").toLongLong(), 3);
+
+        const QVariantMap network = awaitTask(service().getNetworkHealthSummary());
+        QCOMPARE(network.value("operations").toList().size(), 3);
+        QCOMPARE(network.value("totalRequests").toLongLong(), 3);
+        QCOMPARE(network.value("successRate").toLongLong(), 67);
+        QCOMPARE(network.value("avgLatency").toLongLong(), 163);
+    }
+
+    void theUsageSummary()
+    {
+        const QVariantMap summary = awaitTask(service().getUsageSummary());
+        QCOMPARE(summary.value("totalUsers").toLongLong(), 2);
+        QCOMPARE(summary.value("adminUsers").toLongLong(), 1);
+        const QVariantList users = summary.value("users").toList();
+        QCOMPARE(users.first().value<UserUsage>().userId, QString("store_01"));
+        QCOMPARE(users.first().value<UserUsage>().networkEgressBytes, 1073741824);
+        QCOMPARE(summary.value("totalReads").toLongLong(), 250000);
+    }
+
+    void badArgumentsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("resolve without an id") << "markErrorResolved" << QJsonObject{} << "INVALID_ARGUMENT";
+        QTest::newRow("resolve with a path") << "markErrorResolved" << QJsonObject{{"id", "a/b"}} << "INVALID_ARGUMENT";
+        QTest::newRow("resolve a missing entry") << "markErrorResolved" << QJsonObject{{"id", "nothing"}} << "NOT_FOUND";
+        QTest::newRow("group without hash or ids") << "markErrorGroupResolved" << QJsonObject{} << "INVALID_ARGUMENT";
+        QTest::newRow("group with empty ids") << "markErrorGroupResolved" << QJsonObject{{"ids", QJsonArray()}}
+                                              << "INVALID_ARGUMENT";
+        QTest::newRow("group with a bad id") << "markErrorGroupResolved"
+                                             << QJsonObject{{"ids", QJsonArray{"printer_0", 5}}} << "INVALID_ARGUMENT";
+    }
+    void badArgumentsWriteNothing()
+    {
+        QFETCH(QString, function);
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, status);
+        const qint64 before = stored("error_logs/printer_0").value("resolved").toBool();
+        const CloudCallClient::Reply reply = callAsOperator(function, data);
+        QCOMPARE(reply.errorStatus(), status);
+        QCOMPARE(stored("error_logs/printer_0").value("resolved").toBool(), bool(before));
+    }
+
+    void resolving()
+    {
+        awaitTask(service().markResolved("image_0"));
+        QCOMPARE(stored("error_logs/image_0").value("resolved").toBool(), true);
+
+        QList<GroupedError> groups = awaitTask(service().getGroupedErrors());
+        // Without a hash, each entry by its id.
+        QCOMPARE(awaitTask(service().resolveGroup(*groupOf(groups, Records::printerMessage))), 2);
+        QCOMPARE(stored("error_logs/printer_1").value("resolved").toBool(), true);
+        // By the hash, the unresolved ones.
+        QCOMPARE(awaitTask(service().resolveGroup(*groupOf(groups, Records::paymentMessage))), 2);
+        QCOMPARE(awaitTask(service().resolveGroup(*groupOf(groups, Records::paymentMessage))), 0);
+        groups = awaitTask(service().getGroupedErrors());
+        for (const GroupedError& group : groups)
+            QVERIFY2(group.latestEntry.resolved, qPrintable(group.latestEntry.message));
+    }
+
+    void oldLogsAreDeletedInPages()
+    {
+        const qint64 before = countOf("error_logs");
+        QCOMPARE(awaitTask(service().deleteOldLogs()), Records::oldEntries);
+        QCOMPARE(countOf("error_logs"), before - Records::oldEntries);
+        QCOMPARE(awaitTask(service().deleteOldLogs()), 0);
+    }
+
+    void seedingGivesEveryAccountWithoutARecordOne()
+    {
+        const qint64 accounts = countOf("users");
+        const int seeded = awaitTask(service().seedUserUsage());
+        QCOMPARE(seeded, accounts - 1);
+        const QVariantMap zero = stored("user_usage/store_02");
+        QCOMPARE(zero.value("estimatedCost"), QVariant(0.0));
+        QCOMPARE(zero.value("firestoreReads"), QVariant(qint64(0)));
+        QCOMPARE(stored("user_usage/store_01").value("firestoreReads").toLongLong(), 250000);
+        QCOMPARE(awaitTask(service().seedUserUsage()), 0);
+        const QVariantMap summary = awaitTask(service().getUsageSummary());
+        QCOMPARE(summary.value("totalUsers").toLongLong(), std::min<qint64>(seeded + 2, 200));
+    }
+
+    void aDemoIsRefusedBeforeAnythingIsSent()
+    {
+        const qint64 before = countOf("user_usage");
+        app().database().beginDemo();
+        const auto refused = [&] {
+            try {
+                awaitTask(service().seedUserUsage());
+            } catch (const std::exception& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QString();
+        }();
+        app().database().endDemo();
+        QVERIFY2(refused.contains("seedUserUsage"), qPrintable(refused));
+        QCOMPARE(countOf("user_usage"), before);
+    }
+};
+
+QTEST_MAIN(TestMonitoring)
+#include "tst_monitoring.moc"
