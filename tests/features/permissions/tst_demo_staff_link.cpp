@@ -273,8 +273,11 @@ private slots:
         QTest::newRow("the counter is where the search resumes")
             << qint64(5000) << QStringList{QStringLiteral("4131")} << QStringLiteral("5000") << qint64(5001);
         QTest::newRow("the last PIN") << qint64(9999) << QStringList() << QStringLiteral("9999") << qint64(10000);
-        QTest::newRow("the last PIN is taken") << qint64(9999) << QStringList{QStringLiteral("9999")} << QString() << qint64(9999);
-        QTest::newRow("past the last, lower PINs free") << qint64(10000) << QStringList() << QString() << qint64(10000);
+        QTest::newRow("the last PIN is taken: on from the lowest")
+            << qint64(9999) << QStringList{QStringLiteral("9999"), QStringLiteral("1000")} << QStringLiteral("1001")
+            << qint64(1002);
+        QTest::newRow("past the last: from the lowest") << qint64(10000) << QStringList() << QStringLiteral("1000")
+                                                        << qint64(1001);
     }
 
     void pinSearch()
@@ -303,6 +306,30 @@ private slots:
             QCOMPARE(staffCount, taken.size() + 1);
         }
         QCOMPARE(read(kCounter)->value(QStringLiteral("nextPin")), QVariant::fromValue(counterAfter));
+    }
+
+    // The search goes round once: it fails only when every four-digit PIN is taken.
+    void thePinSearchGoesRoundOnce_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("free");   // 0: none
+        QTest::newRow("every PIN taken") << 4131 << 0;
+        QTest::newRow("only one below the start") << 4131 << 4130;
+        QTest::newRow("only the highest, from past it") << 10000 << 9999;
+    }
+    void thePinSearchGoesRoundOnce()
+    {
+        QFETCH(int, start);
+        QFETCH(int, free);
+        QList<StaffModel> staff;
+        for (int pin = DemoStaffLinkService::kLowestPin; pin <= DemoStaffLinkService::kHighestPin; ++pin) {
+            if (pin == free)
+                continue;
+            const QString id = QStringLiteral("s%1").arg(pin);
+            staff.append(*StaffModel::fromFirestore(id, staffHolding(id, QStringLiteral("legacy:%1").arg(pin))));
+        }
+        const std::optional<int> found = DemoStaffLinkService::firstFreePin(start, staff);
+        QCOMPARE(found, free == 0 ? std::nullopt : std::optional<int>(free));
     }
 
     void overlappingInvitationsGetDifferentPins()

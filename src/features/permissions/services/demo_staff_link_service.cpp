@@ -150,9 +150,13 @@ QVariantMap DemoStaffLinkService::seededMember(const StaffModel& staff)
 
 std::optional<int> DemoStaffLinkService::firstFreePin(int start, const QList<StaffModel>& staff)
 {
+    // From the counter up to the highest PIN, then on from the lowest: each four-digit number once.
+    const int first = start >= kLowestPin && start <= kHighestPin ? start : kLowestPin;
+    const int span = kHighestPin - kLowestPin + 1;
     // A record whose PIN has been found cannot hold another: it leaves the search.
     QList<StaffModel> unmatched = staff;
-    for (int pin = start; pin <= kHighestPin; ++pin) {
+    for (int step = 0; step < span; ++step) {
+        const int pin = kLowestPin + (first - kLowestPin + step) % span;
         const QString text = QString::number(pin);
         const auto holder = std::find_if(unmatched.cbegin(), unmatched.cend(),
                                          [&](const StaffModel& record) { return record.verifyPin(text); });
@@ -195,11 +199,9 @@ QCoro::Task<DemoStaffLinkService::Invitation> DemoStaffLinkService::inviteMember
         const DocumentSnapshot counter = co_await transaction.get(counterDocument);
         const QVariant next = counter.exists() ? counter.get(QStringLiteral("nextPin")) : QVariant();
         const qint64 start = next.isNull() ? kStartingPin : next.toLongLong();
-        IssuedPin issued;
-        if (start <= kHighestPin) {
-            QFuture<IssuedPin> search = runInBackground([start, staff] { return issuePin(int(start), staff); });
-            issued = co_await search;
-        }
+        const int from = int(std::clamp<qint64>(start, 0, kHighestPin + 1));
+        QFuture<IssuedPin> search = runInBackground([from, staff] { return issuePin(from, staff); });
+        const IssuedPin issued = co_await search;
         if (!issued.pin)
             throw stateError("No demo staff PINs are available.");
 

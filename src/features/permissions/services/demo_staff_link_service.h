@@ -25,6 +25,7 @@ public:
     // Where the PIN search starts when the store has no counter yet: just after the thirty
     // seeded PINs, so the first search does not walk through them.
     static constexpr int kStartingPin = 4131;
+    static constexpr int kLowestPin = 1000;
     static constexpr int kHighestPin = 9999;
 
     DemoStaffLinkService(const AppDatabase& database, Clock& clock);
@@ -52,8 +53,9 @@ public:
     static QVariantMap seededMember(const StaffModel& staff);
     // The staff role a member works as; throws for the owner.
     static StaffRole staffRole(const StoreMember& member, StaffRole fallback);
-    // What the stored PIN hashes leave free: the first number from `start` up to kHighestPin
-    // that no staff record's PIN verifies, or nothing. Slow: one hash check per record and number.
+    // What the stored PIN hashes leave free: the first number from `start` up to kHighestPin,
+    // then on from kLowestPin (from kLowestPin when `start` is outside them), that no staff
+    // record's PIN verifies; nothing only when every four-digit PIN is taken. Slow: one hash check per record and number.
     static std::optional<int> firstFreePin(int start, const QList<StaffModel>& staff);
 
 private:
