@@ -1,4 +1,5 @@
 #include "functions/operator/operator_functions.h"
+#include "functions/operator/library_functions.h"
 #include "functions/operator/monitoring_functions.h"
 #include "functions/auth/function_input.h"
 #include "functions/function_error.h"
@@ -275,6 +276,10 @@ const QList<OperatorFunction>& operatorTable()
         {&CloudFunctions::getNetworkHealthSummary, anyOperator<MonitoringFunctions::networkHealth>},
         {&CloudFunctions::getUsageSummary, anyOperator<MonitoringFunctions::usageSummary>},
         {&CloudFunctions::seedUserUsage, seedUserUsage},
+        {&CloudFunctions::createLibraryImage, anyOperator<LibraryFunctions::create>},
+        {&CloudFunctions::updateLibraryImage, anyOperator<LibraryFunctions::update>},
+        {&CloudFunctions::archiveLibraryImage, anyOperator<LibraryFunctions::archive>},
+        {&CloudFunctions::importLibraryImage, anyOperator<LibraryFunctions::importDemo>},
     };
     return table;
 }

@@ -792,9 +792,9 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
     // Rewarded referrals are the server's; an owner reads their own.
     if (root == QLatin1String("referral_rewards"))
         return reading && stored && stored->value(QStringLiteral("referrerId")) == QVariant(caller.uid);
-    // The shared photo library: every signed-in user reads it, operators keep it.
+    // The shared photo library: every signed-in user reads it; the operator functions keep it.
     if (root == QLatin1String("admin_image_library"))
-        return reading || caller.isVerifiedOperator();
+        return reading;
     if (operatorCollections().contains(root))
         return reading && caller.isVerifiedOperator();
     return false;

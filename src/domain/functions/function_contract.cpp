@@ -18,7 +18,8 @@ QList<const CallableFunction*> served()
             &getNotificationHistory,
             &getGroupedErrors, &getDailyErrorCounts, &getHealthSummary, &markErrorResolved, &markErrorGroupResolved,
             &deleteOldErrorLogs, &getCrashFreeStats, &getScreenPerformanceSummary, &getNetworkHealthSummary,
-            &getUsageSummary, &seedUserUsage};
+            &getUsageSummary, &seedUserUsage,
+            &createLibraryImage, &updateLibraryImage, &archiveLibraryImage, &importLibraryImage};
 }
 
 QList<const CallableFunction*> unserved()

@@ -108,6 +108,13 @@ inline const CallableFunction getScreenPerformanceSummary{"getScreenPerformanceS
 inline const CallableFunction getNetworkHealthSummary{"getNetworkHealthSummary", {}, {"summary"}};
 inline const CallableFunction getUsageSummary{"getUsageSummary", {}, {"summary"}};
 inline const CallableFunction seedUserUsage{"seedUserUsage", {}, {"seeded"}};
+// The shared image library's entries; clients only read "admin_image_library".
+inline const CallableFunction createLibraryImage{
+    "createLibraryImage", {"id", "name", "description", "category", "imageUrl", "storagePath"}, {"id"}};
+inline const CallableFunction updateLibraryImage{"updateLibraryImage", {"id", "name", "description", "category"}, {"id"}};
+inline const CallableFunction archiveLibraryImage{"archiveLibraryImage", {"id"}, {"id"}};
+inline const CallableFunction importLibraryImage{
+    "importLibraryImage", {"id", "name", "description", "category", "imageUrl", "storagePath", "imageHash"}, {"created"}};
 
 // Every function above the local cloud serves: each must have a handler there.
 QList<const CallableFunction*> served();

@@ -16,6 +16,7 @@
 #include "core/widgets/image_sources.h"
 #include "domain/permissions/permission_modules.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "core/services/cloud_function_helper.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/products/products_routes.h"
 #include "features/products/services/admin_image_library_service.h"
@@ -45,7 +46,7 @@ struct ProductsModule::Services
                   set.get<DiagnosticsServices>().usage, pendingImages, set.get<Clock>(), set.find<CloudStorage>(),
                   set.find<FilePicker>()}),
           library({set.get<AppDatabase>(), images, set.get<Clock>(), operatorCheck(set), QDir(ImageSources::dataFolder()),
-                   set.find<CloudStorage>(), set.find<FilePicker>()}),
+                   set.find<CloudStorage>(), set.find<FilePicker>(), &set.get<const CloudFunctionHelper>()}),
           stock(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<const ModuleMutationGuard>(), set.get<Clock>()),
           combos(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>(), set.get<const ModuleMutationGuard>()),
           ingredients(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>(),

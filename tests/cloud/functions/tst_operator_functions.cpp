@@ -8,7 +8,7 @@
 #include "support/cloud_call_client.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
-#include "support/operator_fixture.h"
+#include "support/operator_cloud.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -33,6 +33,12 @@ QJsonObject sampleData(const QString& name)
         {"getAllUsers", {{"limit", 25}, {"searchQuery", "a"}}},
         {"markErrorResolved", {{"id", "entry_1"}}},
         {"markErrorGroupResolved", {{"ids", QJsonArray{"entry_1"}}}},
+        {"createLibraryImage", {{"id", "x1"}, {"name", "Dosa"}, {"imageUrl", "https://library.test/x1.jpg"},
+                                {"storagePath", "admin_image_library/x1.jpg"}}},
+        {"updateLibraryImage", {{"id", "lib_1"}, {"name", "Renamed"}}},
+        {"archiveLibraryImage", {{"id", "lib_1"}}},
+        {"importLibraryImage", {{"id", "demo_x1"}, {"name", "Dosa"}, {"imageUrl", "https://library.test/x1.jpg"},
+                                {"storagePath", "admin_image_library/demo_x1/photo.jpg"}, {"imageHash", QString(64, 'a')}}},
     };
     return samples.value(name);
 }
@@ -54,20 +60,14 @@ class TestOperatorFunctions : public QObject
 {
     Q_OBJECT
 
-    FakeClock m_clock;
-    QTemporaryDir m_folder;
-    std::unique_ptr<LocalCloud> m_cloud;
-    std::unique_ptr<CloudCallClient> m_caller;
+    OperatorCloud m_operators;
+    FakeClock& m_clock = m_operators.clock;
     NetworkHttpClient m_http;
     QHash<QString, User> m_users;
 
-    LocalCloud& cloud() { return *m_cloud; }
-    CloudCallClient& caller() { return *m_caller; }
-
-    User signedIn(const QString& email)
-    {
-        return caller().signIn(email, Fixture::password).value_or(User{});
-    }
+    LocalCloud& cloud() { return *m_operators.cloud; }
+    CloudCallClient& caller() { return *m_operators.caller; }
+    User signedIn(const QString& email) { return m_operators.signedIn(email); }
 
     // Every document the functions could touch, with its version.
     QMap<QString, qint64> dump()
@@ -75,7 +75,8 @@ class TestOperatorFunctions : public QObject
         QMap<QString, qint64> documents;
         for (const auto& [path, group] : {std::pair{"users", false}, {"app_config", false}, {"admins", false},
                                            {"hotels", true}, {"surveys", true},
-                                           {"error_logs", false}, {"user_usage", false}}) {
+                                           {"error_logs", false}, {"user_usage", false},
+                                           {"admin_image_library", false}}) {
             QuerySpec spec;
             spec.path = QString::fromLatin1(path);
             spec.group = group;
@@ -110,12 +111,7 @@ class TestOperatorFunctions : public QObject
 private slots:
     void initTestCase()
     {
-        m_clock.set(Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 16), QTime(15, 0))));
-        m_cloud = std::make_unique<LocalCloud>(Fixture::options(m_folder.path()), m_clock);
-        Fixture::prepare(cloud());
-        cloud().start();
-        m_caller = std::make_unique<CloudCallClient>(cloud());
-        Fixture::fill(cloud(), m_clock.now());
+        m_operators.start();
         for (const QString& email : {Fixture::deploymentOperator, Fixture::storedOperator, Fixture::storeUser})
             m_users.insert(email, signedIn(email));
 
@@ -134,6 +130,9 @@ private slots:
              {"timestamp", QVariant::fromValue(Timestamp::fromDateTime(QDateTime(QDate(2026, 10, 1), QTime(9, 0))))}},
             {})};
         awaitTask(cloud().store()->commit(logged));
+        CommitRequest pictured;
+        pictured.writes = {WriteOperation::set("admin_image_library/lib_1", {{"name", "Dosa"}, {"isActive", true}}, {})};
+        awaitTask(cloud().store()->commit(pictured));
         m_users.insert("unverified", caller().signUp("pending@quelmo.example", Fixture::password));
         // A store user whose own profile names the primary owner's address.
         const User impostor = caller().signUp("impostor@quelmo.example", Fixture::password);

@@ -808,16 +808,17 @@ private slots:
             QVERIFY(isRefusal(errorOf([&] { return m_ruled->getDocument(user, path); })));
     }
 
-    void imageLibraryIsKeptByVerifiedOperators_data()
+    // The operator functions keep the library; no client writes it, an operator neither.
+    void imageLibraryIsReadOnlyToClients_data()
     {
         QTest::addColumn<bool>("onTheList");
         QTest::addColumn<bool>("verified");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("operator, verified") << true << true << true;
+        QTest::newRow("operator, verified") << true << true << false;
         QTest::newRow("operator, unverified address") << true << false << false;
         QTest::newRow("verified, not an operator") << false << true << false;
     }
-    void imageLibraryIsKeptByVerifiedOperators()
+    void imageLibraryIsReadOnlyToClients()
     {
         QFETCH(bool, onTheList);
         QFETCH(bool, verified);

@@ -8,6 +8,7 @@
 #include "support/task_failure.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/services/images/image_service.h"
 
 #include <QTemporaryDir>
@@ -29,7 +30,8 @@ AdminImageModel entry(const QString& id, const QString& name, const QString& des
 }
 
 // The shared image library: the dialog's filters, the demo-photo import and its de-duplication,
-// and the operator check on every change.
+// and the operator check on every change. The cloud's functions are a recording stand-in here
+// (their handlers are tried over loopback in tst_image_library_cloud).
 class TestImageLibrary : public QObject
 {
     Q_OBJECT
@@ -40,12 +42,17 @@ class TestImageLibrary : public QObject
     std::unique_ptr<PermissionTestStore> m_store;
     bool m_operator = true;
     QList<AdminImageModel> m_demoPhotos;
+    // The calls the library made, by function, and what the stand-in answers an import.
+    QList<std::pair<QString, QVariantMap>> m_calls;
+    QStringList m_importedIds;
+    std::unique_ptr<CloudFunctionHelper> m_functions;
 
     std::unique_ptr<AdminImageLibraryService> library()
     {
         return std::make_unique<AdminImageLibraryService>(AdminImageLibraryService::Services{
             m_store->context().database(), m_store->context().services().get<ImageService>(), m_store->clock(),
-            [this] { return m_operator; }, QDir(m_assets.path()), &m_storage, &m_files, [this] { return m_demoPhotos; }});
+            [this] { return m_operator; }, QDir(m_assets.path()), &m_storage, &m_files, m_functions.get(),
+            [this] { return m_demoPhotos; }});
     }
 
     void writeAsset(const QString& path, const QByteArray& bytes)
@@ -74,8 +81,33 @@ private slots:
         m_store = std::make_unique<PermissionTestStore>(DeploymentSettings::load({}),
                                                         PermissionTestPlatform{&m_storage, &m_files});
         m_store->signInToStore1();
+        m_calls.clear();
+        m_importedIds.clear();
+        m_functions = std::make_unique<CloudFunctionHelper>(
+            m_store->context().database(),
+            [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+                m_calls.append({name, data});
+                const QString id = data.value("id").toString();
+                const bool created = !m_importedIds.contains(id);
+                m_importedIds.append(id);
+                co_return QVariantMap{{"created", created}, {"id", id}};
+            },
+            m_store->clock());
     }
-    void cleanup() { m_store.reset(); }
+    void cleanup()
+    {
+        m_store.reset();
+        m_functions.reset();
+    }
+
+    QVariantMap callOf(const QString& name) const
+    {
+        for (const auto& [called, data] : m_calls) {
+            if (called == name)
+                return data;
+        }
+        return {};
+    }
 
     void filter_data()
     {
@@ -123,6 +155,8 @@ private slots:
 
         // Its last entry goes: the filter falls back to every category.
         awaitTask(library()->archiveImage(entry("e2", "", "", "")));
+        QCOMPARE(callOf("archiveLibraryImage"), (QVariantMap{{"id", "e2"}}));
+        seedEntry(entry("e2", "Dal Tadka", "Yellow lentils", "Curries"), 2000, false);
         QTRY_COMPARE(dialog.categories(), QStringList({"All", "Starters"}));
         QCOMPARE(dialog.effectiveCategory(), QStringLiteral("All"));
         QCOMPARE(dialog.shownEntries().size(), 1);
@@ -156,15 +190,16 @@ private slots:
         QCOMPARE(m_storage.uploads.size(), 2);
         QCOMPARE(m_storage.uploads.first().path, QStringLiteral("admin_image_library/demo_p1/photo.jpg"));
         QCOMPARE(m_storage.uploads.first().bytes, dosa);
-        const QVariantMap stored = awaitTask(Database(m_store->context().database().database())
-                                                 .doc("admin_image_library/demo_p1").get()).data().value_or(QVariantMap());
-        QCOMPARE(stored.value("source").toString(), QStringLiteral("restaurant_demo"));
-        QCOMPARE(stored.value("imageHash").toString(), AdminImageLibraryService::digestOf(dosa));
-        QCOMPARE(stored.value("imageHash").toString().size(), 64);
-        QVERIFY(stored.value("imageUrl").toString().contains("v="));
-        QVERIFY(!awaitTask(Database(m_store->context().database().database()).doc("admin_image_library/demo_p2").get()).exists());
+        const QVariantMap sent = callOf("importLibraryImage");
+        QCOMPARE(sent.value("id").toString(), QStringLiteral("demo_p1"));
+        QCOMPARE(sent.value("storagePath").toString(), QStringLiteral("admin_image_library/demo_p1/photo.jpg"));
+        QCOMPARE(sent.value("imageHash").toString(), AdminImageLibraryService::digestOf(dosa));
+        QCOMPARE(sent.value("imageHash").toString().size(), 64);
+        QVERIFY(sent.value("imageUrl").toString().contains("v="));
+        QCOMPARE(m_calls.size(), 2);
+        QCOMPARE(m_calls.last().second.value("id").toString(), QStringLiteral("demo_p3"));
 
-        // Again: everything is there already.
+        // Again: the cloud has them, so none is counted.
         QCOMPARE(awaitTask(library()->importDemoImages({})), 0);
     }
 
@@ -187,15 +222,20 @@ private slots:
         QCOMPARE(added->name, QStringLiteral("Dosa"));
         QCOMPARE(m_storage.uploads.first().path, "admin_image_library/" + added->id + ".jpg");
         QCOMPARE(imageSize(m_storage.uploads.first().bytes), QSize(900, 600));
-        const QVariantMap stored = awaitTask(Database(m_store->context().database().database())
-                                                 .doc("admin_image_library/" + added->id).get()).data().value_or(QVariantMap());
-        QCOMPARE(stored.value("category").toString(), QStringLiteral("Breakfast"));
-        QCOMPARE(stored.value("isActive").toBool(), true);
+        const QVariantMap sent = callOf("createLibraryImage");
+        QCOMPARE(sent.value("id").toString(), added->id);
+        QCOMPARE(sent.value("name").toString(), QStringLiteral("Dosa"));
+        QCOMPARE(sent.value("category").toString(), QStringLiteral("Breakfast"));
+        QCOMPARE(sent.value("storagePath").toString(), "admin_image_library/" + added->id + ".jpg");
+        m_calls.clear();
 
         m_files.picked = PickedFile{"notes.txt", "not a picture"};
         QCOMPARE(failureText(library()->addImage("x", "", "")), QStringLiteral("The selected file is not a valid image."));
         m_files.picked = PickedFile{"big.jpg", QByteArray(15728641, 'x')};
         QCOMPARE(failureText(library()->addImage("x", "", "")), QStringLiteral("Image is too large. Maximum size is 15 MB."));
+        // Refused files store nothing.
+        QVERIFY(m_calls.isEmpty());
+        QCOMPARE(m_storage.uploads.size(), 1);
     }
 
     void othersMayNotChangeTheLibrary()
@@ -209,8 +249,7 @@ private slots:
                  AdminImageLibraryService::notOperatorText);
         QCOMPARE(failureText(library()->importDemoImages({})), AdminImageLibraryService::notOperatorText);
         QVERIFY(m_storage.uploads.isEmpty());
-        QVERIFY(awaitTask(Database(m_store->context().database().database()).doc("admin_image_library/e1").get())
-                    .get("isActive").toBool());
+        QVERIFY(m_calls.isEmpty());
     }
 
     void addingInADemoIsRefused()

@@ -9,8 +9,10 @@
 #include "core/platform/file_picker.h"
 #include "core/providers/stream_values.h"
 #include "core/services/images/image_preparation.h"
+#include "core/services/cloud_function_helper.h"
 #include "core/services/images/image_service.h"
 #include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,6 +30,13 @@ void AdminImageLibraryService::requireOperator() const
 {
     if (!isOperator())
         throw DatabaseError(DatabaseError::Kind::PermissionDenied, notOperatorText);
+}
+
+const CloudFunctionHelper& AdminImageLibraryService::functions() const
+{
+    if (!m_services.functions)
+        throw std::runtime_error("This system has no cloud functions");
+    return *m_services.functions;
 }
 
 QString AdminImageLibraryService::digestOf(const QByteArray& bytes)
@@ -65,38 +74,32 @@ QCoro::Task<std::optional<AdminImageModel>> AdminImageLibraryService::addImage(Q
     entry.description = description.trimmed();
     entry.category = category.trimmed();
     entry.imageUrl = address;
-    const Database database = document.database();
-    const QVariantMap fields{{QStringLiteral("name"), entry.name},
-                             {QStringLiteral("description"), entry.description},
-                             {QStringLiteral("category"), entry.category},
-                             {QStringLiteral("imageUrl"), address},
-                             {QStringLiteral("storagePath"), path},
-                             {QStringLiteral("isActive"), true},
-                             {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(database)},
-                             {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(database)}};
-    co_await document.set(fields);
+    QVariantMap data{{QStringLiteral("id"), entry.id},
+                     {QStringLiteral("name"), entry.name},
+                     {QStringLiteral("description"), entry.description},
+                     {QStringLiteral("category"), entry.category},
+                     {QStringLiteral("imageUrl"), address},
+                     {QStringLiteral("storagePath"), path}};
+    co_await functions().call(CloudFunctions::createLibraryImage, std::move(data));
     co_return std::optional<AdminImageModel>(entry);
 }
 
 QCoro::Task<> AdminImageLibraryService::archiveImage(AdminImageModel image)
 {
     requireOperator();
-    const DocumentReference document = collection().doc(image.id);
-    const QVariantMap fields{{QStringLiteral("isActive"), false},
-                             {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(document.database())}};
-    co_await document.update(fields);
+    QVariantMap data{{QStringLiteral("id"), image.id}};
+    co_await functions().call(CloudFunctions::archiveLibraryImage, std::move(data));
 }
 
 QCoro::Task<> AdminImageLibraryService::updateImageDetails(AdminImageModel image, QString name, QString description,
                                                            QString category)
 {
     requireOperator();
-    const DocumentReference document = collection().doc(image.id);
-    const QVariantMap fields{{QStringLiteral("name"), name.trimmed()},
-                             {QStringLiteral("description"), description.trimmed()},
-                             {QStringLiteral("category"), category.trimmed()},
-                             {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(document.database())}};
-    co_await document.update(fields);
+    QVariantMap data{{QStringLiteral("id"), image.id},
+                     {QStringLiteral("name"), name.trimmed()},
+                     {QStringLiteral("description"), description.trimmed()},
+                     {QStringLiteral("category"), category.trimmed()}};
+    co_await functions().call(CloudFunctions::updateLibraryImage, std::move(data));
 }
 
 SnapshotStream<QList<AdminImageModel>> AdminImageLibraryService::watchImages() const
@@ -155,20 +158,17 @@ QCoro::Task<int> AdminImageLibraryService::importDemoImages(Progress onProgress)
             if (!existing.exists()) {
                 const QString path = QString::fromLatin1(collectionName) + QLatin1Char('/') + photo.id + QStringLiteral("/photo.jpg");
                 const QString address = co_await m_services.images.uploadPreparedProfileImage(path, bytes);
-                const Database database = document.database();
-                const QVariantMap fields{{QStringLiteral("name"), photo.name},
-                                         {QStringLiteral("description"), photo.description},
-                                         {QStringLiteral("category"), photo.category},
-                                         {QStringLiteral("imageUrl"), address},
-                                         {QStringLiteral("storagePath"), path},
-                                         {QStringLiteral("isActive"), true},
-                                         {QStringLiteral("source"), QStringLiteral("restaurant_demo")},
-                                         {QStringLiteral("imageHash"), digest},
-                                         {QStringLiteral("createdAt"), AppFieldValue::serverTimestamp(database)},
-                                         {QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(database)}};
-                QCoro::Task<> write = document.set(fields);
-                co_await withTimeout(std::move(write), readLimit, m_services.clock);
-                ++created;
+                QVariantMap data{{QStringLiteral("id"), photo.id},
+                                 {QStringLiteral("name"), photo.name},
+                                 {QStringLiteral("description"), photo.description},
+                                 {QStringLiteral("category"), photo.category},
+                                 {QStringLiteral("imageUrl"), address},
+                                 {QStringLiteral("storagePath"), path},
+                                 {QStringLiteral("imageHash"), digest}};
+                QCoro::Task<QVariantMap> write = functions().call(CloudFunctions::importLibraryImage, std::move(data));
+                const QVariantMap reply = co_await withTimeout(std::move(write), readLimit, m_services.clock);
+                if (reply.value(QStringLiteral("created")).toBool())
+                    ++created;
             }
         }
         if (onProgress)

@@ -12,6 +12,7 @@
 
 class AppDatabase;
 class Clock;
+class CloudFunctionHelper;
 class CloudStorage;
 class CollectionReference;
 class FilePicker;
@@ -19,8 +20,8 @@ class ImageService;
 
 // The food photos shared by every store ("admin_image_library"): any signed-in user lists them
 // and picks one for a product; operators add, edit and remove them and import the demo
-// restaurant's photos once each (by the SHA-256 of their bytes). Adding, editing and removing
-// check the operator flag here as well as in the dialog.
+// restaurant's photos once each (by the SHA-256 of their bytes). Every change is an operator
+// function of the cloud, which checks the caller again; the operator flag is checked here first.
 class AdminImageLibraryService
 {
 public:
@@ -43,6 +44,8 @@ public:
         // None: adding fails saying so.
         CloudStorage* storage = nullptr;
         FilePicker* files = nullptr;
+        // The library's writes are the cloud's operator functions; none: changes fail saying so.
+        const CloudFunctionHelper* functions = nullptr;
         // The demo photos; none: the demo menu's.
         std::function<QList<AdminImageModel>()> demoPhotos = {};
     };
@@ -69,6 +72,7 @@ public:
 
 private:
     void requireOperator() const;
+    const CloudFunctionHelper& functions() const;
 
     Services m_services;
 };
