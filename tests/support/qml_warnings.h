@@ -13,6 +13,10 @@ inline QStringList& pageWarnings()
 
 inline void collectPageWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    // The offscreen platform shapes Devanagari and Telugu without OpenType and says so: a
+    // page's Hindi words are not its fault.
+    if (message.contains(QLatin1String("OpenType support missing")))
+        return;
     if (type != QtDebugMsg && type != QtInfoMsg)
         pageWarnings() << message;
 }

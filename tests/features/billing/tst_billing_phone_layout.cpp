@@ -73,8 +73,6 @@ private slots:
         QCOMPARE(empty->property("text").toString(), emptyCart);
         QCOMPARE(shell.named(QStringLiteral("productSearch"))->property("placeholderText").toString(), search);
         texts(shell)->setLanguage(QStringLiteral("en"));
-        // The offscreen platform shapes Devanagari and Telugu without OpenType and says so.
-        pageWarnings().removeIf([](const QString& warning) { return warning.contains("OpenType support missing"); });
     }
 };
 
