@@ -56,8 +56,17 @@ Dialog {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { text: option.title; font.weight: Font.DemiBold; color: dialog.shades.text }
-                Label { text: option.subtitle; textFormat: Text.PlainText; font.pixelSize: 12; color: dialog.shades.secondaryText }
+                // Filling, so the column takes the row's width and every option's text starts at
+                // its icon; a column of items that do not fill is centred in its cell.
+                Label { Layout.fillWidth: true; text: option.title; font.weight: Font.DemiBold; color: dialog.shades.text }
+                Label {
+                    Layout.fillWidth: true
+                    text: option.subtitle
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: dialog.shades.secondaryText
+                }
             }
             AppIcon { name: "chevron_right"; size: 20; color: dialog.shades.secondaryText }
         }
