@@ -100,7 +100,8 @@ private slots:
     void init()
     {
         m_served = std::make_unique<ServedStoreFixture>(m_clock);
-        m_served->put({{"users/ownerS", {{"shopName", "Spice Route"}, {"status", "active"}, {"ownerUid", "ownerS"}}},
+        m_served->put({{"users/ownerS", {{"shopName", "Spice Route"}, {"status", "active"}, {"ownerUid", "ownerS"},
+                                         {"settings", QVariantMap{{"gstEnabled", false}}}}},
                        {kStore + "tables/t2", {{"number", qint64(2)}, {"capacity", qint64(2)}, {"floor", qint64(0)},
                                                {"status", "available"}}},
                        {kStore + "customers/g1", {{"name", "Gita"}, {"phone", "9876543210"}, {"balance", 0.0}}},
@@ -153,6 +154,29 @@ private slots:
         QCOMPARE(inStore("orders/" + order.id)->value("status").toString(), QString("billed"));
         QCOMPARE(inStore("tables/t2")->value("status").toString(), QString("available"));
         QVERIFY(inStore("tables/t2")->value("currentOrderId").isNull());
+    }
+
+    // An owner's second store bills at its own GST: the till reads the chosen store's
+    // document, not the owner's own, which holds the first store's settings.
+    void aTillBillsAtItsStoresGst()
+    {
+        const QString second = QStringLiteral("users/storeS2/");
+        OrderModel order;
+        order.id = QStringLiteral("o2");
+        order.orderNumber = 2;
+        order.items = {line("dal", "Dal Makhani", 100.0, 1, OrderItemStatus::served)};
+        order.status = OrderStatus::served;
+        order.createdAt = m_clock.now();
+        m_served->put({{"users/storeS2", {{"shopName", "Spice Route Two"}, {"status", "active"}, {"ownerUid", "ownerS"},
+                                          {"settings", QVariantMap{{"gstEnabled", true}, {"taxRate", 12.0}}}}},
+                       {second + "orders/o2", order.toFirestore()}});
+        ServedTill till(*m_served, m_clock, "ownerS", "owner@spice.test", "storeS2");
+        // As opening the store from the list leaves it chosen.
+        till.context->offlineStorage().preferences()->setString(QStringLiteral("last_hotel_id"), QStringLiteral("storeS2"));
+        OrderBillingScreenModel page(till.context->services());
+        page.setOrderId(QStringLiteral("o2"));
+        QVERIFY(runUntil([&] { return page.status() == ScreenModel::Status::Ready && page.total() > 100.0; }));
+        QCOMPARE(page.total(), 112.0);
     }
 
     // Till A seats table 2; till B's order for it is refused and writes nothing, and B's

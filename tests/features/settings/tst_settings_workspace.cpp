@@ -6,7 +6,7 @@
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/widgets/qr_code_item.h"
 #include "domain/permissions/store_member.h"
-#include "features/settings/providers/active_store_profile_provider.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/settings/screens/contact_verification_models.h"
 #include "features/settings/screens/settings_web_screen_model.h"
 #include "support/member_listing.h"

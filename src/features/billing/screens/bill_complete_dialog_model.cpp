@@ -3,7 +3,7 @@
 #include "core/modules/service_set.h"
 #include "features/billing/services/bill_share_service.h"
 #include "core/utils/formatters.h"
-#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/billing/services/print_helper_receipts.h"
 #include "features/settings/providers/printer_provider.h"
 #include "features/billing/services/till_receipts.h"
@@ -51,7 +51,7 @@ std::optional<UserModel> BillCompleteDialogModel::profile() const
 {
     if (!m_services)
         return std::nullopt;
-    return m_services->get<ProviderScope>().watch<CurrentUserProvider>()->value();
+    return m_services->get<ProviderScope>().kept<ActiveStoreProfileProvider>().value();
 }
 
 void BillCompleteDialogModel::open(const BillModel& bill, const QString& guestPhone, Variant variant)

@@ -3,7 +3,7 @@
 #include "core/data/offline_storage_service.h"
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
-#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/billing/services/bill_share_service.h"
 
 namespace {
@@ -53,7 +53,7 @@ QString BillSharePopupModel::shopName() const
 {
     if (!m_services)
         return {};
-    const std::optional<UserModel> profile = m_services->get<ProviderScope>().watch<CurrentUserProvider>()->value();
+    const std::optional<UserModel> profile = m_services->get<ProviderScope>().kept<ActiveStoreProfileProvider>().value();
     return profile ? profile->shopName : QString();
 }
 

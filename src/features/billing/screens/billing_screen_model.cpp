@@ -34,7 +34,7 @@ void BillingScreenModel::attach(const ServiceSet* found)
         return;
     const ServiceSet& services = *found;
     m_services = &services;
-    m_profile = services.get<ProviderScope>().watch<CurrentUserProvider>();
+    m_profile = services.get<ProviderScope>().watch<ActiveStoreProfileProvider>();
     m_billingRights = services.get<ProviderScope>().watch<RoutePermissionProvider>(billingRoute);
     m_catalogue = services.get<ProviderScope>().watch<ProductsProvider>();
     m_products = std::make_unique<PosWebScreenModel>(services);

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/providers/provider_base.h"
 #include "core/services/snack_bar_messenger.h"
-#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/billing/models/billing_card_face.h"
 #include "features/billing/screens/payment_modal_model.h"
 #include "features/billing/screens/pos_web_screen_model.h"
@@ -124,7 +124,7 @@ private:
 
     const ServiceSet* m_services = nullptr;
     QPointer<SnackBarMessenger> m_messenger;
-    ProviderHandle<CurrentUserProvider> m_profile;
+    ProviderHandle<ActiveStoreProfileProvider> m_profile;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
     ProviderHandle<ProductsProvider> m_catalogue;
     std::unique_ptr<PosWebScreenModel> m_products;

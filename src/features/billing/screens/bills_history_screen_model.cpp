@@ -4,7 +4,7 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
-#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/billing/services/bill_share_service.h"
 #include "features/billing/services/billing_service.h"
 #include "features/billing/services/till_receipts.h"
@@ -351,7 +351,7 @@ void BillsHistoryScreenModel::printBill(const QString& id)
     if (!found || !services())
         return;
     ProviderScope& scope = services()->get<ProviderScope>();
-    const std::optional<UserModel> profile = scope.watch<CurrentUserProvider>()->value();
+    const std::optional<UserModel> profile = scope.kept<ActiveStoreProfileProvider>().value();
     services()->get<const TillReceipts>().print(*found, scope.kept<PrinterProvider>().value(), snackBar(), profile,
                                                PrintHelperReceipts::Retry::once);
 }
@@ -386,7 +386,7 @@ void BillsHistoryScreenModel::printReport()
         return;
     const QString printedAt = historyEnglish.toString(services()->get<Clock>().now().toDateTime(),
                                                       QStringLiteral("MMM dd, yyyy hh:mm AP"));
-    const std::optional<UserModel> profile = services()->get<ProviderScope>().watch<CurrentUserProvider>()->value();
+    const std::optional<UserModel> profile = services()->get<ProviderScope>().kept<ActiveStoreProfileProvider>().value();
     const QList<HistoryRecordRow> rows = reportRows();
     const QString subtitle = reportSubtitle(rows.size());
     const QString shop = profile ? profile->shopName : QString();

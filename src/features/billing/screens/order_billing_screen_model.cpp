@@ -1,5 +1,6 @@
 #include "features/billing/screens/order_billing_screen_model.h"
 
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "core/modules/service_set.h"
 #include "core/async/completion.h"
 #include "core/async/timeout_error.h"
@@ -141,7 +142,7 @@ void OrderBillingScreenModel::attach(const ServiceSet* services)
     connect(m_allCoupons.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCoupons);
     m_allCustomers = services->get<ProviderScope>().watch<CustomersProvider>();
     connect(m_allCustomers.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showCustomers);
-    m_profile = services->get<ProviderScope>().watch<CurrentUserProvider>();
+    m_profile = services->get<ProviderScope>().watch<ActiveStoreProfileProvider>();
     connect(m_profile.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showSummary);
     m_products = services->get<ProviderScope>().watch<ProductsProvider>();
     connect(m_products.get(), &ProviderBase::changed, this, &OrderBillingScreenModel::showSummary);
@@ -571,7 +572,7 @@ void OrderBillingScreenModel::printAutomatically(const BillModel& bill)
     const PrinterState printer = m_services->get<ProviderScope>().kept<PrinterProvider>().value();
     if (!printer.autoPrint)
         return;
-    const std::optional<UserModel> user = m_services->get<ProviderScope>().watch<CurrentUserProvider>()->value();
+    const std::optional<UserModel> user = m_services->get<ProviderScope>().kept<ActiveStoreProfileProvider>().value();
     m_services->get<const TillReceipts>().print(bill, printer, m_shellSnackBar.data(), user, PrintHelperReceipts::Retry::once);
 }
 

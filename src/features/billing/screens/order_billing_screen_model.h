@@ -4,7 +4,7 @@
 #include "core/widgets/screen_model.h"
 #include "core/widgets/shell_overlay.h"
 #include "core/widgets/snack_bar_host.h"
-#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/billing/providers/all_coupons_provider.h"
 #include "features/billing/services/sale_tax.h"
 #include "features/products/providers/products_provider.h"
@@ -217,7 +217,7 @@ private:
     ProviderHandle<AllCouponsProvider> m_allCoupons;
     ProviderHandle<CustomersProvider> m_allCustomers;
     ProviderHandle<RoutePermissionProvider> m_billingRights;
-    ProviderHandle<CurrentUserProvider> m_profile;
+    ProviderHandle<ActiveStoreProfileProvider> m_profile;
     ProviderHandle<ProductsProvider> m_products;
     RecordList<OrderBillLine> m_lines;
     RecordList<OrderBillChoice> m_coupons;

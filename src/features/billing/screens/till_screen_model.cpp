@@ -14,7 +14,7 @@ void TillScreenModel::attach(const ServiceSet* services)
 {
     if (!services)
         return;
-    m_profile = services->get<ProviderScope>().watch<CurrentUserProvider>();
+    m_profile = services->get<ProviderScope>().watch<ActiveStoreProfileProvider>();
     m_cart = std::make_unique<WebCartSectionModel>(*services, services->get<CheckoutService>());
     m_cart->sale()->setReceipts(services->get<const TillReceipts>().forPage(services->get<ProviderScope>().kept<PrinterProvider>(), &m_snackBar, m_profile->value()));
     connect(m_cart.get(), &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);

@@ -2,7 +2,7 @@
 #include "core/providers/provider_base.h"
 #include "core/widgets/screen_model.h"
 #include "core/widgets/snack_bar_host.h"
-#include "features/auth/providers/auth_providers.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/billing/screens/web_cart_section_model.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +35,6 @@ private:
     void followProfileAndPrinting(const ServiceSet& services);
 
     SnackBarHost m_snackBar;
-    ProviderHandle<CurrentUserProvider> m_profile;
+    ProviderHandle<ActiveStoreProfileProvider> m_profile;
     std::unique_ptr<WebCartSectionModel> m_cart;
 };

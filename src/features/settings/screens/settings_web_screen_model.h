@@ -5,7 +5,7 @@
 #include "features/auth/providers/auth_providers.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "features/permissions/providers/route_permission_provider.h"
-#include "features/settings/providers/active_store_profile_provider.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 #include "features/settings/providers/theme_provider.h"
 #include "features/settings/screens/settings_tabs.h"
 #include "features/settings/settings_routes.h"

@@ -1,4 +1,4 @@
-#include "features/settings/providers/active_store_profile_provider.h"
+#include "features/auth/providers/active_store_profile_provider.h"
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
@@ -23,6 +23,11 @@ Profile profileOf(const DocumentSnapshot& snapshot, const Clock& clock)
     if (!read)
         return std::nullopt;
     return read.take();
+}
+
+QCoro::Task<Profile> noProfile()
+{
+    co_return std::nullopt;
 }
 
 QString ownerUidOf(const DocumentSnapshot& snapshot)
@@ -122,8 +127,11 @@ SnapshotStream<Profile> ActiveStoreProfileProvider::build(ProviderRef ref)
     const Clock& clock = appDatabase.clock();
     return orderedTaskStream<Profile, DocumentSnapshot>(
         database.doc(QStringLiteral("users/") + storeId).snapshots(),
-        [database, uid, storeId, &clock](DocumentSnapshot snapshot) {
-            return resolve(database, uid, storeId, std::move(snapshot), clock);
+        // The stream may outlive the database (a snapshot's delivery still queued at exit): it
+        // holds no reference that would close the database from inside Qt's own clean-up.
+        [engine = std::weak_ptr<DatabaseEngine>(database.engine()), uid, storeId, &clock](DocumentSnapshot snapshot) {
+            const std::shared_ptr<DatabaseEngine> open = engine.lock();
+            return open ? resolve(Database(open), uid, storeId, std::move(snapshot), clock) : noProfile();
         },
         [](std::exception_ptr error) {
             qDebug().noquote() << QStringLiteral("⚠️ activeStoreProfileProvider: ") + ::errorText(error);
