@@ -16,6 +16,7 @@
 #include "support/served_store_fixture.h"
 #include "support/served_till.h"
 #include "support/task_failure.h"
+#include "features/permissions/services/staff_session.h"
 
 #include <QStandardPaths>
 #include <QTest>
@@ -261,6 +262,83 @@ private slots:
         }
         QCOMPARE(stored(pending)->value("status").toString(), QStringLiteral("uploading"));
         m_starter->gate.refuseMetadata = false;
+    }
+
+    // Who contributes and what each sees: a member its own checks without their photos, the
+    // owner every check with "View photo", a PIN staff member on the owner's device its own
+    // checks under the owner's account.
+    void contributorsSeeTheirLists()
+    {
+        PhotoDevice owner(*m_served, m_clock, "ownerA", "owner@quelmo.test");
+        {
+            CleanlinessScreenModel admin(owner.till->context->services());
+            QTRY_VERIFY(admin.storageReady());
+            QVERIFY(admin.isAdmin());
+            QCOMPARE(admin.listTitle(), QStringLiteral("All photo checks"));
+            // The till names no account: the admin is "Admin".
+        QCOMPARE(admin.intro(), QStringLiteral("Admin: capture live photos. No retakes or gallery uploads."));
+            QTRY_VERIFY(!admin.shownChecks().isEmpty());
+            const auto viewable = std::find_if(admin.shownChecks().begin(), admin.shownChecks().end(),
+                                               [](const CleanlinessCheckRow& row) { return row.area == "Kitchen"; });
+            QVERIFY(viewable != admin.shownChecks().end());
+            QCOMPARE(viewable->actionLabel, QStringLiteral("View photo"));
+            admin.viewPhoto(viewable->id);
+            QTRY_VERIFY(!admin.photoLoading());
+            QCOMPARE(admin.photoError(), QString());
+            QVERIFY(admin.photoSource().startsWith("data:image/jpeg;base64,/9j/"));
+            QVERIFY(admin.photoTitle().endsWith(" - clean"));
+        }
+        {
+            CleanlinessScreenModel member(m_starter->till->context->services());
+            QTRY_VERIFY(!member.shownChecks().isEmpty());
+            QCOMPARE(member.listTitle(), QStringLiteral("My photo checks"));
+            for (const CleanlinessCheckRow& row : member.shownChecks())
+                QVERIFY(row.action != "view");
+            CleanlinessScreenModel other(m_other->till->context->services());
+            QTRY_COMPARE(other.listNotice(), QStringLiteral("No cleanliness checks yet."));
+        }
+        StaffModel ravi;
+        ravi.id = "s1";
+        ravi.name = "Ravi";
+        ravi.email = "ravi@quelmo.test";
+        ravi.permissionMode = PermissionMode::roleOnly;
+        m_served->put({{"users/ownerA/staff/s1", ravi.toFirestore()}});
+        awaitTask(StaffSession::write(owner.till->device(), ravi, kStore));
+        CleanlinessScreenModel pin(owner.till->context->services());
+        QTRY_COMPARE(pin.gate(), QString());
+        QTRY_COMPARE(pin.intro(), QStringLiteral("Ravi: capture live photos. No retakes or gallery uploads."));
+        QVERIFY(!pin.isAdmin());
+        QTRY_VERIFY(pin.storageReady());
+        pin.startCheck("Pantry");
+        QTRY_VERIFY(pin.camera());
+        const QVariantMap check = *stored(pin.activeCheckId());
+        QCOMPARE(check.value("staffId").toString(), QStringLiteral("s1"));
+        QCOMPARE(check.value("contributorType").toString(), QStringLiteral("pin"));
+        QCOMPARE(check.value("authUid").toString(), QStringLiteral("ownerA"));
+    }
+
+    // Resuming a check: an awaiting one without a copy opens the camera again, a locked one
+    // without a copy cannot be completed here, and only one's own checks resume.
+    void resumingAChecks()
+    {
+        CleanlinessScreenModel page(m_starter->till->context->services());
+        QTRY_VERIFY(page.storageReady());
+        const auto service = m_starter->service("m-clean");
+        const StoreMember member = StoreMember::fromMap("m-clean", photoMember("clean@quelmo.test")).take();
+        const QString awaiting = awaitTask(service->startForMember(member, "Dish area"));
+        const QString locked = lockedCheck("Loading bay");
+        QTRY_VERIFY(std::any_of(page.shownChecks().begin(), page.shownChecks().end(),
+                                [&](const CleanlinessCheckRow& row) { return row.id == locked; }));
+        page.resume(locked);
+        QCOMPARE(page.lineError(), QStringLiteral("Bad state: This photo is locked. Retry on the original capture device. "
+                                                 "If its local data was cleared, the original cannot be replaced."));
+        page.resume(awaiting);
+        QVERIFY(page.camera());
+        QCOMPARE(page.activeCheckId(), awaiting);
+        CleanlinessScreenModel other(m_other->till->context->services());
+        QTRY_VERIFY(other.storageReady());
+        other.resume(awaiting);
+        QCOMPARE(other.lineError(), QStringLiteral("Bad state: Only your own photo checks can be resumed."));
     }
 
     // No confirmation within 30 seconds: the upload fails, the device copy stays, and the next
