@@ -247,6 +247,37 @@ private slots:
         database.endDemo();
     }
 
+    // The app going to the background lets the camera go and its return opens it again; not
+    // once the capture is locked.
+    void theCameraFollowsTheApp()
+    {
+        FakeClock clock;
+        FakeCamera camera;
+        CleanlinessCameraModel::Actions actions;
+        actions.lock = []() -> QCoro::Task<> {
+            throw DatabaseError::state(QStringLiteral("This capture is already locked or unavailable."));
+            co_return;
+        };
+        CleanlinessCameraModel view("Kitchen", true, actions, {&camera, nullptr, clock, nullptr});
+        QTRY_VERIFY(view.hasController());
+        view.applicationStateChanged(Qt::ApplicationSuspended);
+        QTRY_VERIFY(!view.hasController());
+        QCOMPARE(camera.events, (QStringList{"start", "release"}));
+        view.applicationStateChanged(Qt::ApplicationActive);
+        QTRY_VERIFY(view.hasController());
+        QCOMPARE(camera.events.count("start"), 2);
+        // A refused lock leaves the capture locked without a picture: nothing more to take.
+        view.capture();
+        QTRY_COMPARE(view.errorText(), QStringLiteral("Bad state: This capture is already locked or unavailable."));
+        QVERIFY(view.locked());
+        QVERIFY(!view.canCapture());
+        view.applicationStateChanged(Qt::ApplicationSuspended);
+        QTRY_VERIFY(!view.hasController());
+        view.applicationStateChanged(Qt::ApplicationActive);
+        QTest::qWait(20);
+        QCOMPARE(camera.events.count("start"), 2);
+    }
+
     void theDesktopCameraSaysWhereToCapture()
     {
         FakeClock clock;

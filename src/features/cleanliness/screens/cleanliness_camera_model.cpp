@@ -21,6 +21,13 @@ DatabaseError refusal(const char* message)
     return DatabaseError::state(QString::fromUtf8(message));
 }
 
+// The controller lives until its release has ended, whoever let it go.
+QCoro::Task<> released(std::unique_ptr<CameraController> controller)
+{
+    if (controller)
+        co_await controller->release();
+}
+
 }  // namespace
 
 CleanlinessCameraModel::Platform CleanlinessCameraModel::Platform::of(const ServiceSet& services)
@@ -42,11 +49,7 @@ CleanlinessCameraModel::CleanlinessCameraModel(QString area, bool demo, Actions 
 CleanlinessCameraModel::~CleanlinessCameraModel()
 {
     ++m_generation;
-    if (m_controller)
-        startUnobserved(m_controller->release());
-    // The release may still be on its way; the controller goes once it is done.
-    if (CameraController* controller = m_controller.release())
-        controller->deleteLater();
+    startUnobserved(released(std::move(m_controller)));
 }
 
 bool CleanlinessCameraModel::previewReady() const
@@ -107,8 +110,7 @@ QCoro::Task<> CleanlinessCameraModel::initialize(quint64 generation)
         failed = std::current_exception();
     }
     if (!self || generation != m_generation) {
-        if (opened)
-            startUnobserved(opened->release());
+        startUnobserved(released(std::move(opened)));
         co_return;
     }
     if (failed)
@@ -225,9 +227,7 @@ QCoro::Task<> CleanlinessCameraModel::releaseCamera()
 {
     std::unique_ptr<CameraController> controller = std::move(m_controller);
     emit changed();
-    if (controller) {
-        co_await controller->release();
-    }
+    return released(std::move(controller));
 }
 
 void CleanlinessCameraModel::close()
@@ -242,8 +242,9 @@ void CleanlinessCameraModel::applicationStateChanged(Qt::ApplicationState state)
         return;
     if (state == Qt::ApplicationInactive || state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) {
         ++m_generation;
+        m_paused = true;
         QPointer<CleanlinessCameraModel> self(this);
-        const auto released = [](QPointer<CleanlinessCameraModel> model, QCoro::Task<> release) -> QCoro::Task<> {
+        const auto reported = [](QPointer<CleanlinessCameraModel> model, QCoro::Task<> release) -> QCoro::Task<> {
             try {
                 co_await std::move(release);
             } catch (...) {
@@ -251,9 +252,11 @@ void CleanlinessCameraModel::applicationStateChanged(Qt::ApplicationState state)
                     model->report(std::current_exception());
             }
         };
-        startUnobserved(released(self, releaseCamera()));
-    } else if (state == Qt::ApplicationActive && !m_locked && !m_controller) {
-        startCamera();
+        startUnobserved(reported(self, releaseCamera()));
+    } else if (state == Qt::ApplicationActive && m_paused) {
+        m_paused = false;
+        if (!m_locked)
+            startCamera();
     }
 }
 

@@ -85,7 +85,8 @@ public:
     // "Capture and submit", then "Retry saving same photo"; a press while one runs does nothing.
     Q_INVOKABLE void capture();
     Q_INVOKABLE void close();
-    // The app going to the background releases the camera; coming back starts it again unless locked.
+    // The app going to the background releases the camera; coming back from there starts it again
+    // unless the capture is locked. Ignored while a start or a capture runs.
     void applicationStateChanged(Qt::ApplicationState state);
 
 signals:
@@ -112,4 +113,6 @@ private:
     Timestamp m_capturedAt;
     std::optional<PendingCapture> m_prepared;
     quint64 m_generation = 0;
+    // Let go by a pause of the app; its return starts the camera again.
+    bool m_paused = false;
 };
