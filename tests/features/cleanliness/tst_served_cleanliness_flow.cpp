@@ -16,6 +16,8 @@
 #include "support/served_store_fixture.h"
 #include "support/served_till.h"
 #include "support/task_failure.h"
+#include "support/page_window.h"
+#include "host/quick_items.h"
 #include "features/permissions/services/staff_session.h"
 
 #include <QStandardPaths>
@@ -339,6 +341,37 @@ private slots:
         QTRY_VERIFY(other.storageReady());
         other.resume(awaiting);
         QCOMPARE(other.lineError(), QStringLiteral("Bad state: Only your own photo checks can be resumed."));
+    }
+
+    // The screen itself over the member's till: the workspace with its form and the member's
+    // cards, and the camera in its place once a check starts; no QML warning on the way.
+    void theLiveScreenShows()
+    {
+        pageWarnings().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectPageWarnings);
+        {
+            PageWindow window(*m_starter->till->context, QUrl("qrc:/qt/qml/features/cleanliness/screens/CleanlinessScreen.qml"),
+                              {1000, 800});
+            auto* page = window.model<CleanlinessScreenModel>();
+            QVERIFY(page);
+            QTRY_VERIFY(page->storageReady() && !page->shownChecks().isEmpty());
+            QQuickItem* root = window.view.rootObject();
+            QTRY_VERIFY(findIn(root, "cleanlinessWorkspace") && findIn(root, "cleanlinessWorkspace")->isVisible());
+            QTRY_VERIFY(findIn(root, "cleanlinessCard"));
+            QQuickItem* start = findIn(root, "takeLiveImage");
+            QVERIFY(start && start->isVisible() && start->isEnabled());
+            findIn(root, "cleanlinessArea")->setProperty("text", "Cellar");
+            QVERIFY(QMetaObject::invokeMethod(start, "clicked"));
+            QTRY_VERIFY(findIn(root, "captureButton") && findIn(root, "captureButton")->isVisible());
+            QCOMPARE(findIn(root, "cameraArea")->property("text").toString(), QStringLiteral("Cellar"));
+            QVERIFY(!findIn(root, "cleanlinessWorkspace")->isVisible());
+            QVERIFY(QMetaObject::invokeMethod(findIn(root, "backToChecksButton"), "clicked"));
+            QTRY_VERIFY(findIn(root, "cleanlinessWorkspace")->isVisible());
+        }
+        qInstallMessageHandler(previous);
+        QStringList warnings = pageWarnings();
+        warnings.removeIf([](const QString& line) { return line.contains("OpenType support missing"); });
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join("\n")));
     }
 
     // No confirmation within 30 seconds: the upload fails, the device copy stays, and the next
