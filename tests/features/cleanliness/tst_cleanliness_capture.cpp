@@ -278,6 +278,56 @@ private slots:
         QCOMPARE(camera.events.count("start"), 2);
     }
 
+    // The list: only checks whose start the server has timed, newest first; an unreadable check
+    // fails the whole list; a refused view ends it before any list.
+    void theListOfChecks()
+    {
+        FakeClock clock;
+        AppDatabase database(clock, nullptr);
+        database.beginDemo();
+        bool allowed = true;
+        const CleanlinessService::RequireAction require = [&allowed](QString, PermissionAction) -> QCoro::Task<> {
+            if (!allowed)
+                throw DatabaseError::state(QStringLiteral("You do not have permission to view Cleanliness Checks."));
+            co_return;
+        };
+        CleanlinessService service({database, nullptr, clock, require}, "s1", "u1");
+        const auto check = [&](const QString& id, qint64 minute, const QString& status) {
+            QVariantMap data{{"staffId", "u1"}, {"staffName", "Asha"}, {"area", "Kitchen " + id}, {"status", status}};
+            if (minute >= 0)
+                data.insert("startedAt", QVariant::fromValue(Timestamp::fromMilliseconds(minute * 60000)));
+            awaitTask(database.database().doc("users/s1/cleanliness_checks/" + id).set(data));
+        };
+        check("a", 1, "submitted");
+        check("b", 5, "awaitingCapture");
+        check("untimed", -1, "awaitingCapture");
+        QList<QList<CleanlinessCheck>> lists;
+        QStringList errors;
+        QObject context;
+        StreamSubscription listening = service.watch(std::nullopt).listen(
+            &context, [&](const QList<CleanlinessCheck>& list) { lists << list; },
+            [&](std::exception_ptr error) { errors << shownErrorText(error); });
+        QTRY_VERIFY(!lists.isEmpty());
+        QCOMPARE(lists.last().size(), 2);
+        QCOMPARE(lists.last()[0].id, QStringLiteral("b"));
+        QCOMPARE(lists.last()[0].contributorType, QStringLiteral("pin"));
+        QCOMPARE(lists.last()[1].status, CleanlinessStatus::submitted);
+        check("bad", 9, "finished");
+        QTRY_COMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("status"));
+        listening.cancel();
+
+        allowed = false;
+        lists.clear();
+        errors.clear();
+        listening = service.watch(QStringLiteral("u1")).listen(
+            &context, [&](const QList<CleanlinessCheck>& list) { lists << list; },
+            [&](std::exception_ptr error) { errors << shownErrorText(error); });
+        QTRY_COMPARE(errors, QStringList{"Bad state: You do not have permission to view Cleanliness Checks."});
+        QVERIFY(lists.isEmpty());
+        database.endDemo();
+    }
+
     void theDesktopCameraSaysWhereToCapture()
     {
         FakeClock clock;
