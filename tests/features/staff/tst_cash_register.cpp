@@ -3,12 +3,14 @@
 #include "support/test_link.h"
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
+#include "features/staff/models/register_action_layout.h"
 #include "features/staff/models/register_figures.h"
 #include "features/staff/models/register_rows.h"
 #include "features/staff/screens/cash_register_record_screen_model.h"
 #include "features/staff/screens/cash_register_screen_model.h"
 #include "features/staff/providers/registers_for_date_range_provider.h"
 #include "features/staff/services/cash_register_service.h"
+#include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
 #include "support/store1_engines.h"
 #include "support/task_failure.h"
@@ -338,6 +340,171 @@ private slots:
         QVERIFY(onRecord);
         QCOMPARE(onRecord->data.value("closingBalance").toDouble(), 1175.0);
         QCOMPARE(onRecord->data.value("closedByName").toString(), QString("Admin"));
+        other.reset();
+        otherCache.reset();
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+    }
+    // Today's register of a person: the newest open one of today's key, else the newest of
+    // the day, else none; the key is the opening's local day, matched exactly.
+    void todaysRegister_data()
+    {
+        QTest::addColumn<QStringList>("seeded");   // id:hour:minute:day:closed
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two open, one closed: the newest open")
+            << QStringList{"a:9:0:10:0", "b:11:0:10:0", "c:12:0:10:1"} << "b";
+        QTest::newRow("only a closed one") << QStringList{"c:12:0:10:1"} << "c";
+        QTest::newRow("opened at 23:50 the day before") << QStringList{"late:23:50:9:0"} << "";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+    void todaysRegister()
+    {
+        QFETCH(QStringList, seeded);
+        QFETCH(QString, expected);
+        for (const QString& spec : seeded) {
+            const QStringList part = spec.split(':');
+            CashRegisterModel reg = openRegister(part[0], registerMoment(3, part[3].toInt(), part[1].toInt(), part[2].toInt()));
+            if (part[4] == "1")
+                reg.closedAt = registerMoment(3, part[3].toInt(), 20);
+            seed(reg);
+        }
+        SnapshotRecorder<std::optional<CashRegisterModel>> today(registers().staffTodayRegisterStream("s1"));
+        QVERIFY(today.waitForValues(1));
+        const std::optional<CashRegisterModel> shown = today.values().last();
+        QCOMPARE(shown ? shown->id : QString(), expected);
+    }
+
+    // A balance correction brings the stored movements to the entered totals and keeps the
+    // person unless one is named; closing 500 against an expected 520 stores -20.
+    void balanceCorrection_data()
+    {
+        QTest::addColumn<QString>("personId");
+        QTest::addColumn<QString>("personName");
+        QTest::newRow("no person: kept") << QString() << QString();
+        QTest::newRow("a person: both replaced") << "s2" << "Meena";
+    }
+    void balanceCorrection()
+    {
+        QFETCH(QString, personId);
+        QFETCH(QString, personName);
+        seed(openRegister("r1", registerMoment(3, 10)));
+        CashRegisterService::BalanceCorrection correction;
+        correction.opening = 400;
+        correction.cashIn = 200;
+        correction.expenses = 80;
+        correction.closing = 500;
+        if (!personId.isEmpty()) {
+            correction.staffId = personId;
+            correction.staffName = personName;
+        }
+        QCOMPARE(failureText(registers().updateBalances("r1", correction)), QString("no failure"));
+        const QVariantMap data = stored("r1");
+        QCOMPARE(data.value("expectedBalance").toDouble(), 520.0);
+        QCOMPARE(data.value("variance").toDouble(), -20.0);
+        QCOMPARE(data.value("closedAt"), QVariant());
+        QCOMPARE(data.value("staffId").toString(), personId.isEmpty() ? QString("s1") : personId);
+        QCOMPARE(data.value("staffName").toString(), personName.isEmpty() ? QString("Ravi") : personName);
+        const CashRegisterModel after = CashRegisterModel::fromFirestore("r1", data, m_clock).take();
+        // Cash in 250 + 50 down to 200: the newest 50 goes, the 250 gives 50; the expense of
+        // 120 comes down to 80.
+        QCOMPARE(amountsOf(after.movements), (QList<double>{200, -80}));
+    }
+
+    // Opening refuses a negative balance; a movement appended equal to a stored one in every
+    // key merges into it, as array union does.
+    void openingAndAppending()
+    {
+        CashRegisterModel fresh = openRegister("r2", m_clock.now());
+        fresh.movements.clear();
+        fresh.openingBalance = -1;
+        QVERIFY(failureText(registers().openRegister(fresh)) != QString("no failure"));
+        fresh.openingBalance = 750;
+        QCOMPARE(failureText(registers().openRegister(fresh)), QString("no failure"));
+        QCOMPARE(stored("r2").value("date").toString(), QString("2026-03-10"));
+        QCOMPARE(failureText(registers().addCashMovement("r2", movement(40, true))), QString("no failure"));
+        QCOMPARE(failureText(registers().addCashMovement("r2", movement(40, true))), QString("no failure"));
+        QCOMPARE(stored("r2").value("movements").toList().size(), 1);
+        QCOMPARE(failureText(registers().addCashMovement("r2", movement(40, false))), QString("no failure"));
+        QCOMPARE(stored("r2").value("movements").toList().size(), 2);
+    }
+
+    // The person a register page names, and where each of its buttons stands.
+    void displayName_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the stored name") << "Ravi" << "Someone" << "Ravi";
+        QTest::newRow("blank: the page's, trimmed") << "  " << " Meena " << "Meena";
+        QTest::newRow("both blank: the staff list's") << "" << " " << "Listed";
+        QTest::newRow("none at all") << "" << "" << "Not assigned";
+    }
+    void displayName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, page);
+        QFETCH(QString, expected);
+        CashRegisterModel reg = openRegister("r", m_clock.now());
+        reg.staffName = stored;
+        StaffModel listed;
+        listed.id = expected == "Not assigned" ? "other" : "s1";
+        listed.name = "Listed";
+        QCOMPARE(RegisterText::staffName(reg, {listed}, page), expected);
+    }
+
+    void actionLayout_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QList<double>>("widths");   // cash in, expense, close, reopen
+        QTest::newRow("339: all full") << 339.0 << false << 1.0 << QList<double>{339, 339, 339, 339};
+        QTest::newRow("340: two side by side") << 340.0 << false << 1.0 << QList<double>{164, 164, 340, 340};
+        QTest::newRow("599: two side by side") << 599.0 << false << 1.0 << QList<double>{293.5, 293.5, 599, 599};
+        QTest::newRow("600: three in a line") << 600.0 << false << 1.0 << QList<double>{192, 192, 192, 600};
+        QTest::newRow("large text: all full") << 800.0 << false << 1.3 << QList<double>{800, 800, 800, 800};
+        QTest::newRow("text just within") << 800.0 << false << 18.0 / 14 << QList<double>{776.0 / 3, 776.0 / 3, 776.0 / 3, 800};
+        QTest::newRow("closed: full") << 800.0 << true << 1.0 << QList<double>{800, 800, 800, 800};
+    }
+    void actionLayout()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, closed);
+        QFETCH(double, scale);
+        QFETCH(QList<double>, widths);
+        const RegisterActionLayout layout = RegisterActionLayout::of(width, closed, scale);
+        QCOMPARE((QList<double>{layout.cashIn, layout.expense, layout.close, layout.reopen}), widths);
+    }
+
+    // On the store of record: a correction made on a page that read the register before
+    // another till added a movement keeps that movement.
+    void aCorrectionKeepsAnotherTillsMovement()
+    {
+        QFETCH_GLOBAL(bool, cloud);
+        if (!cloud)
+            QSKIP("one engine in memory has no second till");
+        seed(openRegister("r1", registerMoment(3, 10)));
+        CashRegisterScreenModel page(m_engines.context->services(), "s1", "Ravi");
+        QTRY_VERIFY(page.hasRegister() && page.shownMovements().size() == 3);
+        QTemporaryDir otherFolder;
+        auto otherLink = std::make_shared<TestLink>(m_engines.cloud->store, m_clock);
+        std::shared_ptr<CloudDatabase> otherCache = CloudDatabase::open(otherFolder.filePath("cache.sqlite"), otherLink, m_clock);
+        MemoryKeyValueStore otherDevice;
+        FakeSignedInUser otherUser;
+        std::unique_ptr<AppContext> other = store1OwnerContext(m_clock, otherDevice, otherUser, otherCache);
+        CashMovement late = movement(70, false, "Gas");
+        late.timestamp = Timestamp::fromMicroseconds(1'700'000'000'000'123);
+        QCOMPARE(failureText(other->services().get<const CashRegisterService>().addCashMovement("r1", late)),
+                 QString("no failure"));
+        // This page still shows three; its correction of the first runs on the stored four.
+        QCOMPARE(page.shownMovements().size(), 3);
+        QVERIFY(page.editMovement(0, true, "260", " Sale "));
+        QTRY_VERIFY(!page.isRunning("editMovement"));
+        const std::optional<StoredDocument> onRecord = awaitTask(m_engines.cloud->store->getDocument(registersPath + "r1"));
+        QVERIFY(onRecord);
+        const CashRegisterModel after = CashRegisterModel::fromFirestore("r1", onRecord->data, m_clock).take();
+        QCOMPARE(amountsOf(after.movements), (QList<double>{260, 50, -120, -70}));
+        QCOMPARE(after.movements.first().reason, QString("Sale"));
         other.reset();
         otherCache.reset();
         for (int round = 0; round < 10; ++round)

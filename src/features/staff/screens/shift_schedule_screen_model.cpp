@@ -29,7 +29,8 @@ QCoro::Task<> created(const ShiftService* service, ShiftModel shift, Clock* cloc
 {
     std::exception_ptr failure;
     try {
-        co_await withTimeout(service->createShift(std::move(shift)), ShiftScheduleScreenModel::createWait, *clock);
+        QCoro::Task<> write = service->createShift(std::move(shift));
+        co_await withTimeout(std::move(write), ShiftScheduleScreenModel::createWait, *clock);
     } catch (const TimeoutError&) {
         qDebug().noquote() << "⏳ createShift timeout, queued";
         co_return;

@@ -57,7 +57,8 @@ QCoro::Task<> rewriteRegister(DocumentReference document, RegisterChange change)
     std::function<QCoro::Task<>(Transaction&)> step = [document, change](Transaction& transaction) {
         return rewriteInTransaction(transaction, document, change);
     };
-    if (co_await transactOnStoreOfRecord(document.database(), std::move(step)))
+    const bool judged = co_await transactOnStoreOfRecord(document.database(), std::move(step));
+    if (judged)
         co_return;
     const DocumentSnapshot snapshot = co_await document.get();
     refuseIfGone(snapshot);
@@ -134,7 +135,8 @@ QCoro::Task<> CashRegisterService::openRegister(CashRegisterModel reg) const
         throw DatabaseError::argument(QStringLiteral("The opening balance cannot be negative."));
     QVariantMap data = reg.toFirestore();
     data.insert(QStringLiteral("date"), dayKey(reg.openedAt));
-    co_await registersRef().doc(reg.id).set(data);
+    const DocumentReference document = registersRef().doc(reg.id);
+    co_await document.set(data);
 }
 
 QCoro::Task<> CashRegisterService::addCashMovement(QString registerId, CashMovement movement) const
@@ -150,7 +152,9 @@ QCoro::Task<> CashRegisterService::updateCashMovement(QString registerId, CashMo
 {
     co_await m_services.guard.requireAction(registerRoute, PermissionAction::update);
     const Clock& clock = m_services.clock;
-    co_await rewriteRegister(registersRef().doc(registerId), [corrected, &clock](const DocumentSnapshot& snapshot) {
+    // Named before the co_await: g++ 12 destroys a temporary made inside one twice.
+    const DocumentReference document = registersRef().doc(registerId);
+    const RegisterChange change = [corrected, &clock](const DocumentSnapshot& snapshot) {
         QList<CashMovement> movements = storedMovements(snapshot, clock);
         const auto same = std::find_if(movements.begin(), movements.end(), [&](const CashMovement& m) {
             return m.timestamp == corrected.timestamp;
@@ -159,7 +163,8 @@ QCoro::Task<> CashRegisterService::updateCashMovement(QString registerId, CashMo
             throw DatabaseError::state(QStringLiteral("This cash movement no longer exists."));
         *same = corrected;
         return QVariantMap{{QStringLiteral("movements"), movementMaps(movements)}};
-    });
+    };
+    co_await rewriteRegister(document, change);
 }
 
 QCoro::Task<> CashRegisterService::updateBalances(QString registerId, BalanceCorrection correction) const
@@ -167,7 +172,8 @@ QCoro::Task<> CashRegisterService::updateBalances(QString registerId, BalanceCor
     co_await m_services.guard.requireAction(registerRoute, PermissionAction::update);
     const Clock& clock = m_services.clock;
     const Timestamp now = clock.now();
-    co_await rewriteRegister(registersRef().doc(registerId), [correction, now, &clock](const DocumentSnapshot& snapshot) {
+    const DocumentReference document = registersRef().doc(registerId);
+    const RegisterChange change = [correction, now, &clock](const DocumentSnapshot& snapshot) {
         using Kind = RegisterFigures::MovementKind;
         QList<CashMovement> movements = storedMovements(snapshot, clock);
         movements = RegisterFigures::reconcileMovementTotal(movements, Kind::cashIn, correction.cashIn, now);
@@ -183,7 +189,8 @@ QCoro::Task<> CashRegisterService::updateBalances(QString registerId, BalanceCor
         if (correction.staffName)
             fields.insert(QStringLiteral("staffName"), *correction.staffName);
         return fields;
-    });
+    };
+    co_await rewriteRegister(document, change);
 }
 
 QString CashRegisterService::dayKey(const Timestamp& moment)

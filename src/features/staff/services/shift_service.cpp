@@ -21,13 +21,15 @@ QCoro::Task<> ShiftService::createShift(ShiftModel shift) const
 {
     co_await m_services.guard.requireAction(staffRoute, PermissionAction::create);
     const QVariantMap data = shift.toFirestore();
-    co_await shiftsRef().doc(shift.id).set(data);
+    const DocumentReference document = shiftsRef().doc(shift.id);
+    co_await document.set(data);
 }
 
 QCoro::Task<> ShiftService::deleteShift(QString shiftId) const
 {
     co_await m_services.guard.requireAction(staffRoute, PermissionAction::delete_);
-    co_await shiftsRef().doc(shiftId).remove();
+    const DocumentReference document = shiftsRef().doc(shiftId);
+    co_await document.remove();
 }
 
 SnapshotStream<QList<ShiftModel>> ShiftService::todayShiftsStream() const

@@ -127,7 +127,8 @@ QCoro::Task<> StaffService::deleteStaff(QString staffId) const
         co_await m_demoLinks.deletePair(std::move(staffId));
         co_return;
     }
-    co_await m_database.database().doc(staffCollection() + QLatin1Char('/') + staffId).remove();
+    const DocumentReference document = m_database.database().doc(staffCollection() + QLatin1Char('/') + staffId);
+    co_await document.remove();
 }
 
 QCoro::Task<> StaffService::toggleStaffActive(QString staffId, bool active) const
