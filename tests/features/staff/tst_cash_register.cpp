@@ -57,6 +57,31 @@ QList<double> amountsOf(const QList<CashMovement>& movements)
     return amounts;
 }
 
+// A second till of store1 on the same store of record; it goes before its cache.
+struct OtherTill
+{
+    OtherTill(Store1Engines& engines, FakeClock& clock)
+        : link(std::make_shared<TestLink>(engines.cloud->store, clock)),
+          cache(CloudDatabase::open(folder.filePath("cache.sqlite"), link, clock)),
+          context(store1OwnerContext(clock, device, user, cache))
+    {
+    }
+    ~OtherTill()
+    {
+        context.reset();
+        cache.reset();
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<TestLink> link;
+    std::shared_ptr<CloudDatabase> cache;
+    MemoryKeyValueStore device;
+    FakeSignedInUser user;
+    std::unique_ptr<AppContext> context;
+};
+
 }  // namespace
 
 // The cash register's figures and its close, on the demo engine and on the cloud client over a
@@ -314,14 +339,10 @@ private slots:
             QSKIP("one engine in memory has no second till");
         const CashRegisterModel reg = openRegister("r1", registerMoment(3, 10));
         seed(reg);
-        QTemporaryDir otherFolder;
-        auto otherLink = std::make_shared<TestLink>(m_engines.cloud->store, m_clock);
-        std::shared_ptr<CloudDatabase> otherCache = CloudDatabase::open(otherFolder.filePath("cache.sqlite"), otherLink, m_clock);
-        MemoryKeyValueStore otherDevice;
-        FakeSignedInUser otherUser;
-        std::unique_ptr<AppContext> other = store1OwnerContext(m_clock, otherDevice, otherUser, otherCache);
+        OtherTill till(m_engines, m_clock);
+        std::unique_ptr<AppContext>& other = till.context;
         // The other till has read the register while it was open.
-        const std::optional<QVariantMap> seen = awaitTask(Database(otherCache).doc(registersPath + "r1").get()).data();
+        const std::optional<QVariantMap> seen = awaitTask(Database(till.cache).doc(registersPath + "r1").get()).data();
         QVERIFY(seen && seen->value("closedAt").isNull());
 
         // The other till's page still shows it open (its copy learns of the close at its next
@@ -340,10 +361,6 @@ private slots:
         QVERIFY(onRecord);
         QCOMPARE(onRecord->data.value("closingBalance").toDouble(), 1175.0);
         QCOMPARE(onRecord->data.value("closedByName").toString(), QString("Admin"));
-        other.reset();
-        otherCache.reset();
-        for (int round = 0; round < 10; ++round)
-            QCoreApplication::processEvents();
     }
     // Today's register of a person: the newest open one of today's key, else the newest of
     // the day, else none; the key is the opening's local day, matched exactly.
@@ -486,12 +503,8 @@ private slots:
         seed(openRegister("r1", registerMoment(3, 10)));
         CashRegisterScreenModel page(m_engines.context->services(), "s1", "Ravi");
         QTRY_VERIFY(page.hasRegister() && page.shownMovements().size() == 3);
-        QTemporaryDir otherFolder;
-        auto otherLink = std::make_shared<TestLink>(m_engines.cloud->store, m_clock);
-        std::shared_ptr<CloudDatabase> otherCache = CloudDatabase::open(otherFolder.filePath("cache.sqlite"), otherLink, m_clock);
-        MemoryKeyValueStore otherDevice;
-        FakeSignedInUser otherUser;
-        std::unique_ptr<AppContext> other = store1OwnerContext(m_clock, otherDevice, otherUser, otherCache);
+        OtherTill till(m_engines, m_clock);
+        std::unique_ptr<AppContext>& other = till.context;
         CashMovement late = movement(70, false, "Gas");
         late.timestamp = Timestamp::fromMicroseconds(1'700'000'000'000'123);
         QCOMPARE(failureText(other->services().get<const CashRegisterService>().addCashMovement("r1", late)),
@@ -505,10 +518,6 @@ private slots:
         const CashRegisterModel after = CashRegisterModel::fromFirestore("r1", onRecord->data, m_clock).take();
         QCOMPARE(amountsOf(after.movements), (QList<double>{260, 50, -120, -70}));
         QCOMPARE(after.movements.first().reason, QString("Sale"));
-        other.reset();
-        otherCache.reset();
-        for (int round = 0; round < 10; ++round)
-            QCoreApplication::processEvents();
     }
 };
 
