@@ -3,6 +3,7 @@
 #include "app/engine_services.h"
 #include "core/routing/navigator.h"
 #include "core/data/app_database.h"
+#include "core/routing/navigator.h"
 #include "router/app_routes.h"
 #include "router/router.h"
 #include "support/demo_shell_sources.h"

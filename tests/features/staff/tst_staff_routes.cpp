@@ -1,0 +1,159 @@
+#include "features/staff/providers/logged_in_staff_notifier.h"
+#include "features/staff/screens/cash_register_screen_model.h"
+#include "features/staff/screens/shift_schedule_screen_model.h"
+#include "features/staff/screens/staff_screen_model.h"
+#include "support/demo_shell_window.h"
+
+#include <QTest>
+
+namespace {
+
+// The visible item of that name inside the visible item named `within`.
+QQuickItem* inside(const DemoShellWindow& shell, const QString& within, const QString& name)
+{
+    return shell.find([&](QQuickItem* item) {
+        if (item->objectName() != name || !item->isVisible())
+            return false;
+        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+            if (up->objectName() == within)
+                return up->isVisible();
+        return false;
+    });
+}
+
+// The sidebar's entry of that label.
+QQuickItem* sidebar(const DemoShellWindow& shell, const QString& label)
+{
+    return shell.find([&](QQuickItem* item) {
+        return item->isVisible() && item->objectName().startsWith(QLatin1String("sidebar"))
+            && (item->property("label").toString() == label || item->property("text").toString() == label);
+    });
+}
+
+template <typename Model>
+Model* pageAt(DemoShellWindow& shell, const QString& location)
+{
+    Model* model = nullptr;
+    QTest::qWaitFor([&] {
+        return shell.router.location() == location && shell.page()
+            && (model = shell.page()->property("viewModel").value<Model*>());
+    }, 10000);
+    return model;
+}
+
+// Presses the item once it is shown, takes presses and has stood still for a moment (a page
+// or a list still sliding in would take the press elsewhere).
+bool press(DemoShellWindow& shell, const std::function<QQuickItem*()>& find)
+{
+    QQuickItem* item = nullptr;
+    QPoint last(-1, -1);
+    int still = 0;
+    const bool ready = QTest::qWaitFor([&] {
+        item = find();
+        if (!item || !item->isEnabled())
+            return false;
+        const QPoint at = shell.centreOf(item);
+        still = at == last ? still + 1 : 0;
+        last = at;
+        return still >= 3;
+    }, 10000);
+    if (!ready)
+        return false;
+    shell.click(item);
+    return true;
+}
+
+}  // namespace
+
+// The staff pages through the demo's own routes, reached by pressing what a person presses: a
+// staff card's shortcuts open that person's register and the schedule with them preselected;
+// a PIN waiter's own-attendance chips open "My Shift" and their own register, neither the
+// home page nor the overview.
+class TestStaffRoutes : public QObject
+{
+    Q_OBJECT
+
+    DemoShellFixture m_page;
+
+private slots:
+    void initTestCase() { m_page.initTestCase(); }
+    void init() { m_page.init(); }
+    void cleanup() { m_page.cleanup(); }
+
+    void aStaffCardsShortcuts()
+    {
+        DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 800});
+        QVERIFY(press(shell, [&] { return sidebar(shell, "Staff"); }));
+        auto* staff = pageAt<StaffScreenModel>(shell, "/staff");
+        QVERIFY2(staff, qPrintable(shell.router.location() + " " + sidebar(shell, "Staff")->objectName()));
+        QTRY_COMPARE_WITH_TIMEOUT(staff->status(), ScreenModel::Status::Ready, 10000);
+        // During a demo every member is linked to a staff record, so only the staff group shows.
+        QVERIFY(staff->shownMembers().isEmpty());
+        const StaffCardRow first = staff->shownStaff().first();
+        QVERIFY(first.detail.contains("PIN "));
+
+        QVERIFY(press(shell, [&] { return inside(shell, "staffCard0", "cardShortcut/Cash Register"); }));
+        auto* reg = pageAt<CashRegisterScreenModel>(shell, "/cash-register");
+        QVERIFY(reg && reg->personal());
+        QCOMPARE(reg->staffId(), first.id);
+        QCOMPARE(reg->staffName(), first.name);
+        QTRY_VERIFY_WITH_TIMEOUT(reg->status() == ScreenModel::Status::Ready, 10000);
+        QVERIFY(shell.named("registerHistoryButton")->isVisible());
+
+        QVERIFY(shell.router.pop());
+        QVERIFY(press(shell, [&] { return inside(shell, "staffCard0", "cardShortcut/Shift"); }));
+        auto* shifts = pageAt<ShiftScheduleScreenModel>(shell, "/shifts");
+        QVERIFY(shifts && !shifts->personalView());
+        QCOMPARE(shifts->staffId(), first.id);
+        QVERIFY(press(shell, [&] { return shell.named("addShiftButton"); }));
+        QTRY_VERIFY_WITH_TIMEOUT(shell.object("newShiftSheet") && shell.object("newShiftSheet")->property("opened").toBool(),
+                                 10000);
+        QVERIFY(shifts->assigneeIndex() >= 0);
+        QCOMPARE(shifts->candidates().at(shifts->assigneeIndex()).id, first.id);
+        QCOMPARE(shifts->startText(), "Start: " + QLocale::system().toString(QTime(6, 0), QLocale::ShortFormat));
+    }
+
+    void aPinWaitersOwnPages()
+    {
+        DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 800});
+        const QuerySnapshot team =
+            awaitTask(shell.context.database().database().collection("users/demo_restaurant/staff").get());
+        std::optional<StaffModel> waiter;
+        for (const DocumentSnapshot& doc : team.docs()) {
+            StaffModel member = StaffModel::fromFirestore(doc.id(), doc.data().value_or(QVariantMap())).take();
+            if (member.role == StaffRole::waiter && (!waiter || member.id < waiter->id))
+                waiter = member;
+        }
+        QVERIFY(waiter);
+        shell.context.services().get<LoggedInStaffNotifier>().login(*waiter);
+        ShellSession session = shell.sources.session();
+        session.staff = *waiter;
+        shell.sources.setSession(session);
+
+        QVERIFY(press(shell, [&] { return sidebar(shell, "My Profile"); }));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.router.location(), QStringLiteral("/my-attendance"), 10000);
+        QVERIFY(press(shell, [&] { return shell.named("shortcut/Shift"); }));
+        auto* own = pageAt<ShiftScheduleScreenModel>(shell, "/my-attendance/shift");
+        QVERIFY(own && own->personalView());
+        QCOMPARE(own->title(), QString("My Shift"));
+        QCOMPARE(own->staffId(), waiter->id);
+        QVERIFY(!shell.named("addShiftButton")->isVisible());
+
+        QVERIFY(shell.router.pop());
+        QVERIFY(press(shell, [&] { return shell.named("shortcut/Cash Register"); }));
+        auto* reg = pageAt<CashRegisterScreenModel>(shell, "/my-attendance/cash-register");
+        QVERIFY(reg && reg->personal());
+        QCOMPARE(reg->staffId(), waiter->id);
+        QTRY_VERIFY_WITH_TIMEOUT(reg->resolved() && reg->status() == ScreenModel::Status::Ready, 10000);
+        QCOMPARE(reg->staffName(), waiter->name);
+        // Its buttons follow the rights on "/cash-register", which during a demo are all held.
+        const QString button = reg->hasRegister() ? (reg->registerOpen() ? "cashInButton" : "openNewRegisterButton")
+                                                  : "openRegisterButton";
+        QQuickItem* shown = shell.named(button);
+        QVERIFY(shown && shown->isVisible());
+        QCOMPARE(shown->isEnabled(), reg->canCreate());
+    }
+};
+
+QTEST_MAIN(TestStaffRoutes)
+#include "tst_staff_routes.moc"
