@@ -31,6 +31,7 @@
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
 #include "core/modules/service_set.h"
+#include "core/routing/navigator.h"
 #include "features/staff/providers/logged_in_staff_notifier.h"
 
 #include <QAbstractItemModel>
@@ -115,7 +116,12 @@ int main(int argc, char** argv)
     const StaffModel member = StaffModel::fromFirestore(firstStaff.id(), firstStaff.data().value_or(QVariantMap())).take();
     if (parser.isSet(staff)) {
         context.services().get<LoggedInStaffNotifier>().login(member);
-        awaitTask(context.services().get<const AttendanceService>().clockIn(member.id, member.name));
+        // The seed may have clocked them in already; the picture wants them clocked in either way.
+        try {
+            awaitTask(context.services().get<const AttendanceService>().clockIn(member.id, member.name));
+        } catch (const std::exception& refused) {
+            qDebug().noquote() << "shell_preview: " << refused.what();
+        }
     }
 
     Router router(AppRoutes::table(), nullptr);
@@ -133,6 +139,8 @@ int main(int argc, char** argv)
     services->shellSources = &sources;
     // Pages that leave through the app's router (an order's bill on completion) find one.
     services->redirectSources = new AppRedirectSources(context, services);
+    // Pages move the preview's router, so a press shows where it leads.
+    Navigator::lend(engine, [&router]() -> NavigationTarget* { return &router; });
     if (parser.isSet(collapsed))
         services->sidebarCollapsed = true;
 

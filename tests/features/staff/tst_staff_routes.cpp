@@ -110,7 +110,9 @@ private slots:
                                  10000);
         QVERIFY(shifts->assigneeIndex() >= 0);
         QCOMPARE(shifts->candidates().at(shifts->assigneeIndex()).id, first.id);
-        QCOMPARE(shifts->startText(), "Start: " + QLocale::system().toString(QTime(6, 0), QLocale::ShortFormat));
+        QVERIFY2(shifts->startText().startsWith("Start: ") && shifts->startText().contains("6:00")
+                     && !shifts->startText().contains("6:00:00"),
+                 qPrintable(shifts->startText()));
     }
 
     void aPinWaitersOwnPages()

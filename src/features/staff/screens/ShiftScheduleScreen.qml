@@ -133,7 +133,7 @@ Page {
         id: sheet
         objectName: "newShiftSheet"
         edge: Qt.BottomEdge
-        width: screen.width
+        width: Overlay.overlay ? Overlay.overlay.width : screen.width
         height: Math.min(sheetColumn.implicitHeight + 48, screen.height)
         modal: true
 
@@ -167,6 +167,7 @@ Page {
                     spacing: 6
                     AppIcon { name: "calendar_today"; size: 18; color: screen.Material.accent }
                     Label { text: screen.viewModel.dateText; color: screen.Material.accent }
+                    Item { Layout.fillWidth: true }
                 }
                 onClicked: datePicker.showDatePicker(new Date(), screen.viewModel.sheetDay, screen.viewModel.lastDay,
                                                      day => { if (day) screen.viewModel.pickDay(day) })
@@ -182,6 +183,7 @@ Page {
                         spacing: 6
                         AppIcon { name: "login"; size: 18; color: screen.Material.accent }
                         Label { text: screen.viewModel.startText; color: screen.Material.accent }
+                    Item { Layout.fillWidth: true }
                     }
                     onClicked: timePicker.showTimePicker(screen.viewModel.sheetStart,
                                                          time => { if (time) screen.viewModel.pickStart(time) })
@@ -194,6 +196,7 @@ Page {
                         spacing: 6
                         AppIcon { name: "logout"; size: 18; color: screen.Material.accent }
                         Label { text: screen.viewModel.endText; color: screen.Material.accent }
+                    Item { Layout.fillWidth: true }
                     }
                     onClicked: timePicker.showTimePicker(screen.viewModel.sheetEnd,
                                                          time => { if (time) screen.viewModel.pickEnd(time) })

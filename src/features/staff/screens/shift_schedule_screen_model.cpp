@@ -18,9 +18,17 @@
 
 namespace {
 
+// Hours and minutes in the device's form of a time of day.
+QString clockTime(QTime time)
+{
+    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return QLocale::system().toString(time, format);
+}
+
 QString timeOfDay(const Timestamp& moment)
 {
-    return QLocale::system().toString(moment.toDateTime().time(), QLocale::ShortFormat);
+    return clockTime(moment.toDateTime().time());
 }
 
 // The write waits at most `limit`; past it the shift counts as queued. A refusal the sheet
@@ -220,12 +228,12 @@ QString ShiftScheduleScreenModel::dateText() const
 
 QString ShiftScheduleScreenModel::startText() const
 {
-    return QStringLiteral("Start: ") + QLocale::system().toString(m_start, QLocale::ShortFormat);
+    return QStringLiteral("Start: ") + clockTime(m_start);
 }
 
 QString ShiftScheduleScreenModel::endText() const
 {
-    return QStringLiteral("End: ") + QLocale::system().toString(m_end, QLocale::ShortFormat);
+    return QStringLiteral("End: ") + clockTime(m_end);
 }
 
 void ShiftScheduleScreenModel::pickDay(const QDateTime& day)
