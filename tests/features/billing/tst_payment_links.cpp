@@ -104,6 +104,53 @@ private slots:
         QCOMPARE(url.toString(QUrl::FullyEncoded), QString("https://wa.me/919876543210?text=Hi%20Asha%2C%0A%0APay%20%26%20go"));
         QVERIFY(url.isValid());
     }
+
+    void whatsAppNumbers_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("plus, country code and spaces") << "+91 98765 43210" << "919876543210";
+        QTest::newRow("ten digits get 91") << "98765-43210" << "919876543210";
+        QTest::newRow("ten digits beginning with 91") << "9198765432" << "9198765432";
+        QTest::newRow("other lengths, digits only") << "044 2345 6789" << "04423456789";
+    }
+    void whatsAppNumbers()
+    {
+        QFETCH(QString, phone);
+        QFETCH(QString, number);
+        QCOMPARE(PaymentLinkService::whatsAppNumber(phone), number);
+    }
+
+    void paymentMessage_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QString>("message");
+        const QString rule(17, QChar(0x2501));
+        QTest::newRow("a UPI link shows the details instead")
+            << "upi://pay?pa=tea.stall%40okaxis&cu=INR&am=450.00" << "Tea Stall"
+            << "Dear Asha,\n\nPlease pay ₹450 for your visit to Tea Stall.\n\n💳 *UPI Payment Details:*\n" + rule +
+                   "\n• UPI ID: *tea.stall@okaxis*\n• Amount: *₹450*\n" + rule +
+                   "\n\n👉 *Click to pay:*\nhttps://pay.example/pay?pa=tea.stall%40okaxis&am=450&pn=Tea%20Stall\n\nThank you! 🙏";
+        QTest::newRow("no shop name: Hotel, and no payee on the page")
+            << "upi://pay?pa=tea.stall%40okaxis" << ""
+            << "Dear Asha,\n\nPlease pay ₹450 for your visit to Hotel.\n\n💳 *UPI Payment Details:*\n" + rule +
+                   "\n• UPI ID: *tea.stall@okaxis*\n• Amount: *₹450*\n" + rule +
+                   "\n\n👉 *Click to pay:*\nhttps://pay.example/pay?pa=tea.stall%40okaxis&am=450\n\nThank you! 🙏";
+        QTest::newRow("the payment service's link")
+            << "https://rzp.io/l/abc123" << "Tea Stall"
+            << "Dear Asha,\n\nPlease pay ₹450 for your visit to Tea Stall.\n\n🔗 *Click to pay securely:*\n"
+               "https://rzp.io/l/abc123\n\nSupports: UPI, Cards, Net Banking\n\nThank you! 🙏";
+    }
+    void paymentMessage()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, shop);
+        QFETCH(QString, message);
+        const PaymentLinkService::Setup setup{"tea.stall@okaxis", "https://pay.example", "https://wa.me",
+                                              {"https://rzp.io/", "https://pages.razorpay.com/"}};
+        QCOMPARE(PaymentLinkService::_formatPaymentMessage(setup, "Asha", link, shop, 449.6), message);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPaymentLinks)

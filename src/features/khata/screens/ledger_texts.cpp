@@ -15,9 +15,8 @@ QString LedgerTexts::initials(const QString& name)
     const QStringList words = name.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() >= 2)
         return (words.at(0).left(1) + words.at(1).left(1)).toUpper();
-    if (name.isEmpty())
-        return QStringLiteral("?");
-    return name.left(2).toUpper();
+    // Taken from the trimmed word: spaces around a name would show as blank initials.
+    return words.isEmpty() ? QStringLiteral("?") : words.at(0).left(2).toUpper();
 }
 
 int LedgerTexts::avatarIndex(const QString& name)

@@ -16,7 +16,7 @@ namespace LedgerTexts {
 inline constexpr int paletteSize = 6;
 
 // The first letters of the first two words, upper case ("tea stall": TS; empty words between
-// are skipped, so "Tea  Stall" gives TS too); one word: its first two characters; empty: "?".
+// are skipped, so "Tea  Stall" gives TS too); one word: its first two characters; none: "?".
 QString initials(const QString& name);
 // The palette entry of a name: its first UTF-16 unit modulo the palette; 0 for no name.
 int avatarIndex(const QString& name);
