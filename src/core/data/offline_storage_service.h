@@ -2,6 +2,7 @@
 #include "core/data/storage/bill_numbers.h"
 #include "core/data/storage/bill_store.h"
 #include "core/data/storage/customer_ledger.h"
+#include "core/data/storage/storage_queries.h"
 #include "core/data/storage/expense_book.h"
 #include "core/data/storage/settings_mirror.h"
 #include "core/data/storage/storage_context.h"
@@ -154,9 +155,14 @@ public:
         return m_ledger.customerStream(customerId);
     }
     SnapshotStream<QMap<QString, bool>> customersSyncStream() { return m_ledger.customersSyncStream(); }
-    SnapshotStream<QList<TransactionModel>> customerTransactionsStream(const QString& customerId)
+    SnapshotStream<QList<TransactionModel>> customerTransactionsStream(const QString& customerId,
+                                                                       int limit = StorageQueries::streamLimit)
     {
-        return m_ledger.customerTransactionsStream(customerId);
+        return m_ledger.customerTransactionsStream(customerId, limit);
+    }
+    QCoro::Task<qint64> customerTransactionCount(const QString& customerId)
+    {
+        return m_ledger.customerTransactionCount(customerId);
     }
 
     QCoro::Task<> saveExpense(const ExpenseModel& expense) { return m_expenses.saveExpense(expense); }

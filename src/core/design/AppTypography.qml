@@ -10,6 +10,9 @@ QtObject {
     property string family: "Inter"
     readonly property font button: Qt.font({ family: "Inter", pixelSize: scaled(14), weight: Font.DemiBold })
     readonly property real buttonLineHeight: 1.2
+    // Lines that mix Hindi words into English ones ("कुल बाकी (Total Due)"): a family that shapes
+    // Devanagari itself and has Latin letters too, so neither script falls back mid-line.
+    readonly property string hindiFamily: "Noto Sans Devanagari"
 
     function scaled(size: real): int {
         return Math.round(size * scale)

@@ -61,7 +61,7 @@ private slots:
     {
         m_fixture = std::make_unique<LocalCloudFixture>(m_clock);
         FunctionRegistry& functions = m_fixture->cloud.functions();
-        functions.add({"createSampleLink", {}, {}}, [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
+        functions.add({"quotePayment", {}, {}}, [this](FunctionCall, FunctionAuthority&) -> QCoro::Task<QJsonValue> {
             ++m_paymentLinkCalls;
             co_return QJsonObject{{"url", "https://pay.example/1"}};
         });
@@ -111,10 +111,10 @@ private slots:
     void demoRefusesBeforeSending()
     {
         m_database->beginDemo();
-        TaskProbe<QVariantMap> refused(helper().call({"createSampleLink", {"amount"}, {}}, {{"amount", 120}}));
+        TaskProbe<QVariantMap> refused(helper().call({"quotePayment", {"amount"}, {}}, {{"amount", 120}}));
         QVERIFY(refused.isDone());
         QCOMPARE(refused.errorText(),
-                 QStringLiteral("Cloud action \"createSampleLink\" is unavailable in the local demo. "
+                 QStringLiteral("Cloud action \"quotePayment\" is unavailable in the local demo. "
                                 "No external request was sent."));
         QCOMPARE(m_http.sent, 0);
         QCOMPARE(m_paymentLinkCalls, 0);

@@ -21,7 +21,7 @@ struct Said : SnackBarMessenger
 // The credit and payment sheets and the customer's rights over the ledger store: the large
 // credit question at 10,000 and not below, a payment above the balance refused, one payment
 // for a double press, an allocated retry under the same collection id, "Full Amount" to the
-// paisa, and which control each right opens.
+// paisa, entries read in pages and counted in full, and which control each right opens.
 class TestLedgerSheets : public QObject
 {
     Q_OBJECT
@@ -176,6 +176,28 @@ private slots:
         QCOMPARE(payment->amountText(), QString("1000.60"));
         QCOMPARE(payment->newBalanceText(), QString("₹0"));
         QVERIFY(!payment->newBalanceOwed());
+    }
+
+    void entriesLoadInPagesAndAreCountedAll()
+    {
+        seedCustomer(1300);
+        for (int i = 0; i < 130; ++i) {
+            TransactionModel entry;
+            entry.customerId = "c1";
+            entry.type = TransactionType::purchase;
+            entry.amount = 10;
+            entry.createdAt = Timestamp::fromMicroseconds(1797304564000000 - qint64(i) * 60000000);
+            m_store->seed(QStringLiteral("users/store1/transactions/t%1").arg(i, 3, 10, QLatin1Char('0')), entry.toFirestore());
+        }
+        CustomerLedgerModel ledger(services(), "c1");
+        QTRY_COMPARE(ledger.entryRows().size(), 100);
+        QTRY_COMPARE(ledger.moreText(), QString("80 more transactions not shown"));
+        QVERIFY(ledger.canLoadMore());
+        ledger.loadMore();
+        QTRY_COMPARE(ledger.entryRows().size(), 130);
+        QVERIFY(!ledger.canLoadMore());
+        QCOMPARE(ledger.moreText(), QString("80 more transactions not shown"));
+        QCOMPARE(ledger.firstEntries()->rowCount(), 50);
     }
 
     void eachControlFollowsItsRight_data()

@@ -295,7 +295,20 @@ SnapshotStream<QMap<QString, bool>> CustomerLedger::customersSyncStream()
         &pendingWritesOf);
 }
 
-SnapshotStream<QList<TransactionModel>> CustomerLedger::customerTransactionsStream(const QString& customerId)
+QCoro::Task<qint64> CustomerLedger::customerTransactionCount(const QString& customerId)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        co_return 0;
+    const AggregateQuerySnapshot counted = co_await m_context.database()
+                                               .collection(path + QStringLiteral("/transactions"))
+                                               .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
+                                               .count()
+                                               .get();
+    co_return counted.count;
+}
+
+SnapshotStream<QList<TransactionModel>> CustomerLedger::customerTransactionsStream(const QString& customerId, int limit)
 {
     const QString path = m_context.basePath();
     if (path.isEmpty())
@@ -304,7 +317,7 @@ SnapshotStream<QList<TransactionModel>> CustomerLedger::customerTransactionsStre
                             .collection(path + QStringLiteral("/transactions"))
                             .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
                             .orderBy(StorageQueries::createdAt, true)
-                            .limit(StorageQueries::streamLimit);
+                            .limit(limit);
     Clock* clock = &m_context.clock();
     return mapStream<QList<TransactionModel>>(
         safeSnapshots(m_context.appDatabase(), query),

@@ -54,7 +54,10 @@ public:
     SnapshotStream<QList<CustomerModel>> customersStream();
     SnapshotStream<std::optional<CustomerModel>> customerStream(const QString& customerId);
     SnapshotStream<QMap<QString, bool>> customersSyncStream();
-    SnapshotStream<QList<TransactionModel>> customerTransactionsStream(const QString& customerId);
+    // The newest `limit` entries of one customer, newest first; the pages grow as a list scrolls.
+    SnapshotStream<QList<TransactionModel>> customerTransactionsStream(const QString& customerId, int limit);
+    // How many entries the customer has, every one counted.
+    QCoro::Task<qint64> customerTransactionCount(const QString& customerId);
 
     // Fails when the customer is known to be missing, or is not known at all while offline, so
     // that no credit batch is queued for the store to refuse later.

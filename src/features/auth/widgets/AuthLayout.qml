@@ -171,6 +171,7 @@ Control {
                             objectName: "tagline"
                             text: "भारत का सबसे स्मार्ट रेस्तरां मैनेजमेंट ऐप\nSmartest restaurant management for Indian businesses"
                             color: Qt.rgba(1, 1, 1, 0.9)
+                            font.family: AppTypography.hindiFamily
                             font.pixelSize: AppTypography.scaled(16)
                             lineHeight: 1.3
                             Layout.fillWidth: true

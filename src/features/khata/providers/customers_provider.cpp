@@ -4,6 +4,7 @@
 #include "core/data/app_database.h"
 #include "core/data/offline_storage_service.h"
 #include "core/data/snapshot_records.h"
+#include "core/data/storage/storage_queries.h"
 #include "core/providers/stream_values.h"
 #include "core/utils/clock.h"
 
@@ -66,12 +67,19 @@ SnapshotStream<std::optional<CustomerModel>> CustomerProvider::build(ProviderRef
         });
 }
 
+QVariant CustomerTransactionsProvider::pageKey(const QString& customerId, int limit)
+{
+    return QVariantMap{{QStringLiteral("customerId"), customerId}, {QStringLiteral("limit"), limit}};
+}
+
 SnapshotStream<QList<TransactionModel>> CustomerTransactionsProvider::build(ProviderRef ref)
 {
-    const QString customerId = ref.key().toString();
+    const QVariantMap page = ref.key().toMap();
+    const QString customerId = page.isEmpty() ? ref.key().toString() : page.value(QStringLiteral("customerId")).toString();
+    const int limit = page.isEmpty() ? StorageQueries::streamLimit : page.value(QStringLiteral("limit")).toInt();
     const AppDatabase* demo = followedDemo(ref);
     if (!demo)
-        return ref.service<OfflineStorageService>().customerTransactionsStream(customerId);
+        return ref.service<OfflineStorageService>().customerTransactionsStream(customerId, limit);
     const Clock& clock = ref.service<Clock>();
     const Query query = demo->database()
                             .collection(demoCollection(QStringLiteral("transactions")))
@@ -82,6 +90,20 @@ SnapshotStream<QList<TransactionModel>> CustomerTransactionsProvider::build(Prov
             snapshot, [&clock](const DocumentSnapshot& d) { return TransactionModel::fromFirestore(*d.data(), clock); },
             UnreadableDocument::Skip);
     });
+}
+
+QCoro::Task<qint64> CustomerEntryCountProvider::build(ProviderRef ref)
+{
+    const QString customerId = ref.key().toString();
+    const AppDatabase* demo = followedDemo(ref);
+    if (!demo)
+        co_return co_await ref.service<OfflineStorageService>().customerTransactionCount(customerId);
+    const AggregateQuerySnapshot counted = co_await demo->database()
+                                               .collection(demoCollection(QStringLiteral("transactions")))
+                                               .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
+                                               .count()
+                                               .get();
+    co_return counted.count;
 }
 
 SnapshotStream<QMap<QString, bool>> CustomersSyncStatusProvider::build(ProviderRef ref)

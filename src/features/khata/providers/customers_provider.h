@@ -33,10 +33,21 @@ class CustomerProvider : public StreamProvider<std::optional<CustomerModel>>
     SnapshotStream<std::optional<CustomerModel>> build(ProviderRef ref) override;
 };
 
-// One customer's ledger entries, keyed by the customer id, newest first.
+// One customer's ledger entries, newest first: keyed by the customer id, the newest 100 outside
+// a demo; keyed by pageKey(id, limit), the newest `limit`. Every demo entry either way.
 class CustomerTransactionsProvider : public StreamProvider<QList<TransactionModel>>
 {
+public:
+    static QVariant pageKey(const QString& customerId, int limit);
+
+private:
     SnapshotStream<QList<TransactionModel>> build(ProviderRef ref) override;
+};
+
+// How many ledger entries one customer has, keyed by the customer id, every one counted.
+class CustomerEntryCountProvider : public AsyncProvider<qint64>
+{
+    QCoro::Task<qint64> build(ProviderRef ref) override;
 };
 
 // Which customers still have writes this device has not sent, by id; empty during a demo.

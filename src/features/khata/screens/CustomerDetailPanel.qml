@@ -150,6 +150,8 @@ Item {
                 clip: true
                 spacing: 4
                 model: panel.viewModel.entries
+                // The next page is read as the end comes into view.
+                onAtYEndChanged: if (atYEnd && panel.viewModel.canLoadMore) panel.viewModel.loadMore()
                 delegate: RowLayout {
                     id: item
                     required property bool purchase

@@ -165,7 +165,7 @@ Page {
                     id: balanceColumn
                     anchors.centerIn: parent
                     spacing: 4
-                    Label { Layout.alignment: Qt.AlignHCenter; text: "कुल बाकी (Total Due)"; color: "white" }
+                    Label { Layout.alignment: Qt.AlignHCenter; text: "कुल बाकी (Total Due)"; font.family: AppTypography.hindiFamily; color: "white" }
                     Label { objectName: "customerDue"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel.dueText; color: "white"; font.pixelSize: 34; font.bold: true }
                     Label { objectName: "fullyPaid"; Layout.alignment: Qt.AlignHCenter; visible: !screen.viewModel.owes; text: "✅ Fully Paid"; color: "white" }
                 }
@@ -283,6 +283,8 @@ Page {
                 anchors.margins: 8
                 clip: true
                 model: screen.viewModel.entries
+                // The next page is read as the end comes into view.
+                onAtYEndChanged: if (atYEnd && screen.viewModel.canLoadMore) screen.viewModel.loadMore()
                 delegate: EntryTile { width: ListView.view.width; height: 48 }
                 
             }

@@ -63,6 +63,7 @@ LedgerSheet {
                 Label {
                     objectName: "udhaarCurrent"
                     text: "Current बाकी: " + sheet.viewModel.balanceText
+                    font.family: AppTypography.hindiFamily
                     font.bold: true
                     color: sheet.viewModel.owes ? sheet.red : sheet.green
                 }
@@ -119,7 +120,7 @@ LedgerSheet {
             anchors.margins: 12
             spacing: 8
             AppIcon { name: "warning"; size: 20; color: sheet.amber }
-            Label { objectName: "udhaarPreviewText"; text: "New बाकी: " + sheet.viewModel.previewText; font.bold: true; color: sheet.red }
+            Label { objectName: "udhaarPreviewText"; text: "New बाकी: " + sheet.viewModel.previewText; font.family: AppTypography.hindiFamily; font.bold: true; color: sheet.red }
         }
     }
 

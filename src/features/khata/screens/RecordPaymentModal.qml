@@ -55,6 +55,7 @@ LedgerSheet {
                 Label {
                     objectName: "paymentBalance"
                     text: "बाकी: " + sheet.viewModel.balanceText
+                    font.family: AppTypography.hindiFamily
                     font.bold: true
                     color: sheet.viewModel.owes ? sheet.red : sheet.green
                 }

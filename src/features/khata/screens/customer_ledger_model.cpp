@@ -97,15 +97,41 @@ void CustomerLedgerModel::watchCustomer()
     resetRuns();
     if (m_customer)
         disconnect(m_customer.get(), nullptr, this, nullptr);
-    if (m_transactions)
-        disconnect(m_transactions.get(), nullptr, this, nullptr);
+    if (m_count)
+        disconnect(m_count.get(), nullptr, this, nullptr);
     ProviderScope& scope = services()->get<ProviderScope>();
     m_customer = scope.watch<CustomerProvider>(m_customerId);
-    m_transactions = scope.watch<CustomerTransactionsProvider>(m_customerId);
+    m_count = scope.watch<CustomerEntryCountProvider>(m_customerId);
     connect(m_customer.get(), &ProviderBase::changed, this, &CustomerLedgerModel::followCustomer);
-    connect(m_transactions.get(), &ProviderBase::changed, this, &CustomerLedgerModel::followEntries);
+    connect(m_count.get(), &ProviderBase::changed, this, &CustomerLedgerModel::entriesChanged);
+    m_limit = pageSize;
     followCustomer();
+    watchEntries();
+}
+
+void CustomerLedgerModel::watchEntries()
+{
+    if (m_transactions)
+        disconnect(m_transactions.get(), nullptr, this, nullptr);
+    // The first page under the customer's own key, which the sheets read again after a write.
+    const QVariant key = m_limit == pageSize ? QVariant(m_customerId)
+                                             : CustomerTransactionsProvider::pageKey(m_customerId, m_limit);
+    m_transactions = services()->get<ProviderScope>().watch<CustomerTransactionsProvider>(key);
+    connect(m_transactions.get(), &ProviderBase::changed, this, &CustomerLedgerModel::followEntries);
     followEntries();
+}
+
+bool CustomerLedgerModel::canLoadMore() const
+{
+    return m_transactions && m_transactions->hasValue() && m_transactions->value().size() >= m_limit;
+}
+
+void CustomerLedgerModel::loadMore()
+{
+    if (!canLoadMore())
+        return;
+    m_limit += pageSize;
+    watchEntries();
 }
 
 void CustomerLedgerModel::followCustomer()
@@ -130,8 +156,12 @@ void CustomerLedgerModel::followEntries()
             rows.append(EntryRow::of(entry, key + QLatin1Char('_') + QString::number(seen[key]++)));
         }
     }
+    const bool changed = rows != m_entries.records();
     m_entries.setRecords(rows);
     m_firstEntries.setRecords(rows.mid(0, firstShown));
+    // Counted again only when the entries moved: the list is polled far more often.
+    if (changed && m_count && m_count->hasValue())
+        m_count->refresh();
     emit entriesChanged();
 }
 
@@ -220,7 +250,10 @@ CustomerLedgerModel::EntriesState CustomerLedgerModel::entriesState() const
 
 QString CustomerLedgerModel::moreText() const
 {
-    const qsizetype rest = m_entries.records().size() - firstShown;
+    const qsizetype known = m_entries.records().size();
+    const qsizetype all = m_count && m_count->hasValue() && !m_count->hasError() ? std::max(m_count->value(), qint64(known))
+                                                                                 : known;
+    const qsizetype rest = all - firstShown;
     return rest > 0 ? QString::number(rest) + QStringLiteral(" more transactions not shown") : QString();
 }
 

@@ -37,6 +37,7 @@ class CustomerLedgerModel : public RightsPageModel
     Q_PROPERTY(RecordListModel* firstEntries READ firstEntries CONSTANT)
     Q_PROPERTY(EntriesState entriesState READ entriesState NOTIFY entriesChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY entriesChanged)
+    Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY entriesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY runningActionsChanged)
     // Where the panel's messages go: its page's snack bar; none on the customer's own page.
     Q_PROPERTY(SnackBarHost* messenger READ messenger WRITE setMessenger NOTIFY messengerChanged)
@@ -47,6 +48,8 @@ public:
     static inline const QString route = QStringLiteral("/khata");
     // The wide page lays out at most this many entries.
     static constexpr qsizetype firstShown = 50;
+    // Entries are read in pages of this many as the lists scroll.
+    static constexpr int pageSize = 100;
     static inline const QString deleted = QStringLiteral("Customer deleted successfully");
     static inline const QString noWhatsApp = QStringLiteral("Could not open WhatsApp");
     static inline const QString creatingLink = QStringLiteral("Creating payment link...");
@@ -84,8 +87,12 @@ public:
     RecordListModel* firstEntries() { return &m_firstEntries; }
     const QList<EntryRow>& entryRows() const { return m_entries.records(); }
     EntriesState entriesState() const;
-    // "3 more transactions not shown" beyond the first 50; empty otherwise.
+    // "3 more transactions not shown" beyond the first 50, every entry counted; empty otherwise.
     QString moreText() const;
+    // The last page read was full: more entries may lie beyond it.
+    bool canLoadMore() const;
+    // Reads the next page of entries as well.
+    Q_INVOKABLE void loadMore();
     bool busy() const { return !runningActions().isEmpty(); }
 
     // Each asks for its sheet or dialog when its right holds now, and says the denial otherwise.
@@ -120,6 +127,7 @@ private:
     void attach(const ServiceSet* services) override;
     void watchCustomer();
     void followCustomer();
+    void watchEntries();
     void followEntries();
     void request(PermissionAction action, const QString& kind);
     void openChat(QList<QUrl> addresses);
@@ -131,6 +139,8 @@ private:
     QPointer<SnackBarHost> m_messenger;
     ProviderHandle<CustomerProvider> m_customer;
     ProviderHandle<CustomerTransactionsProvider> m_transactions;
+    ProviderHandle<CustomerEntryCountProvider> m_count;
+    int m_limit = pageSize;
     RecordList<EntryRow> m_entries;
     RecordList<EntryRow> m_firstEntries;
 };
