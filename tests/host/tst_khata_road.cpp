@@ -27,7 +27,8 @@ bool clickShown(QQuickView* view, const QString& name)
 
 // The credit ledger in the running program's demo, from the sidebar's "Khata Ledger": at 1280
 // the first customer opens in the panel, credit and a payment go through their sheets and the
-// panel's balance follows each; at 700 the same card opens the customer's own page.
+// panel's balance follows each; at 700 the same card opens the customer's own page, wide from
+// 600 pixels and a phone's below.
 class TestKhataRoad : public QObject
 {
     Q_OBJECT
@@ -104,6 +105,19 @@ private slots:
         QVERIFY(shownItem(view, "linkButton"));
         QVERIFY(shownItem(view, "udhaarButton")->isEnabled());
         lingerForPicture("page");
+
+        // The page's own layouts: wide from 600, the phone's below it.
+        view->resize(1280, 800);
+        QTRY_VERIFY(shownItem(view, "customerWide"));
+        lingerForPicture("page1280");
+        view->resize(600, 800);
+        QTRY_VERIFY(findItem(view, "customerWide")->isVisible());
+        QVERIFY(!findItem(view, "customerPhone")->isVisible());
+        view->resize(599, 800);
+        QTRY_VERIFY(findItem(view, "customerPhone")->isVisible());
+        QVERIFY(!findItem(view, "customerWide")->isVisible());
+        QVERIFY(shownItem(view, "phoneDue"));
+        lingerForPicture("page599");
     }
 };
 

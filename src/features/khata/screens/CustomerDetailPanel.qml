@@ -22,6 +22,7 @@ Item {
     readonly property var palette: [AppColors.primary, "#8B5CF6", "#F59E0B", "#EF4444", "#3B82F6", "#EC4899"]
     readonly property color tone: palette[viewModel.avatarIndex]
     objectName: "customerPanel"
+    clip: true
 
     Connections {
         target: panel.viewModel
@@ -66,11 +67,12 @@ Item {
             }
             ColumnLayout {
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 spacing: 0
                 Label { objectName: "panelName"; Layout.fillWidth: true; text: panel.viewModel.name; textFormat: Text.PlainText; elide: Text.ElideRight; font.bold: true; color: panel.shades.text }
                 Label { text: panel.viewModel.phoneShortText; color: panel.shades.secondaryText; font.pixelSize: 12 }
             }
-            ToolButton {
+            PanelIconButton {
                 objectName: "panelDelete"
                 visible: panel.viewModel.canDelete
                 contentItem: AppIcon { name: "delete"; size: 20; color: panel.red }
@@ -78,21 +80,21 @@ Item {
                 ToolTip.visible: hovered
                 onClicked: panel.viewModel.askDelete()
             }
-            ToolButton {
+            PanelIconButton {
                 objectName: "panelWhatsApp"
                 contentItem: AppIcon { name: "chat"; size: 20; color: "#25D366" }
                 ToolTip.text: "WhatsApp"
                 ToolTip.visible: hovered
                 onClicked: panel.viewModel.openWhatsApp()
             }
-            ToolButton {
+            PanelIconButton {
                 objectName: "panelCall"
                 contentItem: AppIcon { name: "phone"; size: 20; color: AppColors.primary }
                 ToolTip.text: "Call"
                 ToolTip.visible: hovered
                 onClicked: panel.viewModel.call(true)
             }
-            ToolButton {
+            PanelIconButton {
                 objectName: "panelEdit"
                 enabled: panel.viewModel.canUpdate
                 contentItem: AppIcon { name: "edit"; size: 20; color: parent.enabled ? panel.shades.text : panel.shades.outline }
@@ -191,6 +193,8 @@ Item {
             Button {
                 objectName: "panelGiveUdhaar"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.minimumWidth: 0
                 enabled: panel.viewModel.canCreate
                 flat: true
                 contentItem: RowLayout {
@@ -204,6 +208,8 @@ Item {
             Button {
                 objectName: "panelReceivePay"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.minimumWidth: 0
                 enabled: panel.viewModel.canUpdate
                 contentItem: RowLayout {
                     spacing: 6
@@ -214,5 +220,12 @@ Item {
                 onClicked: panel.viewModel.receivePayment()
             }
         }
+    }
+
+    // The header's small round buttons, so four fit beside the name in a third of the page.
+    component PanelIconButton: ToolButton {
+        implicitWidth: 34
+        implicitHeight: 34
+        padding: 4
     }
 }

@@ -120,10 +120,10 @@ Page {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { text: tile.typeLabel; font.bold: true; color: screen.shades.text }
-            Label { text: tile.when; font.pixelSize: 11; color: screen.shades.secondaryText }
+            Label { Layout.fillWidth: true; text: tile.typeLabel; font.bold: true; color: screen.shades.text }
+            Label { Layout.fillWidth: true; text: tile.when; font.pixelSize: 11; color: screen.shades.secondaryText }
         }
-        Label { text: tile.amountText; font.bold: true; color: tile.tint }
+        Label { Layout.alignment: Qt.AlignRight | Qt.AlignVCenter; text: tile.amountText; font.bold: true; color: tile.tint }
     }
 
     // Wide: one scrolling page, at most 800 wide.
@@ -338,6 +338,9 @@ Page {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: 56
+        // The outline is the button's whole height, as its icon and label are.
+        topInset: 0
+        bottomInset: 0
         background: Rectangle {
             radius: 8
             color: foot.filled ? foot.tint : "transparent"
