@@ -5,6 +5,7 @@
 // filter (a case-insensitive contains over every name and phone). Median and 99th percentile.
 #include "cloud_database.h"
 #include "signed_in_till.h"
+#include "core/data/app_database.h"
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "features/khata/providers/customers_provider.h"
