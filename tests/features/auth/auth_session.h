@@ -33,6 +33,8 @@ struct AuthSession
     // The file dialogs and the documents folder, when a test hands them in.
     FilePicker* files = nullptr;
     DocumentsFolder* documents = nullptr;
+    // The device's position, when a test hands one in.
+    Geolocation* geolocation = nullptr;
     // The deployment file's settings the context is built with; the identity host is set by build().
     DeploymentSettings deployment;
     std::unique_ptr<AppContext> context;
@@ -65,6 +67,7 @@ struct AuthSession
         parts.sharing.urls = &urls;
         parts.files = files;
         parts.documents = documents;
+        parts.geolocation = geolocation;
         context = std::make_unique<AppContext>(std::move(parts));
     }
 

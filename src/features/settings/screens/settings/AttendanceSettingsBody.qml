@@ -21,10 +21,20 @@ ColumnLayout {
     readonly property color red: "#EF4444"
     spacing: 16
 
-    component OutlinedCard: Pane {
+    component OutlinedCard: Rectangle {
+        default property alias content: cardBody.data
         Layout.fillWidth: true
-        padding: 16
-        background: Rectangle { color: tab.shades.card; radius: 12; border.color: tab.shades.divider }
+        implicitHeight: cardBody.implicitHeight + 32
+        color: tab.shades.card
+        radius: 12
+        border.color: tab.shades.divider
+        Item {
+            id: cardBody
+            x: 16
+            y: 16
+            width: parent.width - 32
+            implicitHeight: childrenRect.height
+        }
     }
     component StatusBox: Rectangle {
         id: box
@@ -259,6 +269,9 @@ ColumnLayout {
         icon: "error"
         text: "Geo-fence is ON but store location is not set. Staff will not be able to clock in/out."
     }
+
+    // Shown on its own, the body keeps to the top of its page.
+    Item { Layout.fillHeight: true }
 
     SnackBar {
         host: tab.viewModel.snackBar
