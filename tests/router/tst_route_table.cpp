@@ -53,6 +53,7 @@ QStringList expectedRows()
         "  /my-attendance quiet",
         "  /cleanliness quiet",
         "  /settings/network quiet",
+        "  /settings/theme quiet",
         "  /settings/attendance quiet",
         "  /settings/:tab quiet",
         "  /members quiet",

@@ -18,6 +18,7 @@ class SettingsRoutes : public QObject
     Q_PROPERTY(QString attendance READ attendance CONSTANT)
     Q_PROPERTY(QString tab READ tab CONSTANT)
     Q_PROPERTY(QString network READ network CONSTANT)
+    Q_PROPERTY(QString theme READ theme CONSTANT)
 public:
     using QObject::QObject;
 
@@ -31,4 +32,5 @@ public:
     static QString attendance() { return QStringLiteral("/settings/attendance"); }
     static QString tab() { return QStringLiteral("/settings/:tab"); }
     static QString network() { return QStringLiteral("/settings/network"); }
+    static QString theme() { return QStringLiteral("/settings/theme"); }
 };

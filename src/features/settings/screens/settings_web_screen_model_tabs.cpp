@@ -6,6 +6,7 @@
 #include "core/config/build_info.h"
 #include "core/config/deployment_settings.h"
 #include "core/modules/service_set.h"
+#include "features/settings/models/theme_choices.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/file_picker.h"
 #include "core/services/cloud_function_helper.h"
@@ -93,11 +94,7 @@ QCoro::Task<std::optional<QString>> exportToFile(const PrivacyConsentService& co
 
 QString SettingsWebScreenModel::fontSizeWord(double scale)
 {
-    if (scale <= 0.9)
-        return QStringLiteral("Small");
-    if (scale <= 1.05)
-        return QStringLiteral("Compact");
-    return QStringLiteral("Large");
+    return ThemeChoices::sizeWord(scale);
 }
 
 int SettingsWebScreenModel::choiceIndex(const QStringList& choices, const QString& value)
@@ -117,14 +114,12 @@ QStringList SettingsWebScreenModel::timezones()
 
 QStringList SettingsWebScreenModel::accentSwatches()
 {
-    return {QStringLiteral("#10B981"), QStringLiteral("#3B82F6"), QStringLiteral("#8B5CF6"), QStringLiteral("#EC4899"),
-            QStringLiteral("#F59E0B"), QStringLiteral("#EF4444"), QStringLiteral("#06B6D4"), QStringLiteral("#84CC16")};
+    return ThemeChoices::swatches();
 }
 
 QStringList SettingsWebScreenModel::fontFamilies()
 {
-    return {QStringLiteral("Inter"), QStringLiteral("Roboto"), QStringLiteral("Poppins"), QStringLiteral("Open Sans"),
-            QStringLiteral("Lato")};
+    return ThemeChoices::fontFamilies();
 }
 
 QVariant SettingsWebScreenModel::theme() const

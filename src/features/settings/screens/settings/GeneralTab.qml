@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
+import core.routing
 import core.widgets
 import features.settings
 
@@ -236,6 +237,15 @@ ColumnLayout {
             text: tab.workspace ? tab.workspace.fontSizeWord(tab.theme !== null ? tab.theme.fontSizeScale : 1) : ""
             color: tab.shades.secondaryText
             font.pixelSize: 12
+        }
+        // The full theme page, with the system and dark switches and a preview.
+        Button {
+            objectName: "openThemeSettings"
+            text: "Theme Settings"
+            flat: true
+            icon.source: ""
+            Material.foreground: AppColors.primary
+            onClicked: Navigator.go(SettingsRoutes.theme)
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: tab.shades.divider }
         RowLayout {

@@ -1,0 +1,241 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import core.design
+import core.widgets
+import features.settings
+
+// "/settings/theme": appearance, primary colour, font and size with a live preview. Every
+// change shows here and everywhere else at once.
+Page {
+    id: screen
+    objectName: "themeSettingsScreen"
+
+    font.family: AppTypography.family
+    font.capitalization: Font.MixedCase
+    readonly property ThemeSettingsScreenModel viewModel: ThemeSettingsScreenModel {}
+    readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
+
+    background: Rectangle { color: screen.shades.scaffold }
+
+    component Section: ColumnLayout {
+        id: section
+        property string title
+        default property alias content: body.data
+        Layout.fillWidth: true
+        spacing: 10
+        Label { text: section.title; font.pixelSize: AppTypography.scaled(16); font.weight: Font.DemiBold; color: screen.shades.text }
+        ColumnLayout { id: body; Layout.fillWidth: true; spacing: 8 }
+    }
+    component SwitchRow: RowLayout {
+        id: row
+        property string title
+        property string subtitle
+        property bool checked
+        signal toggled(bool on)
+        Layout.fillWidth: true
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { text: row.title; color: screen.shades.text }
+            Label { text: row.subtitle; color: screen.shades.secondaryText; font.pixelSize: AppTypography.scaled(12) }
+        }
+        Switch {
+            objectName: row.objectName + "Switch"
+            checked: row.checked
+            Material.accent: AppColors.primary
+            onToggled: {
+                const wanted = checked
+                checked = Qt.binding(() => row.checked)
+                row.toggled(wanted)
+            }
+        }
+    }
+
+    header: ToolBar {
+        Material.background: screen.shades.card
+        RowLayout {
+            anchors.fill: parent
+            Label {
+                Layout.fillWidth: true
+                leftPadding: 16
+                text: "Theme Settings"
+                font.pixelSize: AppTypography.scaled(20)
+                font.bold: true
+                color: screen.shades.text
+            }
+            Button {
+                objectName: "themeReset"
+                text: "Reset"
+                flat: true
+                Material.foreground: AppColors.primary
+                onClicked: screen.viewModel.reset()
+            }
+        }
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: Math.min(parent.width - 32, 720)
+            x: 16
+            spacing: 24
+
+            Item { Layout.preferredHeight: 0 }
+
+            Section {
+                title: "Theme Mode"
+                SwitchRow {
+                    objectName: "useSystemTheme"
+                    title: "Use System Theme"
+                    subtitle: "Match your device settings"
+                    checked: screen.viewModel.useSystemTheme
+                    onToggled: on => screen.viewModel.setUseSystemTheme(on)
+                }
+                SwitchRow {
+                    objectName: "darkMode"
+                    visible: !screen.viewModel.useSystemTheme
+                    title: "Dark Mode"
+                    subtitle: "Enable dark appearance"
+                    checked: screen.viewModel.useDarkMode
+                    onToggled: on => screen.viewModel.setDarkMode(on)
+                }
+            }
+
+            Section {
+                title: "Primary Color"
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Repeater {
+                        model: screen.viewModel.swatches
+                        delegate: Rectangle {
+                            required property string modelData
+                            required property int index
+                            readonly property bool marked: index === screen.viewModel.markedSwatch
+                            objectName: "themeSwatch_" + modelData
+                            width: 44
+                            height: 44
+                            radius: 10
+                            color: modelData
+                            border.width: marked ? 3 : 0
+                            border.color: "white"
+                            // The glow of a marked swatch, in its own colour.
+                            Rectangle {
+                                z: -1
+                                visible: parent.marked
+                                anchors.centerIn: parent
+                                width: parent.width + 10
+                                height: parent.height + 10
+                                radius: parent.radius + 5
+                                color: Qt.rgba(parent.color.r, parent.color.g, parent.color.b, 0.35)
+                            }
+                            AppIcon { anchors.centerIn: parent; visible: parent.marked; name: "check"; size: 22; color: "white" }
+                            TapHandler { onTapped: screen.viewModel.setPrimaryColor(parent.modelData) }
+                        }
+                    }
+                }
+            }
+
+            Section {
+                title: "Font Family"
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: screen.viewModel.fontFamilies
+                        delegate: Button {
+                            required property string modelData
+                            objectName: "themeFont_" + modelData
+                            text: modelData
+                            checkable: true
+                            checked: modelData === screen.viewModel.fontFamily
+                            flat: !checked
+                            highlighted: checked
+                            Material.accent: AppColors.primary
+                            onClicked: {
+                                checked = Qt.binding(() => modelData === screen.viewModel.fontFamily)
+                                screen.viewModel.setFontFamily(modelData)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Section {
+                title: "Font Size"
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Label { text: "Aa"; font.pixelSize: 12; color: screen.shades.text }
+                    Slider {
+                        objectName: "fontSizeSlider"
+                        Layout.fillWidth: true
+                        from: 0.85
+                        to: 1.15
+                        stepSize: 0.15
+                        snapMode: Slider.SnapAlways
+                        value: screen.viewModel.sliderValue
+                        Material.accent: AppColors.primary
+                        ToolTip.visible: pressed
+                        ToolTip.text: screen.viewModel.sizeWord
+                        onMoved: screen.viewModel.setFontSizeScale(value)
+                    }
+                    Label { text: "Aa"; font.pixelSize: 22; color: screen.shades.text }
+                }
+                Label {
+                    objectName: "fontSizeWord"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: screen.viewModel.sizeWord
+                    color: screen.shades.secondaryText
+                }
+            }
+
+            Section {
+                title: "Preview"
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: preview.implicitHeight
+                    SoftShadow { anchors.fill: preview; preset: AppShadows.medium; radius: 12 }
+                    Rectangle {
+                        id: preview
+                        width: parent.width
+                        implicitHeight: previewBody.implicitHeight + 40
+                        radius: 12
+                        color: screen.shades.card
+                        ColumnLayout {
+                            id: previewBody
+                            x: 20
+                            y: 20
+                            width: parent.width - 40
+                            spacing: 12
+                            Label {
+                                objectName: "previewHeading"
+                                text: "Heading Text"
+                                font.pixelSize: AppTypography.scaled(24)
+                                font.weight: Font.DemiBold
+                                color: screen.shades.text
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                text: "Body text looks like this. You can preview how your content will appear."
+                                color: screen.shades.text
+                            }
+                            RowLayout {
+                                spacing: 12
+                                Button { text: "Primary"; highlighted: true; Material.accent: AppColors.primary }
+                                Button { text: "Secondary"; flat: true }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item { Layout.preferredHeight: 16 }
+        }
+    }
+}
