@@ -1,3 +1,4 @@
+#include "../../host/quick_items.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
 #include "features/permissions/services/permission_center.h"
@@ -241,6 +242,27 @@ private slots:
         QVERIFY2(radius > 200 && radius < 400 && radius % 50 == 0, qPrintable(QString::number(radius)));
         QCOMPARE(itemNamed(page.view.rootObject(), "radiusBadge")->property("text"), QVariant(QString::number(radius) + "m"));
         QCOMPARE(fence.stored().value("geoFenceRadius"), QVariant(qint64(radius)));
+    }
+
+    // On without a position, the page warns in red that no one can clock in; a captured
+    // position takes the warning away and shows itself.
+    void theRedBoxGoesOnceAPositionIsCaptured()
+    {
+        GeoFence fence({{{"requireGeoFence", true}, {"geoFenceRadius", 150}}});
+        PageWindow page(*fence.w.s.context,
+                        QUrl("qrc:/qt/qml/features/settings/screens/settings/AttendanceSettingsBody.qml"), QSize(700, 900));
+        auto* body = page.model<AttendanceSettingsBodyModel>();
+        QVERIFY(fence.until([&] { return body->status() == ScreenModel::Status::Ready; }));
+        QQuickItem* root = page.view.rootObject();
+        QVERIFY(itemNamed(root, "locationMissingBox")->isVisible());
+        QCOMPARE(itemNamed(root, "storeLocationBox")->property("text"), QVariant("Store location not set yet."));
+        lingerForPicture("geofence-red");
+        QVERIFY(pressItem(&page.view, "captureLocationButton"));
+        QVERIFY(fence.until([&] { return body->hasLocation() && !body->capturing(); }));
+        QVERIFY(!itemNamed(root, "locationMissingBox")->isVisible());
+        QCOMPARE(itemNamed(root, "storeLocationBox")->property("text"), QVariant("12.97160, 77.59460"));
+        QCOMPARE(body->captureLabel(), QStringLiteral("Update Store Location"));
+        lingerForPicture("geofence-placed");
     }
 
     void aCaptureSavesThePositionOrSaysWhatStoodInTheWay_data()

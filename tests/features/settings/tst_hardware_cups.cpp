@@ -53,6 +53,7 @@ private slots:
         QCOMPARE(m_server.output(HardwareDevice::receiptQueue),
                  EscPosBuilder::buildTestPage(device.context.printerStorage().layoutSettings(), device.clock));
         QCOMPARE(m_server.allJobs("office"), 0);
+        lingerForPicture("hardware");
     }
 };
 

@@ -456,6 +456,23 @@ private slots:
         QCOMPARE(held->value()->id, QStringLiteral("demo_restaurant"));
     }
 
+    // The demo has no signed-in user: its Save changes the demo's profile, held in memory, and
+    // says so.
+    void aDemoSaveWritesTheDemoStore()
+    {
+        Workspace demo;
+        demo.s.start();
+        TaskProbe<void> entered(demo.s.auth().startDemoModeForHotelSelection());
+        QVERIFY(QTest::qWaitFor([&] { demo.s.settle(); return entered.isDone(); }, 60000));
+        SettingsWebScreenModel& model = demo.open("general");
+        QVERIFY(demo.settleUntil([&] { return model.canSave() && model.syncedStoreId() == QStringLiteral("demo_restaurant"); }));
+        model.setShopName(QStringLiteral("Demo Dhaba"));
+        model.save();
+        QVERIFY(demo.settleUntil([&] { return !demo.said.isEmpty(); }));
+        QCOMPARE(demo.said, QStringList{"Settings saved successfully!"});
+        QCOMPARE(model.profileShopName(), QStringLiteral("Demo Dhaba"));
+    }
+
     // A slow resolution of the first snapshot is not overtaken by the next one.
     void snapshotsResolveInOrder()
     {

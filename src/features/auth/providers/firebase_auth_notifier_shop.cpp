@@ -139,9 +139,14 @@ QCoro::Task<bool> FirebaseAuthNotifier::completeShopSetup(ShopSetup setup)
 QCoro::Task<FirebaseAuthNotifier::ShopInfoSaved> FirebaseAuthNotifier::updateShopInfo(ShopInfo info)
 {
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;
-    if (!user)
+    // A demo has no signed-in user: its shop is the demo profile the state holds, changed in
+    // memory only and gone with the demo.
+    const bool demo = demoActive();
+    if (!user && !demo)
         co_return ShopInfoSaved::refused;
-    const QString storeId = m_core.activeStore.storeId().value_or(user->uid);
+    const QString storeId = m_core.activeStore.storeId().value_or(user ? user->uid : QString());
+    if (storeId.isEmpty())
+        co_return ShopInfoSaved::refused;
     QVariantMap fields;
     const auto put = [&fields](const char* key, const auto& value) {
         if (value)
@@ -164,17 +169,19 @@ QCoro::Task<FirebaseAuthNotifier::ShopInfoSaved> FirebaseAuthNotifier::updateSho
 
     const Database db = database();
     ShopInfoSaved outcome = ShopInfoSaved::saved;
-    try {
-        co_await withTimeout(db.doc(QStringLiteral("users/") + storeId).update(fields), shopDetailsWriteLimit,
-                             m_core.clock);
-    } catch (const TimeoutError&) {
-        outcome = ShopInfoSaved::queued;
-    } catch (const std::exception&) {
-        qDebug().noquote() << "⚠️ Shop details refused: " + errorText(std::current_exception());
-        co_return ShopInfoSaved::refused;
+    if (!demo) {
+        try {
+            co_await withTimeout(db.doc(QStringLiteral("users/") + storeId).update(fields), shopDetailsWriteLimit,
+                                 m_core.clock);
+        } catch (const TimeoutError&) {
+            outcome = ShopInfoSaved::queued;
+        } catch (const std::exception&) {
+            qDebug().noquote() << "⚠️ Shop details refused: " + errorText(std::current_exception());
+            co_return ShopInfoSaved::refused;
+        }
     }
 
-    if (info.shopName && !info.shopName->isEmpty())
+    if (user && !demo && info.shopName && !info.shopName->isEmpty())
         renameListEntry(db, QStringLiteral("user_hotels/%1/hotels/%2").arg(user->uid, storeId), *info.shopName,
                         shopDetailsWriteLimit, m_core.clock);
     if (info.upiId && !info.upiId->isEmpty())
