@@ -256,12 +256,13 @@ private slots:
         QQuickItem* root = page.view.rootObject();
         QVERIFY(itemNamed(root, "locationMissingBox")->isVisible());
         QCOMPARE(itemNamed(root, "storeLocationBox")->property("text"), QVariant("Store location not set yet."));
+        QCOMPARE(itemNamed(root, "captureLocationButton")->property("text"), QVariant("Set Store Location"));
         lingerForPicture("geofence-red");
         QVERIFY(pressItem(&page.view, "captureLocationButton"));
         QVERIFY(fence.until([&] { return body->hasLocation() && !body->capturing(); }));
         QVERIFY(!itemNamed(root, "locationMissingBox")->isVisible());
         QCOMPARE(itemNamed(root, "storeLocationBox")->property("text"), QVariant("12.97160, 77.59460"));
-        QCOMPARE(body->captureLabel(), QStringLiteral("Update Store Location"));
+        QCOMPARE(itemNamed(root, "captureLocationButton")->property("text"), QVariant("Update Store Location"));
         lingerForPicture("geofence-placed");
     }
 

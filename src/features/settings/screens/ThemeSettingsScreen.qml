@@ -147,19 +147,12 @@ Page {
                     spacing: 8
                     Repeater {
                         model: screen.viewModel.fontFamilies
-                        delegate: Button {
+                        delegate: ChoiceChip {
                             required property string modelData
                             objectName: "themeFont_" + modelData
-                            text: modelData
-                            checkable: true
-                            checked: modelData === screen.viewModel.fontFamily
-                            flat: !checked
-                            highlighted: checked
-                            Material.accent: AppColors.primary
-                            onClicked: {
-                                checked = Qt.binding(() => modelData === screen.viewModel.fontFamily)
-                                screen.viewModel.setFontFamily(modelData)
-                            }
+                            label: modelData
+                            selected: modelData === screen.viewModel.fontFamily
+                            onTapped: screen.viewModel.setFontFamily(modelData)
                         }
                     }
                 }

@@ -87,6 +87,7 @@ void AttendanceSettingsBodyModel::showSettings()
     if (showProviderState(*m_settings, QStringLiteral("Error: ") + m_settings->errorText()))
         setStatus(Status::Ready);
     emit settingsChanged();
+    emit flagsChanged();   // the capture button's label names a stored position
 }
 
 AttendanceSettingsModel AttendanceSettingsBodyModel::settings() const

@@ -18,25 +18,6 @@ ColumnLayout {
     readonly property color green: "#10B981"
     spacing: 16
 
-    component ToggleChip: Rectangle {
-        id: chip
-        property string label
-        property bool selected
-        signal tapped()
-        implicitWidth: chipLabel.implicitWidth + 32
-        implicitHeight: 36
-        radius: 8
-        color: selected ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.12) : tab.shades.card
-        border.color: selected ? AppColors.primary : tab.shades.divider
-        Label {
-            id: chipLabel
-            anchors.centerIn: parent
-            text: chip.label
-            color: chip.selected ? AppColors.primary : tab.shades.text
-            font.weight: chip.selected ? Font.DemiBold : Font.Normal
-        }
-        TapHandler { onTapped: chip.tapped() }
-    }
     component InfoBox: Rectangle {
         id: info
         property string title
@@ -178,13 +159,13 @@ ColumnLayout {
                 FieldLabel { label: "Paper Width" }
                 RowLayout {
                     spacing: 8
-                    ToggleChip {
+                    ChoiceChip {
                         objectName: "paper58"
                         label: "58mm"
                         selected: tab.viewModel.paperSizeIndex === 0
                         onTapped: tab.viewModel.setPaperSize(0)
                     }
-                    ToggleChip {
+                    ChoiceChip {
                         objectName: "paper80"
                         label: "80mm"
                         selected: tab.viewModel.paperSizeIndex === 1
@@ -215,6 +196,7 @@ ColumnLayout {
             Button {
                 objectName: "testPrint"
                 text: "Test Print"
+                font.capitalization: Font.MixedCase
                 flat: true
                 Material.foreground: AppColors.primary
                 enabled: !tab.viewModel.testPrinting
@@ -245,6 +227,7 @@ ColumnLayout {
                 Label { objectName: "syncStatusText"; text: tab.viewModel.syncStatusText; font.weight: Font.DemiBold; color: tab.shades.text }
                 Label { objectName: "lastSyncText"; text: tab.viewModel.lastSyncText; color: tab.shades.secondaryText; font.pixelSize: 12 }
             }
+            Item { Layout.fillWidth: true }
             ColumnLayout {
                 spacing: 0
                 Label { Layout.alignment: Qt.AlignRight; text: "PENDING"; color: tab.shades.secondaryText; font.pixelSize: 11 }
@@ -342,6 +325,9 @@ ColumnLayout {
             text: "If your hardware isn't connecting, try restarting the Quelmo Direvoridav app or re-pairing your Bluetooth device."
         }
     }
+
+    // Shown on its own, the tab keeps to the top of its page.
+    Item { Layout.fillHeight: true }
 
     // Nothing is deleted at the next start unless the owner says so here.
     Dialog {
