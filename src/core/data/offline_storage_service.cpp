@@ -1,5 +1,7 @@
 #include "core/data/offline_storage_service.h"
 
+#include <QPointer>
+
 #include "core/platform/key_value_store.h"
 
 OfflineStorageService::OfflineStorageService(KeyValueStore& device, Clock& clock, const AppDatabase& database,
@@ -33,4 +35,12 @@ void OfflineStorageService::setCollaborators(Collaborators collaborators)
             reconcileBillCounter();
         m_wasOffline = offline;
     });
+}
+
+QCoro::Task<> OfflineStorageService::clearUserLocalSettings()
+{
+    const QPointer<OfflineStorageService> self(this);
+    co_await m_settings.clearUserLocalSettings();
+    if (self)
+        emit self->userSettingsCleared();
 }

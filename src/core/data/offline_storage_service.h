@@ -83,7 +83,8 @@ public:
     {
         return m_settings.loadAllSettingsFromCloud(std::move(shouldApply));
     }
-    QCoro::Task<> clearUserLocalSettings() { return m_settings.clearUserLocalSettings(); }
+    // Announces userSettingsCleared once the keys are gone, so holders of them load afresh.
+    QCoro::Task<> clearUserLocalSettings();
     QCoro::Task<> clearDemoData() { return m_settings.clearDemoData(); }
     static const QStringList& userLocalKeys() { return SettingsMirror::userLocalKeys(); }
     static const QStringList& userLocalKeyPrefixes() { return SettingsMirror::userLocalKeyPrefixes(); }
@@ -175,6 +176,10 @@ public:
         return m_expenses.expensesStream(dateRange);
     }
     SnapshotStream<QMap<QString, bool>> expensesSyncStream() { return m_expenses.expensesSyncStream(); }
+
+signals:
+    // The user's own settings were removed from the device (sign-out, account deletion).
+    void userSettingsCleared();
 
 private:
     // Declared first, so it goes last, after every part that stands on it.

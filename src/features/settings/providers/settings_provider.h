@@ -7,9 +7,9 @@
 class OfflineStorageService;
 
 // The device's preferences, which the root application applies (the language among them).
-// Made when first watched and again on every sign-in change and demo start, end or reset: the
-// device's copy at once, then the store's cloud copy when it arrives. A change takes effect at
-// once and is saved through the settings store.
+// Made when first watched and again on every sign-in or store change, demo start, end or reset
+// and sign-out's clearing: the device's copy at once, then the chosen store's cloud copy when it
+// arrives. A change takes effect at once and is saved through the settings store.
 class SettingsNotifier : public Provider<AppSettings>
 {
 public:

@@ -27,7 +27,11 @@ ThemeSettingsModel ThemeSettingsNotifier::build(ProviderRef ref)
 {
     ref.demoGeneration();
     ref.userId();
+    // The cloud copy is the chosen store's: a store opened after the sign-in brings its own.
+    ref.activeStoreId();
     m_storage = &ref.service<OfflineStorageService>();
+    // Signed out: the device's copy is gone, and the next holder starts from the defaults.
+    connect(m_storage, &OfflineStorageService::userSettingsCleared, this, &ProviderBase::refresh, Qt::UniqueConnection);
     m_colors = &ref.service<AppColors>();
     m_clock = &ref.service<Clock>();
     const quint64 holder = ++m_holder;

@@ -1,0 +1,161 @@
+#include "account_steps.h"
+#include "new_user_machine.h"
+#include "quick_items.h"
+#include "running_app.h"
+
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
+#include "core/modules/service_set.h"
+#include "features/settings/screens/attendance_settings_body_model.h"
+#include "features/settings/services/attendance_settings_service.h"
+#include "server/local_cloud.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using AccountSteps::click;
+using AccountSteps::mailedCode;
+using AccountSteps::openFirstRestaurant;
+
+namespace {
+
+const QString email = QStringLiteral("hindi.owner@example.com");
+const QString password = QStringLiteral("first-pass-1");
+
+QObject* rootModel(RunningApp& app)
+{
+    QQuickItem* root = findItem(app.view(), QStringLiteral("nurvApp"));
+    return root ? root->property("viewModel").value<QObject*>() : nullptr;
+}
+QString language(RunningApp& app)
+{
+    QObject* model = rootModel(app);
+    return model ? model->property("language").toString() : QString();
+}
+bool dark(RunningApp& app)
+{
+    QObject* model = rootModel(app);
+    return model && model->property("dark").toBool();
+}
+// A settings tab opened from the store's sidebar by its gear and the workspace's entry.
+bool openSettingsTab(RunningApp& app, const QString& tab)
+{
+    QQuickItem* gear = shownItem(app.view(), QStringLiteral("settingsGear"));
+    if (!gear || !QMetaObject::invokeMethod(gear, "open"))
+        return false;
+    const QString entry = QStringLiteral("settingsNav_") + tab;
+    return QTest::qWaitFor([&] { return click(app.view(), entry); }, 20000)
+           && QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/settings/") + tab; }, 10000);
+}
+qint64 fetchedRadius(RunningApp& app, const QString& store)
+{
+    const auto& service = app.context()->services().get<const AttendanceSettingsService>();
+    return awaitTask(service.fetch(store)).geoFenceRadius;
+}
+
+}  // namespace
+
+// A new owner's language, dark mode and geofence radius, as they would try them: in force at
+// once, kept over a restart, gone from the device at sign-out and back from the store's cloud
+// copy at the next sign-in; a demo starts from the defaults and gives them back when it ends.
+class TestDevicePreferencesApp : public QObject
+{
+    Q_OBJECT
+
+    QString m_store;
+
+private slots:
+    void theChoicesTakeHoldAtOnce()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        auto* cloud = app.platform().findService<LocalCloud>();
+        QVERIFY(cloud && cloud->isRunning());
+        Router& router = app.router();
+        FirebaseAuthNotifier& auth = app.context()->auth();
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
+        QVERIFY(awaitTask(auth.registerAccount(email, "Kavya Rao", password)));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/verify-email"), 20000);
+        QVERIFY(awaitTask(auth.sendRegistrationOTP(email)));
+        QVERIFY(awaitTask(auth.verifyRegistrationOTP(email, mailedCode(cloud->outboxFolder(), email))));
+        QVERIFY(awaitTask(auth.markEmailVerified()));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/shop-setup"), 20000);
+        awaitTask(auth.signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
+        findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
+        QVERIFY(click(app.view(), QStringLiteral("signInButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
+        QVERIFY(openFirstRestaurant(app, QStringLiteral("Swad Dhaba")));
+        m_store = app.context()->activeStore().storeId().value_or(QString());
+        QVERIFY(!m_store.isEmpty());
+        QCOMPARE(language(app), QStringLiteral("en"));
+
+        QVERIFY(openSettingsTab(app, QStringLiteral("hardware")));
+        QQuickItem* languages = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((languages = shownItem(app.view(), QStringLiteral("language"))) != nullptr, 10000);
+        QMetaObject::invokeMethod(languages, "activated", Q_ARG(int, 1));
+        QTRY_COMPARE(language(app), QStringLiteral("hi"));
+
+        QVERIFY(openSettingsTab(app, QStringLiteral("general")));
+        QVERIFY(QTest::qWaitFor([&] { return click(app.view(), QStringLiteral("openThemeSettings")); }, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/settings/theme"), 10000);
+        QVERIFY(pressItem(app.view(), QStringLiteral("darkModeSwitch")));
+        QTRY_VERIFY(dark(app));
+
+        QVERIFY(openSettingsTab(app, QStringLiteral("attendance")));
+        QQuickItem* body = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((body = shownItem(app.view(), QStringLiteral("attendanceSettingsBody"))) != nullptr, 10000);
+        auto* fence = body->property("viewModel").value<AttendanceSettingsBodyModel*>();
+        QTRY_COMPARE_WITH_TIMEOUT(fence->status(), ScreenModel::Status::Ready, 10000);
+        // What the radius slider's release hands over.
+        fence->setRadius(150);
+        QTRY_COMPARE_WITH_TIMEOUT(fence->radiusText(), QStringLiteral("150m"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fetchedRadius(app, m_store), qint64(150), 10000);
+
+        // The store's cloud copy has both before the program closes.
+        const Database database = app.context()->database().cloudDatabase();
+        const DocumentReference copy = database.doc("users/" + m_store + "/settings/user_settings");
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(copy.get()).data().value_or(QVariantMap()).value("language") == "hi", 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(awaitTask(copy.get()).data().value_or(QVariantMap()).contains("theme_settings"), 10000);
+    }
+
+    void theyHoldOverARestartAndComeBackFromTheStore()
+    {
+        QVERIFY(!m_store.isEmpty());
+        RunningApp app;
+        QVERIFY(app.start());
+        Router& router = app.router();
+        QTRY_VERIFY_WITH_TIMEOUT(rootModel(app) != nullptr, 20000);
+        QCOMPARE(language(app), QStringLiteral("hi"));
+        QVERIFY(dark(app));
+        QCOMPARE(fetchedRadius(app, m_store), qint64(150));
+
+        FirebaseAuthNotifier& auth = app.context()->auth();
+        awaitTask(auth.signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("en"), 10000);
+
+        QString stoppedAt;
+        QVERIFY2(AccountSteps::signInAgainToTheTill(app, auth, email, password, stoppedAt), qPrintable(stoppedAt));
+        QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("hi"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dark(app), 20000);
+
+        // A demo starts from the defaults, and its end gives the owner's choices back.
+        awaitTask(auth.startDemoModeForHotelSelection());
+        QTRY_VERIFY_WITH_TIMEOUT(auth.state().isDemoMode, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("en"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dark(app), 20000);
+        awaitTask(auth.exitDemoMode());
+        QTRY_VERIFY_WITH_TIMEOUT(!auth.state().isDemoMode, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("hi"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(dark(app), 20000);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnNewUserMachine<TestDevicePreferencesApp>(argc, argv);
+}
+
+#include "tst_device_preferences_app.moc"
