@@ -115,4 +115,29 @@ inline bool openFirstRestaurant(RunningApp& app, const QString& restaurantName)
     }, 30000);
 }
 
+// A new owner registered with a verified address, signed in at the sign-in screen and on the
+// till of a first restaurant made from the empty store selector.
+inline bool newOwnerOnTheTill(RunningApp& app, const QString& outboxFolder, const QString& email, const QString& name,
+                              const QString& password, const QString& restaurant)
+{
+    Router& router = app.router();
+    FirebaseAuthNotifier& auth = app.context()->auth();
+    const auto reaches = [&](const QString& location) {
+        return QTest::qWaitFor([&] { return router.location() == location; }, 20000);
+    };
+    if (!reaches(QStringLiteral("/login")) || !awaitTask(auth.registerAccount(email, name, password))
+        || !reaches(QStringLiteral("/verify-email")) || !awaitTask(auth.sendRegistrationOTP(email))
+        || !awaitTask(auth.verifyRegistrationOTP(email, mailedCode(outboxFolder, email)))
+        || !awaitTask(auth.markEmailVerified()) || !reaches(QStringLiteral("/shop-setup")))
+        return false;
+    awaitTask(auth.signOut());
+    if (!reaches(QStringLiteral("/login")))
+        return false;
+    findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
+    findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
+    return click(app.view(), QStringLiteral("signInButton"))
+           && QTest::qWaitFor([&] { return router.location().startsWith(QStringLiteral("/hotels")); }, 20000)
+           && openFirstRestaurant(app, restaurant);
+}
+
 }

@@ -14,8 +14,6 @@
 #include <QTest>
 
 using AccountSteps::click;
-using AccountSteps::mailedCode;
-using AccountSteps::openFirstRestaurant;
 
 namespace {
 
@@ -72,21 +70,8 @@ private slots:
         auto* cloud = app.platform().findService<LocalCloud>();
         QVERIFY(cloud && cloud->isRunning());
         Router& router = app.router();
-        FirebaseAuthNotifier& auth = app.context()->auth();
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
-        QVERIFY(awaitTask(auth.registerAccount(email, "Kavya Rao", password)));
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/verify-email"), 20000);
-        QVERIFY(awaitTask(auth.sendRegistrationOTP(email)));
-        QVERIFY(awaitTask(auth.verifyRegistrationOTP(email, mailedCode(cloud->outboxFolder(), email))));
-        QVERIFY(awaitTask(auth.markEmailVerified()));
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/shop-setup"), 20000);
-        awaitTask(auth.signOut());
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
-        findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
-        findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
-        QVERIFY(click(app.view(), QStringLiteral("signInButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
-        QVERIFY(openFirstRestaurant(app, QStringLiteral("Swad Dhaba")));
+        QVERIFY(AccountSteps::newOwnerOnTheTill(app, cloud->outboxFolder(), email, "Kavya Rao", password,
+                                                QStringLiteral("Swad Dhaba")));
         m_store = app.context()->activeStore().storeId().value_or(QString());
         QVERIFY(!m_store.isEmpty());
         QCOMPARE(language(app), QStringLiteral("en"));

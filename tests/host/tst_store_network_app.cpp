@@ -27,8 +27,6 @@
 namespace {
 
 using AccountSteps::click;
-using AccountSteps::mailedCode;
-using AccountSteps::openFirstRestaurant;
 using AccountSteps::savePicture;
 
 const QString email = QStringLiteral("network.owner@example.com");
@@ -162,21 +160,8 @@ private slots:
         QVERIFY(cloud && cloud->isRunning());
         QVERIFY(!cloud->networkFace());
         Router& router = app.router();
-        FirebaseAuthNotifier& auth = app.context()->auth();
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 10000);
-        QVERIFY(awaitTask(auth.registerAccount(email, "Meera Iyer", password)));
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/verify-email"), 20000);
-        QVERIFY(awaitTask(auth.sendRegistrationOTP(email)));
-        QVERIFY(awaitTask(auth.verifyRegistrationOTP(email, mailedCode(cloud->outboxFolder(), email))));
-        QVERIFY(awaitTask(auth.markEmailVerified()));
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/shop-setup"), 20000);
-        awaitTask(auth.signOut());
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
-        findItem(app.view(), QStringLiteral("emailField"))->setProperty("text", email);
-        findItem(app.view(), QStringLiteral("passwordField"))->setProperty("text", password);
-        QVERIFY(click(app.view(), QStringLiteral("signInButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
-        QVERIFY(openFirstRestaurant(app, QStringLiteral("Two Tills Dhaba")));
+        QVERIFY(AccountSteps::newOwnerOnTheTill(app, cloud->outboxFolder(), email, "Meera Iyer", password,
+                                                QStringLiteral("Two Tills Dhaba")));
 
         const QString store = app.context()->activeStore().storeId().value_or(QString());
         QVERIFY(!store.isEmpty());
