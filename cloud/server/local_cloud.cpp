@@ -11,6 +11,7 @@
 #include "functions/cleanliness/cleanliness_evidence.h"
 #include "functions/loyalty/loyalty_functions.h"
 #include "functions/staff/staff_pin_functions.h"
+#include "functions/support/support_functions.h"
 #include "functions/billing/bill_import_functions.h"
 #include "functions/billing/payment_link_functions.h"
 #include "functions/operator/operator_functions.h"
@@ -127,6 +128,7 @@ LocalCloud::LocalCloud(Options options, Clock& clock, QObject* parent)
     addStaffPinFunctions(m_functions);
     addBillImportFunctions(m_functions);
     addPaymentLinkFunctions(m_functions);
+    addSupportFunctions(m_functions);
     m_operators = std::make_shared<OperatorList>(m_options.operatorEmails, m_options.primaryOwnerEmail);
     addOperatorFunctions(m_functions, m_operators);
     watchUploads(CleanlinessEvidence::prefix, CleanlinessEvidence::confirm);

@@ -7,6 +7,7 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
+#include "features/notifications/providers/notification_providers.h"
 #include "features/permissions/providers/current_member_provider.h"
 #include "features/permissions/providers/logged_in_staff_provider.h"
 #include "core/modules/service_set.h"
@@ -20,12 +21,13 @@ AppShellSources::AppShellSources(AppContext& context, QObject* parent)
       m_profile(context.providers().watch<CurrentUserProvider>()),
       m_staff(context.providers().watch<LoggedInStaffProvider>()),
       m_member(context.providers().watch<CurrentMemberProvider>()),
-      m_logo(context.providers().watch<SelectedShopLogoPathProvider>())
+      m_logo(context.providers().watch<SelectedShopLogoPathProvider>()),
+      m_unread(context.providers().watch<UnreadNotificationCountProvider>())
 {
     connect(&context.auth(), &FirebaseAuthNotifier::stateChanged, this, &ShellSources::sessionChanged);
     connect(&context.providers(), &ProviderScope::keysChanged, this, &ShellSources::sessionChanged);
     for (ProviderBase* provider : std::initializer_list<ProviderBase*>{
-             m_chosen.get(), m_entry.get(), m_profile.get(), m_staff.get(), m_member.get(), m_logo.get()})
+             m_chosen.get(), m_entry.get(), m_profile.get(), m_staff.get(), m_member.get(), m_logo.get(), m_unread.get()})
         connect(provider, &ProviderBase::changed, this, &ShellSources::sessionChanged);
 }
 
@@ -51,8 +53,8 @@ ShellSession AppShellSources::session() const
     else if (m_member->isLoading())
         session.memberState = ShellSession::MemberState::Loading;
     session.logoPath = m_logo->value();
-    // No unread-notification count is part of the build yet: the bell shows none.
-    session.unreadLoaded = false;
+    session.unreadLoaded = m_unread->hasValue() && !m_unread->isLoading() && !m_unread->hasError();
+    session.unreadNotifications = m_unread->value();
     session.isDemo = m_context.auth().state().isDemoMode;
     return session;
 }

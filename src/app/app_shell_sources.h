@@ -9,10 +9,11 @@ class CurrentMemberProvider;
 class CurrentUserProvider;
 class LoggedInStaffProvider;
 class SelectedShopLogoPathProvider;
+class UnreadNotificationCountProvider;
 
 // The shells' view of the running application: the run's sign-in state, the chosen store and
 // its list entry, the signed-in profile, the PIN staff session, the member record and the
-// store's logo. Holding the providers keeps them alive for the whole run; any change of one
+// store's logo and the unread notifications. Holding the providers keeps them alive for the whole run; any change of one
 // of them, or of the scope's keys, makes the shells read again.
 class AppShellSources final : public ShellSources
 {
@@ -35,4 +36,5 @@ private:
     ProviderHandle<LoggedInStaffProvider> m_staff;
     ProviderHandle<CurrentMemberProvider> m_member;
     ProviderHandle<SelectedShopLogoPathProvider> m_logo;
+    ProviderHandle<UnreadNotificationCountProvider> m_unread;
 };

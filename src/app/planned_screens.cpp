@@ -31,11 +31,6 @@ ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
 QList<ScreenDescriptor> storeScreens()
 {
     return {
-        {.screen = "NotificationsScreen",
-         .routes = {R::plain(PlannedRoutes::notifications(), "NotificationsScreen")},
-         .shell = Shells::store,
-         .order = 430,
-         .crumb = Crumb{"Notifications"}},
         {.screen = "MyTicketsScreen",
          .routes = {R::plain(PlannedRoutes::support(), "MyTicketsScreen")},
          .shell = Shells::store,

@@ -1,5 +1,10 @@
 #pragma once
+#include "network_http_client.h"
+#include "network_store_link.h"
+
+#include "core/data/db/database_error.h"
 #include "support/cloud_call_client.h"
+#include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/operator_fixture.h"
 
@@ -14,6 +19,7 @@ struct OperatorCloud
     QTemporaryDir folder;
     std::unique_ptr<LocalCloud> cloud;
     std::unique_ptr<CloudCallClient> caller;
+    NetworkHttpClient http;
 
     void start()
     {
@@ -27,5 +33,14 @@ struct OperatorCloud
     CloudCallClient::SignedIn signedIn(const QString& email)
     {
         return caller->signIn(email, OperatorFixture::password).value_or(CloudCallClient::SignedIn{});
+    }
+
+    // The store's refusal of a read as that user, none when it was let through.
+    std::optional<DatabaseError> readAs(const CloudCallClient::SignedIn& user, const QString& path)
+    {
+        const QString token = user.idToken;
+        NetworkStoreLink link(QUrl(cloud->origin()), http,
+                              [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, clock);
+        return errorOf([&] { return link.getDocument(path); });
     }
 };

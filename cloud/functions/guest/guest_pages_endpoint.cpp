@@ -12,7 +12,6 @@
 #include "domain/rules/rule_refusal.h"
 
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace {
@@ -33,16 +32,6 @@ bool isId(const QString& id)
 QString storePath(const QString& storeId)
 {
     return QStringLiteral("users/") + storeId;
-}
-
-// 20 letters and digits from the secure source: an order's address is its only key.
-QString newDocumentId()
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-    QString id;
-    for (int i = 0; i < 20; ++i)
-        id.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
-    return id;
 }
 
 // A form post, "+" standing for a space as browsers send it.
@@ -269,7 +258,7 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::placeOrder(QString storeId, QByteArr
     } catch (const RuleRefusal& refusal) {
         co_return refused(400, refusal.message(), menuTemplate);
     }
-    const QString orderId = newDocumentId();
+    const QString orderId = randomDocumentId();
     const QString orderPath = storePath(storeId) + QStringLiteral("/orders/") + orderId;
     co_await m_store.commit(creation(orderPath, order));
     co_return GuestPageHtml::page(
@@ -412,7 +401,7 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitReservation(QString storeId, Q
         co_return notFound();
     if (!takeWrite(storeId))
         co_return failed(429, QStringLiteral("Too many just now, please try again in a minute."));
-    const QString path = storePath(storeId) + QStringLiteral("/reservations/") + newDocumentId();
+    const QString path = storePath(storeId) + QStringLiteral("/reservations/") + randomDocumentId();
     const QVariantMap request =
         GuestReservation::document(input, QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}}));
     co_await m_store.commit(creation(path, request));

@@ -3,6 +3,7 @@
 #include "functions/operator/monitoring_functions.h"
 #include "functions/auth/function_input.h"
 #include "functions/function_error.h"
+#include "functions/operator/notification_sends.h"
 #include "functions/operator/operator_list.h"
 #include "functions/operator/store_account_reads.h"
 #include "store/remote_store.h"
@@ -230,9 +231,10 @@ QCoro::Task<QJsonValue> getNpsResults(FunctionCall, FunctionAuthority& authority
     co_return QJsonObject{{"results", results}};
 }
 
-QCoro::Task<QJsonValue> getNotificationHistory(FunctionCall, FunctionAuthority& authority, OperatorCaller)
+QCoro::Task<QJsonValue> getNotificationHistory(FunctionCall call, FunctionAuthority& authority, OperatorCaller)
 {
-    const QJsonArray notifications = co_await StoreAccountReads::newestNotifications(authority.store, 3);
+    const int limit = std::clamp(call.data.toObject().value(QLatin1String("limit")).toInt(3), 1, 50);
+    const QJsonArray notifications = co_await StoreAccountReads::newestNotifications(authority.store, limit);
     co_return QJsonObject{{"notifications", notifications}};
 }
 
@@ -246,6 +248,16 @@ QCoro::Task<QJsonValue> anyOperator(FunctionCall call, FunctionAuthority& author
 QCoro::Task<QJsonValue> seedUserUsage(FunctionCall call, FunctionAuthority& authority, OperatorCaller caller)
 {
     co_return co_await MonitoringFunctions::seedUserUsage(std::move(call), authority, caller.operators);
+}
+
+QCoro::Task<QJsonValue> sendNotificationToAll(FunctionCall call, FunctionAuthority& authority, OperatorCaller caller)
+{
+    co_return co_await NotificationSends::toAll(std::move(call), authority, caller.email);
+}
+
+QCoro::Task<QJsonValue> sendNotificationToUsers(FunctionCall call, FunctionAuthority& authority, OperatorCaller caller)
+{
+    co_return co_await NotificationSends::toAccounts(std::move(call), authority, caller.email);
 }
 
 const QList<OperatorFunction>& operatorTable()
@@ -280,6 +292,8 @@ const QList<OperatorFunction>& operatorTable()
         {&CloudFunctions::updateLibraryImage, anyOperator<LibraryFunctions::update>},
         {&CloudFunctions::archiveLibraryImage, anyOperator<LibraryFunctions::archive>},
         {&CloudFunctions::importLibraryImage, anyOperator<LibraryFunctions::importDemo>},
+        {&CloudFunctions::sendNotificationToAll, sendNotificationToAll},
+        {&CloudFunctions::sendNotificationToUsers, sendNotificationToUsers},
     };
     return table;
 }

@@ -122,6 +122,11 @@ RuledStore::~RuledStore()
 
 QCoro::Task<StoreRules::StoreFacts> RuledStore::factsFor(StoreCaller caller, QString path)
 {
+    if (const std::optional<QString> ticket = StoreRules::ticketOf(path); ticket && caller.isSignedIn()) {
+        StoreRules::StoreFacts facts;
+        facts.ticket = dataOf(co_await m_store.getDocument(*ticket));
+        co_return facts;
+    }
     const std::optional<QString> storeId = StoreRules::storeOf(path);
     if (!storeId || !caller.isSignedIn())
         co_return StoreRules::StoreFacts();

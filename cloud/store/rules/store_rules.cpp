@@ -635,6 +635,12 @@ bool asksOwn(const StoreCaller& caller, const QuerySpec& query, const QString& f
     });
 }
 
+// A ticket the caller's account raised.
+bool raisedBy(const StoreCaller& caller, const std::optional<QVariantMap>& ticket)
+{
+    return ticket && ticket->value(QStringLiteral("storeId")) == QVariant(caller.uid);
+}
+
 bool asksOwnStores(const StoreCaller& caller, const QuerySpec& query)
 {
     return asksOwn(caller, query, QStringLiteral("ownerUid"));
@@ -656,6 +662,17 @@ bool StoreRules::isOperator(const QString& email) const
 {
     const QString address = email.trimmed().toLower();
     return !address.isEmpty() && m_options.isOperator && m_options.isOperator(address);
+}
+
+std::optional<QString> StoreRules::ticketOf(const QString& path)
+{
+    static const QLatin1String tickets("support_tickets/");
+    if (!path.startsWith(tickets))
+        return std::nullopt;
+    const qsizetype end = path.indexOf(QLatin1Char('/'), tickets.size());
+    if (end < 0)
+        return std::nullopt;
+    return path.left(end);
 }
 
 std::optional<QString> StoreRules::storeOf(const QString& path)
@@ -772,6 +789,14 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
     }
     if (root == QLatin1String("user_hotels"))
         return segments.at(1) == caller.uid && (segments.size() == 2 || segments.at(2) == QLatin1String("hotels"));
+    // A store reads its own tickets and their messages; the support handlers write them.
+    if (root == QLatin1String("support_tickets")) {
+        if (!reading)
+            return false;
+        if (segments.size() == 2)
+            return raisedBy(caller, stored);
+        return segments.size() == 4 && segments.at(2) == QLatin1String("messages") && raisedBy(caller, facts.ticket);
+    }
     if (segments.size() != 2)
         return false;
     if (ownEntryCollections().contains(root))
@@ -848,6 +873,13 @@ StoreRules::Verdict StoreRules::allowsCollection(const StoreCaller& caller, Stor
         return segments.size() == 3 && segments.at(1) == caller.uid && segments.at(2) == QLatin1String("hotels")
                    ? Verdict::Allowed
                    : Verdict::Denied;
+    if (root == QLatin1String("support_tickets")) {
+        if (segments.size() == 1)
+            return query && asksOwn(caller, *query, QStringLiteral("storeId")) ? Verdict::Allowed : Verdict::Denied;
+        return segments.size() == 3 && segments.at(2) == QLatin1String("messages") && raisedBy(caller, facts.ticket)
+                   ? Verdict::Allowed
+                   : Verdict::Denied;
+    }
     if (segments.size() != 1)
         return Verdict::Denied;
     if (root == QLatin1String("pending_member_invites"))

@@ -46,6 +46,7 @@ public:
         std::optional<QVariantMap> store;    // users/{storeId}
         std::optional<QVariantMap> member;   // users/{storeId}/members/{caller}
         ModuleRights rights;                 // what the member record grants
+        std::optional<QVariantMap> ticket;   // support_tickets/{id}, for a path below it
     };
 
     enum class Verdict {
@@ -60,6 +61,8 @@ public:
 
     // The store whose facts a decision on the path needs: "users/{id}" and everything under it.
     static std::optional<QString> storeOf(const QString& path);
+    // The support ticket a path lies below ("support_tickets/{id}/messages…"), if any.
+    static std::optional<QString> ticketOf(const QString& path);
     // The facts of a store and of the caller's member record there, its rights read once for
     // every decision made on them.
     StoreFacts factsOf(std::optional<QVariantMap> store, std::optional<QVariantMap> member) const;

@@ -155,6 +155,7 @@ Page {
             GlobalSyncIndicator { status: shell.syncStatus }
             NotificationBell {
                 unreadCount: shellModel.unreadCount
+                tooltip: shellModel.bellTooltip
                 mutedColor: shellPalette.secondaryText
                 open: () => shellModel.go(PlannedRoutes.notifications)
             }

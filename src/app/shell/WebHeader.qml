@@ -6,6 +6,7 @@ import app.shell
 import core.design
 import core.routing
 import features.billing
+import features.notifications
 
 // The desktop page header: the crumb "Home / section", the sync indicator and the bell.
 Rectangle {
@@ -48,9 +49,14 @@ Rectangle {
             color: header.shades.secondaryText
         }
         Item { Layout.fillWidth: true }
+        MarkAllNotificationsReadButton {
+            visible: header.onNotifications
+            textColor: header.shades.text
+        }
         GlobalSyncIndicator { status: header.syncStatus }
         NotificationBell {
             unreadCount: header.model.unreadCount
+            tooltip: header.model.bellTooltip
             mutedColor: header.shades.secondaryText
             open: () => header.model.go(PlannedRoutes.notifications)
         }

@@ -160,6 +160,7 @@ Item {
                                 visible: web.collapsed
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 unreadCount: web.model.unreadCount
+                                tooltip: web.model.bellTooltip
                                 mutedColor: web.shades.secondaryText
                                 open: () => web.model.go(PlannedRoutes.notifications)
                             }

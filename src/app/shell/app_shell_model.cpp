@@ -223,6 +223,7 @@ int AppShellModel::unreadCount() const
 }
 
 QString AppShellModel::unreadPill() const { return WebHeader::unreadPillText(unreadCount()); }
+QString AppShellModel::bellTooltip() const { return WebHeader::bellTooltip(m_session.unreadLoaded, unreadCount()); }
 bool AppShellModel::headerShown() const { return WebHeader::isShown(location()); }
 QString AppShellModel::crumb() const { return WebHeader::sectionCrumb(location()); }
 

@@ -53,6 +53,7 @@ class AppShellModel : public ScreenModel
     Q_PROPERTY(QString settingsPath READ settingsPath NOTIFY changed)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
     Q_PROPERTY(QString unreadPill READ unreadPill NOTIFY changed)
+    Q_PROPERTY(QString bellTooltip READ bellTooltip NOTIFY changed)
     Q_PROPERTY(bool headerShown READ headerShown NOTIFY changed)
     Q_PROPERTY(QString crumb READ crumb NOTIFY changed)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar NOTIFY changed)
@@ -99,6 +100,7 @@ public:
     QString settingsPath() const;
     int unreadCount() const;
     QString unreadPill() const;
+    QString bellTooltip() const;
     bool headerShown() const;
     QString crumb() const;
     // What pages report after they have closed (a kitchen ticket that did not print).

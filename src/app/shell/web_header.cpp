@@ -33,6 +33,13 @@ QString sectionCrumb(const QString& location)
     return QStringLiteral("Home");
 }
 
+QString bellTooltip(bool loaded, int count)
+{
+    if (!loaded)
+        return {};
+    return count > 0 ? QString::number(count) + QStringLiteral(" unread notifications") : QStringLiteral("Notifications");
+}
+
 QString unreadPillText(int count)
 {
     if (count <= 0)

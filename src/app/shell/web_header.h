@@ -10,5 +10,8 @@ bool isShown(const QString& location);
 QString sectionCrumb(const QString& location);
 // The unread count as the sidebar's pill shows it ("99+" from 100); empty for none.
 QString unreadPillText(int count);
+// The bell's tooltip: "Notifications" without unread ones, "7 unread notifications" with them,
+// none while the count loads or has failed.
+QString bellTooltip(bool loaded, int count);
 
 }

@@ -69,6 +69,25 @@ QString dateTime(const Timestamp& moment)
     return usEnglish().toString(moment.toDateTime(), QStringLiteral("d MMM yyyy, h:mm AP"));
 }
 
+QString relativeTime(const Timestamp& moment, const Timestamp& now)
+{
+    const qint64 minutes = (now.millisecondsSinceEpoch() - moment.millisecondsSinceEpoch()) / 60000;
+    if (minutes < 1)
+        return QStringLiteral("Just now");
+    if (minutes < 60)
+        return QStringLiteral("%1m ago").arg(minutes);
+    if (minutes < 24 * 60)
+        return QStringLiteral("%1h ago").arg(minutes / 60);
+    if (minutes < 7 * 24 * 60)
+        return QStringLiteral("%1d ago").arg(minutes / (24 * 60));
+    return localPattern(moment, QStringLiteral("MMM d"));
+}
+
+QString localPattern(const Timestamp& moment, const QString& pattern)
+{
+    return usEnglish().toString(moment.toDateTime(), pattern);
+}
+
 QString phone(const QString& text)
 {
     const QString digits = digitsOf(text);

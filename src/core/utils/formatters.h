@@ -22,6 +22,13 @@ QString dayMonthYear(const Timestamp& moment);
 // "5 Mar 2026, 3:50 PM" in the moment's local time, US-English month names and markers.
 QString dateTime(const Timestamp& moment);
 
+// How long ago a moment was, seen at `now`: "Just now" under a minute, then whole minutes
+// ("5m ago"), hours ("3h ago") and days ("6d ago") below a week, else its local date ("Dec 9").
+QString relativeTime(const Timestamp& moment, const Timestamp& now);
+
+// The moment in its local time in a pattern of US-English names ("dd MMM yyyy, hh:mm AP").
+QString localPattern(const Timestamp& moment, const QString& pattern);
+
 // Ten digits as "+91 98765 43210"; anything else unchanged.
 QString phone(const QString& text);
 

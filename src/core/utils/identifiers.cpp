@@ -16,3 +16,12 @@ qint64 generateBillNumber(const Clock& clock)
     // A clock before the epoch would give a negative remainder.
     return number < 0 ? number + 100000 : number;
 }
+
+QString randomDocumentId()
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString id;
+    for (int i = 0; i < 20; ++i)
+        id.append(alphabet.at(int(secureRandomBelow(std::uint32_t(alphabet.size())))));
+    return id;
+}

@@ -19,7 +19,9 @@ QList<const CallableFunction*> served()
             &getGroupedErrors, &getDailyErrorCounts, &getHealthSummary, &markErrorResolved, &markErrorGroupResolved,
             &deleteOldErrorLogs, &getCrashFreeStats, &getScreenPerformanceSummary, &getNetworkHealthSummary,
             &getUsageSummary, &seedUserUsage,
-            &createLibraryImage, &updateLibraryImage, &archiveLibraryImage, &importLibraryImage};
+            &createLibraryImage, &updateLibraryImage, &archiveLibraryImage, &importLibraryImage,
+            &sendNotificationToAll, &sendNotificationToUsers,
+            &createSupportTicket, &sendSupportMessage, &closeSupportTicket, &markSupportTicketRead};
 }
 
 QList<const CallableFunction*> unserved()

@@ -80,6 +80,12 @@ inline const CallableFunction createPaymentLink{
 // makes one; "→" leads on to the tab.
 inline const QString paymentLinksUnavailable =
     QStringLiteral("UPI ID not configured. Go to Settings → Billing to set up.");
+// Support tickets, raised by the caller's own account; a repeat with the same ids writes nothing.
+inline const CallableFunction createSupportTicket{
+    "createSupportTicket", {"ticketId", "messageId", "subject", "description", "tags"}, {"ticketId"}};
+inline const CallableFunction sendSupportMessage{"sendSupportMessage", {"ticketId", "messageId", "text"}, {"success"}};
+inline const CallableFunction closeSupportTicket{"closeSupportTicket", {"ticketId", "messageId"}, {"success"}};
+inline const CallableFunction markSupportTicketRead{"markSupportTicketRead", {"ticketId"}, {"success"}};
 // The operator console: every one refuses a caller who is not an operator.
 inline const CallableFunction getAdminEmails{"getAdminEmails", {}, {"emails", "primaryOwner", "deployment"}};
 inline const CallableFunction addAdminEmail{"addAdminEmail", {"email"}, {"emails"}};
@@ -95,7 +101,13 @@ inline const CallableFunction setStoreStatus{"setStoreStatus", {"storeId", "stat
 inline const CallableFunction getPlatformStats{"getPlatformStats", {}, {"platforms"}};
 inline const CallableFunction getFeatureUsageStats{"getFeatureUsageStats", {}, {"billing", "products", "khata"}};
 inline const CallableFunction getNpsResults{"getNpsResults", {}, {"results"}};
-inline const CallableFunction getNotificationHistory{"getNotificationHistory", {}, {"notifications"}};
+inline const CallableFunction getNotificationHistory{"getNotificationHistory", {"limit"}, {"notifications"}};
+// A composed notification: a global record and one copy per store account.
+inline const CallableFunction sendNotificationToAll{
+    "sendNotificationToAll", {"title", "body", "type", "sentBy", "data"}, {"recipientCount", "globalNotificationId"}};
+inline const CallableFunction sendNotificationToUsers{
+    "sendNotificationToUsers", {"title", "body", "type", "sentBy", "data", "userIds"},
+    {"recipientCount", "globalNotificationId"}};
 // The console's error monitor, performance figures and usage costs.
 inline const CallableFunction getGroupedErrors{"getGroupedErrors", {}, {"groups"}};
 inline const CallableFunction getDailyErrorCounts{"getDailyErrorCounts", {}, {"days"}};

@@ -36,6 +36,7 @@
 #include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
 #include "features/products/services/sale_stock.h"
+#include "features/notifications/services/notification_firestore_service.h"
 
 using R = RouteEntry;
 
@@ -46,7 +47,7 @@ struct BillingModule::Services
           coupons(set.get<AppDatabase>(), set.get<ActiveStoreManager>(), set.get<Clock>(), &set.get<const ModuleMutationGuard>(),
                   &set.get<const CloudFunctionHelper>()),
           checkout({&set.get<const ModuleMutationGuard>(), &set.get<Clock>(), billBookOf(set),
-                    std::make_shared<LowStockNotifier>(set.get<AppDatabase>()),
+                    std::make_shared<LowStockNotifier>(set.get<const NotificationFirestoreService>()),
                     [&providers = set.get<ProviderScope>()](const BillModel& bill) { reloadLedgerAfterSale(providers, bill); },
                     &set.get<const SaleStock>()},
                    *cart),

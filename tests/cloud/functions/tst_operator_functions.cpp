@@ -39,6 +39,8 @@ QJsonObject sampleData(const QString& name)
         {"archiveLibraryImage", {{"id", "lib_1"}}},
         {"importLibraryImage", {{"id", "demo_x1"}, {"name", "Dosa"}, {"imageUrl", "https://library.test/x1.jpg"},
                                 {"storagePath", "admin_image_library/demo_x1/photo.jpg"}, {"imageHash", QString(64, 'a')}}},
+        {"sendNotificationToAll", {{"title", "Hi"}, {"body", "All of you"}, {"type", "announcement"}}},
+        {"sendNotificationToUsers", {{"title", "Hi"}, {"body", "You"}, {"userIds", QJsonArray{"store_01"}}}},
     };
     return samples.value(name);
 }
@@ -76,7 +78,7 @@ class TestOperatorFunctions : public QObject
         for (const auto& [path, group] : {std::pair{"users", false}, {"app_config", false}, {"admins", false},
                                            {"hotels", true}, {"surveys", true},
                                            {"error_logs", false}, {"user_usage", false},
-                                           {"admin_image_library", false}}) {
+                                           {"admin_image_library", false}, {"notifications", true}}) {
             QuerySpec spec;
             spec.path = QString::fromLatin1(path);
             spec.group = group;

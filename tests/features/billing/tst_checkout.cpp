@@ -2,6 +2,7 @@
 #include "fake_bill_book.h"
 #include "features/billing/providers/cart_provider.h"
 #include "features/billing/services/checkout_service.h"
+#include "features/notifications/services/notification_firestore_service.h"
 #include "features/permissions/permission_test_store.h"
 #include "features/products/services/sale_stock.h"
 
@@ -47,7 +48,7 @@ class TestCheckout : public QObject
     {
         AppContext& context = m_store->context();
         return {&context.services().get<const ModuleMutationGuard>(), &context.clock(), m_bills,
-                std::make_shared<LowStockNotifier>(context.database()), {},
+                std::make_shared<LowStockNotifier>(context.services().get<const NotificationFirestoreService>()), {},
                 &context.services().get<const SaleStock>()};
     }
 

@@ -1,4 +1,5 @@
 #include "core/data/db/write_batch.h"
+#include "core/data/db/database.h"
 
 WriteBatch& WriteBatch::set(const DocumentReference& reference, const QVariantMap& data, SetOptions options)
 {
@@ -26,4 +27,24 @@ WriteBatch& WriteBatch::remove(const DocumentReference& reference)
 QCoro::Task<> WriteBatch::commit()
 {
     return m_backend->commit();
+}
+
+QCoro::Task<> commitWrites(const Database& database, QList<WriteOperation> operations)
+{
+    WriteBatch batch = database.batch();
+    for (const WriteOperation& operation : operations) {
+        const DocumentReference reference = database.doc(operation.path);
+        switch (operation.kind) {
+        case WriteOperation::Kind::Set:
+            batch.set(reference, operation.data, {operation.merge});
+            break;
+        case WriteOperation::Kind::Update:
+            batch.update(reference, operation.data);
+            break;
+        case WriteOperation::Kind::Delete:
+            batch.remove(reference);
+            break;
+        }
+    }
+    co_await batch.commit();
 }

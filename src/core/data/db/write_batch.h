@@ -19,3 +19,7 @@ public:
 private:
     std::shared_ptr<WriteBatchBackend> m_backend;
 };
+
+class Database;
+// The operations as one batch on the database, committed: all of them or none.
+QCoro::Task<> commitWrites(const Database& database, QList<WriteOperation> operations);

@@ -1,10 +1,7 @@
 #include "features/billing/services/low_stock_alerts.h"
 
-#include "core/data/app_database.h"
-#include "core/data/db/app_field_value.h"
-#include "core/utils/error_text.h"
+#include "features/notifications/services/notification_firestore_service.h"
 
-#include <QDebug>
 #include <QHash>
 
 QString LowStockAlert::title() const
@@ -17,17 +14,15 @@ QString LowStockAlert::body() const
     return QStringLiteral("Only %1 left in stock (threshold: %2)").arg(remaining).arg(threshold);
 }
 
-QVariantMap LowStockAlert::document(const QVariant& serverTime) const
+NotificationModel LowStockAlert::notification() const
 {
-    return {{QStringLiteral("title"), title()},
-            {QStringLiteral("body"), body()},
-            {QStringLiteral("type"), QStringLiteral("alert")},
-            {QStringLiteral("targetType"), QStringLiteral("user")},
-            {QStringLiteral("sentBy"), QStringLiteral("system")},
-            {QStringLiteral("read"), false},
-            {QStringLiteral("readAt"), QVariant()},
-            {QStringLiteral("createdAt"), serverTime},
-            {QStringLiteral("data"), QVariantMap{{QStringLiteral("route"), QStringLiteral("/product/") + productId}}}};
+    NotificationModel notification;
+    notification.title = title();
+    notification.body = body();
+    notification.type = NotificationType::alert;
+    notification.targetType = NotificationTargetType::user;
+    notification.data = QVariantMap{{QStringLiteral("route"), QStringLiteral("/product/") + productId}};
+    return notification;
 }
 
 QList<LowStockAlert> LowStockAlert::forSale(const QList<CartItem>& sold, const QList<ProductModel>& products)
@@ -49,11 +44,5 @@ QList<LowStockAlert> LowStockAlert::forSale(const QList<CartItem>& sold, const Q
 
 QCoro::Task<> LowStockNotifier::sendToUser(LowStockAlert alert, QString userId)
 {
-    try {
-        const Database database = m_database.database();
-        co_await database.collection(QStringLiteral("users/") + userId + QStringLiteral("/notifications"))
-            .add(alert.document(AppFieldValue::serverTimestamp(database)));
-    } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Failed to send notification to user: ") + errorText(std::current_exception());
-    }
+    co_await m_notifications.sendToUser(alert.notification(), std::move(userId));
 }

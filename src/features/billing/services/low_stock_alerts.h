@@ -1,12 +1,13 @@
 #pragma once
 #include "domain/records/cart_item.h"
+#include "features/notifications/models/notification_model.h"
 #include "models/product_model.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QVariantMap>
 
-class AppDatabase;
+class NotificationFirestoreService;
 
 // A product whose stock this sale brings down to its low-stock threshold or below it, but not
 // below zero.
@@ -19,8 +20,8 @@ struct LowStockAlert
 
     QString title() const;
     QString body() const;
-    // The notification document in the user's "notifications", "createdAt" set by `serverTime`.
-    QVariantMap document(const QVariant& serverTime) const;
+    // The alert the user is sent: from the system, with the product's page as its route.
+    NotificationModel notification() const;
 
     // One alert per sold line whose product is listed with a threshold; `products` hold the
     // stock from before the sale.
@@ -33,10 +34,10 @@ struct LowStockAlert
 class LowStockNotifier
 {
 public:
-    explicit LowStockNotifier(const AppDatabase& database) : m_database(database) {}
+    explicit LowStockNotifier(const NotificationFirestoreService& notifications) : m_notifications(notifications) {}
     virtual ~LowStockNotifier() = default;
     virtual QCoro::Task<> sendToUser(LowStockAlert alert, QString userId);
 
 private:
-    const AppDatabase& m_database;
+    const NotificationFirestoreService& m_notifications;
 };
