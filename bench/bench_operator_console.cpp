@@ -3,9 +3,9 @@
 // local cloud's function host (HTTP, the ID token, the operator gate) beside the same reads run
 // on the store of record alone, one round of each in turn; and, for scale, one read of every
 // account. Prints median and p99 in milliseconds.
-#include "plugins/authentication/cloud_identity_client.h"
-#include "network_http_client.h"
+#include "operator_client.h"
 #include "round_figures.h"
+#include "store_accounts.h"
 #include "server/local_cloud.h"
 
 #include "core/data/app_database.h"
@@ -30,30 +30,13 @@ constexpr int accountCount = 10000;
 constexpr int pageSize = 25;
 const QString query = QStringLiteral("zafrani");
 
-// Accounts a minute apart, newest first; the 3 that match sit at the start, middle and end.
+// The 3 that match sit at the start, middle and end.
 void fillAccounts(LocalCloud& cloud)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    CommitRequest request;
-    for (int number = 1; number <= accountCount; ++number) {
+    fillStoreAccounts(cloud, accountCount, [](int number) {
         const bool matching = number == 1 || number == accountCount / 2 || number == accountCount;
-        const QVariantMap account{
-            {"shopName", matching ? QStringLiteral("Zafrani Darbar %1").arg(number) : QStringLiteral("Annapurna %1").arg(number)},
-            {"ownerName", QStringLiteral("Owner %1").arg(number)},
-            {"email", QStringLiteral("owner%1@stores.example").arg(number)},
-            {"phone", QStringLiteral("9845%1").arg(number, 6, 10, QLatin1Char('0'))},
-            {"createdAt", QVariant::fromValue(Timestamp::fromMilliseconds(now - 60000LL * number))},
-            {"status", QStringLiteral("active")},
-            {"activity", QVariantMap{{"lastActiveAt", QVariant::fromValue(Timestamp::fromMilliseconds(now))},
-                                     {"appVersion", QStringLiteral("1.4.2")},
-                                     {"platform", QStringLiteral("android")}}}};
-        request.writes.append(WriteOperation::set(QStringLiteral("users/store_%1").arg(number, 5, 10, QLatin1Char('0')),
-                                                  account, {}));
-        if (request.writes.size() == 500 || number == accountCount) {
-            awaitTask(cloud.store()->commit(request));
-            request = {};
-        }
-    }
+        return matching ? QStringLiteral("Zafrani Darbar %1").arg(number) : QStringLiteral("Annapurna %1").arg(number);
+    });
 }
 
 // One search from the first page to the last; gives the matches found.
@@ -104,18 +87,8 @@ int main(int argc, char* argv[])
     cloud.start();
     fillAccounts(cloud);
 
-    // The operator signs in again once verified, so the token carries the verified address.
-    CloudCallClient caller(cloud);
-    const CloudCallClient::SignedIn signedUp = caller.signUp(OperatorFixture::deploymentOperator, OperatorFixture::password);
-    caller.call(OperatorFixture::verifyFunction, {{"uid", signedUp.uid}});
-    NetworkHttpClient http;
-    CloudIdentityClient identity({cloud.origin(), cloud.webApiKey(), folder.filePath("session.json")}, http,
-                                 Clock::system());
-    awaitTask(identity.signInWithEmailAndPassword(OperatorFixture::deploymentOperator, OperatorFixture::password));
-    AppDatabase database(Clock::system(), nullptr);
-    const CloudFunctionHelper functions(
-        database, CloudFunctionHelper::overHttp(http, &identity, cloud.origin() + "/functions/asia-south1"),
-        Clock::system());
+    const OperatorClient client(cloud, folder.filePath("session.json"));
+    const CloudFunctionHelper& functions = client.functions;
     RemoteStore& store = *cloud.store();
 
     // Both paths must find the same 3; warm them first.

@@ -9,42 +9,6 @@ namespace {
 
 using namespace RouteBuilders;
 using R = RouteEntry;
-using Group = NavEntry::Group;
-
-ScreenDescriptor inStore(int order, const QString& path, const QString& screen)
-{
-    return {.screen = screen, .routes = {R::quiet(path, screen)}, .shell = Shells::store, .order = order};
-}
-
-ScreenDescriptor withCrumb(ScreenDescriptor descriptor, const QString& crumb, Crumb::Match match = Crumb::Match::Prefix)
-{
-    descriptor.crumb = Crumb{crumb, match};
-    return descriptor;
-}
-
-ScreenDescriptor listed(ScreenDescriptor descriptor, NavEntry entry)
-{
-    descriptor.nav = std::move(entry);
-    return descriptor;
-}
-
-QList<ScreenDescriptor> storeScreens()
-{
-    return {
-        {.screen = "MyTicketsScreen",
-         .routes = {R::plain(PlannedRoutes::support(), "MyTicketsScreen")},
-         .shell = Shells::store,
-         .order = 440,
-         .crumb = Crumb{"Help & Support"}},
-        {.screen = "TicketChatScreen",
-         .routes = {R::plain("/support/:id", "TicketChatScreen",
-                             [](const RouteState& s) {
-                                 return RouteScreen{"TicketChatScreen", {{"ticketId", s.parameter("id")}}};
-                             })},
-         .shell = Shells::store,
-         .order = 450},
-    };
-}
 
 // The operator console's pages not built yet; the console's frame is the app's.
 QList<ScreenDescriptor> operatorScreens()
@@ -76,7 +40,7 @@ QList<ScreenDescriptor> operatorScreens()
 
 QList<ScreenDescriptor> screens()
 {
-    return storeScreens() + operatorScreens();
+    return operatorScreens();
 }
 
 }

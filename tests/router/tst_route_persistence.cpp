@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("billing") << QVariant("/billing") << "/billing" << "";
         QTest::newRow("with query") << QVariant("/tables?floor=Ground") << "/tables?floor=Ground" << "";
         QTest::newRow("dashboard") << QVariant("/dashboard?period=week") << "/dashboard?period=week" << "";
-        QTest::newRow("a screen not built yet") << QVariant("/support?filter=open") << "/hotels" << "placeholder";
+        QTest::newRow("a screen not built yet") << QVariant("/super-admin/support?filter=open") << "/hotels" << "placeholder";
         QTest::newRow("cleanliness") << QVariant("/cleanliness") << "/cleanliness" << "";
         QTest::newRow("order detail") << QVariant("/orders/o1") << "/hotels" << "volatile";
         QTest::newRow("product detail") << QVariant("/product/p1") << "/hotels" << "volatile";

@@ -48,8 +48,9 @@ QCoro::Task<QJsonValue> send(RemoteStore& store, NotificationContent content, QS
         request.writes = std::move(writes);
         co_await store.commit(std::move(request));
     };
-    const int count = co_await NotificationWrites::fanOut(commit, std::move(content), globalId, std::move(accounts),
-                                                          randomDocumentId, FieldTransform::Form::Cloud);
+    const std::function<QString()> newId = randomDocumentId;
+    const int count = co_await NotificationWrites::fanOut(commit, std::move(content), globalId, std::move(accounts), newId,
+                                                          FieldTransform::Form::Cloud);
     co_return QJsonObject{{"recipientCount", count}, {"globalNotificationId", globalId}};
 }
 

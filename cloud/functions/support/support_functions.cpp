@@ -59,9 +59,11 @@ Ids idsOf(const FunctionCall& call)
     return {FunctionInput::documentId(data, "ticketId"), FunctionInput::documentId(data, "messageId")};
 }
 
+// What a message or a close writes on a ticket as it is stored.
+using TicketWrites = std::function<QList<WriteOperation>(const SupportWrites::Store&, const StoredDocument&)>;
+
 // Judged on [ticket, message, profile]: the ticket the caller's, the message not written yet.
-QCoro::Task<bool> commitOnOwnTicket(FunctionCall call, FunctionAuthority& authority, Ids ids,
-                                    std::function<QList<WriteOperation>(const SupportWrites::Store&, const StoredDocument&)> writes)
+QCoro::Task<bool> commitOnOwnTicket(FunctionCall call, FunctionAuthority& authority, Ids ids, TicketWrites writes)
 {
     const QString uid = call.caller.uid;
     auto written = std::make_shared<bool>(false);
@@ -120,12 +122,12 @@ QCoro::Task<QJsonValue> sendMessage(FunctionCall call, FunctionAuthority& author
     FunctionInput::requireCaller(call.caller);
     const Ids ids = idsOf(call);
     const QString text = boundedText(call.data, "text", SupportWrites::messageLimit, QStringLiteral("A message"));
-    co_await commitOnOwnTicket(std::move(call), authority, ids,
-                               [ids, text](const SupportWrites::Store& store, const StoredDocument& ticket) {
-                                   return SupportWrites::storeMessage(ids.ticket, ids.message, store, text,
-                                                                      ticket.data.value(QStringLiteral("status")).toString(),
-                                                                      FieldTransform::Form::Cloud);
-                               });
+    const TicketWrites writes = [ids, text](const SupportWrites::Store& store, const StoredDocument& ticket) {
+        return SupportWrites::storeMessage(ids.ticket, ids.message, store, text,
+                                           ticket.data.value(QStringLiteral("status")).toString(),
+                                           FieldTransform::Form::Cloud);
+    };
+    co_await commitOnOwnTicket(std::move(call), authority, ids, writes);
     co_return QJsonObject{{"success", true}};
 }
 
@@ -133,9 +135,10 @@ QCoro::Task<QJsonValue> closeTicket(FunctionCall call, FunctionAuthority& author
 {
     FunctionInput::requireCaller(call.caller);
     const Ids ids = idsOf(call);
-    co_await commitOnOwnTicket(std::move(call), authority, ids, [ids](const SupportWrites::Store&, const StoredDocument&) {
+    const TicketWrites writes = [ids](const SupportWrites::Store&, const StoredDocument&) {
         return SupportWrites::closeTicket(ids.ticket, ids.message, FieldTransform::Form::Cloud);
-    });
+    };
+    co_await commitOnOwnTicket(std::move(call), authority, ids, writes);
     co_return QJsonObject{{"success", true}};
 }
 

@@ -159,6 +159,7 @@ DeploymentSettings DeploymentSettings::fromJson(const QJsonObject& json)
     const QJsonObject support = json.value("support").toObject();
     settings.supportEmail = support.value("email").toString();
     settings.supportPhone = support.value("phone").toString();
+    settings.demoSupportEmail = support.value("demoEmail").toString();
     const QJsonObject operators = json.value("operators").toObject();
     for (const QJsonValue& email : operators.value("emails").toArray()) {
         const QString normalised = normalisedEmail(email.toString());

@@ -44,6 +44,7 @@ struct DeploymentSettings
     QStringList paymentGatewayLinks;
     QString supportEmail;
     QString supportPhone;
+    QString demoSupportEmail;     // the address a demo's support tickets are raised under
     QStringList operatorEmails;   // lower-cased
     QString primaryOwnerEmail;    // lower-cased
     QString updatePublicKey;      // Ed25519, base64: installers must carry its signature

@@ -82,8 +82,9 @@ int main(int argc, char** argv)
     AppContext context({Clock::system(), device, deployment});
     AppContext::setCurrent(&context);
     std::shared_ptr<LocalDemoDatabase> demo;
-    if (parser.value(location).startsWith("/qr-menu")) {
-        // The QR menu reads the demo session itself: the demo as "Try Demo" opens it.
+    if (parser.value(location).startsWith("/qr-menu") || parser.value(location).startsWith("/notifications")) {
+        // The QR menu and the notifications read the demo session itself: the demo as "Try Demo"
+        // opens it.
         awaitTask(context.auth().startDemoModeForHotelSelection());
         demo = context.database().demoDatabase();
     } else {

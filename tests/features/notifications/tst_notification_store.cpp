@@ -69,7 +69,7 @@ class TestNotificationStore : public QObject
             return commitWrites(database, std::move(writes));
         };
         run.globalId = database.collection("notifications").doc().id();
-        const auto newId = [database] { return database.collection("x").doc().id(); };
+        const std::function<QString()> newId = [database] { return database.collection("x").doc().id(); };
         try {
             run.written = awaitTask(NotificationWrites::fanOut(commit, composed(), run.globalId, accounts(recipients), newId,
                                                                 FieldTransform::Form::Demo));

@@ -86,7 +86,9 @@ QCoro::Task<int> NotificationFirestoreService::sendToSelectedUsers(NotificationM
     const NotificationWrites::Commit commit = [database](QList<WriteOperation> writes) {
         return commitWrites(database, std::move(writes));
     };
-    const auto newId = [database] { return database.collection(QStringLiteral("notifications")).doc().id(); };
+    const std::function<QString()> newId = [database] {
+        return database.collection(QStringLiteral("notifications")).doc().id();
+    };
     NotificationContent content = notification.content();
     const int count = co_await NotificationWrites::fanOut(commit, std::move(content), newId(), std::move(userIds), newId,
                                                           database.engine()->fieldValueForm());

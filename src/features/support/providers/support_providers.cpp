@@ -1,0 +1,22 @@
+#include "features/support/providers/support_providers.h"
+
+#include "features/support/services/support_service.h"
+
+SnapshotStream<QList<SupportTicket>> MyTicketsProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    ref.userId();
+    return ref.service<const SupportService>().myTicketsStream();
+}
+
+SnapshotStream<QList<ChatMessage>> TicketMessagesProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    return ref.service<const SupportService>().messagesStream(ref.key().toString());
+}
+
+SnapshotStream<std::optional<SupportTicket>> SupportTicketProvider::build(ProviderRef ref)
+{
+    ref.demoGeneration();
+    return ref.service<const SupportService>().ticketStream(ref.key().toString());
+}

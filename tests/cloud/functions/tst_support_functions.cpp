@@ -1,0 +1,134 @@
+#include "store/document_store_thread.h"
+
+#include "support/operator_cloud.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+namespace {
+using Reply = CloudCallClient::Reply;
+using User = CloudCallClient::SignedIn;
+namespace Fixture = OperatorFixture;
+}
+
+// The store side of support over loopback: a store raises a ticket with its first message in
+// one commit and writes to it; another account is refused by the handlers and by the store's
+// rules, as are oversize texts; a repeated send writes one message.
+class TestSupportFunctions : public QObject
+{
+    Q_OBJECT
+
+    OperatorCloud m_world;
+    User m_store;
+    User m_other;
+    QString m_ticket;
+
+    Reply call(const QString& name, const QJsonObject& data, const User& user)
+    {
+        return m_world.caller->call(name, data, user.idToken);
+    }
+    QMap<QString, qint64> dump()
+    {
+        QMap<QString, qint64> documents;
+        for (const auto& [path, group] : {std::pair{"support_tickets", false}, {"messages", true}}) {
+            QuerySpec spec;
+            spec.path = QString::fromLatin1(path);
+            spec.group = group;
+            for (const StoredDocument& document : awaitTask(m_world.cloud->store()->runQuery(spec)))
+                documents.insert(document.path, document.version);
+        }
+        return documents;
+    }
+    QVariantMap stored(const QString& path)
+    {
+        return awaitTask(m_world.cloud->store()->getDocument(path)).value_or(StoredDocument{}).data;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_world.start();
+        m_store = m_world.signedIn(Fixture::storeUser);
+        m_other = m_world.signedIn(Fixture::newcomer);
+        const Reply created = call("createSupportTicket",
+                                   {{"ticketId", "t_cook_1"}, {"messageId", "m1"}, {"subject", "Printer"},
+                                    {"description", "The KOT printer stopped"}, {"tags", QJsonArray{"printing"}}},
+                                   m_store);
+        QCOMPARE(created.status, 200);
+        m_ticket = created.result().value("ticketId").toString();
+    }
+
+    void theTicketAndItsFirstMessageAreTheStoresOwn()
+    {
+        const QVariantMap ticket = stored("support_tickets/" + m_ticket);
+        QCOMPARE(ticket.value("storeId").toString(), m_store.uid);
+        QCOMPARE(ticket.value("storeName").toString(), QString("Cook's Corner"));
+        QCOMPARE(ticket.value("storeEmail").toString(), Fixture::storeUser);
+        QCOMPARE(stored("support_tickets/" + m_ticket + "/messages/m1").value("text").toString(),
+                 QString("The KOT printer stopped"));
+        QVERIFY(!m_world.readAs(m_store, "support_tickets/" + m_ticket));
+        QVERIFY(!m_world.readAs(m_store, "support_tickets/" + m_ticket + "/messages/m1"));
+        for (const QString& path : {"support_tickets/" + m_ticket, "support_tickets/" + m_ticket + "/messages/m1"}) {
+            const std::optional<DatabaseError> refused = m_world.readAs(m_other, path);
+            QVERIFY2(refused && refused->kind() == DatabaseError::Kind::PermissionDenied, qPrintable(path));
+        }
+    }
+
+    void aRepeatedSendWritesOneMessage()
+    {
+        const QJsonObject data{{"ticketId", m_ticket}, {"messageId", "m2"}, {"text", "Still offline"}};
+        QCOMPARE(call("sendSupportMessage", data, m_store).status, 200);
+        QCOMPARE(call("sendSupportMessage", data, m_store).status, 200);
+        QCOMPARE(stored("support_tickets/" + m_ticket).value("unreadAdmin").toLongLong(), qint64(2));
+    }
+
+    void refusalsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<bool>("asOther");
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("another's message") << "sendSupportMessage" << true
+                                           << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "x1"}, {"text", "hi"}}
+                                           << "PERMISSION_DENIED";
+        QTest::newRow("another's close") << "closeSupportTicket" << true
+                                         << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "x2"}} << "PERMISSION_DENIED";
+        QTest::newRow("another's read") << "markSupportTicketRead" << true << QJsonObject{{"ticketId", "t_cook_1"}}
+                                        << "PERMISSION_DENIED";
+        QTest::newRow("another's id taken") << "createSupportTicket" << true
+                                            << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "x3"}, {"subject", "s"},
+                                                           {"description", "d"}, {"tags", QJsonArray{"general"}}}
+                                            << "PERMISSION_DENIED";
+        QTest::newRow("unknown ticket") << "sendSupportMessage" << false
+                                        << QJsonObject{{"ticketId", "nope"}, {"messageId", "x4"}, {"text", "hi"}}
+                                        << "PERMISSION_DENIED";
+        QTest::newRow("oversize subject") << "createSupportTicket" << false
+                                          << QJsonObject{{"ticketId", "t2"}, {"messageId", "x5"}, {"subject", QString(101, 's')},
+                                                         {"description", "d"}, {"tags", QJsonArray{"general"}}}
+                                          << "INVALID_ARGUMENT";
+        QTest::newRow("oversize description")
+            << "createSupportTicket" << false
+            << QJsonObject{{"ticketId", "t3"}, {"messageId", "x6"}, {"subject", "s"}, {"description", QString(1001, 'd')},
+                           {"tags", QJsonArray{"general"}}}
+            << "INVALID_ARGUMENT";
+        QTest::newRow("oversize message") << "sendSupportMessage" << false
+                                          << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "x7"}, {"text", QString(2001, 'm')}}
+                                          << "INVALID_ARGUMENT";
+        QTest::newRow("blank message") << "sendSupportMessage" << false
+                                       << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "x8"}, {"text", "  "}}
+                                       << "INVALID_ARGUMENT";
+    }
+    void refusalsWriteNothing()
+    {
+        QFETCH(QString, function);
+        QFETCH(bool, asOther);
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, status);
+        const QMap<QString, qint64> before = dump();
+        QCOMPARE(call(function, data, asOther ? m_other : m_store).errorStatus(), status);
+        QCOMPARE(dump(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSupportFunctions)
+#include "tst_support_functions.moc"
