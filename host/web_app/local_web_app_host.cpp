@@ -2,6 +2,7 @@
 #include "web_app/session_key_value_store.h"
 
 #include "app/app_context_parts.h"
+#include "domain/guest/guest_paths.h"
 #include "app_entry.h"
 #include "cloud_database.h"
 #include "core/platform/url_launcher.h"
@@ -118,10 +119,11 @@ LocalWebAppHost::~LocalWebAppHost()
 bool LocalWebAppHost::serves(const QUrl& address) const
 {
     const QUrl base(m_settings.deployment.webAppHost);
-    // "/__/…" are the cloud's own pages (actions of mailed links, the outbox): the browser's.
+    // "/__/…" are the cloud's own pages (actions of mailed links, the outbox), and the guest
+    // pages are what a guest's phone shows: both the browser's.
     return base.isValid() && !base.host().isEmpty() && address.scheme() == base.scheme()
            && address.host() == base.host() && address.port() == base.port()
-           && !address.path().startsWith(QLatin1String("/__/"));
+           && !address.path().startsWith(QLatin1String("/__/")) && !GuestPaths::isGuestPage(address.path());
 }
 
 LocalWebAppHost::Session& LocalWebAppHost::session()

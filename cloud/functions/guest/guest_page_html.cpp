@@ -20,7 +20,10 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                        "h1,h2{font-weight:800}"
                        "button{background:%8;color:%9;border:0;border-radius:20px;padding:10px 18px;font-size:16px}"
                        "input,textarea{width:100%;box-sizing:border-box;padding:8px;margin:4px 0}"
-                       ".qty{width:5em}.step{color:%7}.step.done{color:#2E7D32}.step.active{font-weight:bold}")
+                       ".qty{width:5em}.step{color:%7}.step.done{color:#2E7D32}.step.active{font-weight:bold}"
+                       ".chip{border-radius:8px;padding:2px 8px;font-size:12px;float:right}"
+                       ".chip.grey{color:#757575;background:#7575751A}.chip.orange{color:#EF6C00;background:#EF6C001A}"
+                       ".chip.green{color:#2E7D32;background:#2E7D321A}.chip.blue{color:#1565C0;background:#1565C01A}")
             .arg(colours.page.name(), colours.text.name(),
                  colours.serifHeadings ? QStringLiteral("serif") : QStringLiteral("sans-serif"), colours.card.name(),
                  QString::number(colours.cardRadius),

@@ -8,6 +8,7 @@
 #include "domain/guest/guest_feedback.h"
 #include "domain/guest/guest_menu.h"
 #include "domain/guest/guest_order.h"
+#include "domain/guest/guest_paths.h"
 #include "domain/guest/guest_reservation.h"
 #include "domain/rules/rule_refusal.h"
 
@@ -16,10 +17,13 @@
 
 namespace {
 
-const QString menuPrefix = QStringLiteral("/menu/");
-const QString ratePrefix = QStringLiteral("/rate/");
-const QString feedbackPath = QStringLiteral("/feedback.html");
-const QString reservePrefix = QStringLiteral("/reserve/");
+const QString& menuPrefix = GuestPaths::menu;
+const QString& ratePrefix = GuestPaths::rate;
+const QString& feedbackPath = GuestPaths::feedback;
+const QString& reservePrefix = GuestPaths::reserve;
+const QString& orderPrefix = GuestPaths::lookup;
+constexpr int lookupCount = 10;
+constexpr qsizetype maxPhoneLength = 20;
 constexpr qsizetype maxFormBytes = 64 * 1024;
 
 // A store or order id as one path segment of the store; anything else names nothing.
@@ -110,13 +114,13 @@ GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock, Q
 bool GuestPagesEndpoint::serves(const CloudRequest& request) const
 {
     return (request.path == m_detailsPath && request.method == "GET") || request.path.startsWith(menuPrefix) || request.path.startsWith(ratePrefix) || request.path == feedbackPath
-           || request.path.startsWith(reservePrefix);
+           || request.path.startsWith(reservePrefix) || request.path.startsWith(orderPrefix);
 }
 
 bool GuestPagesEndpoint::takesPageBodies(const CloudRequest& request) const
 {
     return request.path.endsWith(QLatin1String("/order")) || request.path.startsWith(ratePrefix)
-           || request.path.startsWith(reservePrefix);
+           || request.path.startsWith(reservePrefix) || request.path.startsWith(orderPrefix);
 }
 
 QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
@@ -144,6 +148,12 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
         if (request.method == "POST" && isId(storeId))
             co_return co_await submitReservation(storeId, request.body);
         co_return notFound();
+    }
+    if (request.path.startsWith(orderPrefix)) {
+        const QString storeId = request.path.mid(orderPrefix.size());
+        if (!isId(storeId) || (request.method != "GET" && request.method != "POST"))
+            co_return notFound();
+        co_return co_await lookup(storeId, request.body, request.method == "POST");
     }
     const QStringList parts = request.path.mid(menuPrefix.size()).split(QLatin1Char('/'));
     if (parts.isEmpty() || !isId(parts.first()))
@@ -267,6 +277,47 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::placeOrder(QString storeId, QByteArr
                        "<p><a href=\"/menu/%1/order/%2/status\">Order Status</a></p>")
             .arg(storeId, orderId),
         menuTemplate);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::lookup(QString storeId, QByteArray body, bool posted)
+{
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
+        co_return notFound();
+    const QString phone = formBody(body).queryItemValue(QStringLiteral("phone"), QUrl::FullyDecoded).trimmed();
+    const QString title = QStringLiteral("Track Your Order");
+    QString content = QStringLiteral("<form class=\"card\" method=\"post\" action=\"/order/%1\">"
+                                     "<h2>Enter your phone number to track orders</h2>"
+                                     "<label>Phone Number <input name=\"phone\" type=\"tel\" maxlength=\"%2\" "
+                                     "value=\"%3\"></label><button type=\"submit\">Track Orders</button></form>")
+                          .arg(storeId)
+                          .arg(maxPhoneLength)
+                          .arg(GuestPageHtml::text(phone));
+    if (!posted || phone.isEmpty())
+        co_return GuestPageHtml::page(200, title, content);
+    if (phone.size() > maxPhoneLength)
+        co_return GuestPageHtml::page(400, title, content + QStringLiteral("<p>Enter a phone number of at most %1 characters</p>").arg(maxPhoneLength));
+    QuerySpec query;
+    query.path = storePath(storeId) + QStringLiteral("/orders");
+    query.filters = {FieldFilter{FieldPath(QStringLiteral("customerPhone")), FilterOperator::IsEqualTo, phone}};
+    query.orderings = {FieldOrdering{FieldPath(QStringLiteral("createdAt")), true}};
+    query.limit = lookupCount;
+    const QList<StoredDocument> orders = co_await m_store.runQuery(query);
+    if (orders.isEmpty())
+        co_return GuestPageHtml::page(200, title, content + QStringLiteral("<p>No orders found for this phone number</p>"));
+    int position = 0;
+    for (const StoredDocument& order : orders) {
+        ++position;
+        const QVariant number = order.data.value(QStringLiteral("orderNumber"));
+        const QString status = order.data.value(QStringLiteral("status")).toString();
+        content += QStringLiteral("<div class=\"card order\"><span class=\"chip %1\">%2</span><h3>Order #%3</h3>"
+                                  "<p class=\"muted\">%4 items</p></div>")
+                       .arg(GuestOrder::lookupColour(status),
+                            GuestPageHtml::text((status.isEmpty() ? QStringLiteral("unknown") : status).toUpper()),
+                            GuestPageHtml::text(number.isValid() && !number.isNull() ? number.toString() : QString::number(position)))
+                       .arg(order.data.value(QStringLiteral("items")).toList().size());
+    }
+    co_return GuestPageHtml::page(200, title, content);
 }
 
 QCoro::Task<CloudReply> GuestPagesEndpoint::status(QString storeId, QString orderId)

@@ -11,7 +11,7 @@ struct GuestProduct;
 // The guest pages a table's QR code opens, as plain HTML with no credentials: the store's menu
 // ("/menu/<store>", "?restaurant=" naming it) with its order form, the dine-in order the form
 // posts ("/menu/<store>/order"), the order's status ("/menu/<store>/order/<order>/status") and
-// the feedback form ("/rate/<store>", also "/feedback.html?id=<store>") and the reservation
+// the order lookup by phone ("/order/<store>"), the feedback form ("/rate/<store>", also "/feedback.html?id=<store>") and the reservation
 // form ("/reserve/<store>"), each with its post; and "getPublicRestaurantName" among the
 // functions' paths, the store's public details for the app's guest menu.
 // The server builds the order from the store's own products: a guest sends ids, quantities,
@@ -34,6 +34,8 @@ private:
     QCoro::Task<CloudReply> publicDetails(QString storeId);
     QCoro::Task<CloudReply> placeOrder(QString storeId, QByteArray body);
     QCoro::Task<CloudReply> status(QString storeId, QString orderId);
+    // "/order/<store>": the phone form and, once posted, the ten newest orders under that phone.
+    QCoro::Task<CloudReply> lookup(QString storeId, QByteArray body, bool posted);
     QCoro::Task<QList<GuestProduct>> storeProducts(QString storeId);
     CloudReply feedbackForm(const QString& storeId, const QString& restaurant) const;
     QCoro::Task<CloudReply> submitFeedback(QString storeId, QByteArray body);

@@ -95,4 +95,15 @@ double total(const QVariantList& items)
     return sum;
 }
 
+QString lookupColour(const QString& status)
+{
+    if (status == QLatin1String("new"))
+        return QStringLiteral("blue");
+    if (status == QLatin1String("inProgress") || status == QLatin1String("preparing"))
+        return QStringLiteral("orange");
+    if (status == QLatin1String("ready"))
+        return QStringLiteral("green");
+    return QStringLiteral("grey");
+}
+
 }

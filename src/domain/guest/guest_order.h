@@ -38,6 +38,9 @@ struct StatusStep
 // The four steps of the status page for a stored state, read by its place among placed,
 // preparing, ready, served, billed and cancelled (absent or unknown: placed).
 QList<StatusStep> statusSteps(const QString& status);
+// The lookup card's colour for a stored state: "blue" for new, "orange" for inProgress and
+// preparing, "green" for ready, else "grey".
+QString lookupColour(const QString& status);
 // The sum of price times quantity over the stored lines.
 double total(const QVariantList& items);
 }

@@ -7,6 +7,8 @@
 #include "support/fake_clock.h"
 #include "support/network_address.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
@@ -341,6 +343,60 @@ private slots:
         const HttpResponse status = get(link.captured(1));
         QCOMPARE(status.status, 200);
         QVERIFY(QString::fromUtf8(status.body).contains("Table: T2"));
+    }
+
+    void lookupListsTheNewestTenUnderTheExactPhone()
+    {
+        const QString phone = "98450 12345";
+        for (int i = 1; i <= 12; ++i) {
+            QVariantMap order{{"customerPhone", phone},
+                              {"createdAt", QVariant::fromValue(Timestamp::fromMilliseconds(1767225600000 + i * 60000))},
+                              {"items", QVariantList(i % 3 + 1, QVariantMap{{"name", "Dal"}})}};
+            if (i != 10)
+                order.insert("orderNumber", 100 + i);
+            if (i == 12)
+                order.insert("status", "preparing");
+            if (i == 11)
+                order.insert("status", "ready");
+            put(QStringLiteral("users/%1/orders/lookup_%2").arg(kitchen).arg(i, 2, 10, QLatin1Char('0')), order);
+        }
+        put("users/" + kitchen + "/orders/lookup_other", {{"customerPhone", "+91 98450 12345"}, {"orderNumber", 999}});
+        const HttpResponse reply = post("/order/" + kitchen, form({{"phone", "  " + phone + " "}}));
+        QCOMPARE(reply.status, 200);
+        const QString html = QString::fromUtf8(reply.body);
+        QRegularExpression card("<span class=\"chip (\\w+)\">([^<]+)</span><h3>Order #(\\d+)</h3><p class=\"muted\">(\\d+) items");
+        QStringList cards;
+        for (const QRegularExpressionMatch& match : card.globalMatch(html))
+            cards.append(match.captured(3) + " " + match.captured(2) + " " + match.captured(1) + " " + match.captured(4));
+        QCOMPARE(cards.size(), 10);
+        QCOMPARE(cards.first(), QStringLiteral("112 PREPARING orange 1"));
+        QCOMPARE(cards.at(1), QStringLiteral("111 READY green 3"));
+        // The third newest has no number: its place in the list stands in for it.
+        QCOMPARE(cards.at(2), QStringLiteral("3 UNKNOWN grey 2"));
+        QCOMPARE(cards.last(), QStringLiteral("103 UNKNOWN grey 1"));
+        QVERIFY(!html.contains("999"));
+
+        const HttpResponse none = post("/order/" + kitchen, form({{"phone", "12345"}}));
+        QVERIFY(QString::fromUtf8(none.body).contains("No orders found for this phone number"));
+        QCOMPARE(get("/order/hotel_nowhere").status, 404);
+        QVERIFY(QString::fromUtf8(get("/order/" + kitchen).body).contains("Enter your phone number to track orders"));
+    }
+
+    // The app's guest menu asks for the store's public details; nothing else of the store leaves.
+    void publicDetailsCarryOnlyTheirFields()
+    {
+        put("users/hotel_details", {{"shopName", "Spice Route"}, {"shopLogoPath", "https://cdn.example.in/l.png"},
+                                    {"menuHeroImagePath", "https://cdn.example.in/h.png"}, {"qrMenuTemplate", "classic"},
+                                    {"gstNumber", "29ABCDE1234F1Z5"}, {"ownerUid", "owner1"}});
+        const HttpResponse reply = get("/functions/asia-south1/getPublicRestaurantName?storeId=hotel_details");
+        QCOMPARE(reply.status, 200);
+        const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+        QCOMPARE(body, (QJsonObject{{"restaurantName", "Spice Route"}, {"logoUrl", "https://cdn.example.in/l.png"},
+                                    {"heroImageUrl", "https://cdn.example.in/h.png"}, {"qrMenuTemplate", "classic"}}));
+        QCOMPARE(get("/functions/asia-south1/getPublicRestaurantName?storeId=hotel_nowhere").status, 404);
+        QCOMPARE(get("/functions/asia-south1/getPublicRestaurantName?storeId=..%2Fusers").status, 404);
+        QCOMPARE(get("/functions/asia-south1/getPublicRestaurantName?storeId=hotel_details",
+                     {{"Authorization", "Bearer some-token"}}).status, 400);
     }
 
     void credentialsAreRefused()

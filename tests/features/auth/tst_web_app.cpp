@@ -95,6 +95,31 @@ class TestWebApp : public QObject
     }
 
 private slots:
+    // Guest pages and the cloud's own pages go to the system browser, the rest to a window.
+    void theWebAppLeavesGuestPagesToTheBrowser_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("served");
+        QTest::newRow("sign-in bridge") << "/desktop-login?code=c" << true;
+        QTest::newRow("web app") << "/app/" << true;
+        QTest::newRow("menu") << "/menu/h1?restaurant=Spice" << false;
+        QTest::newRow("status") << "/menu/h1/order/o1/status" << false;
+        QTest::newRow("lookup") << "/order/h1" << false;
+        QTest::newRow("rate") << "/rate/h1" << false;
+        QTest::newRow("feedback") << "/feedback.html?id=h1" << false;
+        QTest::newRow("reserve") << "/reserve/h1" << false;
+        QTest::newRow("outbox") << "/__/outbox" << false;
+    }
+
+    void theWebAppLeavesGuestPagesToTheBrowser()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, served);
+        WebAppCloud cloud;
+        cloud.startBoth();
+        QCOMPARE(cloud.webHost->serves(QUrl(cloud.cloud().origin() + path)), served);
+    }
+
     void theDesktopSignsInThroughTheWebAppWindow()
     {
         WebAppCloud cloud;
