@@ -188,7 +188,9 @@ Page {
                         }
                         AppIcon { visible: card.record.lowRated; name: "warning"; size: 22; color: "#E53935" }
                     }
-                    TapHandler { onTapped: feedbackDialog.showCustomerFeedbackDialog(card.record.entry) }
+                    signal clicked()
+                    onClicked: feedbackDialog.showCustomerFeedbackDialog(card.record.entry)
+                    TapHandler { onTapped: card.clicked() }
                 }
             }
         }

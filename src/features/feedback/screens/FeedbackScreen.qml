@@ -120,7 +120,9 @@ Page {
                             }
                         }
                     }
-                    TapHandler { onTapped: feedbackDialog.showCustomerFeedbackDialog(card.record.entry) }
+                    signal clicked()
+                    onClicked: feedbackDialog.showCustomerFeedbackDialog(card.record.entry)
+                    TapHandler { onTapped: card.clicked() }
                 }
             }
         }

@@ -4,10 +4,8 @@
 #include "core/modules/service_set.h"
 #include "core/platform/clipboard.h"
 #include "core/platform/cloud_network.h"
-#include "core/providers/provider_scope.h"
 #include "features/feedback/models/feedback_link.h"
 #include "features/feedback/services/feedback_service.h"
-#include "features/hotels/providers/hotel_providers.h"
 #include "features/menu/models/guest_address.h"
 
 FeedbackDashboardScreenModel::FeedbackDashboardScreenModel(QObject* parent) : ScreenModel(parent)
@@ -30,6 +28,8 @@ void FeedbackDashboardScreenModel::attach(const ServiceSet* services)
     }
     if (CloudNetwork* network = services->find<CloudNetwork>())
         connect(network, &CloudNetwork::changed, this, &FeedbackDashboardScreenModel::linkChanged);
+    m_store = services->get<ProviderScope>().watch<CurrentHotelProvider>();
+    connect(m_store.get(), &ProviderBase::changed, this, &FeedbackDashboardScreenModel::linkChanged);
     const FeedbackService& feedback = services->get<const FeedbackService>();
     run(feedback.getAverageRatings(),
         [this](const AverageRatings& averages) {
@@ -63,7 +63,7 @@ QString FeedbackDashboardScreenModel::feedbackUrl() const
     if (!m_services)
         return {};
     const QString storeId = m_services->get<ActiveStoreManager>().storeId().value_or(QString());
-    const std::optional<HotelInfo> store = m_services->get<ProviderScope>().watch<CurrentHotelProvider>()->value();
+    const std::optional<HotelInfo> store = m_store ? m_store->value() : std::nullopt;
     return FeedbackLink::url(GuestAddress::base(*m_services), storeId, store ? store->slug : QString(),
                              store ? store->name : QString());
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "core/data/db/snapshot_stream.h"
+#include "core/providers/provider_scope.h"
 #include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
 #include "core/widgets/snack_bar_host.h"
 #include "features/feedback/models/feedback_rows.h"
+#include "features/hotels/providers/hotel_providers.h"
 
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -53,5 +55,7 @@ private:
     QVariantMap m_averages;
     RecordList<FeedbackRow> m_rows;
     StreamSubscription m_recent;
+    // Kept so the store's entry is at hand when the code is asked for.
+    ProviderHandle<CurrentHotelProvider> m_store;
     SnackBarHost m_snackBar;
 };

@@ -167,7 +167,9 @@ Page {
                             }
                         }
                     }
-                    TapHandler { onTapped: feedbackDialog.showCustomerFeedbackDialog(lowRatedCard.modelData.entry) }
+                    signal clicked()
+                    onClicked: feedbackDialog.showCustomerFeedbackDialog(lowRatedCard.modelData.entry)
+                    TapHandler { onTapped: lowRatedCard.clicked() }
                 }
             }
         }
