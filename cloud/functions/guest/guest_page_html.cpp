@@ -21,6 +21,8 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                        "button{background:%8;color:%9;border:0;border-radius:20px;padding:10px 18px;font-size:16px}"
                        "input,textarea{width:100%;box-sizing:border-box;padding:8px;margin:4px 0}"
                        ".qty{width:5em}.step{color:%7}.step.done{color:#2E7D32}.step.active{font-weight:bold}"
+                       ".summary{position:sticky;bottom:12px;display:block;margin:12px auto}"
+                       ".stepper{padding:4px 12px;margin:0 4px;border-radius:8px}"
                        ".chip{border-radius:8px;padding:2px 8px;font-size:12px;float:right}"
                        ".chip.grey{color:#757575;background:#7575751A}.chip.orange{color:#EF6C00;background:#EF6C001A}"
                        ".chip.green{color:#2E7D32;background:#2E7D321A}.chip.blue{color:#1565C0;background:#1565C01A}")
@@ -31,11 +33,13 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                  colours.muted.name(), colours.accent.name(), colours.onAccent.name());
     const QString html = QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                                         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                                        "<title>%1</title><style>%2</style></head><body><header>%1</header>"
+                                        "<title>%1</title><style>%2</style><script src=\"/guest.js\" defer></script></head>"
+                                        "<body><header>%1</header>"
                                         "<main>%3</main></body></html>")
                              .arg(text(title), style, content);
     return {status, QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8(),
-            {{"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src https: data:; "
+            {{"Content-Security-Policy", "default-src 'none'; script-src 'self'; connect-src 'self'; "
+                                         "style-src 'unsafe-inline'; img-src https: data:; "
                                          "form-action 'self'; frame-ancestors 'none'"},
              {"X-Frame-Options", "DENY"},
              {"X-Content-Type-Options", "nosniff"},

@@ -1,5 +1,6 @@
 #include "functions/guest/guest_pages_endpoint.h"
 #include "functions/guest/guest_page_html.h"
+#include "functions/guest/guest_page_script.h"
 #include "store/remote_store.h"
 
 #include "core/data/db/field_transform.h"
@@ -97,9 +98,10 @@ QString itemCard(const GuestProduct& product)
     if (product.isSpecial)
         card += QStringLiteral("<p>⭐ Special</p>");
     card += QStringLiteral("<label>Quantity <input class=\"qty\" type=\"number\" name=\"q.%1\" min=\"0\" max=\"%2\" "
-                           "value=\"0\"></label></div>")
+                           "value=\"0\" data-price=\"%3\"></label></div>")
                 .arg(GuestPageHtml::text(product.id))
-                .arg(GuestOrder::maxQuantity);
+                .arg(GuestOrder::maxQuantity)
+                .arg(product.price);
     return card;
 }
 
@@ -113,8 +115,10 @@ GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock, Q
 
 bool GuestPagesEndpoint::serves(const CloudRequest& request) const
 {
-    return (request.path == m_detailsPath && request.method == "GET") || request.path.startsWith(menuPrefix) || request.path.startsWith(ratePrefix) || request.path == feedbackPath
-           || request.path.startsWith(reservePrefix) || request.path.startsWith(orderPrefix);
+    if (request.method == "GET"
+        && (request.path == m_detailsPath || request.path == GuestPaths::script || request.path == GuestPaths::app))
+        return true;
+    return GuestPaths::isGuestPage(request.path);
 }
 
 bool GuestPagesEndpoint::takesPageBodies(const CloudRequest& request) const
@@ -130,6 +134,11 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
         co_return GuestPageHtml::page(400, QStringLiteral("Menu"), QStringLiteral("<p>Guest pages take no credentials</p>"));
     if (request.path == m_detailsPath)
         co_return co_await publicDetails(request.query.queryItemValue(QStringLiteral("storeId"), QUrl::FullyDecoded));
+    if (request.path == GuestPaths::script)
+        co_return CloudReply{200, QByteArrayLiteral("text/javascript; charset=utf-8"), GuestPageScript::source(),
+                             {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}}};
+    if (request.path == GuestPaths::app)
+        co_return GuestPageHtml::page(200, QStringLiteral("Menu"), QStringLiteral("<p class=\"muted\">Opening the page…</p>"));
     const QString restaurant = request.query.queryItemValue(QStringLiteral("restaurant"), QUrl::FullyDecoded);
     if (request.path == feedbackPath && request.method == "GET")
         co_return feedbackForm(request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), restaurant);
@@ -189,12 +198,12 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::menu(QString storeId, QString linkNa
             content += itemCard(product);
         content += QStringLiteral("</section>");
     }
-    content += QStringLiteral("<div class=\"card\"><h2>Place Your Order</h2>"
+    content += QStringLiteral("<div class=\"card\" id=\"checkout\"><h2>Place Your Order</h2>"
                               "<label>Table Number <input name=\"table\" maxlength=\"%1\" required "
                               "placeholder=\"Enter your table number\" autocapitalize=\"characters\"></label>"
                               "<label>Special instructions (optional) <textarea name=\"notes\" rows=\"2\" "
                               "maxlength=\"%2\"></textarea></label>"
-                              "<button type=\"submit\">Place Order</button></div></form>")
+                              "<p id=\"checkoutLine\"></p><button type=\"submit\">Place Order</button></div></form>")
                    .arg(GuestOrder::maxTableLength)
                    .arg(GuestOrder::maxNotesLength);
     co_return GuestPageHtml::page(200, QStringLiteral("Menu"), content, menuTemplate);

@@ -10,6 +10,9 @@ inline const QString lookup = QStringLiteral("/order/");
 inline const QString rate = QStringLiteral("/rate/");
 inline const QString feedback = QStringLiteral("/feedback.html");
 inline const QString reserve = QStringLiteral("/reserve/");
+// The pages' one script, and the hosted web app's guest links ("/app/#/menu/…") it forwards.
+inline const QString script = QStringLiteral("/guest.js");
+inline const QString app = QStringLiteral("/app/");
 
 inline bool isGuestPage(const QString& path)
 {

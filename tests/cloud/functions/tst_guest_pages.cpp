@@ -111,7 +111,10 @@ private slots:
         // The premium template's page colour.
         QVERIFY(html.contains("#111413"));
         QVERIFY(reply.header("Content-Security-Policy").contains("default-src 'none'"));
-        QVERIFY(!reply.header("Content-Security-Policy").contains("script-src"));
+        // The pages' own script alone: nothing inline, nothing from elsewhere.
+        QVERIFY(reply.header("Content-Security-Policy").contains("script-src 'self';"));
+        QVERIFY(html.contains("<script src=\"/guest.js\" defer></script>"));
+        QCOMPARE(html.count("<script"), 1);
     }
 
     void groupsFollowTheCategoryOrder_data()
