@@ -70,9 +70,10 @@ private slots:
         QQuickItem* table = nullptr;
         QTRY_VERIFY((table = shell.named(QStringLiteral("tableField"))) && table->isVisible());
         table->setProperty("text", "T4");
+        QObject* sheet = shell.object(QStringLiteral("checkoutSheet"));
+        QTRY_VERIFY(sheet && sheet->property("opened").toBool());
         QQuickItem* place = shell.named(QStringLiteral("placeOrderButton"));
-        QTRY_VERIFY(place->isVisible());
-        QTest::qWait(400);   // the sheet finishes sliding in before the press
+        QVERIFY(place->isVisible());
         shell.click(place);
         QTRY_COMPARE(menu->selectedItemCount(), 0);
         QTRY_COMPARE(awaitTask(guestOrders.get()).size(), before + 1);

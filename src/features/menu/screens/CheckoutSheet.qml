@@ -9,6 +9,7 @@ import features.menu
 // and "Place Order". It closes and clears once the order is written.
 Drawer {
     id: sheet
+    objectName: "checkoutSheet"
 
     property CustomerMenuScreenModel viewModel: null
     property var design: ({})
