@@ -25,13 +25,8 @@ QList<ScreenDescriptor> operatorScreens()
          .routes = {R::plain("/super-admin/support/:id", "AdminChatScreen",
                              withParameter("AdminChatScreen", "id", "ticketId"))},
          .order = 220},
-        page(40, PlannedRoutes::operatorAnalytics(), "AnalyticsScreen"),
-        page(50, PlannedRoutes::operatorErrors(), "ErrorsScreen"),
-        page(60, PlannedRoutes::operatorPerformance(), "PerformanceScreen"),
-        page(70, PlannedRoutes::operatorUserCosts(), "UserCostsScreen"),
         page(90, PlannedRoutes::operatorNotifications(), "NotificationsAdminScreen"),
         page(100, PlannedRoutes::operatorSupport(), "SupportAdminScreen"),
-        page(110, PlannedRoutes::operatorNps(), "NpsScreen"),
         page(120, PlannedRoutes::operatorImageLibrary(), "ImageLibraryScreen"),
     };
 }

@@ -1,4 +1,5 @@
 #include "new_user_machine.h"
+#include "operator_deployment.h"
 #include "quick_items.h"
 #include "running_app.h"
 
@@ -23,19 +24,6 @@
 
 namespace {
 namespace Fixture = OperatorFixture;
-
-// The deployment's operator list, as a deployment sets it beside the user's settings.
-void writeDeployment()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(QStringLiteral("deployment.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QJsonObject operators{{"emails", QJsonArray{Fixture::deploymentOperator}},
-                                {"primaryOwner", Fixture::deploymentOperator}};
-    file.write(QJsonDocument(QJsonObject{{"operators", operators}}).toJson());
-}
-
 }
 
 // The program on the operator fixture's data folder: the deployment's operator signs in at
@@ -45,23 +33,10 @@ class TestOperatorConsoleApp : public QObject
 {
     Q_OBJECT
 
-    void signIn(RunningApp& app, const QString& email)
-    {
-        Router& router = app.router();
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
-        QQuickItem* emailField = shownItem(app.view(), QStringLiteral("emailField"));
-        QQuickItem* password = shownItem(app.view(), QStringLiteral("passwordField"));
-        QVERIFY(emailField && password);
-        emailField->setProperty("text", email);
-        password->setProperty("text", Fixture::password);
-        QVERIFY(pressItem(app.view(), QStringLiteral("signInButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(app.context()->auth().state().firebaseUser.has_value(), 20000);
-    }
-
 private slots:
     void initTestCase()
     {
-        writeDeployment();
+        writeOperatorDeployment();
         Fixture::fillFolder(EmbeddedCloudDatabase::defaultDataFolder(), Clock::system().now());
     }
 
@@ -69,7 +44,7 @@ private slots:
     {
         RunningApp app;
         QVERIFY(app.start());
-        signIn(app, Fixture::deploymentOperator);
+        signInAtLogin(app, Fixture::deploymentOperator);
         Router& router = app.router();
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin"), 20000);
         QVERIFY(shownItem(app.view(), QStringLiteral("adminSideBar")));
@@ -117,7 +92,7 @@ private slots:
         if (QTest::qWaitFor([&] { return router.location().startsWith(QStringLiteral("/super-admin")); }, 10000)) {
             awaitTask(app.context()->auth().signOut());
         }
-        signIn(app, Fixture::storeUser);
+        signInAtLogin(app, Fixture::storeUser);
         QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login")
                                      && router.location() != QStringLiteral("/loading"), 20000);
         router.go(QStringLiteral("/super-admin"));
@@ -132,7 +107,7 @@ private slots:
     {
         RunningApp app;
         QVERIFY(app.start());
-        signIn(app, Fixture::newcomer);
+        signInAtLogin(app, Fixture::newcomer);
         Router& router = app.router();
 
         router.go(QStringLiteral("/super-admin"));

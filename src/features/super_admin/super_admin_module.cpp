@@ -2,6 +2,7 @@
 
 #include "core/config/deployment_settings.h"
 #include "core/modules/service_set.h"
+#include "core/routing/planned_routes.h"
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/clock.h"
 #include "features/super_admin/services/admin_firestore_service.h"
@@ -46,6 +47,11 @@ QList<ScreenDescriptor> SuperAdminModule::screens() const
         page(20, SuperAdminRoutes::users(), "UsersListScreen"),
         page(30, SuperAdminRoutes::userDetailPattern(), "UserDetailScreen",
              [](const RouteState& s) { return RouteScreen{"UserDetailScreen", {{"accountId", s.parameter("id")}}}; }),
+        page(40, PlannedRoutes::operatorAnalytics(), "AnalyticsScreen"),
+        page(50, PlannedRoutes::operatorErrors(), "ErrorsScreen"),
+        page(60, PlannedRoutes::operatorPerformance(), "PerformanceScreen"),
+        page(70, PlannedRoutes::operatorUserCosts(), "UserCostsScreen"),
         page(80, SuperAdminRoutes::manageAdmins(), "ManageAdminsScreen"),
+        page(110, PlannedRoutes::operatorNps(), "NpsScreen"),
     };
 }

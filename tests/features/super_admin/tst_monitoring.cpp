@@ -1,6 +1,12 @@
 #include "console_cloud.h"
 
 #include "core/data/app_database.h"
+#include "core/providers/provider_scope.h"
+#include "features/super_admin/providers/monitoring_providers.h"
+#include "features/super_admin/screens/errors_screen_model.h"
+#include "features/super_admin/screens/nps_screen_model.h"
+#include "features/super_admin/screens/performance_screen_model.h"
+#include "features/super_admin/screens/user_costs_screen_model.h"
 #include "features/super_admin/services/monitoring_service.h"
 #include "support/cloud_call_client.h"
 #include "support/monitoring_fixture.h"
@@ -138,6 +144,66 @@ private slots:
         QCOMPARE(summary.value("totalReads").toLongLong(), 250000);
     }
 
+    // The pages' view-models on the same figures.
+    void theErrorsPage()
+    {
+        ErrorsScreenModel page(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Ready, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.healthStatus(), ScreenModel::Status::Ready, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.trendStatus(), ScreenModel::Status::Ready, 20000);
+        QVERIFY(!page.healthy());
+        QCOMPARE(page.healthLine(), QStringLiteral("Uptime: 24h · Errors (24h): %1").arg(Records::bulkOn(0) + Records::todayEntries));
+        QCOMPARE(page.days().size(), 31);
+        // Resolved groups hidden at first: the bulk one.
+        QCOMPARE(page.groups().size(), 3);
+        const QVariantMap payment = page.groups().at(1).toMap();
+        QCOMPARE(payment.value("badge").toString(), QStringLiteral("×3"));
+        QCOMPARE(payment.value("resolveText").toString(), QStringLiteral("Resolve All (3)"));
+        QCOMPARE(payment.value("rows").toList().first().toMap().value("label").toString(), QStringLiteral("Occurrences"));
+        const QVariantMap image = page.groups().at(0).toMap();
+        QCOMPARE(image.value("badge").toString(), QString());
+        QCOMPARE(image.value("resolveText").toString(), QStringLiteral("Mark Resolved"));
+        QStringList labels;
+        for (const QVariant& row : image.value("rows").toList())
+            labels.append(row.toMap().value("label").toString());
+        QCOMPARE(labels, QStringList({"Route", "Widget", "Library", "Screen", "Connectivity", "Lifecycle", "Build", "Session", "Message"}));
+        QCOMPARE(image.value("rows").toList().at(3).toMap().value("value").toString(), QStringLiteral("1280×720"));
+        QCOMPARE(image.value("platform").toString(), QStringLiteral("ANDROID"));
+        QCOMPARE(image.value("timeAgo").toString(), QStringLiteral("15m ago"));
+        page.choosePlatform("windows");
+        page.chooseSeverity("critical");
+        QCOMPARE(page.groups().size(), 1);
+        page.chooseSeverity("critical");
+        QCOMPARE(page.severityFilter(), QString());
+        page.choosePlatform("");
+        page.toggleResolved();
+        QCOMPARE(page.groups().size(), 4);
+        QCOMPARE(page.emptyHint(), QStringLiteral("All clear!"));
+    }
+
+    void theUsageAndPerformancePages()
+    {
+        PerformanceScreenModel performance(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(performance.networkStatus(), ScreenModel::Status::Ready, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(performance.screensStatus(), ScreenModel::Status::Ready, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(performance.status(), ScreenModel::Status::Ready, 20000);
+        QCOMPARE(performance.cards().at(0).toMap().value("value").toString(), QStringLiteral("50.0%"));
+        QCOMPARE(performance.cards().at(1).toMap().value("value").toString(), QStringLiteral("506ms"));
+        QCOMPARE(performance.screens().first().toMap().value("label").toString(), QStringLiteral("Slow!"));
+        QCOMPARE(performance.operations().size(), 3);
+
+        UserCostsScreenModel costs(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(costs.status(), ScreenModel::Status::Ready, 20000);
+        QCOMPARE(costs.totals().value("adminUsers").toString(), QStringLiteral("1 admin"));
+        QCOMPARE(costs.users().first().toMap().value("name").toString(), QStringLiteral("store01@example.in"));
+        QCOMPARE(costs.operations().at(3).toMap().value("value").toString(), QStringLiteral("1.0 GB"));
+
+        NpsScreenModel nps(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(nps.status(), ScreenModel::Status::Ready, 20000);
+        QCOMPARE(nps.responses().size(), 2);
+        QCOMPARE(nps.responses().last().toMap().value("date").toString(), QStringLiteral("Unknown date"));
+    }
+
     void badArgumentsWriteNothing_data()
     {
         QTest::addColumn<QString>("function");
@@ -188,34 +254,47 @@ private slots:
         QCOMPARE(awaitTask(service().deleteOldLogs()), 0);
     }
 
+    // From the page's empty state: the cloud's usage records removed first.
     void seedingGivesEveryAccountWithoutARecordOne()
     {
         const qint64 accounts = countOf("users");
-        const int seeded = awaitTask(service().seedUserUsage());
-        QCOMPARE(seeded, accounts - 1);
+        CommitRequest cleared;
+        cleared.writes = {WriteOperation::remove("user_usage/ops")};
+        awaitTask(cloud().store()->commit(cleared));
+        UsageSummaryProvider& kept = app().providers().kept<UsageSummaryProvider>();
+        kept.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!kept.isLoading(), 20000);
+        CommitRequest store01;
+        store01.writes = {WriteOperation::remove("user_usage/store_01")};
+        awaitTask(cloud().store()->commit(store01));
+        UserCostsScreenModel page(app().services());
+        page.refresh();
+        QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Empty, 20000);
+        page.seed();
+        QVERIFY(page.seeding());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.seeding(), 20000);
+        QCOMPARE(page.seedResult(), QStringLiteral("Seeded %1 users").arg(accounts));
+        QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Ready, 20000);
+        QCOMPARE(page.users().size(), std::min<qint64>(accounts, 200));
+        const int seeded = int(accounts);
         const QVariantMap zero = stored("user_usage/store_02");
         QCOMPARE(zero.value("estimatedCost"), QVariant(0.0));
         QCOMPARE(zero.value("firestoreReads"), QVariant(qint64(0)));
-        QCOMPARE(stored("user_usage/store_01").value("firestoreReads").toLongLong(), 250000);
         QCOMPARE(awaitTask(service().seedUserUsage()), 0);
         const QVariantMap summary = awaitTask(service().getUsageSummary());
-        QCOMPARE(summary.value("totalUsers").toLongLong(), std::min<qint64>(seeded + 2, 200));
+        QCOMPARE(summary.value("totalUsers").toLongLong(), std::min<qint64>(seeded, 200));
     }
 
     void aDemoIsRefusedBeforeAnythingIsSent()
     {
         const qint64 before = countOf("user_usage");
         app().database().beginDemo();
-        const auto refused = [&] {
-            try {
-                awaitTask(service().seedUserUsage());
-            } catch (const std::exception& error) {
-                return QString::fromUtf8(error.what());
-            }
-            return QString();
-        }();
+        UserCostsScreenModel page(app().services());
+        page.seed();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.seeding(), 20000);
         app().database().endDemo();
-        QVERIFY2(refused.contains("seedUserUsage"), qPrintable(refused));
+        QVERIFY2(page.seedResult().startsWith("Error: ") && page.seedResult().contains("seedUserUsage"),
+                 qPrintable(page.seedResult()));
         QCOMPARE(countOf("user_usage"), before);
     }
 };

@@ -1,9 +1,11 @@
 // The error monitor's grouping and day windows, and the health, crash-free, screen, network and
-// usage figures, over read documents; and their wire forms both ways.
+// usage figures, over read documents; their wire forms both ways; and the pages' texts and
+// colours of them.
 #include "domain/monitoring/diagnostic_figures.h"
 #include "domain/monitoring/error_groups.h"
 
 #include "core/services/diagnostics/error_fingerprint.h"
+#include "features/super_admin/models/monitoring_formats.h"
 #include "support/fake_clock.h"
 
 #include <QJsonDocument>
@@ -202,6 +204,181 @@ private slots:
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed.first().value<UserUsage>(), users.first());
         QCOMPARE(listed.last().value<UserUsage>().email, std::nullopt);
+    }
+
+    void bands_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("extra");
+        namespace F = MonitoringFormats;
+        QTest::newRow("crash-free 99.0") << "crash" << 99.0 << F::green << "verified";
+        QTest::newRow("crash-free 98.96") << "crash" << 98.96 << F::orange << "warning";
+        QTest::newRow("crash-free 94.99") << "crash" << 94.99 << F::red << "error";
+        QTest::newRow("latency 199") << "latency" << 199.0 << F::teal << F::green;
+        QTest::newRow("latency 200") << "latency" << 200.0 << F::orange << F::orange;
+        QTest::newRow("latency 499") << "latency" << 499.0 << F::orange << F::orange;
+        QTest::newRow("latency 500") << "latency" << 500.0 << F::red << F::red;
+        QTest::newRow("load 299") << "load" << 299.0 << F::blue << "Fast";
+        QTest::newRow("load 300") << "load" << 300.0 << F::orange << "OK";
+        QTest::newRow("load 599") << "load" << 599.0 << F::orange << "OK";
+        QTest::newRow("load 600") << "load" << 600.0 << F::red << "Slow!";
+        QTest::newRow("load 1500") << "load" << 1500.0 << F::red << "Slow!";
+        QTest::newRow("success 99") << "success" << 99.0 << F::green << "";
+        QTest::newRow("success 98") << "success" << 98.0 << F::orange << "";
+        QTest::newRow("success 95") << "success" << 95.0 << F::orange << "";
+        QTest::newRow("success 94") << "success" << 94.0 << F::red << "";
+    }
+    void bands()
+    {
+        namespace F = MonitoringFormats;
+        QFETCH(QString, figure);
+        QFETCH(double, value);
+        QFETCH(QString, colour);
+        QFETCH(QString, extra);
+        if (figure == "crash") {
+            QCOMPARE(F::crashFreeColour(value), colour);
+            QCOMPARE(F::crashFreeIcon(value), extra);
+        } else if (figure == "latency") {
+            QCOMPARE(F::latencyColour(qint64(value), true), colour);
+            QCOMPARE(F::latencyColour(qint64(value), false), extra);
+        } else if (figure == "load") {
+            QCOMPARE(F::loadColour(qint64(value), true), colour);
+            QCOMPARE(F::loadLabel(qint64(value)), extra);
+        } else {
+            QCOMPARE(F::successColour(qint64(value)), colour);
+        }
+    }
+
+    void countsAndBytes_data()
+    {
+        QTest::addColumn<bool>("bytes");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("999") << false << qint64(999) << "999";
+        QTest::newRow("1,000") << false << qint64(1000) << "1.0K";
+        QTest::newRow("999,999") << false << qint64(999999) << "1000.0K";
+        QTest::newRow("1,000,000") << false << qint64(1000000) << "1.0M";
+        QTest::newRow("1,023 B") << true << qint64(1023) << "1023 B";
+        QTest::newRow("1,024 B") << true << qint64(1024) << "1.0 KB";
+        QTest::newRow("1,048,575 B") << true << qint64(1048575) << "1024.0 KB";
+        QTest::newRow("1,048,576 B") << true << qint64(1048576) << "1.0 MB";
+        QTest::newRow("1,073,741,824 B") << true << qint64(1073741824) << "1.0 GB";
+    }
+    void countsAndBytes()
+    {
+        QFETCH(bool, bytes);
+        QFETCH(qint64, value);
+        QFETCH(QString, text);
+        QCOMPARE(bytes ? MonitoringFormats::formatBytes(value) : MonitoringFormats::formatNumber(value), text);
+    }
+
+    void costTexts()
+    {
+        namespace F = MonitoringFormats;
+        QCOMPARE(F::adminsText(1), QString("1 admin"));
+        QCOMPARE(F::adminsText(2), QString("2 admins"));
+        QCOMPARE(F::regularUsersText(1), QString("1 user"));
+        QCOMPARE(F::regularUsersText(0), QString("0 users"));
+        QCOMPARE(F::usersText(1), QString("1 users"));
+    }
+
+    void theStrip_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("clear");
+        QTest::addColumn<QString>("share");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("29 of 30") << 30 << 29 << "96.7" << MonitoringFormats::amber;
+        QTest::newRow("30 of 30") << 30 << 30 << "100.0" << MonitoringFormats::green;
+        QTest::newRow("28 of 30") << 30 << 28 << "93.3" << MonitoringFormats::red;
+        QTest::newRow("a 31st day, clear") << 31 << 31 << "100.0" << MonitoringFormats::green;
+        QTest::newRow("a 31st day of errors") << 31 << 30 << "96.8" << MonitoringFormats::amber;
+    }
+    void theStrip()
+    {
+        QFETCH(int, days);
+        QFETCH(int, clear);
+        QFETCH(QString, share);
+        QFETCH(QString, colour);
+        QList<qint64> counts(days, 0);
+        for (int i = clear; i < days; ++i)
+            counts[i - clear] = 3;
+        const double value = MonitoringFormats::errorFreeShare(counts);
+        QCOMPARE(QString::number(value, 'f', 1), share);
+        QCOMPARE(MonitoringFormats::shareColour(value), colour);
+        const QDateTime day(QDate(2026, 12, 5), QTime(0, 0));
+        QCOMPARE(MonitoringFormats::dayTip(day, 1), QString("Dec 5: 1 error"));
+        QCOMPARE(MonitoringFormats::dayTip(day, 0), QString("Dec 5: 0 errors"));
+        QCOMPARE(MonitoringFormats::dayTip(day, 2), QString("Dec 5: 2 errors"));
+        QCOMPARE(MonitoringFormats::dayColour(0), MonitoringFormats::green);
+        QCOMPARE(MonitoringFormats::dayColour(5), MonitoringFormats::amber);
+        QCOMPARE(MonitoringFormats::dayColour(6), MonitoringFormats::red);
+    }
+
+    void errorTimeAgo_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("59 s") << qint64(59) << "just now";
+        QTest::newRow("in the future") << qint64(-120) << "just now";
+        QTest::newRow("60 s") << qint64(60) << "1m ago";
+        QTest::newRow("59 min") << qint64(59 * 60) << "59m ago";
+        QTest::newRow("60 min") << qint64(3600) << "1h ago";
+        QTest::newRow("24 h") << qint64(86400) << "1d ago";
+        QTest::newRow("6 d") << qint64(6 * 86400) << "6d ago";
+        QTest::newRow("7 d") << qint64(7 * 86400) << "Dec 9";
+    }
+    void errorTimeAgo()
+    {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2026, 12, 16), QTime(15, 0));
+        QCOMPARE(MonitoringFormats::errorTimeAgo(now.addSecs(-secondsAgo), now), text);
+        QCOMPARE(MonitoringFormats::clockTime(now), QString("3:00 PM"));
+        QCOMPARE(MonitoringFormats::fullDate(now), QString("Dec 16, 2026"));
+    }
+
+    void theSurvey()
+    {
+        namespace F = MonitoringFormats;
+        const F::NpsSummary five = F::npsSummary({10, 9, 8, 7, 0});
+        QCOMPARE(five.score, 20.0);
+        QCOMPARE(F::npsCaption(five.score), QString("Good"));
+        QCOMPARE(F::npsColour(five.score), F::orange);
+        QCOMPARE(five.average, 6.8);
+        QCOMPARE(F::npsBars({10, 9, 8, 7, 0}), (QList<int>{100, 4, 4, 4, 4, 4, 4, 100, 100, 100, 100}));
+        QCOMPARE(F::npsCaption(50), QString("Excellent"));
+        QCOMPARE(F::npsCaption(0), QString("Good"));
+        QCOMPARE(F::npsCaption(-0.1), QString("Needs Work"));
+        const F::NpsSummary one = F::npsSummary({5});
+        QCOMPARE(one.score, -100.0);
+        QCOMPARE(one.average, 5.0);
+        QCOMPARE(F::npsBars({5}).at(5), 100);
+        QCOMPARE(F::npsBars({}), QList<int>(11, 4));
+        // Above 10: the last column, a promoter at its full value.
+        QCOMPARE(F::npsBars({12}).at(10), 100);
+        QCOMPARE(F::npsSummary({12}).average, 12.0);
+        QCOMPARE(F::shortUserId(QString(28, 'u')), QString(20, 'u') + "...");
+        QCOMPARE(F::shortUserId(QString(20, 'u')), QString(20, 'u'));
+        QCOMPARE(F::answerDate(QDateTime(QDate(2025, 1, 5), QTime(9, 0))), QString("5/1/2025"));
+        QCOMPARE(F::answerDate({}), QString("Unknown date"));
+        QCOMPARE(F::scoreBand(6), QString("Detractor"));
+        QCOMPARE(F::scoreBand(8), QString("Passive"));
+        QCOMPARE(F::scoreBand(9), QString("Promoter"));
+    }
+
+    void platformsAndShares()
+    {
+        namespace F = MonitoringFormats;
+        QCOMPARE(F::platform("ios").value("label").toString(), QString("iOS"));
+        QCOMPARE(F::platform("Windows").value("label").toString(), QString("Unknown"));
+        QCOMPARE(F::platform("beos"), F::platform("unknown"));
+        QCOMPARE(F::shareText(0.999), QString("99%"));
+        QCOMPARE(F::shareText(1.2), QString("120%"));
+        QCOMPARE(F::shareFill(1.2), 1.0);
+        QCOMPARE(F::shareFill(-0.5), 0.0);
     }
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+#include "core/providers/provider.h"
+#include "core/widgets/screen_model.h"
+#include "features/super_admin/models/admin_user.h"
+#include "features/super_admin/services/admin_firestore_service.h"
+#include "features/super_admin/services/monitoring_service.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <utility>
+
+// One read of a console service as a provider: read when first watched, again on refresh or a
+// new demo generation. Each figure is a type of its own.
+template <typename Service, typename T, QCoro::Task<T> (Service::*Read)() const>
+class ServiceReadProvider : public AsyncProvider<T>
+{
+protected:
+    QCoro::Task<T> build(ProviderRef ref) override
+    {
+        ref.demoGeneration();
+        const Service& service = ref.service<const Service>();
+        co_return co_await (service.*Read)();
+    }
+};
+
+using CrashFreeStatsProvider =
+    ServiceReadProvider<MonitoringService, QVariantMap, &MonitoringService::getCrashFreeStats>;
+using ScreenPerformanceProvider =
+    ServiceReadProvider<MonitoringService, QVariantMap, &MonitoringService::getScreenPerformanceSummary>;
+using NetworkHealthProvider =
+    ServiceReadProvider<MonitoringService, QVariantMap, &MonitoringService::getNetworkHealthSummary>;
+using UsageSummaryProvider = ServiceReadProvider<MonitoringService, QVariantMap, &MonitoringService::getUsageSummary>;
+// The survey answers, by score.
+using NpsResultsProvider =
+    ServiceReadProvider<AdminFirestoreService, QList<QVariantMap>, &AdminFirestoreService::getNpsResults>;
+using PlatformStatsProvider = ServiceReadProvider<AdminFirestoreService, QList<std::pair<QString, qint64>>,
+                                                  &AdminFirestoreService::getPlatformStats>;
+using FeatureUsageProvider =
+    ServiceReadProvider<AdminFirestoreService, QVariantMap, &AdminFirestoreService::getFeatureUsageStats>;
+using AdminStatsProvider = ServiceReadProvider<AdminFirestoreService, AdminStats, &AdminFirestoreService::getAdminStats>;
+
+// A provider's state as a section's status.
+ScreenModel::Status providerStatus(const ProviderBase* provider);

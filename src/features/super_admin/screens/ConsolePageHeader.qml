@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import core.design
+import core.widgets
+import features.super_admin
+
+// A console page's app bar: below 1024 px the menu button that opens the console's drawer, the
+// title, and a refresh button.
+ToolBar {
+    id: bar
+
+    property string title: ""
+    property string refreshTip: "Refresh"
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    signal refreshClicked()
+
+    background: Rectangle { color: "#5E35B1" }
+
+    RowLayout {
+        anchors.fill: parent
+        ToolButton {
+            objectName: "menuButton"
+            visible: bar.windowWidth < 1024
+            contentItem: AppIcon { name: "menu"; size: 24; color: "white" }
+            onClicked: AdminShellScaffoldKey.openDrawer()
+        }
+        Label {
+            objectName: "pageTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: bar.windowWidth < 1024 ? 0 : 16
+            text: bar.title
+            color: "white"
+            font.pixelSize: 20
+            elide: Text.ElideRight
+        }
+        ToolButton {
+            objectName: "refreshButton"
+            contentItem: AppIcon { name: "refresh"; size: 24; color: "white" }
+            ToolTip.visible: hovered
+            ToolTip.text: bar.refreshTip
+            onClicked: bar.refreshClicked()
+        }
+    }
+}
