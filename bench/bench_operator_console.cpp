@@ -7,21 +7,15 @@
 #include "round_figures.h"
 #include "store_accounts.h"
 #include "server/local_cloud.h"
+#include "round_figures.h"
+#include "operator_functions_client.h"
 
-#include "core/data/app_database.h"
-#include "core/services/cloud_function_helper.h"
-#include "core/utils/clock.h"
 #include "domain/functions/function_contract.h"
 #include "functions/operator/store_account_reads.h"
 #include "store/document_store_thread.h"
-#include "support/cloud_call_client.h"
-#include "support/database_test_support.h"
-#include "support/operator_fixture.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -69,11 +63,6 @@ int onStore(RemoteStore& store)
     return found;
 }
 
-void print(const char* what, RoundFigures figures)
-{
-    std::printf("%-44s median %8.3f ms  p99 %8.3f ms\n", what, figures.median, figures.p99);
-}
-
 }
 
 int main(int argc, char* argv[])
@@ -88,6 +77,7 @@ int main(int argc, char* argv[])
     fillAccounts(cloud);
 
     const OperatorClient client(cloud, folder.filePath("session.json"));
+    OperatorFunctionsClient client(cloud, folder);
     const CloudFunctionHelper& functions = client.functions;
     RemoteStore& store = *cloud.store();
 
@@ -100,13 +90,13 @@ int main(int argc, char* argv[])
     }
     const auto [called, alone] = measureInTurn(rounds, [&] { throughFunctions(functions); }, [&] { onStore(store); });
     std::printf("search \"%s\": 3 of %d accounts, pages of %d to the end\n", qPrintable(query), accountCount, pageSize);
-    print("through getAllUsers (function host)", called);
-    print("store of record alone", alone);
+    printFigures("through getAllUsers (function host)", called);
+    printFigures("store of record alone", alone);
     std::printf("function host over the store alone: x%.2f (median)\n", called.median / alone.median);
     // Where the time goes: the search reads 25 at a time; one read of every account, for scale.
     QuerySpec everyAccount;
     everyAccount.path = QStringLiteral("users");
     everyAccount.orderings = {FieldOrdering{FieldPath(QStringLiteral("createdAt")), true}};
-    print("one read of every account (store)", measureRounds(rounds, [&] { awaitTask(store.runQuery(everyAccount)); }));
+    printFigures("one read of every account (store)", measureRounds(rounds, [&] { awaitTask(store.runQuery(everyAccount)); }));
     return 0;
 }

@@ -99,38 +99,52 @@ QStringList idsOf(const QJsonValue& data)
 
 }
 
-QCoro::Task<QJsonValue> groupedErrors(FunctionCall, FunctionAuthority& authority)
+QCoro::Task<QJsonValue> readGroups(RemoteStore& store, const Clock& clock)
 {
     QuerySpec newest = query(errorLogs, {}, ErrorGroups::newestEntries);
     newest.orderings = {FieldOrdering{FieldPath(QStringLiteral("timestamp")), true}};
-    const QList<MonitoringDocument> entries = co_await read(authority.store, newest);
-    const QJsonObject reply{{"groups", ErrorGroups::toWire(ErrorGroups::group(entries, authority.clock))}};
+    const QList<MonitoringDocument> entries = co_await read(store, newest);
+    const QJsonObject reply{{"groups", ErrorGroups::toWire(ErrorGroups::group(entries, clock))}};
     co_return reply;
 }
 
 // One count per day, so a busy month is counted whole.
-QCoro::Task<QJsonValue> dailyErrorCounts(FunctionCall, FunctionAuthority& authority)
+QCoro::Task<QJsonValue> readDays(RemoteStore& store, const Clock& clock)
 {
-    const QList<ErrorGroups::DayWindow> windows = ErrorGroups::windows(authority.clock.now());
+    const QList<ErrorGroups::DayWindow> windows = ErrorGroups::windows(clock.now());
     QList<qint64> counts;
     for (const ErrorGroups::DayWindow& window : windows) {
         const FilterOperator start =
             window.fromCutOff ? FilterOperator::IsGreaterThan : FilterOperator::IsGreaterThanOrEqualTo;
         QuerySpec day = query(errorLogs, {where("timestamp", start, at(window.from)),
                                           where("timestamp", FilterOperator::IsLessThan, at(window.until))});
-        counts.append(co_await authority.store.count(std::move(day)));
+        counts.append(co_await store.count(std::move(day)));
     }
     const QJsonObject reply{{"days", ErrorGroups::toWire(ErrorGroups::daily(windows, counts))}};
     co_return reply;
 }
 
+QCoro::Task<QJsonValue> readHealth(RemoteStore& store, const Clock& clock)
+{
+    const QList<MonitoringDocument> starts =
+        co_await lastDay(store, clock, QStringLiteral("app_health"), DiagnosticFigures::healthReadLimit);
+    const QList<MonitoringDocument> errors = co_await lastDay(store, clock, errorLogs, DiagnosticFigures::healthReadLimit);
+    co_return summaryReply(DiagnosticFigures::health(starts, errors.size()));
+}
+
+QCoro::Task<QJsonValue> groupedErrors(FunctionCall, FunctionAuthority& authority)
+{
+    co_return co_await readGroups(authority.store, authority.clock);
+}
+
+QCoro::Task<QJsonValue> dailyErrorCounts(FunctionCall, FunctionAuthority& authority)
+{
+    co_return co_await readDays(authority.store, authority.clock);
+}
+
 QCoro::Task<QJsonValue> healthSummary(FunctionCall, FunctionAuthority& authority)
 {
-    const QList<MonitoringDocument> starts = co_await lastDay(authority.store, authority.clock, QStringLiteral("app_health"),
-                                                              DiagnosticFigures::healthReadLimit);
-    const QList<MonitoringDocument> errors =
-        co_await lastDay(authority.store, authority.clock, errorLogs, DiagnosticFigures::healthReadLimit);
-    co_return summaryReply(DiagnosticFigures::health(starts, errors.size()));
+    co_return co_await readHealth(authority.store, authority.clock);
 }
 
 QCoro::Task<QJsonValue> resolveOne(FunctionCall call, FunctionAuthority& authority)

@@ -1,11 +1,18 @@
 #pragma once
 #include "functions/function_registry.h"
 
+class Clock;
 class OperatorList;
+class RemoteStore;
 
 // The console's error monitor, performance figures and usage costs: the queries run on the store
 // of record, the figures are the domain's. The operator gate stands before each of them.
 namespace MonitoringFunctions {
+
+// The error page's three reads on the store alone, as the handlers below answer them.
+QCoro::Task<QJsonValue> readGroups(RemoteStore& store, const Clock& clock);
+QCoro::Task<QJsonValue> readDays(RemoteStore& store, const Clock& clock);
+QCoro::Task<QJsonValue> readHealth(RemoteStore& store, const Clock& clock);
 
 QCoro::Task<QJsonValue> groupedErrors(FunctionCall call, FunctionAuthority& authority);
 QCoro::Task<QJsonValue> dailyErrorCounts(FunctionCall call, FunctionAuthority& authority);

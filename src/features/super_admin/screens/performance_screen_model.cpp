@@ -51,8 +51,8 @@ void PerformanceScreenModel::attach(const ServiceSet* services)
 
 void PerformanceScreenModel::show()
 {
-    const Status overview = providerStatus(m_crashFree.get());
-    setStatus(overview, overview == Status::Failed ? QStringLiteral("Error: ") + m_crashFree->errorText() : QString());
+    // A failed crash-free read shows "N/A" on its card, never a 100 % figure.
+    setStatus(providerStatus(m_crashFree.get()) == Status::Loading ? Status::Loading : Status::Ready);
     emit changed();
 }
 
@@ -69,6 +69,7 @@ QVariantList PerformanceScreenModel::cards() const
 {
     if (!m_crashFree)
         return {};
+    const bool crashData = providerStatus(m_crashFree.get()) == Status::Ready;
     const double crashFree = m_crashFree->value().value(QStringLiteral("crashFreePercent"), 100.0).toDouble();
     const bool screenData = providerStatus(m_screens.get()) == Status::Ready
                          && m_screens->value().value(QStringLiteral("totalMeasurements")).toLongLong() > 0;
@@ -77,8 +78,10 @@ QVariantList PerformanceScreenModel::cards() const
     const qint64 load = m_screens->value().value(QStringLiteral("avgLoadTime")).toLongLong();
     const qint64 latency = m_network->value().value(QStringLiteral("avgLatency")).toLongLong();
     const qint64 rate = m_network->value().value(QStringLiteral("successRate"), 100).toLongLong();
-    return {QVariantMap{{"label", "Crash-Free Users"}, {"value", QString::number(crashFree, 'f', 1) + "%"},
-                        {"icon", F::crashFreeIcon(crashFree)}, {"colour", F::crashFreeColour(crashFree)}, {"filled", true}},
+    return {QVariantMap{{"label", "Crash-Free Users"},
+                        {"value", crashData ? QString::number(crashFree, 'f', 1) + "%" : QStringLiteral("N/A")},
+                        {"icon", crashData ? F::crashFreeIcon(crashFree) : QStringLiteral("help")},
+                        {"colour", crashData ? F::crashFreeColour(crashFree) : F::grey}, {"filled", true}},
             QVariantMap{{"label", "Avg Screen Load"}, {"value", screenData ? QString::number(load) + "ms" : "N/A"},
                         {"icon", "speed"}, {"colour", screenData ? F::loadColour(load, true) : F::grey}, {"filled", false}},
             QVariantMap{{"label", "Avg API Latency"}, {"value", networkData ? QString::number(latency) + "ms" : "N/A"},

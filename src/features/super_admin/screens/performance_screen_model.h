@@ -9,8 +9,8 @@
 
 // "/super-admin/performance": the four headline figures of the last 24 hours, screens slowest
 // first, network operations in the order met, and the (empty) breadcrumb trail. The figures
-// stay for the run until refreshed. The overview's status is the page's; a failed crash-free
-// read is an error, a figure not there "N/A" in grey.
+// stay for the run until refreshed. The overview's status is the page's; a figure that failed or
+// is not there reads "N/A" in grey.
 class PerformanceScreenModel : public ScreenModel
 {
     Q_OBJECT
