@@ -4,7 +4,7 @@
 // the same queries on the store of record alone, one round of each in turn. Prints median and
 // p99 in milliseconds.
 #include "round_figures.h"
-#include "operator_functions_client.h"
+#include "operator_client.h"
 
 #include "core/services/diagnostics/error_fingerprint.h"
 #include "domain/functions/function_contract.h"
@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     OperatorFixture::prepare(cloud);
     cloud.start();
     fillEntries(cloud);
-    OperatorFunctionsClient client(cloud, folder);
+    const OperatorClient client(cloud, folder.filePath("session.json"));
     RemoteStore& store = *cloud.store();
     const Clock& clock = Clock::system();
 

@@ -7,15 +7,21 @@
 #include "round_figures.h"
 #include "store_accounts.h"
 #include "server/local_cloud.h"
-#include "round_figures.h"
-#include "operator_functions_client.h"
 
+#include "core/data/app_database.h"
+#include "core/services/cloud_function_helper.h"
+#include "core/utils/clock.h"
 #include "domain/functions/function_contract.h"
 #include "functions/operator/store_account_reads.h"
 #include "store/document_store_thread.h"
+#include "support/cloud_call_client.h"
+#include "support/database_test_support.h"
+#include "support/operator_fixture.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -77,7 +83,6 @@ int main(int argc, char* argv[])
     fillAccounts(cloud);
 
     const OperatorClient client(cloud, folder.filePath("session.json"));
-    OperatorFunctionsClient client(cloud, folder);
     const CloudFunctionHelper& functions = client.functions;
     RemoteStore& store = *cloud.store();
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -51,4 +52,10 @@ inline std::pair<RoundFigures, RoundFigures> measureInTurn(int rounds, const std
         secondTimes.push_back(timeOnce(second));
     }
     return {figuresOf(std::move(firstTimes)), figuresOf(std::move(secondTimes))};
+}
+
+// One line of figures, as every bench prints them.
+inline void printFigures(const char* what, RoundFigures figures)
+{
+    std::printf("%-44s median %8.3f ms  p99 %8.3f ms\n", what, figures.median, figures.p99);
 }
