@@ -98,6 +98,8 @@ private slots:
         QuerySpec accounts;
         accounts.path = "users";
         const qsizetype expected = awaitTask(cloud().store()->runQuery(accounts)).size();
+        // Later than the earlier test's send, so the history's newest is this one.
+        m_world.clock.advance(std::chrono::seconds(1));
         const Reply reply = call("sendNotificationToAll", {{"title", "Maintenance"}, {"body", "Tonight"}}, m_operator);
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.result().value("recipientCount").toInt(), int(expected));
