@@ -113,6 +113,16 @@ private slots:
         QVERIFY2(shifts->startText().startsWith("Start: ") && shifts->startText().contains("6:00")
                      && !shifts->startText().contains("6:00:00"),
                  qPrintable(shifts->startText()));
+        // "Create Shift" writes it for the preselected person; today's list shows it and the
+        // sheet closes.
+        const qsizetype before = shifts->shownShifts().size();
+        QVERIFY(press(shell, [&] { return shell.named("createShiftButton"); }));
+        QTRY_COMPARE_WITH_TIMEOUT(shifts->shownShifts().size(), before + 1, 10000);
+        QTRY_VERIFY(!shell.object("newShiftSheet")->property("opened").toBool());
+        const auto created = std::find_if(shifts->shownShifts().begin(), shifts->shownShifts().end(),
+                                          [&](const ShiftRow& row) { return row.name == first.name; });
+        QVERIFY(created != shifts->shownShifts().end());
+        QVERIFY(created->subtitle.startsWith(QStringLiteral("Morning • ")));
     }
 
     void aPinWaitersOwnPages()
