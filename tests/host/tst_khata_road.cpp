@@ -27,7 +27,7 @@ bool clickShown(QQuickView* view, const QString& name)
 
 // The credit ledger in the running program's demo, from the sidebar's "Khata Ledger": at 1280
 // the first customer opens in the panel, credit and a payment go through their sheets and the
-// panel's balance follows each; at 700 the same card opens the customer's own page, wide from
+// panel's balance follows each; at 1024 a card still opens the panel, at 700 the customer's own page, wide from
 // 600 pixels and a phone's below.
 class TestKhataRoad : public QObject
 {
@@ -94,6 +94,12 @@ private slots:
         QTRY_COMPARE(app.router().location(), QStringLiteral("/khata"));
         auto* ledger = viewModelAbove<KhataWebScreenModel>(shownItem(view, "khataList"));
         QTRY_COMPARE_WITH_TIMEOUT(ledger->status(), ScreenModel::Status::Ready, 20000);
+        const CustomerRow second = ledger->shownRows().at(1);
+        view->resize(1024, 800);
+        QTRY_VERIFY(findItem(view, "khataDetail")->isVisible());
+        QVERIFY(pressItem(view, "customerCard_" + second.id));
+        QTRY_COMPARE(ledger->selectedId(), second.id);
+        QCOMPARE(app.router().location(), QStringLiteral("/khata"));
         view->resize(700, 800);
         QTRY_VERIFY(!findItem(view, "khataDetail")->isVisible());
         lingerForPicture("narrow");

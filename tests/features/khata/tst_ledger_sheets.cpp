@@ -30,6 +30,7 @@ class TestLedgerSheets : public QObject
     Said m_said;
     QList<QVariantMap> m_collections;
     bool m_refuseCollection = false;
+    int m_linkCalls = 0;
 
     const ServiceSet& services() { return m_store->context->services(); }
 
@@ -80,10 +81,15 @@ private slots:
         m_said.texts.clear();
         m_collections.clear();
         m_refuseCollection = false;
+        m_linkCalls = 0;
         m_store->functions = [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
             if (name == "getLoyaltyCreditBills")
                 co_return QVariantMap{{"success", true},
                                       {"bills", QVariantList{QVariantMap{{"id", "bill_7"}, {"billNumber", 7}, {"remaining", 350.0}}}}};
+            if (name == "createPaymentLink") {
+                ++m_linkCalls;
+                throw std::runtime_error("Network is unreachable");
+            }
             m_collections.append(data);
             if (m_refuseCollection)
                 throw std::runtime_error("network down");
@@ -198,6 +204,19 @@ private slots:
         QVERIFY(!ledger.canLoadMore());
         QCOMPARE(ledger.moreText(), QString("80 more transactions not shown"));
         QCOMPARE(ledger.firstEntries()->rowCount(), 50);
+    }
+
+    void aFailedLinkCallSaysItsOwnError()
+    {
+        seedCustomer(450);
+        CustomerLedgerModel ledger(services(), "c1");
+        QTRY_COMPARE(ledger.status(), ScreenModel::Status::Ready);
+        QSignalSpy said(&ledger, &ScreenModel::message);
+        ledger.sendPaymentLink();
+        QTRY_COMPARE(said.size(), 2);
+        QCOMPARE(said.at(0).at(0).toString(), QString("Creating payment link..."));
+        QCOMPARE(said.at(1).at(0).toString(), QString("Network is unreachable"));
+        QCOMPARE(m_linkCalls, 1);
     }
 
     void eachControlFollowsItsRight_data()
