@@ -21,6 +21,7 @@ Column {
     property var validator: null
     readonly property string errorText: typeof validator === "function" ? (validator(field.text) || "") : ""
     readonly property alias field: field
+    readonly property bool dark: root.Material.theme === Material.Dark
 
     spacing: 8
 
@@ -41,7 +42,23 @@ Column {
         maximumLength: root.maximumLength
         inputMethodHints: root.inputMethodHints
         echoMode: TextInput.Normal
-        leftPadding: (prefixGlyph.visible ? 36 : 12) + prefix.implicitWidth
+        leftPadding: (prefixGlyph.visible ? 36 : 16) + prefix.implicitWidth
+        rightPadding: 16
+        topPadding: 14
+        bottomPadding: 14
+        // Filled, with rounded outlines: faint while idle, the primary colour 2 wide in focus,
+        // red under an error.
+        background: Rectangle {
+            readonly property color outline: root.dark ? "#475569" : "#E2E8F0"
+            implicitWidth: 120
+            implicitHeight: 48
+            radius: 10
+            color: root.dark ? "#253248" : "#F1F5F9"
+            border.width: field.activeFocus ? 2 : 1
+            border.color: field.activeFocus ? AppColors.primary
+                        : root.errorText.length > 0 ? "#EF4444"
+                        : Qt.rgba(outline.r, outline.g, outline.b, field.enabled ? 0.3 : 0.5)
+        }
         onTextEdited: {
             if (typeof root.inputFilter !== "function")
                 return
@@ -65,9 +82,8 @@ Column {
             text: root.prefixText
             textFormat: Text.PlainText
             anchors.left: prefixGlyph.visible ? prefixGlyph.right : parent.left
-            anchors.leftMargin: prefixGlyph.visible ? 6 : 12
+            anchors.leftMargin: prefixGlyph.visible ? 6 : 16
             anchors.verticalCenter: parent.verticalCenter
-            anchors.verticalCenterOffset: 4
             font: field.font
         }
     }
