@@ -4,6 +4,7 @@
 #include "store/remote_store.h"
 
 #include "core/data/db/field_transform.h"
+#include "core/data/demo/seed/demo_menu.h"
 #include "core/utils/clock.h"
 #include "core/utils/identifiers.h"
 #include "domain/guest/guest_feedback.h"
@@ -105,6 +106,86 @@ QString itemCard(const GuestProduct& product)
     return card;
 }
 
+// A demo page's query rides on its form; an empty one is a store's own page.
+CloudReply menuPage(const QString& storeId, const QString& name, const QList<GuestProduct>& shown,
+                    MenuTemplate menuTemplate, const QString& demoQuery)
+{
+    if (shown.isEmpty())
+        return GuestPageHtml::page(200, QStringLiteral("Menu"), QStringLiteral("<p>No items available</p>"), menuTemplate);
+    QString content;
+    if (!demoQuery.isEmpty())
+        content += QStringLiteral("<p class=\"card\" id=\"demoStrip\">%1</p>")
+                       .arg(GuestPageHtml::text(GuestMenu::demoStripText));
+    content += QStringLiteral("<h1>%1</h1><p class=\"muted\">Freshly prepared for you.</p>"
+                              "<form method=\"post\" action=\"/menu/%2/order%3\">")
+                   .arg(GuestPageHtml::text(name), storeId, GuestPageHtml::text(demoQuery));
+    for (const GuestMenuGroup& group : GuestMenu::groups(shown)) {
+        content += QStringLiteral("<section><h2>%1</h2>").arg(GuestPageHtml::text(group.name));
+        for (const GuestProduct& product : group.products)
+            content += itemCard(product);
+        content += QStringLiteral("</section>");
+    }
+    content += QStringLiteral("<div class=\"card\" id=\"checkout\"><h2>Place Your Order</h2>"
+                              "<label>Table Number <input name=\"table\" maxlength=\"%1\" required "
+                              "placeholder=\"Enter your table number\" autocapitalize=\"characters\"></label>"
+                              "<label>Special instructions (optional) <textarea name=\"notes\" rows=\"2\" "
+                              "maxlength=\"%2\"></textarea></label>"
+                              "<p id=\"checkoutLine\"></p><button type=\"submit\">Place Order</button></div></form>")
+                   .arg(GuestOrder::maxTableLength)
+                   .arg(GuestOrder::maxNotesLength);
+    return GuestPageHtml::page(200, QStringLiteral("Menu"), content, menuTemplate);
+}
+
+// The demo seed's shown products, read once.
+const QList<GuestProduct>& demoProducts()
+{
+    static const QList<GuestProduct> shown = [] {
+        QList<GuestProduct> products;
+        for (const ProductModel& product : DemoSeed::menuProducts(0)) {
+            if (std::optional<GuestProduct> guest = GuestProduct::read(product.id, product.toFirestore()))
+                products.append(*guest);
+        }
+        return GuestMenu::shownProducts(products);
+    }();
+    return shown;
+}
+
+MenuTemplate demoTemplate(const QUrlQuery& query)
+{
+    return MenuPalettes::fromKey(query.queryItemValue(QStringLiteral("template"), QUrl::FullyDecoded));
+}
+
+// The demo link's menu and order: the demo seed's products as the demo restaurant, the template
+// from the link, orders checked as any other and never stored.
+CloudReply demoMenu(const QUrlQuery& query)
+{
+    return menuPage(GuestMenu::demoStoreId, GuestMenu::demoStoreName, demoProducts(), demoTemplate(query),
+                    QStringLiteral("?") + query.toString(QUrl::FullyEncoded));
+}
+
+CloudReply demoOrder(const QUrlQuery& query, const QByteArray& body)
+{
+    const MenuTemplate menuTemplate = demoTemplate(query);
+    if (body.size() > maxFormBytes)
+        return refused(413, QStringLiteral("The order is too large."), menuTemplate);
+    QString refusal;
+    const GuestOrderInput input = orderInput(body, &refusal);
+    if (refusal.isEmpty())
+        refusal = GuestOrder::refusal(input);
+    if (refusal.isEmpty()) {
+        try {
+            GuestOrder::document(input, demoProducts(), 0, {});
+        } catch (const RuleRefusal& thrown) {
+            refusal = thrown.message();
+        }
+    }
+    if (!refusal.isEmpty())
+        return refused(400, refusal, menuTemplate);
+    // Nothing is written: the demo restaurant receives no orders.
+    const QString placed = QStringLiteral("<p class=\"card\">%1</p>").arg(GuestPageHtml::text(GuestMenu::demoPlacedText));
+    return GuestPageHtml::page(200, QStringLiteral("Menu"), placed, menuTemplate);
+}
+
 }
 
 GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock, QString functionsRegion)
@@ -168,10 +249,20 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
     if (parts.isEmpty() || !isId(parts.first()))
         co_return notFound();
     const QString storeId = parts.first();
-    if (parts.size() == 1 && request.method == "GET")
+    // The demo menu link's restaurant is the demo seed's, whatever the store holds.
+    const bool demo = storeId == GuestMenu::demoStoreId
+                      && request.query.queryItemValue(QStringLiteral("demo"), QUrl::FullyDecoded) == QLatin1String("true");
+    // (No co_await inside a conditional expression: GCC 12 mishandles its temporaries.)
+    if (parts.size() == 1 && request.method == "GET") {
+        if (demo)
+            co_return demoMenu(request.query);
         co_return co_await menu(storeId, restaurant);
-    if (parts.size() == 2 && parts[1] == QLatin1String("order") && request.method == "POST")
+    }
+    if (parts.size() == 2 && parts[1] == QLatin1String("order") && request.method == "POST") {
+        if (demo)
+            co_return demoOrder(request.query, request.body);
         co_return co_await placeOrder(storeId, request.body);
+    }
     if (parts.size() == 4 && parts[1] == QLatin1String("order") && parts[3] == QLatin1String("status")
         && request.method == "GET")
         co_return co_await status(storeId, parts[2]);
@@ -184,29 +275,9 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::menu(QString storeId, QString linkNa
     if (!store)
         co_return notFound();
     const MenuTemplate menuTemplate = MenuPalettes::fromKey(store->data.value(QStringLiteral("qrMenuTemplate")));
-    const QList<GuestProduct> products = co_await storeProducts(storeId);
-    const QList<GuestProduct> shown = GuestMenu::shownProducts(products);
-    if (shown.isEmpty())
-        co_return GuestPageHtml::page(200, QStringLiteral("Menu"), QStringLiteral("<p>No items available</p>"), menuTemplate);
+    const QList<GuestProduct> shown = GuestMenu::shownProducts(co_await storeProducts(storeId));
     const QString name = GuestMenu::displayedName(linkName, store->data.value(QStringLiteral("shopName")).toString());
-    QString content = QStringLiteral("<h1>%1</h1><p class=\"muted\">Freshly prepared for you.</p>"
-                                     "<form method=\"post\" action=\"/menu/%2/order\">")
-                          .arg(GuestPageHtml::text(name), storeId);
-    for (const GuestMenuGroup& group : GuestMenu::groups(shown)) {
-        content += QStringLiteral("<section><h2>%1</h2>").arg(GuestPageHtml::text(group.name));
-        for (const GuestProduct& product : group.products)
-            content += itemCard(product);
-        content += QStringLiteral("</section>");
-    }
-    content += QStringLiteral("<div class=\"card\" id=\"checkout\"><h2>Place Your Order</h2>"
-                              "<label>Table Number <input name=\"table\" maxlength=\"%1\" required "
-                              "placeholder=\"Enter your table number\" autocapitalize=\"characters\"></label>"
-                              "<label>Special instructions (optional) <textarea name=\"notes\" rows=\"2\" "
-                              "maxlength=\"%2\"></textarea></label>"
-                              "<p id=\"checkoutLine\"></p><button type=\"submit\">Place Order</button></div></form>")
-                   .arg(GuestOrder::maxTableLength)
-                   .arg(GuestOrder::maxNotesLength);
-    co_return GuestPageHtml::page(200, QStringLiteral("Menu"), content, menuTemplate);
+    co_return menuPage(storeId, name, shown, menuTemplate, {});
 }
 
 QCoro::Task<CloudReply> GuestPagesEndpoint::publicDetails(QString storeId)

@@ -16,6 +16,8 @@ struct GuestProduct;
 // functions' paths, the store's public details for the app's guest menu.
 // The server builds the order from the store's own products: a guest sends ids, quantities,
 // the table and notes, never prices. Writes are limited per store.
+// The demo menu link ("/menu/demo_restaurant?demo=true") shows the demo seed's menu and stores
+// no order.
 class GuestPagesEndpoint final : public CloudEndpoint
 {
 public:

@@ -45,6 +45,11 @@ namespace GuestMenu {
 inline const QString otherCategory = QStringLiteral("Other");
 inline const QString fallbackName = QStringLiteral("Restaurant");
 inline const QString demoStoreName = QStringLiteral("Quelmo Demo Kitchen");
+// The demo restaurant of the demo menu link, whose menu is the demo seed's and whose orders are
+// never stored.
+inline const QString demoStoreId = QStringLiteral("demo_restaurant");
+inline const QString demoStripText = QStringLiteral("Sample demo menu. Orders are simulated on this device only.");
+inline const QString demoPlacedText = QStringLiteral("Demo order saved locally. No restaurant receives this order.");
 // The GET function of the cloud that gives a store's public details to its guests' menu.
 inline const QString publicDetailsFunction = QStringLiteral("getPublicRestaurantName");
 

@@ -602,6 +602,29 @@ private slots:
         cloud().closeToNetwork();
     }
 
+    void theDemoLinkShowsTheSeedsMenuAndStoresNoOrder()
+    {
+        const QString link = "/menu/" + GuestMenu::demoStoreId + "?demo=true&template=premium";
+        const HttpResponse menu = get(link);
+        QCOMPARE(menu.status, 200);
+        const QString html = QString::fromUtf8(menu.body);
+        QVERIFY(html.contains("<h1>" + GuestMenu::demoStoreName + "</h1>"));
+        QVERIFY(html.contains(GuestMenu::demoStripText));
+        QVERIFY(html.contains("#111413"));
+        QVERIFY(html.contains("action=\"/menu/demo_restaurant/order?demo=true&amp;template=premium\""));
+        const QRegularExpressionMatch field = QRegularExpression("name=\"(q\\.[^\"]+)\"").match(html);
+        QVERIFY(field.hasMatch());
+        const QString orderPath = "/menu/" + GuestMenu::demoStoreId + "/order?demo=true&template=premium";
+        const HttpResponse placed = post(orderPath, form({{field.captured(1), "2"}, {"table", "T4"}}));
+        QCOMPARE(placed.status, 200);
+        QVERIFY(QString::fromUtf8(placed.body).contains(GuestMenu::demoPlacedText));
+        QCOMPARE(post(orderPath, form({{field.captured(1), "2"}, {"table", ""}})).status, 400);
+        QCOMPARE(post(orderPath, form({{"q.p_dal", "1"}, {"table", "T4"}})).status, 400);
+        QVERIFY(orders(GuestMenu::demoStoreId).isEmpty());
+        // Without "demo=true" the id is a store like any other, and no store holds it.
+        QCOMPARE(get("/menu/" + GuestMenu::demoStoreId).status, 404);
+    }
+
     void guestWritesAreLimitedPerStore()
     {
         put("users/hotel_busy", {{"shopName", "Busy"}});

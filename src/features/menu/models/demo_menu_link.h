@@ -1,4 +1,5 @@
 #pragma once
+#include "domain/guest/guest_menu.h"
 #include "features/menu/models/menu_template.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 // The demo restaurant's guest menu link, which a demo's QR menu shows and the router opens as
 // the demo menu.
 namespace DemoMenuLink {
-inline const QString storeId = QStringLiteral("demo_restaurant");
+inline const QString storeId = GuestMenu::demoStoreId;
 
 // The store is the demo restaurant and "demo" is exactly "true".
 bool matches(const QString& storeId, const QUrlQuery& query);

@@ -89,8 +89,7 @@ class CustomerMenuScreenModel : public ScreenModel
 public:
     static inline const QString detailsErrorText = QStringLiteral("Restaurant details could not load. Tap to retry.");
     static inline const QString placedText = QStringLiteral("Order placed. The restaurant will prepare it shortly.");
-    static inline const QString demoPlacedText =
-        QStringLiteral("Demo order saved locally. No restaurant receives this order.");
+    static inline const QString demoPlacedText = GuestMenu::demoPlacedText;
     static inline const QString failedText = QStringLiteral("Could not place the order. Please try again.");
     static inline const QString placeAction = QStringLiteral("placeOrder");
 
