@@ -1,3 +1,4 @@
+#include "domain/guest/guest_menu.h"
 #include "store/document_store_thread.h"
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
@@ -132,6 +133,22 @@ private slots:
         QVERIFY(open("/app/#/menu/" + kitchen + "?restaurant=Spice"));
         QVERIFY(browser().waitFor(QStringLiteral("location.pathname === '/menu/%1' && document.readyState === 'complete'").arg(kitchen)));
         QCOMPARE(text("h1"), QStringLiteral("Spice"));
+    }
+
+    void theDemoLinkOpensTheDemoMenu()
+    {
+        QVERIFY(open("/app/#/menu/" + GuestMenu::demoStoreId + "?demo=true&template=heritage"));
+        QVERIFY(browser().waitFor(QStringLiteral("location.pathname === '/menu/%1' && document.readyState === 'complete'")
+                                      .arg(GuestMenu::demoStoreId)));
+        QCOMPARE(text("h1"), GuestMenu::demoStoreName);
+        QCOMPARE(text("#demoStrip"), GuestMenu::demoStripText);
+        browser().evaluate("document.querySelector('button[title=\"Add one\"]').click()");
+        QVERIFY(text("#summary").startsWith(QStringLiteral("View Order  |  ₹")));
+        browser().evaluate("document.querySelector('input[name=table]').value = 'T2'");
+        browser().evaluate("document.querySelector('form').requestSubmit()");
+        QVERIFY(browser().waitFor(
+            QStringLiteral("document.body && document.body.textContent.includes(%1)").arg(quoted(GuestMenu::demoPlacedText))));
+        QCOMPARE(awaitTask(cloud().store()->runQuery({QStringLiteral("users/%1/orders").arg(GuestMenu::demoStoreId)})).size(), 0);
     }
 };
 
