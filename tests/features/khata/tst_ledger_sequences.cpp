@@ -126,6 +126,21 @@ private slots:
                      qPrintable(where + ": a write was not booked exactly once"));
         }
     }
+
+    // A thousand credits in one millisecond of the clock each keep an entry of their own: none
+    // replaces another, so the balance stays the sum of its entries.
+    void creditsInOneMillisecondEachKeepTheirEntry()
+    {
+        CustomerModel customer;
+        customer.name = QStringLiteral("Guest");
+        customer.phone = QStringLiteral("9000000001");
+        const QString id = awaitTask(service().addCustomer(customer));
+        for (int i = 0; i < 1000; ++i)
+            awaitTask(service().addCredit(id, std::nullopt, 1));
+        const Database db(m_store->cloud->inner());
+        QCOMPARE(awaitTask(db.collection("users/store1/transactions").get()).docs().size(), 1000);
+        QCOMPARE(m_store->stored("users/store1/customers/" + id)->value("balance").toDouble(), 1000.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLedgerSequences)

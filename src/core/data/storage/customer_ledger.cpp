@@ -22,6 +22,15 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto customerCheckLimit = 8s;
+
+// A new ledger entry's document: "txn_" and the engine's own random id. The clock's millisecond
+// and four hex digits were not enough: a burst of writes from one till could draw the same id
+// twice, the second entry replaced the first and the balance no longer matched its entries.
+DocumentReference newEntryDocument(const Database& db, const QString& storePath)
+{
+    const QString random = db.collection(storePath + QStringLiteral("/transactions")).doc().id();
+    return db.doc(storePath + QStringLiteral("/transactions/txn_") + random);
+}
 // The day's payments are read this many at a time, however many there are.
 constexpr int paymentPage = 500;
 
@@ -77,7 +86,7 @@ QCoro::Task<> CustomerLedger::commitLedgerBatch(const QString& basePath, const Q
     balance.insert(QStringLiteral("updatedAt"), AppFieldValue::serverTimestamp(db));
     balance.insert(QStringLiteral("lastTransactionAt"), QVariant::fromValue(entry.createdAt));
     const DocumentReference entryDocument =
-        db.doc(basePath + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
+        newEntryDocument(db, basePath);
     WriteBatch batch = db.batch();
     batch.update(customer, balance);
     batch.set(entryDocument, entry.toFirestore());
@@ -105,7 +114,7 @@ QCoro::Task<> CustomerLedger::addCustomer(const CustomerModel& customer)
         const TransactionModel entry = adjustmentEntry(customer.id, customer.balance, openingBalanceNote);
         record.lastTransactionAt = entry.createdAt;
         const DocumentReference entryDocument =
-            db.doc(path + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
+            newEntryDocument(db, path);
         batch.set(entryDocument, entry.toFirestore());
         touched.append(entryDocument.path());
     }
@@ -134,7 +143,7 @@ QCoro::Task<> CustomerLedger::updateCustomerDetails(const CustomerModel& custome
         details.insert(QStringLiteral("balance"), AppFieldValue::increment(db, change));
         details.insert(QStringLiteral("lastTransactionAt"), QVariant::fromValue(entry.createdAt));
         const DocumentReference entryDocument =
-            db.doc(path + QStringLiteral("/transactions/") + generateSafeId(QStringLiteral("txn"), m_context.clock()));
+            newEntryDocument(db, path);
         batch.set(entryDocument, entry.toFirestore());
         touched.append(entryDocument.path());
     }
