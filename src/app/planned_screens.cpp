@@ -27,7 +27,6 @@ QList<ScreenDescriptor> operatorScreens()
          .order = 220},
         page(90, PlannedRoutes::operatorNotifications(), "NotificationsAdminScreen"),
         page(100, PlannedRoutes::operatorSupport(), "SupportAdminScreen"),
-        page(120, PlannedRoutes::operatorImageLibrary(), "ImageLibraryScreen"),
     };
 }
 

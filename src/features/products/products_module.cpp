@@ -7,6 +7,7 @@
 #include "core/platform/cloud_storage.h"
 #include "core/platform/file_picker.h"
 #include "core/platform/key_value_store.h"
+#include "core/routing/planned_routes.h"
 #include "core/routing/route_builders.h"
 #include "core/services/connectivity/connectivity_service.h"
 #include "core/services/diagnostics/diagnostics_services.h"
@@ -156,5 +157,10 @@ QList<ScreenDescriptor> ProductsModule::screens() const
                              RouteBuilders::withParameter("ProductDetailScreen", "id", "productId"))},
          .order = 180,
          .permissionModule = PermissionModules::products},
+        {.screen = "ImageLibraryScreen",
+         .module = ProductsRoutes::module,
+         .routes = {R::quiet(PlannedRoutes::operatorImageLibrary(), "ImageLibraryScreen")},
+         .shell = Shells::operatorConsole,
+         .order = 120},
     };
 }

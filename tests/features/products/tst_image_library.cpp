@@ -2,6 +2,7 @@
 #include "features/permissions/permission_test_store.h"
 #include "features/products/image_fixtures.h"
 #include "features/products/screens/image_library_dialog_model.h"
+#include "features/products/screens/image_library_screen_model.h"
 #include "features/products/services/admin_image_library_service.h"
 #include "support/fake_cloud_storage.h"
 #include "support/fake_files.h"
@@ -45,6 +46,8 @@ class TestImageLibrary : public QObject
     // The calls the library made, by function, and what the stand-in answers an import.
     QList<std::pair<QString, QVariantMap>> m_calls;
     QStringList m_importedIds;
+    // When set, the stand-in refuses every call with it.
+    QString m_refusal;
     std::unique_ptr<CloudFunctionHelper> m_functions;
 
     std::unique_ptr<AdminImageLibraryService> library()
@@ -83,9 +86,12 @@ private slots:
         m_store->signInToStore1();
         m_calls.clear();
         m_importedIds.clear();
+        m_refusal.clear();
         m_functions = std::make_unique<CloudFunctionHelper>(
             m_store->context().database(),
             [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
+                if (!m_refusal.isEmpty())
+                    throw std::runtime_error(m_refusal.toStdString());
                 m_calls.append({name, data});
                 const QString id = data.value("id").toString();
                 const bool created = !m_importedIds.contains(id);
@@ -201,6 +207,48 @@ private slots:
 
         // Again: the cloud has them, so none is counted.
         QCOMPARE(awaitTask(library()->importDemoImages({})), 0);
+    }
+
+    // The console's page: a refused archive keeps the photo and says why; the import counts its
+    // way through the photos and finds nothing to do the second time; a demo's refusal says
+    // where the import stopped.
+    void theLibraryPage()
+    {
+        seedEntry(entry("e1", "Paneer Tikka", "", "Starters"), 1000);
+        writeAsset("assets/images/demo_products/Masala Dosa.jpg", photoBytes(64, 48, "jpeg", qRgb(220, 180, 90)));
+        writeAsset("assets/images/demo_products/Gobi 65.jpg", photoBytes(64, 48, "jpeg", qRgb(90, 160, 40)));
+        m_demoPhotos = {entry("demo_p1", "Masala Dosa", "", "Breakfast"), entry("demo_p2", "Gobi 65", "", "Starters")};
+        for (AdminImageModel& photo : m_demoPhotos)
+            photo.imageUrl = "assets/images/demo_products/" + photo.name + ".jpg";
+        const std::unique_ptr<AdminImageLibraryService> shared = library();
+        ServiceSet services;
+        services.add(*shared);
+        ImageLibraryScreenModel page(services);
+        QTRY_COMPARE(page.shownEntries().size(), 1);
+
+        m_refusal = QStringLiteral("permission-denied: not an operator");
+        page.archiveImage("e1");
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Could not remove image: permission-denied: not an operator"));
+        QCOMPARE(page.shownEntries().size(), 1);
+        m_refusal.clear();
+        page.archiveImage("e1");
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Image removed from library"));
+        QCOMPARE(callOf("archiveLibraryImage"), (QVariantMap{{"id", "e1"}}));
+
+        QStringList seen;
+        connect(&page, &ImageLibraryScreenModel::importChanged, this, [&] { seen << page.importProgress(); });
+        page.importDemoPhotos();
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Imported 2 demo photos"));
+        QVERIFY2(seen.contains("Importing 1/2") && seen.contains("Importing 2/2"), qPrintable(seen.join(", ")));
+        QVERIFY(!page.importing());
+        page.importDemoPhotos();
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Every demo photo is already in the library"));
+
+        m_store->context().database().beginDemo();
+        page.importDemoPhotos();
+        QTRY_VERIFY(page.snackBar()->text().startsWith(QStringLiteral("Import stopped after 0/0: ")));
+        QVERIFY2(page.snackBar()->text().contains("unavailable in the local demo"), qPrintable(page.snackBar()->text()));
+        m_store->context().database().endDemo();
     }
 
     void theDemoMenuGivesItsPhotos()

@@ -68,11 +68,14 @@ signals:
     void listChanged();
     void uploadingChanged();
 
+protected:
+    AdminImageLibraryService& library() const;
+    bool attached() const { return m_services; }
+
 private:
     void attach(const ServiceSet* services) override;
     void show(const QList<AdminImageModel>& entries);
     void refilter();
-    AdminImageLibraryService& library() const;
 
     const ServiceSet* m_services = nullptr;
     bool m_selectionMode = false;

@@ -12,6 +12,8 @@ ToolBar {
 
     property string title: ""
     property string refreshTip: "Refresh"
+    // A page that follows its data live has nothing to refresh.
+    property bool refreshable: true
     readonly property real windowWidth: Window.window ? Window.window.width : width
     signal refreshClicked()
 
@@ -36,6 +38,7 @@ ToolBar {
         }
         ToolButton {
             objectName: "refreshButton"
+            visible: bar.refreshable
             contentItem: AppIcon { name: "refresh"; size: 24; color: "white" }
             ToolTip.visible: hovered
             ToolTip.text: bar.refreshTip
