@@ -45,9 +45,8 @@ inline QQuickItem* sidebarEntry(QQuickView* view, const QString& label)
 // A press of the mouse on the item's middle, as a user's, once that has lain inside the window
 // without moving for a moment (a page sliding in has arrived: on a slow machine the slide's frames
 // are far apart, so two looks in a row can see it standing mid-way); false when it never does.
-inline bool pressItem(QQuickView* view, const QString& name)
+inline bool pressShown(QQuickView* view, QQuickItem* item)
 {
-    QQuickItem* item = shownItem(view, name);
     if (!item)
         return false;
     const auto middleOf = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
@@ -70,6 +69,11 @@ inline bool pressItem(QQuickView* view, const QString& name)
         return false;
     QTest::mouseClick(view, Qt::LeftButton, {}, middle.toPoint());
     return true;
+}
+
+inline bool pressItem(QQuickView* view, const QString& name)
+{
+    return pressShown(view, shownItem(view, name));
 }
 
 // The view-model of the nearest item at or above `item` whose "viewModel" is a `Model`.

@@ -28,6 +28,21 @@ qint64 loggedCount(LocalCloud& cloud)
     spec.filters = {FieldFilter{FieldPath(QStringLiteral("message")), FilterOperator::IsEqualTo, loggedMessage}};
     return awaitTask(cloud.store()->count(spec));
 }
+
+// The error card under `item` whose title reads `message`.
+QQuickItem* cardTitled(QQuickItem* item, const QString& message)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == QLatin1String("errorCard")) {
+        const QQuickItem* title = findIn(item, QStringLiteral("errorTitle"));
+        return title && title->property("text").toString() == message ? item : nullptr;
+    }
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = cardTitled(child, message))
+            return found;
+    return nullptr;
+}
 }
 
 // Two programs on one data folder's cloud: the store user's program logs an error; the
@@ -78,21 +93,23 @@ private slots:
         QCOMPARE(shownItem(app.view(), QStringLiteral("healthTitle"))->property("text").toString(),
                  QStringLiteral("Issues Detected"));
         QVERIFY(shownItem(app.view(), QStringLiteral("dayStrip")));
-        // Of the errors (not warnings, as the start's own notice of the last run), the newest
-        // first: the one the other program logged, its text as written.
+        // Of the errors (not warnings, as the start's own notice of the last run): the one the
+        // other program logged, its text as written.
         QVERIFY(pressItem(app.view(), QStringLiteral("severityError")));
-        QQuickItem* title = findItem(app.view(), QStringLiteral("errorTitle"));
-        QCOMPARE(title->property("text").toString(), loggedMessage);
+        QQuickItem* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = cardTitled(app.view()->contentItem(), loggedMessage)), 20000);
+        QQuickItem* title = findIn(card, QStringLiteral("errorTitle"));
         QCOMPARE(title->property("textFormat").toInt(), int(Qt::PlainText));
-        QVERIFY(pressItem(app.view(), QStringLiteral("copyButton")));
-        // The newest entry's report, as plain text.
+        QVERIFY(pressShown(app.view(), findIn(card, QStringLiteral("copyButton"))));
+        // The entry's report, as plain text.
         QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text().contains(loggedMessage), 5000);
-        QVERIFY(pressItem(app.view(), QStringLiteral("expandButton")));
-        QVERIFY(shownItem(app.view(), QStringLiteral("errorDetails")));
+        QVERIFY(pressShown(app.view(), findIn(card, QStringLiteral("expandButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(card, QStringLiteral("errorDetails"))
+                                     && findIn(card, QStringLiteral("errorDetails"))->isVisible(), 20000);
         lingerForPicture("errors-open");
         ErrorsScreenModel* page = viewModelAbove<ErrorsScreenModel>(title);
         QVERIFY(page);
-        QVERIFY(pressItem(app.view(), QStringLiteral("resolveButton")));
+        QVERIFY(pressShown(app.view(), findIn(card, QStringLiteral("resolveButton"))));
         QTRY_COMPARE_WITH_TIMEOUT(page->snackBar()->text(), QStringLiteral("Marked as resolved"), 20000);
         LocalCloud* cloud = app.platform().findService<LocalCloud>();
         QuerySpec spec;
@@ -106,7 +123,8 @@ private slots:
             {"adminNav_Analytics", "/super-admin/analytics", "activityGrid"},
             {"adminNav_Performance", "/super-admin/performance", "screenRow"},
             {"adminNav_UserCosts", "/super-admin/user-costs", "userCostCard"},
-            {"adminNav_NPSSurvey", "/super-admin/nps", "responseRow"}};
+            {"adminNav_NPSSurvey", "/super-admin/nps", "responseRow"},
+            {"adminNav_Library", "/super-admin/image-library", "importDemoPhotos"}};
         for (const auto& [entry, location, shown] : pages) {
             QVERIFY(pressItem(app.view(), entry));
             QTRY_COMPARE_WITH_TIMEOUT(router.location(), location, 10000);

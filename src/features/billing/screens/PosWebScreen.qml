@@ -58,6 +58,7 @@ Page {
                     objectName: "columnsButton"
                     text: "grid_view"
                     font.family: "Material Icons"
+                    font.capitalization: Font.MixedCase
                     font.pixelSize: AppTypography.scaled(22)
                     ToolTip.visible: hovered
                     ToolTip.text: "Change grid layout"

@@ -366,6 +366,7 @@ Pane {
                             implicitHeight: 32
                             text: "close"
                             font.family: "Material Icons"
+                            font.capitalization: Font.MixedCase
                             onClicked: panel.viewModel.remove(modelData.productId)
                         }
                     }

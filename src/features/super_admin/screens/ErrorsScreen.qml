@@ -172,7 +172,7 @@ Page {
                             delegate: RowLayout {
                                 required property var modelData
                                 spacing: 4
-                                Rectangle { width: 10; height: 10; color: modelData[1] }
+                                Rectangle { implicitWidth: 10; implicitHeight: 10; color: modelData[1] }
                                 Label { text: modelData[0]; font.pixelSize: 11 }
                             }
                         }

@@ -22,6 +22,7 @@ Page {
                 visible: !screen.desktop
                 text: "menu"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 onClicked: AdminShellScaffoldKey.openDrawer()
             }
             Label { Layout.fillWidth: true; Layout.leftMargin: screen.desktop ? 16 : 0; text: "Manage Admins"; font.pixelSize: 20 }
@@ -29,6 +30,7 @@ Page {
                 objectName: "refreshButton"
                 text: "refresh"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 onClicked: screen.viewModel.refresh()
             }
         }
@@ -111,6 +113,7 @@ Page {
                     visible: entry.modelData.removable
                     text: "remove_circle_outline"
                     font.family: "Material Icons"
+                    font.capitalization: Font.MixedCase
                     palette.buttonText: "#DC2626"
                     onClicked: { screen.removing = entry.modelData.email; removeDialog.open() }
                 }

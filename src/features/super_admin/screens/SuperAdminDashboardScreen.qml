@@ -30,6 +30,7 @@ Page {
                 visible: !screen.desktop
                 text: "menu"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 onClicked: AdminShellScaffoldKey.openDrawer()
             }
             Label {
@@ -49,6 +50,7 @@ Page {
                 objectName: "recalculateButton"
                 text: "sync"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 enabled: !screen.viewModel.recalculating
                 ToolTip.visible: hovered
                 ToolTip.text: "Recalculate Stats"
@@ -58,6 +60,7 @@ Page {
                 objectName: "refreshButton"
                 text: "refresh"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 ToolTip.visible: hovered
                 ToolTip.text: "Refresh"
                 onClicked: screen.viewModel.refresh()

@@ -22,6 +22,7 @@ Page {
                 objectName: "backButton"
                 text: "arrow_back"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 onClicked: Navigator.go(SuperAdminRoutes.users)
             }
             Label { Layout.fillWidth: true; text: "User Details"; font.pixelSize: 20 }

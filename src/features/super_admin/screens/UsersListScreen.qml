@@ -27,6 +27,7 @@ Page {
                     visible: !screen.table
                     text: "menu"
                     font.family: "Material Icons"
+                    font.capitalization: Font.MixedCase
                     onClicked: AdminShellScaffoldKey.openDrawer()
                 }
                 Label {
@@ -40,6 +41,7 @@ Page {
                     objectName: "refreshButton"
                     text: "refresh"
                     font.family: "Material Icons"
+                    font.capitalization: Font.MixedCase
                     onClicked: screen.viewModel.reload()
                 }
             }
@@ -62,6 +64,7 @@ Page {
                 visible: search.text.length > 0
                 text: "clear"
                 font.family: "Material Icons"
+                font.capitalization: Font.MixedCase
                 onClicked: { search.text = ""; screen.viewModel.setSearchText("") }
             }
         }
@@ -255,6 +258,7 @@ Page {
                                 Layout.preferredWidth: 60
                                 text: "visibility"
                                 font.family: "Material Icons"
+                                font.capitalization: Font.MixedCase
                                 onClicked: Navigator.go(SuperAdminRoutes.userDetail(cell.modelData.id))
                             }
                         }
