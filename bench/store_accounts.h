@@ -1,5 +1,6 @@
 #pragma once
 #include "server/local_cloud.h"
+#include "store/document_store_thread.h"
 #include "store/remote_store.h"
 
 #include "support/database_test_support.h"
