@@ -22,6 +22,7 @@ QList<ScreenDescriptor> NotificationsModule::screens() const
     using R = RouteEntry;
     return {
         {.screen = "NotificationsScreen",
+         .module = QStringLiteral("features.notifications"),
          .routes = {R::plain(PlannedRoutes::notifications(), "NotificationsScreen")},
          .shell = Shells::store,
          .order = 430,

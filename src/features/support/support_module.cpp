@@ -23,13 +23,16 @@ void SupportModule::provide(ServiceSet& services)
 QList<ScreenDescriptor> SupportModule::screens() const
 {
     using R = RouteEntry;
+    const QString module = QStringLiteral("features.support");
     return {
         {.screen = "MyTicketsScreen",
+         .module = module,
          .routes = {R::plain(PlannedRoutes::support(), "MyTicketsScreen")},
          .shell = Shells::store,
          .order = 440,
          .crumb = Crumb{"Help & Support"}},
         {.screen = "TicketChatScreen",
+         .module = module,
          .routes = {R::plain(PlannedRoutes::support() + QStringLiteral("/:id"), "TicketChatScreen",
                              RouteBuilders::withParameter("TicketChatScreen", "id", "ticketId"))},
          .shell = Shells::store,

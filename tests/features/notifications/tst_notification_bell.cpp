@@ -110,6 +110,8 @@ private slots:
         QCOMPARE(bell(view)->property("tooltip").toString(), QString("25 unread notifications"));
         click(view, bell(view));
         QTRY_COMPARE(router.location(), QString("/notifications"));
+        QTRY_VERIFY(shown(view.contentItem(), "notificationsList"));
+        QVERIFY(shown(view.contentItem(), "notificationTile"));
         QQuickItem* markAll = nullptr;
         QTRY_VERIFY((markAll = shown(view.contentItem(), "markAllReadButton")));
         click(view, markAll);

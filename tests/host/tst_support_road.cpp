@@ -1,6 +1,6 @@
-// A screen not built yet, reached as its Part says: "Help & Support" of the store's sidebar.
-// Its placeholder opens inside the shell, naming the screen, the sidebar takes the owner back,
-// and the program started again opens the store's home, not the placeholder.
+// "Help & Support" of the store's sidebar, as a person reaches it: the tickets page opens inside
+// the shell, the sidebar takes the owner back, and the program started again on the page
+// opens it again.
 #include "live_store_app.h"
 
 #include "router/router.h"
@@ -20,7 +20,7 @@ bool clickOn(QQuickView* view, const QString& name)
 
 }  // namespace
 
-class TestUnbuiltScreen : public QObject
+class TestSupportRoad : public QObject
 {
     Q_OBJECT
 private slots:
@@ -38,49 +38,43 @@ private slots:
 
             QVERIFY(clickOn(view, QStringLiteral("sidebarSupport")));
             QTRY_COMPARE(router.location(), QStringLiteral("/support"));
-            QQuickItem* name = shownItem(view, QStringLiteral("placeholderName"));
-            QVERIFY(name);
-            QCOMPARE(name->property("text").toString(), QStringLiteral("MyTicketsScreen"));
-            QVERIFY(shownItem(view, QStringLiteral("placeholderNote")));
+            QTRY_VERIFY(shownItem(view, QStringLiteral("newTicketButton")));
             // The shell is still around it: its sidebar, its header.
-            QVERIFY(findIn(findItem(view, QStringLiteral("storeShell")), QStringLiteral("placeholderPage")));
+            QVERIFY(findIn(findItem(view, QStringLiteral("storeShell")), QStringLiteral("newTicketButton")));
             QVERIFY(shownItem(view, QStringLiteral("webSidebar")));
-            QVERIFY(shownItem(view, QStringLiteral("headerCrumb")));
+            QCOMPARE(shownItem(view, QStringLiteral("headerCrumb"))->property("text").toString(),
+                     QStringLiteral("Help & Support"));
 
             QVERIFY(clickOn(view, QStringLiteral("sidebarCore0")));
             QTRY_COMPARE(router.location(), QStringLiteral("/billing"));
-            QTRY_VERIFY(!findItem(view, QStringLiteral("placeholderPage")));
+            QTRY_VERIFY(!shownItem(view, QStringLiteral("newTicketButton")));
 
             QVERIFY(clickOn(view, QStringLiteral("sidebarSupport")));
             QTRY_COMPARE(router.location(), QStringLiteral("/support"));
-            QVERIFY(shownItem(view, QStringLiteral("placeholderPage")));
-            // The remembered route waits a second after the last move; it stays the till's.
+            // The remembered route waits a second after the last move.
             QTest::qWait(1500);
             QCOMPARE(first.app().context()->keyValueStore().string(QStringLiteral("last_route")),
-                     std::optional<QString>("/billing"));
+                     std::optional<QString>("/support"));
         }
 
         LiveStoreApp second(deviceFile);
         QVERIFY(second.app().start());
-        QStringList seen{second.app().router().location()};
-        QObject::connect(&second.app().router(), &Router::changed, &second.app().router(),
-                         [&] { seen << second.app().router().location(); });
-        QTRY_COMPARE_WITH_TIMEOUT(second.app().router().location(), QStringLiteral("/billing"), 20000);
-        QVERIFY2(!seen.contains(QStringLiteral("/support")), qPrintable(seen.join(", ")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.app().router().location(), QStringLiteral("/support"), 20000);
     }
 
-    // The placeholder's own way back, where no page lies below it: the store's home.
-    void thePlaceholderLeadsBack()
+    // With no ticket at all the page says so.
+    void anAccountWithoutTicketsSaysSo()
     {
         LiveStoreApp app;
         QVERIFY(app.start());
         QQuickView* view = app.app().view();
         QVERIFY(clickOn(view, QStringLiteral("sidebarSupport")));
         QTRY_COMPARE(app.app().router().location(), QStringLiteral("/support"));
-        QVERIFY(clickOn(view, QStringLiteral("placeholderBack")));
-        QTRY_COMPARE(app.app().router().location(), QStringLiteral("/billing"));
+        QQuickItem* empty = nullptr;
+        QTRY_VERIFY((empty = shownItem(view, QStringLiteral("ticketsEmpty"))));
+        QCOMPARE(empty->property("text").toString(), QStringLiteral("No support tickets yet"));
     }
 };
 
-QTEST_MAIN(TestUnbuiltScreen)
-#include "tst_unbuilt_screen.moc"
+QTEST_MAIN(TestSupportRoad)
+#include "tst_support_road.moc"
