@@ -12,7 +12,22 @@ Page {
     id: screen
 
     readonly property NotificationsScreenModel viewModel: NotificationsScreenModel {}
-    readonly property PanelContent panel: parent as PanelContent
+    // The shell's panel holding the page's loader; its header carries the title and "Mark all
+    // read". A binding, since the loader is moved into the panel after the page is made.
+    readonly property PanelContent panel: {
+        const first = screen.parent
+        if (!first)
+            return null
+        if (first as PanelContent)
+            return first as PanelContent
+        const second = first.parent
+        if (!second)
+            return null
+        if (second as PanelContent)
+            return second as PanelContent
+        const third = second.parent
+        return third ? third as PanelContent : null
+    }
     readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
     property var detail: null
 
@@ -133,7 +148,7 @@ Page {
         id: sheet
         objectName: "notificationSheet"
         edge: Qt.BottomEdge
-        width: screen.width
+        width: parent ? parent.width : screen.width
         height: sheetBody.implicitHeight + 48
         parent: Overlay.overlay
         ColumnLayout {
