@@ -139,11 +139,13 @@ private slots:
         QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
 
         // Nor does the placeholder of a screen not built yet.
-        router.go("/notifications");
-        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("NotificationsScreen"));
+        sources.state.isSuperAdmin = true;
+        router.go("/super-admin/support");
+        QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("SupportAdminScreen"));
         clock.advance(2s);
         QCoreApplication::processEvents();
         QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
+        sources.state.isSuperAdmin = false;
 
         router.go("/billing");
         router.go("/nowhere");
