@@ -107,11 +107,11 @@ private slots:
 
         QTRY_VERIFY(badge(view));
         QTRY_COMPARE(badge(view)->property("text").toString(), QString("25"));
-        QCOMPARE(bell(view)->property("tooltip").toString(), QString("25 unread notifications"));
+        QTRY_COMPARE(bell(view)->property("tooltip").toString(), QString("25 unread notifications"));
         click(view, bell(view));
         QTRY_COMPARE(router.location(), QString("/notifications"));
         QTRY_VERIFY(shown(view.contentItem(), "notificationsList"));
-        QVERIFY(shown(view.contentItem(), "notificationTile"));
+        QTRY_VERIFY(shown(view.contentItem(), "notificationTile"));   // the delegates come a frame later
         QQuickItem* markAll = nullptr;
         QTRY_VERIFY((markAll = shown(view.contentItem(), "markAllReadButton")));
         click(view, markAll);

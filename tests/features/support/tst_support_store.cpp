@@ -190,8 +190,7 @@ private slots:
     void aDoublePressSendsOnce()
     {
         const QString id = created();
-        // After the ticket's first message, so the newest message is the one sent here.
-        m_clock.advance(std::chrono::seconds(1));
+        m_clock.advance(std::chrono::seconds(1));   // the thread orders by the time it was written
         ChatScreenModel chat(m_context->services(), id, "store");
         QVERIFY(chat.send("  Hello  "));
         QVERIFY(!chat.send("Hello"));
