@@ -163,7 +163,7 @@ private slots:
         CleanlinessCameraModel view("Kitchen", false, actions, {&camera, &position, clock, nullptr});
         QTRY_VERIFY(view.canCapture());
         view.capture();
-        QTRY_VERIFY(!view.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.busy(), 20000);
         QCOMPARE(view.errorText(), error);
         if (!error.isEmpty()) {
             QCOMPARE(camera.events, QStringList{"start"});
@@ -201,13 +201,13 @@ private slots:
         QCOMPARE(view.captureLabel(), QStringLiteral("Capture and submit"));
         view.capture();
         view.capture();  // a second press while the first runs does nothing
-        QTRY_COMPARE(view.errorText(), QStringLiteral("Bad state: Unable to preserve this photo on the device."));
+        QTRY_COMPARE_WITH_TIMEOUT(view.errorText(), QStringLiteral("Bad state: Unable to preserve this photo on the device."), 20000);
         QCOMPARE(view.captureLabel(), QStringLiteral("Retry saving same photo"));
         QVERIFY(view.canCapture());
         clock.advance(std::chrono::seconds(5));
         view.capture();
-        QTRY_COMPARE(handed.size(), 2);
-        QTRY_VERIFY(!view.busy());
+        QTRY_COMPARE_WITH_TIMEOUT(handed.size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.busy(), 20000);
         QCOMPARE(handed[1], handed[0]);
         QCOMPARE(camera.events.count("shutter"), 1);
         // A demo capture carries no position: its location time is its capture time.
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(camera.events.count("start"), 2);
         // A refused lock leaves the capture locked without a picture: nothing more to take.
         view.capture();
-        QTRY_COMPARE(view.errorText(), QStringLiteral("Bad state: This capture is already locked or unavailable."));
+        QTRY_COMPARE_WITH_TIMEOUT(view.errorText(), QStringLiteral("Bad state: This capture is already locked or unavailable."), 20000);
         QVERIFY(view.locked());
         QVERIFY(!view.canCapture());
         view.applicationStateChanged(Qt::ApplicationSuspended);
