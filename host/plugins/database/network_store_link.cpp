@@ -7,6 +7,7 @@
 #include "core/utils/clock.h"
 
 #include <QCborArray>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkRequest>
 #include <QWebSocket>
@@ -71,8 +72,13 @@ NetworkStoreLink::~NetworkStoreLink()
         m_socket->disconnect(this);
         m_socket->abort();
         // The link may go inside one of its socket's signals (the last commit it answered let
-        // go of it): the socket goes once that signal is over.
-        m_socket.release()->deleteLater();
+        // go of it): the socket goes once that signal is over. While the application itself is
+        // being torn down (a stream's last delivery, still queued, let go of the link) no
+        // signal runs, and posting would wait for ever on the event queue Qt is clearing.
+        if (QCoreApplication::closingDown())
+            delete m_socket.release();
+        else
+            m_socket.release()->deleteLater();
     }
     // Their callers, told now, touch nothing of the link: it is gone for them.
     const DatabaseError closed = unreachable(m_origin, QStringLiteral("the link was closed"));
