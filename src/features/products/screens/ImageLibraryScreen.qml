@@ -46,20 +46,17 @@ Page {
             Item { Layout.fillWidth: true }
             Label {
                 objectName: "importProgress"
-                visible: screen.viewModel.importing
                 text: screen.viewModel.importProgress
             }
             Button {
                 objectName: "importDemoPhotos"
-                visible: screen.viewModel.isOperator
-                enabled: !screen.viewModel.importing
+                enabled: screen.viewModel.isOperator && !screen.viewModel.importing
                 text: "Import Demo Photos"
                 onClicked: screen.viewModel.importDemoPhotos()
             }
             Button {
                 objectName: "addLibraryImage"
-                visible: screen.viewModel.isOperator
-                enabled: !screen.viewModel.uploading
+                enabled: screen.viewModel.isOperator && !screen.viewModel.uploading
                 highlighted: true
                 text: screen.viewModel.uploading ? "Uploading…" : "Add Image"
                 onClicked: detailsDialog.openFor(null)

@@ -38,7 +38,9 @@ ToolBar {
         }
         ToolButton {
             objectName: "refreshButton"
-            visible: bar.refreshable
+            // Kept in place (the bar keeps its height), but neither shown nor pressed.
+            enabled: bar.refreshable
+            opacity: bar.refreshable ? 1 : 0
             contentItem: AppIcon { name: "refresh"; size: 24; color: "white" }
             ToolTip.visible: hovered
             ToolTip.text: bar.refreshTip
