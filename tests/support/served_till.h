@@ -5,6 +5,7 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/offline_storage_service.h"
 #include "core/providers/provider_scope.h"
+#include "core/services/cloud_function_helper.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
@@ -69,7 +70,7 @@ public:
 
 private:
     // The callable form the app's own helper sends: {"data": …} with the bearer token, the
-    // reply's "result"; a refusal fails with the cloud's message.
+    // reply's "result"; a refusal fails as the helper's does, with the cloud's status and message.
     static CloudFunctionHelper::Transport functionsOver(ServedStoreFixture& served, const QString& token)
     {
         HttpClient* http = &served.http();
@@ -80,8 +81,12 @@ private:
             const QJsonObject body{{"data", QJsonObject::fromVariantMap(data)}};
             const HttpResponse response = co_await http->postJson(request, body);
             const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
-            if (response.status != 200)
-                throw std::runtime_error(reply.value("error").toObject().value("message").toString().toStdString());
+            if (response.status != 200) {
+                const QJsonObject error = reply.value("error").toObject();
+                const QString message = error.value("message").toString();
+                throw FirebaseFunctionsException(QStringLiteral("cloud-function-error"), message,
+                                                 FirebaseFunctionsException::Refusal{error.value("status").toString(), message});
+            }
             co_return reply.value("result").toObject().toVariantMap();
         };
     }

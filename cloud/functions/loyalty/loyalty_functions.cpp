@@ -165,6 +165,53 @@ Decision onCloud(Rules rules)
     };
 }
 
+QString orderBilledText(const std::optional<QVariantMap>& order)
+{
+    const QVariant number = order ? order->value(QStringLiteral("orderNumber")) : QVariant();
+    return number.isValid() && !number.isNull() ? QStringLiteral("Order #%1 is already billed.").arg(number.toLongLong())
+                                                : QStringLiteral("This order is already billed.");
+}
+
+// An order's bill is the order's one bill, whichever till sends it: it books only while the
+// order is open and no other bill of it is stored, and in the same commit marks the order billed
+// and frees its table unless the table names another order. The same bill sent again (a retry)
+// books nothing more. `decide` reads the bill first; the order, then the table, follow the
+// rules' own reads.
+Decision orderBillDecision(Decision decide, BillModel bill, qsizetype orderAt)
+{
+    return [decide = std::move(decide), bill = std::move(bill), orderAt](const QList<std::optional<QVariantMap>>& documents) {
+        const std::optional<QVariantMap>& stored = documents.first();
+        const std::optional<QVariantMap>& order = documents.at(orderAt);
+        if (stored) {
+            if (stored->value(QStringLiteral("billNumber")).toLongLong() == bill.billNumber)
+                return decide(documents);
+            throw FunctionError(QStringLiteral("ALREADY_EXISTS"), orderBilledText(order));
+        }
+        if (!order)
+            return decide(documents);
+        const QString status = order->value(QStringLiteral("status")).toString();
+        if (status == QLatin1String("billed"))
+            throw FunctionError(QStringLiteral("ALREADY_EXISTS"), orderBilledText(order));
+        if (status == QLatin1String("cancelled"))
+            throw FunctionError(QStringLiteral("FAILED_PRECONDITION"),
+                                QStringLiteral("Order #%1 is already cancelled.")
+                                    .arg(order->value(QStringLiteral("orderNumber")).toLongLong()));
+        StoreWrites writes = decide(documents);
+        writes.update(QStringLiteral("orders/") + *bill.orderId,
+                      {{QStringLiteral("status"), QStringLiteral("billed")}, {QStringLiteral("updatedAt"), writes.serverTime()}});
+        if (orderAt + 1 < documents.size()) {
+            const std::optional<QVariantMap>& table = documents.at(orderAt + 1);
+            const QString holder = table ? table->value(QStringLiteral("currentOrderId")).toString() : QString();
+            if (table && (holder.isEmpty() || holder == *bill.orderId))
+                writes.update(QStringLiteral("tables/") + *bill.tableId,
+                              {{QStringLiteral("status"), QStringLiteral("available")},
+                               {QStringLiteral("currentOrderId"), QVariant::fromValue(nullptr)},
+                               {QStringLiteral("updatedAt"), writes.serverTime()}});
+        }
+        return writes;
+    };
+}
+
 QCoro::Task<QJsonValue> saveRewardBill(FunctionCall call, FunctionAuthority& authority)
 {
     const QString uid = FunctionInput::requireCaller(call.caller);
@@ -175,8 +222,20 @@ QCoro::Task<QJsonValue> saveRewardBill(FunctionCall call, FunctionAuthority& aut
     QList<Requirement> requirements{{PermissionModules::billing, PermissionAction::create}};
     if (creditAmount > 0)
         requirements.append({PermissionModules::khata, PermissionAction::update});
-    const Decision decide = onCloud(rules, authority.clock);
-    co_await bookOnStore(authority.store, uid, storeId, rules.reads(), decide, requirements);
+    Decision decide = onCloud(rules, authority.clock);
+    QStringList reads = rules.reads();
+    const BillModel& bill = rules.bill();
+    if (bill.orderId && !bill.orderId->isEmpty()) {
+        const std::optional<QString> table = bill.tableId && !bill.tableId->isEmpty() ? bill.tableId : std::nullopt;
+        if (!FunctionInput::isDocumentId(*bill.orderId) || (table && !FunctionInput::isDocumentId(*table)))
+            throw invalid(QStringLiteral("\"bill\" names an order or a table that is no document."));
+        const qsizetype orderAt = reads.size();
+        reads.append(QStringLiteral("orders/") + *bill.orderId);
+        if (table)
+            reads.append(QStringLiteral("tables/") + *table);
+        decide = orderBillDecision(std::move(decide), bill, orderAt);
+    }
+    co_await bookOnStore(authority.store, uid, storeId, std::move(reads), std::move(decide), requirements);
     co_return QJsonObject{{"success", true}};
 }
 

@@ -250,6 +250,65 @@ private slots:
         QCOMPARE(entry.value("kind").toString(), QStringLiteral("bill"));
     }
 
+    // An order's bill with an offer is the order's one bill: a second till's bill of it (another
+    // number) or a bill of an order already billed or cancelled is refused and books nothing;
+    // the same bill sent again is a retry. The bill that lands marks the order billed and frees
+    // its table in the same commit.
+    void anOrdersRewardBillLandsOnce_data()
+    {
+        QTest::addColumn<QString>("orderStatus");
+        QTest::addColumn<int>("secondNumber");   // 0: none sent
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("open order, then a retry") << "served" << 1001 << 200 << "" << "";
+        QTest::newRow("open order, then another till") << "served" << 1002 << 409 << "ALREADY_EXISTS"
+                                                       << "Order #41 is already billed.";
+        QTest::newRow("order billed already") << "billed" << 0 << 409 << "ALREADY_EXISTS" << "Order #41 is already billed.";
+        QTest::newRow("order cancelled") << "cancelled" << 0 << 400 << "FAILED_PRECONDITION"
+                                         << "Order #41 is already cancelled.";
+    }
+    void anOrdersRewardBillLandsOnce()
+    {
+        QFETCH(QString, orderStatus);
+        QFETCH(int, secondNumber);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        CommitRequest unbilled;
+        unbilled.writes = {WriteOperation::remove(inRewardsStore("bills/reward_order_o41"))};
+        awaitTask(cloud().store()->commit(unbilled));
+        put(inRewardsStore("orders/o41"), {{"orderNumber", qint64(41)}, {"status", orderStatus}, {"tableId", "t4"}});
+        put(inRewardsStore("tables/t4"), {{"number", qint64(4)}, {"status", "occupied"}, {"currentOrderId", "o41"}});
+        const auto orderBill = [](int number) {
+            return rewardBill("reward_order_o41", {{"billNumber", number}, {"orderId", "o41"}, {"tableId", "t4"},
+                                                   {"couponId", "offer_10"}, {"discount", 60.0}, {"total", 540.0}});
+        };
+        const Reply first = saveBill(orderBill(1001), m_cashier.idToken);
+        const bool open = orderStatus == QLatin1String("served");
+        if (open) {
+            QCOMPARE(first.status, 200);
+            const Reply second = saveBill(orderBill(secondNumber), m_cashier.idToken);
+            QCOMPARE(second.status, status);
+            QCOMPARE(second.errorStatus(), error);
+            if (!message.isEmpty())
+                QCOMPARE(second.errorMessage(), message);
+        } else {
+            QCOMPARE(first.status, status);
+            QCOMPARE(first.errorStatus(), error);
+            QCOMPARE(first.errorMessage(), message);
+        }
+        const std::optional<QVariantMap> saved = stored(inRewardsStore("bills/reward_order_o41"));
+        QCOMPARE(saved.has_value(), open);
+        if (saved)
+            QCOMPARE(saved->value("billNumber").toLongLong(), qint64(1001));
+        QCOMPARE(stored(inRewardsStore("coupons/offer_10"))->value("usedCount").toLongLong(), qint64(open ? 1 : 0));
+        QCOMPARE(stored(inRewardsStore("orders/o41"))->value("status").toString(), open ? QStringLiteral("billed") : orderStatus);
+        const QVariantMap table = *stored(inRewardsStore("tables/t4"));
+        QCOMPARE(table.value("status").toString(), open ? QStringLiteral("available") : QStringLiteral("occupied"));
+        QCOMPARE(table.value("currentOrderId").isNull(), open);
+    }
+
     void aCreditBillAndItsCollectionLandOnce()
     {
         const QString id = nextBillId();

@@ -105,6 +105,8 @@ private slots:
                        {kStore + "tables/t2", {{"number", qint64(2)}, {"capacity", qint64(2)}, {"floor", qint64(0)},
                                                {"status", "available"}}},
                        {kStore + "customers/g1", {{"name", "Gita"}, {"phone", "9876543210"}, {"balance", 0.0}}},
+                       {kStore + "coupons/flat10", {{"code", "FLAT10"}, {"type", "flat"}, {"value", 10.0}, {"isActive", true},
+                                                    {"usedCount", qint64(0)}, {"createdAt", QVariant::fromValue(m_clock.now())}}},
                        {kStore + "products/dal", {{"name", "Dal Makhani"}, {"price", 155.0}, {"unit", "piece"}}}});
         m_a = std::make_unique<ServedTill>(*m_served, m_clock, "ownerS", "owner@spice.test", "ownerS");
         m_b = std::make_unique<ServedTill>(*m_served, m_clock, "ownerS", "owner@spice.test", "ownerS");
@@ -116,19 +118,32 @@ private slots:
         m_served.reset();
     }
 
-    // Both pages open on the order and press in the same turn, or A first and then B.
+    // Both pages open on the order and press in the same turn, or A first and then B; with an
+    // offer on both, the bill the server books with the offer's use is the one that stands too.
     void oneBillPerOrderAcrossTills_data()
     {
         QTest::addColumn<bool>("together");
-        QTest::newRow("A first, then B") << false;
-        QTest::newRow("both in one turn") << true;
+        QTest::addColumn<bool>("offer");
+        QTest::newRow("A first, then B") << false << false;
+        QTest::newRow("both in one turn") << true << false;
+        QTest::newRow("with an offer, A first, then B") << false << true;
+        QTest::newRow("with an offer, both in one turn") << true << true;
     }
     void oneBillPerOrderAcrossTills()
     {
         QFETCH(bool, together);
+        QFETCH(bool, offer);
         const OrderModel order = servedOrderOnTillA(QStringLiteral("t2"));
         const auto pageA = creditPage(*m_a, order.id);
         const auto pageB = creditPage(*m_b, order.id);
+        if (offer) {
+            for (OrderBillingScreenModel* page : {pageA.get(), pageB.get()}) {
+                QVERIFY(runUntil([&] { return page->couponChoices().size() > 1; }));
+                page->chooseCoupon(QStringLiteral("flat10"));
+                QVERIFY(runUntil([&] { return page->appliedCoupon().has_value() && !page->validatingCoupon(); }));
+            }
+        }
+        const double owed = offer ? 377.5 : 387.5;
         QSignalSpy billedA(pageA.get(), &OrderBillingScreenModel::billGenerated);
         QSignalSpy billedB(pageB.get(), &OrderBillingScreenModel::billGenerated);
         QStringList saidB;
@@ -147,10 +162,11 @@ private slots:
             return;
 
         // The khata raised once, by the one entry that books it; the table free again.
-        QCOMPARE(inStore("customers/g1")->value("balance").toDouble(), 387.5);
+        QCOMPARE(inStore("customers/g1")->value("balance").toDouble(), owed);
         const QList<QVariantMap> entries = allInStore("transactions");
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().value("amount").toDouble(), 387.5);
+        QCOMPARE(entries.first().value("amount").toDouble(), owed);
+        QCOMPARE(inStore("coupons/flat10")->value("usedCount").toLongLong(), qint64(offer ? 1 : 0));
         QCOMPARE(inStore("orders/" + order.id)->value("status").toString(), QString("billed"));
         QCOMPARE(inStore("tables/t2")->value("status").toString(), QString("available"));
         QVERIFY(inStore("tables/t2")->value("currentOrderId").isNull());

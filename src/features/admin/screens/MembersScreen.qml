@@ -368,8 +368,11 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: inviteDialog.close() }
-            Button {
+            ActionButton {
                 objectName: "inviteCreate"
+                writer: screen.viewModel
+                write: "invite"
+                dialog: inviteDialog
                 text: "Create User"
                 highlighted: true
                 onClicked: {
@@ -426,8 +429,11 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: roleDialog.close() }
-            Button {
+            ActionButton {
                 objectName: "changeRoleSave"
+                writer: screen.viewModel
+                write: "changeRole"
+                dialog: roleDialog
                 text: "Save"
                 highlighted: true
                 onClicked: {
@@ -454,8 +460,11 @@ Page {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; onClicked: removeDialog.close() }
-            Button {
+            ActionButton {
                 objectName: "removeMemberConfirm"
+                writer: screen.viewModel
+                write: "removeMember"
+                dialog: removeDialog
                 text: "Remove"
                 highlighted: true
                 Material.accent: Material.color(Material.Red)

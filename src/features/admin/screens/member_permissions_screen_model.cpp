@@ -98,15 +98,18 @@ void MemberPermissionsScreenModel::save()
         say(deniedActionText(PermissionAction::update));
         return;
     }
-    setSaving(true);
     const PermissionEditor saved = *editor();
-    run(services()->get<const MemberService>().updatePermissionConfig(m_member->uid, saved.custom(), saved.mode(), saved.revoked()),
+    run(
+        saveAction,
+        [&] {
+            return services()->get<const MemberService>().updatePermissionConfig(m_member->uid, saved.custom(), saved.mode(),
+                                                                                 saved.revoked());
+        },
         [this] {
             markSaved();
             say(QStringLiteral("Permissions saved"));
         },
         [this](const QString& error) {
-            setSaving(false);
             say(QStringLiteral("Error saving: ") + error);
         });
 }

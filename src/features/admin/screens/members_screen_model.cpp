@@ -187,8 +187,14 @@ void MembersScreenModel::invite(const QString& email, const QString& displayName
     QString name = displayName.trimmed();
     if (name.isEmpty())
         name = address.section(QLatin1Char('@'), 0, 0);
-    run(invited(app->get<const MemberService>(), app->get<const StaffService>(), demo(), address, name, password, role.trimmed()),
-        [this](const QString& notice) { say(notice, SnackBarTone::standard, noticeMs); });
+    run(
+        inviteAction,
+        [&] {
+            return invited(app->get<const MemberService>(), app->get<const StaffService>(), demo(), address, name, password,
+                           role.trimmed());
+        },
+        [this](const QString& notice) { say(notice, SnackBarTone::standard, noticeMs); },
+        [this](const QString& error) { setStatus(Status::Failed, error); });
 }
 
 QVariantList MembersScreenModel::roleChoices()
@@ -232,8 +238,8 @@ void MembersScreenModel::changeRole(const QString& memberId, const QString& role
     if (chosen == member->role || chosen == StoreRole::owner)
         return;
     const QString notice = member->displayName + QStringLiteral(" is now ") + enumLabel(chosen);
-    run(app->get<const MemberService>().updateRole(memberId, chosen),
-        [this, notice] { say(notice, SnackBarTone::standard, noticeMs); }, reportUncaught);
+    run(
+        roleAction, [&] { return app->get<const MemberService>().updateRole(memberId, chosen); }, [this, notice] { say(notice, SnackBarTone::standard, noticeMs); }, reportUncaught);
 }
 
 bool MembersScreenModel::requestRemove(const QString& memberId)
@@ -257,8 +263,8 @@ void MembersScreenModel::removeMember(const QString& memberId)
     if (!member || !app)
         return;
     const QString notice = member->displayName + QStringLiteral(" removed");
-    run(app->get<const MemberService>().removeMember(memberId),
-        [this, notice] { say(notice, SnackBarTone::standard, noticeMs); }, reportUncaught);
+    run(
+        removeAction, [&] { return app->get<const MemberService>().removeMember(memberId); }, [this, notice] { say(notice, SnackBarTone::standard, noticeMs); }, reportUncaught);
 }
 
 QVariant MembersScreenModel::editorArgument(const QString& memberId) const

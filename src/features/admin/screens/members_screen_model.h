@@ -27,6 +27,10 @@ class MembersScreenModel : public RightsPageModel
 public:
     // How long the page's own notices stay.
     static constexpr int noticeMs = 2000;
+    // The page's writes, as its dialogs' ActionButtons name them.
+    static inline const QString inviteAction = QStringLiteral("invite");
+    static inline const QString roleAction = QStringLiteral("changeRole");
+    static inline const QString removeAction = QStringLiteral("removeMember");
 
     explicit MembersScreenModel(QObject* parent = nullptr);
     explicit MembersScreenModel(const ServiceSet& services, QObject* parent = nullptr);

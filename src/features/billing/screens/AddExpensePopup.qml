@@ -150,11 +150,14 @@ Dialog {
                 enabled: !dialog.viewModel.saving
                 onClicked: dialog.close()
             }
-            Button {
+            ActionButton {
                 objectName: "expenseSave"
                 Layout.fillWidth: true
                 highlighted: true
-                enabled: dialog.viewModel.canSave
+                writer: dialog.viewModel
+                write: "saveExpense"
+                dialog: dialog
+                allowed: dialog.viewModel.canSave
                 contentItem: Item {
                     implicitHeight: 24
                     BusyIndicator {

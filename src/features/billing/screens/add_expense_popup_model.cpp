@@ -19,9 +19,13 @@ constexpr std::array offeredMethods{PaymentMethod::cash, PaymentMethod::upi};
 
 }  // namespace
 
-AddExpensePopupModel::AddExpensePopupModel(QObject* parent) : ScreenModel(parent) {}
+AddExpensePopupModel::AddExpensePopupModel(QObject* parent) : ScreenModel(parent)
+{
+    // The form's figures all follow one signal; a save starting or ending is one of them.
+    connect(this, &ScreenModel::runningActionsChanged, this, &AddExpensePopupModel::changed);
+}
 
-AddExpensePopupModel::AddExpensePopupModel(const ServiceSet& services, QObject* parent) : ScreenModel(parent)
+AddExpensePopupModel::AddExpensePopupModel(const ServiceSet& services, QObject* parent) : AddExpensePopupModel(parent)
 {
     attachTo(&services);
 }
@@ -124,7 +128,7 @@ QDateTime AddExpensePopupModel::lastDay() const
 
 bool AddExpensePopupModel::canSave() const
 {
-    return !m_saving && m_rights && m_rights->value().canCreate;
+    return !saving() && m_rights && m_rights->value().canCreate;
 }
 
 void AddExpensePopupModel::pickDate(const QVariant& day)
@@ -164,21 +168,17 @@ QCoro::Task<> AddExpensePopupModel::write(ExpenseModel record) const
 
 void AddExpensePopupModel::save()
 {
-    if (!m_services || m_saving)
+    if (!m_services || saving())
         return;
     m_amountError = amountProblem(m_amountText);
     if (!m_amountError.isEmpty()) {
         emit changed();
         return;
     }
-    m_saving = true;
-    emit changed();
     const ExpenseModel record = expense(generateSafeId(QStringLiteral("exp"), *m_clock));
     run(
-        write(record),
+        saveAction, [&] { return write(record); },
         [this, amount = record.amount] {
-            m_saving = false;
-            emit changed();
             if (!m_open)
                 return;
             m_open = false;
@@ -187,8 +187,6 @@ void AddExpensePopupModel::save()
                  SnackBarTone::standard);
         },
         [this](const QString& error) {
-            m_saving = false;
-            emit changed();
             if (m_open)
                 show(QStringLiteral("Error: ") + error, SnackBarTone::error);
         });

@@ -34,6 +34,8 @@ class AddExpensePopupModel : public ScreenModel
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
 public:
     static inline const QString route = QStringLiteral("/bills");
+    // The popup's one write, as its ActionButton names it.
+    static inline const QString saveAction = QStringLiteral("saveExpense");
     static inline const QString enterAmount = QStringLiteral("Please enter amount");
     static inline const QString validNumber = QStringLiteral("Please enter a valid number");
 
@@ -65,7 +67,7 @@ public:
     QString dateText() const;
     QDateTime firstDay() const;
     QDateTime lastDay() const;
-    bool saving() const { return m_saving; }
+    bool saving() const { return isRunning(saveAction); }
     bool canSave() const;
     bool isOpen() const { return m_open; }
 
@@ -96,6 +98,5 @@ private:
     QString m_descriptionText;
     PaymentMethod m_payment = PaymentMethod::cash;
     Timestamp m_date;
-    bool m_saving = false;
     bool m_open = true;
 };

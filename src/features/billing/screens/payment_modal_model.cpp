@@ -58,6 +58,7 @@ PaymentModalModel::PaymentModalModel(const ServiceSet& services, CheckoutService
         emit changed();
     });
     connect(&m_cart, &ProviderBase::changed, this, &PaymentModalModel::changed);
+    connect(this, &ScreenModel::runningActionsChanged, this, &PaymentModalModel::changed);
     connect(m_billingRights.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     connect(m_products.get(), &ProviderBase::changed, this, &PaymentModalModel::changed);
     attachTo(&services);
@@ -116,7 +117,7 @@ bool PaymentModalModel::canCreate() const
 
 bool PaymentModalModel::canComplete() const
 {
-    return canCreate() && !m_busy && !(m_method == PaymentMethod::udhar && !m_guest);
+    return canCreate() && !busy() && !(m_method == PaymentMethod::udhar && !m_guest);
 }
 
 std::optional<SaleTax> PaymentModalModel::tax() const
@@ -262,14 +263,14 @@ void PaymentModalModel::setCouponCode(const QString& code)
 void PaymentModalModel::applyCoupon()
 {
     const QString code = m_couponCode.trimmed();
-    if (code.isEmpty() || m_applyingCoupon)
+    if (code.isEmpty() || applyingCoupon())
         return;
     m_couponError.clear();
-    m_applyingCoupon = true;
     emit changed();
     const double subtotal = m_cart.value().subtotal();
-    run(CouponCheck::run(m_services.get<const CouponService>(), code, subtotal), [this, subtotal](const CouponCheck& outcome) {
-        m_applyingCoupon = false;
+    run(
+        couponAction, [&] { return CouponCheck::run(m_services.get<const CouponService>(), code, subtotal); },
+        [this, subtotal](const CouponCheck& outcome) {
         if (outcome.error)
             m_couponError = QStringLiteral("Could not validate offer: ") + *outcome.error;
         else if (!outcome.coupon)
@@ -277,7 +278,8 @@ void PaymentModalModel::applyCoupon()
         else
             m_cart.applyCoupon(outcome.coupon->code, outcome.coupon->id, outcome.coupon->calculateDiscount(subtotal));
         emit changed();
-    });
+    },
+        [this](const QString& error) { setStatus(Status::Failed, error); });
 }
 
 void PaymentModalModel::removeCoupon()
@@ -314,7 +316,7 @@ void PaymentModalModel::sendPaymentLink()
 void PaymentModalModel::completeBill()
 {
     const bool panel = m_surface == Surface::desktopPanel;
-    if (m_busy)
+    if (busy())
         return;
     const CartState sold = m_cart.value();
     if (!sold.isNotEmpty()) {
@@ -336,34 +338,24 @@ void PaymentModalModel::completeBill()
     sale.receipts = m_receipts;
     if (panel && m_profile)
         sale.lowStockRecipient = m_profile->id;
-    // The panel refuses the amount before it turns busy; the sheet turns busy first.
-    const std::optional<QString> refusal = CheckoutService::creditAmountError(sale);
-    if (refusal && panel) {
-        say(*refusal, SnackBarTone::error);
+    if (const std::optional<QString> refusal = CheckoutService::creditAmountError(sale)) {
+        say(*refusal, panel ? SnackBarTone::error : SnackBarTone::standard);
         return;
     }
-    m_busy = true;
-    emit changed();
-    if (refusal) {
-        m_busy = false;
-        emit changed();
-        say(*refusal);
-        return;
-    }
-    run(checkOut(&m_checkout, sale), [this](const CheckoutOutcome& outcome) {
+    run(
+        completeAction, [&] { return checkOut(&m_checkout, sale); },
+        [this](const CheckoutOutcome& outcome) {
         if (!outcome.refusal.isEmpty()) {
-            m_busy = false;
-            emit changed();
             say(outcome.refusal, m_surface == Surface::desktopPanel ? SnackBarTone::standard : SnackBarTone::warning);
             return;
         }
         finishCheckout(outcome.bill, outcome.error);
-    });
+    },
+        [this](const QString& error) { finishCheckout(std::nullopt, error); });
 }
 
 void PaymentModalModel::finishCheckout(const std::optional<BillModel>& bill, const QString& error)
 {
-    m_busy = false;
     if (!bill && error.isEmpty()) {
         emit changed();
         return;

@@ -48,6 +48,9 @@ class PaymentModalModel : public ScreenModel
     Q_PROPERTY(RecordListModel* guests READ guestRows CONSTANT)
     Q_PROPERTY(int selectedGuestRow READ selectedGuestRow NOTIFY changed)
 public:
+    // The sheet's writes, as its buttons name them.
+    static inline const QString completeAction = QStringLiteral("completeBill");
+    static inline const QString couponAction = QStringLiteral("applyCoupon");
     static inline const QString emptyOrder = QStringLiteral("Order is empty");
     static inline const QString invalidCoupon = QStringLiteral("Invalid or expired coupon");
     static inline const QString selectGuestFirst = QStringLiteral("Please select a guest first");
@@ -77,8 +80,8 @@ public:
     double creditAmount() const;
     QString couponCode() const { return m_couponCode; }
     QString couponError() const { return m_couponError; }
-    bool applyingCoupon() const { return m_applyingCoupon; }
-    bool busy() const { return m_busy; }
+    bool applyingCoupon() const { return isRunning(couponAction); }
+    bool busy() const { return isRunning(completeAction); }
     bool canCreate() const;
     bool canComplete() const;
     // The cart's total, with the GST when the store charges it.
@@ -150,6 +153,4 @@ private:
     QString m_creditAmountText;
     QString m_couponCode;
     QString m_couponError;
-    bool m_applyingCoupon = false;
-    bool m_busy = false;
 };

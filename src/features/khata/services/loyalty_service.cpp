@@ -6,6 +6,7 @@
 #include "core/data/db/query.h"
 #include "core/data/db/transaction.h"
 #include "core/data/storage/customer_ledger.h"
+#include "core/data/storage/order_bill_commit.h"
 #include "core/providers/stream_values.h"
 #include "core/services/cloud_function_helper.h"
 #include "domain/functions/function_contract.h"
@@ -329,6 +330,7 @@ QCoro::Task<QVariantMap> LoyaltyService::request(CallableFunction function, QVar
 QCoro::Task<QVariantMap> LoyaltyService::requestFor(QString storeId, CallableFunction function, QVariantMap data) const
 {
     data.insert(QStringLiteral("storeId"), storeId);
+    const bool rewardBill = function.name == CloudFunctions::saveRewardBill.name;
     // A refusal the server words is shown in its words; a right it refuses stays a refused right.
     std::optional<FirebaseFunctionsException::Refusal> refusal;
     QVariantMap reply;
@@ -342,6 +344,9 @@ QCoro::Task<QVariantMap> LoyaltyService::requestFor(QString storeId, CallableFun
     if (refusal) {
         if (refusal->status == QLatin1String("PERMISSION_DENIED"))
             throw ModulePermissionDenied(refusal->message);
+        // Only an order's bill that another till billed first is refused this way.
+        if (refusal->status == QLatin1String("ALREADY_EXISTS") && rewardBill)
+            throw OrderAlreadyBilled(refusal->message);
         throw std::runtime_error(refusal->message.toStdString());
     }
     const QVariant success = reply.value(QStringLiteral("success"));

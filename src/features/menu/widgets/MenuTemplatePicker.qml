@@ -175,11 +175,13 @@ Dialog {
             enabled: !picker.viewModel.saving
             onClicked: picker.close()
         }
-        Button {
+        ActionButton {
             objectName: "saveTemplateButton"
             text: picker.viewModel.saving ? "Saving..." : "Save Template"
             highlighted: true
-            enabled: !picker.viewModel.saving
+            writer: picker.viewModel
+            write: "saveTemplate"
+            dialog: picker
             onClicked: picker.viewModel.save()
         }
     }

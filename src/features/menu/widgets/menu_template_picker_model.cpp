@@ -34,7 +34,7 @@ void MenuTemplatePickerModel::setInitialTemplate(const QString& key)
 
 void MenuTemplatePickerModel::reset()
 {
-    if (m_saving)
+    if (saving())
         return;
     m_choice = m_initial;
     m_error.clear();
@@ -43,7 +43,7 @@ void MenuTemplatePickerModel::reset()
 
 void MenuTemplatePickerModel::choose(const QString& key)
 {
-    if (m_saving)
+    if (saving())
         return;
     m_choice = MenuTemplates::key(MenuTemplates::fromKey(key));
     emit stateChanged();
@@ -51,21 +51,15 @@ void MenuTemplatePickerModel::choose(const QString& key)
 
 void MenuTemplatePickerModel::save()
 {
-    if (m_saving || !m_services)
+    if (!m_services || saving())
         return;
-    m_saving = true;
     m_error.clear();
     emit stateChanged();
     const QString chosen = m_choice;
     run(
-        m_services->get<const QrMenuService>().updateTemplate(m_storeId, MenuTemplates::fromKey(chosen)),
-        [this, chosen] {
-            m_saving = false;
-            emit stateChanged();
-            emit saved(chosen);
-        },
+        saveAction, [&] { return m_services->get<const QrMenuService>().updateTemplate(m_storeId, MenuTemplates::fromKey(chosen)); },
+        [this, chosen] { emit saved(chosen); },
         [this](const QString& error) {
-            m_saving = false;
             m_error = QStringLiteral("Could not save template: ") + error;
             emit stateChanged();
         });

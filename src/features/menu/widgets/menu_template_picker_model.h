@@ -15,16 +15,19 @@ class MenuTemplatePickerModel : public ScreenModel
     Q_PROPERTY(QString storeId MEMBER m_storeId NOTIFY inputsChanged)
     Q_PROPERTY(QString initialTemplate READ initialTemplate WRITE setInitialTemplate NOTIFY inputsChanged)
     Q_PROPERTY(QString choice READ choice NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY runningActionsChanged)
     Q_PROPERTY(QString saveError READ saveError NOTIFY stateChanged)
 public:
+    // The picker's one write, as its ActionButton names it.
+    static inline const QString saveAction = QStringLiteral("saveTemplate");
+
     explicit MenuTemplatePickerModel(QObject* parent = nullptr);
     MenuTemplatePickerModel(const ServiceSet& services, QString storeId, QString initialTemplate, QObject* parent = nullptr);
 
     QString initialTemplate() const { return m_initial; }
     void setInitialTemplate(const QString& key);
     QString choice() const { return m_choice; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return isRunning(saveAction); }
     QString saveError() const { return m_error; }
 
     // Back to the initial template without an error, as the dialog opens.
@@ -46,6 +49,5 @@ private:
     QString m_storeId;
     QString m_initial;
     QString m_choice;
-    bool m_saving = false;
     QString m_error;
 };

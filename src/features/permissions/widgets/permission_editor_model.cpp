@@ -8,6 +8,7 @@ PermissionEditorModel::PermissionEditorModel(QString route, WhileSaving whileSav
     : RightsPageModel(std::move(route), parent), m_whileSaving(whileSaving)
 {
     connect(this, &RightsPageModel::rightsChanged, this, &PermissionEditorModel::edited);
+    connect(this, &ScreenModel::runningActionsChanged, this, &PermissionEditorModel::edited);
 }
 
 int PermissionEditorModel::modeIndex() const
@@ -52,7 +53,7 @@ void PermissionEditorModel::load(PermissionEditor editor)
 
 void PermissionEditorModel::edit(const std::function<void(PermissionEditor&)>& change)
 {
-    if (!m_editor || (m_saving && m_whileSaving == WhileSaving::lockEdits))
+    if (!m_editor || (saving() && m_whileSaving == WhileSaving::lockEdits))
         return;
     change(*m_editor);
     m_dirty = true;
@@ -60,15 +61,8 @@ void PermissionEditorModel::edit(const std::function<void(PermissionEditor&)>& c
     emit edited();
 }
 
-void PermissionEditorModel::setSaving(bool saving)
-{
-    m_saving = saving;
-    emit edited();
-}
-
 void PermissionEditorModel::markSaved()
 {
-    m_saving = false;
     m_dirty = false;
     emit edited();
 }

@@ -26,6 +26,9 @@ public:
     // Whether edits are refused while a save runs.
     enum class WhileSaving { keepEditing, lockEdits };
 
+    // The editors' one write, as their ActionButtons name it.
+    static inline const QString saveAction = QStringLiteral("savePermissions");
+
     PermissionEditorModel(QString route, WhileSaving whileSaving, QObject* parent);
 
     RecordListModel* rows() { return &m_rows; }
@@ -36,7 +39,7 @@ public:
     QString modeHint() const;
     QStringList modeLabels() const;
     bool dirty() const { return m_dirty; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return isRunning(saveAction); }
 
     Q_INVOKABLE void setModeIndex(int index);
 
@@ -51,7 +54,6 @@ protected:
     // Applies the change, marks it unsaved and shows it; nothing without an edit state, or
     // while saving when edits are locked.
     void edit(const std::function<void(PermissionEditor&)>& change);
-    void setSaving(bool saving);
     void markSaved();
 
 private:
@@ -59,5 +61,4 @@ private:
     std::optional<PermissionEditor> m_editor;
     RecordList<PanelRow> m_rows;
     bool m_dirty = false;
-    bool m_saving = false;
 };

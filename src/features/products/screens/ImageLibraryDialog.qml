@@ -50,10 +50,11 @@ Dialog {
                 font.pixelSize: AppTypography.scaled(22)
                 font.weight: Font.Bold
             }
-            Button {
+            ActionButton {
                 objectName: "addLibraryImage"
                 visible: dialog.viewModel.isOperator
-                enabled: !dialog.viewModel.uploading
+                writer: dialog.viewModel
+                write: "addImage"
                 text: "Add Image"
                 icon.name: ""
                 contentItem: RowLayout {
@@ -213,10 +214,14 @@ Dialog {
         }
         footer: DialogButtonBox {
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
+            ActionButton {
+                objectName: "chooseLibraryImage"
                 text: "Choose Image"
                 flat: true
-                enabled: nameField.text.trim().length > 0
+                writer: dialog.viewModel
+                write: "addImage"
+                dialog: detailsDialog
+                allowed: nameField.text.trim().length > 0
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }

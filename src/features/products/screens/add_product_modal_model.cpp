@@ -278,7 +278,7 @@ void AddProductModalModel::setAllergen(const QString& allergen, bool selected)
 
 AddProductModalModel::ImageState AddProductModalModel::imageState() const
 {
-    if (m_uploading)
+    if (uploading())
         return ImageState::Uploading;
     if (m_imageReference && !m_imageReference->isEmpty())
         return ImageState::Picture;
@@ -315,14 +315,14 @@ QCoro::Task<AddProductModalModel::UploadOutcome> AddProductModalModel::uploadOut
 
 void AddProductModalModel::uploadImage()
 {
-    if (m_uploading || m_closed || !services())
+    if (uploading() || m_closed || !services())
         return;
     startUpload();
 }
 
 void AddProductModalModel::reuploadImage()
 {
-    if (m_uploading || m_closed || !services())
+    if (uploading() || m_closed || !services())
         return;
     m_imageReference.reset();
     startUpload();
@@ -330,21 +330,20 @@ void AddProductModalModel::reuploadImage()
 
 void AddProductModalModel::startUpload()
 {
-    m_uploading = true;
+    if (!run(
+            uploadAction, [this] { return uploadOutcome(services()->get<ImageService>(), storeId()); },
+            [this](const UploadOutcome& outcome) { finishUpload(outcome); },
+            [this](const QString& error) {
+                say(QStringLiteral("Upload failed: ") + QString(error).remove(QStringLiteral("Exception: ")),
+                    SnackBarTone::error, 5000);
+                emit stateChanged();
+            }))
+        return;
     emit stateChanged();
-    run(uploadOutcome(services()->get<ImageService>(), storeId()),
-        [this](const UploadOutcome& outcome) { finishUpload(outcome); },
-        [this](const QString& error) {
-            say(QStringLiteral("Upload failed: ") + QString(error).remove(QStringLiteral("Exception: ")),
-                SnackBarTone::error, 5000);
-            m_uploading = false;
-            emit stateChanged();
-        });
 }
 
 void AddProductModalModel::finishUpload(const UploadOutcome& outcome)
 {
-    m_uploading = false;
     if (outcome.keptOffline) {
         m_draftId = outcome.draftId;
         m_draftBytes = outcome.draftBytes;
@@ -369,7 +368,7 @@ void AddProductModalModel::clearImage()
 
 void AddProductModalModel::chooseFromLibrary()
 {
-    if (m_uploading || m_closed || !services())
+    if (uploading() || m_closed || !services())
         return;
     QCoro::Task<std::optional<AdminImageModel>> chosen = services()->get<ImageLibraryRequests>().choose();
     run(std::move(chosen), [this](const std::optional<AdminImageModel>& entry) {
@@ -431,7 +430,7 @@ ProductModel AddProductModalModel::buildRecord() const
 
 void AddProductModalModel::submit()
 {
-    if (m_saving || m_closed || !services())
+    if (saving() || m_closed || !services())
         return;
     const PermissionAction action = isEditing() ? PermissionAction::update : PermissionAction::create;
     if (!submitEnabled()) {
@@ -445,11 +444,14 @@ void AddProductModalModel::submit()
     const std::shared_ptr<ProductsService> writer = productsWriter(QStringLiteral("Failed: "));
     if (!writer)
         return;
-    m_saving = true;
-    emit stateChanged();
     const bool withDraft = m_draftId.has_value();
     const bool editing = isEditing();
-    run(saveRecord(writer, buildRecord(), editing, m_draftId, storeId(), &services()->get<PendingProductImageUploadService>()),
+    run(
+        saveAction,
+        [&] {
+            return saveRecord(writer, buildRecord(), editing, m_draftId, storeId(),
+                              &services()->get<PendingProductImageUploadService>());
+        },
         [this, withDraft, editing](const QString&) {
             // The store's own write shows in the list now, not at the next poll.
             if (m_products)
@@ -459,8 +461,6 @@ void AddProductModalModel::submit()
         },
         [this](const QString& error) {
             say(QStringLiteral("Failed: ") + error, SnackBarTone::error);
-            m_saving = false;
-            emit stateChanged();
         });
 }
 
@@ -485,7 +485,6 @@ void AddProductModalModel::deleteProduct()
 
 void AddProductModalModel::closeWith(const QString& text, SnackBarTone tone)
 {
-    m_saving = false;
     close();
     say(text, tone);
 }

@@ -50,13 +50,16 @@ class AddProductModalModel : public CataloguePageModel
     Q_PROPERTY(ImageState imageState READ imageState NOTIFY stateChanged)
     Q_PROPERTY(QString imageReference READ imageReference NOTIFY stateChanged)
     Q_PROPERTY(QString draftImage READ draftImage NOTIFY stateChanged)
-    Q_PROPERTY(bool uploading READ uploading NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+    Q_PROPERTY(bool uploading READ uploading NOTIFY runningActionsChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY runningActionsChanged)
     Q_PROPERTY(bool closed READ isClosed NOTIFY closedChanged)
 public:
     // What the image box shows.
     enum class ImageState { Uploading, Picture, Draft, Empty };
     Q_ENUM(ImageState)
+    // The sheet's writes, as its buttons name them.
+    static inline const QString saveAction = QStringLiteral("saveProduct");
+    static inline const QString uploadAction = QStringLiteral("uploadImage");
 
     static inline const QString addNewMarker = QStringLiteral("__add_new__");
 
@@ -109,8 +112,8 @@ public:
     // The draft's bytes as an address the image can show.
     QString draftImage() const;
     QString draftId() const { return m_draftId.value_or(QString()); }
-    bool uploading() const { return m_uploading; }
-    bool saving() const { return m_saving; }
+    bool uploading() const { return isRunning(uploadAction); }
+    bool saving() const { return isRunning(saveAction); }
     bool isClosed() const { return m_closed; }
 
     // Tap on the empty box; the re-upload of an image that cannot be shown clears it first.
@@ -170,8 +173,6 @@ private:
     std::optional<QString> m_imageReference;
     std::optional<QString> m_draftId;
     std::optional<QByteArray> m_draftBytes;
-    bool m_saving = false;
-    bool m_uploading = false;
     bool m_closed = false;
     QString m_nameError;
 };

@@ -102,18 +102,14 @@ QList<AdminImageModel> ImageLibraryDialogModel::filter(const QList<AdminImageMod
 
 void ImageLibraryDialogModel::addImage(const QString& name, const QString& description, const QString& category)
 {
-    if (!m_services || m_uploading)
+    if (!m_services || uploading())
         return;
-    m_uploading = true;
     m_uploadError.clear();
     emit uploadingChanged();
-    run(library().addImage(name, description, category),
-        [this](const std::optional<AdminImageModel>&) {
-            m_uploading = false;
-            emit uploadingChanged();
-        },
+    run(
+        addAction, [&] { return library().addImage(name, description, category); },
+        [](const std::optional<AdminImageModel>&) {},
         [this](const QString& error) {
-            m_uploading = false;
             m_uploadError = QStringLiteral("Upload failed: ") + error;
             emit uploadingChanged();
         });

@@ -25,10 +25,12 @@ class ImageLibraryDialogModel : public ScreenModel
     Q_PROPERTY(QString effectiveCategory READ effectiveCategory NOTIFY listChanged)
     Q_PROPERTY(RecordListModel* entries READ entries CONSTANT)
     Q_PROPERTY(bool nothingFound READ nothingFound NOTIFY listChanged)
-    Q_PROPERTY(bool uploading READ uploading NOTIFY uploadingChanged)
+    Q_PROPERTY(bool uploading READ uploading NOTIFY runningActionsChanged)
     Q_PROPERTY(QString uploadError READ uploadError NOTIFY uploadingChanged)
 public:
     static inline const QString allCategories = QStringLiteral("All");
+    // The dialog's upload, as its button names it.
+    static inline const QString addAction = QStringLiteral("addImage");
 
     explicit ImageLibraryDialogModel(QObject* parent = nullptr);
     ImageLibraryDialogModel(const ServiceSet& services, bool selectionMode, QObject* parent = nullptr);
@@ -45,7 +47,7 @@ public:
     RecordListModel* entries() { return &m_shown; }
     const QList<AdminImageModel>& shownEntries() const { return m_shown.records(); }
     bool nothingFound() const { return m_shown.records().isEmpty(); }
-    bool uploading() const { return m_uploading; }
+    bool uploading() const { return isRunning(addAction); }
     QString uploadError() const { return m_uploadError; }
 
     // "All", then the entries' distinct non-empty categories in the order they first come.
@@ -84,7 +86,6 @@ private:
     QString m_category = allCategories;
     QList<AdminImageModel> m_all;
     RecordList<AdminImageModel> m_shown;
-    bool m_uploading = false;
     QString m_uploadError;
     StreamSubscription m_listening;
 };

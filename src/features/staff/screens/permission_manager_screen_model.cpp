@@ -119,16 +119,15 @@ void PermissionManagerScreenModel::save()
         say(deniedActionText(PermissionAction::update));
         return;
     }
-    setSaving(true);
     const QString name = m_staff->name;
-    run(saved(*services(), m_staff->id, *editor()),
+    run(
+        saveAction, [&] { return saved(*services(), m_staff->id, *editor()); },
         [this, name] {
             markSaved();
             say(QStringLiteral("Permissions updated for ") + name, SnackBarTone::success);
             emit closeRequested();
         },
         [this](const QString& error) {
-            setSaving(false);
             say(QStringLiteral("Error: ") + error, SnackBarTone::error);
         });
 }

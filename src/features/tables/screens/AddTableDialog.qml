@@ -162,12 +162,15 @@ Dialog {
             enabled: dialog.viewModel.mayCancel
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        LabelButton {
+        ActionButton {
             id: saveButton
             objectName: "saveButton"
             text: dialog.viewModel.saveText
             highlighted: true
-            enabled: dialog.viewModel.maySave && !dialog.viewModel.saving
+            writer: dialog.viewModel
+            write: "save"
+            dialog: dialog
+            allowed: dialog.viewModel.maySave
             DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
             onClicked: dialog.viewModel.save()
             contentItem: Item {

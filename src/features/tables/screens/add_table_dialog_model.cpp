@@ -136,14 +136,6 @@ bool AddTableDialogModel::validate()
     return m_numberError.isEmpty() && m_bulkFromError.isEmpty() && m_bulkToError.isEmpty() && m_capacityError.isEmpty();
 }
 
-void AddTableDialogModel::setSaving(bool saving)
-{
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
-    emit savingChanged();
-}
-
 QCoro::Task<> AddTableDialogModel::write()
 {
     const qint64 capacity = wholeNumber(m_capacity).value_or(4);
@@ -190,7 +182,7 @@ QCoro::Task<AddTableDialogModel::SaveOutcome> AddTableDialogModel::outcomeOf(QCo
 
 void AddTableDialogModel::save()
 {
-    if (!m_service || m_saving)
+    if (!m_service || saving())
         return;
     if (!maySave()) {
         say(PermissionCenter::deniedActionMessage(tableFormRoute,
@@ -199,9 +191,7 @@ void AddTableDialogModel::save()
     }
     if (!validate())
         return;
-    setSaving(true);
-    QCoro::connect(outcomeOf(write()), this, [this](const SaveOutcome& outcome) {
-        setSaving(false);
+    run(saveAction, [this] { return outcomeOf(write()); }, [this](const SaveOutcome& outcome) {
         switch (outcome.end) {
         case SaveEnd::saved:
             emit closeRequested();
@@ -214,5 +204,5 @@ void AddTableDialogModel::save()
             say(outcome.error, SnackBarTone::error, 3000);
             break;
         }
-    });
+    }, [this](const QString& error) { say(error, SnackBarTone::error, 3000); });
 }

@@ -25,8 +25,8 @@ class AddTableDialogModel : public ScreenModel
     Q_PROPERTY(QString title READ title NOTIFY tableChanged)
     Q_PROPERTY(QString saveText READ saveText NOTIFY tableChanged)
     Q_PROPERTY(bool bulk READ bulk WRITE setBulk NOTIFY bulkChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
-    Q_PROPERTY(bool mayCancel READ mayCancel NOTIFY savingChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY runningActionsChanged)
+    Q_PROPERTY(bool mayCancel READ mayCancel NOTIFY runningActionsChanged)
     Q_PROPERTY(bool maySave READ maySave NOTIFY rightsChanged)
     Q_PROPERTY(QString number MEMBER m_number NOTIFY fieldsChanged)
     Q_PROPERTY(QString label MEMBER m_label NOTIFY fieldsChanged)
@@ -40,6 +40,9 @@ class AddTableDialogModel : public ScreenModel
     Q_PROPERTY(QString capacityError READ capacityError NOTIFY errorsChanged)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar WRITE setSnackBar NOTIFY snackBarChanged)
 public:
+    // The form's one write, as its ActionButton names it.
+    static inline const QString saveAction = QStringLiteral("save");
+
     explicit AddTableDialogModel(QObject* parent = nullptr);
     explicit AddTableDialogModel(const ServiceSet& services, QObject* parent = nullptr);
     ~AddTableDialogModel() override;
@@ -52,8 +55,8 @@ public:
     QString saveText() const;
     bool bulk() const { return m_bulk; }
     void setBulk(bool bulk);
-    bool saving() const { return m_saving; }
-    bool mayCancel() const { return !m_saving; }
+    bool saving() const { return isRunning(saveAction); }
+    bool mayCancel() const { return !saving(); }
     // The right of the form's action, as watched.
     bool maySave() const;
 
@@ -78,7 +81,6 @@ public:
 signals:
     void tableChanged();
     void bulkChanged();
-    void savingChanged();
     void rightsChanged();
     void fieldsChanged();
     void errorsChanged();
@@ -98,11 +100,9 @@ private:
     void attach(const ServiceSet* services) override;
     bool validate();
     QCoro::Task<> write();
-    void setSaving(bool saving);
 
     std::optional<TableModel> m_table;
     bool m_bulk = false;
-    bool m_saving = false;
     QString m_number;
     QString m_label;
     QString m_bulkFrom;
