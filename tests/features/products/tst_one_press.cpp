@@ -1,6 +1,8 @@
-// One press books once, in the demo restaurant's real shell: a vendor's "Record" and the stock
-// dialog's "Confirm" pressed twice in one turn of the event loop write once, and the button
-// takes no press from the first one on.
+// One press books once, in the demo restaurant's real shell: a vendor's "Record", the stock
+// dialog's "Confirm", the table form's "Add Table", the expense form's "Save Expense" and the phone till's "COMPLETE
+// BILL" pressed
+// twice in one turn of the event loop write once, and the button takes no press from the first
+// one on.
 #include "app/app_context_parts.h"
 #include "core/data/db/database.h"
 #include "features/products/screens/product_detail_screen_model.h"
@@ -20,6 +22,23 @@ class TestOnePress : public QObject
     static QString store() { return QStringLiteral("users/") + QString::fromLatin1(DemoShellSources::storeId); }
     qint64 count(const QString& path) { return awaitTask(db().collection(path).count().get()).count; }
     QVariantMap read(const QString& path) { return awaitTask(db().doc(path).get()).data().value_or(QVariantMap()); }
+
+    // Typed into the text field at or inside `field`, as a person types.
+    static void type(DemoShellWindow& shell, QQuickItem* field, const QString& text)
+    {
+        QQuickItem* input = field->inherits("QQuickTextField") ? field : nullptr;
+        for (QQuickItem* child : field->findChildren<QQuickItem*>()) {
+            if (!input && child->inherits("QQuickTextField"))
+                input = child;
+        }
+        QVERIFY(input);
+        shell.click(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        input->setProperty("text", QString());
+        for (const QChar key : text)
+            QTest::keyClick(&shell.view, key.toLatin1());
+        QCOMPARE(input->property("text").toString(), text);
+    }
 
     // Two presses of `button` with no turn of the event loop between them.
     static void pressTwice(DemoShellWindow& shell, QQuickItem* button)
@@ -66,6 +85,77 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(count(store() + "/vendorSettlements"), settlements + 1);
         QCOMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + 250);
+    }
+
+    // A form reached from the shell's entry, filled in one field and saved with two presses.
+    void aFormSavesOnce_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("collection");
+        QTest::newRow("Add Table") << "Tables" << "/tables" << "addTableButton" << "numberField" << "77" << "saveButton"
+                                   << "tables";
+        QTest::newRow("Save Expense") << "Bills" << "/bills" << "addExpenseButton" << "expenseAmount" << "120"
+                                      << "expenseSave" << "expenses";
+    }
+    void aFormSavesOnce()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, location);
+        QFETCH(QString, opener);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, save);
+        QFETCH(QString, collection);
+        DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 900});
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.view));
+        QVERIFY(shell.openFromShell<QObject>(entry, location));
+        const QString records = store() + "/" + collection;
+        const qint64 before = count(records);
+        QQuickItem* open = nullptr;
+        QTRY_VERIFY((open = shell.named(opener)) && open->isVisible());
+        shell.click(open);
+        QQuickItem* button = nullptr;
+        QTRY_VERIFY((button = shell.named(save)) && button->isVisible() && button->isEnabled());
+        type(shell, shell.named(field), typed);
+        QTRY_VERIFY(button->isEnabled());
+
+        pressTwice(shell, button);
+        QVERIFY(!button->isEnabled());
+        QTRY_COMPARE(count(records), before + 1);
+        QTest::qWait(50);
+        QCOMPARE(count(records), before + 1);
+    }
+
+    void aPhoneSaleIsBilledOnce()
+    {
+        DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {400, 800});
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.view));
+        const QString bills = store() + "/bills";
+        const qint64 before = count(bills);
+        QQuickItem* grid = nullptr;
+        QQuickItem* product = nullptr;
+        QTRY_VERIFY((grid = shell.named(QStringLiteral("billingProductGrid"))) &&
+                    (product = grid->property("currentItem").value<QQuickItem*>()) && product->isVisible());
+        shell.click(product);
+        QQuickItem* pay = nullptr;
+        QTRY_VERIFY((pay = shell.named(QStringLiteral("payButton"))) && pay->isVisible() && pay->isEnabled());
+        shell.click(pay);
+        QQuickItem* cash = nullptr;
+        QTRY_VERIFY((cash = shell.named(QStringLiteral("method_cash"))) && cash->isVisible());
+        QTRY_VERIFY(shell.object(QStringLiteral("paymentModal"))->property("opened").toBool());
+        shell.click(cash);
+        QQuickItem* complete = nullptr;
+        QTRY_VERIFY((complete = shell.named(QStringLiteral("completeBill"))) && complete->isVisible() && complete->isEnabled());
+
+        pressTwice(shell, complete);
+        QTRY_COMPARE(count(bills), before + 1);
+        QTest::qWait(50);
+        QCOMPARE(count(bills), before + 1);
     }
 
     // The product's own page has no link on the desktop's screens: the test opens it by its address.
