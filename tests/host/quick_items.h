@@ -1,5 +1,6 @@
 #pragma once
 #include <QElapsedTimer>
+#include <optional>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -42,13 +43,11 @@ inline QQuickItem* sidebarEntry(QQuickView* view, const QString& label)
     return nullptr;
 }
 
-// A press of the mouse on the item's middle, as a user's, once that has lain inside the window
-// without moving for a moment (a page sliding in has arrived: on a slow machine the slide's frames
-// are far apart, so two looks in a row can see it standing mid-way); false when it never does.
-inline bool pressShown(QQuickView* view, QQuickItem* item)
+// The item's middle once it has lain inside the window without moving for a moment (a page
+// sliding in has arrived: on a slow machine the slide's frames are far apart, so two looks in a
+// row can see it standing mid-way); none when it never does.
+inline std::optional<QPoint> settledMiddle(QQuickView* view, QQuickItem* item)
 {
-    if (!item)
-        return false;
     const auto middleOf = [&] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
     const auto inWindow = [&](QPointF point) {
         return point.x() >= 0 && point.y() >= 0 && point.x() < view->width() && point.y() < view->height();
@@ -66,8 +65,20 @@ inline bool pressShown(QQuickView* view, QQuickItem* item)
         return unmoved.elapsed() >= 250;
     }, 20000);
     if (!settled)
+        return std::nullopt;
+    return middle.toPoint();
+}
+
+// A press of the mouse on the item's middle, as a user's, once it has settled in the window;
+// false when it never does.
+inline bool pressShown(QQuickView* view, QQuickItem* item)
+{
+    if (!item)
         return false;
-    QTest::mouseClick(view, Qt::LeftButton, {}, middle.toPoint());
+    const std::optional<QPoint> middle = settledMiddle(view, item);
+    if (!middle)
+        return false;
+    QTest::mouseClick(view, Qt::LeftButton, {}, *middle);
     return true;
 }
 

@@ -420,7 +420,7 @@ Drawer {
             label: sheet.viewModel.submitText
             backgroundColor: AppColors.primary
             busy: sheet.viewModel.saving
-            enabled: sheet.viewModel.submitEnabled
+            enabled: sheet.viewModel.submitEnabled && !sheet.viewModel.saving
             tapAction: () => sheet.viewModel.submit()
         }
     }
