@@ -1077,14 +1077,18 @@ QCoro::Task<> CloudDatabase::pump()
     // Not held while the store has the write: a database let go then closes, its link fails
     // what it sent, and the write goes again after the next start.
     const std::weak_ptr<CloudDatabase> weak = self();
+    // Held from an answer until the next wait: what a settled write resumes may let the database
+    // go, and it must then go at the release below, not under the loop still reading it.
+    std::shared_ptr<CloudDatabase> keepAlive;
     m_pumping = true;
     while (!m_queue.empty()) {
         sendAhead();
         const qint64 sequence = m_queue.front().sequence;
         const std::shared_ptr<Sending> sending = m_queue.front().sending;
+        keepAlive.reset();
         // Only this loop takes writes out of the queue or forgets their sends.
         co_await sending->answered.wait();
-        const auto keepAlive = weak.lock();
+        keepAlive = weak.lock();
         if (!keepAlive)
             co_return;
         const std::exception_ptr failure = sending->failure;

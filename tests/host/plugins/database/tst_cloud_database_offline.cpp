@@ -93,6 +93,7 @@ private slots:
     void slowLinkKeepsWritesPending();
     void queueSurvivesReopen();
     void aClientLetGoWhileTheStoreHasItsWriteCloses();
+    void aClientLetGoWhenItsWriteIsAcknowledgedCloses();
     void unreadableCacheIsSetAside();
     void evictsOnlyAcknowledgedDocuments();
     void failedEvictionKeepsTheWriteDone();
@@ -119,6 +120,8 @@ private:
     void reconnect();
     // The program stops; the next start opens the same cache.
     void reopen();
+    // Lets the client go as soon as `write` is done, as a screen closing on its save would.
+    QCoro::Task<> letGoAfter(QCoro::Task<> write);
     QString cachePath() const { return m_folder->path() + "/cache.sqlite"; }
     std::optional<StoredDocument> stored(const QString& path);
     // The cached rows of `collection` other than `except` whose store's version and last
@@ -496,6 +499,34 @@ void CloudDatabaseOfflineTest::aClientLetGoWhileTheStoreHasItsWriteCloses()
     reopen();
     awaitTask(m_db.waitForPendingWrites());
     QCOMPARE(stored("bills/b1")->data.value("total").toInt(), 1);
+    QCOMPARE(m_setup->database->pendingWriteCount(), 0);
+}
+
+QCoro::Task<> CloudDatabaseOfflineTest::letGoAfter(QCoro::Task<> write)
+{
+    co_await std::move(write);
+    m_db = Database();
+    m_setup->database.reset();
+}
+
+// Let go by what awaited an acknowledged write, the client closes once its sending is done with
+// it; the write queued behind fails as unavailable and goes after the next start.
+void CloudDatabaseOfflineTest::aClientLetGoWhenItsWriteIsAcknowledgedCloses()
+{
+    m_setup->link->setCommitDelay(1s);
+    const std::weak_ptr<CloudDatabase> client = m_setup->database;
+    TaskProbe<void> first(letGoAfter(m_db.doc("bills/b1").set({{"total", 1}})));
+    TaskProbe<void> second(m_db.doc("bills/b1").set({{"total", 2}}));
+    QTest::qWait(0);
+    m_clock.advance(1s);
+    QVERIFY(QTest::qWaitFor([&] { return first.isDone(); }, 5000));
+    QVERIFY(client.expired());
+    QVERIFY(second.failedWith<DatabaseError>());
+
+    m_setup->link->setCommitDelay(0s);
+    reopen();
+    awaitTask(m_db.waitForPendingWrites());
+    QCOMPARE(stored("bills/b1")->data.value("total").toInt(), 2);
     QCOMPARE(m_setup->database->pendingWriteCount(), 0);
 }
 
