@@ -1,9 +1,9 @@
 // The base every view-model stands on: one attach, one status with its error text, and tasks
 // whose results arrive only while the model lives and no reset came after them.
+#include "core/async/completion.h"
 #include "core/modules/service_set.h"
 #include "core/widgets/screen_model.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -13,10 +13,10 @@
 
 namespace {
 
-// A task that ends when `gate` fires: with `value`, or throwing `error` when one is given.
-QCoro::Task<int> gated(QObject* gate, int value, QString error)
+// A task that ends when `gate` is done: with `value`, or throwing `error` when one is given.
+QCoro::Task<int> gated(Completion gate, int value, QString error)
 {
-    co_await qCoro(gate, &QObject::objectNameChanged);
+    co_await gate.wait();
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
     co_return value;
@@ -93,9 +93,9 @@ private slots:
     void runDeliversTheResult()
     {
         ProbeModel model;
-        QObject gate;
-        model.run(gated(&gate, 7, {}), [&](int value) { model.results << value; });
-        gate.setObjectName("go");
+        Completion gate;
+        model.run(gated(gate, 7, {}), [&](int value) { model.results << value; });
+        gate.finish();
         QTRY_COMPARE(model.results, QList<int>{7});
         QCOMPARE(model.status(), ScreenModel::Status::Loading);
     }
@@ -103,9 +103,9 @@ private slots:
     void aFailureFailsTheScreenWithItsText()
     {
         ProbeModel model;
-        QObject gate;
-        model.run(gated(&gate, 7, "The link to the server is cut."), [&](int value) { model.results << value; });
-        gate.setObjectName("go");
+        Completion gate;
+        model.run(gated(gate, 7, "The link to the server is cut."), [&](int value) { model.results << value; });
+        gate.finish();
         QTRY_COMPARE(model.status(), ScreenModel::Status::Failed);
         QCOMPARE(model.errorText(), QString("The link to the server is cut."));
         QVERIFY(model.results.isEmpty());
@@ -114,14 +114,14 @@ private slots:
     void aResetDropsWhatWasRunning()
     {
         ProbeModel model;
-        QObject gate;
+        Completion gate;
         QStringList failures;
-        model.run(gated(&gate, 1, {}), [&](int value) { model.results << value; });
-        model.run(gated(&gate, 2, "late"), [&](int value) { model.results << value; },
+        model.run(gated(gate, 1, {}), [&](int value) { model.results << value; });
+        model.run(gated(gate, 2, "late"), [&](int value) { model.results << value; },
                   [&](const QString& error) { failures << error; });
         model.resetRuns();
-        model.run(gated(&gate, 3, {}), [&](int value) { model.results << value; });
-        gate.setObjectName("go");
+        model.run(gated(gate, 3, {}), [&](int value) { model.results << value; });
+        gate.finish();
         QTRY_COMPARE(model.results, QList<int>{3});
         QVERIFY(failures.isEmpty());
         QCOMPARE(model.status(), ScreenModel::Status::Loading);
@@ -132,13 +132,13 @@ private slots:
     void anActionStartsOnceWhileItRuns()
     {
         ProbeModel model;
-        QObject gate;
+        Completion gate;
         QSignalSpy running(&model, &ScreenModel::runningActionsChanged);
         int made = 0;
         auto start = [&](int value) {
             return [&, value] {
                 ++made;
-                return gated(&gate, value, {});
+                return gated(gate, value, {});
             };
         };
         const auto keep = [&](int value) { model.results << value; };
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(made, 2);
         QCOMPARE(model.runningActions(), QStringList({"record", "pay"}));
         QVERIFY(model.isRunning("record"));
-        gate.setObjectName("go");
+        gate.finish();
         QTRY_COMPARE(model.results, QList<int>({1, 3}));
         QCOMPARE(model.runningActions(), QStringList());
         QCOMPARE(running.size(), 4);
@@ -170,14 +170,14 @@ private slots:
         QFETCH(QString, error);
         QFETCH(bool, reset);
         ProbeModel model;
-        QObject gate;
+        Completion gate;
         QStringList failures;
         QVERIFY(model.run(
-            QStringLiteral("confirm"), [&] { return gated(&gate, 1, error); }, [&](int value) { model.results << value; },
+            QStringLiteral("confirm"), [&] { return gated(gate, 1, error); }, [&](int value) { model.results << value; },
             [&](const QString& text) { failures << text; }));
         if (reset)
             model.resetRuns();
-        gate.setObjectName("go");
+        gate.finish();
         QTRY_VERIFY(!model.isRunning("confirm"));
         QCOMPARE(failures, error.isEmpty() ? QStringList() : QStringList{error});
         QVERIFY(model.results.isEmpty());
@@ -185,13 +185,13 @@ private slots:
 
     void aGoneModelTakesNothing()
     {
-        QObject gate;
+        Completion gate;
         int delivered = 0;
         {
             ProbeModel model;
-            model.run(gated(&gate, 1, {}), [&](int) { ++delivered; });
+            model.run(gated(gate, 1, {}), [&](int) { ++delivered; });
         }
-        gate.setObjectName("go");
+        gate.finish();
         QCoreApplication::processEvents();
         QCOMPARE(delivered, 0);
     }

@@ -1,11 +1,11 @@
 #pragma once
+#include "core/async/completion.h"
 #include "core/services/cloud_function_helper.h"
 
-#include <QCoroSignal>
 #include <QList>
-#include <QTimer>
 #include <QVariantMap>
 #include <optional>
+#include <utility>
 
 // The cloud functions as a test answers them: every call is kept, answered with `reply` or
 // refused with `refusal`, and held back while `hold` is set until release().
@@ -21,14 +21,16 @@ struct RecordedFunctions
     QVariantMap reply;
     std::optional<FirebaseFunctionsException> refusal;
     bool hold = false;
-    QTimer gate;
+    Completion gate;
 
     CloudFunctionHelper::Transport transport()
     {
         return [this](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
             sent.append({name, data});
-            if (hold)
-                co_await qCoro(&gate, &QTimer::timeout);
+            if (hold) {
+                const Completion released = gate;
+                co_await released.wait();
+            }
             if (refusal)
                 throw *refusal;
             co_return QVariantMap(reply);
@@ -38,8 +40,8 @@ struct RecordedFunctions
     void release()
     {
         hold = false;
-        gate.setSingleShot(true);
-        gate.start(0);
+        // The held calls go on here; the calls held after this wait for the next release.
+        std::exchange(gate, Completion()).finish();
     }
 
     qsizetype count(const QString& name) const
