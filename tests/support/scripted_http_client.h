@@ -9,7 +9,7 @@
 
 // An HTTP client that answers from the test: each request is kept, and `answer` gives the
 // response; without one every call fails as a lost connection does. With `silent` set no call
-// is ever answered, and a cancelled one is counted.
+// is ever answered; a cancelled one is counted and ends as cancelled, as the network's does.
 class ScriptedHttpClient final : public HttpClient
 {
 public:
@@ -22,9 +22,14 @@ public:
     {
         requests.append(request);
         if (silent) {
+            Completion unanswered;
             if (options.cancellation)
-                options.cancellation->onCancel([this] { ++cancelled; });
-            co_await m_never.wait();
+                options.cancellation->onCancel([this, unanswered]() mutable {
+                    ++cancelled;
+                    unanswered.fail(std::make_exception_ptr(
+                        HttpTransportError(HttpTransportError::Kind::Cancelled, QStringLiteral("The call was cancelled"))));
+                });
+            co_await unanswered.wait();
         }
         if (!answer)
             throw HttpTransportError(HttpTransportError::Kind::Network, QStringLiteral("No route to host"));
@@ -37,7 +42,4 @@ public:
     {
         return {status, {}, QJsonDocument(body).toJson(QJsonDocument::Compact)};
     }
-
-private:
-    Completion m_never;
 };

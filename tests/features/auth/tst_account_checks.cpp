@@ -137,6 +137,7 @@ private slots:
         QCOMPARE(s.state().error,
                  QStringLiteral("Credentials verified but session could not be created. Please try Google Sign-In."));
         QVERIFY(!s.state().isLoggedIn);
+        s.advance(1h);   // the function given up on ends too, before its session goes
     }
 
     void matchedCodeWithoutAProofClearsTheOldOne()

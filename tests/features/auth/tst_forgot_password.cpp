@@ -2,6 +2,7 @@
 
 #include "features/auth/screens/forgot_password_screen_model.h"
 #include "core/modules/service_set.h"
+#include "features/auth/services/identity_rest_client.h"
 
 #include <QDir>
 #include <QJSValue>
@@ -144,6 +145,7 @@ private slots:
         model.sendResetEmail("other@spice.in");
         s.settle();
         QCOMPARE(resetAddresses(s), QStringList{"asha@spice.in"});
+        s.advance(IdentityRestClient::requestLimit);   // the unanswered request ends with the test
     }
 
     void aLostConnectionIsShownAndBackClearsTheError()
@@ -189,6 +191,7 @@ private slots:
         auto* button = view.rootObject()->findChild<QQuickItem*>("sendResetButton");
         QCOMPARE(button->property("text").toString(), QStringLiteral("Sending..."));
         QVERIFY(!button->isEnabled());
+        s.advance(IdentityRestClient::requestLimit);   // the unanswered request ends with the test
     }
 
     // After the link went out the success view names the address, trimmed, on a line of its
