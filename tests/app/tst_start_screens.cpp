@@ -2,9 +2,9 @@
 // its own screen only, and the failure and maintenance screens' retry runs the start again.
 #include "app/app_startup.h"
 #include "app/engine_services.h"
+#include "core/async/completion.h"
 #include "support/fake_clock.h"
 
-#include <QCoroSignal>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -99,16 +99,20 @@ private slots:
     // While the start runs, the splash shows and the failure's text and retry are not built.
     void splashWhileStarting()
     {
-        QObject never;
-        StartWindow window([&never]() -> QCoro::Task<StartupOutcome> {
-            co_await qCoro(&never, &QObject::objectNameChanged);
-            co_return StartupOutcome{};
+        Completion started;
+        StartWindow window([started]() -> QCoro::Task<StartupOutcome> {
+            co_await started.wait();
+            StartupOutcome outcome;
+            outcome.screen = StartupOutcome::Screen::Failed;
+            co_return outcome;
         });
         QCOMPARE(window.view.status(), QQuickView::Ready);
         QVERIFY(window.view.rootObject()->findChild<QQuickItem*>(QStringLiteral("splashDots")));
         QVERIFY(!window.view.rootObject()->findChild<QObject*>(QStringLiteral("splashError")));
         QVERIFY(!window.view.rootObject()->findChild<QObject*>(QStringLiteral("retryButton")));
         QCOMPARE(window.runs, 1);
+        // The start ends before its window goes, so its run does not wait on past the test.
+        started.finish();
     }
 };
 

@@ -95,6 +95,8 @@ private slots:
         clock.advance(1ms);
         QVERIFY(run.isDone());
         QCOMPARE(run.value().screen, Screen::Root);
+        // The hung step ends too, so nothing of the start waits on past the test.
+        clock.advance(std::chrono::hours(24));
     }
 
     void failingStepIsLoggedAndTheStartGoesOn()

@@ -51,6 +51,9 @@ struct SignOutFixture
             parts.cloudDatabase = cloud;
         context = std::make_unique<AppContext>(std::move(parts));
     }
+    // A confirmation the slow cloud still holds comes before the fixture goes, so no wait for it
+    // outlives the test.
+    ~SignOutFixture() { clock.advance(std::chrono::seconds(10)); }
 };
 
 }

@@ -272,6 +272,7 @@ private slots:
 
         scope.setActiveStoreId("s3");
         QVERIFY(!total->hasValue());   // another store's total is never on show
+        clock.advance(2s);             // s3's load ends within the test, before its clock goes
     }
 
     void refreshKeepsTheValueOnShowWhileLoading()

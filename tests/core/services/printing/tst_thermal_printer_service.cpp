@@ -148,6 +148,7 @@ private slots:
         QVERIFY(probe.isDone());
         QCOMPARE(probe.value(), false);
         emit bluetooth.connectAnswered(true); // the late answer changes nothing
+        QCoreApplication::processEvents();
         QCOMPARE(probe.value(), false);
     }
 

@@ -105,7 +105,9 @@ private slots:
         QCOMPARE(probe.value(), false);
         // The job still in the spooler's hands is cancelled, so it cannot print after the failure.
         QVERIFY(printing.lastControl->isCancelled());
+        // The spooler's late answer ends the job it stalled, before the spooler goes.
         emit printing.answered();
+        QCoreApplication::processEvents();
     }
 
     void shortWriteIsAFailure()
