@@ -253,6 +253,11 @@ function(app_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # Under the sanitizers every allocation takes its whole stack (the slow unwinder the leak
+  # suppressions need): the same test runs a few times slower.
+  if(SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   set(environment QT_QPA_PLATFORM=offscreen QT_QUICK_CONTROLS_STYLE=Material ${ARG_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
   _app_test_registrations(${name} "${command}" "${environment}" ${ARG_TIMEOUT} ${registrations})
