@@ -54,6 +54,12 @@ private slots:
         QVERIFY(s.waitFor([&] { return workspace.emailVerified(); }));
         QVERIFY(!workspace.emailVerifiable());
         QVERIFY(s.emailVerifiedOnServer({uid, email, password, {}}));
+        // The referral code the workspace loads (its transaction may pause to try again) comes
+        // before the cloud goes.
+        QVERIFY(QTest::qWaitFor([&] {
+            s.clock.advance(std::chrono::milliseconds(100));
+            return !workspace.referralCode().isEmpty();
+        }, 10000));
     }
 
     // The store profile is its owner's: another signed-in account's save and GST switch are

@@ -196,6 +196,8 @@ private slots:
         QCOMPARE(h.device.stored().value("last_sync_time"), QVariant(earlier));
         QCOMPARE(h.sync().lastSyncTime(), std::optional(QDateTime::fromMSecsSinceEpoch(earlier)));
         QCOMPARE(h.cloud->pendingWrites(), 1);   // the write itself is still queued
+        h.cloud->restore();                      // and is confirmed before the cloud goes
+        QTRY_VERIFY(write->isDone());
     }
 
     void aFailedSyncIsAnError_data()
