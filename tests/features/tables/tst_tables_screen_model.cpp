@@ -195,7 +195,8 @@ private slots:
         model->chooseFloor(2);
         QTRY_COMPARE(model->shownTables().size(), 1);
         till().run(till().tables().deleteTable("t2"));
-        QTRY_COMPARE(model->shownTables().size(), 1);
+        // One table was shown before the delete too: wait for the one that is left.
+        QTRY_VERIFY(model->shownTables().size() == 1 && model->shownTables().at(0).id == QString("t1"));
         QTRY_COMPARE(model->floorIndex(), 0);
         QCOMPARE(till().context->providers().find<SelectedFloorProvider>()->value(), std::nullopt);
         QCOMPARE(model->shownTables().at(0).id, QString("t1"));
