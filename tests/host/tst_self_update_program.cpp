@@ -188,9 +188,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return machine.isNewBuild(); }, 30000));
         QVERIFY(waitForFile(marker, false, 30000));
         QVERIFY(waitForFile(machine.updates() + "/update_watchdog.sh", false, 10000));
+        // The installer runs on beside the watchdog: its last step takes away what it set aside.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(machine.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".Quelmo"),
+            QStringList(), 30000);
         QVERIFY(!QFile::exists(machine.install() + "/../.Quelmo Direvoridav.old"));
-        QCOMPARE(QDir(machine.root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".Quelmo"),
-                 QStringList());
         QVERIFY(QFile::exists(machine.install() + "/deployment.json"));
 
         // The new build starts, finds nothing newer and clears what the install left.
