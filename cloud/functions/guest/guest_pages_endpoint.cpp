@@ -14,6 +14,7 @@
 #include "domain/guest/guest_reservation.h"
 #include "domain/rules/rule_refusal.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -52,17 +53,17 @@ GuestOrderInput orderInput(const QByteArray& body, QString* refusal)
 {
     GuestOrderInput input;
     for (const auto& [key, value] : formBody(body).queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("table")) {
+        if (key == GuestOrder::tableField) {
             input.table = value;
-        } else if (key == QLatin1String("notes")) {
+        } else if (key == GuestOrder::notesField) {
             input.notes = value;
-        } else if (key.startsWith(QLatin1String("q."))) {
+        } else if (key.startsWith(GuestOrder::quantityPrefix)) {
             bool number = false;
             const qint64 quantity = value.trimmed().isEmpty() ? 0 : value.trimmed().toLongLong(&number);
             if (!value.trimmed().isEmpty() && !number)
                 *refusal = QStringLiteral("Quantities are whole numbers.");
             if (quantity != 0)
-                input.lines.append({key.mid(2), quantity});
+                input.lines.append({key.mid(GuestOrder::quantityPrefix.size()), quantity});
         }
     }
     return input;
@@ -80,6 +81,12 @@ CommitRequest creation(const QString& path, const QVariantMap& data)
 CloudReply notFound()
 {
     return GuestPageHtml::page(404, QStringLiteral("Menu"), QStringLiteral("<p>Restaurant not found</p>"));
+}
+
+// The functions' answer for a store id that names no store: nothing else about it.
+CloudReply unknownStore()
+{
+    return CloudReply::json(404, QJsonObject{{QStringLiteral("error"), QStringLiteral("Restaurant not found")}});
 }
 
 CloudReply refused(int status, const QString& message, MenuTemplate menuTemplate)
@@ -190,14 +197,16 @@ CloudReply demoOrder(const QUrlQuery& query, const QByteArray& body)
 
 GuestPagesEndpoint::GuestPagesEndpoint(RemoteStore& store, const Clock& clock, QString functionsRegion)
     : m_store(store), m_clock(clock),
-      m_detailsPath(QStringLiteral("/functions/%1/%2").arg(functionsRegion, GuestMenu::publicDetailsFunction))
+      m_detailsPath(QStringLiteral("/functions/%1/%2").arg(functionsRegion, GuestMenu::publicDetailsFunction)),
+      m_menuPath(QStringLiteral("/functions/%1/%2").arg(functionsRegion, GuestMenu::publicMenuFunction))
 {
 }
 
 bool GuestPagesEndpoint::serves(const CloudRequest& request) const
 {
     if (request.method == "GET"
-        && (request.path == m_detailsPath || request.path == GuestPaths::script || request.path == GuestPaths::app))
+        && (request.path == m_detailsPath || request.path == m_menuPath || request.path == GuestPaths::script
+            || request.path == GuestPaths::app))
         return true;
     return GuestPaths::isGuestPage(request.path);
 }
@@ -215,6 +224,8 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
         co_return GuestPageHtml::page(400, QStringLiteral("Menu"), QStringLiteral("<p>Guest pages take no credentials</p>"));
     if (request.path == m_detailsPath)
         co_return co_await publicDetails(request.query.queryItemValue(QStringLiteral("storeId"), QUrl::FullyDecoded));
+    if (request.path == m_menuPath)
+        co_return co_await publicMenu(request.query.queryItemValue(QStringLiteral("storeId"), QUrl::FullyDecoded));
     if (request.path == GuestPaths::script)
         co_return CloudReply{200, QByteArrayLiteral("text/javascript; charset=utf-8"), GuestPageScript::source(),
                              {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}}};
@@ -282,12 +293,11 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::menu(QString storeId, QString linkNa
 
 QCoro::Task<CloudReply> GuestPagesEndpoint::publicDetails(QString storeId)
 {
-    const QJsonObject unknown{{QStringLiteral("error"), QStringLiteral("Restaurant not found")}};
     if (!isId(storeId))
-        co_return CloudReply::json(404, unknown);
+        co_return unknownStore();
     const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
     if (!store)
-        co_return CloudReply::json(404, unknown);
+        co_return unknownStore();
     QJsonObject details;
     const auto copy = [&store, &details](const QString& from, const QString& to) {
         const QVariant value = store->data.value(from);
@@ -299,6 +309,21 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::publicDetails(QString storeId)
     copy(QStringLiteral("menuHeroImagePath"), QStringLiteral("heroImageUrl"));
     copy(QStringLiteral("qrMenuTemplate"), QStringLiteral("qrMenuTemplate"));
     co_return CloudReply::json(200, details);
+}
+
+QCoro::Task<CloudReply> GuestPagesEndpoint::publicMenu(QString storeId)
+{
+    if (!isId(storeId))
+        co_return unknownStore();
+    if (!(co_await m_store.getDocument(storePath(storeId))))
+        co_return unknownStore();
+    QJsonArray products;
+    for (const GuestProduct& product : GuestMenu::shownProducts(co_await storeProducts(storeId))) {
+        QJsonObject entry = QJsonObject::fromVariantMap(product.displayedFields());
+        entry.insert(QStringLiteral("id"), product.id);
+        products.append(entry);
+    }
+    co_return CloudReply::json(200, QJsonObject{{QStringLiteral("products"), products}});
 }
 
 QCoro::Task<QList<GuestProduct>> GuestPagesEndpoint::storeProducts(QString storeId)

@@ -12,8 +12,9 @@ struct GuestProduct;
 // ("/menu/<store>", "?restaurant=" naming it) with its order form, the dine-in order the form
 // posts ("/menu/<store>/order"), the order's status ("/menu/<store>/order/<order>/status") and
 // the order lookup by phone ("/order/<store>"), the feedback form ("/rate/<store>", also "/feedback.html?id=<store>") and the reservation
-// form ("/reserve/<store>"), each with its post; and "getPublicRestaurantName" among the
-// functions' paths, the store's public details for the app's guest menu.
+// form ("/reserve/<store>"), each with its post; and "getPublicRestaurantName" and
+// "getPublicMenu" among the functions' paths, the store's public details and shown products for
+// the app's guest menu.
 // The server builds the order from the store's own products: a guest sends ids, quantities,
 // the table and notes, never prices. Writes are limited per store.
 // The demo menu link ("/menu/demo_restaurant?demo=true") shows the demo seed's menu and stores
@@ -34,6 +35,8 @@ private:
     QCoro::Task<CloudReply> menu(QString storeId, QString linkName);
     // The store's public face as JSON: its name, logo, hero photo and template, nothing else.
     QCoro::Task<CloudReply> publicDetails(QString storeId);
+    // The store's shown products as JSON, each with its id and displayed fields only.
+    QCoro::Task<CloudReply> publicMenu(QString storeId);
     QCoro::Task<CloudReply> placeOrder(QString storeId, QByteArray body);
     QCoro::Task<CloudReply> status(QString storeId, QString orderId);
     // "/order/<store>": the phone form and, once posted, the ten newest orders under that phone.
@@ -49,6 +52,8 @@ private:
     const Clock& m_clock;
     // "/functions/<region>/getPublicRestaurantName", a GET without credentials.
     QString m_detailsPath;
+    // "/functions/<region>/getPublicMenu", likewise.
+    QString m_menuPath;
     // Each store's recent guest writes, in milliseconds since the epoch.
     QHash<QString, QList<qint64>> m_writes;
 };

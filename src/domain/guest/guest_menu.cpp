@@ -1,5 +1,6 @@
 #include "domain/guest/guest_menu.h"
 #include "domain/records/document_reader.h"
+#include "domain/records/enum_traits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,23 @@ std::optional<GuestProduct> GuestProduct::read(const QString& id, const QVariant
     if (!result.ok())
         return std::nullopt;
     return result.value();
+}
+
+QVariantMap GuestProduct::displayedFields() const
+{
+    QVariantMap fields{{QStringLiteral("name"), name},
+                       {QStringLiteral("price"), price},
+                       {QStringLiteral("category"), category},
+                       {QStringLiteral("isSpecial"), isSpecial},
+                       {QStringLiteral("dietaryTag"), enumName(dietaryTag)},
+                       {QStringLiteral("spiceLevel"), enumName(spiceLevel)}};
+    if (!description.isEmpty())
+        fields.insert(QStringLiteral("descriptionEn"), description);
+    if (!imageUrl.isEmpty())
+        fields.insert(QStringLiteral("imageUrl"), imageUrl);
+    if (!allergens.isEmpty())
+        fields.insert(QStringLiteral("allergens"), allergens);
+    return fields;
 }
 
 namespace GuestMenu {

@@ -28,6 +28,9 @@ struct GuestProduct
     std::optional<QString> kitchenStation;
 
     bool shown() const { return isAvailable && showInQrMenu; }
+    // What a guest's menu shows, under the stored names so read() takes it back; the unit, the
+    // kitchen station and the store's own fields (costs among them) stay out.
+    QVariantMap displayedFields() const;
     // None when the stored document cannot be read as a product.
     static std::optional<GuestProduct> read(const QString& id, const QVariantMap& data);
 };
@@ -52,6 +55,8 @@ inline const QString demoStripText = QStringLiteral("Sample demo menu. Orders ar
 inline const QString demoPlacedText = QStringLiteral("Demo order saved locally. No restaurant receives this order.");
 // The GET function of the cloud that gives a store's public details to its guests' menu.
 inline const QString publicDetailsFunction = QStringLiteral("getPublicRestaurantName");
+// The GET function giving a store's shown products, their displayed fields only, as "products".
+inline const QString publicMenuFunction = QStringLiteral("getPublicMenu");
 
 // The shown products, sorted by category alone (absent as "Other", texts compared by their code
 // units, so upper case comes first and an empty category before any other), stable otherwise.

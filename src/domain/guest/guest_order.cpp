@@ -2,8 +2,22 @@
 #include "domain/rules/rule_refusal.h"
 
 #include <QHash>
+#include <QStringList>
+#include <QUrl>
 
 namespace GuestOrder {
+
+QByteArray formBody(const GuestOrderInput& input)
+{
+    // Every "+" encoded too: a form reads a bare one as a space.
+    const auto encoded = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    QStringList fields;
+    for (const auto& [productId, quantity] : input.lines)
+        fields.append(encoded(quantityPrefix + productId) + QLatin1Char('=') + QString::number(quantity));
+    fields.append(tableField + QLatin1Char('=') + encoded(input.table));
+    fields.append(notesField + QLatin1Char('=') + encoded(input.notes));
+    return fields.join(QLatin1Char('&')).toUtf8();
+}
 
 QString refusal(const GuestOrderInput& input)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "domain/guest/guest_menu.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,6 +22,13 @@ inline constexpr qint64 maxQuantity = 9999;
 inline constexpr int maxLines = 100;
 inline constexpr int maxTableLength = 20;
 inline constexpr int maxNotesLength = 500;
+// The order form's fields: "q.<product id>" with its quantity, "table" and "notes".
+inline const QString quantityPrefix = QStringLiteral("q.");
+inline const QString tableField = QStringLiteral("table");
+inline const QString notesField = QStringLiteral("notes");
+
+// The input as the order form posts it.
+QByteArray formBody(const GuestOrderInput& input);
 
 // The first reason the input is refused (the table and notes judged trimmed), empty when none.
 QString refusal(const GuestOrderInput& input);

@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/network_address.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -400,6 +401,41 @@ private slots:
         QCOMPARE(get("/functions/asia-south1/getPublicRestaurantName?storeId=..%2Fusers").status, 404);
         QCOMPARE(get("/functions/asia-south1/getPublicRestaurantName?storeId=hotel_details",
                      {{"Authorization", "Bearer some-token"}}).status, 400);
+    }
+
+    // The app's guest menu asks for the shown products: their displayed fields and nothing of
+    // the store's own (costs, units, stations), nor anything of an unknown store.
+    void publicMenuCarriesOnlyShownProductsDisplayedFields()
+    {
+        const QString store = QStringLiteral("hotel_public");
+        put("users/" + store, {{"shopName", "Spice Route"}});
+        put("users/" + store + "/products/p_dal",
+            {{"name", "Dal"}, {"price", 220.0}, {"purchasePrice", 90.0}, {"category", "Mains"}, {"unit", "pack"},
+             {"kitchenStation", "Tandoor"}, {"descriptionEn", "Slow cooked"}, {"imageUrl", "https://cdn.example.in/d.png"},
+             {"dietaryTag", "veg"}, {"spiceLevel", "medium"}, {"allergens", QStringList{"dairy"}}, {"isSpecial", true},
+             {"stockQuantity", 12}, {"barcode", "8901234"}});
+        put("users/" + store + "/products/p_papad", {{"name", "Papad"}, {"price", 30.0}, {"purchasePrice", 5.0}});
+        put("users/" + store + "/products/p_staff",
+            {{"name", "Staff Meal"}, {"price", 10.0}, {"category", "Mains"}, {"showInQrMenu", false}});
+        put("users/" + store + "/products/p_gone", {{"name", "Old Curry"}, {"price", 10.0}, {"isAvailable", false}});
+        const QString path = "/functions/asia-south1/getPublicMenu?storeId=";
+        const HttpResponse reply = get(path + store);
+        QCOMPARE(reply.status, 200);
+        const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+        const QJsonArray expected{
+            QJsonObject{{"id", "p_dal"}, {"name", "Dal"}, {"price", 220}, {"category", "Mains"}, {"descriptionEn", "Slow cooked"},
+                        {"imageUrl", "https://cdn.example.in/d.png"}, {"dietaryTag", "veg"}, {"spiceLevel", "medium"},
+                        {"allergens", QJsonArray{"dairy"}}, {"isSpecial", true}},
+            QJsonObject{{"id", "p_papad"}, {"name", "Papad"}, {"price", 30}, {"category", "Other"}, {"dietaryTag", "none"},
+                        {"spiceLevel", "na"}, {"isSpecial", false}}};
+        QCOMPARE(body, (QJsonObject{{"products", expected}}));
+
+        for (const QString& unknown : {QStringLiteral("hotel_nowhere"), QStringLiteral("..%2Fusers"), QString()}) {
+            const HttpResponse missing = get(path + unknown);
+            QCOMPARE(missing.status, 404);
+            QCOMPARE(QJsonDocument::fromJson(missing.body).object(), (QJsonObject{{"error", "Restaurant not found"}}));
+        }
+        QCOMPARE(get(path + store, {{"Authorization", "Bearer some-token"}}).status, 400);
     }
 
     void credentialsAreRefused()

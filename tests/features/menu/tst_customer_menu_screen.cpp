@@ -11,6 +11,7 @@
 #include "store/document_store_thread.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -28,10 +29,12 @@ QStringList namesOf(const CustomerMenuScreenModel& model, const QString& kind)
 // The services the guest menu asks for, around one HTTP client.
 struct MenuServices
 {
-    explicit MenuServices(Clock& clock, HttpClient* http, const QString& functionsHost = QStringLiteral("http://127.0.0.1:9"))
+    explicit MenuServices(Clock& clock, HttpClient* http, const QString& functionsHost = QStringLiteral("http://127.0.0.1:9"),
+                          const QString& webAppHost = QStringLiteral("http://127.0.0.1:9"))
         : database(clock, nullptr), details(http, deployment, clock)
     {
         deployment.cloud.functionsHost = functionsHost;
+        deployment.webAppHost = webAppHost;
         set.add(clock);
         set.add(database);
         set.add(std::as_const(deployment));
@@ -42,6 +45,50 @@ struct MenuServices
     DeploymentSettings deployment;
     PublicRestaurantService details;
     ServiceSet set;
+};
+
+// A guest's page opened on a link to `storeId`, the local cloud holding the store as a guest
+// may not read it, reached with the app's own HTTP client.
+struct GuestOnCloud
+{
+    explicit GuestOnCloud(const QString& storeId) : fixture(clock)
+    {
+        fixture.cloud.start();
+        put("users/" + store, {{"shopName", "Spice Route"}});
+        const QList<std::pair<QString, QVariantMap>> products{
+            {"p_dal", {{"name", "Dal"}, {"price", 220.0}, {"purchasePrice", 90.0}, {"category", "Mains"},
+                       {"dietaryTag", "veg"}, {"allergens", QStringList{"dairy"}}}},
+            {"p_chicken", {{"name", "Chicken"}, {"price", 340.0}, {"category", "Mains"}, {"kitchenStation", "Tandoor"}}},
+            {"p_lassi", {{"name", "Lassi"}, {"price", 80.0}, {"category", "drinks"}}},
+            {"p_papad", {{"name", "Papad"}, {"price", 30.0}}},
+            {"p_staff", {{"name", "Staff Meal"}, {"price", 10.0}, {"category", "Mains"}, {"showInQrMenu", false}}},
+        };
+        for (const auto& [id, data] : products)
+            put("users/" + store + "/products/" + id, data);
+        services = std::make_unique<MenuServices>(clock, &http, fixture.functionsBaseUrl(), fixture.cloud.origin());
+        model = std::make_unique<CustomerMenuScreenModel>(
+            services->set, CustomerMenuScreenModel::Inputs{.hotelId = storeId, .restaurant = {}, .preview = false, .demoDatabase = {}});
+    }
+
+    void put(const QString& path, const QVariantMap& data)
+    {
+        CommitRequest request;
+        request.writes = {WriteOperation::set(path, data, {})};
+        awaitTask(fixture.cloud.store()->commit(request));
+    }
+
+    QList<StoredDocument> orders()
+    {
+        QuerySpec query;
+        query.path = "users/" + store + "/orders";
+        return awaitTask(fixture.cloud.store()->runQuery(query));
+    }
+
+    FakeClock clock;
+    LocalCloudFixture fixture;
+    CountingHttpClient http;
+    std::unique_ptr<MenuServices> services;
+    std::unique_ptr<CustomerMenuScreenModel> model;
 };
 }
 
@@ -237,13 +284,105 @@ private slots:
         CountingHttpClient http;
         MenuServices services(clock, &http, fixture.functionsBaseUrl());
         CustomerMenuScreenModel model(services.set, {.hotelId = storeId, .restaurant = {}, .preview = false, .demoDatabase = {}});
-        QTRY_COMPARE(http.answered, 1);
+        // The menu and the details.
+        QTRY_COMPARE(http.answered, 2);
         QTRY_COMPARE(model.restaurantName(), name);
         QCOMPARE(model.templateKey(), templateKey);
         QCOMPARE(model.detailsError(), error);
         QCOMPARE(http.lastRequest.headers, HttpHeaders());
         if (error.isEmpty())
             QCOMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
+    }
+
+    // A guest's link: the shown products from "getPublicMenu" on the local cloud, read by the
+    // app's own HTTP client; an unknown store is the page's "Menu unavailable".
+    void aGuestReadsTheMenuFromTheCloud_data()
+    {
+        QTest::addColumn<QString>("storeId");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("the store") << store << QStringList{"Chicken", "Dal", "Papad", "Lassi"} << "";
+        QTest::newRow("unknown store") << "hotel_nowhere" << QStringList{} << CustomerMenuScreenModel::unavailableText;
+    }
+
+    void aGuestReadsTheMenuFromTheCloud()
+    {
+        QFETCH(QString, storeId);
+        QFETCH(QStringList, items);
+        QFETCH(QString, notice);
+        GuestOnCloud guest(storeId);
+        CustomerMenuScreenModel& model = *guest.model;
+        settle(model);
+        QCOMPARE(namesOf(model, "item"), items);
+        QCOMPARE(model.notice(), notice);
+        if (notice.isEmpty()) {
+            QCOMPARE(model.categories(), (QStringList{"Mains", "Other", "drinks"}));
+            const CustomerMenuRow dal = model.rowRecords().at(2);
+            QCOMPARE(dal.name, QStringLiteral("Dal"));
+            QCOMPARE(dal.price, QStringLiteral("₹220"));
+            QCOMPARE(dal.diet, QStringLiteral("veg"));
+            QCOMPARE(dal.allergens, QStringLiteral("Allergens: dairy"));
+        }
+    }
+
+    // Nothing answers within 15 s on the page's clock: "Menu unavailable", not a spinner for ever.
+    void aSilentCloudLeavesTheMenuUnavailable()
+    {
+        FakeClock clock;
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString host = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        CountingHttpClient http;
+        MenuServices services(clock, &http, host + "/functions/asia-south1", host);
+        CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = false, .demoDatabase = {}});
+        QTRY_COMPARE(http.sent, 2);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        clock.advance(std::chrono::milliseconds(14999));
+        QTest::qWait(0);
+        QCOMPARE(model.status(), ScreenModel::Status::Loading);
+        clock.advance(std::chrono::milliseconds(1));
+        QTRY_COMPARE(model.notice(), CustomerMenuScreenModel::unavailableText);
+    }
+
+    // A guest's order goes to the served menu's order form: the server builds it from the
+    // store's products, once for two presses; one it refuses is the page's failure.
+    void aGuestsOrderIsBuiltOnTheServer()
+    {
+        GuestOnCloud guest(store);
+        CustomerMenuScreenModel& model = *guest.model;
+        QSignalSpy messages(&model, &ScreenModel::message);
+        QSignalSpy placed(&model, &CustomerMenuScreenModel::orderPlaced);
+        settle(model);
+        model.changeQuantity("p_chicken", 1);
+        model.changeQuantity("p_chicken", 1);
+        model.openCheckout();
+        model.placeOrder(" T4 ", " less+spicy ");
+        model.placeOrder(" T4 ", " less+spicy ");
+        QTRY_COMPARE(placed.size(), 1);
+        QCOMPARE(messages.takeLast().at(0).toString(), CustomerMenuScreenModel::placedText);
+        QCOMPARE(model.selectedItemCount(), 0);
+        const QList<StoredDocument> orders = guest.orders();
+        QCOMPARE(orders.size(), 1);
+        const QVariantMap order = orders.first().data;
+        QCOMPARE(order.value("tableName").toString(), QStringLiteral("T4"));
+        QCOMPARE(order.value("notes").toString(), QStringLiteral("less+spicy"));
+        const QVariantMap line = order.value("items").toList().first().toMap();
+        QCOMPARE(line.value("productId").toString(), QStringLiteral("p_chicken"));
+        QCOMPARE(line.value("quantity").toLongLong(), 2);
+        QCOMPARE(line.value("price").toDouble(), 340.0);
+        QCOMPARE(line.value("kitchenStation").toString(), QStringLiteral("Tandoor"));
+
+        // The store hides the product after the guest's menu loaded: refused, the cart kept.
+        guest.put("users/" + store + "/products/p_lassi",
+                  {{"name", "Lassi"}, {"price", 80.0}, {"category", "drinks"}, {"showInQrMenu", false}});
+        model.changeQuantity("p_lassi", 1);
+        model.openCheckout();
+        model.placeOrder("T4", "");
+        QTRY_VERIFY(!model.placing());
+        QCOMPARE(messages.takeLast().at(0).toString(), CustomerMenuScreenModel::failedText);
+        QCOMPARE(model.selectedItemCount(), 1);
+        QCOMPARE(placed.size(), 1);
+        QCOMPARE(guest.orders().size(), 1);
     }
 
     void failedDetailsShowTheErrorLine_data()
@@ -263,7 +402,8 @@ private slots:
         http.answer = [body](const HttpRequest&) { return HttpResponse{200, {}, body}; };
         MenuServices services(clock, &http);
         CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = "Spice", .preview = false, .demoDatabase = {}});
-        QTRY_COMPARE(http.requests.size(), 1);
+        // The menu and the details.
+        QTRY_COMPARE(http.requests.size(), 2);
         if (http.silent) {
             clock.advance(std::chrono::milliseconds(14999));
             QTest::qWait(0);
@@ -288,10 +428,11 @@ private slots:
         QTRY_COMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
         logo = "  ";
         model.loadRestaurantName();
-        QTRY_COMPARE(http.requests.size(), 2);
+        // The menu once, the details twice.
+        QTRY_COMPARE(http.requests.size(), 3);
         QTest::qWait(0);
         QCOMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
-        QCOMPARE(http.requests.first().url.query(), QStringLiteral("storeId=") + store);
+        QCOMPARE(http.requests.last().url.query(), QStringLiteral("storeId=") + store);
     }
 };
 

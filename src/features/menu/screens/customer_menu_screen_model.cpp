@@ -10,6 +10,7 @@
 #include "features/menu/services/public_restaurant_service.h"
 
 #include <QDebug>
+#include <functional>
 #include <stdexcept>
 #include <cmath>
 
@@ -64,29 +65,48 @@ void CustomerMenuScreenModel::attach(const ServiceSet* services)
 {
     m_services = services;
     if (!services || m_hotelId.isEmpty()) {
-        setStatus(Status::Failed, QStringLiteral("Menu unavailable"));
+        setStatus(Status::Failed, unavailableText);
         return;
     }
+    if (readsStoreSide())
+        followProducts();
+    else
+        run(m_services->get<const PublicRestaurantService>().menu(m_hotelId),
+            [this](const QList<GuestProduct>& products) { showProducts(products); },
+            [this](const QString&) { setStatus(Status::Failed, unavailableText); });
+    loadRestaurantName();
+}
+
+bool CustomerMenuScreenModel::readsStoreSide() const
+{
+    return m_preview || m_ownDemo || m_services->get<AppDatabase>().isDemo();
+}
+
+void CustomerMenuScreenModel::followProducts()
+{
     try {
         const Database database = pageDatabase();
         if (!database.isValid())
             throw std::runtime_error("No database on this device");
         const CollectionReference products = database.collection(storePath() + QStringLiteral("/products"));
         m_products = products.snapshots().listen(
-            this, [this](const QuerySnapshot& snapshot) { showProducts(snapshot); },
-            [this](std::exception_ptr) { setStatus(Status::Failed, QStringLiteral("Menu unavailable")); });
+            this,
+            [this](const QuerySnapshot& snapshot) {
+                QList<GuestProduct> products;
+                for (const DocumentSnapshot& document : snapshot.docs())
+                    if (const std::optional<GuestProduct> product =
+                            GuestProduct::read(document.id(), document.data().value_or(QVariantMap())))
+                        products.append(*product);
+                showProducts(products);
+            },
+            [this](std::exception_ptr) { setStatus(Status::Failed, unavailableText); });
     } catch (...) {
-        setStatus(Status::Failed, QStringLiteral("Menu unavailable"));
+        setStatus(Status::Failed, unavailableText);
     }
-    loadRestaurantName();
 }
 
-void CustomerMenuScreenModel::showProducts(const QuerySnapshot& snapshot)
+void CustomerMenuScreenModel::showProducts(const QList<GuestProduct>& products)
 {
-    QList<GuestProduct> products;
-    for (const DocumentSnapshot& document : snapshot.docs())
-        if (const std::optional<GuestProduct> product = GuestProduct::read(document.id(), document.data().value_or(QVariantMap())))
-            products.append(*product);
     m_shown = GuestMenu::shownProducts(products);
     rebuild();
     emit cartChanged();
@@ -96,8 +116,7 @@ void CustomerMenuScreenModel::loadRestaurantName()
 {
     if (!m_services)
         return;
-    const bool storeSide = m_preview || m_ownDemo || m_services->get<AppDatabase>().isDemo();
-    if (storeSide) {
+    if (readsStoreSide()) {
         followStoreDocument();
         return;
     }
@@ -163,7 +182,7 @@ QString CustomerMenuScreenModel::templateKey() const
 QString CustomerMenuScreenModel::notice() const
 {
     if (status() == Status::Failed)
-        return QStringLiteral("Menu unavailable");
+        return unavailableText;
     if (status() == Status::Empty)
         return QStringLiteral("No items available");
     return {};
@@ -346,22 +365,30 @@ void CustomerMenuScreenModel::placeOrder(const QString& table, const QString& no
             input.lines.append({product.id, quantity});
     if (input.lines.isEmpty())
         return;
-    const Database database = pageDatabase();
-    if (!database.isValid()) {
-        say(failedText, SnackBarTone::error, 4000);
-        return;
+    std::function<QCoro::Task<>()> write;
+    if (readsStoreSide()) {
+        const Database database = pageDatabase();
+        if (!database.isValid()) {
+            say(failedText, SnackBarTone::error, 4000);
+            return;
+        }
+        QVariantMap order;
+        try {
+            order = GuestOrder::document(input, m_checkoutProducts, m_services->get<Clock>().nowMilliseconds(),
+                                         AppFieldValue::serverTimestamp(database));
+        } catch (...) {
+            say(failedText, SnackBarTone::error, 4000);
+            return;
+        }
+        const QString orders = storePath() + QStringLiteral("/orders");
+        write = [database, orders, order] { return addOrder(database, orders, order); };
+    } else {
+        // A guest's order is built on the server from the store's own products.
+        const PublicRestaurantService& guests = m_services->get<const PublicRestaurantService>();
+        write = [&guests, storeId = m_hotelId, input] { return guests.placeOrder(storeId, input); };
     }
-    QVariantMap order;
-    try {
-        order = GuestOrder::document(input, m_checkoutProducts, m_services->get<Clock>().nowMilliseconds(),
-                                     AppFieldValue::serverTimestamp(database));
-    } catch (...) {
-        say(failedText, SnackBarTone::error, 4000);
-        return;
-    }
-    const QString orders = storePath() + QStringLiteral("/orders");
     run(
-        placeAction, [database, orders, order] { return addOrder(database, orders, order); },
+        placeAction, write,
         [this] {
             m_cart.clear();
             rebuild();

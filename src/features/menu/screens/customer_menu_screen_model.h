@@ -58,7 +58,9 @@ public:
 // "/menu/:hotelId" and the owner's "Menu Preview": a store's guest menu with category tabs,
 // dietary chips, the cart, its summary bar and the checkout that writes one dine-in order.
 // The page database is its own demo database when it has one, else the one the app uses; a
-// preview or demo reads the store document live, a guest's link asks "getPublicRestaurantName".
+// preview or demo reads the store's products and document live and writes the order there, a
+// guest's link asks "getPublicMenu" and "getPublicRestaurantName" and posts the served menu's
+// order form.
 //
 // QML sets hotelId, restaurant and preview when it makes the page. A page over a demo database
 // of its own (the demo customer menu) passes it in Inputs, or a subclass calls
@@ -87,6 +89,7 @@ class CustomerMenuScreenModel : public ScreenModel
     Q_PROPERTY(QString checkoutLine READ checkoutLine NOTIFY cartChanged)
     Q_PROPERTY(bool placing READ placing NOTIFY runningActionsChanged)
 public:
+    static inline const QString unavailableText = QStringLiteral("Menu unavailable");
     static inline const QString detailsErrorText = QStringLiteral("Restaurant details could not load. Tap to retry.");
     static inline const QString placedText = QStringLiteral("Order placed. The restaurant will prepare it shortly.");
     static inline const QString demoPlacedText = GuestMenu::demoPlacedText;
@@ -159,7 +162,10 @@ protected:
 private:
     Database pageDatabase() const;
     QString storePath() const { return QStringLiteral("users/") + m_hotelId; }
-    void showProducts(const QuerySnapshot& snapshot);
+    // A preview or a demo reads the store itself; a guest only what the cloud gives guests.
+    bool readsStoreSide() const;
+    void followProducts();
+    void showProducts(const QList<GuestProduct>& products);
     void showMetadataError(const QString& error);
     void followStoreDocument();
     void rebuild();
