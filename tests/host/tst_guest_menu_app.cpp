@@ -3,6 +3,7 @@
 
 #include "network_http_client.h"
 #include "server/local_cloud.h"
+#include "store/document_store_thread.h"
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
@@ -25,6 +26,19 @@ using AccountSteps::registerVerified;
 
 const QString email = QStringLiteral("guest.menu.owner@example.com");
 const QString password = QStringLiteral("first-pass-1");
+
+// The first visible item of that name.
+QQuickItem* shownIn(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shownIn(child, name))
+            return found;
+    return nullptr;
+}
 
 bool showsText(QQuickItem* item, const QString& text)
 {
@@ -135,6 +149,60 @@ private slots:
         const HttpResponse fromPhone = awaitTask(http.get(HttpRequest{QUrl(guests + "/menu/" + store)}));
         QCOMPARE(fromPhone.status, 200);
         QVERIFY(QString::fromUtf8(fromPhone.body).contains("Masala Dosa"));
+    }
+
+    // No one signed in, so no member of the store: the app's own menu page for a table's link
+    // lists the store's shown products and sends the order, all through the cloud's guest side.
+    void aGuestOrdersInTheAppWithoutSigningIn()
+    {
+        RunningApp app;
+        QVERIFY(app.start());
+        auto* cloud = app.platform().findService<LocalCloud>();
+        QVERIFY(cloud && cloud->isRunning());
+        Router& router = app.router();
+        // An owner left signed in on this machine signs out first.
+        QTRY_VERIFY_WITH_TIMEOUT(router.location() == QLatin1String("/login") || router.location().startsWith("/hotels"), 20000);
+        if (router.location() != QLatin1String("/login"))
+            awaitTask(app.context()->auth().signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        const QString store = QStringLiteral("hotel_anand_bhavan");
+        const auto put = [cloud](const QString& path, const QVariantMap& data) {
+            CommitRequest request;
+            request.writes = {WriteOperation::set(path, data, {})};
+            awaitTask(cloud->store()->commit(request));
+        };
+        put("users/" + store, {{"shopName", "Anand Bhavan"}, {"ownerUid", "someone_else"}});
+        put("users/" + store + "/products/p_idli", {{"name", "Idli Sambar"}, {"price", 60.0}, {"category", "Mains"}});
+        put("users/" + store + "/products/p_staff",
+            {{"name", "Staff Meal"}, {"price", 10.0}, {"category", "Mains"}, {"showInQrMenu", false}});
+
+        // What the table's link opens (there is nothing to click to it before signing in).
+        router.go("/menu/" + store);
+        CustomerMenuScreenModel* menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((menu = viewModelAbove<CustomerMenuScreenModel>(shownItem(app.view(), "customerMenuList"))), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(menu->status(), ScreenModel::Status::Ready, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(app.view()->rootObject(), QStringLiteral("Idli Sambar")), 20000);
+        QVERIFY(!showsText(app.view()->rootObject(), QStringLiteral("Staff Meal")));
+        QVERIFY(!showsText(app.view()->rootObject(), QStringLiteral("Menu unavailable")));
+        QTRY_COMPARE_WITH_TIMEOUT(menu->restaurantName(), QStringLiteral("Anand Bhavan"), 20000);
+
+        // Each list row holds an item card, hidden on heading and divider rows.
+        QQuickItem* add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = shownIn(app.view()->contentItem(), QStringLiteral("addButton"))), 20000);
+        QTest::mouseClick(app.view(), Qt::LeftButton, {}, add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint());
+        QTRY_COMPARE(menu->selectedItemCount(), 1);
+        QVERIFY(pressItem(app.view(), QStringLiteral("orderSummaryBar")));
+        QQuickItem* table = shownItem(app.view(), QStringLiteral("tableField"));
+        QVERIFY(table);
+        table->setProperty("text", "T2");
+        QVERIFY(pressItem(app.view(), QStringLiteral("placeOrderButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(menu->selectedItemCount(), 0, 20000);
+        QuerySpec query;
+        query.path = "users/" + store + "/orders";
+        const QList<StoredDocument> orders = awaitTask(cloud->store()->runQuery(query));
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().data.value("tableName").toString(), QStringLiteral("T2"));
+        QCOMPARE(orders.first().data.value("items").toList().first().toMap().value("price").toDouble(), 60.0);
     }
 };
 
