@@ -16,6 +16,19 @@ inline QQuickItem* findIn(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// The first visible item of that name, where hidden ones share it (a list's row kinds).
+inline QQuickItem* shownIn(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shownIn(child, name))
+            return found;
+    return nullptr;
+}
+
 inline QQuickItem* findItem(QQuickView* view, const QString& name)
 {
     return findIn(view->contentItem(), name);

@@ -27,19 +27,6 @@ using AccountSteps::registerVerified;
 const QString email = QStringLiteral("guest.menu.owner@example.com");
 const QString password = QStringLiteral("first-pass-1");
 
-// The first visible item of that name.
-QQuickItem* shownIn(QQuickItem* item, const QString& name)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = shownIn(child, name))
-            return found;
-    return nullptr;
-}
-
 bool showsText(QQuickItem* item, const QString& text)
 {
     if (!item || !item->isVisible())
