@@ -3,9 +3,11 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/providers/provider_scope.h"
+#include "features/settings/screens/contact_verification_models.h"
 #include "features/settings/screens/settings_web_screen_model.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/task_probe.h"
@@ -42,15 +44,25 @@ private slots:
         QVERIFY(!workspace.emailVerified());
         QVERIFY(workspace.emailVerifiable());
 
-        // The dialog's steps, as it takes them: the code sent, a wrong one refused with the
+        // The dialog's steps, as a user takes them: the code sent, a wrong one refused with the
         // server's reason, the mailed one accepted and the address marked verified.
-        QVERIFY(awaitTask(s.auth().sendRegistrationOTP(email)));
+        EmailVerificationDialogModel dialog(s.context->services());
+        QSignalSpy verified(&dialog, &EmailVerificationDialogModel::verified);
+        dialog.begin();
+        QCOMPARE(dialog.email(), email);
+        dialog.sendOtp();
+        QVERIFY(s.waitFor([&] { return dialog.codeSent() && !dialog.sending(); }));
+        QVERIFY2(dialog.error().isEmpty(), qPrintable(dialog.error()));
+        QCOMPARE(dialog.countdown(), EmailVerificationDialogModel::resendSeconds);
         const QString code = QRegularExpression("code is (\\d{6})").match(s.lastMailTo(email)).captured(1);
         QCOMPARE(code.size(), 6);
-        QVERIFY(!awaitTask(s.auth().verifyRegistrationOTP(email, code == "000000" ? "111111" : "000000")));
-        QCOMPARE(s.state().error, QStringLiteral("Invalid code"));
-        QVERIFY(awaitTask(s.auth().verifyRegistrationOTP(email, code)));
-        QVERIFY(awaitTask(s.auth().markEmailVerified()));
+        dialog.verifyOtp(code == "000000" ? "111111" : "000000");
+        QVERIFY(s.waitFor([&] { return !dialog.verifying(); }));
+        QCOMPARE(dialog.error(), QStringLiteral("Invalid code"));
+        QVERIFY(verified.isEmpty());
+        dialog.verifyOtp(code);
+        QVERIFY(s.waitFor([&] { return !verified.isEmpty(); }));
+        QVERIFY(dialog.error().isEmpty());
         QVERIFY(s.waitFor([&] { return workspace.emailVerified(); }));
         QVERIFY(!workspace.emailVerifiable());
         QVERIFY(s.emailVerifiedOnServer({uid, email, password, {}}));

@@ -19,7 +19,10 @@ namespace {
 
 QCoro::Task<bool> checkCode(FirebaseAuthNotifier& auth, QString email, QString code)
 {
-    if (!co_await auth.verifyRegistrationOTP(email, code))
+    // Awaited into a local: g++ 12 resumes a coroutine whose co_await sits in a condition
+    // into a dangling handle once the awaited task has suspended.
+    const bool matched = co_await auth.verifyRegistrationOTP(email, code);
+    if (!matched)
         co_return false;
     co_return co_await auth.markEmailVerified();
 }
