@@ -196,8 +196,12 @@ private slots:
         QVERIFY(!chat.send("Hello"));
         QVERIFY(!chat.send("   "));
         QTRY_VERIFY(!chat.sending());
-        QCOMPARE(messages(id).size(), 2);
-        QCOMPARE(messages(id).last().data()->value("text").toString(), QString("Hello"));
+        // Both messages may carry the same creation time: their texts, in any order.
+        QStringList texts;
+        for (const DocumentSnapshot& message : messages(id))
+            texts << message.data()->value("text").toString();
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Hello", "The KOT printer stopped"}));
         QTRY_COMPARE(chat.rows().size(), 2);
         QVERIFY(chat.demo());
     }
