@@ -1,6 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
 #include <optional>
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -27,6 +28,23 @@ inline QQuickItem* shownIn(QQuickItem* item, const QString& name)
         if (QQuickItem* found = shownIn(child, name))
             return found;
     return nullptr;
+}
+
+// The shown buttons whose own text is drawn in the icon font: the Material style prints a
+// button's text in capitals, and the font's ligatures are lower case, so such a button reads
+// "MENU" instead of showing its glyph. Icons go into a button as an AppIcon content item.
+inline QStringList buttonsSpellingIcons(QQuickItem* item)
+{
+    QStringList found;
+    if (!item->isVisible())
+        return found;
+    if (item->inherits("QQuickAbstractButton") && !item->property("text").toString().isEmpty()
+        && item->property("font").value<QFont>().families().value(0, item->property("font").value<QFont>().family())
+               == QLatin1String("Material Icons"))
+        found << item->objectName() + QLatin1Char(':') + item->property("text").toString();
+    for (QQuickItem* child : item->childItems())
+        found << buttonsSpellingIcons(child);
+    return found;
 }
 
 inline QQuickItem* findItem(QQuickView* view, const QString& name)

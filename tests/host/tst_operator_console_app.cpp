@@ -59,16 +59,19 @@ private slots:
                                   QString::number(counted), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("recentUser")), 20000);
         lingerForPicture("dashboard");
+        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
 
         QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_Users")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/users"), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("userTable")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("viewAccount")), 20000);
         lingerForPicture("users");
+        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
         QVERIFY(pressItem(app.view(), QStringLiteral("viewAccount")));
         QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/super-admin/users/")), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("profileCard")));
         lingerForPicture("detail");
+        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
 
         QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_ManageAdmins")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/manage-admins"), 10000);
@@ -81,6 +84,7 @@ private slots:
                                      == QStringLiteral("3 Admins"),
                                  20000);
         lingerForPicture("admins");
+        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
     }
 
     void aStoreUserIsKeptOut()

@@ -2,6 +2,7 @@
 #include "core/design/app_fonts.h"
 #include "features/billing/screens/billing_screen_model.h"
 #include "features/permissions/permission_test_store.h"
+#include "../../host/quick_items.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -83,6 +84,7 @@ private slots:
         QVERIFY(desktopTill);
         QCOMPARE(desktopTill->property("active").toBool(), access == Access::allowed && desktop);
         QVERIFY(!shows(view, "mobileCartBar"));
+        QCOMPARE(buttonsSpellingIcons(view.contentItem()), QStringList());
         if (access == Access::denied) {
             QCOMPARE(view.rootObject()->findChild<QQuickItem*>("billingDenied")->property("message").toString(),
                      BillingScreenModel::deniedText());

@@ -45,21 +45,19 @@ Page {
                     placeholderText: "Search item by name or code..."
                     leftPadding: 36
                     onTextChanged: if (screen.viewModel) screen.viewModel.searchText = text
-                    Label {
+                    AppIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 10
-                        text: "search"
-                        font.family: "Material Icons"
-                        font.pixelSize: AppTypography.scaled(20)
+                        name: "search"
+                        size: AppTypography.scaled(20)
+                        color: screen.Material.foreground
                         opacity: 0.6
                     }
                 }
                 ToolButton {
                     objectName: "columnsButton"
-                    text: "grid_view"
-                    font.family: "Material Icons"
-                    font.capitalization: Font.MixedCase
-                    font.pixelSize: AppTypography.scaled(22)
+                    Accessible.name: "Change grid layout"
+                    contentItem: AppIcon { name: "grid_view"; size: AppTypography.scaled(22); color: screen.Material.foreground }
                     ToolTip.visible: hovered
                     ToolTip.text: "Change grid layout"
                     onClicked: screen.viewModel.cycleColumns()

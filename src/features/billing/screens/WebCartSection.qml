@@ -364,9 +364,8 @@ Pane {
                             visible: panel.viewModel.canDelete
                             implicitWidth: 32
                             implicitHeight: 32
-                            text: "close"
-                            font.family: "Material Icons"
-                            font.capitalization: Font.MixedCase
+                            Accessible.name: "Remove"
+                            contentItem: AppIcon { name: "close"; size: 18; color: panel.muted }
                             onClicked: panel.viewModel.remove(modelData.productId)
                         }
                     }

@@ -199,11 +199,10 @@ AbstractButton {
         implicitHeight: 32
         radius: 16
         color: AppColors.primaryBg
-        Text {
+        AppIcon {
             anchors.centerIn: parent
-            text: "add"
-            font.family: "Material Icons"
-            font.pixelSize: AppTypography.scaled(20)
+            name: "add"
+            size: AppTypography.scaled(20)
             color: AppColors.primary
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
@@ -20,17 +21,15 @@ Page {
             ToolButton {
                 objectName: "menuButton"
                 visible: !screen.desktop
-                text: "menu"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Menu"
+                contentItem: AppIcon { name: "menu"; color: Material.foreground }
                 onClicked: AdminShellScaffoldKey.openDrawer()
             }
             Label { Layout.fillWidth: true; Layout.leftMargin: screen.desktop ? 16 : 0; text: "Manage Admins"; font.pixelSize: 20 }
             ToolButton {
                 objectName: "refreshButton"
-                text: "refresh"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Refresh"
+                contentItem: AppIcon { name: "refresh"; color: Material.foreground }
                 onClicked: screen.viewModel.refresh()
             }
         }
@@ -111,10 +110,8 @@ Page {
                 ToolButton {
                     objectName: "removeAdmin"
                     visible: entry.modelData.removable
-                    text: "remove_circle_outline"
-                    font.family: "Material Icons"
-                    font.capitalization: Font.MixedCase
-                    palette.buttonText: "#DC2626"
+                    Accessible.name: "Remove"
+                    contentItem: AppIcon { name: "remove_circle_outline"; color: "#DC2626" }
                     onClicked: { screen.removing = entry.modelData.email; removeDialog.open() }
                 }
             }

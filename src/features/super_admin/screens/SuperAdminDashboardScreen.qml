@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.routing
@@ -28,9 +29,8 @@ Page {
             ToolButton {
                 objectName: "menuButton"
                 visible: !screen.desktop
-                text: "menu"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Menu"
+                contentItem: AppIcon { name: "menu"; color: Material.foreground }
                 onClicked: AdminShellScaffoldKey.openDrawer()
             }
             Label {
@@ -48,9 +48,8 @@ Page {
             }
             ToolButton {
                 objectName: "recalculateButton"
-                text: "sync"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Recalculate Stats"
+                contentItem: AppIcon { name: "sync"; color: Material.foreground; opacity: enabled ? 1 : 0.38 }
                 enabled: !screen.viewModel.recalculating
                 ToolTip.visible: hovered
                 ToolTip.text: "Recalculate Stats"
@@ -58,9 +57,8 @@ Page {
             }
             ToolButton {
                 objectName: "refreshButton"
-                text: "refresh"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Refresh"
+                contentItem: AppIcon { name: "refresh"; color: Material.foreground }
                 ToolTip.visible: hovered
                 ToolTip.text: "Refresh"
                 onClicked: screen.viewModel.refresh()

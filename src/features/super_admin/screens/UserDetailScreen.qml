@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.routing
@@ -20,9 +21,8 @@ Page {
             anchors.fill: parent
             ToolButton {
                 objectName: "backButton"
-                text: "arrow_back"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Back"
+                contentItem: AppIcon { name: "arrow_back"; color: Material.foreground }
                 onClicked: Navigator.go(SuperAdminRoutes.users)
             }
             Label { Layout.fillWidth: true; text: "User Details"; font.pixelSize: 20 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.routing
@@ -25,9 +26,8 @@ Page {
                 ToolButton {
                     objectName: "menuButton"
                     visible: !screen.table
-                    text: "menu"
-                    font.family: "Material Icons"
-                    font.capitalization: Font.MixedCase
+                    Accessible.name: "Menu"
+                    contentItem: AppIcon { name: "menu"; color: Material.foreground }
                     onClicked: AdminShellScaffoldKey.openDrawer()
                 }
                 Label {
@@ -39,9 +39,8 @@ Page {
                 }
                 ToolButton {
                     objectName: "refreshButton"
-                    text: "refresh"
-                    font.family: "Material Icons"
-                    font.capitalization: Font.MixedCase
+                    Accessible.name: "Refresh"
+                    contentItem: AppIcon { name: "refresh"; color: Material.foreground }
                     onClicked: screen.viewModel.reload()
                 }
             }
@@ -62,9 +61,8 @@ Page {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: search.text.length > 0
-                text: "clear"
-                font.family: "Material Icons"
-                font.capitalization: Font.MixedCase
+                Accessible.name: "Clear"
+                contentItem: AppIcon { name: "clear"; color: Material.foreground; size: 20 }
                 onClicked: { search.text = ""; screen.viewModel.setSearchText("") }
             }
         }
@@ -256,9 +254,8 @@ Page {
                             ToolButton {
                                 objectName: "viewAccount"
                                 Layout.preferredWidth: 60
-                                text: "visibility"
-                                font.family: "Material Icons"
-                                font.capitalization: Font.MixedCase
+                                Accessible.name: "View"
+                                contentItem: AppIcon { name: "visibility"; color: Material.foreground }
                                 onClicked: Navigator.go(SuperAdminRoutes.userDetail(cell.modelData.id))
                             }
                         }
