@@ -107,6 +107,42 @@ private slots:
         QTest::qWait(2000);
     }
 
+    // An operator of the stored list only, back in the program on a console page, waits for the
+    // list instead of being sent to the store list as not (yet) an operator.
+    void aStoredOperatorComesBackToTheConsole()
+    {
+        {
+            RunningApp app;
+            QVERIFY(app.start());
+            Router& router = app.router();
+            if (QTest::qWaitFor([&] { return router.location().startsWith(QStringLiteral("/super-admin")); }, 10000))
+                awaitTask(app.context()->auth().signOut());
+            signInAtLogin(app, Fixture::storedOperator);
+            QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels?auto=1"), 20000);
+            router.go(QStringLiteral("/super-admin/users"));
+            QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/users"), 20000);
+            // The page is remembered a second after the last move.
+            QTest::qWait(2000);
+        }
+        RunningApp app;
+        QVERIFY(app.start());
+        Router& router = app.router();
+        QStringList seen{router.location()};
+        QObject::connect(&router, &Router::changed, &router, [&] {
+            if (seen.last() != router.location())
+                seen << router.location();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/super-admin"))
+                                     || router.location().startsWith(QStringLiteral("/hotels")),
+                                 20000);
+        QVERIFY2(!seen.contains(QStringLiteral("/hotels")), qPrintable(seen.join(", ")));
+        QCOMPARE(router.location(), QStringLiteral("/super-admin/users"));
+        QVERIFY(shownItem(app.view(), QStringLiteral("userTable")));
+        awaitTask(app.context()->auth().signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QTest::qWait(2000);
+    }
+
     void theAddedOperatorPassesInTheNextProgram()
     {
         RunningApp app;

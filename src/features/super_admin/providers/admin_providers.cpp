@@ -23,7 +23,10 @@ bool AdminEmailsProvider::readFor(const QString& verifiedEmail) const
 
 bool AdminEmailsProvider::awaitedBy(const QString& verifiedEmail) const
 {
-    return isLoading() && !verifiedEmail.isEmpty() && !readFor(verifiedEmail);
+    // Due from the moment the address is signed in: the sign-in's change can reach the redirect
+    // before it reaches this provider, which still shows the signed-out list then. A failed
+    // build answers as well as a read.
+    return !verifiedEmail.isEmpty() && !readFor(verifiedEmail) && (isLoading() || !hasError());
 }
 
 QString IsSuperAdminProvider::verifiedEmail(const AuthState& state)

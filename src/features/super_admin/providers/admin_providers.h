@@ -16,7 +16,7 @@ class AdminEmailsProvider : public AsyncProvider<AdminList>
 public:
     // The list on show was read for this verified address (a refresh keeps it on show).
     bool readFor(const QString& verifiedEmail) const;
-    // The address's list is on its way, and none read for it is on show.
+    // The address's list is still to come: none read for it is on show and no build failed.
     bool awaitedBy(const QString& verifiedEmail) const;
 
 protected:
