@@ -194,8 +194,12 @@ QCoro::Task<CloudReply> IdentityEndpoint::accounts(QString operation, QJsonObjec
     if (operation == QLatin1String("resetPassword")) {
         const QString code = requiredText(body, "oobCode");
         const std::optional<QString> newPassword = textField(body, "newPassword");
-        const QString email = newPassword ? co_await m_identity.resetPassword(code, *newPassword)
-                                          : m_identity.checkPasswordResetCode(code);
+        QString email;
+        if (newPassword)
+            email = co_await m_identity.resetPassword(code, *newPassword);
+        else
+            email = m_identity.checkPasswordResetCode(code);
+
         co_return CloudReply::json(200, QJsonObject{{"kind", "identitytoolkit#ResetPasswordResponse"},
                                                     {"email", email},
                                                     {"requestType", "PASSWORD_RESET"}});

@@ -72,11 +72,13 @@ QCoro::Task<> SmtpMailer::deliver(QString to, QByteArray message) const
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(replyLimit);
     if (server.security == MailServer::Security::tls) {
         socket->connectToHostEncrypted(server.host, server.port);
-        if (!co_await qCoro(socket.get(), &QSslSocket::encrypted, limit))
+        const auto encrypted = co_await qCoro(socket.get(), &QSslSocket::encrypted, limit);
+        if (!encrypted)
             throw std::runtime_error("no TLS connection to the mail server: " + socket->errorString().toStdString());
     } else {
         socket->connectToHost(server.host, server.port);
-        if (!co_await qCoro(*socket).waitForConnected(limit))
+        const bool connected = co_await qCoro(*socket).waitForConnected(limit);
+        if (!connected)
             throw std::runtime_error("the mail server cannot be reached: " + socket->errorString().toStdString());
     }
     const SmtpReply greeting = co_await readSmtpReply(*socket);
@@ -86,7 +88,9 @@ QCoro::Task<> SmtpMailer::deliver(QString to, QByteArray message) const
     if (server.security == MailServer::Security::startTls) {
         co_await smtpCommand(*socket, "STARTTLS", 220, "STARTTLS");
         socket->startClientEncryption();
-        if (!co_await qCoro(socket.get(), &QSslSocket::encrypted, limit))
+        const auto encrypted = co_await qCoro(socket.get(), &QSslSocket::encrypted, limit);
+        if (!encrypted)
+
             throw std::runtime_error("no TLS with the mail server: " + socket->errorString().toStdString());
         co_await smtpCommand(*socket, "EHLO localhost", 250, "the greeting");
     }

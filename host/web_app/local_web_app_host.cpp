@@ -57,7 +57,10 @@ public:
     {
         if (isDesktopLink(url) || m_host.serves(url))
             co_return true;
-        co_return m_host.m_outside ? co_await m_host.m_outside->canLaunchUrl(url) : false;
+        if (!m_host.m_outside)
+            co_return false;
+        const bool can = co_await m_host.m_outside->canLaunchUrl(url);
+        co_return can;
     }
     QCoro::Task<bool> launchUrl(QUrl url) override
     {
@@ -67,7 +70,11 @@ public:
         }
         if (m_host.serves(url))
             co_return m_host.open(url);
-        co_return m_host.m_outside ? co_await m_host.m_outside->launchUrl(url) : false;
+        if (!m_host.m_outside)
+            co_return false;
+        const bool launched = co_await m_host.m_outside->launchUrl(url);
+        co_return launched;
+
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "layer_rules.h"
+#include "source_files.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -202,38 +202,28 @@ QList<IncludeEdge> includeEdges(const QString& root)
     const QStringList includeFolders{QStringLiteral("src"), QStringLiteral("host"), QStringLiteral("host/plugins"),
                                      QStringLiteral("cloud")};
     QList<IncludeEdge> edges;
-    for (const QString& folder : {QStringLiteral("src"), QStringLiteral("host"), QStringLiteral("cloud")}) {
-        QDirIterator files(top.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QStringList folders{QStringLiteral("src"), QStringLiteral("host"), QStringLiteral("cloud")};
+    for (const SourceFile& file : sourceFiles(root, folders, {QStringLiteral("*.h"), QStringLiteral("*.cpp")})) {
+        const QString besideFolder = QFileInfo(file.path).path();
+        int number = 0;
+        for (const QString& line : file.text.split(u'\n')) {
+            ++number;
+            const QRegularExpressionMatch match = includeLine.match(line);
+            if (!match.hasMatch())
                 continue;
-            const QString relative = top.relativeFilePath(path);
-            const QString besideFolder = QFileInfo(relative).path();
-            int number = 0;
-            QTextStream in(&file);
-            while (!in.atEnd()) {
-                const QString line = in.readLine();
-                ++number;
-                const QRegularExpressionMatch match = includeLine.match(line);
-                if (!match.hasMatch())
-                    continue;
-                const QString name = match.captured(1);
-                QString found;
-                for (const QString& base : QStringList{besideFolder} + includeFolders) {
-                    const QString candidate = QDir::cleanPath(base + u'/' + name);
-                    if (QFileInfo::exists(top.filePath(candidate))) {
-                        found = candidate;
-                        break;
-                    }
+            const QString name = match.captured(1);
+            QString found;
+            for (const QString& base : QStringList{besideFolder} + includeFolders) {
+                const QString candidate = QDir::cleanPath(base + u'/' + name);
+                if (QFileInfo::exists(top.filePath(candidate))) {
+                    found = candidate;
+                    break;
                 }
-                if (found.isEmpty() && srcFolders.contains(name.section(u'/', 0, 0)))
-                    found = QStringLiteral("src/") + name;
-                if (!found.isEmpty())
-                    edges.append({relative, found, number});
             }
+            if (found.isEmpty() && srcFolders.contains(name.section(u'/', 0, 0)))
+                found = QStringLiteral("src/") + name;
+            if (!found.isEmpty())
+                edges.append({file.path, found, number});
         }
     }
     return edges;
@@ -280,20 +270,13 @@ QStringList constructedServices(const QString& text)
 
 QStringList servicesBuiltInViewModels(const QString& root)
 {
-    const QDir top(root);
     QStringList found;
-    QDirIterator files(top.filePath(QStringLiteral("src")), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        const QString relative = top.relativeFilePath(path);
-        if (!isViewModelFile(relative))
+    for (const SourceFile& file : sourceFiles(root, {QStringLiteral("src")}, {QStringLiteral("*.h"), QStringLiteral("*.cpp")})) {
+        if (!isViewModelFile(file.path))
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        for (const QString& line : constructedServices(QString::fromUtf8(file.readAll())))
-            found.append(relative + u':' + line);
+        for (const QString& line : constructedServices(file.text))
+            found.append(file.path + u':' + line);
     }
     return found;
+
 }

@@ -1,10 +1,7 @@
 #include "qml_imports.h"
+#include "source_files.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
 QString folderOfUri(const QString& uri)
 {
@@ -16,20 +13,10 @@ QString folderOfUri(const QString& uri)
 QList<QmlImport> qmlImports(const QString& root)
 {
     static const QRegularExpression importLine(QStringLiteral(R"re(^\s*import\s+([A-Za-z_][A-Za-z0-9_.]*))re"));
-    const QDir top(root);
     QList<QmlImport> imports;
-    QDirIterator files(top.filePath(QStringLiteral("src")), {QStringLiteral("*.qml")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        const QString relative = top.relativeFilePath(path);
-        QTextStream in(&file);
+    for (const SourceFile& file : sourceFiles(root, {QStringLiteral("src")}, {QStringLiteral("*.qml")})) {
         int number = 0;
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
+        for (const QString& line : file.text.split(u'\n')) {
             ++number;
             const QRegularExpressionMatch match = importLine.match(line);
             if (!match.hasMatch())
@@ -37,8 +24,9 @@ QList<QmlImport> qmlImports(const QString& root)
             const QString uri = match.captured(1);
             const QString folder = folderOfUri(uri);
             if (!folder.isEmpty())
-                imports.append({relative, uri, folder, number});
+                imports.append({file.path, uri, folder, number});
         }
     }
     return imports;
+
 }

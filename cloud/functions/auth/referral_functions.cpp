@@ -34,8 +34,10 @@ QCoro::Task<QJsonValue> redeemReferralCode(FunctionCall call, FunctionAuthority&
         throw FunctionError(QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("You cannot use your own referral code."));
 
     const QString rewardPath = QStringLiteral("referral_rewards/") + uid;
-    if (co_await authority.store.getDocument(rewardPath))
-        throw FunctionError(QStringLiteral("ALREADY_EXISTS"), usedOnce);
+    const std::optional<StoredDocument> earlier = co_await authority.store.getDocument(rewardPath);
+    if (earlier)
+        throw
+ FunctionError(QStringLiteral("ALREADY_EXISTS"), usedOnce);
     const QVariantMap reward{{"referrerId", referrerId},
                              {"refereeId", uid},
                              {"code", code},

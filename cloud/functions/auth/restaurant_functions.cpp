@@ -97,7 +97,9 @@ QCoro::Task<QJsonValue> setHotelStatus(FunctionCall call, FunctionAuthority& aut
     const std::optional<StoredDocument> profile = co_await authority.store.getDocument(profilePath);
     const QVariant stored = profile ? profile->data.value(QStringLiteral("ownerUid")) : QVariant();
     const QString ownerUid = stored.typeId() == QMetaType::QString ? stored.toString().trimmed() : QString();
-    if (!(co_await mayChangeStatus(authority.store, uid, storeId, ownerUid)))
+    const bool allowed = co_await mayChangeStatus(authority.store, uid, storeId, ownerUid);
+    if (!allowed)
+
         throw FunctionError(QStringLiteral("PERMISSION_DENIED"), QStringLiteral("Only the store's owner may change its status."));
 
     const QVariantMap change{{"status", status}};

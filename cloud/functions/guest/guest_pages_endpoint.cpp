@@ -331,7 +331,8 @@ QCoro::Task<QList<GuestProduct>> GuestPagesEndpoint::storeProducts(QString store
     QuerySpec query;
     query.path = storePath(storeId) + QStringLiteral("/products");
     QList<GuestProduct> products;
-    for (const StoredDocument& document : co_await m_store.runQuery(query)) {
+    const QList<StoredDocument> documents = co_await m_store.runQuery(query);
+    for (const StoredDocument& document : documents) {
         if (std::optional<GuestProduct> product = GuestProduct::read(document.path.section(QLatin1Char('/'), -1), document.data))
             products.append(*product);
     }
@@ -502,7 +503,8 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QByt
     const GuestFeedbackInput input{field("name"), field("reason"), rating("food"), rating("service"), rating("ambiance")};
     if (const QString refusal = GuestFeedback::refusal(input); !refusal.isEmpty())
         co_return failed(400, refusal);
-    if (!(co_await m_store.getDocument(storePath(storeId))))
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
         co_return notFound();
     if (!takeWrite(storeId))
         co_return failed(429, QStringLiteral("Too many just now, please try again in a minute."));
@@ -553,11 +555,13 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitReservation(QString storeId, Q
                                       field("notes")};
     if (const QString refusal = GuestReservation::refusal(input, m_clock.now().toDateTime()); !refusal.isEmpty())
         co_return failed(400, refusal);
-    if (!(co_await m_store.getDocument(storePath(storeId))))
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
         co_return notFound();
     if (!takeWrite(storeId))
         co_return failed(429, QStringLiteral("Too many just now, please try again in a minute."));
-    const QString path = storePath(storeId) + QStringLiteral("/reservations/") + randomDocumentId();
+    const QString path = storePath(storeId) + QStringLiteral("/reservations/")
+ + randomDocumentId();
     const QVariantMap request =
         GuestReservation::document(input, QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}}));
     co_await m_store.commit(creation(path, request));

@@ -492,9 +492,11 @@ QCoro::Task<QJsonValue> getSharedLoyaltyData(FunctionCall call, FunctionAuthorit
 
     QList<StoredDocument> branchCustomers;
     if (customerId) {
-        if (const std::optional<StoredDocument> one =
-                co_await authority.store.getDocument(storeFolder(storeId) + QStringLiteral("/customers/") + *customerId))
+        const std::optional<StoredDocument> one =
+            co_await authority.store.getDocument(storeFolder(storeId) + QStringLiteral("/customers/") + *customerId);
+        if (one)
             branchCustomers.append(*one);
+
     } else {
         QuerySpec all;
         all.path = storeFolder(storeId) + QStringLiteral("/customers");

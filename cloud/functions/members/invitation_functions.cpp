@@ -172,7 +172,9 @@ QCoro::Task<QStringList> resolvePlaceholders(Invitee invitee, RemoteStore& store
                           WriteOperation::remove(placeholder.path)};
 
         const QString entryPath = QStringLiteral("user_hotels/%1/hotels/%2").arg(invitee.uid, storeId);
-        if (!(co_await store.getDocument(entryPath))) {
+        const std::optional<StoredDocument> entry = co_await store.getDocument(entryPath);
+        if (!entry) {
+
             const QString profilePath = QStringLiteral("users/") + storeId;
             const std::optional<StoredDocument> profile = co_await store.getDocument(profilePath);
             const QString name = textOr(profile ? profile->data : QVariantMap(), "shopName", QStringLiteral("Hotel"));

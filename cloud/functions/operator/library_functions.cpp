@@ -97,7 +97,9 @@ QCoro::Task<QJsonValue> create(FunctionCall call, FunctionAuthority& authority)
 {
     const QString id = FunctionInput::documentId(call.data.toObject(), "id");
     const QVariantMap entry = newEntry(call.data, id);
-    if (!co_await createOnce(authority.store, id, entry))
+    const bool created = co_await createOnce(authority.store, id, entry);
+    if (!created)
+
         throw FunctionError(QStringLiteral("ALREADY_EXISTS"), QStringLiteral("This image is in the library already."));
     const QJsonObject reply{{"id", id}};
     co_return reply;

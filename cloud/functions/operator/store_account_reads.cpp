@@ -228,12 +228,17 @@ QCoro::Task<qint64> recount(RemoteStore& store, Timestamp now)
         const QString root = account.path;
         const FieldFilter thisMonth{FieldPath(QStringLiteral("createdAt")), FilterOperator::IsGreaterThanOrEqualTo,
                                     QVariant::fromValue(monthStart)};
-        if (co_await holdsAny(store, root + QStringLiteral("/bills"), thisMonth))
+        const bool billed = co_await holdsAny(store, root + QStringLiteral("/bills"), thisMonth);
+        if (billed)
             ++billing;
-        if (co_await holdsAny(store, root + QStringLiteral("/products"), std::nullopt))
+        const bool listsProducts = co_await holdsAny(store, root + QStringLiteral("/products"), std::nullopt);
+        if (listsProducts)
             ++products;
-        if (co_await holdsAny(store, root + QStringLiteral("/customers"), std::nullopt))
+        const bool keepsKhata = co_await holdsAny(store, root + QStringLiteral("/customers"), std::nullopt);
+        if (keepsKhata)
             ++khata;
+
+
     }
     const qint64 total = accounts.size();
     const QVariantMap features{{"billing", billing}, {"products", products}, {"khata", khata}};

@@ -251,8 +251,10 @@ QCoro::Task<QJsonValue> verifyStaffPin(FunctionCall call, FunctionAuthority& aut
     if (email.isEmpty() || pin.isEmpty())
         co_return refusal(StaffPinLock::invalidMessage);
     for (int round = 0; round < 5; ++round) {
-        if (const std::optional<QJsonObject> reply = co_await attemptSignIn(authority, uid, storeId, email, pin))
+        const std::optional<QJsonObject> reply = co_await attemptSignIn(authority, uid, storeId, email, pin);
+        if (reply)
             co_return *reply;
+
     }
     throw FunctionError(QStringLiteral("ABORTED"), QStringLiteral("The staff record kept changing. Please try again."));
 }

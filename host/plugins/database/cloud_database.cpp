@@ -1112,7 +1112,8 @@ QCoro::Task<> CloudDatabase::pump()
         }
         linkUp();
         const CommitResult result = *sending->result;
-        if (!co_await acknowledge(sequence, result)) {
+        const bool acknowledged = co_await acknowledge(sequence, result);
+        if (!acknowledged) {
             forgetSends();
             break;
         }
@@ -1154,8 +1155,10 @@ QCoro::Task<bool> CloudDatabase::acknowledge(qint64 sequence, CommitResult resul
 {
     const QSet<QString> paths = m_queue.front().paths;
     // Sent again later under the same id, which the store answers without applying it twice.
-    if (!co_await refreshStale(paths, result.sequence))
+    const bool refreshed = co_await refreshStale(paths, result.sequence);
+    if (!refreshed)
         co_return false;
+
     finishQueued(sequence, result.sequence, std::nullopt);
     co_return true;
 }

@@ -17,9 +17,12 @@ QCoro::Task<bool> DesktopUrlLauncher::canLaunchUrl(QUrl url)
     QProcess query;
     auto process = qCoro(query);
     const bool started = co_await process.start(QStringLiteral("xdg-mime"), arguments);
-    if (!started || !co_await process.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit ||
-        query.exitCode() != 0)
+    if (!started)
         co_return false;
+    const bool finished = co_await process.waitForFinished(5000);
+    if (!finished || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        co_return false;
+
     co_return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 

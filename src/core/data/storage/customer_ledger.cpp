@@ -44,8 +44,10 @@ DatabaseError unknownCustomer(const QString& id)
 QCoro::Task<> CustomerLedger::requireKnownCustomer(const DocumentReference& customer)
 {
     try {
-        if ((co_await customer.get(Source::Cache)).exists())
+        const DocumentSnapshot cached = co_await customer.get(Source::Cache);
+        if (cached.exists())
             co_return;
+
     } catch (const std::exception&) {
         // not in the cache
     }

@@ -143,7 +143,8 @@ QString DataExportService::saveFile(const QString& name, const QString& extensio
 QCoro::Task<ExportResult> DataExportService::exportBillsToCSV(ExportRange range)
 {
     QList<BillModel> bills;
-    if (std::optional<ExportResult> failed = co_await readBills(range, bills))
+    const std::optional<ExportResult> failed = co_await readBills(range, bills);
+    if (failed)
         co_return ExportResult(*failed);
     try {
         const QString name = QStringLiteral("bills_") + exportRangeLabel(range).replace(QLatin1Char(' '), QLatin1Char('_')) +
@@ -161,10 +162,12 @@ QCoro::Task<ExportResult> DataExportService::exportBillsToCSV(ExportRange range)
 QCoro::Task<ExportResult> DataExportService::exportBillsToJSON(ExportRange range)
 {
     QList<BillModel> bills;
-    if (std::optional<ExportResult> failed = co_await readBills(range, bills))
+    const std::optional<ExportResult> failed = co_await readBills(range, bills);
+    if (failed)
         co_return ExportResult(*failed);
     try {
-        const QString name = QStringLiteral("bills_backup_") + QString::number(m_clock.nowMilliseconds());
+        const QString name = QStringLiteral("bills_backup_")
+ + QString::number(m_clock.nowMilliseconds());
         const QString path = saveFile(name, exportFormatExtension(ExportFormat::json), billsJson(bills));
         co_return ExportResult{true, path, bills.size(), ExportFormat::json, {}};
     } catch (...) {

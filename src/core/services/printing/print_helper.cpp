@@ -104,7 +104,8 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
             std::optional<QString> logo;
             if (profile)
                 logo = profile->shopLogoPath;
-            if (co_await tryDirectPdfPrint(bill, shop, logo, queue, direct))
+            const bool printedDirectly = co_await tryDirectPdfPrint(bill, shop, logo, queue, direct);
+            if (printedDirectly)
                 co_return;
             show(messenger, selectPrinterMessage, onRetry);
             co_return;
@@ -119,12 +120,15 @@ QCoro::Task<> PrintHelper::printSingleCopy(BillModel bill, std::function<void()>
                 result = sent;
             }
             break;
-        case PrinterTypeOption::sunmi:
-            if (co_await m_sunmi.isAvailable()) {
+        case PrinterTypeOption::sunmi: {
+            const bool available = co_await m_sunmi.isAvailable();
+            if (available) {
                 m_database.requireLive(receiptPrinting);
                 result = co_await m_sunmi.printReceipt(bill, shop, m_storage.layoutSettings());
             }
             break;
+        }
+
         case PrinterTypeOption::bluetooth:
         case PrinterTypeOption::wifi:
         case PrinterTypeOption::webBluetooth:

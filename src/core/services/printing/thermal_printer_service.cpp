@@ -14,7 +14,8 @@ QCoro::Task<bool> ThermalPrinterService::isConnected()
 QCoro::Task<bool> ThermalPrinterService::ensureConnected(std::optional<PrinterDevice> saved)
 {
     try {
-        if (co_await m_transport.isConnected())
+        const bool already = co_await m_transport.isConnected();
+        if (already)
             co_return true;
         if (!saved)
             co_return false;
@@ -45,7 +46,8 @@ QCoro::Task<bool> ThermalPrinterService::writeChunked(QByteArray bytes)
     if (bytes.size() <= chunkSize)
         co_return co_await m_transport.write(bytes);
     for (qsizetype offset = 0; offset < bytes.size(); offset += chunkSize) {
-        if (!co_await m_transport.write(bytes.mid(offset, chunkSize))) {
+        const bool written = co_await m_transport.write(bytes.mid(offset, chunkSize));
+        if (!written) {
             qDebug().noquote() << QStringLiteral("❌ BT: chunk write failed at offset %1").arg(offset);
             co_return false;
         }
@@ -59,8 +61,10 @@ QCoro::Task<bool> ThermalPrinterService::printTestPage(std::optional<PrinterDevi
                                                        EscPosLayoutSettings settings)
 {
     try {
-        if (!co_await ensureConnected(saved))
+        const bool connected = co_await ensureConnected(saved);
+        if (!connected)
             co_return false;
+
         co_return co_await writeChunked(EscPosBuilder::buildTestPage(settings, m_clock));
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("BT print error: ") + QString::fromUtf8(error.what());

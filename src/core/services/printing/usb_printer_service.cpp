@@ -10,7 +10,9 @@ QCoro::Task<QStringList> UsbPrinterService::printerQueues()
 {
     try {
         QStringList names;
-        for (const SystemPrinter& printer : co_await m_printing.printers())
+        const QList<SystemPrinter> printers = co_await m_printing.printers();
+        for (const SystemPrinter& printer : printers)
+
             names << printer.name;
         co_return names;
     } catch (const std::exception& error) {

@@ -404,7 +404,9 @@ QCoro::Task<> FirebaseAuthNotifier::loadProfileNow(IdentityUser user)
         minimal.emailVerified = emailVerified;
         minimal.createdAt = m_core.clock.now();
 
-        if (co_await hasMembership(db, user)) {
+        const bool member = co_await hasMembership(db, user);
+        if (member) {
+
             AuthState state = signedInState(user, minimal);
             state.isShopSetupComplete = true;
             state.isEmailVerified = emailVerified;

@@ -401,11 +401,17 @@ QCoro::Task<> BillShareService::shareViaSms(BillModel bill, QString phone, QPoin
     try {
         const QUrl link = smsUrl(bill, phone);
         bool opened = false;
-        if (m_platform.urls && co_await m_platform.urls->canLaunchUrl(link))
-            opened = co_await m_platform.urls->launchUrl(link);
-        if (!opened && co_await shareTextOrCopy(m_platform.shareSheet, m_platform.clipboard, generateBillText(bill)) ==
-                           TextShareOutcome::copied)
-            copied = true;
+        if (m_platform.urls) {
+            const bool launchable = co_await m_platform.urls->canLaunchUrl(link);
+            if (launchable)
+                opened = co_await m_platform.urls->launchUrl(link);
+        }
+        if (!opened) {
+            const TextShareOutcome shared =
+                co_await shareTextOrCopy(m_platform.shareSheet, m_platform.clipboard, generateBillText(bill));
+            copied = shared == TextShareOutcome::copied;
+        }
+
     } catch (...) {
         failure = errorText(std::current_exception());
     }

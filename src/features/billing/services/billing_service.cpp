@@ -146,8 +146,10 @@ QCoro::Task<BillModel> BillingService::createBillFromOrder(OrderBill request)
     const auto turn = co_await turns->lock();
 
     const QString billed = QStringLiteral("Order #%1 is already billed.").arg(request.order.orderNumber);
-    if (std::optional<BillModel> existing = co_await collaborators.bills->billForOrder(orderId))
+    std::optional<BillModel> existing = co_await collaborators.bills->billForOrder(orderId);
+    if (existing)
         throw OrderAlreadyBilled(billed, std::move(existing));
+
     const qint64 billNumber = co_await collaborators.bills->getNextBillNumber();
     const BillModel bill = buildOrderBill(request, orderBillId(request), billNumber, collaborators.clock->now());
     bool beaten = false;

@@ -137,8 +137,12 @@ QCoro::Task<bool> PaymentLinkService::shareViaWhatsApp(QString customerName, QSt
             whatsAppChatUrl(current.chatHost, whatsAppNumber(phone),
                             _formatPaymentMessage(current, customerName, link, shopName, amount));
         UrlLauncher* urls = m_platform.urls;
-        if (!urls || !(co_await urls->canLaunchUrl(address)))
+        if (!urls)
             co_return false;
+        const bool launchable = co_await urls->canLaunchUrl(address);
+        if (!launchable)
+            co_return false;
+
         m_database.requireLive(action);
         co_return co_await urls->launchUrl(address);
     } catch (...) {

@@ -138,8 +138,14 @@ qint64 CleanlinessCameraModel::ageSeconds(const GeoPosition& fix) const
 QCoro::Task<GeoPosition> CleanlinessCameraModel::location()
 {
     Geolocation* geo = m_platform.geolocation;
-    if (!geo || !co_await geo->isLocationServiceEnabled())
+    bool enabled = false;
+    if (geo)
+        enabled = co_await geo->isLocationServiceEnabled();
+    if (!enabled)
+
         throw refusal("Enable phone location services to capture evidence.");
+
+
     LocationPermission permission = co_await geo->checkPermission();
     if (permission == LocationPermission::denied)
         permission = co_await geo->requestPermission();

@@ -250,7 +250,8 @@ QCoro::Task<> CleanlinessService::upload(QString checkId, PendingCapture capture
     m_services.database.requireLive(action);
     co_await m_services.requireAction(PermissionModules::cleanliness, PermissionAction::create);
     m_services.database.requireLive(action);
-    if (co_await reserve(checkId, capture))
+    const bool alreadyConfirmed = co_await reserve(checkId, capture);
+    if (alreadyConfirmed)
         co_return;
     std::exception_ptr failed;
     try {
@@ -261,8 +262,10 @@ QCoro::Task<> CleanlinessService::upload(QString checkId, PendingCapture capture
         failed = std::current_exception();
     }
     if (failed) {
-        if (!co_await confirmedOnServer(checkId, capture.imageHash()))
+        const bool confirmed = co_await confirmedOnServer(checkId, capture.imageHash());
+        if (!confirmed)
             std::rethrow_exception(failed);
+
         qInfo().noquote() << "Cleanliness Storage authorization error reconciled with server-confirmed matching evidence.";
     }
     m_services.database.requireLive(action);

@@ -301,8 +301,10 @@ QCoro::Task<> HotelService::recoverOwnedHotels() const
             if (profile.id() == *uid)
                 continue;
             const DocumentReference entryRef = database.doc(hotelsPath(*uid) + QLatin1Char('/') + profile.id());
-            if ((co_await entryRef.get()).exists())
+            const DocumentSnapshot entry = co_await entryRef.get();
+            if (entry.exists())
                 continue;
+
             const QString name = textOr(profile, QStringLiteral("shopName"), QStringLiteral("Hotel"));
             const QVariant createdAt = profile.get(QStringLiteral("createdAt"));
             const QVariantMap recovered{{QStringLiteral("name"), name},

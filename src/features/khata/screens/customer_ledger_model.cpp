@@ -26,9 +26,13 @@ QCoro::Task<bool> openFirst(UrlLauncher* urls, QList<QUrl> addresses)
         co_return false;
     for (qsizetype i = 0; i < addresses.size(); ++i) {
         const bool last = i == addresses.size() - 1;
-        if (!last && !(co_await urls->canLaunchUrl(addresses.at(i))))
-            continue;
-        if (co_await urls->launchUrl(addresses.at(i)))
+        if (!last) {
+            const bool launchable = co_await urls->canLaunchUrl(addresses.at(i));
+            if (!launchable)
+                continue;
+        }
+        const bool launched = co_await urls->launchUrl(addresses.at(i));
+        if (launched)
             co_return true;
     }
     co_return false;
@@ -36,9 +40,13 @@ QCoro::Task<bool> openFirst(UrlLauncher* urls, QList<QUrl> addresses)
 
 QCoro::Task<bool> dial(UrlLauncher* urls, QUrl address)
 {
-    if (!urls || !(co_await urls->canLaunchUrl(address)))
+    if (!urls)
+        co_return false;
+    const bool launchable = co_await urls->canLaunchUrl(address);
+    if (!launchable)
         co_return false;
     co_return co_await urls->launchUrl(address);
+
 }
 
 QCoro::Task<> removeCustomer(const KhataService& service, QString id)

@@ -229,7 +229,11 @@ QCoro::Task<OrderModel> OrderService::createOrder(OrderRequest request)
     order.isVip = request.isVip;
     const QVariantMap data = order.toFirestore();
     const bool seats = order.tableId && order.orderType == OrderType::dineIn;
-    if (seats && co_await seatOrder(order, data)) {
+    bool seated = false;
+    if (seats)
+        seated = co_await seatOrder(order, data);
+    if (seated) {
+
         qDebug().noquote() << QStringLiteral("✅ Created order #%1 for %2").arg(order.orderNumber).arg(placeOf(order));
         co_return OrderModel(order);
     }

@@ -28,8 +28,10 @@ QCoro::Task<Located> locate(Geolocation* geolocation, Clock& clock)
     if (!geolocation)
         co_return Located{std::nullopt, AttendanceSettingsBodyModel::couldNotLocate};
     try {
-        if (!co_await geolocation->isLocationServiceEnabled())
+        const bool enabled = co_await geolocation->isLocationServiceEnabled();
+        if (!enabled)
             co_return Located{std::nullopt, disabled};
+
         LocationPermission permission = co_await geolocation->checkPermission();
         if (permission == LocationPermission::denied) {
             permission = co_await geolocation->requestPermission();

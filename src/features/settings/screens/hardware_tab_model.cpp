@@ -33,12 +33,21 @@ QCoro::Task<Outcome> printTestPage(PrintingServices* printing, PrinterStorage& s
         const QString queue = storage.getUsbPrinterName();
         if (queue.isEmpty())
             co_return Outcome{QStringLiteral("No printer selected")};
-        co_return printed(printing && co_await printing->usb().printTestPage(queue, storage.layoutSettings()));
+        bool sent = false;
+        if (printing)
+            sent = co_await printing->usb().printTestPage(queue, storage.layoutSettings());
+        co_return printed(sent);
     }
-    case PrinterTypeOption::bluetooth:
-        if (!printing || !co_await printing->thermal().isConnected())
+    case PrinterTypeOption::bluetooth: {
+        bool connected = false;
+        if (printing)
+            connected = co_await printing->thermal().isConnected();
+        if (!connected)
             co_return Outcome{QStringLiteral("No Bluetooth printer connected. Tap \"Scan Printers\" first.")};
-        co_return printed(co_await printing->thermal().printTestPage(storage.getSavedPrinter(), storage.layoutSettings()));
+        const bool sent = co_await printing->thermal().printTestPage(storage.getSavedPrinter(), storage.layoutSettings());
+        co_return printed(sent);
+    }
+
     case PrinterTypeOption::webBluetooth:
         co_return Outcome{QStringLiteral("No Bluetooth printer connected. Tap \"Select Printer\" first.")};
     case PrinterTypeOption::webSerial:

@@ -57,7 +57,9 @@ QCoro::Task<std::optional<QString>> switchGst(const ModuleMutationGuard& guard, 
     }
     FirebaseAuthNotifier::ShopInfo info;
     info.gstEnabled = enabled;
-    if (co_await auth.updateShopInfo(info) == FirebaseAuthNotifier::ShopInfoSaved::refused)
+    const FirebaseAuthNotifier::ShopInfoSaved saved = co_await auth.updateShopInfo(info);
+    if (saved == FirebaseAuthNotifier::ShopInfoSaved::refused)
+
         co_return QStringLiteral("Failed to update GST setting");
     co_return std::nullopt;
 }

@@ -31,7 +31,9 @@ QCoro::Task<std::optional<LocationResult>> LocationService::captureLocation() co
     try {
         if (!m_geolocation)
             throw std::runtime_error("no geolocation on this platform");
-        if (!co_await m_geolocation->isLocationServiceEnabled()) {
+        const bool enabled = co_await m_geolocation->isLocationServiceEnabled();
+        if (!enabled) {
+
             logLocation(QStringLiteral("Location services disabled"));
             co_return result;
         }

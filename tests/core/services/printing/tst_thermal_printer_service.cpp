@@ -1,3 +1,4 @@
+#include "core/async/delay.h"
 #include "core/platform/bluetooth_printing.h"
 #include "core/services/printing/thermal_printer_service.h"
 #include "support/fake_clock.h"
@@ -8,7 +9,8 @@
 #include <QtTest>
 
 namespace {
-// Records each write with the fake clock's time; a connect answers when the test says so.
+// Records each write with the fake clock's time; a connect answers when the test says so; with
+// `answerAfter`, the connection check and each write answer only once the clock has moved so far.
 class FakeBluetooth final : public BluetoothPrinting
 {
     Q_OBJECT
@@ -18,11 +20,17 @@ public:
     bool connected = false;
     int failWriteNumber = 0;       // 1-based; 0 never fails
     std::optional<bool> connectAnswer = true; // nothing: never answers on its own
+    std::optional<std::chrono::milliseconds> answerAfter;
     QList<QByteArray> writes;
     QList<qint64> writeTimes;
     QStringList connectRequests;
 
-    QCoro::Task<bool> isConnected() override { co_return connected; }
+    QCoro::Task<bool> isConnected() override
+    {
+        if (answerAfter)
+            co_await delay(*answerAfter, m_clock);
+        co_return connected;
+    }
     QCoro::Task<bool> connectTo(QString address) override
     {
         connectRequests << address;
@@ -36,7 +44,10 @@ public:
     {
         writes << bytes;
         writeTimes << m_clock.now().microsecondsSinceEpoch();
-        co_return writes.size() != failWriteNumber;
+        const bool written = writes.size() != failWriteNumber;
+        if (answerAfter)
+            co_await delay(*answerAfter, m_clock);
+        co_return written;
     }
 
 signals:
@@ -179,7 +190,44 @@ private slots:
         QVERIFY(probe.value());
         QCOMPARE(bluetooth.writes.join(), page);
     }
+
+    // A printer that answers later suspends the checks the page waits on: the connection
+    // check, then each part's write.
+    void aPrinterThatAnswersLaterGetsThePage_data()
+    {
+        QTest::addColumn<int>("failWriteNumber");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("both parts written") << 0 << true << 2;
+        QTest::newRow("the first part refused") << 1 << false << 1;
+    }
+
+    void aPrinterThatAnswersLaterGetsThePage()
+    {
+        QFETCH(int, failWriteNumber);
+        QFETCH(bool, printed);
+        QFETCH(int, writes);
+        FakeClock clock;
+        FakeBluetooth bluetooth(clock);
+        bluetooth.connected = true;
+        bluetooth.answerAfter = std::chrono::milliseconds(5);
+        bluetooth.failWriteNumber = failWriteNumber;
+        ThermalPrinterService service(bluetooth, clock);
+        const EscPosLayoutSettings layout{1, 1, 200};
+        const QByteArray page = EscPosBuilder::buildTestPage(layout, clock);
+        QVERIFY(page.size() > ThermalPrinterService::chunkSize);
+
+        TaskProbe<bool> probe(service.printTestPage(std::nullopt, layout));
+        QVERIFY(!probe.isDone());
+        clock.advance(std::chrono::seconds(1));
+        QVERIFY(probe.isDone());
+        QCOMPARE(probe.value(), printed);
+        QCOMPARE(bluetooth.writes.size(), writes);
+        QCOMPARE(bluetooth.writes.join().size(), printed ? page.size() : ThermalPrinterService::chunkSize);
+
+    }
 };
+
 
 QTEST_GUILESS_MAIN(TestThermalPrinterService)
 #include "tst_thermal_printer_service.moc"
