@@ -315,10 +315,12 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::publicMenu(QString storeId)
 {
     if (!isId(storeId))
         co_return unknownStore();
-    if (!(co_await m_store.getDocument(storePath(storeId))))
+    const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
+    if (!store)
         co_return unknownStore();
+    const QList<GuestProduct> stored = co_await storeProducts(storeId);
     QJsonArray products;
-    for (const GuestProduct& product : GuestMenu::shownProducts(co_await storeProducts(storeId))) {
+    for (const GuestProduct& product : GuestMenu::shownProducts(stored)) {
         QJsonObject entry = QJsonObject::fromVariantMap(product.displayedFields());
         entry.insert(QStringLiteral("id"), product.id);
         products.append(entry);
