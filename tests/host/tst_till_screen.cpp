@@ -152,14 +152,14 @@ private slots:
         QCOMPARE(combo.unit, QStringLiteral("combo"));
         QCOMPARE(context->services().get<CartNotifier>().value().items.size(), 2);
 
-        // The panel's messages show on the page's snack bar, on the default colours.
+        // The panel's messages show on the page's snack bar, on the light theme's snack-bar colour.
         click(findItem(view, "method_upi"));
         QTRY_VERIFY(findItem(view, "paymentLinkButton") && findItem(view, "paymentLinkButton")->isVisible());
         click(findItem(view, "paymentLinkButton"));
         QQuickItem* snackBar = findItem(view, "tillSnackBar");
         QTRY_VERIFY(snackBar->isVisible());
         QCOMPARE(textOf(findIn(snackBar, "snackBarText")), QStringLiteral("Please select a guest first"));
-        QCOMPARE(snackBar->property("color").value<QColor>(), QColor(0x32, 0x32, 0x32));
+        QCOMPARE(snackBar->property("color").value<QColor>(), QColor(0x1E, 0x29, 0x3B));
     }
 
     // The tiles grow with the user's text scale as their text does: at 8 columns the text sets

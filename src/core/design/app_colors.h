@@ -1,4 +1,6 @@
 #pragma once
+#include "core/design/theme_palette.h"
+
 #include <QColor>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -37,6 +39,8 @@ public:
     QColor successGradientEnd() const { return m_secondaryDark; }
 
     Q_INVOKABLE void updatePrimary(const QColor& color);
+    // The neutral colours of the light or the dark theme.
+    Q_INVOKABLE ThemePalette palette(bool dark) const { return ThemePalette::of(dark); }
 
     // The colour with its HSL lightness lowered by `amount`, clamped at black.
     static QColor darken(const QColor& color, double amount);

@@ -22,6 +22,7 @@ Column {
     readonly property string errorText: typeof validator === "function" ? (validator(field.text) || "") : ""
     readonly property alias field: field
     readonly property bool dark: root.Material.theme === Material.Dark
+    readonly property var tone: AppColors.palette(dark)
 
     spacing: 8
 
@@ -49,14 +50,14 @@ Column {
         // Filled, with rounded outlines: faint while idle, the primary colour 2 wide in focus,
         // red under an error.
         background: Rectangle {
-            readonly property color outline: root.dark ? "#475569" : "#E2E8F0"
+            readonly property color outline: root.tone.border
             implicitWidth: 120
             implicitHeight: 48
             radius: 10
-            color: root.dark ? "#253248" : "#F1F5F9"
+            color: root.tone.inputFill
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? AppColors.primary
-                        : root.errorText.length > 0 ? "#EF4444"
+                        : root.errorText.length > 0 ? root.tone.error
                         : Qt.rgba(outline.r, outline.g, outline.b, field.enabled ? 0.3 : 0.5)
         }
         onTextEdited: {

@@ -5,11 +5,10 @@ import QtQuick.Controls.Material
 // The frame of the pickers: modal, closed by a tap outside or escape with no result, and
 // handing the picker model's result (or null) to the caller's function and to `finished`.
 // A page sets `Material.theme` to its own: popups in the overlay do not inherit it.
-Dialog {
+AppDialog {
     id: dialog
 
     required property QtObject pickerModel // with finished(result)
-    readonly property bool dark: Material.theme === Material.Dark
     property var pending: null
     property bool settled: true
 
@@ -25,7 +24,6 @@ Dialog {
     }
 
     modal: true
-    Overlay.modal: ModalDim { dark: dialog.dark }
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -49,6 +47,4 @@ Dialog {
                 done(value)
         }
     }
-
-    background: Rectangle { radius: 16; color: dialog.dark ? "#1E293B" : "#FFFFFF" }
 }

@@ -1,19 +1,31 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import core.design
 import core.widgets
 
-// The bar at the bottom of a page that shows its snack-bar host's message.
+// The bar floating over the bottom of a page that shows its snack-bar host's message: a toned
+// message in its tone, any other in the theme's snack-bar colour. Pages place it inset from the
+// edges.
 Rectangle {
     id: bar
 
     property SnackBarHost host: null
+    readonly property bool dark: Material.theme === Material.Dark
 
     visible: host !== null && host.showing
-    color: host ? host.background : "transparent"
+    color: host && host.toned ? host.background : AppColors.palette(dark).snackBarBackground
     radius: 8
     implicitHeight: Math.max(48, row.implicitHeight + 16)
     z: 100
+
+    SoftShadow {
+        anchors.fill: parent
+        z: -1
+        radius: bar.radius
+        preset: AppShadows.medium
+    }
 
     RowLayout {
         id: row

@@ -1,5 +1,7 @@
 #include "core/widgets/snack_bar_host.h"
 
+#include "core/design/theme_palette.h"
+
 SnackBarHost::SnackBarHost(QObject* parent) : SnackBarMessenger(parent)
 {
     m_timer.setSingleShot(true);
@@ -36,7 +38,7 @@ QColor SnackBarHost::background() const
     case SnackBarTone::standard:
         break;
     }
-    return QColor(0x32, 0x32, 0x32);
+    return ThemePalette::of(false).snackBarBackground;
 }
 
 void SnackBarHost::act()

@@ -13,6 +13,8 @@ class SnackBarHost : public SnackBarMessenger
     QML_ELEMENT
     Q_PROPERTY(bool showing READ showing NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
+    // A success, warning or error message, shown in its tone's colour.
+    Q_PROPERTY(bool toned READ toned NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
 public:
@@ -24,6 +26,7 @@ public:
 
     bool showing() const { return m_message.has_value(); }
     QString text() const { return m_message ? m_message->text : QString(); }
+    bool toned() const { return tone() != SnackBarTone::standard; }
     QColor background() const;
     QString actionLabel() const { return m_message ? m_message->actionLabel : QString(); }
     SnackBarTone tone() const { return m_message ? m_message->tone : SnackBarTone::standard; }

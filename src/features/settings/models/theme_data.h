@@ -1,4 +1,6 @@
 #pragma once
+#include "core/design/theme_palette.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -47,9 +49,9 @@ public:
     friend bool operator==(const TextTheme&, const TextTheme&) = default;
 };
 
-// The application theme of one brightness: the colour scheme, the neutral colours of pages,
-// surfaces and inputs, the font family and the type scale.
-struct ThemeData
+// The application theme of one brightness: the colour scheme over the neutral colours of the
+// palette, the font family and the type scale.
+struct ThemeData : ThemePalette
 {
     Q_GADGET
     QML_ANONYMOUS
@@ -57,16 +59,7 @@ struct ThemeData
     Q_PROPERTY(QColor primary MEMBER primary)
     Q_PROPERTY(QColor secondary MEMBER secondary)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
-    Q_PROPERTY(QColor error MEMBER error)
     Q_PROPERTY(QColor onError MEMBER onError)
-    Q_PROPERTY(QColor surface MEMBER surface)
-    Q_PROPERTY(QColor onSurface MEMBER onSurface)
-    Q_PROPERTY(QColor muted MEMBER muted)
-    Q_PROPERTY(QColor border MEMBER border)
-    Q_PROPERTY(QColor background MEMBER background)
-    Q_PROPERTY(QColor inputFill MEMBER inputFill)
-    Q_PROPERTY(QColor snackBarBackground MEMBER snackBarBackground)
-    Q_PROPERTY(QColor cardShadow MEMBER cardShadow)
     Q_PROPERTY(QString fontFamily MEMBER fontFamily)
     Q_PROPERTY(TextTheme textTheme MEMBER textTheme)
 public:
@@ -74,16 +67,7 @@ public:
     QColor primary;
     QColor secondary;
     QColor onPrimary;
-    QColor error;
     QColor onError;
-    QColor surface;
-    QColor onSurface;
-    QColor muted;        // input labels and hints, unselected radio buttons and switch thumbs
-    QColor border;       // outlines, dividers, unselected switch tracks
-    QColor background;   // the page background
-    QColor inputFill;
-    QColor snackBarBackground;
-    QColor cardShadow;
     // Empty when the chosen family is not on this device: the application's default applies.
     QString fontFamily;
     TextTheme textTheme;

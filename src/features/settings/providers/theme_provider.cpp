@@ -183,23 +183,13 @@ QString availableFamily(const QString& family)
 ThemeData buildTheme(const ThemeSettingsModel& settings, bool dark)
 {
     const QColor primary = settings.primaryColor();
-    const auto rgb = [](QRgb value) { return QColor::fromRgba(value); };
     ThemeData t;
+    static_cast<ThemePalette&>(t) = ThemePalette::of(dark);
     t.dark = dark;
     t.primary = primary;
     t.secondary = primary;
-    t.onPrimary = rgb(0xFFFFFFFF);
-    t.error = rgb(0xFFEF4444);
-    t.onError = rgb(0xFFFFFFFF);
-    t.surface = rgb(dark ? 0xFF1E293B : 0xFFFFFFFF);
-    t.onSurface = rgb(dark ? 0xFFF8FAFC : 0xFF1E293B);
-    t.muted = rgb(dark ? 0xFFCBD5E1 : 0xFF64748B);
-    t.border = rgb(dark ? 0xFF475569 : 0xFFE2E8F0);
-    t.background = rgb(dark ? 0xFF0F172A : 0xFFF8FAFC);
-    t.inputFill = rgb(dark ? 0xFF253248 : 0xFFF1F5F9);
-    t.snackBarBackground = rgb(dark ? 0xFF334155 : 0xFF1E293B);
-    t.cardShadow = QColor(0, 0, 0);
-    t.cardShadow.setAlphaF(dark ? 0.30f : 0.08f);
+    t.onPrimary = QColor(Qt::white);
+    t.onError = QColor(Qt::white);
     t.fontFamily = availableFamily(settings.fontFamily);
     t.textTheme = TextTheme().scaled(settings.fontSizeScale);
     return t;
