@@ -46,7 +46,7 @@ GateFrame {
         onClicked: screen.viewModel.update()
     }
 
-    Dialog {
+    AppDialog {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -60,6 +60,7 @@ GateFrame {
             text: "The update has been downloaded. Please close and reopen the app to complete the update."
         }
         footer: DialogButtonBox {
+            background: null
             LabelButton {
                 text: "Restart Now"
                 flat: true

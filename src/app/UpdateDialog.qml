@@ -7,7 +7,7 @@ import app
 
 // The update dialog: opened by checkAndShow once the silent attempts ran out. A forced update
 // has no "Later" and a tap outside leaves it open.
-Dialog {
+AppDialog {
     id: dialog
 
     readonly property UpdateDialogModel viewModel: UpdateDialogModel {}
@@ -102,6 +102,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         LabelButton {
             objectName: "updateDialogLater"
             visible: dialog.viewModel.laterShown

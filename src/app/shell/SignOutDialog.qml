@@ -8,7 +8,7 @@ import core.design
 
 // The sign-out dialog. request() probes for unsynced writes first and opens the dialog when
 // the probe has answered; "Sync First" reports through the snack signals.
-Dialog {
+AppDialog {
     id: dialog
 
     property ShellPalette shades: null
@@ -34,8 +34,6 @@ Dialog {
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     onRejected: signOutModel.dismiss()
     onClosed: signOutModel.dismiss()
-
-    background: Rectangle { radius: 16; color: dialog.shades ? dialog.shades.card : "white" }
 
     header: RowLayout {
         spacing: 10
