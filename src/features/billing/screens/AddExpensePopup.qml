@@ -8,7 +8,7 @@ import features.billing
 
 // "Add Expense": amount, category, description, payment method and day of a shop expense.
 // `messenger` is the history's snack-bar host, where the saved expense is announced.
-Dialog {
+AppDialog {
     id: dialog
 
     property alias messenger: model.messenger
@@ -31,8 +31,6 @@ Dialog {
         target: model
         function onChanged() { if (!model.isOpen && dialog.visible) dialog.close() }
     }
-
-    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     contentItem: ColumnLayout {
         spacing: 12

@@ -8,7 +8,7 @@ import features.billing
 
 // The dialog after a completed sale. show(bill, guestPhone, variant) opens it; `messenger` is
 // the page's snack-bar host, where printing and sharing report.
-Dialog {
+AppDialog {
     id: dialog
 
     property alias messenger: model.messenger
@@ -33,8 +33,6 @@ Dialog {
         target: model
         function onChanged() { if (!model.isOpen && dialog.visible) dialog.close() }
     }
-
-    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     // Made when first shown: it waits closed on every till.
     contentItem: Loader {

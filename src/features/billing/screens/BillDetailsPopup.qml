@@ -8,7 +8,7 @@ import features.billing
 
 // One bill's details: its guest, moment and payment, its item lines and its total. `bill` is
 // the history's BillDetails of the bill.
-Dialog {
+AppDialog {
     id: dialog
 
     property var bill: null
@@ -22,7 +22,6 @@ Dialog {
     height: Math.min(implicitHeight, (parent ? parent.height : 600) - 48)
     padding: 20
     Material.accent: AppColors.primary
-    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     component InfoRow: RowLayout {
         property string label

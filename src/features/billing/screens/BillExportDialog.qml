@@ -8,7 +8,7 @@ import features.billing
 
 // "Export Bills": a period and a format, then the store's bills of that period into the
 // exports folder. `messenger` is the history's snack-bar host, where the result shows.
-Dialog {
+AppDialog {
     id: dialog
 
     property alias messenger: model.messenger
@@ -34,8 +34,6 @@ Dialog {
         target: model
         function onChanged() { if (!model.isOpen && dialog.visible) dialog.close() }
     }
-
-    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     header: RowLayout {
         spacing: 8

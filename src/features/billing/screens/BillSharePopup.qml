@@ -9,7 +9,7 @@ import features.billing
 // "Share Bill": WhatsApp and SMS to the guest's phone when the bill's customer has one, the
 // invoice PDF through the print dialog, or the share sheet. show(bill) opens it on a bill;
 // `messenger` is the history's snack-bar host, where failures show.
-Dialog {
+AppDialog {
     id: dialog
 
     property alias messenger: model.messenger
@@ -28,7 +28,6 @@ Dialog {
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     padding: 12
     Material.accent: AppColors.primary
-    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     Connections {
         target: model

@@ -54,7 +54,7 @@ Page {
     PaymentFilterModel { id: paymentFilter }
 
     // The import under way: it cannot be dismissed and closes itself when the import ends.
-    Dialog {
+    AppDialog {
         id: importProgress
         objectName: "importProgress"
         modal: true
@@ -64,7 +64,6 @@ Page {
         width: Math.min(360, (parent ? parent.width : 360) - 32)
         visible: screen.viewModel.uploading
         Overlay.modal: ModalDim { dark: screen.shades.dark }
-        background: Rectangle { radius: 16; color: screen.shades.card }
         header: RowLayout {
             spacing: 8
             Item { implicitWidth: 12 }

@@ -125,14 +125,12 @@ Page {
                 font.bold: true
                 color: screen.shades.text
             }
-            Rectangle {
+            AppCard {
                 objectName: "summaryCard"
+                padding: 0
                 Layout.fillWidth: true
                 visible: screen.viewModel.hasSummary
                 implicitHeight: summary.implicitHeight + 32
-                radius: 12
-                color: screen.shades.card
-                border.color: screen.shades.divider
                 ColumnLayout {
                     id: summary
                     x: 16

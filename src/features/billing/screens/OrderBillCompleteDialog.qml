@@ -9,7 +9,7 @@ import features.billing
 // The dialog after an order's bill: its number and total, the note on the order's completion,
 // Print and Done. The shell makes it on the window's overlay with `bill`, past the page that
 // billed, and it goes when closed (Done or Escape); `messenger` is where printing reports.
-Dialog {
+AppDialog {
     id: dialog
 
     property var bill
@@ -33,8 +33,6 @@ Dialog {
     // Over the window, outside the page: the app's accent is not inherited.
     Material.accent: AppColors.primary
     onClosed: dialog.destroy()
-
-    background: Rectangle { radius: 20; color: dialog.shades.card }
 
     contentItem: ColumnLayout {
         spacing: 10

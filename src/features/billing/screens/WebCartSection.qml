@@ -11,7 +11,7 @@ import shared.widgets
 // The till's cart panel: the lines with their steppers, then a scrolling summary with the
 // coupon, the loyalty points, the payment method, the payment link or the credit amount, and
 // the checkout.
-Pane {
+AppCard {
     id: panel
 
     property WebCartSectionModel viewModel: null
@@ -24,12 +24,6 @@ Pane {
     readonly property color divider: shades.divider
 
     padding: 16
-    background: Rectangle {
-        radius: 16
-        color: panel.shades.card
-        border.width: 1
-        border.color: panel.divider
-    }
 
     // Over the whole window; the new customer is not picked, it turns up in the guest search.
     function showAddCustomerModal() {

@@ -171,11 +171,10 @@ Page {
                 }
             }
             Label { text: "TRANSACTIONS"; font.bold: true; font.letterSpacing: 1; color: screen.shades.secondaryText }
-            Rectangle {
+            AppCard {
+                padding: 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: wideEntries.implicitHeight + 16
-                radius: 12
-                color: screen.shades.card
                 ColumnLayout {
                     id: wideEntries
                     anchors.fill: parent
@@ -269,11 +268,10 @@ Page {
             }
         }
         Label { text: "TRANSACTIONS"; font.bold: true; font.letterSpacing: 1; color: screen.shades.secondaryText }
-        Rectangle {
+        AppCard {
+            padding: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
-            radius: 12
-            color: screen.shades.card
             BusyIndicator { anchors.centerIn: parent; visible: screen.viewModel.entriesState === CustomerLedgerModel.Loading; running: visible }
             Label { anchors.centerIn: parent; visible: screen.viewModel.entriesState === CustomerLedgerModel.Failed; text: "Failed to load transactions" }
             Label { anchors.centerIn: parent; visible: screen.viewModel.entriesState === CustomerLedgerModel.Ready && screen.viewModel.entries.count === 0; text: "No transactions yet"; color: screen.shades.secondaryText }

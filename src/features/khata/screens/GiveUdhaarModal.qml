@@ -134,7 +134,7 @@ LedgerSheet {
         tapAction: () => sheet.viewModel.give()
     }
 
-    Dialog {
+    AppDialog {
         id: largeDialog
         objectName: "largeCreditDialog"
         property string question
@@ -145,6 +145,7 @@ LedgerSheet {
         title: "Large Credit Amount"
         Label { width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: largeDialog.question }
         footer: DialogButtonBox {
+            background: null
             Button { objectName: "largeCancel"; text: "Cancel"; flat: true; onClicked: largeDialog.close() }
             Button {
                 objectName: "largeConfirm"

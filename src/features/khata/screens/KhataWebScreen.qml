@@ -203,15 +203,13 @@ Page {
                 }
             }
 
-            Rectangle {
+            AppCard {
                 objectName: "khataDetail"
+                padding: 0
                 visible: screen.wide
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                radius: 12
-                color: screen.shades.card
-                border.color: screen.shades.divider
 
                 ColumnLayout {
                     objectName: "selectPrompt"

@@ -47,7 +47,7 @@ Item {
         AddCustomerModal { objectName: "addCustomerModal"; Material.theme: sheets.Material.theme; onClosed: destroy() }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         objectName: "deleteCustomerDialog"
         parent: Overlay.overlay
@@ -62,6 +62,7 @@ Item {
             text: sheets.ledger.deleteQuestion
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 objectName: "cancelDelete"
                 text: "CANCEL"

@@ -6,7 +6,7 @@ import core.design
 import core.widgets
 
 // "QR Preview": the menu link's QR code, the link itself and Copy Link.
-Dialog {
+AppDialog {
     id: dialog
 
     property string link: ""
@@ -105,6 +105,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button { text: "Close"; flat: true; onClicked: dialog.close() }
     }
 }

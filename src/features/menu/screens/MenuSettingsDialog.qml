@@ -8,7 +8,7 @@ import features.menu
 
 // "QR Menu Settings": a switch per product for whether guests see it. Its list listens only
 // while the dialog is open.
-Dialog {
+AppDialog {
     id: dialog
 
     property string storeId: ""
@@ -32,6 +32,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button { text: "Done"; flat: true; onClicked: dialog.close() }
     }
 }

@@ -58,7 +58,7 @@ Item {
                         font.pixelSize: 12
                     }
                 }
-                Switch {
+                AppSwitch {
                     objectName: "visibilitySwitch_" + row.record.id
                     checked: row.record.shown
                     onToggled: {

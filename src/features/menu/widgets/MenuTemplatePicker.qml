@@ -8,7 +8,7 @@ import features.menu
 
 // "Change Menu Template": one row per template and a live sample of the current choice in its
 // own theme. Says `saved` with the key when a save went through; Cancel says nothing.
-Dialog {
+AppDialog {
     id: picker
 
     property string storeId: ""
@@ -169,6 +169,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             text: "Cancel"
             flat: true

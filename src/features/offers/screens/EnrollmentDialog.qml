@@ -8,7 +8,7 @@ import features.offers
 
 // "Customer loyalty enrollment": a credit customer joins the programme, or an enrolment's
 // consent and birthday change; its customer and referrer stay as they were.
-Dialog {
+AppDialog {
     id: form
 
     objectName: "enrollmentDialog"
@@ -68,7 +68,7 @@ Dialog {
                 valueRole: "id"
                 displayText: currentIndex < 0 ? "" : currentText
             }
-            Switch {
+            AppSwitch {
                 id: consentSwitch
                 objectName: "enrollmentConsent"
                 Layout.fillWidth: true
@@ -116,6 +116,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             objectName: "enrollmentCancel"
             flat: true

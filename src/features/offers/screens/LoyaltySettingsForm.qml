@@ -59,7 +59,7 @@ Flickable {
         Note {
             text: "Rewards are disabled by default. Values below are editable suggestions, not active business rules.\nCredit bills earn after full allocated collection. Redemption is online-only. Points expire after the configured number of days without a new points award (0 = never). Changing settings affects future transactions only."
         }
-        Switch {
+        AppSwitch {
             id: enabledSwitch
             objectName: "settingsEnabled"
             text: "Enable loyalty program"
@@ -71,7 +71,7 @@ Flickable {
             model: form.numberFields
             delegate: SettingsNumber {}
         }
-        Switch {
+        AppSwitch {
             id: stackingSwitch
             objectName: "settingsStacking"
             text: "Allow one offer plus points on the same bill"

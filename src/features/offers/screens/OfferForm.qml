@@ -8,7 +8,7 @@ import features.offers
 
 // "New offer" / "Edit offer": a discount offer's code, value, limits, validity days and happy
 // hours. It closes itself after a save; an entry error or a refusal shows at its foot.
-Dialog {
+AppDialog {
     id: form
 
     objectName: "offerForm"
@@ -178,8 +178,8 @@ Dialog {
                     onClicked: vm.clearUntil()
                 }
             }
-            Switch { id: activeSwitch; objectName: "offerActive"; text: "Active"; enabled: !form.saving }
-            Switch { id: happySwitch; objectName: "offerHappyHours"; text: "Happy hours"; enabled: !form.saving }
+            AppSwitch { id: activeSwitch; objectName: "offerActive"; text: "Active"; enabled: !form.saving }
+            AppSwitch { id: happySwitch; objectName: "offerHappyHours"; text: "Happy hours"; enabled: !form.saving }
             Hint { text: "India Standard Time" }
             FieldLabel { visible: happySwitch.checked; text: "Start hour (0-23)" }
             NumberField {
@@ -209,6 +209,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             objectName: "offerCancel"
             flat: true

@@ -470,7 +470,7 @@ Page {
         AddCustomerModal { objectName: "addCustomerModal"; Material.theme: screen.Material.theme; onClosed: destroy() }
     }
 
-    Dialog {
+    AppDialog {
         id: reverseDialog
         objectName: "reverseDialog"
         property string billId
@@ -494,6 +494,7 @@ Page {
             placeholderText: "Refund / reversal reason"
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 objectName: "reversalCancel"
                 flat: true

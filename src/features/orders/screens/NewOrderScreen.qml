@@ -292,7 +292,7 @@ Page {
         OrderPane { anchors.fill: parent }
     }
 
-    Dialog {
+    AppDialog {
         id: notesDialog
         property int line: -1
         function openFor(index, item) {
@@ -306,6 +306,7 @@ Page {
         modal: true
         AppTextField { id: notesField; width: 280; hint: "e.g., no onion, extra spicy" }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { text: "Save"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }

@@ -169,11 +169,9 @@ Page {
             width: parent.width - 32
             spacing: 12
 
-            Rectangle {
+            AppCard {
+                padding: 0
                 Layout.fillWidth: true
-                radius: 12
-                color: screen.shades.card
-                border.color: screen.shades.divider
                 implicitHeight: head.implicitHeight + 24
                 ColumnLayout {
                     id: head
@@ -323,7 +321,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: cancelDialog
         objectName: "cancelDialog"
         anchors.centerIn: parent
@@ -336,6 +334,7 @@ Page {
             text: screen.viewModel.cancelQuestion
         }
         footer: DialogButtonBox {
+            background: null
             LabelButton { text: "Keep Order"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             LabelButton {
                 text: "Cancel Order"

@@ -182,7 +182,7 @@ Drawer {
                         Label { text: "Available"; font.weight: Font.Medium }
                         Label { text: "Show this item on the menu"; opacity: 0.6 }
                     }
-                    Switch {
+                    AppSwitch {
                         objectName: "availableSwitch"
                         checked: sheet.viewModel.available
                         onToggled: sheet.viewModel.available = checked
@@ -425,7 +425,7 @@ Drawer {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: categoryDialog
         objectName: "addCategoryDialog"
         parent: Overlay.overlay
@@ -441,13 +441,14 @@ Drawer {
             onAccepted: categoryDialog.accept()
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { text: "Add"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: sheet.viewModel.addCategory(categoryField.text)
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         objectName: "deleteProductDialog"
         parent: Overlay.overlay
@@ -460,6 +461,7 @@ Drawer {
             text: "This menu item may appear in existing bills. Deleting it won't remove it from past bills, but it will no longer be available for new orders.\n\nThis action cannot be undone."
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 text: "Delete"

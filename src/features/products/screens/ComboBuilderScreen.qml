@@ -86,7 +86,7 @@ Page {
                     }
                     Label { text: screen.viewModel.subtitle(card.record); color: screen.shades.secondaryText }
                 }
-                Switch {
+                AppSwitch {
                     checked: card.record.isAvailable
                     enabled: screen.viewModel.canUpdate
                     onToggled: screen.viewModel.setAvailable(card.record.id, checked)

@@ -89,7 +89,7 @@ Page {
                         elide: Text.ElideRight
                     }
                 }
-                Switch {
+                AppSwitch {
                     checked: card.record.isSpecial
                     enabled: screen.viewModel.canUpdate
                     onToggled: screen.viewModel.setSpecial(card.record.id, checked)
@@ -107,7 +107,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: confirm
         anchors.centerIn: parent
         modal: true
@@ -120,6 +120,7 @@ Page {
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: confirm.close() }
             Button {
                 text: "Delete"

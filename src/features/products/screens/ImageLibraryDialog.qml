@@ -9,7 +9,7 @@ import features.products
 // The shared image library: a grid of the photos with a search and a category filter;
 // operators add and remove photos. In selection mode each card's "Use Image" closes the dialog
 // with that entry (`chosen`).
-Dialog {
+AppDialog {
     id: dialog
 
     property bool selectionMode: false
@@ -26,7 +26,6 @@ Dialog {
     Overlay.modal: ModalDim { dark: dialog.shades.dark }
     padding: 20
     Material.accent: AppColors.primary
-    background: Rectangle { radius: 16; color: dialog.shades.card }
 
     onClosed: dialog.chosen(dialog.chosenEntry)
 
@@ -197,7 +196,7 @@ Dialog {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: detailsDialog
         objectName: "libraryDetailsDialog"
         parent: Overlay.overlay
@@ -213,6 +212,7 @@ Dialog {
             TextField { id: categoryField; Layout.preferredWidth: 480; placeholderText: "Category" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             ActionButton {
                 objectName: "chooseLibraryImage"

@@ -106,13 +106,11 @@ Page {
                 required property var record
                 width: grid.cellWidth
                 height: grid.cellHeight
-                Rectangle {
+                AppCard {
+                    padding: 0
                     anchors.fill: parent
                     anchors.rightMargin: 14
                     anchors.bottomMargin: 14
-                    radius: 12
-                    color: "white"
-                    border.color: "#E0E0E0"
                     clip: true
                     ColumnLayout {
                         anchors.fill: parent
@@ -170,7 +168,7 @@ Page {
     }
 
     // One dialog for a new photo's details (the photo is picked next) and an entry's edit.
-    Dialog {
+    AppDialog {
         id: detailsDialog
         objectName: "libraryDetailsDialog"
         property string editedId: ""
@@ -193,6 +191,7 @@ Page {
             TextField { id: categoryField; Layout.preferredWidth: 480; placeholderText: "Category" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "libraryDetailsAccept"

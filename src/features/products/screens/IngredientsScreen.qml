@@ -226,7 +226,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
 
         Material.accent: AppColors.primary
         id: stockDialog
@@ -254,6 +254,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: stockDialog.close() }
             ActionButton {
                 objectName: "updateStockButton"
@@ -270,7 +271,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
 
         Material.accent: AppColors.primary
         id: deleteDialog
@@ -286,6 +287,7 @@ Page {
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
             ActionButton {
                 text: "Delete"

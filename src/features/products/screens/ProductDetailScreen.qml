@@ -278,7 +278,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: stockDialog
         objectName: "stockDialog"
         anchors.centerIn: parent
@@ -318,6 +318,7 @@ Page {
             Label { objectName: "currentStockLine"; text: screen.viewModel.currentStockLine; color: screen.shades.secondaryText }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: stockDialog.close() }
             ActionButton {
                 objectName: "confirmStockButton"
@@ -331,7 +332,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         anchors.centerIn: parent
         modal: true
@@ -340,6 +341,7 @@ Page {
         width: Math.min(screen.width - 32, 440)
         contentItem: Label { objectName: "deleteQuestion"; text: screen.viewModel.deleteQuestion; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
             ActionButton {
                 objectName: "confirmDeleteButton"

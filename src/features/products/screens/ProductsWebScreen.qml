@@ -497,7 +497,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: progressDialog
         objectName: "importProgressDialog"
         anchors.centerIn: parent
@@ -523,7 +523,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: resultDialog
         objectName: "importResultDialog"
         anchors.centerIn: parent
@@ -586,6 +586,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 text: "OK"
                 flat: true

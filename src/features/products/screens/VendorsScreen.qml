@@ -576,7 +576,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
 
         Material.accent: AppColors.primary
         id: recordDialog
@@ -618,6 +618,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: recordDialog.close() }
             ActionButton {
                 objectName: "confirmRecordButton"
@@ -632,7 +633,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
 
         Material.accent: AppColors.primary
         id: deleteDialog
@@ -648,6 +649,7 @@ Page {
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
             ActionButton {
                 text: "Delete"

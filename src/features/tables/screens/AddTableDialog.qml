@@ -8,7 +8,7 @@ import features.tables
 
 // The add and edit form of a table; with `table` set it edits that table. Its messages show on
 // the page's snack bar, which stays when the form closes.
-Dialog {
+AppDialog {
     id: dialog
 
     property var table: undefined
@@ -86,7 +86,7 @@ Dialog {
                     Label { text: "Bulk add"; color: dialog.shades.text }
                     Label { text: "Add multiple tables at once"; font.pixelSize: AppTypography.scaled(12); color: dialog.shades.secondaryText }
                 }
-                Switch {
+                AppSwitch {
                     objectName: "bulkSwitch"
                     checked: dialog.viewModel.bulk
                     onToggled: dialog.viewModel.bulk = checked
@@ -155,6 +155,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         LabelButton {
             objectName: "cancelButton"
             text: "Cancel"

@@ -7,7 +7,7 @@ import core.widgets
 import features.tables
 
 // The server choice of one table over the store's active staff, live while it is open.
-Dialog {
+AppDialog {
     id: dialog
 
     property var table: undefined
@@ -67,6 +67,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         LabelButton {
             objectName: "unassignButton"
             visible: dialog.viewModel.showsUnassign

@@ -369,7 +369,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: noOrderDialog
         objectName: "noOrderDialog"
         Material.accent: AppColors.primary
@@ -380,6 +380,7 @@ Page {
         Overlay.modal: ModalDim { dark: screen.shades.dark }
         contentItem: Label { objectName: "noOrderText"; text: noOrderDialog.text; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
+            background: null
             LabelButton { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             LabelButton {
                 objectName: "markAvailableButton"
@@ -404,7 +405,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: chooser
         objectName: "tableChooser"
         Material.accent: AppColors.primary
@@ -452,7 +453,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         objectName: "deleteDialog"
         Material.accent: AppColors.primary
@@ -464,6 +465,7 @@ Page {
         Overlay.modal: ModalDim { dark: screen.shades.dark }
         contentItem: Label { text: deleteDialog.question; textFormat: Text.PlainText; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
+            background: null
             LabelButton { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             LabelButton {
                 text: "Delete"
