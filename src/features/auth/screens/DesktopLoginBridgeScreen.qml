@@ -85,13 +85,11 @@ Page {
     Component {
         id: linked
         Item {
-            Pane {
+            AppCard {
                 objectName: "successCard"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 460)
                 padding: 28
-                Material.elevation: 2
-                background: Rectangle { color: "white"; radius: 16; border.color: "#E2E8F0" }
                 ColumnLayout {
                     width: parent.width
                     spacing: 16
@@ -379,7 +377,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: confirmDialog
         objectName: "confirmCodeDialog"
         anchors.centerIn: parent
@@ -395,6 +393,7 @@ Page {
             text: screen.viewModel.code === undefined ? "" : String(screen.viewModel.code).trim().toUpperCase()
         }
         footer: DialogButtonBox {
+            background: null
             Button { objectName: "codeShownButton"; text: "Yes, continue"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
             Button { objectName: "codeNotShownButton"; text: "No"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }

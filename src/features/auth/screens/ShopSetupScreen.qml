@@ -45,14 +45,12 @@ AuthLayout {
         width: parent.width
         spacing: 12
 
-        Rectangle {
+        AppCard {
             objectName: "profileCard"
+            padding: 0
             visible: screen.viewModel.hasProfile
             Layout.fillWidth: true
             implicitHeight: 72
-            radius: 12
-            color: "white"
-            border.color: "#E2E8F0"
             RowLayout {
                 anchors.fill: parent
                 anchors.margins: 12

@@ -64,7 +64,7 @@ Rectangle {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: exitDialog
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -77,6 +77,7 @@ Rectangle {
             width: Math.min(implicitWidth, 420)
         }
         footer: DialogButtonBox {
+            background: null
             LabelButton {
                 text: "Cancel"
                 flat: true
@@ -94,7 +95,7 @@ Rectangle {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: registerDialog
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -107,6 +108,7 @@ Rectangle {
             width: 420
         }
         footer: DialogButtonBox {
+            background: null
             LabelButton {
                 text: "Register"
                 onClicked: {
@@ -117,7 +119,7 @@ Rectangle {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: resetDialog
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -130,6 +132,7 @@ Rectangle {
             width: 420
         }
         footer: DialogButtonBox {
+            background: null
             LabelButton {
                 text: "Cancel"
                 flat: true

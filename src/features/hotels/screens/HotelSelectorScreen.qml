@@ -102,7 +102,7 @@ Page {
                 opacity: 0.7
             }
 
-            Frame {
+            AppCard {
                 visible: viewModel.creatingName.length > 0
                 Layout.fillWidth: true
                 RowLayout {
@@ -151,20 +151,14 @@ Page {
 
             Repeater {
                 model: viewModel.status === ScreenModel.Ready ? viewModel.hotels : []
-                delegate: Pane {
+                delegate: AppCard {
                     id: card
                     objectName: "hotelCard"
                     required property var modelData
                     readonly property color roleColor: screen.viewModel.roleColor(modelData.role)
                     Layout.fillWidth: true
                     padding: 16
-                    background: Rectangle {
-                        radius: 12
-                        color: screen.Material.theme === Material.Dark ? "#1E1E1E" : "white"
-                        border.width: card.modelData.isOwner ? 1.5 : 1
-                        border.color: card.modelData.isOwner ? Qt.rgba(card.roleColor.r, card.roleColor.g, card.roleColor.b, 0.4)
-                                                             : (screen.Material.theme === Material.Dark ? "#333333" : "#E0E0E0")
-                    }
+                    outline: card.modelData.isOwner ? Qt.rgba(card.roleColor.r, card.roleColor.g, card.roleColor.b, 0.4) : "transparent"
 
                     RowLayout {
                         anchors.fill: parent
@@ -268,7 +262,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: createDialog
         objectName: "createDialog"
         title: "Create Restaurant"
@@ -296,13 +290,14 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             LabelButton { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             LabelButton { text: "Create"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: viewModel.createHotel(nameField.text)
     }
 
-    Dialog {
+    AppDialog {
         id: errorDialog
         property alias text: errorLabel.text
         title: "Unable to Create Restaurant"
@@ -312,6 +307,7 @@ Page {
         width: Math.min(screen.width - 48, 420)
         Label { id: errorLabel; width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.PlainText }
         footer: DialogButtonBox {
+            background: null
             LabelButton { text: "Close"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
     }

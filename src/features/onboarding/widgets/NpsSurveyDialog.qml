@@ -8,11 +8,10 @@ import features.onboarding
 
 // The recommendation question: open while its model asks; a tap outside or escape closes it
 // and stores nothing.
-Dialog {
+AppDialog {
     id: dialog
 
     readonly property NpsSurveyDialogModel viewModel: NpsSurveyDialogModel { id: survey }
-    readonly property bool dark: Material.theme === Material.Dark
 
     Connections {
         target: survey
@@ -31,8 +30,6 @@ Dialog {
     width: Math.min(parent ? parent.width - 32 : 420, 420)
     padding: 24
     onClosed: survey.dismiss()
-
-    background: Rectangle { radius: 16; color: dialog.dark ? "#1E293B" : "#FFFFFF" }
 
     // Made when first shown: it waits closed on every till.
     contentItem: Loader {

@@ -10,11 +10,10 @@ import core.routing
 // The "Getting Started" card over the top right of the till: three first steps, each open one
 // leading to its page (pushed, so back returns here), and a close button that dismisses it
 // for good.
-Pane {
+AppCard {
     id: card
 
     readonly property OnboardingChecklistModel viewModel: OnboardingChecklistModel { id: checklist }
-    readonly property bool dark: Material.theme === Material.Dark
 
     // The page's layouts that carry the card.
     property bool allowed: true
@@ -22,12 +21,6 @@ Pane {
     visible: allowed && checklist.shows
     width: 300
     padding: 16
-    Material.elevation: 4
-    background: Rectangle {
-        radius: 12
-        color: card.dark ? "#1E293B" : "#FFFFFF"
-        border.color: card.dark ? "#334155" : "#E2E8F0"
-    }
 
     contentItem: ColumnLayout {
         spacing: 4

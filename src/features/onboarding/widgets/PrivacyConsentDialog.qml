@@ -7,11 +7,10 @@ import core.widgets
 import features.onboarding
 
 // The consent dialog: open while its model asks; neither a tap outside nor escape closes it.
-Dialog {
+AppDialog {
     id: dialog
 
     readonly property PrivacyConsentDialogModel viewModel: PrivacyConsentDialogModel { id: consent }
-    readonly property bool dark: Material.theme === Material.Dark
 
     Connections {
         target: consent
@@ -29,8 +28,6 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 400, 400)
     padding: 24
-
-    background: Rectangle { radius: 16; color: dialog.dark ? "#1E293B" : "#FFFFFF" }
 
     header: RowLayout {
         spacing: 10

@@ -28,7 +28,7 @@ ToolButton {
     Component {
         id: dialogComponent
 
-        Dialog {
+        AppDialog {
             id: dialog
             objectName: "permissionInfoDialog"
             // Over the window, where the app's accent is not inherited.
@@ -49,6 +49,7 @@ ToolButton {
             }
 
             footer: DialogButtonBox {
+                background: null
                 LabelButton {
                     objectName: "permissionInfoClose"
                     text: "Close"

@@ -4,17 +4,17 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import core.design
+import core.widgets
 
 // Shown by a feature screen in place of its content when its route may not be viewed.
 Item {
     id: root
     property string message
 
-    Pane {
+    AppCard {
         objectName: "permissionDeniedCard"
         anchors.centerIn: parent
         width: Math.min(460, root.width - 32)
-        Material.elevation: 2
         padding: 24
 
         ColumnLayout {

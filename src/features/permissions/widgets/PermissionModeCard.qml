@@ -4,17 +4,17 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import core.design
+import core.widgets
 
 // The permission editors' mode choice: a hint on the left, the caller's mode selector and the
 // panel count on the right; one column below 680 pixels.
-Pane {
+AppCard {
     id: root
     property string description
     // The caller's selector over the three modes.
     property Component modeSelector
     readonly property bool wide: width >= 680
 
-    Material.elevation: 1
     padding: 16
 
     GridLayout {

@@ -40,13 +40,11 @@ Page {
             }
 
             // This machine's store, for the other machines and the guests' phones.
-            Pane {
+            AppCard {
                 objectName: "networkCard"
                 visible: screen.viewModel.available && !screen.viewModel.joined
                 Layout.fillWidth: true
                 padding: 20
-                Material.elevation: 1
-                background: Rectangle { color: screen.shades.card; radius: 12; border.color: screen.shades.divider }
 
                 ColumnLayout {
                     anchors.left: parent.left
@@ -73,7 +71,7 @@ Page {
                                       + "machine's store. Off: only this machine does."
                             }
                         }
-                        Switch {
+                        AppSwitch {
                             objectName: "openSwitch"
                             checked: screen.viewModel.open
                             enabled: screen.viewModel.canChange
@@ -152,12 +150,11 @@ Page {
             }
 
             // Another machine's store.
-            Pane {
+            AppCard {
                 objectName: "joinCard"
                 visible: screen.viewModel.available
                 Layout.fillWidth: true
                 padding: 20
-                background: Rectangle { color: screen.shades.card; radius: 12; border.color: screen.shades.divider }
 
                 ColumnLayout {
                     anchors.left: parent.left

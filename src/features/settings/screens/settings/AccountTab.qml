@@ -207,7 +207,7 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: redeemDialog
         objectName: "redeemDialog"
         parent: Overlay.overlay
@@ -225,12 +225,13 @@ ColumnLayout {
             font.capitalization: Font.AllUppercase
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "applyReferral"; text: "Apply"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: tab.workspace.redeemReferral(redeemField.text)
     }
-    Dialog {
+    AppDialog {
         id: firstConfirm
         objectName: "deleteFirstDialog"
         parent: Overlay.overlay
@@ -246,6 +247,7 @@ ColumnLayout {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "deleteEverything"
@@ -257,7 +259,7 @@ ColumnLayout {
         }
         onAccepted: { typed.text = ""; secondConfirm.open() }
     }
-    Dialog {
+    AppDialog {
         id: secondConfirm
         objectName: "deleteSecondDialog"
         parent: Overlay.overlay
@@ -272,6 +274,7 @@ ColumnLayout {
             placeholderText: "Type DELETE here"
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "confirmDelete"

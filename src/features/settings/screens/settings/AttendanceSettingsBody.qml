@@ -125,7 +125,7 @@ ColumnLayout {
                                                         : "Staff can clock in/out from anywhere"
                 }
             }
-            Switch {
+            AppSwitch {
                 objectName: "requireGeoFenceSwitch"
                 checked: tab.viewModel.requireGeoFence
                 enabled: !tab.viewModel.saving

@@ -87,7 +87,7 @@ ColumnLayout {
                         font.pixelSize: 12
                     }
                 }
-                Switch {
+                AppSwitch {
                     objectName: "gstSwitch"
                     checked: tab.workspace ? tab.workspace.gstEnabled : true
                     Material.accent: AppColors.primary

@@ -7,7 +7,7 @@ import core.widgets
 import features.settings
 
 // "Verify Email": send a six-digit code to the own address, type it back.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "emailVerificationDialog"
     readonly property EmailVerificationDialogModel viewModel: EmailVerificationDialogModel {
@@ -77,6 +77,7 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
+        background: null
         Button {
             objectName: "emailDialogCancel"
             text: "Cancel"

@@ -256,7 +256,7 @@ ColumnLayout {
                 Label { text: "Use System Theme"; color: tab.shades.text }
                 Label { text: "Match your device settings"; font.pixelSize: 12; color: tab.shades.secondaryText }
             }
-            Switch {
+            AppSwitch {
                 objectName: "useSystemTheme"
                 checked: tab.theme !== null && tab.theme.useSystemTheme
                 onToggled: tab.workspace.setUseSystemTheme(checked)
@@ -271,7 +271,7 @@ ColumnLayout {
                 Label { text: "Dark Mode"; color: tab.shades.text }
                 Label { text: "Enable dark appearance"; font.pixelSize: 12; color: tab.shades.secondaryText }
             }
-            Switch {
+            AppSwitch {
                 objectName: "darkMode"
                 checked: tab.theme !== null && tab.theme.useDarkMode
                 onToggled: tab.workspace.setDarkMode(checked)
@@ -330,7 +330,7 @@ ColumnLayout {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: aboutDialog
         objectName: "aboutDialog"
         parent: Overlay.overlay
@@ -344,10 +344,11 @@ ColumnLayout {
             Label { text: "Restaurant billing and management" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Close"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
     }
-    Dialog {
+    AppDialog {
         id: helpDialog
         objectName: "helpDialog"
         parent: Overlay.overlay
@@ -361,6 +362,7 @@ ColumnLayout {
             Label { text: "🕐 Mon-Sat: 9am - 6pm IST" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Close"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         }
     }

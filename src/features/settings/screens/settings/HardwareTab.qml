@@ -67,7 +67,7 @@ ColumnLayout {
             Label { Layout.fillWidth: true; text: toggle.description; wrapMode: Text.WordWrap; color: tab.shades.secondaryText; font.pixelSize: 13 }
         }
         // Shown, not changed: these two are fixed on this device.
-        Switch { checked: toggle.value; enabled: false; Material.accent: AppColors.primary }
+        AppSwitch { checked: toggle.value; enabled: false; Material.accent: AppColors.primary }
     }
 
     SectionCard {
@@ -330,7 +330,7 @@ ColumnLayout {
     Item { Layout.fillHeight: true }
 
     // Nothing is deleted at the next start unless the owner says so here.
-    Dialog {
+    AppDialog {
         id: cleanupQuestion
         objectName: "cleanupQuestion"
         property int index: -1
@@ -346,6 +346,7 @@ ColumnLayout {
             text: cleanupQuestion.index >= 0 ? tab.viewModel.retentionQuestion(cleanupQuestion.index) : ""
         }
         footer: DialogButtonBox {
+            background: null
             Button { objectName: "cleanupNo"; text: "No"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "cleanupYes"; text: "Yes"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }

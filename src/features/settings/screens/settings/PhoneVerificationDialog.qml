@@ -8,7 +8,7 @@ import features.settings
 
 // "Phone Verification": the code is typed on the web app's phone page, then the state is
 // asked for again here.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "phoneVerificationDialog"
     readonly property PhoneVerificationDialogModel viewModel: PhoneVerificationDialogModel {
@@ -44,6 +44,7 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
+        background: null
         Button {
             objectName: "verifyInBrowser"
             text: "Verify in Browser"

@@ -7,7 +7,7 @@ import core.widgets
 
 // A titled card of one group of settings: the icon in its accent on a faint tint of it, the
 // title, an optional trailing element, and the content below.
-Pane {
+AppCard {
     id: card
 
     property string icon: ""
@@ -18,7 +18,6 @@ Pane {
     readonly property ShellPalette shades: ShellPalette { dark: card.Material.theme === Material.Dark }
 
     padding: 20
-    background: Rectangle { color: card.shades.card; radius: 12; border.color: card.shades.divider }
 
     ColumnLayout {
         anchors.left: parent.left
