@@ -127,14 +127,15 @@ Page {
             Item { implicitHeight: 4 }
         }
         section.property: "category"
-        section.delegate: Pane {
+        // The matrix is one table on the card colour: its heads and rows are plain strips of it.
+        section.delegate: Control {
             id: sectionHead
             required property string section
             width: matrix.tableWidth
             padding: 8
-            Material.background: screen.shades.card
-            ColumnLayout {
-                width: parent.width
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            background: Rectangle { color: screen.shades.card }
+            contentItem: ColumnLayout {
                 Label { text: sectionHead.section; font.bold: true }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: screen.shades.divider }
                 // No spacing: the headings stand over the rows' 72-wide columns and end where they end.
@@ -158,16 +159,17 @@ Page {
                 }
             }
         }
-        delegate: Pane {
+        delegate: Control {
             id: panelRow
             required property var record
             required property string category
             width: matrix.tableWidth
             padding: 4
             leftPadding: 8
-            Material.background: screen.shades.card
-            RowLayout {
-                width: matrix.tableWidth - 16
+            rightPadding: 8
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            background: Rectangle { color: screen.shades.card }
+            contentItem: RowLayout {
                 spacing: 0
                 RowLayout {
                     Layout.fillWidth: true

@@ -265,7 +265,7 @@ Page {
     }
 
     // The popups over the window do not inherit the app's accent: each names it.
-    Dialog {
+    AppDialog {
         id: inviteDialog
         Material.accent: AppColors.primary
         objectName: "inviteDialog"
@@ -367,6 +367,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: inviteDialog.close() }
             ActionButton {
                 objectName: "inviteCreate"
@@ -383,7 +384,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: roleDialog
         Material.accent: AppColors.primary
         objectName: "changeRoleDialog"
@@ -428,6 +429,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: roleDialog.close() }
             ActionButton {
                 objectName: "changeRoleSave"
@@ -444,7 +446,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: removeDialog
         Material.accent: AppColors.primary
         objectName: "removeMemberDialog"
@@ -459,6 +461,7 @@ Page {
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: removeDialog.close() }
             ActionButton {
                 objectName: "removeMemberConfirm"

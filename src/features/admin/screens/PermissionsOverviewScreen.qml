@@ -58,9 +58,8 @@ Page {
         spacing: 8
         clip: true
         model: screen.viewModel.members
-        header: Pane {
+        header: AppCard {
             width: ListView.view.width
-            Material.elevation: 1
             bottomInset: 8
             padding: 12
             RowLayout {

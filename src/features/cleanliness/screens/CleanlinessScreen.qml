@@ -167,13 +167,12 @@ Page {
                                                                          : screen.shades.secondaryText
             }
         }
-        delegate: Pane {
+        delegate: AppCard {
             id: card
             required property var record
             objectName: "cleanlinessCard"
             x: 16
             width: workspace.width - 32
-            background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
             ColumnLayout {
                 width: parent.width
                 spacing: 4
@@ -207,7 +206,7 @@ Page {
         function onPhotoOpened() { photoDialog.open() }
     }
 
-    Dialog {
+    AppDialog {
         id: photoDialog
         objectName: "cleanlinessPhotoDialog"
         parent: Overlay.overlay

@@ -169,7 +169,7 @@ Item {
         function onImageOpened() { imageDialog.open() }
     }
 
-    Dialog {
+    AppDialog {
         id: imageDialog
         objectName: "demoImageDialog"
         parent: Overlay.overlay

@@ -49,12 +49,11 @@ RegisterFrame {
         spacing: 6
         clip: true
         model: screen.viewModel.complaints
-        delegate: Pane {
+        delegate: AppCard {
             id: card
             required property var record
             objectName: "complaintCard"
             width: ListView.view.width
-            background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {
@@ -160,7 +159,7 @@ RegisterFrame {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         objectName: "deleteComplaintDialog"
         Material.accent: AppColors.primary
@@ -172,6 +171,7 @@ RegisterFrame {
         width: Math.min(screen.width - 32, 400)
         contentItem: Label { text: "Are you sure you want to delete this complaint?"; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
             Button {
                 objectName: "confirmDeleteComplaint"

@@ -40,13 +40,12 @@ RegisterFrame {
         spacing: 6
         clip: true
         model: screen.viewModel.equipment
-        delegate: Pane {
+        delegate: AppCard {
             id: card
             required property var record
             property bool expanded: false
             objectName: "equipmentCard"
             width: ListView.view.width
-            background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
             contentItem: ColumnLayout {
                 spacing: 4
                 ItemDelegate {
@@ -192,7 +191,7 @@ RegisterFrame {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: serviceDialog
         objectName: "serviceDialog"
         Material.accent: AppColors.primary
@@ -215,6 +214,7 @@ RegisterFrame {
             TextField { id: serviceVendor; objectName: "serviceVendor"; Layout.fillWidth: true; placeholderText: "Vendor Name (optional)" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: serviceDialog.close() }
             ActionButton {
                 objectName: "logButton"

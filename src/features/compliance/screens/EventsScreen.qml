@@ -86,13 +86,12 @@ RegisterFrame {
             spacing: 12
             clip: true
             model: screen.viewModel.events
-            delegate: Pane {
+            delegate: AppCard {
                 id: card
                 required property var record
                 property bool expanded: false
                 objectName: "eventCard"
                 width: ListView.view.width
-                background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
                 contentItem: ColumnLayout {
                     spacing: 6
                     RowLayout {
@@ -220,7 +219,7 @@ RegisterFrame {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: formDialog
         objectName: "eventFormDialog"
         Material.accent: AppColors.primary
@@ -307,6 +306,7 @@ RegisterFrame {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 text: "Cancel"
                 flat: true
@@ -325,7 +325,7 @@ RegisterFrame {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         objectName: "deleteEventDialog"
         Material.accent: AppColors.primary
@@ -341,6 +341,7 @@ RegisterFrame {
             wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
             Button {
                 objectName: "confirmDeleteEvent"

@@ -141,7 +141,7 @@ RegisterFrame {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: renewDialog
         objectName: "renewDialog"
         Material.accent: AppColors.primary
@@ -164,6 +164,7 @@ RegisterFrame {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: renewDialog.close() }
             ActionButton {
                 objectName: "renewButton"

@@ -6,7 +6,7 @@ import features.feedback
 
 // The read-only history of one guest: every entry found for the tapped one, newest first, each
 // laid out like the form the guest filled in. showCustomerFeedbackDialog(entry) opens it.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "customerFeedbackDialog"
 
@@ -182,6 +182,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             text: "Close"
             flat: true

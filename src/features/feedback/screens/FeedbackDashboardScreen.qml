@@ -128,13 +128,12 @@ Page {
                 wrapMode: Text.Wrap
                 color: "#C62828"
             }
-            Rectangle {
+            AppCard {
                 objectName: "noFeedback"
+                padding: 0
                 Layout.fillWidth: true
                 visible: screen.viewModel.status === ScreenModel.Empty
                 implicitHeight: 56
-                radius: 12
-                color: screen.shades.card
                 Label { anchors.centerIn: parent; text: "No feedback yet"; color: screen.shades.secondaryText }
             }
             Repeater {

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import core.widgets
 
 // The feedback QR code guests scan, with its link to copy.
-Dialog {
+AppDialog {
     id: dialog
     objectName: "feedbackQrDialog"
 
@@ -49,6 +49,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        background: null
         Button {
             text: "Close"
             flat: true

@@ -26,13 +26,12 @@ Page {
         anchors.margins: 16
         spacing: 12
 
-        Rectangle {
+        AppCard {
             objectName: "feedbackAverages"
+            padding: 0
             Layout.fillWidth: true
             visible: screen.viewModel.averages.food !== undefined
             implicitHeight: 84
-            radius: 12
-            color: screen.shades.card
             RowLayout {
                 anchors.fill: parent
                 Repeater {

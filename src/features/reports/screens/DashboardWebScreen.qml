@@ -193,16 +193,14 @@ Page {
             }
             // Narrow: one card of three rows, the total with its bill count, the tenders side by
             // side, then expenses and profit.
-            Rectangle {
+            AppCard {
                 id: mobileStats
                 objectName: "dashboardMobileStats"
+                padding: 0
                 readonly property var cards: screen.viewModel.summaryCards
                 visible: screen.narrow && cards.length === 7
                 Layout.fillWidth: true
                 implicitHeight: mobileRows.implicitHeight + 32
-                radius: 12
-                color: screen.shades.card
-                border.color: screen.shades.divider
                 ColumnLayout {
                     id: mobileRows
                     anchors.fill: parent

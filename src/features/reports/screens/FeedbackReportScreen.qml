@@ -110,15 +110,13 @@ Page {
                 message: screen.viewModel.lowRatedError
                 retry: function() { screen.viewModel.retryLowRated() }
             }
-            Rectangle {
+            AppCard {
                 objectName: "lowRatedNone"
+                padding: 0
                 Layout.fillWidth: true
                 implicitHeight: 56
-                radius: 12
                 visible: !screen.viewModel.lowRatedLoading && screen.viewModel.lowRatedError === ""
                          && screen.viewModel.lowRated.length === 0
-                color: screen.shades.card
-                border.color: screen.shades.divider
                 Label {
                     anchors.centerIn: parent
                     text: "No low-rated feedback — great!"

@@ -6,8 +6,9 @@ import core.widgets
 
 // One row of a report's list: an optional round rank badge or icon, a name over a line of
 // detail, and at the end a bold value or an icon. Names come from the store and show as plain text.
-Rectangle {
+AppCard {
     id: card
+    padding: 0
 
     required property ShellPalette shades
     property string badge: ""
@@ -19,9 +20,6 @@ Rectangle {
     property color trailingColor: shades.text
 
     implicitHeight: 56
-    radius: 12
-    color: shades.card
-    border.color: shades.divider
 
     RowLayout {
         anchors.fill: parent

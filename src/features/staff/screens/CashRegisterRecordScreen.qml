@@ -47,12 +47,11 @@ Page {
                 Label { objectName: "recordOpened"; text: screen.viewModel.openedText; color: screen.shades.secondaryText }
                 Label { objectName: "recordClosed"; visible: text !== ""; text: screen.viewModel.closedText; color: screen.shades.secondaryText }
             }
-            Pane {
+            AppCard {
                 objectName: "recordSummary"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                Material.elevation: 1
                 ColumnLayout {
                     width: parent.width
                     spacing: 8

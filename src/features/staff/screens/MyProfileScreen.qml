@@ -95,9 +95,8 @@ Page {
                 text: screen.viewModel.statusText
                 tint: screen.viewModel.statusColor === "" ? "grey" : screen.viewModel.statusColor
             }
-            Pane {
+            AppCard {
                 Layout.fillWidth: true
-                Material.elevation: 1
                 ColumnLayout {
                     width: parent.width
                     spacing: 12

@@ -124,9 +124,8 @@ Page {
                     onActivated: index => screen.viewModel.setModeIndex(index)
                 }
             }
-            Pane {
+            AppCard {
                 Layout.fillWidth: true
-                Material.elevation: 1
                 padding: 8
                 RowLayout {
                     spacing: 12

@@ -219,7 +219,7 @@ Item {
         openingDialog.open()
     }
 
-    Dialog {
+    AppDialog {
         id: openingDialog
         objectName: "openRegisterDialog"
         title: view.viewModel.openTitle
@@ -233,6 +233,7 @@ Item {
             RupeeField { id: openingCash; objectName: "openingCash"; Layout.fillWidth: true; placeholderText: "Opening cash" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: openingDialog.close() }
             ActionButton {
                 objectName: "confirmOpenButton"
@@ -246,7 +247,7 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: movementDialog
         objectName: "movementDialog"
         property bool inflow: true
@@ -271,6 +272,7 @@ Item {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: movementDialog.close() }
             ActionButton {
                 objectName: "saveMovementButton"
@@ -284,7 +286,7 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: correctionDialog
         objectName: "correctionDialog"
         property int row: -1
@@ -316,6 +318,7 @@ Item {
             TextField { id: correctionReason; objectName: "correctionReason"; Layout.fillWidth: true; placeholderText: "Reason" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: correctionDialog.close() }
             ActionButton {
                 objectName: "saveCorrectionButton"
@@ -330,7 +333,7 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: balanceDialog
         objectName: "balanceDialog"
         title: "Edit Cash Register"
@@ -369,6 +372,7 @@ Item {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: balanceDialog.close() }
             ActionButton {
                 objectName: "saveBalancesButton"
@@ -387,7 +391,7 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: closeDialog
         objectName: "closeRegisterDialog"
         title: "Close Register"
@@ -411,6 +415,7 @@ Item {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: closeDialog.close() }
             ActionButton {
                 objectName: "confirmCloseButton"

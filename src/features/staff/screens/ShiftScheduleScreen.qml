@@ -76,13 +76,12 @@ Page {
         spacing: 8
         clip: true
         model: screen.viewModel.shifts
-        delegate: Pane {
+        delegate: AppCard {
             id: card
             required property var record
             required property int index
             objectName: "shiftCard" + index
             width: list.width
-            Material.elevation: 1
             contentItem: RowLayout {
                 spacing: 12
                 Rectangle {

@@ -176,7 +176,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: editor
         objectName: "editRecordDialog"
         property var record: null
@@ -224,6 +224,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button {
                 text: "Close"
                 flat: true

@@ -78,12 +78,14 @@ Page {
         }
     }
 
-    footer: Pane {
+    footer: Rectangle {
         visible: screen.canAdd
-        Material.background: screen.shades.card
+        color: screen.shades.card
+        implicitHeight: addSalary.implicitHeight + 24
         Button {
+            id: addSalary
             objectName: "addSalaryButton"
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.centerIn: parent
             flat: true
             contentItem: RowLayout {
                 spacing: 6
@@ -165,7 +167,7 @@ Page {
         color: "#DC2626"
     }
 
-    Dialog {
+    AppDialog {
         id: addDialog
         objectName: "addSalaryDialog"
         title: "Add Salary"
@@ -208,6 +210,7 @@ Page {
             DialogError { objectName: "addDialogError" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: addDialog.close() }
             ActionButton {
                 objectName: "saveSalaryButton"
@@ -221,7 +224,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: editDialog
         objectName: "editPaymentDialog"
         readonly property bool isSalary: screen.viewModel.editIsSalary
@@ -266,6 +269,7 @@ Page {
             DialogError { objectName: "editDialogError" }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: editDialog.close() }
             ActionButton {
                 objectName: "savePaymentButton"

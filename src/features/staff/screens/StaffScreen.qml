@@ -191,7 +191,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: deleteDialog
         objectName: "deleteStaffDialog"
         title: "Delete Staff"
@@ -205,6 +205,7 @@ Page {
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: deleteDialog.close() }
             Button {
                 objectName: "confirmDeleteButton"

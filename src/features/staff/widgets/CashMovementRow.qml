@@ -21,11 +21,10 @@ Item {
 
     implicitHeight: phone ? card.implicitHeight + 8 : 44
 
-    Pane {
+    AppCard {
         id: card
         visible: row.phone
         width: parent.width
-        Material.elevation: 1
         ColumnLayout {
             width: parent.width
             spacing: 4

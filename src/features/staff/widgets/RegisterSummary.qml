@@ -8,7 +8,7 @@ import core.widgets
 // The register page's head card: the staff name, the date and the six figures (RegisterLine
 // values, ready-made texts). At phone widths a header over tiles, two to a row when the widest
 // value fits half the card; wider, a row of labels over a row of values.
-Pane {
+AppCard {
     id: summary
 
     property string staffName: ""
@@ -27,7 +27,6 @@ Pane {
     readonly property real cell: Math.max(0, availableWidth - (editable ? 56 : 0) - 7 * 8) / 8
     readonly property bool paired: width >= 300 && widestValue <= availableWidth / 2 - 16
 
-    Material.elevation: 1
     padding: 16
 
     FontMetrics { id: meter; font.weight: Font.DemiBold; font.family: summary.font.family }

@@ -8,7 +8,7 @@ import features.staff
 
 // One card of the staff list: avatar, name, badges and a detail line, the menu of a staff
 // card, and below a divider the four shortcuts sharing the width.
-Pane {
+AppCard {
     id: card
 
     property ShellPalette shades: null
@@ -31,7 +31,6 @@ Pane {
     signal toggleActive()
     signal remove()
 
-    Material.elevation: 1
     padding: 12
 
     ColumnLayout {

@@ -19,16 +19,14 @@ Item {
     implicitHeight: viewModel.shown ? frame.implicitHeight + 16 : 0
     visible: viewModel.shown
 
-    Rectangle {
+    AppCard {
         id: frame
         objectName: "clockCard"
+        padding: 0
         anchors.fill: parent
         anchors.margins: 8
         implicitHeight: body.implicitHeight + 24
-        radius: 12
         color: card.viewModel.clockedIn ? Qt.rgba(0.09, 0.64, 0.29, 0.10) : card.shades.card
-        border.width: 1
-        border.color: card.viewModel.clockedIn ? Qt.rgba(0.09, 0.64, 0.29, 0.35) : card.shades.divider
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -145,7 +143,7 @@ Item {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: confirm
         objectName: "clockOutDialog"
         parent: Overlay.overlay
@@ -157,6 +155,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { text: "Clock Out"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }

@@ -8,8 +8,9 @@ import features.staff
 
 // Today's clock card of one person: the date, who it is and whether clocked in, today's shown
 // record, and the clock-in or clock-out button.
-Rectangle {
+AppCard {
     id: card
+    padding: 0
 
     property string name: ""
     property string email: ""
@@ -25,10 +26,6 @@ Rectangle {
     readonly property color red: "#DC2626"
 
     implicitHeight: body.implicitHeight + 32
-    radius: 12
-    color: shades.card
-    border.width: 1
-    border.color: shades.divider
 
     ColumnLayout {
         id: body

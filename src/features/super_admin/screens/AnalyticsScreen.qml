@@ -60,7 +60,7 @@ Page {
                 rowSpacing: 12
                 Repeater {
                     model: screen.viewModel.activity
-                    delegate: Frame {
+                    delegate: AppCard {
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -119,7 +119,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 objectName: "featureCard"
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -176,7 +176,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 objectName: "platformCard"
                 Layout.fillWidth: true
                 ColumnLayout {

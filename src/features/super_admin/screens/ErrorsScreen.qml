@@ -123,7 +123,7 @@ Page {
             }
 
             // The strip of days.
-            Frame {
+            AppCard {
                 objectName: "trendCard"
                 visible: screen.viewModel.trendStatus === ScreenModel.Ready && screen.viewModel.days.length > 0
                 Layout.fillWidth: true
@@ -242,18 +242,14 @@ Page {
             Repeater {
                 objectName: "errorCards"
                 model: screen.viewModel.status === ScreenModel.Ready ? screen.viewModel.groups : []
-                delegate: Frame {
+                delegate: AppCard {
                     id: card
                     required property var modelData
                     required property int index
                     property bool open: false
                     objectName: "errorCard"
                     Layout.fillWidth: true
-                    background: Rectangle {
-                        radius: 8
-                        color: "white"
-                        border.color: card.modelData.resolved ? "#43A047" : "#E0E0E0"
-                    }
+                    outline: card.modelData.resolved ? "#43A047" : "transparent"
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 6
@@ -427,7 +423,7 @@ Page {
         onClicked: cleanUpDialog.open()
     }
 
-    Dialog {
+    AppDialog {
         id: cleanUpDialog
         objectName: "cleanUpDialog"
         anchors.centerIn: parent
@@ -435,6 +431,7 @@ Page {
         title: "Clean Up Old Logs"
         Label { text: "Delete all error logs older than 30 days?" }
         footer: DialogButtonBox {
+            background: null
             Button { objectName: "cleanUpCancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { objectName: "cleanUpDelete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }

@@ -59,7 +59,7 @@ Page {
         header: ColumnLayout {
             width: ListView.view ? ListView.view.width : 0
             spacing: 8
-            Frame {
+            AppCard {
                 Layout.fillWidth: true
                 RowLayout {
                     width: parent.width
@@ -69,7 +69,7 @@ Page {
             }
             Label { objectName: "adminCount"; text: screen.viewModel.countText; font.bold: true; bottomPadding: 8 }
         }
-        delegate: Frame {
+        delegate: AppCard {
             id: entry
             required property var modelData
             objectName: "adminCard"
@@ -129,7 +129,7 @@ Page {
         onClicked: { emailField.text = ""; addError.text = ""; addDialog.open() }
     }
 
-    Dialog {
+    AppDialog {
         id: addDialog
         objectName: "addAdminDialog"
         parent: Overlay.overlay
@@ -149,6 +149,7 @@ Page {
             Label { id: addError; objectName: "adminEmailError"; color: "#DC2626"; visible: text.length > 0 }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "confirmAddAdmin"
@@ -164,7 +165,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: removeDialog
         objectName: "removeAdminDialog"
         parent: Overlay.overlay
@@ -180,6 +181,7 @@ Page {
                   + "\n\nThey will no longer be able to access the Super Admin panel."
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "confirmRemoveAdmin"

@@ -58,7 +58,7 @@ Page {
                 spacing: 12
                 Repeater {
                     model: screen.viewModel.summary
-                    delegate: Frame {
+                    delegate: AppCard {
                         required property var modelData
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -73,7 +73,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 Layout.fillWidth: true
                 ColumnLayout {
                     anchors.fill: parent
@@ -119,7 +119,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 Layout.fillWidth: true
                 ColumnLayout {
                     anchors.fill: parent

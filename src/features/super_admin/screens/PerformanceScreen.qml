@@ -31,7 +31,7 @@ Page {
         Label { text: section.title; font.pixelSize: 18; font.bold: true }
     }
 
-    component LoadingCard: Frame {
+    component LoadingCard: AppCard {
         Layout.fillWidth: true
         implicitHeight: 80
         BusyIndicator { anchors.centerIn: parent; running: parent.visible }
@@ -103,7 +103,7 @@ Page {
 
             SectionHeader { icon: "speed"; colour: "#1565C0"; title: "Screen Performance" }
             LoadingCard { visible: screen.viewModel.screensStatus === ScreenModel.Loading }
-            Frame {
+            AppCard {
                 objectName: "screenCard"
                 visible: screen.viewModel.screensStatus === ScreenModel.Ready
                 Layout.fillWidth: true
@@ -149,7 +149,7 @@ Page {
 
             SectionHeader { icon: "wifi"; colour: "#2E7D32"; title: "Network Health" }
             LoadingCard { visible: screen.viewModel.networkStatus === ScreenModel.Loading }
-            Frame {
+            AppCard {
                 objectName: "networkCard"
                 visible: screen.viewModel.networkStatus === ScreenModel.Ready
                 Layout.fillWidth: true
@@ -203,7 +203,7 @@ Page {
             }
 
             SectionHeader { icon: "timeline"; colour: "#EF6C00"; title: "Recent Breadcrumbs" }
-            Frame {
+            AppCard {
                 Layout.fillWidth: true
                 ColumnLayout {
                     anchors.centerIn: parent

@@ -166,7 +166,7 @@ Page {
                 rowSpacing: 12
                 Repeater {
                     model: screen.viewModel.cards
-                    delegate: Frame {
+                    delegate: AppCard {
                         id: card
                         required property var modelData
                         objectName: "statCard"
@@ -202,7 +202,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 objectName: "recentUsersCard"
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -272,7 +272,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 objectName: "recentNotificationsCard"
                 Layout.fillWidth: true
                 visible: screen.mobile

@@ -26,7 +26,7 @@ Page {
         Label { Layout.alignment: Qt.AlignHCenter; text: fig.modelData.label; font.pixelSize: 11; color: "#757575" }
     }
 
-    component CostCard: Frame {
+    component CostCard: AppCard {
         id: cost
         property string icon
         property string amount
@@ -139,7 +139,7 @@ Page {
                 }
             }
 
-            Frame {
+            AppCard {
                 Layout.fillWidth: true
                 ColumnLayout {
                     anchors.fill: parent
@@ -160,7 +160,7 @@ Page {
                 AppIcon { name: "people"; size: 20 }
                 Label { text: "Per User Breakdown"; font.bold: true; font.pixelSize: 16 }
             }
-            Frame {
+            AppCard {
                 visible: screen.viewModel.users.length === 0
                 Layout.fillWidth: true
                 ColumnLayout {
@@ -172,7 +172,7 @@ Page {
             }
             Repeater {
                 model: screen.viewModel.users
-                delegate: Frame {
+                delegate: AppCard {
                     id: account
                     required property var modelData
                     objectName: "userCostCard"

@@ -59,7 +59,7 @@ Page {
             columnSpacing: 16
             rowSpacing: 16
 
-            Frame {
+            AppCard {
                 objectName: "profileCard"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
@@ -114,7 +114,7 @@ Page {
                     }
                 }
             }
-            Frame {
+            AppCard {
                 objectName: "activityCard"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop

@@ -126,7 +126,7 @@ Page {
         spacing: 6
         model: visible ? screen.viewModel.groups : []
         footer: visible ? loadMoreFooter : null
-        delegate: Frame {
+        delegate: AppCard {
             id: group
             required property var modelData
             objectName: "userGroup"

@@ -161,7 +161,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: dialog
         objectName: "newTicketDialog"
         anchors.centerIn: Overlay.overlay
@@ -211,6 +211,7 @@ Page {
             }
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; onClicked: dialog.close() }
             Button {
                 objectName: "ticketSubmit"

@@ -49,7 +49,7 @@ Page {
             }
         }
     }
-    Dialog {
+    AppDialog {
         id: confirm
         objectName: "closeTicketDialog"
         anchors.centerIn: Overlay.overlay
@@ -57,6 +57,7 @@ Page {
         title: "Close Ticket?"
         Label { text: "This will close the support ticket. You can always create a new one."; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button { text: "Close"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
