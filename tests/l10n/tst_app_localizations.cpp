@@ -10,7 +10,7 @@ private slots:
     void everyLanguageHoldsEveryKey()
     {
         const QStringList& keys = AppLocalizationTable::keys();
-        QCOMPARE(keys.size(), 187);
+        QCOMPARE(keys.size(), 203);
         QCOMPARE(keys.first(), QStringLiteral("appName"));
         QCOMPARE(keys.last(), QStringLiteral("comingSoon"));
         for (const QString& language : AppLocalizations::supportedLanguages()) {
@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("unsupported falls back to English") << "fr" << "billing" << "Billing";
         QTest::newRow("unknown key is the key") << "hi" << "noSuchKey" << "noSuchKey";
         QTest::newRow("placeholder kept") << "en" << "billNumber" << "Bill #{number}";
+        QTest::newRow("hi theme page") << "hi" << "themeSettings" << "थीम सेटिंग्स";
     }
 
     void texts()
@@ -68,7 +69,7 @@ private slots:
             ++getters;
             QCOMPARE(property.readOnGadget(&hindi).toString(), hindi.translate(QString::fromLatin1(property.name())));
         }
-        QCOMPARE(getters, 35);
+        QCOMPARE(getters, 53);
         QCOMPARE(hindi.total(), QStringLiteral("कुल"));
     }
 

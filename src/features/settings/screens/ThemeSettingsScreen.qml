@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import core.design
 import core.widgets
 import features.settings
+import l10n
 
 // "/settings/theme": appearance, primary colour, font and size with a live preview. Every
 // change shows here and everywhere else at once.
@@ -15,6 +16,8 @@ Page {
     font.family: AppTypography.family
     font.capitalization: Font.MixedCase
     readonly property ThemeSettingsScreenModel viewModel: ThemeSettingsScreenModel {}
+    // The model's size word ("Small", "Compact", "Large") in the language in force.
+    readonly property string sizeWord: Localization.l10n["size" + viewModel.sizeWord]
     readonly property ShellPalette shades: ShellPalette { dark: screen.Material.theme === Material.Dark }
 
     background: Rectangle { color: screen.shades.scaffold }
@@ -41,7 +44,7 @@ Page {
             Label { text: row.title; color: screen.shades.text }
             Label { text: row.subtitle; color: screen.shades.secondaryText; font.pixelSize: AppTypography.scaled(12) }
         }
-        Switch {
+        AppSwitch {
             objectName: row.objectName + "Switch"
             checked: row.checked
             Material.accent: AppColors.primary
@@ -60,14 +63,14 @@ Page {
             Label {
                 Layout.fillWidth: true
                 leftPadding: 16
-                text: "Theme Settings"
+                text: Localization.l10n.themeSettings
                 font.pixelSize: AppTypography.scaled(20)
                 font.bold: true
                 color: screen.shades.text
             }
             Button {
                 objectName: "themeReset"
-                text: "Reset"
+                text: Localization.l10n.reset
                 flat: true
                 Material.foreground: AppColors.primary
                 onClicked: screen.viewModel.reset()
@@ -87,26 +90,26 @@ Page {
             Item { Layout.preferredHeight: 0 }
 
             Section {
-                title: "Theme Mode"
+                title: Localization.l10n.themeMode
                 SwitchRow {
                     objectName: "useSystemTheme"
-                    title: "Use System Theme"
-                    subtitle: "Match your device settings"
+                    title: Localization.l10n.useSystemTheme
+                    subtitle: Localization.l10n.matchDeviceSettings
                     checked: screen.viewModel.useSystemTheme
                     onToggled: on => screen.viewModel.setUseSystemTheme(on)
                 }
                 SwitchRow {
                     objectName: "darkMode"
                     visible: !screen.viewModel.useSystemTheme
-                    title: "Dark Mode"
-                    subtitle: "Enable dark appearance"
+                    title: Localization.l10n.darkMode
+                    subtitle: Localization.l10n.enableDarkAppearance
                     checked: screen.viewModel.useDarkMode
                     onToggled: on => screen.viewModel.setDarkMode(on)
                 }
             }
 
             Section {
-                title: "Primary Color"
+                title: Localization.l10n.primaryColor
                 Flow {
                     Layout.fillWidth: true
                     spacing: 12
@@ -141,7 +144,7 @@ Page {
             }
 
             Section {
-                title: "Font Family"
+                title: Localization.l10n.fontFamily
                 Flow {
                     Layout.fillWidth: true
                     spacing: 8
@@ -159,7 +162,7 @@ Page {
             }
 
             Section {
-                title: "Font Size"
+                title: Localization.l10n.fontSize
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 12
@@ -174,7 +177,7 @@ Page {
                         value: screen.viewModel.sliderValue
                         Material.accent: AppColors.primary
                         ToolTip.visible: pressed
-                        ToolTip.text: screen.viewModel.sizeWord
+                        ToolTip.text: screen.sizeWord
                         onMoved: screen.viewModel.setFontSizeScale(value)
                     }
                     Label { text: "Aa"; font.pixelSize: 22; color: screen.shades.text }
@@ -182,13 +185,13 @@ Page {
                 Label {
                     objectName: "fontSizeWord"
                     Layout.alignment: Qt.AlignHCenter
-                    text: screen.viewModel.sizeWord
+                    text: screen.sizeWord
                     color: screen.shades.secondaryText
                 }
             }
 
             Section {
-                title: "Preview"
+                title: Localization.l10n.preview
                 Item {
                     Layout.fillWidth: true
                     implicitHeight: preview.implicitHeight
@@ -207,7 +210,7 @@ Page {
                             spacing: 12
                             Label {
                                 objectName: "previewHeading"
-                                text: "Heading Text"
+                                text: Localization.l10n.headingText
                                 font.pixelSize: AppTypography.scaled(24)
                                 font.weight: Font.DemiBold
                                 color: screen.shades.text
@@ -215,13 +218,13 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 wrapMode: Text.WordWrap
-                                text: "Body text looks like this. You can preview how your content will appear."
+                                text: Localization.l10n.previewBodyText
                                 color: screen.shades.text
                             }
                             RowLayout {
                                 spacing: 12
-                                Button { text: "Primary"; highlighted: true; Material.accent: AppColors.primary }
-                                Button { text: "Secondary"; flat: true }
+                                Button { text: Localization.l10n.primary; highlighted: true; Material.accent: AppColors.primary }
+                                Button { text: Localization.l10n.secondary; flat: true }
                             }
                         }
                     }
