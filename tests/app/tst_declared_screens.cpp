@@ -1,6 +1,7 @@
 // Every screen the catalogue declares, shown through the route table in the demo restaurant:
 // a screen with a component loads it without a QML warning or error, and a screen without one
-// still shows the placeholder page naming it. The rows come from the descriptors, so a screen
+// still shows the placeholder page naming it. Every dialog, switch and card it shows is the
+// shared one, so each follows the theme alike. The rows come from the descriptors, so a screen
 // declared later is covered as it is added.
 #include "app/app_context_parts.h"
 #include "app/engine_services.h"
@@ -11,6 +12,7 @@
 #include "router/router.h"
 #include "support/demo_shell_sources.h"
 #include "support/page_window.h"
+#include "support/plain_controls.h"
 #include "core/data/app_database.h"
 
 #include <QQmlEngine>
@@ -125,6 +127,8 @@ private slots:
             QCOMPARE(loader->property("source").toUrl(), QUrl(component));
         }
         QCoreApplication::processEvents();
+        const QStringList plain = plainControls(m_view->rootObject());
+        QVERIFY2(plain.isEmpty(), qPrintable(plain.join(QStringLiteral(", "))));
     }
 
     // A location that matches no route names itself on the error page.
