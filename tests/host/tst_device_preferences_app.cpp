@@ -6,9 +6,14 @@
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/plugin_names.h"
 #include "features/settings/screens/attendance_settings_body_model.h"
 #include "features/settings/services/attendance_settings_service.h"
+#include "features/staff/services/attendance_service.h"
 #include "server/local_cloud.h"
+#include "support/fake_geolocation.h"
+#include "support/task_failure.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -45,6 +50,11 @@ bool openSettingsTab(RunningApp& app, const QString& tab)
     return QTest::qWaitFor([&] { return click(app.view(), entry); }, 20000)
            && QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/settings/") + tab; }, 10000);
 }
+// A position `metres` north of `from`, as near as the distance measure has it.
+GeoPosition northOf(const GeoPosition& from, double metres)
+{
+    return GeoPosition{from.latitude + metres / 111195.0, from.longitude, 5};
+}
 qint64 fetchedRadius(RunningApp& app, const QString& store)
 {
     const auto& service = app.context()->services().get<const AttendanceSettingsService>();
@@ -65,7 +75,12 @@ class TestDevicePreferencesApp : public QObject
 private slots:
     void theChoicesTakeHoldAtOnce()
     {
-        RunningApp app;
+        FakeGeolocation* position = nullptr;
+        RunningApp app([&position](PlatformRegistry& platform) {
+            auto geolocation = std::make_unique<FakeGeolocation>();
+            position = geolocation.get();
+            platform.registerPlugin(PluginNames::geolocation, std::move(geolocation));
+        });
         QVERIFY(app.start());
         auto* cloud = app.platform().findService<LocalCloud>();
         QVERIFY(cloud && cloud->isRunning());
@@ -93,10 +108,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((body = shownItem(app.view(), QStringLiteral("attendanceSettingsBody"))) != nullptr, 10000);
         auto* fence = body->property("viewModel").value<AttendanceSettingsBodyModel*>();
         QTRY_COMPARE_WITH_TIMEOUT(fence->status(), ScreenModel::Status::Ready, 10000);
-        // What the radius slider's release hands over.
+        // The store's position where the owner stands, the fence on, and what the radius
+        // slider's release hands over.
+        fence->captureStoreLocation();
+        QTRY_VERIFY_WITH_TIMEOUT(fence->hasLocation(), 10000);
+        fence->setRequireGeoFence(true);
+        QTRY_VERIFY_WITH_TIMEOUT(fence->requireGeoFence() && !fence->saving(), 10000);
         fence->setRadius(150);
         QTRY_COMPARE_WITH_TIMEOUT(fence->radiusText(), QStringLiteral("150m"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(fetchedRadius(app, m_store), qint64(150), 10000);
+
+        // A staff clock-in measures against the 150 m: refused at 200 m, taken at 120 m, which
+        // the default 100 m would refuse.
+        const GeoPosition store = *position->fix;
+        const auto& attendance = app.context()->services().get<const AttendanceService>();
+        position->fix = northOf(store, 200);
+        QCOMPARE(failureText(attendance.clockIn(QStringLiteral("s1"), QStringLiteral("Ravi"), true, ClockSource::admin)),
+                 QStringLiteral("Exception: You are 200m away from the store. Must be within 150m to clock in."));
+        position->fix = northOf(store, 120);
+        QCOMPARE(failureText(attendance.clockIn(QStringLiteral("s1"), QStringLiteral("Ravi"), true, ClockSource::admin)),
+                 QStringLiteral("no failure"));
 
         // The store's cloud copy has both before the program closes.
         const Database database = app.context()->database().cloudDatabase();
