@@ -520,7 +520,14 @@ Page {
         }
     }
 
-    ShellSnackBar { id: snack; parent: shell.contentItem }
+    SnackBar {
+        id: snack
+        parent: shell.contentItem
+        width: Math.min(parent ? parent.width - 32 : 400, 560)
+        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        anchors.bottom: parent ? parent.bottom : undefined
+        anchors.bottomMargin: 16
+    }
 
     // Dialogs a page asks for that outlive it, made here in the shell's context on the window's
     // overlay; each destroys itself when closed.

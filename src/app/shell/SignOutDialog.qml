@@ -21,7 +21,7 @@ AppDialog {
     SignOutDialogModel {
         id: signOutModel
         onOpened: dialog.open()
-        onSyncStarted: (text) => dialog.snack(text, 10000, "#323232", "", true)
+        onSyncStarted: (text) => dialog.snack(text, 10000, "transparent", "", true)
         onSyncFinished: (synced, text) => dialog.snack(text, synced ? 3000 : 4000, synced ? "#16A34A" : "#DC2626",
                                                        synced ? "check_circle" : "", false)
     }

@@ -1,6 +1,6 @@
 // The shared card, dialog, switch, text field and snack bar in the light and the dark theme:
-// each draws with the theme's own colours, corners and shadow, and the switch follows the
-// primary colour when it changes.
+// each draws with the theme's own colours, corners and shadow, a page's own snack-bar message
+// too, and the switch follows the primary colour when it changes.
 #include "core/services/snack_bar_messenger.h"
 #include "core/widgets/snack_bar_host.h"
 #include "support/qml_warnings.h"
@@ -31,6 +31,7 @@ Item {
     property alias field: field
     property alias host: host
     property alias bar: bar
+    property alias pageBar: pageBar
     function setPrimary(hex) { AppColors.updatePrimary(hex) }
     Column {
         AppCard { id: card; width: 200; height: 80 }
@@ -41,6 +42,7 @@ Item {
     AppDialog { id: dialog; Material.theme: page.Material.theme; title: "Delete?"; standardButtons: Dialog.Ok | Dialog.Cancel; width: 300 }
     SnackBarHost { id: host }
     SnackBar { id: bar; host: host; width: 300; anchors.bottom: parent.bottom; anchors.bottomMargin: 16 }
+    SnackBar { id: pageBar; width: 300; anchors.top: parent.top }
 }
 )";
 
@@ -191,6 +193,18 @@ private slots:
         failed.tone = SnackBarTone::error;
         host->showSnackBar(failed);
         QVERIFY(same(colorOf(bar), QColor::fromRgb(0xFFEF4444)));
+
+        // A page's own message, without a host: the theme's colour unless it names one.
+        QQuickItem* pageBar = part("pageBar");
+        QVERIFY(!pageBar->isVisible());
+        QMetaObject::invokeMethod(pageBar, "show", Q_ARG(QVariant, QStringLiteral("Syncing...")), Q_ARG(QVariant, 10000),
+                                  Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, true));
+        QVERIFY(pageBar->isVisible());
+        QVERIFY(same(colorOf(pageBar), QColor::fromRgb(snackBar)));
+        QCOMPARE(named(pageBar, "snackBarText")->property("text").toString(), QStringLiteral("Syncing..."));
+        QMetaObject::invokeMethod(pageBar, "show", Q_ARG(QVariant, QStringLiteral("Synced")), Q_ARG(QVariant, 3000),
+                                  Q_ARG(QVariant, QStringLiteral("#16A34A")), Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, false));
+        QVERIFY(same(colorOf(pageBar), QColor::fromRgb(0xFF16A34A)));
     }
 
     // A new primary colour reaches a switch already shown.

@@ -36,12 +36,9 @@ Page {
         function onNavigateRequested(location) { Navigator.go(location) }
     }
 
+    // The tone: 1 success (green), 3 error (red), else the plain bar.
     function showMessage(text, durationMs, tone) {
-        snack.text = text
-        snack.tone = tone === undefined ? 0 : tone
-        snack.visible = true
-        hideTimer.interval = durationMs
-        hideTimer.restart()
+        snack.show(text, durationMs, tone === 1 ? "#16A34A" : tone === 3 ? "#DC2626" : "")
     }
 
     // The main card stays while the other views show over it: the page keeps what was typed.
@@ -401,21 +398,12 @@ Page {
         onRejected: screen.viewModel.confirmCode(false)
     }
 
-    Rectangle {
+    SnackBar {
         id: snack
         objectName: "snackBar"
-        property alias text: snackText.text
-        // The snack-bar tone: 1 success (green), 3 error (red), else the plain bar.
-        property int tone: 0
-        visible: false
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
-        height: 48
-        radius: 8
-        color: tone === 1 ? "#16A34A" : tone === 3 ? "#DC2626" : "#323232"
-        Label { id: snackText; anchors.centerIn: parent; color: "white"; textFormat: Text.PlainText; width: parent.width - 32; elide: Text.ElideRight }
-        Timer { id: hideTimer; onTriggered: snack.visible = false }
+        width: Math.min(parent.width - 32, 560)
     }
 }

@@ -148,22 +148,13 @@ Rectangle {
         }
     }
 
-    Popup {
-        id: snack
+    // Over the whole window, as the banner sits at the top of it.
+    SnackBar {
         parent: Overlay.overlay
-        visible: banner.viewModel.snackText !== ""
-        x: (parent.width - width) / 2
-        y: parent.height - height - 24
-        closePolicy: Popup.NoAutoClose
-        padding: 14
-        background: Rectangle {
-            color: "#323232"
-            radius: 4
-        }
-        contentItem: Label {
-            text: banner.viewModel.snackText
-            textFormat: Text.PlainText
-            color: "white"
-        }
+        message: banner.viewModel.snackText
+        shown: message !== ""
+        width: parent ? Math.min(parent.width - 32, 560) : 0
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height - 24 : 0
     }
 }

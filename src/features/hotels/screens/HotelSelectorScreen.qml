@@ -312,26 +312,12 @@ Page {
         }
     }
 
-    // The application's default snack bar, until a shared one exists.
-    Rectangle {
+    SnackBar {
         id: snack
         objectName: "snackBar"
-        property alias text: snackText.text
-        function show(message, durationMs) {
-            text = message
-            visible = true
-            hideTimer.interval = durationMs > 0 ? durationMs : 4000
-            hideTimer.restart()
-        }
-        visible: false
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 24
-        width: Math.min(screen.width - 48, snackText.implicitWidth + 32)
-        height: snackText.implicitHeight + 24
-        radius: 6
-        color: "#323232"
-        Label { id: snackText; anchors.centerIn: parent; color: "white"; textFormat: Text.PlainText }
-        Timer { id: hideTimer; onTriggered: snack.visible = false }
+        width: Math.min(screen.width - 48, 560)
     }
 }
