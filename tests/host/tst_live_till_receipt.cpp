@@ -166,8 +166,9 @@ private slots:
         QCOMPARE(stored.data.value("items").toList().size(), 1);
         QCOMPARE(stored.data.value("items").toList().first().toMap().value("quantity").toLongLong(), quantity);
         QCOMPARE(stored.data.value("total").toDouble(), bill.total);
+        // The counter stands past the bill's number and the 50 the till set aside with it.
         QCOMPARE(awaitTask(live.store().getDocument(live.storePath() + "/counters/billing"))->data.value("billNumber").toLongLong(),
-                 bill.billNumber);
+                 bill.billNumber + 50);
         QTRY_COMPARE(storedStock(live, productId), stockBefore - quantity);
 
         // "Print" in the completion dialog sends the receipt to the raw queue.

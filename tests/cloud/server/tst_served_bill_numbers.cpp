@@ -125,13 +125,38 @@ private slots:
         qInfo().noquote() << QStringLiteral("%1 bill numbers in 20 s, the slowest in %2 ms").arg(taken).arg(slowest);
         QCOMPARE(fallbackLines, QStringList());
         QCOMPARE(all.size(), taken);
-        // Every number came from the store's counter, one after the other.
+        // Every number came from the store's counter, one after the other but for the 50 each
+        // till's first commit set aside for it to number offline.
+        const qint64 setAside = 50 * qint64(tills.size());
         QCOMPARE(*std::min_element(all.begin(), all.end()), qint64(1001));
-        QCOMPARE(*std::max_element(all.begin(), all.end()), qint64(1000 + taken));
+        QCOMPARE(*std::max_element(all.begin(), all.end()), qint64(1000 + taken + setAside));
         const std::optional<StoredDocument> counter =
             awaitTask(served.cloud().store()->getDocument(QStringLiteral("users/s1/counters/billing")));
         QVERIFY(counter);
-        QCOMPARE(counter->data.value("billNumber").toLongLong(), qint64(1000 + taken));
+        QCOMPARE(counter->data.value("billNumber").toLongLong(), qint64(1000 + taken + setAside));
+    }
+
+    // Till B goes offline and keeps selling while till A sells online: B numbers from what its
+    // online number set aside, so no number is printed twice. (B stays offline to the end: its
+    // reconciling on the way back would outlive the test's HTTP client.)
+    void aTillOfflineNeverTakesAnotherTillsNumber()
+    {
+        ServedStoreFixture served(Clock::system());
+        const QString token = served.idTokenFor(storeId, QStringLiteral("owner.s1@quelmo.test"));
+        NumberingTill a(Clock::system(), served.origin(), token, m_folder.filePath(QStringLiteral("offA.sqlite")));
+        NumberingTill b(Clock::system(), served.origin(), token, m_folder.filePath(QStringLiteral("offB.sqlite")));
+        QList<qint64> issued;
+        const auto take = [&](NumberingTill& till) { issued.append(awaitTask(till.service.getNextBillNumber())); };
+        take(a);
+        take(b);
+        b.network.change({ConnectivityResult::none});
+        for (int sale = 0; sale < 3; ++sale) {
+            take(a);
+            take(b);
+        }
+        take(a);
+        QCOMPARE(QSet<qint64>(issued.begin(), issued.end()).size(), issued.size());
+        QCOMPARE(fallbackLines, QStringList());
     }
 
     void storeThatDoesNotAnswerGivesTheLocalNumber_data()

@@ -466,8 +466,12 @@ private slots:
         QCOMPARE(stored.value("creditAmount").toDouble(), 700.0);
         QCOMPARE(stored.value("orderId").toString(), QString("o1"));
         QVERIFY(!stored.contains("totalTax"));
-        QTRY_COMPARE((till.settle(), till.stored(store + "counters/billing")->value("billNumber").toLongLong()),
-                     counterBefore + 1);
+        // One number; when the store gave it, with 50 set aside for the till to number on its own.
+        const auto counterNow = [&] {
+            till.settle();
+            return till.stored(store + "counters/billing")->value("billNumber").toLongLong();
+        };
+        QTRY_VERIFY(counterNow() == counterBefore + 1 || counterNow() == counterBefore + 1 + 50);
         QCOMPARE(till.stored(store + "customers/g1")->value("balance").toDouble(), 700.0);
         const QList<DocumentSnapshot> entries = till.storedAll(store + "transactions");
         QCOMPARE(entries.size(), 1);

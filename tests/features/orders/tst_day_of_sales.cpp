@@ -68,7 +68,8 @@ qint64 csvPaise(const QString& field)
 
 // A day of sales on two tills of one store over the store of record: counter sales in cash,
 // UPI and on credit, dine-in orders on five tables (one table asked for twice, one order billed
-// on both tills at once, one billed with a till's link cut), all with the store's 5 % GST. At
+// on both tills at once, one billed with a till's link cut while both tills sell at the counter),
+// all with the store's 5 % GST. At
 // the close: every bill once, each order billed once, no bill number twice, the guest's khata
 // equal to its entries, and the month's GST report equal to a hand sum of its CSV to the paisa.
 class DayOfSalesTest : public QObject
@@ -201,6 +202,10 @@ private slots:
             m_b->stored(path);
         m_b->cutLink(true);
         m_b->run(billAndComplete(m_b.get(), orderBill(t4, PaymentMethod::udhar, 0)));
+        // The counter sells on both meanwhile: A numbers from the store, B on its own.
+        counterSale(*m_a, {dayLine(5, 2)}, PaymentMethod::cash);
+        counterSale(*m_b, {dayLine(4, 1), dayLine(1, 1)}, PaymentMethod::cash);
+        counterSale(*m_a, {dayLine(2, 1)}, PaymentMethod::upi);
         m_b->cutLink(false);
         m_b->settle();
         m_a->run(billAndComplete(m_a.get(), orderBill(takeaway, PaymentMethod::cash, 0)));
@@ -209,7 +214,7 @@ private slots:
 
         // Every bill once, each order billed once, no number twice.
         const QList<QVariantMap> bills = allInStore("bills");
-        QCOMPARE(bills.size(), 3 + 5);
+        QCOMPARE(bills.size(), 3 + 5 + 3);
         QSet<qint64> numbers;
         QHash<QString, int> billsPerOrder;
         for (const QVariantMap& bill : bills) {

@@ -25,6 +25,10 @@ constexpr auto counterLimit = 5s;
 constexpr std::chrono::milliseconds firstContentionPause{20};
 constexpr std::chrono::milliseconds longestContentionPause{250};
 constexpr qint64 liveCounterStart = 1000;
+// The numbers a till keeps for when it numbers on its own (offline, or the store too slow):
+// taken from the store counter in the commit of an online number whenever fewer than half are
+// left, so no other till can ever be given one of them.
+constexpr qint64 ownBlockSize = 50;
 constexpr qint64 demoCounterStart = 3000;
 const QString counterField = QStringLiteral("billNumber");
 
@@ -68,12 +72,14 @@ QList<qint64> numbersFrom(qint64 first, int count)
 }
 
 // One step of the counter inside a transaction: never below `floor`, the highest number this
-// device has issued, so numbers issued offline are not issued again. Yields the first number.
-// With `progress`, the step tells when its commit is on its way. Once its caller stopped waiting
+// device has issued, so numbers issued offline are not issued again. Yields the first number;
+// `block` more numbers after the `count` taken are set aside in the same commit. With
+// `progress`, the step tells when its commit is on its way. Once its caller stopped waiting
 // and numbered locally, the step takes no number of its own (nobody would use it): it only
 // raises the counter to the local number, so other tills do not take it again.
 QCoro::Task<qint64> takeNumbers(Transaction& transaction, DocumentReference counter, qint64 startWhenMissing,
-                                qint64 floor, int count, std::shared_ptr<OnlineAllocation> progress = nullptr)
+                                qint64 floor, int count, std::shared_ptr<OnlineAllocation> progress = nullptr,
+                                qint64 block = 0)
 {
     if (progress)
         progress->committing = false;   // a retried attempt starts over
@@ -86,7 +92,7 @@ QCoro::Task<qint64> takeNumbers(Transaction& transaction, DocumentReference coun
         co_return 0;
     }
     const qint64 last = std::max(stored, floor);
-    transaction.set(counter, counterValue(last + count), SetOptions::merged());
+    transaction.set(counter, counterValue(last + count + block), SetOptions::merged());
     if (progress)
         progress->committing = true;
     co_return last + 1;
@@ -136,6 +142,41 @@ QString BillNumbers::billCounterMirrorKey(const QString& basePath)
     return QStringLiteral("local_bill_counter_") + QString::number(stringHash30(basePath));
 }
 
+BillNumbers::OwnBlockKeys BillNumbers::ownBlockKeys(const QString& basePath)
+{
+    const QString hash = QString::number(stringHash30(basePath));
+    return {QStringLiteral("local_bill_block_next_") + hash, QStringLiteral("local_bill_block_end_") + hash};
+}
+
+QCoro::Task<qint64> BillNumbers::ownNumbersLeft(OwnBlockKeys keys)
+{
+    co_await m_context.openDevice();
+    const qint64 next = m_context.device().integer(keys.next).value_or(0);
+    const qint64 end = m_context.device().integer(keys.end).value_or(0);
+    co_return next > 0 && end >= next ? end - next + 1 : 0;
+}
+
+QCoro::Task<> BillNumbers::keepOwnBlock(OwnBlockKeys keys, qint64 next, qint64 end)
+{
+    co_await m_context.openDevice();
+    try {
+        co_await m_context.device().setInteger(keys.next, next);
+        co_await m_context.device().setInteger(keys.end, end);
+    } catch (const std::exception&) {
+        qDebug().noquote() << "⚠️ Bill number block not saved: " + errorText(std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<qint64>> BillNumbers::takeOwnNumbers(OwnBlockKeys keys, int count)
+{
+    const qint64 left = co_await ownNumbersLeft(keys);
+    if (left < count)
+        co_return std::nullopt;
+    const qint64 first = m_context.device().integer(keys.next).value_or(0);
+    co_await keepOwnBlock(keys, first + count, m_context.device().integer(keys.end).value_or(0));
+    co_return first;
+}
+
 QCoro::Task<qint64> BillNumbers::mirrorValue(const QString& key)
 {
     co_await m_context.openDevice();
@@ -172,16 +213,19 @@ QCoro::Task<std::optional<qint64>> BillNumbers::lastKnownBillNumber(const QStrin
     co_return std::max(mirror, cached.value_or(0));
 }
 
-QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, int quantity,
+QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, int quantity, bool refillOwnBlock,
                                                 std::shared_ptr<OnlineAllocation> progress)
 {
     const qint64 floor = co_await mirrorValue(key);
+    const OwnBlockKeys blockKeys = ownBlockKeys(basePath);
+    const qint64 left = co_await ownNumbersLeft(blockKeys);
+    const qint64 block = refillOwnBlock && left < ownBlockSize / 2 ? ownBlockSize : 0;
     const Database db = m_context.database();
     const DocumentReference counter = db.doc(counterPath(basePath));
     // Named before the co_await: g++ 12 destroys a lambda temporary inside it twice.
-    const std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity,
-                                                                   progress](Transaction& transaction) {
-        return takeNumbers(transaction, counter, liveCounterStart, floor, quantity, progress);
+    const std::function<QCoro::Task<qint64>(Transaction&)> step = [counter, floor, quantity, progress,
+                                                                   block](Transaction& transaction) {
+        return takeNumbers(transaction, counter, liveCounterStart, floor, quantity, progress, block);
     };
     RetryPause pause(firstContentionPause, longestContentionPause);
     qint64 first = 0;
@@ -206,14 +250,17 @@ QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, i
     m_context.countWrite();
     if (progress->abandoned)
         co_return first;   // it only recorded the local number; nobody waits for it
+    if (block > 0)
+        co_await keepOwnBlock(blockKeys, first + quantity, first + quantity + block - 1);
     co_await raiseMirror(key, first + quantity - 1);
     co_return first;
 }
 
-QCoro::Task<BillNumbers::OnlineOutcome> BillNumbers::allocateOnlineInTime(QString basePath, QString key, int quantity)
+QCoro::Task<BillNumbers::OnlineOutcome> BillNumbers::allocateOnlineInTime(QString basePath, QString key, int quantity,
+                                                                         bool refillOwnBlock)
 {
     auto progress = std::make_shared<OnlineAllocation>();
-    const SharedTask<qint64> allocation(allocateOnline(basePath, key, quantity, progress));
+    const SharedTask<qint64> allocation(allocateOnline(basePath, key, quantity, refillOwnBlock, progress));
     OnlineOutcome outcome;
     try {
         outcome.first = co_await allocation.result(counterLimit, m_context.clock());
@@ -255,25 +302,43 @@ QCoro::Task<qint64> BillNumbers::getNextBillNumber()
     const bool offline = m_context.isOffline();
     std::shared_ptr<OnlineAllocation> givenUp;
     if (!offline) {
-        const OnlineOutcome online = co_await allocateOnlineInTime(path, key, 1);
+        const OnlineOutcome online = co_await allocateOnlineInTime(path, key, 1, true);
         if (online.first)
             co_return *online.first;
         givenUp = online.givenUp;
     }
-    const std::optional<qint64> last = co_await lastKnownBillNumber(path, key);
-    if (!last) {
-        const qint64 number = generateBillNumber(m_context.clock());
+    const std::optional<qint64> unknown;
+    const std::optional<qint64> number = co_await localBillNumbers(path, key, 1, unknown, givenUp);
+    if (!number) {
+        const qint64 random = generateBillNumber(m_context.clock());
         qDebug().noquote()
-            << QStringLiteral("⚠️ No bill counter known on this device: random bill number %1").arg(number);
-        co_return number;
+            << QStringLiteral("⚠️ No bill counter known on this device: random bill number %1").arg(random);
+        co_return random;
     }
-    const qint64 number = *last + 1;
-    if (givenUp)
-        givenUp->issuedLocally = number;
-    co_await raiseMirror(key, number);
     if (offline)
-        qDebug().noquote() << QStringLiteral("Offline bill number: %1 (will sync when online)").arg(number);
-    co_return number;
+        qDebug().noquote() << QStringLiteral("Offline bill number: %1 (will sync when online)").arg(*number);
+    co_return *number;
+}
+
+QCoro::Task<std::optional<qint64>> BillNumbers::localBillNumbers(QString path, QString key, int count,
+                                                                 std::optional<qint64> lastWhenUnknown,
+                                                                 std::shared_ptr<OnlineAllocation> givenUp)
+{
+    const OwnBlockKeys blockKeys = ownBlockKeys(path);
+    const std::optional<qint64> own = co_await takeOwnNumbers(blockKeys, count);
+    if (own)
+        co_return own;
+    // Nothing set aside (a device that never reached the store, or a long outage): the numbers
+    // continue the device's own sequence, and the store counter is raised to them when back.
+    std::optional<qint64> last = co_await lastKnownBillNumber(path, key);
+    if (!last)
+        last = lastWhenUnknown;
+    if (!last)
+        co_return std::nullopt;
+    if (givenUp)
+        givenUp->issuedLocally = *last + count;
+    co_await raiseMirror(key, *last + count);
+    co_return *last + 1;
 }
 
 QCoro::Task<QList<qint64>> BillNumbers::reserveDemoBillNumbers(int count)
@@ -304,16 +369,14 @@ QCoro::Task<QList<qint64>> BillNumbers::reserveBillNumbers(int count)
     const QString key = billCounterMirrorKey(path);
     std::shared_ptr<OnlineAllocation> givenUp;
     if (!m_context.isOffline()) {
-        const OnlineOutcome online = co_await allocateOnlineInTime(path, key, count);
+        const OnlineOutcome online = co_await allocateOnlineInTime(path, key, count, false);
         if (online.first)
             co_return numbersFrom(*online.first, count);
         givenUp = online.givenUp;
     }
-    const qint64 last = (co_await lastKnownBillNumber(path, key)).value_or(liveCounterStart);
-    if (givenUp)
-        givenUp->issuedLocally = last + count;
-    co_await raiseMirror(key, last + count);
-    co_return numbersFrom(last + 1, count);
+    const std::optional<qint64> whenUnknown = liveCounterStart;
+    const std::optional<qint64> first = co_await localBillNumbers(path, key, count, whenUnknown, givenUp);
+    co_return numbersFrom(*first, count);
 }
 
 QCoro::Task<> BillNumbers::reconcileBillCounter()

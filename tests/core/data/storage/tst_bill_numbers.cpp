@@ -54,14 +54,18 @@ private slots:
         QCOMPARE(OfflineStorageService::billCounterMirrorKey(basePath), key);
     }
 
+    // The same commit sets 1002 to 1051 aside for this till to number on its own.
     void firstNumberOfANewStoreIs1001()
     {
         auto t = till();
         QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1001));
-        QCOMPARE(t->counter(), qint64(1001));
+        QCOMPARE(t->counter(), qint64(1051));
         QCOMPARE(t->mirror(), qint64(1001));
         QCOMPARE(t->reads, 1);
         QCOMPARE(t->writes, 1);
+        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1052));
+        t->setOffline(true);
+        QTest::ignoreMessage(QtDebugMsg, "Offline bill number: 1002 (will sync when online)");
         QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1002));
     }
 
@@ -118,7 +122,7 @@ private slots:
         const qint64 online = t->run(t->service.getNextBillNumber());
         QCOMPARE(online, qint64(1010));
         QVERIFY(!issued.contains(online));
-        QCOMPARE(t->counter(), qint64(1010));
+        QCOMPARE(t->counter(), qint64(1060));   // and 1011 to 1060 set aside
         QCOMPARE(t->mirror(), qint64(1010));
     }
 
@@ -167,8 +171,11 @@ private slots:
             QVERIFY2(call.hasValue(), qPrintable(call.errorText()));
             numbers.insert(call.value());
         }
-        QCOMPARE(numbers, (QSet<qint64>{1101, 1102, 1103, 1104, 1105}));
-        QCOMPARE(t->mirror(), qint64(1105));
+        // Online, the first commit also sets 1102 to 1151 aside for numbering offline.
+        const QSet<qint64> expected = offline ? QSet<qint64>{1101, 1102, 1103, 1104, 1105}
+                                              : QSet<qint64>{1101, 1152, 1153, 1154, 1155};
+        QCOMPARE(numbers, expected);
+        QCOMPARE(t->mirror(), offline ? qint64(1105) : qint64(1155));
     }
 
     void twoTillsOnlineNeverShareANumber()
@@ -192,10 +199,59 @@ private slots:
             QVERIFY2(call.hasValue(), qPrintable(call.errorText()));
             numbers.insert(call.value());
         }
+        // Each till's first commit also set 50 numbers aside for it alone.
         QCOMPARE(numbers.size(), 8);
         QCOMPARE(*std::min_element(numbers.begin(), numbers.end()), qint64(1001));
-        QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), qint64(1008));
-        QCOMPARE(first->counter(), qint64(1008));
+        QCOMPARE(*std::max_element(numbers.begin(), numbers.end()), qint64(1108));
+        QCOMPARE(first->counter(), qint64(1108));
+    }
+
+    // Two tills that have each reached the store once number on their own (one offline while the
+    // other sells online, both offline, or the store too slow for one): no number twice, and
+    // the store counter stands above every number once both are back.
+    void tillsNumberingOnTheirOwnNeverShareANumber_data()
+    {
+        QTest::addColumn<QString>("alone");
+        QTest::newRow("one offline, one online") << "offline";
+        QTest::newRow("both offline") << "both offline";
+        QTest::newRow("the store too slow for one") << "slow";
+    }
+    void tillsNumberingOnTheirOwnNeverShareANumber()
+    {
+        QFETCH(QString, alone);
+        if (alone == "slow" && !m_engine.setLinkDelays)
+            QSKIP("the demo engine has no link");
+        auto a = till();
+        auto b = till();
+        QList<qint64> issued;
+        const auto take = [&](Till& t) {
+            TaskProbe<qint64> number(t.service.getNextBillNumber());
+            for (int second = 0; second < 30 && !number.isDone(); ++second)
+                advance(1s);
+            QVERIFY2(number.hasValue(), qPrintable(number.errorText()));
+            issued.append(number.value());
+        };
+        take(*a);
+        take(*b);
+        if (alone == "slow")
+            m_engine.setLinkDelays(b->client, 20s, 0s);
+        else
+            b->setOffline(true);
+        a->setOffline(alone == "both offline");
+        for (int sale = 0; sale < 3; ++sale) {
+            take(*a);
+            take(*b);
+        }
+        if (alone == "slow") {
+            advance(60s);
+            m_engine.setLinkDelays(b->client, 0s, 0s);
+        }
+        a->setOffline(false);
+        b->setOffline(false);
+        take(*a);
+        take(*b);
+        QCOMPARE(QSet<qint64>(issued.begin(), issued.end()).size(), issued.size());
+        QVERIFY(a->counter().value_or(0) >= *std::max_element(issued.begin(), issued.end()));
     }
 
     void reserveRanges_data()
@@ -276,26 +332,27 @@ private slots:
         TaskProbe<qint64> slow(slowTill->service.getNextBillNumber());
         advance(6s);
         QVERIFY(!slow.isDone());
-        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1002));
+        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1052));
         for (int second = 0; second < 120 && !slow.isDone(); ++second)
             advance(1s);
         QVERIFY(slow.isDone());
         QVERIFY2(slow.hasValue(), qPrintable(slow.errorText()));
-        QCOMPARE(slow.value(), qint64(1003));
-        QCOMPARE(slowTill->mirror(), qint64(1003));
+        QCOMPARE(slow.value(), qint64(1103));
+        QCOMPARE(slowTill->mirror(), qint64(1103));
         m_engine.setLinkDelays(slowTill->client, 0s, 0s);
-        QCOMPARE(quickTill->counter(), qint64(1003));
+        QCOMPARE(quickTill->counter(), qint64(1103));
     }
 
-    // Past the limit while the counter is still being read: the local number is issued, and the
-    // step, when it reaches the store, takes no number of its own but raises the store's counter
-    // to the local one, so other tills do not take it.
+    // Past the limit while the counter is still being read, on a till with no numbers set aside
+    // (it numbered only offline so far): the local number is issued, and the step, when it
+    // reaches the store, takes no number of its own but raises the store's counter to the local
+    // one, so other tills do not take it.
     void slowReadFallsBackAndRecordsTheLocalNumber()
     {
         if (!m_engine.setLinkDelays)
             QSKIP("the demo engine has no link");
-        auto t = till();
-        QCOMPARE(t->run(t->service.getNextBillNumber()), qint64(1001));
+        auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), qint64(1001)}});
+        t->put("counters/billing", {{"billNumber", qint64(1001)}});
         m_engine.setLinkDelays(t->client, 20s, 0s);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Bill counter fallback"));
         TaskProbe<qint64> slow(t->service.getNextBillNumber());
@@ -311,8 +368,8 @@ private slots:
     }
 
     // A till numbering locally after its step was given up, while another till takes a number
-    // online: the local number follows what the store told its cache, and the given-up step,
-    // reaching the store later, takes no number nobody uses.
+    // online: the local number is one the till set aside, and the given-up step, reaching the
+    // store later, takes no number nobody uses.
     void givenUpStepTakesNoNumberOfItsOwn()
     {
         if (!m_engine.setLinkDelays)
@@ -324,14 +381,14 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Bill counter fallback"));
         TaskProbe<qint64> slow(slowTill->service.getNextBillNumber());
         advance(1s);
-        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1002));
+        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1052));
         for (int second = 0; second < 10 && !slow.isDone(); ++second)
             advance(1s);
         QVERIFY(slow.isDone());
-        QCOMPARE(slow.value(), qint64(1003));   // the cache heard of 1002
+        QCOMPARE(slow.value(), qint64(1002));
         advance(60s);
-        QCOMPARE(quickTill->counter(), qint64(1003));
-        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1004));
+        QCOMPARE(quickTill->counter(), qint64(1102));
+        QCOMPARE(quickTill->run(quickTill->service.getNextBillNumber()), qint64(1103));
     }
 
     void numbersStayDistinctAcrossAnOfflineOnlineCycle()
@@ -347,8 +404,9 @@ private slots:
         issued << t->run(t->service.reserveBillNumbers(2));
         t->setOffline(false);
         issued << t->run(t->service.getNextBillNumber()) << t->run(t->service.reserveBillNumbers(2));
-        QCOMPARE(issued, (QList<qint64>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}));
-        QCOMPARE(t->counter(), qint64(1010));
+        // Offline from the 50 numbers the first commit set aside, online from the counter.
+        QCOMPARE(issued, (QList<qint64>{1001, 1052, 1002, 1003, 1004, 1005, 1006, 1053, 1054, 1055}));
+        QCOMPARE(t->counter(), qint64(1055));
     }
 };
 
