@@ -9,6 +9,7 @@
 #include "support/demo_shell_sources.h"
 #include "support/page_window.h"
 #include "support/scene_items.h"
+#include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
 #include "core/routing/navigator.h"
@@ -66,6 +67,17 @@ class TestOrderBillDialog : public QObject
         return order.id;
     }
 
+    int billsOf(const QString& orderId)
+    {
+        const Database db = m_page.demo().database().database();
+        const QString bills = m_page.demo().activeStore().basePath() + QStringLiteral("/bills");
+        const QuerySnapshot snapshot = awaitTask(db.collection(bills).get());
+        int count = 0;
+        for (const DocumentSnapshot& document : snapshot.docs())
+            count += document.data().value_or(QVariantMap()).value("orderId").toString() == orderId ? 1 : 0;
+        return count;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -103,12 +115,15 @@ private slots:
     void theDialogClosesBackToTheTill_data()
     {
         QTest::addColumn<bool>("escape");
-        QTest::newRow("Done") << false;
-        QTest::newRow("Escape") << true;
+        QTest::addColumn<bool>("pressedTwice");
+        QTest::newRow("Done") << false << false;
+        QTest::newRow("Escape") << true << false;
+        QTest::newRow("Generate Bill pressed twice in one turn") << false << true;
     }
     void theDialogClosesBackToTheTill()
     {
         QFETCH(bool, escape);
+        QFETCH(bool, pressedTwice);
         const QString orderId = openOrder();
         const QString detail = QStringLiteral("/orders/") + orderId;
         m_router->go(detail);
@@ -116,7 +131,15 @@ private slots:
         QVERIFY(click(QStringLiteral("generateBillButton")));
         QTRY_COMPARE(m_router->location(), detail + QStringLiteral("/bill"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("generateButton")), pageWait);
-        QVERIFY(click(QStringLiteral("generateButton")));
+        if (pressedTwice) {
+            // No turn of the event loop between the presses: the second finds the action running.
+            QQuickItem* generate = shown(QStringLiteral("generateButton"));
+            const QPoint at = generate->mapToScene(QPointF(generate->width() / 2, generate->height() / 2)).toPoint();
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+        } else {
+            QVERIFY(click(QStringLiteral("generateButton")));
+        }
 
         // The billing page has gone; the dialog stands over the detail page it went back to.
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("orderBillDone")), pageWait);
@@ -124,6 +147,7 @@ private slots:
         QCOMPARE(shown(QStringLiteral("orderBillTitle"))->property("text").toString(), QStringLiteral("Bill Generated!"));
         QVERIFY(!anyItem(QStringLiteral("generateButton")));
         QCOMPARE(shown(QStringLiteral("orderBillTotal"))->property("text").toString(), QStringLiteral("₹240"));
+        QCOMPARE(billsOf(orderId), 1);
 
         if (escape)
             QTest::keyClick(m_view.get(), Qt::Key_Escape);

@@ -118,6 +118,8 @@ QCoro::Task<OrderBillingScreenModel::Generation> billAndComplete(BillingService*
 OrderBillingScreenModel::OrderBillingScreenModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+    // Processing is the generation action running: the page's inputs and button follow it.
+    connect(this, &ScreenModel::runningActionsChanged, this, &OrderBillingScreenModel::changed);
 }
 
 OrderBillingScreenModel::OrderBillingScreenModel(const ServiceSet& services, QObject* parent) : OrderBillingScreenModel(parent)
@@ -272,7 +274,7 @@ int OrderBillingScreenModel::couponRow() const
 
 void OrderBillingScreenModel::chooseCoupon(const QString& couponId)
 {
-    if (m_processing)
+    if (processing())
         return;
     if (couponId.isEmpty()) {
         ++m_couponTurn;
@@ -366,7 +368,7 @@ int OrderBillingScreenModel::customerRow() const
 
 void OrderBillingScreenModel::chooseCustomer(const QString& customerId)
 {
-    if (m_processing)
+    if (processing())
         return;
     m_customerId.reset();
     m_customerName.reset();
@@ -467,7 +469,7 @@ bool OrderBillingScreenModel::canCreate() const
 
 QString OrderBillingScreenModel::generateLabel() const
 {
-    if (m_processing)
+    if (processing())
         return QStringLiteral("Processing...");
     return QStringLiteral("Generate Bill — ") + orderRupees(total());
 }
@@ -479,7 +481,7 @@ SnackBarMessenger* OrderBillingScreenModel::shellMessenger() const
 
 void OrderBillingScreenModel::generateBill()
 {
-    if (m_processing || !m_order || !m_services || !m_orders)
+    if (processing() || !m_order || !m_services || !m_orders)
         return;
     if (!canCreate()) {
         say(PermissionCenter::deniedActionMessage(orderBillingRoute, PermissionAction::create), SnackBarTone::error);
@@ -498,9 +500,6 @@ void OrderBillingScreenModel::generateBill()
         say(creditWithPoints, SnackBarTone::error);
         return;
     }
-    m_processing = true;
-    emit changed();
-
     BillingService::OrderBill request;
     if (m_coupon) {
         request.couponCode = m_coupon->code;
@@ -515,14 +514,19 @@ void OrderBillingScreenModel::generateBill()
     request.serviceChargePercent = m_serviceChargePercent;
     request.paymentMethod = m_paymentMethod;
     request.tax = tax();
-    QCoro::connect(billAndComplete(&m_services->get<BillingService>(), m_orders, m_clock, std::move(request)), this,
-                   [this](const Generation& outcome) { generated(outcome); });
+    run(
+        generateAction,
+        [&] { return billAndComplete(&m_services->get<BillingService>(), m_orders, m_clock, std::move(request)); },
+        [this](const Generation& outcome) { generated(outcome); },
+        [this](const QString& error) {
+            Generation failed;
+            failed.error = error;
+            generated(failed);
+        });
 }
 
 void OrderBillingScreenModel::generated(const Generation& outcome)
 {
-    m_processing = false;
-    emit changed();
     if (!outcome.alreadyBilled.isEmpty()) {
         alreadyBilled(outcome);
         return;

@@ -73,6 +73,7 @@ public:
     enum class Completion { confirmed, queued, unconfirmed };
     Q_ENUM(Completion)
 
+    static inline const QString generateAction = QStringLiteral("generateBill");
     static constexpr std::chrono::milliseconds saveLimit{20000};
     static inline const QString saveTimedOut =
         QStringLiteral("Bill save timed out. Please check internet and try again.");
@@ -160,9 +161,9 @@ public:
     // "₹1,000.00", "-₹100.00", "₹0.00".
     static QString summaryAmount(double amount);
 
-    bool processing() const { return m_processing; }
+    bool processing() const { return isRunning(generateAction); }
     bool canCreate() const;
-    bool canGenerate() const { return !m_processing && canCreate(); }
+    bool canGenerate() const { return !processing() && canCreate(); }
     QString generateLabel() const;
     Q_INVOKABLE void generateBill();
 
@@ -200,7 +201,6 @@ private:
     std::optional<CouponModel> m_coupon;
     double m_couponDiscount = 0;
     int m_serviceChargePercent = 0;
-    bool m_processing = false;
     bool m_validatingCoupon = false;
     std::optional<QString> m_customerId;
     std::optional<QString> m_customerName;
