@@ -97,7 +97,9 @@ int main(int argc, char** argv)
     context.providers().watch<SettingsNotifier>()->setLanguage(parser.value(language));
     if (parser.isSet(emptyMenu)) {
         const Database store(demo);
-        for (const DocumentSnapshot& product : awaitTask(store.collection("users/demo_restaurant/products").get()).docs())
+        // Named: the loop would walk the list of a snapshot already gone.
+        const QuerySnapshot products = awaitTask(store.collection("users/demo_restaurant/products").get());
+        for (const DocumentSnapshot& product : products.docs())
             awaitTask(product.reference().remove());
     }
 
