@@ -8,7 +8,7 @@
 // did not change, a poll with one product changed by another till, and opening the QR menu page.
 // Each prints the time from the store's answer until the screen stands, beside a linear scan of
 // the 20,000 records, with the longest stall of the UI thread in that time (goal: under 50 ms)
-// and the process's memory after it (goal: under 1 GB).
+// and the process's peak resident memory so far (goal: under 1 GB).
 #include "cloud_database.h"
 #include "signed_in_till.h"
 #include "core/data/active_store_manager.h"
@@ -88,14 +88,14 @@ void print(const char* what, std::vector<double> micros)
 
 }
 
-// The process's resident memory now, in MB.
-double residentMegabytes()
+// The most memory the process has held resident so far (its high-water mark), in MB.
+double peakResidentMegabytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
+        if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
@@ -148,8 +148,8 @@ double floorOf(Work work)
 
 void printAtScale(const char* what, const Settled& settled, double floorMillis)
 {
-    std::printf("%-44s %9.1f ms   longest UI stall %7.1f ms (goal < 50)   RSS %7.1f MB (goal < 1024)\n", what,
-                settled.millis, settled.longestStall, residentMegabytes());
+    std::printf("%-44s %9.1f ms   longest UI stall %7.1f ms (floor 50)   peak RSS %7.1f MB (floor 1024)\n", what,
+                settled.millis, settled.longestStall, peakResidentMegabytes());
     std::printf("  floor: linear scan of the 20,000 records %9.2f ms\n", floorMillis);
 }
 
@@ -165,6 +165,10 @@ QVariantMap productDocument(int i, double price)
     data.insert("category", QStringLiteral("Category %1").arg(i % 40));
     data.insert("isAvailable", true);
     data.insert("showInQrMenu", true);
+    // As every stored product has them: a document without them reads its times from the clock,
+    // and so would differ on every poll.
+    data.insert("createdAt", QVariant::fromValue(Timestamp::fromMicroseconds(1797304564000000)));
+    data.insert("updatedAt", QVariant::fromValue(Timestamp::fromMicroseconds(1797304564000000)));
     return data;
 }
 
@@ -192,7 +196,11 @@ void catalogueAtScale()
     ProviderHandle<ProductsProvider> list = a.context.providers().watch<ProductsProvider>();
     const Settled opened = settle([&] { return list->hasValue() && list->value().size() == atScale; });
     const QList<ProductModel> products = list->value();
-    const QList<ProductModel> copy = products;
+    // Each record copied, so comparing walks all 20,000 rather than finding one shared list.
+    QList<ProductModel> copy;
+    copy.reserve(products.size());
+    for (const ProductModel& product : products)
+        copy.append(product);
     qsizetype sink = 0;
     const double compareFloor = floorOf([&] { sink += products == copy ? 1 : 0; });
     std::printf("catalogue at scale, %d products on the cloud engine\n", atScale);
@@ -224,6 +232,8 @@ void catalogueAtScale()
     printAtScale("a poll with one product changed", oneChange, compareFloor);
 
     const double groupFloor = floorOf([&] { sink += MenuPreview::groups(products).size(); });
+    // As opening the store from the list leaves it chosen.
+    awaitTask(a.context.offlineStorage().preferences()->setString(QStringLiteral("last_hotel_id"), QStringLiteral("store1")));
     PageWindow qrMenu(a.context, QUrl(QStringLiteral("qrc:/qt/qml/features/menu/screens/QrMenuScreen.qml")), {1280, 800});
     QrMenuScreenModel* menu = qrMenu.model<QrMenuScreenModel>();
     const Settled qrOpened = settle([&] { return menu && menu->previewRows()->rowCount() == atScale + 40; });
