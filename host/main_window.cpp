@@ -16,7 +16,10 @@ MainWindow::MainWindow(QStringList entryArguments, LogicEntry entry)
 
 MainWindow::~MainWindow()
 {
-    // The view goes before its engine, and both before the plugins they may still call.
+    // The calls still under way end while the logic that awaits them stands; then the view goes
+    // before its engine, and both before the plugins they may still call.
+    if (auto* http = qobject_cast<NetworkHttpClient*>(m_platform.findService<HttpClient>()))
+        http->close();
     m_view.reset();
     m_engine.reset();
 }

@@ -8,12 +8,27 @@
 
 NetworkHttpClient::NetworkHttpClient(QObject* parent) : HttpClient(parent) {}
 
+void NetworkHttpClient::close()
+{
+    m_closed = true;
+    // A reply's going resumes its call (see send); what that resumes may end other replies.
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply* reply : m_manager.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        replies.append(reply);
+    for (const QPointer<QNetworkReply>& reply : replies) {
+        if (reply) {
+            reply->abort();
+            delete reply.data();
+        }
+    }
+}
+
 QCoro::Task<HttpResponse> NetworkHttpClient::send(QByteArray method, HttpRequest request, HttpCallOptions options)
 {
     if (!carriesCredentialsSafely(request))
         throw HttpTransportError(HttpTransportError::Kind::Refused,
                                  QStringLiteral("Credentials are sent to %1 only over HTTPS").arg(request.url.host()));
-    if (options.cancellation && options.cancellation->isCancelled())
+    if (m_closed || (options.cancellation && options.cancellation->isCancelled()))
         throw HttpTransportError(HttpTransportError::Kind::Cancelled, QStringLiteral("Request cancelled"));
 
     QNetworkRequest networkRequest(request.url);

@@ -15,6 +15,12 @@ public:
 
     PinnedNetworkAccess& access() { return m_manager; }
 
+    // Ends every call under way as cancelled, at once, and every later one as it is made: the
+    // program closes this before its logic goes, so what awaits a call resumes while its owners
+    // still stand instead of when the manager's replies go after them.
+    void close();
+
 private:
     PinnedNetworkAccess m_manager;
+    bool m_closed = false;
 };

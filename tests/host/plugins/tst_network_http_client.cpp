@@ -25,22 +25,28 @@ class TestNetworkHttpClient : public QObject
 {
     Q_OBJECT
 private slots:
-    // A client destroyed with a call in flight ends that call as cancelled, so whoever awaits
-    // it goes on instead of waiting for ever.
+    // A client destroyed, or closed, with a call in flight ends that call as cancelled at once,
+    // so whoever awaits it goes on instead of waiting for ever; a closed one ends every later
+    // call the same way.
     void aCallInFlightEndsWithItsClient_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("streamed");
-        QTest::newRow("no answer yet") << QByteArray() << false;
-        QTest::newRow("half an answer")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789") << false;
-        QTest::newRow("half a streamed answer")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789") << true;
+        QTest::addColumn<bool>("closed");
+        for (const bool closed : {false, true}) {
+            const char* how = closed ? "closed" : "destroyed";
+            QTest::addRow("%s, no answer yet", how) << QByteArray() << false << closed;
+            QTest::addRow("%s, half an answer", how)
+                << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789") << false << closed;
+            QTest::addRow("%s, half a streamed answer", how)
+                << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789") << true << closed;
+        }
     }
     void aCallInFlightEndsWithItsClient()
     {
         QFETCH(QByteArray, answer);
         QFETCH(bool, streamed);
+        QFETCH(bool, closed);
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         QByteArray asked;
@@ -67,9 +73,14 @@ private slots:
             QTRY_COMPARE(received, QByteArray("0123456789"));
         QVERIFY(!call.isReady());
 
-        client.reset();
+        if (closed)
+            client->close();
+        else
+            client.reset();
         QVERIFY(call.isReady());
         QCOMPARE(transportErrorOf(std::move(call)), std::optional(HttpTransportError::Kind::Cancelled));
+        if (closed)
+            QCOMPARE(transportErrorOf(client->get(request)), std::optional(HttpTransportError::Kind::Cancelled));
     }
 };
 
