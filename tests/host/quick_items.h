@@ -1,5 +1,6 @@
 #pragma once
 #include <QElapsedTimer>
+#include <functional>
 #include <optional>
 #include <QFont>
 #include <QQuickItem>
@@ -30,21 +31,35 @@ inline QQuickItem* shownIn(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// The shown buttons whose own text is drawn in the icon font: the Material style prints a
-// button's text in capitals, and the font's ligatures are lower case, so such a button reads
-// "MENU" instead of showing its glyph. Icons go into a button as an AppIcon content item.
-inline QStringList buttonsSpellingIcons(QQuickItem* item)
+// The shown buttons with a text whose font `misdrawn` finds wrong, as "objectName:text".
+inline QStringList shownButtonsWhose(QQuickItem* item, const std::function<bool(const QFont&)>& misdrawn)
 {
     QStringList found;
     if (!item->isVisible())
         return found;
     if (item->inherits("QQuickAbstractButton") && !item->property("text").toString().isEmpty()
-        && item->property("font").value<QFont>().families().value(0, item->property("font").value<QFont>().family())
-               == QLatin1String("Material Icons"))
+        && misdrawn(item->property("font").value<QFont>()))
         found << item->objectName() + QLatin1Char(':') + item->property("text").toString();
     for (QQuickItem* child : item->childItems())
-        found << buttonsSpellingIcons(child);
+        found << shownButtonsWhose(child, misdrawn);
     return found;
+}
+
+// The shown buttons whose own text is drawn in the icon font: the Material style prints a
+// button's text in capitals, and the font's ligatures are lower case, so such a button reads
+// "MENU" instead of showing its glyph. Icons go into a button as an AppIcon content item.
+inline QStringList buttonsSpellingIcons(QQuickItem* item)
+{
+    return shownButtonsWhose(item, [](const QFont& font) {
+        return font.families().value(0, font.family()) == QLatin1String("Material Icons");
+    });
+}
+
+// The shown buttons that print their text in another case than written (the Material style
+// prints a button's text in capitals unless its screen or the button keeps the case).
+inline QStringList buttonsChangingCase(QQuickItem* item)
+{
+    return shownButtonsWhose(item, [](const QFont& font) { return font.capitalization() != QFont::MixedCase; });
 }
 
 inline QQuickItem* findItem(QQuickView* view, const QString& name)

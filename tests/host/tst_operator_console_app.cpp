@@ -24,6 +24,30 @@
 
 namespace {
 namespace Fixture = OperatorFixture;
+
+// No shown button draws an icon's name or prints its text in another case than written.
+QStringList misdrawnButtons(RunningApp& app)
+{
+    return buttonsSpellingIcons(app.view()->contentItem()) + buttonsChangingCase(app.view()->contentItem());
+}
+
+// Under the shot tool the window takes the width it is asked for and stays up for the picture.
+void picture(RunningApp& app, const char* step)
+{
+    if (qgetenv("SHOT_AT") != step)
+        return;
+    if (const int width = qEnvironmentVariableIntValue("SHOT_WIDTH"); width > 0)
+        app.view()->resize(width, app.view()->height());
+    lingerForPicture(step);
+}
+
+// A program starts with the last run's user still signed in: that one signs out first.
+void signOutTheLastRun(RunningApp& app)
+{
+    Router& router = app.router();
+    if (!QTest::qWaitFor([&] { return router.location() == QStringLiteral("/login"); }, 10000))
+        awaitTask(app.context()->auth().signOut());
+}
 }
 
 // The program on the operator fixture's data folder: the deployment's operator signs in at
@@ -40,10 +64,37 @@ private slots:
         Fixture::fillFolder(EmbeddedCloudDatabase::defaultDataFolder(), Clock::system().now());
     }
 
+    // Off the list, a store user and the one the primary owner is about to add both land on the
+    // store list when they open the console.
+    void aUserOffTheListIsKeptOut_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("a store user") << Fixture::storeUser;
+        QTest::newRow("not yet added") << Fixture::newcomer;
+    }
+    void aUserOffTheListIsKeptOut()
+    {
+        QFETCH(QString, email);
+        RunningApp app;
+        QVERIFY(app.start());
+        Router& router = app.router();
+        signOutTheLastRun(app);
+        signInAtLogin(app, email);
+        QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login")
+                                     && router.location() != QStringLiteral("/loading"), 20000);
+        router.go(QStringLiteral("/super-admin"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels"), 20000);
+        awaitTask(app.context()->auth().signOut());
+        // The store list's reads and writes end before the program does.
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QTest::qWait(2000);
+    }
+
     void theOperatorWalksTheConsole()
     {
         RunningApp app;
         QVERIFY(app.start());
+        signOutTheLastRun(app);
         signInAtLogin(app, Fixture::deploymentOperator);
         Router& router = app.router();
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin"), 20000);
@@ -58,53 +109,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("statValue"))->property("text").toString(),
                                   QString::number(counted), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("recentUser")), 20000);
-        lingerForPicture("dashboard");
-        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
+        picture(app, "dashboard");
+        QCOMPARE(misdrawnButtons(app), QStringList());
+        QVERIFY(pressItem(app.view(), QStringLiteral("chipToday")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("rangeText")), 20000);
+        picture(app, "dashboard-today");
+        QCOMPARE(misdrawnButtons(app), QStringList());
+        QVERIFY(pressItem(app.view(), QStringLiteral("chipAllTime")));
 
         QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_Users")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/users"), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("userTable")));
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("viewAccount")), 20000);
-        lingerForPicture("users");
-        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
+        picture(app, "users");
+        QCOMPARE(misdrawnButtons(app), QStringList());
         QVERIFY(pressItem(app.view(), QStringLiteral("viewAccount")));
         QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/super-admin/users/")), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("profileCard")));
-        lingerForPicture("detail");
-        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
+        picture(app, "detail");
+        QCOMPARE(misdrawnButtons(app), QStringList());
 
         QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_ManageAdmins")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/manage-admins"), 10000);
         QVERIFY(pressItem(app.view(), QStringLiteral("addAdminButton")));
         QQuickItem* field = shownItem(app.view(), QStringLiteral("adminEmailField"));
         QVERIFY(field);
+        QCOMPARE(misdrawnButtons(app), QStringList());
         field->setProperty("text", QStringLiteral("  Newcomer@Quelmo.example "));
         QVERIFY(pressItem(app.view(), QStringLiteral("confirmAddAdmin")));
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("adminCount"))->property("text").toString()
                                      == QStringLiteral("3 Admins"),
                                  20000);
-        lingerForPicture("admins");
-        QCOMPARE(buttonsSpellingIcons(app.view()->contentItem()), QStringList());
-    }
-
-    void aStoreUserIsKeptOut()
-    {
-        RunningApp app;
-        QVERIFY(app.start());
-        Router& router = app.router();
-        // The last run's operator is still signed in: sign out first.
-        if (QTest::qWaitFor([&] { return router.location().startsWith(QStringLiteral("/super-admin")); }, 10000)) {
-            awaitTask(app.context()->auth().signOut());
-        }
-        signInAtLogin(app, Fixture::storeUser);
-        QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login")
-                                     && router.location() != QStringLiteral("/loading"), 20000);
-        router.go(QStringLiteral("/super-admin"));
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels"), 20000);
-        awaitTask(app.context()->auth().signOut());
-        // The store list's reads end before the program does.
-        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
-        QTest::qWait(2000);
+        picture(app, "admins");
+        QCOMPARE(misdrawnButtons(app), QStringList());
     }
 
     // An operator of the stored list only, back in the program on a console page, waits for the
@@ -115,8 +152,7 @@ private slots:
             RunningApp app;
             QVERIFY(app.start());
             Router& router = app.router();
-            if (QTest::qWaitFor([&] { return router.location().startsWith(QStringLiteral("/super-admin")); }, 10000))
-                awaitTask(app.context()->auth().signOut());
+            signOutTheLastRun(app);
             signInAtLogin(app, Fixture::storedOperator);
             QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels?auto=1"), 20000);
             router.go(QStringLiteral("/super-admin/users"));
@@ -143,18 +179,30 @@ private slots:
         QTest::qWait(2000);
     }
 
+    // Refused before the primary owner added it, the address passes in the program signed in
+    // after the add, whose list read finds it; as an operator off the deployment's list it sees
+    // the list without the owner's buttons.
     void theAddedOperatorPassesInTheNextProgram()
     {
         RunningApp app;
         QVERIFY(app.start());
+        signOutTheLastRun(app);
         signInAtLogin(app, Fixture::newcomer);
         Router& router = app.router();
 
         router.go(QStringLiteral("/super-admin"));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin"), 20000);
         QVERIFY(shownItem(app.view(), QStringLiteral("figureGrid")));
-        // The store list's repairs, started at the sign-in, end before the program does.
-        QTest::qWait(3000);
+        QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_ManageAdmins")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/manage-admins"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("adminCount")), 20000);
+        QCOMPARE(shownItem(app.view(), QStringLiteral("adminCount"))->property("text").toString(), QStringLiteral("3 Admins"));
+        QCOMPARE(shownItem(app.view(), QStringLiteral("adminNotice"))->property("text").toString(),
+                 QStringLiteral("Only the primary owner can add or remove admins."));
+        QVERIFY(!shownItem(app.view(), QStringLiteral("addAdminButton")));
+        QVERIFY(!shownItem(app.view(), QStringLiteral("removeAdmin")));
+        picture(app, "admins-other");
+        QCOMPARE(misdrawnButtons(app), QStringList());
     }
 };
 

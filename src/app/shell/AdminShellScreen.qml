@@ -14,6 +14,7 @@ import features.super_admin
 Page {
     id: shell
     objectName: "adminShell"
+    font.capitalization: Font.MixedCase
 
     property var router: null
     property url pageUrl
@@ -142,6 +143,7 @@ Page {
     Drawer {
         id: drawer
         objectName: "adminDrawer"
+        font.capitalization: Font.MixedCase
         width: 280
         height: shell.height
         interactive: !shell.wide

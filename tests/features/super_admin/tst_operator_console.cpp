@@ -297,7 +297,9 @@ private slots:
         list.setSearchText("zafrani");
         list.setSearchText("");
         QVERIFY(settled(list));
-        QTest::qWait(300);
+        // Both answers are in, whichever came last.
+        const CountingHttpClient& calls = m_console.device->http;
+        QVERIFY(QTest::qWaitFor([&] { return calls.answered == calls.sent; }, 10000));
         QCOMPARE(list.groups().size() > 1, true);
         QVERIFY(list.hasMore());
         QCOMPARE(list.searchText(), QString());
@@ -422,6 +424,31 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return detail.status() != ScreenModel::Status::Loading; }, 10000));
         QCOMPARE(detail.status(), ScreenModel::Status::Failed);
         QVERIFY(detail.notice().startsWith("Error: "));
+        signInAs(Fixture::deploymentOperator);
+    }
+
+    // "Recalculate Stats" runs once at a time and ends in its result or its error.
+    void recalculationShowsItsEnd_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("an operator") << Fixture::deploymentOperator << "Recalculated stats — ";
+        QTest::newRow("refused") << Fixture::storeUser << "Failed to recalculate stats: ";
+    }
+    void recalculationShowsItsEnd()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, said);
+        signInAs(who);
+        SuperAdminDashboardScreenModel dashboard(app().services());
+        QStringList messages;
+        connect(&dashboard, &ScreenModel::message, &dashboard, [&](const QString& text) { messages << text; });
+        QVERIFY(dashboard.recalculate());
+        QVERIFY(dashboard.recalculating());
+        QVERIFY(!dashboard.recalculate());
+        QVERIFY(QTest::qWaitFor([&] { return !dashboard.recalculating(); }, 10000));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(said), qPrintable(messages.first()));
         signInAs(Fixture::deploymentOperator);
     }
 };

@@ -9,6 +9,7 @@ import features.super_admin
 // "/super-admin/manage-admins": the operator list; the primary owner adds and removes.
 Page {
     id: screen
+    font.capitalization: Font.MixedCase
 
     readonly property ManageAdminsScreenModel viewModel: ManageAdminsScreenModel {}
     readonly property real windowWidth: Window.window ? Window.window.width : width
@@ -132,6 +133,7 @@ Page {
     AppDialog {
         id: addDialog
         objectName: "addAdminDialog"
+        font.capitalization: Font.MixedCase
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -168,6 +170,7 @@ Page {
     AppDialog {
         id: removeDialog
         objectName: "removeAdminDialog"
+        font.capitalization: Font.MixedCase
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

@@ -10,6 +10,7 @@ import features.super_admin
 // "/super-admin": the console's landing page.
 Page {
     id: screen
+    font.capitalization: Font.MixedCase
 
     readonly property SuperAdminDashboardScreenModel viewModel: SuperAdminDashboardScreenModel {}
     readonly property real windowWidth: Window.window ? Window.window.width : width

@@ -10,6 +10,7 @@ import features.super_admin
 // "/super-admin/users/:id": one store account, read only.
 Page {
     id: screen
+    font.capitalization: Font.MixedCase
 
     property string accountId: ""
     readonly property UserDetailScreenModel viewModel: UserDetailScreenModel { accountId: screen.accountId }

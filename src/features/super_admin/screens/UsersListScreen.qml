@@ -11,6 +11,7 @@ import features.super_admin
 // 1024 px, cards below.
 Page {
     id: screen
+    font.capitalization: Font.MixedCase
 
     readonly property UsersListScreenModel viewModel: UsersListScreenModel {}
     readonly property real windowWidth: Window.window ? Window.window.width : width
