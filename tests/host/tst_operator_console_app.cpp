@@ -123,9 +123,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(app.view(), QStringLiteral("viewAccount")), 20000);
         picture(app, "users");
         QCOMPARE(misdrawnButtons(app), QStringList());
+        // A store found by the search opens its detail; its name stands as written.
+        shownItem(app.view(), QStringLiteral("searchField"))->forceActiveFocus();
+        for (const char key : QByteArrayLiteral("<b>Bold"))
+            QTest::keyClick(app.view(), key);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("viewAccount")), 20000);
         QVERIFY(pressItem(app.view(), QStringLiteral("viewAccount")));
         QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/super-admin/users/")), 10000);
         QVERIFY(shownItem(app.view(), QStringLiteral("profileCard")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/users/store_08"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("detailShopName")), 10000);
+        QCOMPARE(shownItem(app.view(), QStringLiteral("detailShopName"))->property("text").toString(),
+                 QStringLiteral("<b>Bold</b> Biryani"));
+        QCOMPARE(shownItem(app.view(), QStringLiteral("detailShopName"))->property("textFormat").toInt(), int(Qt::PlainText));
         picture(app, "detail");
         QCOMPARE(misdrawnButtons(app), QStringList());
 

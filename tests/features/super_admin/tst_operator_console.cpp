@@ -330,6 +330,18 @@ private slots:
         QVERIFY(UserDetailScreenModel::sideBySide(601));
     }
 
+    // The operator's own profile, made at the sign-in with its phone left empty.
+    void anEmptyFieldShowsNoRow()
+    {
+        UserDetailScreenModel detail(app().services(), app().auth().state().firebaseUser->uid);
+        QVERIFY(QTest::qWaitFor([&] { return detail.status() != ScreenModel::Status::Loading; }, 10000));
+        QCOMPARE(detail.status(), ScreenModel::Status::Ready);
+        QStringList texts;
+        for (const QVariant& row : detail.infoRows())
+            texts << row.toMap().value("text").toString();
+        QCOMPARE(texts, (QStringList{Fixture::deploymentOperator, "Joined 0 days ago"}));
+    }
+
     void layouts()
     {
         QCOMPARE(SuperAdminDashboardScreenModel::gridColumns(599), 2);

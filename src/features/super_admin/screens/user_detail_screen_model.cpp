@@ -64,12 +64,14 @@ QVariantList UserDetailScreenModel::infoRows() const
     if (!m_account)
         return {};
     const auto row = [](const char* icon, const QString& text) { return QVariantMap{{"icon", icon}, {"text", text}}; };
+    // A profile keeps an unfilled field as an empty text: that is no phone, address or number.
+    const auto given = [](const std::optional<QString>& text) { return text && !text->isEmpty(); };
     QVariantList rows{row("mail", m_account->email)};
-    if (m_account->phone)
+    if (given(m_account->phone))
         rows.append(row("phone", *m_account->phone));
-    if (m_account->address)
+    if (given(m_account->address))
         rows.append(row("location_on", *m_account->address));
-    if (m_account->gstNumber)
+    if (given(m_account->gstNumber))
         rows.append(row("receipt", QStringLiteral("GST: ") + *m_account->gstNumber));
     const QDateTime now = m_clock ? m_clock->nowDateTime() : QDateTime::currentDateTime();
     rows.append(row("calendar_today", QStringLiteral("Joined %1 days ago").arg(m_account->daysSinceRegistration(now))));
