@@ -426,6 +426,7 @@ Page {
     AppDialog {
         id: cleanUpDialog
         objectName: "cleanUpDialog"
+        font.capitalization: Font.MixedCase
         anchors.centerIn: parent
         modal: true
         title: "Clean Up Old Logs"
