@@ -102,11 +102,13 @@ private slots:
             QVERIFY(!workspace->gstEnabled());
         }
 
-        // The program started again, still signed in.
+        // The program started again, still signed in: on the store list, or back on the
+        // workspace page it was left on.
         RunningApp again;
         QVERIFY(again.start({1280, 800}));
         QVERIFY(QTest::qWaitFor([&] {
-            if (again.router().location() == QStringLiteral("/billing"))
+            const QString at = again.router().location();
+            if (at == QStringLiteral("/billing") || at.startsWith(QStringLiteral("/settings/")))
                 return true;
             click(again.view(), QStringLiteral("openButton"));
             return false;
