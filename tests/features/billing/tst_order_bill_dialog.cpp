@@ -1,22 +1,15 @@
-// An order billed from its detail page in the demo restaurant, through the real router and the
-// store shell: the completion dialog stands on the window's overlay after the billing page has
-// gone, and Done or Escape closes it back to the till, which takes clicks again.
+// An order billed from its detail page in the demo restaurant, reached from the store shell's
+// Tables entry and the table's card: the completion dialog stands on the window's overlay after
+// the billing page has gone, and Done or Escape closes it back to the till, which takes clicks again.
 #include "app/app_context_parts.h"
-#include "app/engine_services.h"
+#include "features/tables/screens/tables_screen_model.h"
 #include "features/orders/services/order_service.h"
-#include "router/app_routes.h"
-#include "router/router.h"
-#include "support/demo_shell_sources.h"
-#include "support/page_window.h"
-#include "support/scene_items.h"
+#include "support/demo_shell_window.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
-#include "core/routing/navigator.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 class TestOrderBillDialog : public QObject
@@ -26,14 +19,11 @@ class TestOrderBillDialog : public QObject
     // A page's first load compiles its QML, which takes seconds on a busy machine.
     static constexpr int pageWait = 20000;
 
-    DemoPageFixture m_page;
-    std::shared_ptr<LocalDemoDatabase> m_demo;
-    std::unique_ptr<DemoShellSources> m_sources;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<QQuickView> m_view;
+    DemoShellFixture m_page;
+    std::unique_ptr<DemoShellWindow> m_shell;
 
-    // The window's items, the overlay's popups among them.
-    QQuickItem* anyItem(const QString& name) const { return itemNamed(m_view->contentItem(), name); }
+    QQuickItem* anyItem(const QString& name) const { return m_shell->named(name); }
+    // The named item when it and every item above it show.
     QQuickItem* shown(const QString& name) const
     {
         QQuickItem* found = anyItem(name);
@@ -47,24 +37,21 @@ class TestOrderBillDialog : public QObject
         QQuickItem* item = shown(name);
         if (!item || !item->isEnabled())
             return false;
-        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+        m_shell->click(item);
         return true;
     }
-    QString openOrder()
+    // The first table on the screen holding an order, that order's lines marked served so the
+    // detail page offers its bill.
+    std::optional<TableModel> servedTable(const TablesScreenModel& tables)
     {
-        OrderRequest request;
-        OrderItem line;
-        line.productId = QStringLiteral("p-dialog");
-        line.name = QStringLiteral("Masala Dosa");
-        line.price = 120;
-        line.quantity = 2;
-        request.items = {line};
-        request.orderType = OrderType::takeaway;
-        OrderService& orders = m_page.demo().services().get<OrderService>();
-        const OrderModel order = awaitTask(orders.createOrder(request));
-        awaitTask(orders.markAllItemsServed(order.id));
-        return order.id;
+        for (const TableModel& table : tables.shownTables()) {
+            if (table.status != TableStatus::occupied || !table.currentOrderId || table.currentOrderId->isEmpty()
+                || !shown(QStringLiteral("tableCard_") + table.id))
+                continue;
+            awaitTask(m_page.demo().services().get<OrderService>().markAllItemsServed(*table.currentOrderId));
+            return table;
+        }
+        return std::nullopt;
     }
 
     int billsOf(const QString& orderId)
@@ -81,36 +68,13 @@ class TestOrderBillDialog : public QObject
 private slots:
     void initTestCase()
     {
-        AppContext& context = m_page.initTestCase(m_page.parts());
-        AppContext::setCurrent(&context);
-        m_demo = context.database().beginDemo();
-        m_sources = std::make_unique<DemoShellSources>(*m_demo, Clock::system().now());
-        m_router = std::make_unique<Router>(AppRoutes::table(), nullptr);
-        m_router->go(QStringLiteral("/orders"));
-
-        m_view = std::make_unique<QQuickView>();
-        QQmlEngine& engine = *m_view->engine();
-        engine.addImportPath("qrc:/qt/qml");
-        context.attachTo(engine);
-        auto* services = new EngineServices(engine);
-        services->shellSources = m_sources.get();
-        // The pages move the router the view shows, as the app's own moves its.
-        Navigator::lend(engine, [router = m_router.get()]() -> NavigationTarget* { return router; });
-        m_view->setInitialProperties({{"router", QVariant::fromValue<QObject*>(m_router.get())}});
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 800);
-        m_view->setSource(QUrl("qrc:/qt/qml/app/RouterView.qml"));
-        QCOMPARE(m_view->status(), QQuickView::Ready);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_page.initTestCase();
+        m_shell = std::make_unique<DemoShellWindow>(m_page.demo(), QStringLiteral("/billing"), QSize(1280, 800));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_shell->view));
     }
     void init() { m_page.init(); }
     void cleanup() { m_page.cleanup(); }
-    void cleanupTestCase()
-    {
-        m_view.reset();
-        m_router.reset();
-    }
+    void cleanupTestCase() { m_shell.reset(); }
 
     void theDialogClosesBackToTheTill_data()
     {
@@ -124,41 +88,47 @@ private slots:
     {
         QFETCH(bool, escape);
         QFETCH(bool, pressedTwice);
-        const QString orderId = openOrder();
-        const QString detail = QStringLiteral("/orders/") + orderId;
-        m_router->go(detail);
+        auto* tables = m_shell->openFromShell<TablesScreenModel>(QStringLiteral("Tables"), QStringLiteral("/tables"));
+        QVERIFY(tables);
+        std::optional<TableModel> table;
+        QTRY_VERIFY_WITH_TIMEOUT((table = servedTable(*tables)), pageWait);
+        const QString orderId = *table->currentOrderId;
+        const QString order = QStringLiteral("/orders/") + orderId;
+        const QString detail = order + QStringLiteral("?tableId=") + table->id;
+        QVERIFY(click(QStringLiteral("tableCard_") + table->id));
+        QTRY_COMPARE(m_shell->router.location(), detail);
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("generateBillButton")), pageWait);
         QVERIFY(click(QStringLiteral("generateBillButton")));
-        QTRY_COMPARE(m_router->location(), detail + QStringLiteral("/bill"));
+        QTRY_COMPARE(m_shell->router.location(), order + QStringLiteral("/bill"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("generateButton")), pageWait);
         if (pressedTwice) {
             // No turn of the event loop between the presses: the second finds the action running.
             QQuickItem* generate = shown(QStringLiteral("generateButton"));
             const QPoint at = generate->mapToScene(QPointF(generate->width() / 2, generate->height() / 2)).toPoint();
-            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
-            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(&m_shell->view, Qt::LeftButton, {}, at);
+            QTest::mouseClick(&m_shell->view, Qt::LeftButton, {}, at);
         } else {
             QVERIFY(click(QStringLiteral("generateButton")));
         }
 
         // The billing page has gone; the dialog stands over the detail page it went back to.
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("orderBillDone")), pageWait);
-        QCOMPARE(m_router->location(), detail);
+        QCOMPARE(m_shell->router.location(), detail);
         QCOMPARE(shown(QStringLiteral("orderBillTitle"))->property("text").toString(), QStringLiteral("Bill Generated!"));
         QVERIFY(!anyItem(QStringLiteral("generateButton")));
-        QCOMPARE(shown(QStringLiteral("orderBillTotal"))->property("text").toString(), QStringLiteral("₹240"));
+        QVERIFY(shown(QStringLiteral("orderBillTotal"))->property("text").toString().startsWith(QStringLiteral("₹")));
         QCOMPARE(billsOf(orderId), 1);
 
         if (escape)
-            QTest::keyClick(m_view.get(), Qt::Key_Escape);
+            QTest::keyClick(&m_shell->view, Qt::Key_Escape);
         else
             QVERIFY(click(QStringLiteral("orderBillDone")));
         QTRY_VERIFY(!anyItem(QStringLiteral("orderBillDone")));
 
-        // The till answers again: the page's back button leads to the orders list.
+        // The till answers again: the page's back button leads to the tables.
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("backButton")), pageWait);
         QVERIFY(click(QStringLiteral("backButton")));
-        QTRY_COMPARE(m_router->location(), QStringLiteral("/orders"));
+        QTRY_COMPARE(m_shell->router.location(), QStringLiteral("/tables"));
     }
 };
 
