@@ -1,5 +1,8 @@
 #include "router/redirect_decision.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 namespace {
 
 const QString loadingPath = QStringLiteral("/loading");
@@ -7,6 +10,7 @@ const QString hotelsPath = QStringLiteral("/hotels");
 const QString hotelsAuto = QStringLiteral("/hotels?auto=1");
 const QString loginPath = QStringLiteral("/login");
 const QString operatorPath = QStringLiteral("/super-admin");
+const QString phonePagePath = QStringLiteral("/src/pages/verify-phone.html");
 
 RedirectOutcome pass()
 {
@@ -95,6 +99,19 @@ RedirectOutcome leaveLoading(const RedirectInput& in)
     return clearAndGo(target);
 }
 
+// The web app's phone page takes only the account the desktop handed it ("uid"): signed out, or
+// signed in as another account, the visitor signs in on the bridge page with the same query,
+// which sends the browser back here once the account matches.
+RedirectOutcome phonePage(const RedirectInput& in)
+{
+    if (in.isLoading)
+        return pass();
+    const QString handed = QUrlQuery(QUrl(in.location).query()).queryItemValue(QStringLiteral("uid"), QUrl::FullyDecoded);
+    if (in.signedIn && !handed.isEmpty() && handed == in.uid)
+        return pass();
+    return goTo(QStringLiteral("/desktop-login") + in.location.mid(in.path.size()));
+}
+
 RedirectOutcome decideStorePage(const RedirectInput& in)
 {
     if (in.chosenStoreId.isEmpty() && in.path != hotelsPath) {
@@ -152,10 +169,10 @@ RedirectOutcome decideRedirect(const RedirectInput& in)
             return goTo(hotelsPath);
         return pass();
     }
-    // The web app's phone page passes like the bridge page that sends the browser there.
-    if (path == QStringLiteral("/desktop-login") || path == QStringLiteral("/forgot-password")
-        || path == QStringLiteral("/src/pages/verify-phone.html"))
+    if (path == QStringLiteral("/desktop-login") || path == QStringLiteral("/forgot-password"))
         return pass();
+    if (path == phonePagePath)
+        return phonePage(in);
 
     if (in.isLoading) {
         if (in.desktopLoginUrl.isEmpty())

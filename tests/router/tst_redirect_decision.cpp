@@ -120,6 +120,16 @@ private slots:
         // 3. Sign-in hand-off pages.
         QTest::newRow("desktop login while loading") << with(signedOut("/desktop-login?code=1"), loading) << "" << P::Keep << "" << false;
         QTest::newRow("forgot password signed in") << signedIn("/forgot-password") << "" << P::Keep << "" << false;
+        // The web app's phone page: only for the account it was handed, else its sign-in with the query.
+        const QString phonePage = QStringLiteral("/src/pages/verify-phone.html?source=windows&uid=u1&nonce=n%201&phone=%2B919876543210");
+        const QString phoneBridge = QStringLiteral("/desktop-login?source=windows&uid=u1&nonce=n%201&phone=%2B919876543210");
+        QTest::newRow("phone page while loading") << with(signedOut(phonePage), loading) << "" << P::Keep << "" << false;
+        QTest::newRow("phone page signed out") << signedOut(phonePage) << phoneBridge << P::Keep << "" << false;
+        QTest::newRow("phone page as its account") << signedIn(phonePage) << "" << P::Keep << "" << false;
+        QTest::newRow("phone page as another account")
+            << with(signedIn(phonePage), [](RedirectInput& i) { i.uid = QStringLiteral("u2"); }) << phoneBridge << P::Keep << "" << false;
+        QTest::newRow("phone page without an account named") << signedIn("/src/pages/verify-phone.html?nonce=n1")
+                                                              << "/desktop-login?nonce=n1" << P::Keep << "" << false;
         // 4. Loading.
         QTest::newRow("loading remembers the page") << with(signedOut("/billing?tab=2"), loading) << "/loading" << P::Set
                                                     << "/billing?tab=2" << false;

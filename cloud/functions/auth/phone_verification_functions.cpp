@@ -124,6 +124,8 @@ void addPhoneVerificationFunctions(FunctionRegistry& registry)
                      switch (book->codes.check(book->codeKey(call.data), code, now)) {
                      case EmailCodeBook::Check::Matched: {
                          const QString phone = handoff.phone;
+                         // A hand-off verifies once: its link opened again sends and checks nothing.
+                         book->handoffs.remove(book->digest.of(FunctionInput::text(call.data, "nonce")));
                          if (!authority.identity.setPhoneNumber(uid, phone))
                              throw FunctionError(QStringLiteral("NOT_FOUND"), QStringLiteral("The account no longer exists."));
                          co_return QJsonObject{{"success", true}, {"phone", phone}};

@@ -261,9 +261,12 @@ private slots:
         const QJsonObject synced = call("syncAccountVerification", {}, owner.idToken).result();
         QCOMPARE(synced.value("phoneVerified"), true);
         QCOMPARE(synced.value("phone").toString(), QStringLiteral("+919876543210"));
-        // The code is spent with its match.
-        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code}}, owner.idToken).result().value("success"),
-                 false);
+        // The hand-off is spent with its match: its nonce neither checks a code nor texts one again.
+        QCOMPARE(call("confirmPhoneVerification", {{"nonce", nonce}, {"code", code}}, owner.idToken).errorStatus(),
+                 QStringLiteral("FAILED_PRECONDITION"));
+        QCOMPARE(call("sendPhoneVerificationCode", {{"nonce", nonce}, {"phone", "+919812345678"}}, owner.idToken).errorStatus(),
+                 QStringLiteral("FAILED_PRECONDITION"));
+        QCOMPARE(lookup(owner).value("phoneNumber").toString(), QStringLiteral("+919876543210"));
     }
 
     void phoneCodeDiesAtItsFifthWrongTryAfterTenMinutesAndWithItsHandoff()

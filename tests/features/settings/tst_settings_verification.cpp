@@ -1,11 +1,13 @@
-#include "../auth/accounts_cloud.h"
+#include "../auth/web_app_cloud.h"
 
 #include "core/data/active_store_manager.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "core/providers/provider_scope.h"
+#include "features/auth/screens/verify_phone_screen_model.h"
 #include "features/settings/screens/contact_verification_models.h"
 #include "features/settings/screens/settings_web_screen_model.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,8 +15,8 @@
 #include "support/task_probe.h"
 
 // The settings workspace against the local cloud over HTTP: the e-mailed code verifies the
-// owner's address, the store profile refuses another account's writes, and a referral code
-// redeemed rewards its owner once.
+// owner's address, the texted code on the web app's phone page verifies the number, the store
+// profile refuses another account's writes, and a referral code redeemed rewards its owner once.
 class TestSettingsVerification : public QObject
 {
     Q_OBJECT
@@ -72,6 +74,85 @@ private slots:
             s.clock.advance(std::chrono::milliseconds(100));
             return !workspace.referralCode().isEmpty();
         }, 10000));
+    }
+
+    // The phone dialog's hand-off opens the phone page in this machine's web app, whose session
+    // starts signed out: its sign-in first, then the page with the hand-off's query, where the
+    // texted code verifies the number. A nonce changed on the way, or opened again once it has
+    // verified, texts and verifies nothing.
+    void thePhonePageInTheWebAppVerifiesTheNumber()
+    {
+        WebAppCloud cloud;
+        cloud.startBoth();
+        const QString email = QStringLiteral("phone.owner@example.com");
+        QVERIFY(AccountSteps::registerVerified(cloud.auth(), cloud.cloud().outboxFolder(), email, "Asha Rao", password));
+        QVERIFY(cloud.waitFor([&] { return cloud.state().isLoggedIn && !cloud.state().isLoading; }));
+        QVERIFY(awaitTask(cloud.auth().completeShopSetup(
+            {QStringLiteral("Spice Route"), QStringLiteral("Asha Rao"), QString(), std::nullopt, std::nullopt})));
+        const QString uid = cloud.state().firebaseUser->uid;
+        const QString number = QStringLiteral("+919876543210");
+
+        PhoneVerificationDialogModel dialog(cloud.context->services());
+        QStringList said;
+        QObject::connect(&dialog, &ScreenModel::message, &dialog, [&said](const QString& text) { said << text; });
+        const auto refreshed = [&] {
+            const qsizetype before = said.size();
+            dialog.refreshVerificationStatus();
+            return cloud.waitAdvancing([&] { return said.size() > before; }) ? said.last() : QString();
+        };
+        dialog.setPhone(QStringLiteral(" 98765 43210"));
+        dialog.openBrowserVerification();
+        QVERIFY(cloud.waitAdvancing([&] { return cloud.webHost && cloud.webHost->windows().size() == 1; }));
+        QQuickView* window = cloud.lastWindow();
+        cloud.startWeb();
+
+        // Signed out there: the web app's sign-in, handed the page's account, then the page itself.
+        DesktopLoginBridgeScreenModel* bridge = nullptr;
+        QVERIFY(cloud.waitAdvancing([&] {
+            return (bridge = WebAppDesktop::modelIn<DesktopLoginBridgeScreenModel>(window, "desktopLoginBridgeScreen"));
+        }));
+        QCOMPARE(bridge->uid().toString(), uid);
+        QVERIFY(WebAppDesktop::signInOnThePage(window, email, password));
+        QVERIFY(cloud.waitAdvancing([&] { return WebAppDesktop::shows(window, "verifyPhoneScreen"); }));
+        auto* page = WebAppDesktop::modelIn<VerifyPhoneScreenModel>(window, "verifyPhoneScreen");
+        QVERIFY(page);
+        const QString nonce = page->nonce().toString();
+        QCOMPARE(nonce.size(), 64);
+        QCOMPARE(page->phoneDigits(), QStringLiteral("9876543210"));
+        QCOMPARE(refreshed(), QStringLiteral("Phone is not verified yet. Complete OTP in browser, then refresh."));
+
+        // The page opened with another nonce, or with this one once spent, sends no code.
+        const QDir outbox(cloud.cloud().outboxFolder());
+        const auto pageRefused = [&](const QString& withNonce) {
+            const qsizetype texts = outbox.entryList({"*.json"}, QDir::Files).size();
+            const QString address = DesktopLoginBridgeScreenModel::phonePageAddress(
+                cloud.cloud().origin(), {{"source", "windows"}, {"uid", uid}, {"nonce", withNonce}, {"phone", number}});
+            if (!cloud.webHost->open(QUrl(address)))
+                return QString();
+            QQuickView* other = cloud.lastWindow();
+            if (!cloud.waitAdvancing([&] { return WebAppDesktop::shows(other, "verifyPhoneScreen"); })
+                || !AccountSteps::click(other, "sendPhoneCodeButton")
+                || !cloud.waitAdvancing([&] { return WebAppDesktop::shows(other, "phoneErrorBox"); })
+                || outbox.entryList({"*.json"}, QDir::Files).size() != texts)
+                return QString();
+            return findItem(other, "phoneErrorText")->property("text").toString();
+        };
+        QString changed = nonce;
+        changed[0] = changed[0] == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+        const QString expired = QStringLiteral("⚠  This verification link has expired. Please start again from the desktop app.");
+        QCOMPARE(pageRefused(changed), expired);
+        QCOMPARE(refreshed(), QStringLiteral("Phone is not verified yet. Complete OTP in browser, then refresh."));
+
+        // The texted code confirmed on the page; "I Verified, Refresh" sees the number verified.
+        const QString code = cloud.sendPhoneCode(window, number);
+        QCOMPARE(code.size(), 6);
+        QVERIFY(cloud.confirmPhoneCode(window, code));
+        QSignalSpy verified(&dialog, &PhoneVerificationDialogModel::verified);
+        QCOMPARE(refreshed(), QStringLiteral("Phone verified successfully!"));
+        QCOMPARE(verified.count(), 1);
+        QCOMPARE(cloud.state().user->phone, number);
+
+        QCOMPARE(pageRefused(nonce), expired);
     }
 
     // The store profile is its owner's: another signed-in account's save and GST switch are
