@@ -2,6 +2,7 @@
 
 #include "core/data/active_store_manager.h"
 #include "core/data/current_hotel_id_provider.h"
+#include "core/data/db/timestamp.h"
 #include "core/providers/provider_scope.h"
 #include "features/auth/screens/verify_phone_screen_model.h"
 #include "features/settings/screens/contact_verification_models.h"
@@ -229,6 +230,12 @@ private slots:
         QCOMPARE(redeemed(QStringLiteral("ZZZZ9999")), QStringLiteral("Could not apply code: This referral code does not exist."));
         QCOMPARE(redeemed(firstCode.toLower()), QStringLiteral("Referral code applied! 🎉"));
         QCOMPARE(redeemed(firstCode), QStringLiteral("Could not apply code: You have already used a referral code."));
+        // The one reward, written by the server under the redeeming account.
+        const QString secondUid = s.state().firebaseUser->uid;
+        const QVariantMap reward = s.stored("referral_rewards/" + secondUid).value_or(QVariantMap());
+        QCOMPARE(reward.value("refereeId").toString(), secondUid);
+        QCOMPARE(reward.value("code").toString(), firstCode);
+        QCOMPARE(reward.value("createdAt").typeId(), qMetaTypeId<Timestamp>());
         second.reset();
         awaitTask(s.auth().signOut());
         QVERIFY(s.waitFor([&] { return !s.state().isLoggedIn; }));
@@ -238,6 +245,7 @@ private slots:
         first = open();
         QVERIFY(s.waitFor([&] { return first->referralCount() == 1; }));
         QCOMPARE(first->referralCode(), firstCode);
+        QCOMPARE(reward.value("referrerId").toString(), s.state().firebaseUser->uid);
     }
 };
 
