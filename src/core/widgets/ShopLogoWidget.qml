@@ -13,7 +13,8 @@ Item {
     property real fallbackIconSize: 20
 
     readonly property int kind: ImageSources.kindOf(logoPath)
-    readonly property url logoUrl: ImageSources.urlFor(logoPath)
+    // What loads; a page may give its own address for the same logo.
+    property url logoUrl: ImageSources.urlFor(logoPath)
 
     width: size
     height: size

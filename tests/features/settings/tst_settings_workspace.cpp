@@ -4,6 +4,7 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/services/connectivity/connectivity_service.h"
+#include "core/widgets/image_sources.h"
 #include "core/widgets/qr_code_item.h"
 #include "domain/permissions/store_member.h"
 #include "features/auth/providers/active_store_profile_provider.h"
@@ -277,6 +278,33 @@ private slots:
         QVERIFY(!model.phoneVerifiable());
         QVERIFY(!model.emailVerified());
         QVERIFY(model.emailVerifiable());
+    }
+
+    // The preview of the General tab loads a network logo anew at each showing.
+    void logoPreviews_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("address"); // "<data>": the program's data folder, "<file>": a file there is
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("asset") << "assets/images/demo_shop_profile.png" << "<data>/assets/images/demo_shop_profile.png";
+        QTest::newRow("network") << "https://cdn.example.in/logo.jpg" << "https://cdn.example.in/logo.jpg?t=1767225600000";
+        QTest::newRow("network with a query") << "https://cdn.example.in/o/logo.jpg?alt=media"
+                                              << "https://cdn.example.in/o/logo.jpg?alt=media&t=1767225600000";
+        QTest::newRow("missing file") << "/no/such/logo.jpg" << "";
+        QTest::newRow("local file") << "<file>" << "<file>";
+    }
+
+    void logoPreviews()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, address);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("logo.jpg");
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(file));
+        path.replace("<file>", file);
+        address.replace("<file>", QUrl::fromLocalFile(file).toString())
+            .replace("<data>", QUrl::fromLocalFile(ImageSources::dataFolder()).toString());
+        QCOMPARE(SettingsWebScreenModel::logoPreviewAddress(path, 1767225600000).toString(), address);
     }
 
     void fontSizeWords_data()

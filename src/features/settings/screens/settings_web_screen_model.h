@@ -12,6 +12,7 @@
 #include "models/user_model.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -70,6 +71,7 @@ class SettingsWebScreenModel : public ScreenModel
     Q_PROPERTY(bool phoneVerifiable READ phoneVerifiable NOTIFY profileChanged)
     Q_PROPERTY(bool emailVerifiable READ emailVerifiable NOTIFY profileChanged)
     Q_PROPERTY(QString logoPath READ logoPath NOTIFY profileChanged)
+    Q_PROPERTY(QUrl logoPreview READ logoPreview NOTIFY profileChanged)
     Q_PROPERTY(bool uploadingLogo READ uploadingLogo NOTIFY logoChanged)
     Q_PROPERTY(QString logoUploadStatus READ logoUploadStatus NOTIFY logoChanged)
     Q_PROPERTY(QStringList currencies READ currencies CONSTANT)
@@ -157,6 +159,11 @@ public:
     bool phoneVerifiable() const;
     bool emailVerifiable() const;
     QString logoPath() const;
+    // What the 64-pixel preview loads for the logo.
+    QUrl logoPreview() const;
+    // An asset or an existing local file as it is; a network logo with "t" set to the time, so
+    // each showing loads it anew; empty for nothing to load (the restaurant icon).
+    static QUrl logoPreviewAddress(const QString& path, qint64 nowMs);
     bool uploadingLogo() const { return m_uploadingLogo; }
     QString logoUploadStatus() const { return m_logoUploadStatus; }
     static QStringList currencies();

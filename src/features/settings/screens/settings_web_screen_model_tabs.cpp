@@ -13,6 +13,7 @@
 #include "core/services/export/data_export_service.h"
 #include "core/services/images/image_service.h"
 #include "core/utils/clock.h"
+#include "core/widgets/image_sources.h"
 #include "domain/functions/function_contract.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "features/auth/services/referral_service.h"
@@ -243,6 +244,19 @@ QString SettingsWebScreenModel::logoPath() const
 {
     const std::optional<UserModel> candidate = storeProfile() ? storeProfile() : ownProfile();
     return candidate ? candidate->shopLogoPath.value_or(QString()) : QString();
+}
+
+QUrl SettingsWebScreenModel::logoPreview() const
+{
+    return logoPreviewAddress(logoPath(), m_services ? m_services->get<Clock>().nowMilliseconds() : 0);
+}
+
+QUrl SettingsWebScreenModel::logoPreviewAddress(const QString& path, qint64 nowMs)
+{
+    if (ImageSources::kindOf(path) != ImageSources::Network)
+        return ImageSources::urlFor(path);
+    const QChar joint = path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return QUrl(path + joint + QStringLiteral("t=") + QString::number(nowMs));
 }
 
 void SettingsWebScreenModel::pickLogo()

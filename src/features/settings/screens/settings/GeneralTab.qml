@@ -64,6 +64,7 @@ ColumnLayout {
                     visible: !(tab.workspace && tab.workspace.uploadingLogo)
                     size: 64
                     logoPath: tab.workspace ? tab.workspace.logoPath : ""
+                    logoUrl: tab.workspace ? tab.workspace.logoPreview : ""
                 }
             }
             Button {
