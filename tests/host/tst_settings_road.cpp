@@ -20,8 +20,8 @@ bool clickShown(QQuickView* view, const char* name)
 }  // namespace
 
 // The settings workspace in the running program's demo: the sidebar's settings tile opens it on
-// General; its side navigation moves to Billing and Account with what was typed kept; Account's
-// referral card shows no code in the demo.
+// General, whose phone row opens the phone dialog; its side navigation moves to Billing and
+// Account with what was typed kept; Account's referral card shows no code in the demo.
 class TestSettingsRoad : public QObject
 {
     Q_OBJECT
@@ -42,6 +42,15 @@ private slots:
         QVERIFY(workspace);
         QTRY_VERIFY(workspace->canSave());
         lingerForPicture("general");
+
+        // The phone row opens its dialog, whose actions stand in their order; "Close" closes it.
+        QVERIFY(clickShown(view, "phoneRowChip"));
+        QTRY_VERIFY(shownItem(view, "phoneDialogClose"));
+        const auto left = [&](const char* name) { return shownItem(view, name)->mapToScene(QPointF(0, 0)).x(); };
+        QVERIFY(left("verifyInBrowser") < left("refreshPhone"));
+        QVERIFY(left("refreshPhone") < left("phoneDialogClose"));
+        QVERIFY(clickShown(view, "phoneDialogClose"));
+        QTRY_VERIFY(!shownItem(view, "phoneDialogClose"));
 
         workspace->setShopName(QStringLiteral("Demo Dhaba"));
         QVERIFY(clickShown(view, "settingsNav_billing"));

@@ -3,7 +3,7 @@
 //                 [--open drawer|profile|signout|sync|payment|cart|specials|combos|addguest
 //                         |checklist|consent|survey|daterange|export|expense|generate
 //                         |unlock|orderbill|orderbillgenerate|qrpreview|template|menusettings]
-//                 [--menu-template KEY]
+//                 [--menu-template KEY] [--upi-id ID (with a /settings page)]
 //                 [--collapsed] [--width W --height H] [--cart N] [--complete]
 //                 [--staff] [--staff-detail] [--click NAME,NAME,...]
 //                 [--language en|hi|te] [--empty-menu]
@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     QCommandLineOption location("location", "the page", "location", "/billing");
     QCommandLineOption open("open", "drawer, profile, signout, sync, payment, cart, specials, combos, addguest, checklist, consent, survey, daterange, export, expense, generate, unlock, orderbill, orderbillgenerate, qrpreview, template or menusettings", "what");
     QCommandLineOption menuTemplate("menu-template", "the demo store's guest menu template", "key");
+    QCommandLineOption upiId("upi-id", "the demo store's UPI id (the settings' payment code)", "id");
     QCommandLineOption collapsed("collapsed", "collapse the desktop sidebar");
     QCommandLineOption width("width", "window width", "w", "1280");
     QCommandLineOption height("height", "window height", "h", "800");
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
     QCommandLineOption click("click", "press the items of these object names one after another (the first of each name)",
                              "names");
     parser.addOptions({theme, textScale, location, open, collapsed, width, height, cart, complete, staff, staffDetail, click,
-                       menuTemplate, language, emptyMenu});
+                       menuTemplate, upiId, language, emptyMenu});
     parser.process(app);
 
     QQuickStyle::setStyle("Material");
@@ -82,9 +83,10 @@ int main(int argc, char** argv)
     AppContext context({Clock::system(), device, deployment});
     AppContext::setCurrent(&context);
     std::shared_ptr<LocalDemoDatabase> demo;
-    if (parser.value(location).startsWith("/qr-menu") || parser.value(location).startsWith("/notifications")) {
-        // The QR menu and the notifications read the demo session itself: the demo as "Try Demo"
-        // opens it.
+    const QString page = parser.value(location);
+    if (page.startsWith("/qr-menu") || page.startsWith("/notifications") || page.startsWith("/settings")) {
+        // The QR menu, the notifications and the settings workspace read the demo session itself
+        // (the settings open to the demo's owner only): the demo as "Try Demo" opens it.
         awaitTask(context.auth().startDemoModeForHotelSelection());
         demo = context.database().demoDatabase();
     } else {
@@ -113,6 +115,12 @@ int main(int argc, char** argv)
     if (parser.isSet(menuTemplate)) {
         const QVariantMap chosen{{"qrMenuTemplate", parser.value(menuTemplate)}};
         awaitTask(Database(demo).doc("users/demo_restaurant").update(chosen));
+    }
+    if (parser.isSet(upiId)) {
+        // Saved as the workspace saves it, so the demo owner's profile carries it.
+        FirebaseAuthNotifier::ShopInfo payee;
+        payee.upiId = parser.value(upiId);
+        awaitTask(context.auth().updateShopInfo(payee));
     }
 
     const DocumentSnapshot firstStaff = awaitTask(Database(demo).doc("users/demo_restaurant/staff/staff_0001").get());

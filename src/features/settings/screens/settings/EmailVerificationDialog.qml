@@ -20,8 +20,9 @@ AppDialog {
     title: "Verify Email"
     onAboutToShow: { viewModel.begin(); code.text = "" }
 
+    // Its implicit width is what the dialog sizes itself by.
     ColumnLayout {
-        width: 360
+        implicitWidth: 360
         spacing: 12
         Label {
             Layout.fillWidth: true

@@ -43,26 +43,32 @@ AppDialog {
             }
         }
     }
-    footer: DialogButtonBox {
-        background: null
+    // The actions in their own order, which a button box would rearrange by role.
+    footer: RowLayout {
+        spacing: 4
+        Item { Layout.fillWidth: true }
         Button {
             objectName: "verifyInBrowser"
             text: "Verify in Browser"
             flat: true
+            Material.foreground: AppColors.primary
             onClicked: dialog.viewModel.openBrowserVerification()
         }
         Button {
             objectName: "refreshPhone"
             text: "I Verified, Refresh"
             flat: true
+            Material.foreground: AppColors.primary
             onClicked: dialog.viewModel.refreshVerificationStatus()
         }
         Button {
             objectName: "phoneDialogClose"
             text: "Close"
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            Material.foreground: AppColors.primary
+            onClicked: dialog.close()
         }
+        Item { width: 12 }
     }
 
     SnackBar {
