@@ -5,10 +5,12 @@
 #include "app/app_context.h"
 #include "features/billing/providers/active_coupons_provider.h"
 #include "features/billing/providers/cart_provider.h"
+#include "features/billing/screens/web_cart_section_model.h"
 #include "core/modules/service_set.h"
 
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 
@@ -79,6 +81,32 @@ inline void raiseLineAndPickCoupon(QQuickView* view, AppContext& context, const 
     QTRY_VERIFY(findItem(view, "couponOption_" + chosen.id));
     click(findItem(view, "couponOption_" + chosen.id));
     QTRY_COMPARE(cart.value().couponCode.value_or(QString()), chosen.code);
+}
+
+// The checkout of the cart as it stands, by the cart panel's button; the completed bill.
+inline std::optional<BillModel> checkout(QQuickView* view)
+{
+    auto* panel = findItem(view, "cartPanel")->property("viewModel").value<WebCartSectionModel*>();
+    if (!panel)
+        return std::nullopt;
+    QSignalSpy completed(panel, &WebCartSectionModel::billCompleted);
+    QSignalSpy messages(panel, &WebCartSectionModel::message);
+    if (!QTest::qWaitFor([&] { return findItem(view, "checkoutButton")->isEnabled(); }, 10000))
+        return std::nullopt;
+    QMetaObject::invokeMethod(findItem(view, "checkoutButton"), "clicked");
+    if (!QTest::qWaitFor([&] { return !completed.isEmpty() || !messages.isEmpty(); }, 20000) || completed.isEmpty()) {
+        qWarning().noquote() << "checkout failed:" << (messages.isEmpty() ? QString() : messages.first().first().toString());
+        return std::nullopt;
+    }
+    return completed.first().first().value<BillModel>();
+}
+
+// Waits for the completion dialog and closes it, so the till takes the next sale.
+inline void closeCompletion(QQuickView* view)
+{
+    QTRY_VERIFY(findItem(view, "billCompleteTitle") && findItem(view, "billCompleteTitle")->isVisible());
+    click(findItem(view, "billCompleteNewBill"));
+    QTRY_VERIFY(!findItem(view, "billCompleteTitle") || !findItem(view, "billCompleteTitle")->isVisible());
 }
 
 }

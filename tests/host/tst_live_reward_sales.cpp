@@ -26,7 +26,9 @@ const QString email = QStringLiteral("reward.owner@example.com");
 const QString password = QStringLiteral("first-pass-1");
 const QString guest = QStringLiteral("guest_reward");
 
+using TillSteps::checkout;
 using TillSteps::click;
+using TillSteps::closeCompletion;
 using TillSteps::textOf;
 
 }
@@ -50,32 +52,6 @@ class TestLiveRewardSales : public QObject
         QuerySpec bills;
         bills.path = base + "/bills";
         return awaitTask(cloud.store()->count(bills));
-    }
-
-    // The checkout of the cart as it stands, by the cart panel's button; the completed bill.
-    std::optional<BillModel> checkout(QQuickView* view)
-    {
-        auto* panel = findItem(view, "cartPanel")->property("viewModel").value<WebCartSectionModel*>();
-        if (!panel)
-            return std::nullopt;
-        QSignalSpy completed(panel, &WebCartSectionModel::billCompleted);
-        QSignalSpy messages(panel, &WebCartSectionModel::message);
-        if (!QTest::qWaitFor([&] { return findItem(view, "checkoutButton")->isEnabled(); }, 10000))
-            return std::nullopt;
-        QMetaObject::invokeMethod(findItem(view, "checkoutButton"), "clicked");
-        if (!QTest::qWaitFor([&] { return !completed.isEmpty() || !messages.isEmpty(); }, 20000) || completed.isEmpty()) {
-            qWarning().noquote() << "checkout failed:" << (messages.isEmpty() ? QString() : messages.first().first().toString());
-            return std::nullopt;
-        }
-        return completed.first().first().value<BillModel>();
-    }
-
-    // Waits for the completion dialog and closes it, so the till takes the next sale.
-    void closeCompletion(QQuickView* view)
-    {
-        QTRY_VERIFY(findItem(view, "billCompleteTitle") && findItem(view, "billCompleteTitle")->isVisible());
-        click(findItem(view, "billCompleteNewBill"));
-        QTRY_VERIFY(!findItem(view, "billCompleteTitle") || !findItem(view, "billCompleteTitle")->isVisible());
     }
 
 private slots:

@@ -1,12 +1,17 @@
 #include "account_steps.h"
 #include "new_user_machine.h"
 #include "quick_items.h"
+#include "till_steps.h"
 
 #include "server/local_cloud.h"
 
 #include "core/config/remote_config_state.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "core/data/active_store_manager.h"
+#include "core/data/app_database.h"
 #include "features/billing/services/sale_tax.h"
+#include "features/khata/services/payment_requests.h"
+#include "models/product_model.h"
 #include "features/settings/screens/settings_web_screen_model.h"
 #include "router/router.h"
 
@@ -24,8 +29,16 @@ const QString password = QStringLiteral("first-pass-1");
 // The workspace opened from the sidebar's settings tile, with the store's profile copied in.
 SettingsWebScreenModel* openWorkspace(RunningApp& app)
 {
-    QQuickItem* gear = shownItem(app.view(), QStringLiteral("settingsGear"));
-    if (!gear || !QMetaObject::invokeMethod(gear, "open"))
+    // The tile leads to the workspace once the shell has the store's entry naming the owner;
+    // until then (a restart still reading the store list) it leads to the hardware page.
+    QQuickItem* gear = nullptr;
+    if (!QTest::qWaitFor([&] {
+            gear = shownItem(app.view(), QStringLiteral("settingsGear"));
+            const QObject* shell = gear ? gear->property("model").value<QObject*>() : nullptr;
+            return shell && shell->property("settingsPath").toString() == QStringLiteral("/settings/general");
+        }, 20000))
+        return nullptr;
+    if (!QMetaObject::invokeMethod(gear, "open"))
         return nullptr;
     if (!QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/settings/general"); }, 10000))
         return nullptr;
@@ -43,11 +56,54 @@ UserSettings tillSettings(RunningApp& app)
     return app.context()->auth().state().user->settings;
 }
 
+// A dish of the store at ₹100 without a rate of its own, so the store's GST applies to it.
+QString addDish(RunningApp& app)
+{
+    ProductModel dish;
+    dish.name = QStringLiteral("Masala Dosa");
+    dish.price = 100;
+    dish.stock = 50;
+    dish.category = QStringLiteral("Tiffin");
+    dish.isAvailable = true;
+    const Database database = app.context()->database().database();
+    const QString products = app.context()->activeStore().basePath() + QStringLiteral("/products");
+    return awaitTask(database.collection(products).add(dish.toFirestore())).id();
+}
+
+// One dish sold for cash on the till, reached from the sidebar; the bill it booked.
+std::optional<BillModel> sellOnTheTill(RunningApp& app, const QString& dishId)
+{
+    QQuickView* view = app.view();
+    if (!clickWhenReady(view, QStringLiteral("sidebarCore0"))
+        || !QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/billing"); }, 10000))
+        return std::nullopt;
+    QQuickItem* card = nullptr;
+    if (!QTest::qWaitFor([&] { return (card = shownItem(view, "productCard_" + dishId)); }, 20000))
+        return std::nullopt;
+    TillSteps::click(card);
+    if (!QTest::qWaitFor([&] { return shownItem(view, "cartLine_" + dishId); }, 10000))
+        return std::nullopt;
+    std::optional<BillModel> bill = TillSteps::checkout(view);
+    if (bill)
+        TillSteps::closeCompletion(view);
+    return bill;
+}
+
+// The workspace's Billing tab, from the sidebar's settings tile.
+SettingsWebScreenModel* openBillingTab(RunningApp& app)
+{
+    SettingsWebScreenModel* workspace = openWorkspace(app);
+    if (!workspace || !clickWhenReady(app.view(), QStringLiteral("settingsNav_billing"))
+        || !QTest::qWaitFor([&] { return shownItem(app.view(), QStringLiteral("billingTab")); }, 10000))
+        return nullptr;
+    return workspace;
+}
+
 }  // namespace
 
 // A new owner on the local cloud saves the shop's name, GST at 12 % and a UPI id in the
-// workspace: the till taxes at 12 % at once and payment links carry the id; GST switched off
-// leaves the next sale untaxed; signed out and in, and after a restart, the workspace shows them.
+// workspace: the till's next sale is taxed at 12 % and payment links carry the id; GST switched
+// off leaves the next sale untaxed; signed out and in, and after a restart, the workspace shows them.
 // The GST switch stays the same switch while the store's record is read again after the save.
 class TestSettingsLiveRoad : public QObject
 {
@@ -71,6 +127,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(router.location().startsWith(QStringLiteral("/hotels")), 20000);
             QVERIFY(AccountSteps::openFirstRestaurant(app, QStringLiteral("Meera's Kitchen")));
 
+            const QString dish = addDish(app);
             SettingsWebScreenModel* workspace = openWorkspace(app);
             QVERIFY(workspace);
             workspace->setShopName(QStringLiteral("Meera's Tiffin"));
@@ -85,12 +142,28 @@ private slots:
             QVERIFY(tillSettings(app).gstEnabled);
             QCOMPARE(SaleTax::onAmount(100, {}, {}, tillSettings(app))->totalTax, 12.0);
             QCOMPARE(app.context()->remoteConfig()->payeeUpiId(), QStringLiteral("meera.tiffin@okaxis"));
+            // The till's next sale is taxed at 12 %, and a payment link asks for the saved id.
+            const std::optional<BillModel> taxed = sellOnTheTill(app, dish);
+            QVERIFY(taxed);
+            QCOMPARE(taxed->totalTax, 12.0);
+            QCOMPARE(taxed->total, 112.0);
+            const PaymentLinkResult link = awaitTask(app.context()->services().get<const PaymentRequests>().createPaymentLink(
+                QStringLiteral("Ravi"), QStringLiteral("9876543210"), QStringLiteral("Meera's Tiffin"), 250));
+            QVERIFY2(link.succeeded, qPrintable(link.errorMessage));
+            QVERIFY2(link.link.contains(QStringLiteral("pa=meera.tiffin%40okaxis")), qPrintable(link.link));
 
+            workspace = openBillingTab(app);
+            QVERIFY(workspace);
             QQuickItem* gst = shownItem(app.view(), QStringLiteral("gstSwitch"));
             QVERIFY(gst && QMetaObject::invokeMethod(gst, "toggle") && QMetaObject::invokeMethod(gst, "toggled"));
             QTRY_VERIFY_WITH_TIMEOUT(!tillSettings(app).gstEnabled, 10000);
             QVERIFY(!SaleTax::onAmount(100, {}, {}, tillSettings(app)));
             QTRY_VERIFY(!gst->property("checked").toBool());
+            // GST off: the next sale carries no tax.
+            const std::optional<BillModel> untaxed = sellOnTheTill(app, dish);
+            QVERIFY(untaxed);
+            QCOMPARE(untaxed->totalTax, 0.0);
+            QCOMPARE(untaxed->total, 100.0);
 
             QString stoppedAt;
             QVERIFY2(AccountSteps::signInAgainToTheTill(app, auth, email, password, stoppedAt), qPrintable(stoppedAt));
