@@ -21,7 +21,8 @@ bool clickShown(QQuickView* view, const char* name)
 
 // The settings workspace in the running program's demo: the sidebar's settings tile opens it on
 // General, whose phone row opens the phone dialog; its side navigation moves to Billing and
-// Account with what was typed kept; Account's referral card shows no code in the demo.
+// Account with what was typed kept; Account's referral card shows no code in the demo; narrow,
+// its icon strip leads to the store's network.
 class TestSettingsRoad : public QObject
 {
     Q_OBJECT
@@ -73,6 +74,12 @@ private slots:
         QCOMPARE(shownItem(view, "referralCount")->property("text").toString(), QStringLiteral("0 referred"));
         QVERIFY(!shownItem(view, "shareReferral")->isEnabled());
         lingerForPicture("account");
+
+        // Narrow, the icon strip offers the store's network too.
+        view->resize(800, 720);
+        QTRY_VERIFY(shownItem(view, "settingsIconStrip"));
+        QVERIFY(clickShown(view, "settingsStrip_network"));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/settings/network"));
     }
 };
 

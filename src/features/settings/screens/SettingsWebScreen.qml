@@ -104,6 +104,25 @@ Page {
             ToolTip.text: modelData.label
             onClicked: screen.navigateToTab(modelData.name)
         }
+        // The store's network, as the side navigation offers it.
+        footer: Item {
+            width: networkEntry.visible ? 52 : 0
+            height: 56
+            ToolButton {
+                id: networkEntry
+                objectName: "settingsStrip_network"
+                visible: screen.viewModel.isOwner
+                x: 8
+                width: 44
+                height: 44
+                anchors.verticalCenter: parent.verticalCenter
+                background: Rectangle { radius: 10; color: "transparent"; border.color: screen.shades.divider }
+                contentItem: AppIcon { name: "lan"; size: 22; color: screen.shades.secondaryText }
+                ToolTip.visible: hovered
+                ToolTip.text: "Store Network"
+                onClicked: Navigator.go(SettingsRoutes.network)
+            }
+        }
     }
 
     // Wide: the side navigation.
