@@ -78,8 +78,8 @@ private slots:
     }
 
     // The phone dialog's hand-off opens the phone page in this machine's web app, whose session
-    // starts signed out: its sign-in first, then the page with the hand-off's query, where the
-    // texted code verifies the number. A nonce changed on the way, or opened again once it has
+    // starts signed out: its sign-in first (another account refused there), then the page with
+    // the hand-off's query, where the texted code verifies the number. A nonce changed on the way, or opened again once it has
     // verified, texts and verifies nothing.
     void thePhonePageInTheWebAppVerifiesTheNumber()
     {
@@ -113,6 +113,14 @@ private slots:
             return (bridge = WebAppDesktop::modelIn<DesktopLoginBridgeScreenModel>(window, "desktopLoginBridgeScreen"));
         }));
         QCOMPARE(bridge->uid().toString(), uid);
+        // Another account signed in there is refused before any call; the page's account is not.
+        const AccountsCloud::Account other = cloud.signUp(QStringLiteral("someone.else@example.com"));
+        QVERIFY(WebAppDesktop::signInOnThePage(window, other.email, other.password));
+        QVERIFY(cloud.waitAdvancing([&] { return WebAppDesktop::shows(window, "errorBox"); }));
+        QCOMPARE(bridge->pageError(), QStringLiteral("Use the same account that is signed in on Windows."));
+        QVERIFY(!WebAppDesktop::shows(window, "verifyPhoneScreen"));
+        QVERIFY(AccountSteps::click(window, "useAnotherAccountButton"));
+        QVERIFY(cloud.waitAdvancing([&] { return WebAppDesktop::shows(window, "signInWithEmailButton"); }));
         QVERIFY(WebAppDesktop::signInOnThePage(window, email, password));
         QVERIFY(cloud.waitAdvancing([&] { return WebAppDesktop::shows(window, "verifyPhoneScreen"); }));
         auto* page = WebAppDesktop::modelIn<VerifyPhoneScreenModel>(window, "verifyPhoneScreen");
