@@ -216,15 +216,13 @@ struct WebAppDesktop
         return waitAdvancing([&] { return shows(window, "codeShownButton"); }) && AccountSteps::click(window, "codeShownButton")
                && waitAdvancing([&] { return shows(window, "successTitle"); });
     }
-    // A press of the mouse in the middle of a visible item, as a user would: the item may go
-    // away under it.
+    // A press of the mouse in the middle of a visible item, as a user would, once the page's
+    // layout has put it in place (a form just shown again is laid out at the next frame): the
+    // item may go away under it.
     static bool pressWithTheMouse(QQuickView* window, const char* name)
     {
         QQuickItem* item = findItem(window, QString::fromLatin1(name));
-        if (!item || !item->isVisible())
-            return false;
-        QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        return true;
+        return item && item->isVisible() && pressShown(window, item);
     }
 
     // The bridge page of the newest web window.

@@ -120,7 +120,10 @@ private slots:
         QCOMPARE(bridge->pageError(), QStringLiteral("Use the same account that is signed in on Windows."));
         QVERIFY(!WebAppDesktop::shows(window, "verifyPhoneScreen"));
         QVERIFY(AccountSteps::click(window, "useAnotherAccountButton"));
-        QVERIFY(cloud.waitAdvancing([&] { return WebAppDesktop::shows(window, "signInWithEmailButton"); }));
+        // Signed out once the red box has gone.
+        QVERIFY(cloud.waitAdvancing([&] {
+            return WebAppDesktop::shows(window, "signInWithEmailButton") && !WebAppDesktop::shows(window, "errorBox");
+        }));
         QVERIFY(WebAppDesktop::signInOnThePage(window, email, password));
         QVERIFY(cloud.waitAdvancing([&] { return WebAppDesktop::shows(window, "verifyPhoneScreen"); }));
         auto* page = WebAppDesktop::modelIn<VerifyPhoneScreenModel>(window, "verifyPhoneScreen");
