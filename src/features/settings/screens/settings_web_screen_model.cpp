@@ -59,7 +59,6 @@ QCoro::Task<std::optional<QString>> switchGst(const ModuleMutationGuard& guard, 
     info.gstEnabled = enabled;
     const FirebaseAuthNotifier::ShopInfoSaved saved = co_await auth.updateShopInfo(info);
     if (saved == FirebaseAuthNotifier::ShopInfoSaved::refused)
-
         co_return QStringLiteral("Failed to update GST setting");
     co_return std::nullopt;
 }
