@@ -79,8 +79,8 @@ private slots:
 
     // The phone dialog's hand-off opens the phone page in this machine's web app, whose session
     // starts signed out: its sign-in first (another account refused there), then the page with
-    // the hand-off's query, where the texted code verifies the number. A nonce changed on the way, or opened again once it has
-    // verified, texts and verifies nothing.
+    // the hand-off's query, where the texted code verifies the number. A nonce changed on the
+    // way, or opened again once it has verified, texts and verifies nothing.
     void thePhonePageInTheWebAppVerifiesTheNumber()
     {
         WebAppCloud cloud;
