@@ -19,6 +19,8 @@ AppDialog {
     modal: true
     closePolicy: Popup.NoAutoClose
     title: "Phone Verification"
+    // The column's width, not its long note's unwrapped one.
+    contentWidth: 380
     onAboutToShow: viewModel.begin()
 
     ColumnLayout {
