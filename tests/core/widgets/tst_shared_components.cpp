@@ -1,5 +1,5 @@
-// The shared card, dialog, switch, text field and snack bar in the light and the dark theme:
-// each draws with the theme's own colours, corners and shadow, a page's own snack-bar message
+// The shared card, dialog, switch, text field, chip, outlined button and snack bar in the light
+// and the dark theme: each draws with the theme's own colours, corners and shadow, a page's own snack-bar message
 // too, and the switch follows the primary colour when it changes.
 #include "core/services/snack_bar_messenger.h"
 #include "core/widgets/snack_bar_host.h"
@@ -32,12 +32,18 @@ Item {
     property alias host: host
     property alias bar: bar
     property alias pageBar: pageBar
+    property alias chosen: chosen
+    property alias other: other
+    property alias outlined: outlined
     function setPrimary(hex) { AppColors.updatePrimary(hex) }
     Column {
         AppCard { id: card; width: 200; height: 80 }
         AppSwitch { id: on; checked: true; text: "On" }
         AppSwitch { id: off; text: "Off" }
         AppTextField { id: field; width: 200; label: "Name" }
+        AppChip { id: chosen; label: "Inter"; selected: true }
+        AppChip { id: other; label: "Lato" }
+        AppOutlinedButton { id: outlined; text: "Secondary" }
     }
     AppDialog { id: dialog; Material.theme: page.Material.theme; title: "Delete?"; standardButtons: Dialog.Ok | Dialog.Cancel; width: 300 }
     SnackBarHost { id: host }
@@ -126,10 +132,11 @@ private slots:
         QTest::addColumn<QRgb>("inputFill");
         QTest::addColumn<QRgb>("snackBar");
         QTest::addColumn<double>("shadowAlpha");
+        QTest::addColumn<QRgb>("text");
         QTest::newRow("light") << false << QRgb(0xFFFFFFFF) << QRgb(0xFF64748B) << QRgb(0xFFE2E8F0) << QRgb(0xFFF1F5F9)
-                               << QRgb(0xFF1E293B) << 0.08;
+                               << QRgb(0xFF1E293B) << 0.08 << QRgb(0xFF1E293B);
         QTest::newRow("dark") << true << QRgb(0xFF1E293B) << QRgb(0xFFCBD5E1) << QRgb(0xFF475569) << QRgb(0xFF253248)
-                              << QRgb(0xFF334155) << 0.30;
+                              << QRgb(0xFF334155) << 0.30 << QRgb(0xFFF8FAFC);
     }
     void eachComponentTakesTheThemesValues()
     {
@@ -140,6 +147,7 @@ private slots:
         QFETCH(QRgb, inputFill);
         QFETCH(QRgb, snackBar);
         QFETCH(double, shadowAlpha);
+        QFETCH(QRgb, text);
         show(dark);
         const QColor primary = QColor::fromRgb(0xFF10B981);
 
@@ -177,6 +185,25 @@ private slots:
         QCOMPARE(fieldBackground->property("radius").toReal(), 10.0);
         const QColor outline = fieldBackground->property("border").value<QObject*>()->property("color").value<QColor>();
         QVERIFY(same(outline, withAlpha(border, 0.3)));
+
+        // The chips: the surface with a border-coloured outline and corners of 8, the chosen one
+        // tinted with the primary at 15 %; both labels in the text colour.
+        QVERIFY(same(colorOf(part("other")), QColor::fromRgb(surface)));
+        QVERIFY(same(colorOf(part("chosen")), withAlpha(primary.rgb(), 0.15)));
+        for (const char* chip : {"chosen", "other"}) {
+            QCOMPARE(part(chip)->property("radius").toReal(), 8.0);
+            QVERIFY(same(part(chip)->property("border").value<QObject*>()->property("color").value<QColor>(),
+                         QColor::fromRgb(border)));
+            QVERIFY(same(colorOf(named(part(chip), "chipLabel")), QColor::fromRgb(text)));
+        }
+
+        // The outlined button: the text colour on a border-coloured outline with corners of 10.
+        auto* outlinedFace = part("outlined")->property("background").value<QQuickItem*>();
+        QCOMPARE(outlinedFace->objectName(), QStringLiteral("outlinedButtonFace"));
+        QCOMPARE(outlinedFace->property("radius").toReal(), 10.0);
+        QVERIFY(same(outlinedFace->property("border").value<QObject*>()->property("color").value<QColor>(),
+                     QColor::fromRgb(border)));
+        QVERIFY(same(colorOf(part("outlined")->property("contentItem").value<QQuickItem*>()), QColor::fromRgb(text)));
 
         // The snack bar: a plain message on the theme's snack-bar colour, a toned one in its tone,
         // white text, corners of 8.

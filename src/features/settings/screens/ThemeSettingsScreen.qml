@@ -150,7 +150,7 @@ Page {
                     spacing: 8
                     Repeater {
                         model: screen.viewModel.fontFamilies
-                        delegate: ChoiceChip {
+                        delegate: AppChip {
                             required property string modelData
                             objectName: "themeFont_" + modelData
                             label: modelData
@@ -224,7 +224,7 @@ Page {
                             RowLayout {
                                 spacing: 12
                                 Button { text: Localization.l10n.primary; highlighted: true; Material.accent: AppColors.primary }
-                                Button { text: Localization.l10n.secondary; flat: true }
+                                AppOutlinedButton { objectName: "previewSecondary"; text: Localization.l10n.secondary }
                             }
                         }
                     }

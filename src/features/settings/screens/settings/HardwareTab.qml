@@ -159,13 +159,13 @@ ColumnLayout {
                 FieldLabel { label: "Paper Width" }
                 RowLayout {
                     spacing: 8
-                    ChoiceChip {
+                    ToggleChip {
                         objectName: "paper58"
                         label: "58mm"
                         selected: tab.viewModel.paperSizeIndex === 0
                         onTapped: tab.viewModel.setPaperSize(0)
                     }
-                    ChoiceChip {
+                    ToggleChip {
                         objectName: "paper80"
                         label: "80mm"
                         selected: tab.viewModel.paperSizeIndex === 1
@@ -193,14 +193,10 @@ ColumnLayout {
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }
-            Button {
+            AppOutlinedButton {
                 objectName: "testPrint"
                 text: "Test Print"
-                font.capitalization: Font.MixedCase
-                flat: true
-                Material.foreground: AppColors.primary
                 enabled: !tab.viewModel.testPrinting
-                background: Rectangle { radius: 10; color: "transparent"; border.color: tab.shades.divider }
                 onClicked: tab.viewModel.testPrint()
             }
         }

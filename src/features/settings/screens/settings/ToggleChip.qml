@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import core.design
+import core.widgets
 
-// A tappable chip of a choice: the chosen one tinted in the primary colour with its border and
-// text, the others in the card colour with the divider's border.
+// The Hardware tab's toggle chip: the chosen one tinted in the primary colour with its border
+// and text, the others in the card colour over a soft shadow.
 Rectangle {
     id: chip
     property string label
@@ -16,7 +17,15 @@ Rectangle {
     implicitHeight: 36
     radius: 8
     color: selected ? Qt.rgba(AppColors.primary.r, AppColors.primary.g, AppColors.primary.b, 0.15) : shades.card
-    border.color: selected ? AppColors.primary : shades.divider
+    border.width: selected ? 1 : 0
+    border.color: AppColors.primary
+    SoftShadow {
+        anchors.fill: parent
+        z: -1
+        visible: !chip.selected
+        radius: chip.radius
+        preset: AppShadows.small
+    }
     Label {
         id: chipLabel
         anchors.centerIn: parent
