@@ -5,8 +5,10 @@
 
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
+#include "core/data/offline_storage_service.h"
 #include "core/modules/service_set.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/key_value_store.h"
 #include "core/platform/plugin_names.h"
 #include "features/settings/screens/attendance_settings_body_model.h"
 #include "features/settings/services/attendance_settings_service.h"
@@ -55,6 +57,22 @@ GeoPosition northOf(const GeoPosition& from, double metres)
 {
     return GeoPosition{from.latitude + metres / 111195.0, from.longitude, 5};
 }
+// A press on the slider where `value` stands, let go at once, as a user taps the track.
+bool tapSliderAt(QQuickView* view, const QString& name, double value)
+{
+    QQuickItem* slider = shownItem(view, name);
+    if (!slider || !settledMiddle(view, slider))
+        return false;
+    const double from = slider->property("from").toDouble();
+    const double to = slider->property("to").toDouble();
+    const double left = slider->property("leftPadding").toDouble();
+    const double width = slider->property("availableWidth").toDouble();
+    const QPoint at = slider->mapToScene(QPointF(left + width * (value - from) / (to - from), slider->height() / 2))
+                          .toPoint();
+    QTest::mousePress(view, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at, 5);
+    return true;
+}
 qint64 fetchedRadius(RunningApp& app, const QString& store)
 {
     const auto& service = app.context()->services().get<const AttendanceSettingsService>();
@@ -100,21 +118,25 @@ private slots:
         QVERIFY(openSettingsTab(app, QStringLiteral("general")));
         QVERIFY(QTest::qWaitFor([&] { return click(app.view(), QStringLiteral("openThemeSettings")); }, 10000));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/settings/theme"), 10000);
+        // The page reads in Hindi as it opens.
+        QTRY_COMPARE_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("previewHeading"))->property("text"),
+                                  QVariant(QStringLiteral("शीर्षक पाठ")), 10000);
         QVERIFY(pressItem(app.view(), QStringLiteral("darkModeSwitch")));
         QTRY_VERIFY(dark(app));
+        QQuickItem* page = findItem(app.view(), QStringLiteral("nurvApp"))->property("background").value<QQuickItem*>();
+        QTRY_COMPARE(page->property("color").value<QColor>(), QColor(0xFF0F172A));
 
         QVERIFY(openSettingsTab(app, QStringLiteral("attendance")));
         QQuickItem* body = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((body = shownItem(app.view(), QStringLiteral("attendanceSettingsBody"))) != nullptr, 10000);
         auto* fence = body->property("viewModel").value<AttendanceSettingsBodyModel*>();
         QTRY_COMPARE_WITH_TIMEOUT(fence->status(), ScreenModel::Status::Ready, 10000);
-        // The store's position where the owner stands, the fence on, and what the radius
-        // slider's release hands over.
-        fence->captureStoreLocation();
-        QTRY_VERIFY_WITH_TIMEOUT(fence->hasLocation(), 10000);
-        fence->setRequireGeoFence(true);
+        // The store's position where the owner stands, the fence on, and 150 m on the slider.
+        QVERIFY(pressItem(app.view(), QStringLiteral("captureLocationButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(fence->hasLocation() && !fence->capturing(), 10000);
+        QVERIFY(pressItem(app.view(), QStringLiteral("requireGeoFenceSwitch")));
         QTRY_VERIFY_WITH_TIMEOUT(fence->requireGeoFence() && !fence->saving(), 10000);
-        fence->setRadius(150);
+        QVERIFY(tapSliderAt(app.view(), QStringLiteral("radiusSlider"), 150));
         QTRY_COMPARE_WITH_TIMEOUT(fence->radiusText(), QStringLiteral("150m"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(fetchedRadius(app, m_store), qint64(150), 10000);
 
@@ -151,6 +173,11 @@ private slots:
         awaitTask(auth.signOut());
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("en"), 10000);
+        QVERIFY(!dark(app));
+        // The owner's choices are gone from the device, not merely out of sight.
+        const KeyValueStore* device = app.context()->offlineStorage().preferences();
+        for (const char* key : {"language", "retention_days", "theme_settings", "theme_is_dark"})
+            QVERIFY2(!device->contains(QLatin1String(key)), key);
 
         QString stoppedAt;
         QVERIFY2(AccountSteps::signInAgainToTheTill(app, auth, email, password, stoppedAt), qPrintable(stoppedAt));
