@@ -49,6 +49,7 @@ const QList<Path>& paths()
         {"members", "users/ownerA/members/m-cashier", "users/ownerA/members/m-new"},
         {"operator records", "app_config/super_admins", "app_config/stats"},
         {"counters", "users/ownerA/counters/billing", "users/ownerA/counters/other"},
+        {"settings", "users/ownerA/settings/attendance", "users/ownerA/settings/other"},
     };
     return list;
 }
@@ -63,6 +64,7 @@ QList<std::pair<QString, QVariantMap>> seed()
         {"users/ownerA/bills/b1", {{"total", 250.0}}},
         {"users/ownerA/products/p1", {{"name", "Masala Chai"}}},
         {"users/ownerA/counters/billing", {{"billNumber", qint64(7)}}},
+        {"users/ownerA/settings/attendance", {{"requireGeoFence", true}, {"geoFenceRadius", qint64(150)}}},
         {"users/ownerA/members/m-manager", member("manager@quelmo.test", "manager")},
         {"users/ownerA/members/m-accountant", member("accountant@quelmo.test", "accountant")},
         {"users/ownerA/members/m-cashier", member("cashier@quelmo.test", "cashier")},
@@ -104,17 +106,17 @@ QString allowed(const QString& caller, const QString& path)
 {
     // Rows: callers; columns in the order of paths().
     static const QHash<QString, QStringList> table{
-        {"owner", {all, "", all, all, "gql", "", all}},
-        {"another owner", {all, "", "", "", "", "", ""}},
-        {"manager", {all, "", "gqlcu", all, "", "", "gqlcu"}},
-        {"accountant", {all, "", "gql", "gql", "", "", "gql"}},
-        {"cashier", {all, "", "gqlcu", "gql", "gl", "", "gqlcu"}},
-        {"staff", {all, "", "", "gql", "", "", ""}},
-        {"custom", {all, "", "gql", "gql", "", "", "gql"}},
-        {"revoked member", {all, "", "", "", "", "", ""}},
-        {"operator", {all, "", "", "", "", "gql", ""}},
-        {"anonymous", {"", "", "", "", "", "", ""}},
-        {"suspended store's owner", {"gql", "", "", "", "", "", ""}},
+        {"owner", {all, "", all, all, "gql", "", all, all}},
+        {"another owner", {all, "", "", "", "", "", "", ""}},
+        {"manager", {all, "", "gqlcu", all, "", "", "gqlcu", "gql"}},
+        {"accountant", {all, "", "gql", "gql", "", "", "gql", "gql"}},
+        {"cashier", {all, "", "gqlcu", "gql", "gl", "", "gqlcu", "gql"}},
+        {"staff", {all, "", "", "gql", "", "", "", "gql"}},
+        {"custom", {all, "", "gql", "gql", "", "", "gql", "gql"}},
+        {"revoked member", {all, "", "", "", "", "", "", ""}},
+        {"operator", {all, "", "", "", "", "gql", "", ""}},
+        {"anonymous", {"", "", "", "", "", "", "", ""}},
+        {"suspended store's owner", {"gql", "", "", "", "", "", "", ""}},
     };
     qsizetype column = 0;
     while (column < paths().size() && paths().at(column).name != path)
