@@ -131,13 +131,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((body = shownItem(app.view(), QStringLiteral("attendanceSettingsBody"))) != nullptr, 10000);
         auto* fence = body->property("viewModel").value<AttendanceSettingsBodyModel*>();
         QTRY_COMPARE_WITH_TIMEOUT(fence->status(), ScreenModel::Status::Ready, 10000);
-        // The store's position where the owner stands, the fence on, and 150 m on the slider.
-        QVERIFY(pressItem(app.view(), QStringLiteral("captureLocationButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(fence->hasLocation() && !fence->capturing(), 10000);
+        // The fence on, with the red warning until the store's position where the owner stands
+        // is captured, and 150 m on the slider.
         QVERIFY(pressItem(app.view(), QStringLiteral("requireGeoFenceSwitch")));
         QTRY_VERIFY_WITH_TIMEOUT(fence->requireGeoFence() && !fence->saving(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("locationMissingBox")) != nullptr, 10000);
+        lingerForPicture("app-geofence-red");
+        QVERIFY(pressItem(app.view(), QStringLiteral("captureLocationButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(fence->hasLocation() && !fence->capturing(), 10000);
+        QVERIFY(!findItem(app.view(), QStringLiteral("locationMissingBox"))->isVisible());
         QVERIFY(tapSliderAt(app.view(), QStringLiteral("radiusSlider"), 150));
         QTRY_COMPARE_WITH_TIMEOUT(fence->radiusText(), QStringLiteral("150m"), 10000);
+        lingerForPicture("app-geofence-placed");
         QTRY_COMPARE_WITH_TIMEOUT(fetchedRadius(app, m_store), qint64(150), 10000);
 
         // A staff clock-in measures against the 150 m: refused at 200 m, taken at 120 m, which

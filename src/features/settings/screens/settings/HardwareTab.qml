@@ -123,7 +123,7 @@ ColumnLayout {
                     color: tab.shades.secondaryText
                 }
             }
-            Button {
+            LabelButton {
                 text: browserDevice.serial ? "Select Port" : "Select Printer"
                 onClicked: tab.viewModel.connectBrowserDevice()
             }
