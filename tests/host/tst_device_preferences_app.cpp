@@ -82,8 +82,8 @@ qint64 fetchedRadius(RunningApp& app, const QString& store)
 }  // namespace
 
 // A new owner's language, dark mode and geofence radius, as they would try them: in force at
-// once, kept over a restart, gone from the device at sign-out and back from the store's cloud
-// copy at the next sign-in; a demo starts from the defaults and gives them back when it ends.
+// once, kept over a restart, gone from the device at sign-out, a demo from the sign-in page in
+// the defaults, and back from the store's cloud copy at the next sign-in.
 class TestDevicePreferencesApp : public QObject
 {
     Q_OBJECT
@@ -174,8 +174,18 @@ private slots:
         QVERIFY(dark(app));
         QCOMPARE(fetchedRadius(app, m_store), qint64(150));
 
+        // Back in the store: the program comes back on the store list, or on the page it was
+        // left on when that stood long enough to be remembered.
+        QVERIFY(QTest::qWaitFor([&] {
+            const QString at = router.location();
+            if (at == QStringLiteral("/billing") || at.startsWith(QStringLiteral("/settings/")))
+                return true;
+            click(app.view(), QStringLiteral("openButton"));
+            return false;
+        }, 40000));
         FirebaseAuthNotifier& auth = app.context()->auth();
-        awaitTask(auth.signOut());
+        QVERIFY(openSettingsTab(app, QStringLiteral("hardware")));
+        QVERIFY(AccountSteps::clickWhenReady(app.view(), QStringLiteral("settingsLogOut")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("en"), 10000);
         QVERIFY(!dark(app));
@@ -184,20 +194,26 @@ private slots:
         for (const char* key : {"language", "retention_days", "theme_settings", "theme_is_dark"})
             QVERIFY2(!device->contains(QLatin1String(key)), key);
 
+        // A demo from the sign-in page starts from the defaults, whatever the last owner chose,
+        // and the store opened in it stays English and light; its end leads back to sign-in.
+        QVERIFY(AccountSteps::clickWhenReady(app.view(), QStringLiteral("demoButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(auth.state().isDemoMode, 20000);
+        QVERIFY(AccountSteps::clickWhenReady(app.view(), QStringLiteral("openButton"), 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/billing"), 60000);
+        QCOMPARE(language(app), QStringLiteral("en"));
+        QVERIFY(!dark(app));
+        QVERIFY(pressItem(app.view(), QStringLiteral("exitDemoButton")));
+        QVERIFY(AccountSteps::clickWhenReady(app.view(), QStringLiteral("confirmExitDemo")));
+        QTRY_VERIFY_WITH_TIMEOUT(!auth.state().isDemoMode, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QCOMPARE(language(app), QStringLiteral("en"));
+
+        // Signed in again, the owner's choices come back from the store's cloud copy.
         QString stoppedAt;
         QVERIFY2(AccountSteps::signInAgainToTheTill(app, auth, email, password, stoppedAt), qPrintable(stoppedAt));
         QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("hi"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(dark(app), 20000);
-
-        // A demo starts from the defaults, and its end gives the owner's choices back.
-        awaitTask(auth.startDemoModeForHotelSelection());
-        QTRY_VERIFY_WITH_TIMEOUT(auth.state().isDemoMode, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("en"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!dark(app), 20000);
-        awaitTask(auth.exitDemoMode());
-        QTRY_VERIFY_WITH_TIMEOUT(!auth.state().isDemoMode, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(language(app), QStringLiteral("hi"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(dark(app), 20000);
+        QCOMPARE(fetchedRadius(app, m_store), qint64(150));
     }
 };
 

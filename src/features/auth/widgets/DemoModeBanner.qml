@@ -57,6 +57,7 @@ Rectangle {
             onClicked: registerDialog.open()
         }
         ToolButton {
+            objectName: "exitDemoButton"
             enabled: !banner.viewModel.busy
             icon.source: "icons/close.svg"
             icon.color: "white"
@@ -84,6 +85,7 @@ Rectangle {
                 onClicked: exitDialog.close()
             }
             LabelButton {
+                objectName: "confirmExitDemo"
                 text: "Exit Demo"
                 Material.background: Material.color(Material.Red)
                 Material.foreground: "white"
