@@ -129,6 +129,24 @@ private slots:
         QVERIFY(stored.value("updatedAt").canConvert<Timestamp>());
     }
 
+    // Unanswered, a save holds the switch and the slider for 8 s and then counts as done: the
+    // database sends the write when it can.
+    void anUnansweredSaveIsLetGoAfterEightSeconds()
+    {
+        GeoFence fence;
+        AttendanceSettingsBodyModel& body = fence.open();
+        fence.w.s.cloud->commitDelay = 60s;
+        body.setRequireGeoFence(true);
+        QVERIFY(body.saving());
+        fence.w.s.advance(7999ms);
+        QVERIFY(body.saving());
+        fence.w.s.advance(1ms);
+        QVERIFY(fence.until([&] { return !body.saving(); }));
+        QVERIFY(!body.snackBar()->showing());
+        fence.w.s.advance(60s);
+        QVERIFY(fence.until([&] { return fence.stored().value("requireGeoFence") == QVariant(true); }));
+    }
+
     void aMemberWithoutTheRightIsRefusedAndNothingIsWritten()
     {
         Workspace w;
