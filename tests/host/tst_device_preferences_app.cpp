@@ -121,6 +121,12 @@ private slots:
         // The page reads in Hindi as it opens.
         QTRY_COMPARE_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("previewHeading"))->property("text"),
                                   QVariant(QStringLiteral("शीर्षक पाठ")), 10000);
+        // Both switches stand at their rows' end, whatever their titles' lengths.
+        const auto rightEdge = [&](const char* name) {
+            QQuickItem* item = shownItem(app.view(), QLatin1String(name));
+            return item ? item->mapToScene(QPointF(item->width(), 0)).x() : -1.0;
+        };
+        QCOMPARE(rightEdge("useSystemThemeSwitch"), rightEdge("darkModeSwitch"));
         QVERIFY(pressItem(app.view(), QStringLiteral("darkModeSwitch")));
         QTRY_VERIFY(dark(app));
         QQuickItem* page = findItem(app.view(), QStringLiteral("nurvApp"))->property("background").value<QQuickItem*>();

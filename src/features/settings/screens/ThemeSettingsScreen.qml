@@ -41,8 +41,14 @@ Page {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label { text: row.title; color: screen.shades.text }
-            Label { text: row.subtitle; color: screen.shades.secondaryText; font.pixelSize: AppTypography.scaled(12) }
+            // Filling, so the column may widen and the switch stand at the row's end.
+            Label { Layout.fillWidth: true; text: row.title; color: screen.shades.text }
+            Label {
+                Layout.fillWidth: true
+                text: row.subtitle
+                color: screen.shades.secondaryText
+                font.pixelSize: AppTypography.scaled(12)
+            }
         }
         AppSwitch {
             objectName: row.objectName + "Switch"
