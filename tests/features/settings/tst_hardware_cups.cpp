@@ -40,6 +40,9 @@ private slots:
 
         QQuickItem* queues = shownItem(&page.view, "printerQueue");
         QVERIFY(queues);
+        // The sync interval's drop-down stands at its card's end, as the queue's does.
+        const auto rightEdge = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width(), 0)).x(); };
+        QCOMPARE(rightEdge(shownItem(&page.view, "syncInterval")), rightEdge(queues));
         QMetaObject::invokeMethod(queues, "activated", Q_ARG(int, 2));
         QTRY_COMPARE(tab->printerKind(), QStringLiteral("usb"));
         QCOMPARE(queues->property("currentText"), QVariant(HardwareDevice::receiptQueue));

@@ -261,8 +261,14 @@ ColumnLayout {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { text: "Sync Interval"; font.weight: Font.DemiBold; color: tab.shades.text }
-                Label { text: "How often to auto-sync data"; color: tab.shades.secondaryText; font.pixelSize: 13 }
+                // Filling, so the drop-down stands at the row's end beside them.
+                Label { Layout.fillWidth: true; text: "Sync Interval"; font.weight: Font.DemiBold; color: tab.shades.text }
+                Label {
+                    Layout.fillWidth: true
+                    text: "How often to auto-sync data"
+                    color: tab.shades.secondaryText
+                    font.pixelSize: 13
+                }
             }
             ComboBox {
                 objectName: "syncInterval"
