@@ -74,6 +74,8 @@ QList<ScreenDescriptor> MenuModule::screens() const
                                           return RouteScreen{"CustomerMenuScreen", args};
                                       })},
          .order = 110},
+        // Shown by the route above for the demo menu link.
+        {.screen = "DemoCustomerMenuScreen", .module = MenuRoutes::module, .order = 111},
         guestLink(120, "/order/:hotelId", "CustomerOrderScreen"),
         guestLink(130, "/rate/:hotelId", "CustomerFeedbackScreen"),
         guestLink(140, "/reserve/:hotelId", "CustomerReservationScreen"),

@@ -5,6 +5,7 @@
 #include "features/menu/screens/customer_menu_screen_model.h"
 #include "features/menu/screens/qr_menu_screen_model.h"
 #include "support/demo_shell_window.h"
+#include "guest_menu_steps.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -59,23 +60,7 @@ private slots:
         std::sort(listed.begin(), listed.end());
         QCOMPARE(listed, shown);
 
-        QQuickItem* add = nullptr;
-        QTRY_VERIFY((add = shell.find([](QQuickItem* item) { return item->objectName() == "addButton" && item->isVisible(); })));
-        shell.click(add);
-        QTRY_COMPARE(menu->selectedItemCount(), 1);
-        QQuickItem* summary = shell.named(QStringLiteral("orderSummaryBar"));
-        QTRY_VERIFY(summary->isVisible());
-        QCOMPARE(shell.named(QStringLiteral("orderSummaryText"))->property("text").toString(), menu->summaryText());
-        shell.click(summary);
-        QQuickItem* table = nullptr;
-        QTRY_VERIFY((table = shell.named(QStringLiteral("tableField"))) && table->isVisible());
-        table->setProperty("text", "T4");
-        QObject* sheet = shell.object(QStringLiteral("checkoutSheet"));
-        QTRY_VERIFY(sheet && sheet->property("opened").toBool());
-        QQuickItem* place = shell.named(QStringLiteral("placeOrderButton"));
-        QVERIFY(place->isVisible());
-        shell.click(place);
-        QTRY_COMPARE(menu->selectedItemCount(), 0);
+        QVERIFY(orderFirstDish(shell, *menu, QStringLiteral("T4")));
         QTRY_COMPARE(awaitTask(guestOrders.get()).size(), before + 1);
     }
 };

@@ -13,11 +13,14 @@ Page {
     property string hotelId: ""
     property string restaurant: ""
     property bool preview: false
+    // The demo menu page whose own database this page runs on.
+    property DemoCustomerMenuScreenModel demoMenu: null
 
     readonly property CustomerMenuScreenModel viewModel: CustomerMenuScreenModel {
         hotelId: screen.hotelId
         restaurant: screen.restaurant
         preview: screen.preview
+        demoMenu: screen.demoMenu
     }
     readonly property var design: MenuDesigns.of(viewModel.templateKey)
     readonly property var theme: design.theme

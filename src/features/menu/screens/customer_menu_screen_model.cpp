@@ -48,9 +48,12 @@ CustomerMenuScreenModel::~CustomerMenuScreenModel()
     m_products.cancel();
 }
 
-void CustomerMenuScreenModel::useOwnDatabase(std::shared_ptr<LocalDemoDatabase> database)
+void CustomerMenuScreenModel::setDemoMenu(DemoCustomerMenuScreenModel* demoMenu)
 {
-    m_ownDemo = std::move(database);
+    if (m_services || m_demoMenu == demoMenu)
+        return;
+    m_demoMenu = demoMenu;
+    m_ownDemo = demoMenu ? demoMenu->database() : nullptr;
     emit inputsChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "core/widgets/snack_bar_host.h"
 #include "domain/guest/guest_menu.h"
 #include "features/menu/models/menu_template.h"
+#include "features/menu/screens/demo_customer_menu_screen_model.h"
 
 #include <QHash>
 #include <QStringList>
@@ -63,8 +64,8 @@ public:
 // order form.
 //
 // QML sets hotelId, restaurant and preview when it makes the page. A page over a demo database
-// of its own (the demo customer menu) passes it in Inputs, or a subclass calls
-// useOwnDatabase() in its attach() before this one's.
+// of its own (the demo customer menu) passes it in Inputs, or from QML names the demo menu page
+// whose database it runs on (`demoMenu`).
 class CustomerMenuScreenModel : public ScreenModel
 {
     Q_OBJECT
@@ -74,6 +75,7 @@ class CustomerMenuScreenModel : public ScreenModel
     Q_PROPERTY(QString restaurant MEMBER m_linkName NOTIFY inputsChanged)
     Q_PROPERTY(bool preview MEMBER m_preview NOTIFY inputsChanged)
     Q_PROPERTY(bool ownDemo READ hasOwnDemo NOTIFY inputsChanged)
+    Q_PROPERTY(DemoCustomerMenuScreenModel* demoMenu READ demoMenu WRITE setDemoMenu NOTIFY inputsChanged)
     Q_PROPERTY(QString restaurantName READ restaurantName NOTIFY detailsChanged)
     Q_PROPERTY(QString logoUrl READ logoUrl NOTIFY detailsChanged)
     Q_PROPERTY(QString heroImageUrl READ heroImageUrl NOTIFY detailsChanged)
@@ -109,6 +111,9 @@ public:
     ~CustomerMenuScreenModel() override;
 
     bool hasOwnDemo() const { return m_ownDemo != nullptr; }
+    DemoCustomerMenuScreenModel* demoMenu() const { return m_demoMenu; }
+    // Before the page attaches only: the database stays the one it attached with.
+    void setDemoMenu(DemoCustomerMenuScreenModel* demoMenu);
     QString restaurantName() const { return GuestMenu::displayedName(m_linkName, m_shopName); }
     QString logoUrl() const { return m_logoUrl; }
     QString heroImageUrl() const { return m_heroImageUrl; }
@@ -156,8 +161,6 @@ signals:
 
 protected:
     void attach(const ServiceSet* services) override;
-    // The page's own demo database; before attach() only.
-    void useOwnDatabase(std::shared_ptr<LocalDemoDatabase> database);
 
 private:
     Database pageDatabase() const;
@@ -177,6 +180,7 @@ private:
     QString m_linkName;
     bool m_preview = false;
     std::shared_ptr<LocalDemoDatabase> m_ownDemo;
+    QPointer<DemoCustomerMenuScreenModel> m_demoMenu;
 
     QString m_shopName;
     QString m_logoUrl;
