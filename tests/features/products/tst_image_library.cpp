@@ -7,6 +7,7 @@
 #include "support/fake_cloud_storage.h"
 #include "support/fake_files.h"
 #include "support/task_failure.h"
+#include "support/test_paths.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
 #include "core/services/cloud_function_helper.h"
@@ -209,9 +210,10 @@ private slots:
         QCOMPARE(awaitTask(library()->importDemoImages({})), 0);
     }
 
-    // The console's page: a refused archive keeps the photo and says why; the import counts its
-    // way through the photos and finds nothing to do the second time; a demo's refusal says
-    // where the import stopped.
+    // The console's page: a refused archive keeps the photo and says why; an edit's refusal is
+    // told; an upload's refusal (a file too large, not a picture) is told with nothing stored; the
+    // import counts its way through the photos and adds none the second time; a demo's refusal
+    // says where the import stopped.
     void theLibraryPage()
     {
         seedEntry(entry("e1", "Paneer Tikka", "", "Starters"), 1000);
@@ -225,30 +227,92 @@ private slots:
         services.add(*shared);
         ImageLibraryScreenModel page(services);
         QTRY_COMPARE(page.shownEntries().size(), 1);
+        QCOMPARE(page.importButtonText(), QStringLiteral("Import Demo Products"));
 
         m_refusal = QStringLiteral("permission-denied: not an operator");
         page.archiveImage("e1");
         QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Could not remove image: permission-denied: not an operator"));
         QCOMPARE(page.shownEntries().size(), 1);
+        page.editImage("e1", "Tikka", "", "");
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Update failed: permission-denied: not an operator"));
         m_refusal.clear();
+        page.editImage("e1", " Tikka ", " Smoky ", "Starters");
+        QTRY_COMPARE(callOf("updateLibraryImage").value("name").toString(), QStringLiteral("Tikka"));
+        QCOMPARE(callOf("updateLibraryImage").value("description").toString(), QStringLiteral("Smoky"));
         page.archiveImage("e1");
-        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Image removed from library"));
+        QTRY_COMPARE(page.snackBar()->text(), ImageLibraryScreenModel::removedText);
         QCOMPARE(callOf("archiveLibraryImage"), (QVariantMap{{"id", "e1"}}));
 
+        for (const auto& [file, text] : {std::pair{PickedFile{"big.jpg", QByteArray(15728641, 'x')},
+                                                   QStringLiteral("Upload failed: Image is too large. Maximum size is 15 MB.")},
+                                         {PickedFile{"notes.txt", "not a picture"},
+                                          QStringLiteral("Upload failed: The selected file is not a valid image.")}}) {
+            m_files.picked = file;
+            page.uploadImage("Dosa", "", "");
+            QTRY_COMPARE(page.snackBar()->text(), text);
+            QVERIFY(!page.busy());
+        }
+        QVERIFY(m_storage.uploads.isEmpty());
+        QVERIFY(callOf("createLibraryImage").isEmpty());
+
         QStringList seen;
-        connect(&page, &ImageLibraryScreenModel::importChanged, this, [&] { seen << page.importProgress(); });
+        connect(&page, &ImageLibraryScreenModel::operationChanged, this, [&] { seen << page.importButtonText(); });
+        // One operation at a time: an upload asked for while the import runs is not started.
+        m_files.picked = PickedFile{"dosa.png", photoBytes(300, 300, "png")};
+        bool uploadTried = false;
+        connect(&page, &ImageLibraryScreenModel::operationChanged, this, [&] {
+            if (page.importing() && !uploadTried) {
+                uploadTried = true;
+                page.uploadImage("Dosa", "", "");
+            }
+        });
         page.importDemoPhotos();
-        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Imported 2 demo photos"));
+        QCOMPARE(seen.value(0), QStringLiteral("Importing 0/2"));
+        QVERIFY(uploadTried);
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("2 demo food images added. Existing library entries were kept."));
+        QVERIFY(callOf("createLibraryImage").isEmpty());
         QVERIFY2(seen.contains("Importing 1/2") && seen.contains("Importing 2/2"), qPrintable(seen.join(", ")));
         QVERIFY(!page.importing());
+        QCOMPARE(page.importButtonText(), QStringLiteral("Import Demo Products"));
         page.importDemoPhotos();
-        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("Every demo photo is already in the library"));
+        QTRY_COMPARE(page.snackBar()->text(), QStringLiteral("0 demo food images added. Existing library entries were kept."));
 
         m_store->context().database().beginDemo();
         page.importDemoPhotos();
-        QTRY_VERIFY(page.snackBar()->text().startsWith(QStringLiteral("Import stopped after 0/0: ")));
-        QVERIFY2(page.snackBar()->text().contains("unavailable in the local demo"), qPrintable(page.snackBar()->text()));
+        QTRY_VERIFY(page.snackBar()->text().startsWith(QStringLiteral("Import stopped after 0/2 items: ")));
+        QVERIFY2(page.snackBar()->text().contains("unavailable in the local demo")
+                     && page.snackBar()->text().endsWith(". Run Import Demo Products again to resume."),
+                 qPrintable(page.snackBar()->text()));
         m_store->context().database().endDemo();
+    }
+
+    // The demo restaurant's own photos, as the program ships them: "Importing d/145" through
+    // all of them, each added once, and none the second time.
+    void theShippedDemoPhotos()
+    {
+        const std::unique_ptr<AdminImageLibraryService> shipped = std::make_unique<AdminImageLibraryService>(
+            AdminImageLibraryService::Services{m_store->context().database(), m_store->context().services().get<ImageService>(),
+                                               m_store->clock(), [] { return true; }, QDir(testPath(APP_DATA_DIR)),
+                                               &m_storage, &m_files, m_functions.get(), {}});
+        ServiceSet services;
+        services.add(*shipped);
+        ImageLibraryScreenModel page(services);
+        QVERIFY(page.importQuestion().startsWith(QStringLiteral("Copy 145 food photos with their names, descriptions")));
+        QStringList seen;
+        connect(&page, &ImageLibraryScreenModel::operationChanged, this, [&] { seen << page.importButtonText(); });
+        page.importDemoPhotos();
+        QCOMPARE(seen.value(0), QStringLiteral("Importing 0/145"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page.importing(), 60000);
+        QCOMPARE(page.snackBar()->text(), QStringLiteral("145 demo food images added. Existing library entries were kept."));
+        QVERIFY(seen.contains("Importing 1/145") && seen.contains("Importing 145/145"));
+        QCOMPARE(m_storage.uploads.size(), 145);
+        QSet<QString> ids;
+        for (const auto& [name, data] : std::as_const(m_calls))
+            ids.insert(data.value("id").toString());
+        QCOMPARE(ids.size(), 145);
+        page.importDemoPhotos();
+        QTRY_VERIFY_WITH_TIMEOUT(!page.importing(), 60000);
+        QCOMPARE(page.snackBar()->text(), QStringLiteral("0 demo food images added. Existing library entries were kept."));
     }
 
     void theDemoMenuGivesItsPhotos()

@@ -28,13 +28,15 @@ void ImageLibraryDialogModel::attach(const ServiceSet* services)
     try {
         m_listening = library().watchImages().listen(
             this, [this](const QList<AdminImageModel>& entries) { show(entries); },
-            [this](const std::exception_ptr&) {
+            [this](const std::exception_ptr& error) {
                 m_failed = true;
+                m_streamError = ::errorText(error);
                 setStatus(Status::Failed, QStringLiteral("Could not load image library."));
                 emit listChanged();
             });
     } catch (...) {
         m_failed = true;
+        m_streamError = ::errorText(std::current_exception());
         setStatus(Status::Failed, QStringLiteral("Could not load image library."));
     }
     emit listChanged();
@@ -48,6 +50,7 @@ bool ImageLibraryDialogModel::isOperator() const
 void ImageLibraryDialogModel::show(const QList<AdminImageModel>& entries)
 {
     m_failed = false;
+    m_streamError.clear();
     m_all = entries;
     setStatus(entries.isEmpty() ? Status::Empty : Status::Ready);
     refilter();

@@ -38,6 +38,8 @@ public:
 
     bool isOperator() const;
     bool failed() const { return m_failed; }
+    // Why the list's stream failed; empty while it stands.
+    QString streamError() const { return m_streamError; }
     QString searchText() const { return m_search; }
     // Kept trimmed and in lower case.
     void setSearchText(const QString& text);
@@ -73,15 +75,16 @@ signals:
 protected:
     AdminImageLibraryService& library() const;
     bool attached() const { return m_services; }
+    void attach(const ServiceSet* services) override;
 
 private:
-    void attach(const ServiceSet* services) override;
     void show(const QList<AdminImageModel>& entries);
     void refilter();
 
     const ServiceSet* m_services = nullptr;
     bool m_selectionMode = false;
     bool m_failed = false;
+    QString m_streamError;
     QString m_search;
     QString m_category = allCategories;
     QList<AdminImageModel> m_all;

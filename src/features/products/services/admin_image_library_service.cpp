@@ -135,11 +135,21 @@ QList<AdminImageModel> AdminImageLibraryService::demoImages()
     return photos;
 }
 
+QList<AdminImageModel> AdminImageLibraryService::demoPhotos() const
+{
+    return m_services.demoPhotos ? m_services.demoPhotos() : demoImages();
+}
+
+int AdminImageLibraryService::demoPhotoCount() const
+{
+    return int(demoPhotos().size());
+}
+
 QCoro::Task<int> AdminImageLibraryService::importDemoImages(Progress onProgress)
 {
     m_services.database.requireLive(QStringLiteral("Shared library demo imports"));
     requireOperator();
-    const QList<AdminImageModel> photos = m_services.demoPhotos ? m_services.demoPhotos() : demoImages();
+    const QList<AdminImageModel> photos = demoPhotos();
     const int total = int(photos.size());
     QSet<QString> digests;
     int created = 0;

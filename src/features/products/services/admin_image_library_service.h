@@ -64,6 +64,8 @@ public:
     SnapshotStream<QList<AdminImageModel>> watchImages() const;
     // Every demo menu product with a picture, as "demo_<product id>".
     static QList<AdminImageModel> demoImages();
+    // How many photos an import goes through.
+    int demoPhotoCount() const;
     // The number of entries made; progress after each photo, skipped or not.
     QCoro::Task<int> importDemoImages(Progress onProgress);
 
@@ -73,6 +75,7 @@ public:
 private:
     void requireOperator() const;
     const CloudFunctionHelper& functions() const;
+    QList<AdminImageModel> demoPhotos() const;
 
     Services m_services;
 };

@@ -6,7 +6,7 @@ import core.widgets
 import features.super_admin
 
 // A console page's app bar: below 1024 px the menu button that opens the console's drawer, the
-// title, and a refresh button.
+// title, the page's own buttons (`actions`) and a refresh button.
 ToolBar {
     id: bar
 
@@ -14,6 +14,7 @@ ToolBar {
     property string refreshTip: "Refresh"
     // A page that follows its data live has nothing to refresh.
     property bool refreshable: true
+    property alias actions: actionRow.children
     readonly property real windowWidth: Window.window ? Window.window.width : width
     signal refreshClicked()
 
@@ -35,6 +36,11 @@ ToolBar {
             color: "white"
             font.pixelSize: 20
             elide: Text.ElideRight
+        }
+        Row {
+            id: actionRow
+            spacing: 8
+            Layout.alignment: Qt.AlignVCenter
         }
         ToolButton {
             objectName: "refreshButton"
