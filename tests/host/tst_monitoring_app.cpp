@@ -1,6 +1,8 @@
 #include "new_user_machine.h"
 #include "operator_deployment.h"
 
+#include "joined_cloud.h"
+#include "network_http_client.h"
 #include "plugins/database/embedded_cloud_database.h"
 #include "server/local_cloud.h"
 #include "store/document_store_thread.h"
@@ -14,18 +16,23 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QNetworkInterface>
+#include <QProcess>
 #include <QQuickItem>
+#include <cstdio>
 
 namespace {
 namespace Fixture = OperatorFixture;
 
 const QString loggedMessage = QStringLiteral("Kitchen printer jammed on <b>table 4</b>");
+// Logged while the operator's program runs beside the store's.
+const QString sharedMessage = QStringLiteral("Cash drawer did not open on till 2");
 
-qint64 loggedCount(LocalCloud& cloud)
+qint64 loggedCount(LocalCloud& cloud, const QString& message = loggedMessage)
 {
     QuerySpec spec;
     spec.path = QStringLiteral("error_logs");
-    spec.filters = {FieldFilter{FieldPath(QStringLiteral("message")), FilterOperator::IsEqualTo, loggedMessage}};
+    spec.filters = {FieldFilter{FieldPath(QStringLiteral("message")), FilterOperator::IsEqualTo, message}};
     return awaitTask(cloud.store()->count(spec));
 }
 
@@ -43,11 +50,52 @@ QQuickItem* cardTitled(QQuickItem* item, const QString& message)
             return found;
     return nullptr;
 }
+
+// The operator's program on another home, joined to the store's running cloud by its code:
+// signed in at its sign-in screen, on "/super-admin/errors" from the side bar, it prints
+// "seen error" once the card of the error the store's program logged is there.
+int runOperatorMachine(int argc, char* argv[])
+{
+    useOwnHome();
+    QApplication application(argc, argv);
+    writeOperatorDeployment();
+    NetworkHttpClient http;
+    const JoinedCloud joined = awaitTask(JoinedCloud::join(QString::fromLocal8Bit(argv[2]), http));
+    joined.keepIn(EmbeddedCloudDatabase::defaultDataFolder());
+    RunningApp app;
+    if (!app.start() || app.platform().findService<LocalCloud>())
+        return 4;
+    Router& router = app.router();
+    if (!QTest::qWaitFor([&] { return router.location() == QStringLiteral("/login"); }, 20000))
+        return 5;
+    QQuickItem* email = shownItem(app.view(), QStringLiteral("emailField"));
+    QQuickItem* password = shownItem(app.view(), QStringLiteral("passwordField"));
+    if (!email || !password)
+        return 6;
+    email->setProperty("text", Fixture::deploymentOperator);
+    password->setProperty("text", Fixture::password);
+    if (!pressItem(app.view(), QStringLiteral("signInButton"))
+        || !QTest::qWaitFor([&] { return router.location() == QStringLiteral("/super-admin"); }, 40000))
+        return 7;
+    if (!pressItem(app.view(), QStringLiteral("adminNav_Errors"))
+        || !QTest::qWaitFor([&] { return router.location() == QStringLiteral("/super-admin/errors"); }, 10000))
+        return 8;
+    if (!QTest::qWaitFor([&] { return findItem(app.view(), QStringLiteral("errorCard")) != nullptr; }, 30000)
+        || !pressItem(app.view(), QStringLiteral("severityError")))
+        return 9;
+    if (!QTest::qWaitFor([&] { return cardTitled(app.view()->contentItem(), sharedMessage) != nullptr; }, 30000))
+        return 10;
+    std::printf("seen error\n");
+    std::fflush(stdout);
+    return 0;
+}
 }
 
 // Two programs on one data folder's cloud: the store user's program logs an error; the
 // operator's program shows it on "/super-admin/errors", reached from the console's side bar,
-// with its card opened, copied and resolved.
+// with its card opened, copied and resolved, the other monitoring pages from the side bar, and
+// the costs page seeded from its empty state. Then two programs running at once on the store's
+// cloud: the operator's, joined to it, shows an error the store's logs.
 class TestMonitoringApp : public QObject
 {
     Q_OBJECT
@@ -131,11 +179,73 @@ private slots:
             QVERIFY2(shownItem(app.view(), shown), qPrintable(shown));
             lingerForPicture(qPrintable(location.section('/', -1)));
         }
+
+        // No usage records left: the costs page is empty until "Seed Usage Data from Existing
+        // Users" gives every account its zero record.
+        QuerySpec usage;
+        usage.path = QStringLiteral("user_usage");
+        CommitRequest cleared;
+        for (const StoredDocument& record : awaitTask(cloud->store()->runQuery(usage)))
+            cleared.writes.append(WriteOperation::remove(record.path));
+        awaitTask(cloud->store()->commit(cleared));
+        QuerySpec accounts;
+        accounts.path = QStringLiteral("users");
+        const qint64 users = awaitTask(cloud->store()->count(accounts));
+        QVERIFY(pressItem(app.view(), QStringLiteral("adminNav_UserCosts")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/user-costs"), 10000);
+        QVERIFY(pressShown(app.view(), shownItem(app.view(), QStringLiteral("refreshButton"))));
+        QQuickItem* seed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((seed = shownItem(app.view(), QStringLiteral("seedButton"))), 20000);
+        QCOMPARE(seed->property("text").toString(), QStringLiteral("Seed Usage Data from Existing Users"));
+        lingerForPicture("user-costs-empty");
+        QVERIFY(pressShown(app.view(), seed));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("userCostCard")), 30000);
+        QCOMPARE(findItem(app.view(), QStringLiteral("seedResult"))->property("text").toString(),
+                 QStringLiteral("Seeded %1 users").arg(users));
+        QTRY_COMPARE_WITH_TIMEOUT(awaitTask(cloud->store()->count(usage)), users, 10000);
+        lingerForPicture("user-costs-filled");
+
+        awaitTask(app.context()->auth().signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+    }
+
+    void theOperatorsProgramBesideTheStoresSeesItsError()
+    {
+        QString address;
+        for (const QHostAddress& candidate : QNetworkInterface::allAddresses())
+            if (address.isEmpty() && !candidate.isLoopback() && !candidate.isLinkLocal()
+                && candidate.protocol() == QAbstractSocket::IPv4Protocol)
+                address = candidate.toString();
+        if (address.isEmpty())
+            QSKIP("This machine has no network address besides loopback");
+        RunningApp app;
+        QVERIFY(app.start());
+        signInAtLogin(app, Fixture::storeUser);
+        LocalCloud* cloud = app.platform().findService<LocalCloud>();
+        QVERIFY(cloud && cloud->isRunning());
+        cloud->openToNetwork(address);
+        awaitTask(app.context()->errorLog().logError(sharedMessage, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(loggedCount(*cloud, sharedMessage), 1, 20000);
+
+        QProcess operatorProgram;
+        operatorProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        operatorProgram.start(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--operator-machine"), cloud->networkFace()->pairingCode()});
+        // This program's event loop keeps running: its cloud answers through it.
+        QVERIFY(QTest::qWaitFor([&] { return operatorProgram.state() == QProcess::NotRunning; }, 150000));
+        const QByteArray said = operatorProgram.readAllStandardOutput();
+        cloud->closeToNetwork();
+        QCOMPARE(operatorProgram.exitCode(), 0);
+        QVERIFY2(said.contains("seen error"), said.constData());
+        awaitTask(app.context()->auth().signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(app.router().location(), QStringLiteral("/login"), 20000);
     }
 };
 
 int main(int argc, char* argv[])
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--operator-machine")
+        return runOperatorMachine(argc, argv);
     return runOnNewUserMachine<TestMonitoringApp>(argc, argv);
 }
 #include "tst_monitoring_app.moc"
