@@ -9,6 +9,9 @@
 #include "features/super_admin/screens/user_costs_screen_model.h"
 #include "features/super_admin/services/monitoring_service.h"
 #include "support/cloud_call_client.h"
+#include "support/fake_clipboard.h"
+
+#include <QQmlEngine>
 #include "support/monitoring_fixture.h"
 
 namespace {
@@ -35,8 +38,10 @@ class TestMonitoring : public QObject
 {
     Q_OBJECT
 
+    FakeClipboard m_clipboard;
     ConsoleCloud m_console{monitorNow};
     std::unique_ptr<CloudCallClient> m_caller;
+    QQmlEngine m_engine;
 
     LocalCloud& cloud() { return *m_console.cloud; }
     AppContext& app() { return *m_console.device->context; }
@@ -147,6 +152,9 @@ private slots:
     // The pages' view-models on the same figures.
     void theErrorsPage()
     {
+        // The host puts its clipboard among the services; here the fake.
+        app().attachTo(m_engine);
+        ServiceSet::of(&m_engine)->add<Clipboard>(m_clipboard);
         ErrorsScreenModel page(app().services());
         QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Ready, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(page.healthStatus(), ScreenModel::Status::Ready, 20000);
@@ -170,6 +178,10 @@ private slots:
         QCOMPARE(image.value("rows").toList().at(3).toMap().value("value").toString(), QStringLiteral("1280×720"));
         QCOMPARE(image.value("platform").toString(), QStringLiteral("ANDROID"));
         QCOMPARE(image.value("timeAgo").toString(), QStringLiteral("15m ago"));
+        page.copy(1);
+        QCOMPARE(m_clipboard.copied, QStringList{page.shownGroups().at(1).latestEntry.toCopyText()});
+        QVERIFY(m_clipboard.copied.first().contains(Records::paymentMessage));
+        QCOMPARE(page.snackBar()->text(), QStringLiteral("Error report copied to clipboard"));
         page.choosePlatform("windows");
         page.chooseSeverity("critical");
         QCOMPARE(page.groups().size(), 1);

@@ -5,6 +5,8 @@
 #include "domain/monitoring/error_groups.h"
 
 #include "core/services/diagnostics/error_fingerprint.h"
+#include "core/utils/formatters.h"
+#include "features/super_admin/models/admin_user.h"
 #include "features/super_admin/models/monitoring_formats.h"
 #include "support/fake_clock.h"
 
@@ -338,6 +340,30 @@ private slots:
         QCOMPARE(MonitoringFormats::errorTimeAgo(now.addSecs(-secondsAgo), now), text);
         QCOMPARE(MonitoringFormats::clockTime(now), QString("3:00 PM"));
         QCOMPARE(MonitoringFormats::fullDate(now), QString("Dec 16, 2026"));
+    }
+
+    // The error monitor's, the operator's user list's and the shared relative time stay apart:
+    // the same moments read differently through each.
+    void theThreeTimeAgoRules_data()
+    {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<QString>("lastActive");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("59 s") << qint64(59) << "just now" << "Just now" << "Just now";
+        QTest::newRow("60 s") << qint64(60) << "1m ago" << "1m ago" << "1m ago";
+        QTest::newRow("6 d 23 h") << qint64((6 * 24 + 23) * 3600) << "6d ago" << "6d ago" << "6d ago";
+        QTest::newRow("7 d") << qint64(7 * 86400) << "Dec 9" << "1w ago" << "Dec 9";
+        QTest::newRow("14 d") << qint64(14 * 86400) << "Dec 2" << "2w ago" << "Dec 2";
+    }
+    void theThreeTimeAgoRules()
+    {
+        QFETCH(qint64, secondsAgo);
+        const QDateTime now(QDate(2026, 12, 16), QTime(15, 0));
+        const QDateTime at = now.addSecs(-secondsAgo);
+        QTEST(MonitoringFormats::errorTimeAgo(at, now), "errors");
+        QTEST((UserActivity{at, {}, {}}.lastActiveAgo(now)), "lastActive");
+        QTEST(Formatters::relativeTime(Timestamp::fromDateTime(at), Timestamp::fromDateTime(now)), "relative");
     }
 
     void theSurvey()
