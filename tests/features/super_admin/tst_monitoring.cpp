@@ -3,10 +3,12 @@
 #include "core/data/app_database.h"
 #include "core/providers/provider_scope.h"
 #include "features/super_admin/providers/monitoring_providers.h"
+#include "features/super_admin/screens/analytics_screen_model.h"
 #include "features/super_admin/screens/errors_screen_model.h"
 #include "features/super_admin/screens/nps_screen_model.h"
 #include "features/super_admin/screens/performance_screen_model.h"
 #include "features/super_admin/screens/user_costs_screen_model.h"
+#include "features/super_admin/models/monitoring_formats.h"
 #include "features/super_admin/services/monitoring_service.h"
 #include "support/cloud_call_client.h"
 #include "support/fake_clipboard.h"
@@ -191,6 +193,65 @@ private slots:
         page.toggleResolved();
         QCOMPARE(page.groups().size(), 4);
         QCOMPARE(page.emptyHint(), QStringLiteral("All clear!"));
+    }
+
+    // "Marked as resolved" only once the cloud took it: an entry gone under the page is not.
+    void aFailedResolveSaysSo()
+    {
+        ErrorsScreenModel page(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Ready, 20000);
+        QCOMPARE(page.groups().first().toMap().value("resolveText").toString(), QStringLiteral("Mark Resolved"));
+        const QVariantMap kept = stored("error_logs/image_0");
+        CommitRequest removed;
+        removed.writes = {WriteOperation::remove("error_logs/image_0")};
+        awaitTask(cloud().store()->commit(removed));
+        page.resolve(0);
+        QTRY_VERIFY_WITH_TIMEOUT(page.snackBar()->text().startsWith(QStringLiteral("Could not resolve: ")), 20000);
+        QVERIFY(!stored("error_logs/image_0").value("resolved").toBool());
+        CommitRequest restored;
+        restored.writes = {WriteOperation::set("error_logs/image_0", kept, {})};
+        awaitTask(cloud().store()->commit(restored));
+    }
+
+    // Analytics counts what the store of record holds; Reports and Settings are not measured.
+    void theAnalyticsPage()
+    {
+        AnalyticsScreenModel page(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(page.featuresStatus(), ScreenModel::Status::Ready, 20000);
+        QStringList unmeasured;
+        for (const QVariant& row : page.features())
+            if (!row.toMap().value("measured").toBool())
+                unmeasured << row.toMap().value("label").toString() + ": " + row.toMap().value("share").toString();
+        QCOMPARE(unmeasured, (QStringList{"Reports: Not measured", "Settings: Not measured"}));
+    }
+
+    // Refused reads (a store user's) show each page's error, never an all-clear or an empty one.
+    void refusedReadsAreNeverAllClear()
+    {
+        awaitTask(app().auth().signOut());
+        QVERIFY(awaitTask(app().auth().signIn(Fixture::storeUser, Fixture::password)));
+        {
+            ErrorsScreenModel errors(app().services());
+            QTRY_COMPARE_WITH_TIMEOUT(errors.status(), ScreenModel::Status::Failed, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(errors.healthStatus(), ScreenModel::Status::Failed, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(errors.trendStatus(), ScreenModel::Status::Failed, 20000);
+            QVERIFY(!errors.errorText().isEmpty());
+            PerformanceScreenModel performance(app().services());
+            QTRY_VERIFY_WITH_TIMEOUT(performance.status() != ScreenModel::Status::Loading
+                                         && performance.screensStatus() != ScreenModel::Status::Loading
+                                         && performance.networkStatus() != ScreenModel::Status::Loading,
+                                     20000);
+            const QVariantMap crashFree = performance.cards().first().toMap();
+            QCOMPARE(crashFree.value("value").toString(), QStringLiteral("N/A"));
+            QCOMPARE(crashFree.value("colour").toString(), MonitoringFormats::grey);
+            QCOMPARE(performance.screensStatus(), ScreenModel::Status::Failed);
+            NpsScreenModel nps(app().services());
+            QTRY_COMPARE_WITH_TIMEOUT(nps.status(), ScreenModel::Status::Failed, 20000);
+            UserCostsScreenModel costs(app().services());
+            QTRY_COMPARE_WITH_TIMEOUT(costs.status(), ScreenModel::Status::Failed, 20000);
+        }
+        awaitTask(app().auth().signOut());
+        QVERIFY(awaitTask(app().auth().signIn(Fixture::deploymentOperator, Fixture::password)));
     }
 
     void theUsageAndPerformancePages()

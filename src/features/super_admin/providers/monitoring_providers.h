@@ -9,8 +9,9 @@
 #include <QVariantMap>
 #include <utility>
 
-// One read of a console service as a provider: read when first watched, again on refresh or a
-// new demo generation. Each figure is a type of its own.
+// One read of a console service as a provider: read when first watched, again on refresh, a
+// new demo generation or another signed-in user (what one user was answered is not the next
+// one's). Each figure is a type of its own.
 template <typename Service, typename T, QCoro::Task<T> (Service::*Read)() const>
 class ServiceReadProvider : public AsyncProvider<T>
 {
@@ -18,6 +19,7 @@ protected:
     QCoro::Task<T> build(ProviderRef ref) override
     {
         ref.demoGeneration();
+        ref.userId();
         const Service& service = ref.service<const Service>();
         co_return co_await (service.*Read)();
     }
