@@ -9,6 +9,7 @@
 
 #include "core/services/diagnostics/error_logging_service.h"
 #include "core/utils/clock.h"
+#include "features/products/screens/image_library_screen_model.h"
 #include "features/super_admin/screens/errors_screen_model.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "support/database_test_support.h"
@@ -179,6 +180,22 @@ private slots:
             QVERIFY2(shownItem(app.view(), shown), qPrintable(shown));
             lingerForPicture(qPrintable(location.section('/', -1)));
         }
+
+        // The shipped demo photos into the library on the store of record, each once, asked
+        // first; the second run adds none.
+        ImageLibraryScreenModel* library = viewModelAbove<ImageLibraryScreenModel>(shownItem(app.view(), "librarySearch"));
+        QVERIFY(library);
+        for (const int added : {145, 0}) {
+            QVERIFY(pressItem(app.view(), QStringLiteral("importDemoPhotos")));
+            QVERIFY(pressShown(app.view(), shownItem(app.view(), QStringLiteral("importConfirm"))));
+            QTRY_COMPARE_WITH_TIMEOUT(library->snackBar()->text(),
+                                      ImageLibraryScreenModel::importedText(added), 180000);
+        }
+        QuerySpec photos;
+        photos.path = QStringLiteral("admin_image_library");
+        QCOMPARE(awaitTask(cloud->store()->count(photos)), 145);
+        QTRY_COMPARE_WITH_TIMEOUT(library->shownEntries().size(), 145, 20000);
+        lingerForPicture("image-library-filled");
 
         // No usage records left: the costs page is empty until "Seed Usage Data from Existing
         // Users" gives every account its zero record.
