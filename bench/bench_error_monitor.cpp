@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     std::printf("error monitor: %d entries in 30 days, %d distinct errors\n", entryCount, distinctErrors);
-    // The daily counts take seconds a round, so they get fewer rounds (their p99 is their slowest).
+    // The daily counts are 31 queries a round, so they get fewer rounds (their p99 is their slowest).
     const std::tuple<const char*, int, CallableFunction, QCoro::Task<QJsonValue> (*)(RemoteStore&, const Clock&)> reads[] = {
         {"grouped errors (newest 100)", 30, CloudFunctions::getGroupedErrors, &MonitoringFunctions::readGroups},
         {"daily counts (31 counts)", 10, CloudFunctions::getDailyErrorCounts, &MonitoringFunctions::readDays},

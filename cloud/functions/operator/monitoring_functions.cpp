@@ -38,6 +38,14 @@ QuerySpec query(const QString& collection, QList<FieldFilter> filters, std::opti
     return spec;
 }
 
+// Ordered by the time its range is on, a query is served by the store's index of that field: it
+// reads the entries of its window, not the whole log.
+QuerySpec inTimeOrder(QuerySpec spec)
+{
+    spec.orderings = {FieldOrdering{FieldPath(QStringLiteral("timestamp")), false}};
+    return spec;
+}
+
 QString idOf(const StoredDocument& document)
 {
     return document.path.section(QLatin1Char('/'), -1);
@@ -67,7 +75,7 @@ QCoro::Task<QList<MonitoringDocument>> lastDay(RemoteStore& store, const Clock& 
 {
     QList<FieldFilter> filters{where("timestamp", FilterOperator::IsGreaterThan, at(dayAgo(clock)))};
     filters += more;
-    co_return co_await read(store, query(collection, filters, limit));
+    co_return co_await read(store, inTimeOrder(query(collection, filters, limit)));
 }
 
 QString errorPath(const QString& id)
@@ -116,8 +124,8 @@ QCoro::Task<QJsonValue> readDays(RemoteStore& store, const Clock& clock)
     for (const ErrorGroups::DayWindow& window : windows) {
         const FilterOperator start =
             window.fromCutOff ? FilterOperator::IsGreaterThan : FilterOperator::IsGreaterThanOrEqualTo;
-        QuerySpec day = query(errorLogs, {where("timestamp", start, at(window.from)),
-                                          where("timestamp", FilterOperator::IsLessThan, at(window.until))});
+        QuerySpec day = inTimeOrder(query(errorLogs, {where("timestamp", start, at(window.from)),
+                                                      where("timestamp", FilterOperator::IsLessThan, at(window.until))}));
         counts.append(co_await store.count(std::move(day)));
     }
     const QJsonObject reply{{"days", ErrorGroups::toWire(ErrorGroups::daily(windows, counts))}};

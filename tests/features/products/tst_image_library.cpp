@@ -33,7 +33,7 @@ AdminImageModel entry(const QString& id, const QString& name, const QString& des
 
 // The shared image library: the dialog's filters, the demo-photo import and its de-duplication,
 // and the operator check on every change. The cloud's functions are a recording stand-in here
-// (their handlers are tried over loopback in tst_image_library_cloud).
+// (their handlers are tried over loopback in tst_library_functions).
 class TestImageLibrary : public QObject
 {
     Q_OBJECT
