@@ -219,6 +219,7 @@ Page {
     AppDialog {
         id: detailsDialog
         objectName: "libraryDetailsDialog"
+        font.capitalization: Font.MixedCase
         property string editedId: ""
         function openFor(record) {
             editedId = record ? record.id : ""
@@ -269,9 +270,10 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: importQuestion
         objectName: "importQuestion"
+        font.capitalization: Font.MixedCase
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(520, screen.width - 48)
@@ -282,6 +284,7 @@ Page {
             wrapMode: Text.WordWrap
         }
         footer: DialogButtonBox {
+            background: null
             Button { text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             Button {
                 objectName: "importConfirm"
