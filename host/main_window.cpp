@@ -4,14 +4,29 @@
 #include "system_theme.h"
 #include "web_app/local_web_app_host.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTimer>
 #include <QDebug>
 
+namespace {
+
+// What the ended calls still posted to the application (their streams' flushes) is dropped as
+// the application ends, before Qt drops it under its event list's lock: a flush holding the last
+// reference to a database deadlocked there, the database removing its own events.
+void dropPostedEvents()
+{
+    QCoreApplication::removePostedEvents(nullptr);
+}
+
+}  // namespace
+
 MainWindow::MainWindow(QStringList entryArguments, LogicEntry entry)
     : m_entryArguments(std::move(entryArguments)), m_entry(std::move(entry))
 {
+    static const bool registered = (qAddPostRoutine(dropPostedEvents), true);
+    Q_UNUSED(registered);
 }
 
 MainWindow::~MainWindow()
