@@ -10,11 +10,10 @@
 #include "support/fake_clock.h"
 #include "support/fake_signed_in_user.h"
 #include "support/memory_key_value_store.h"
+#include "support/served_functions.h"
 #include "support/served_store_fixture.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -43,7 +42,7 @@ public:
         parts.storage = device.storage;
         parts.camera = device.camera;
         parts.geolocation = device.geolocation;
-        parts.cloudFunctions = functionsOver(served, served.idTokenFor(uid, email));
+        parts.cloudFunctions = servedFunctions(served.http(), served.origin(), served.idTokenFor(uid, email));
         context = std::make_unique<AppContext>(std::move(parts));
         context->activeStore().setSignedInUserSource(&m_user);
         awaitTask(context->offlineStorage().initialize());
@@ -69,28 +68,6 @@ public:
     std::unique_ptr<AppContext> context;
 
 private:
-    // The callable form the app's own helper sends: {"data": …} with the bearer token, the
-    // reply's "result"; a refusal fails as the helper's does, with the cloud's status and message.
-    static CloudFunctionHelper::Transport functionsOver(ServedStoreFixture& served, const QString& token)
-    {
-        HttpClient* http = &served.http();
-        const QString base = served.origin().toString() + QStringLiteral("/functions/asia-south1/");
-        return [http, base, token](const QString& name, const QVariantMap& data) -> QCoro::Task<QVariantMap> {
-            HttpRequest request{QUrl(base + name)};
-            request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
-            const QJsonObject body{{"data", QJsonObject::fromVariantMap(data)}};
-            const HttpResponse response = co_await http->postJson(request, body);
-            const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
-            if (response.status != 200) {
-                const QJsonObject error = reply.value("error").toObject();
-                const QString message = error.value("message").toString();
-                throw FirebaseFunctionsException(QStringLiteral("cloud-function-error"), message,
-                                                 FirebaseFunctionsException::Refusal{error.value("status").toString(), message});
-            }
-            co_return reply.value("result").toObject().toVariantMap();
-        };
-    }
-
     QTemporaryDir m_folder;
     MemoryKeyValueStore m_device;
     FakeSignedInUser m_user;
