@@ -3,6 +3,7 @@
 #include "features/khata/screens/record_payment_model.h"
 #include "features/permissions/permission_test_store.h"
 #include "ledger_store.h"
+#include "core/config/remote_config_state.h"
 #include "core/modules/service_set.h"
 
 #include <QSignalSpy>
@@ -21,7 +22,8 @@ struct Said : SnackBarMessenger
 // The credit and payment sheets and the customer's rights over the ledger store: the large
 // credit question at 10,000 and not below, a payment above the balance refused, one payment
 // for a double press, an allocated retry under the same collection id, "Full Amount" to the
-// paisa, entries read in pages and counted in full, and which control each right opens.
+// paisa, entries read in pages and counted in full, a payment link made without a call when the
+// store has its UPI id, and which control each right opens.
 class TestLedgerSheets : public QObject
 {
     Q_OBJECT
@@ -217,6 +219,21 @@ private slots:
         QCOMPARE(said.at(0).at(0).toString(), QString("Creating payment link..."));
         QCOMPARE(said.at(1).at(0).toString(), QString("Network is unreachable"));
         QCOMPARE(m_linkCalls, 1);
+    }
+
+    // With the store's UPI id the link is made on the device: no call goes out for it.
+    void aStoreUpiIdMakesTheLinkWithoutACall()
+    {
+        seedCustomer(450);
+        m_store->context->services().get<RemoteConfigState>().storeUpiId = QStringLiteral("tea.stall@okaxis");
+        CustomerLedgerModel ledger(services(), "c1");
+        QTRY_COMPARE(ledger.status(), ScreenModel::Status::Ready);
+        QSignalSpy said(&ledger, &ScreenModel::message);
+        ledger.sendPaymentLink();
+        QTRY_COMPARE(said.size(), 2);
+        // The link went on to be shared, which this store has nothing for.
+        QCOMPARE(said.at(1).at(0).toString(), QString("This system has no share sheet and no clipboard"));
+        QCOMPARE(m_linkCalls, 0);
     }
 
     void eachControlFollowsItsRight_data()
