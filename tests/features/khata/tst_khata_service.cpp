@@ -1,3 +1,4 @@
+#include "core/data/db/app_field_value.h"
 #include "core/utils/error_text.h"
 #include "features/khata/services/khata_service.h"
 #include "features/permissions/permission_test_store.h"
@@ -9,7 +10,7 @@
 
 // Adding, editing and removing credit customers and booking their credit and payments: the
 // new id and record outside a demo, the demo database's own id during one, the right on
-// "/khata" checked before any write.
+// "/khata" checked before any write, and a deletion that leaves no entry of the customer behind.
 class TestKhataService : public QObject
 {
     Q_OBJECT
@@ -128,6 +129,32 @@ private slots:
         const DocumentSnapshot saved =
             awaitTask(m_store->context->demoData().collection("customers").doc(id).get());
         QCOMPARE(saved.data()->value("name").toString(), QString("Demo Guest"));
+    }
+
+    // Another till's credit sale lands after the deletion read the customer's entries and before
+    // its batch commits: its entry goes with the customer too.
+    void aDeletionTakesTheEntriesBookedWhileItRan()
+    {
+        const QString id = awaitTask(service().addCustomer(entered("Meena", 100)));
+        m_store->cloud->commitDelay = std::chrono::milliseconds(50);
+        QCoro::Task<> deletion = service().deleteCustomer(id);
+        m_store->advance(std::chrono::milliseconds(1));
+        TransactionModel sale;
+        sale.customerId = id;
+        sale.type = TransactionType::purchase;
+        sale.amount = 240;
+        sale.billId = QStringLiteral("bill_9");
+        sale.createdAt = m_store->clock.now();
+        const Database other(m_store->cloud->inner());
+        WriteBatch batch = other.batch();
+        batch.update(other.doc("users/store1/customers/" + id), {{"balance", AppFieldValue::increment(other, 240.0)}});
+        batch.set(other.doc("users/store1/transactions/credit_bill_9"), sale.toFirestore());
+        awaitTask(batch.commit());
+        m_store->cloud->commitDelay.reset();
+        m_store->advance(std::chrono::milliseconds(60));
+        awaitTask(std::move(deletion));
+        QVERIFY(!m_store->stored("users/store1/customers/" + id));
+        QCOMPARE(entriesOf(id).size(), 0);
     }
 
     void refusedWithoutTheRight_data()

@@ -161,21 +161,26 @@ QCoro::Task<> CustomerLedger::deleteCustomer(const QString& customerId)
     const QString path = m_context.storeForWrite(QStringLiteral("the customer was not removed"));
     const Database db = m_context.database();
     const DocumentReference customer = db.doc(path + QStringLiteral("/customers/") + customerId);
-    const QList<DocumentSnapshot> entries = co_await readEveryPage(
-        db.collection(path + QStringLiteral("/transactions"))
-            .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
-            .orderBy(StorageQueries::createdAt, true),
-        int(batchLimit));
-    qsizetype next = 0;
-    do {
-        WriteBatch batch = db.batch();
-        batch.remove(customer);
-        const qsizetype end = std::min(entries.size(), next + batchLimit - 1);
-        for (; next < end; ++next)
-            batch.remove(entries.at(next).reference());
-        co_await commitBatch(batch);
-        m_context.countDelete();
-    } while (next < entries.size());
+    const Query ledger = db.collection(path + QStringLiteral("/transactions"))
+                             .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
+                             .orderBy(StorageQueries::createdAt, true);
+    // Another till may book an entry after the read and before the customer goes: the entries
+    // are read once more when it is gone, which no entry can be booked to.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QList<DocumentSnapshot> entries = co_await readEveryPage(ledger, int(batchLimit));
+        if (pass > 0 && entries.isEmpty())
+            break;
+        qsizetype next = 0;
+        do {
+            WriteBatch batch = db.batch();
+            batch.remove(customer);
+            const qsizetype end = std::min(entries.size(), next + batchLimit - 1);
+            for (; next < end; ++next)
+                batch.remove(entries.at(next).reference());
+            co_await commitBatch(batch);
+            m_context.countDelete();
+        } while (next < entries.size());
+    }
 }
 
 QCoro::Task<> CustomerLedger::addCreditAtomic(const QString& customerId, const std::optional<QString>& note,

@@ -40,7 +40,8 @@ public:
     // meanwhile stay counted.
     QCoro::Task<> updateCustomerDetails(const CustomerModel& customer, double openedBalance);
     // The customer with every entry of theirs, in batches of at most 500 writes, each carrying
-    // the customer's delete, as an entry goes only with its customer.
+    // the customer's delete, as an entry goes only with its customer; entries booked by another
+    // till while it ran go too.
     QCoro::Task<> deleteCustomer(const QString& customerId);
     QCoro::Task<> addCreditAtomic(const QString& customerId, const std::optional<QString>& note, double amount);
     QCoro::Task<> recordPaymentAtomic(const std::optional<QString>& creditBillId,
