@@ -6,10 +6,14 @@
 #include "domain/records/transaction_model.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/served_functions.h"
 #include "support/served_store_fixture.h"
 #include "support/test_paths.h"
 
 #include "core/utils/clock.h"
+#include "domain/functions/function_contract.h"
+#include "domain/loyalty/reward_bill_rules.h"
+#include "features/billing/cart_lines.h"
 #include "store/document_store_thread.h"
 
 #include <QMap>
@@ -18,13 +22,16 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <vector>
 
 // The ledger's writer killed with SIGKILL in the middle of seeded random bookings, restarted to
 // write more and killed again: once the writes queued in its cache reached the store of record,
 // every booking it reported done is there exactly once, none is there twice, and every
 // customer's balance equals its credits less its payments. On the local cloud, with the loyalty
-// handlers' sales, collections and reversals among them, every enrolled customer's points also
-// equal its points entries, and the cache holds what the store does. Each seed is printed;
+// handlers' sales, collections and reversals among them and another till's credit sale to the
+// customer being deleted, every enrolled customer's points also equal its points entries, no
+// entry outlives its customer, and the cache holds what the store does. Each seed is printed;
 // KHATA_SEED=<n> runs that one alone.
 class LedgerCrashTest : public QObject
 {
@@ -58,6 +65,8 @@ public:
             while ((end = m_typed.indexOf('\n')) >= 0) {
                 lines.append(QString::fromUtf8(m_typed.left(end)));
                 m_typed.remove(0, end + 1);
+                if (heard)
+                    heard(lines.last());
             }
         });
         m_process.start(testPath(LEDGER_CRASH_WRITER_PATH), arguments);
@@ -84,6 +93,8 @@ public:
     int exitCode() const { return m_process.exitCode(); }
 
     QStringList lines;
+    // Told each line as it comes.
+    std::function<void(const QString&)> heard;
 
 private:
     QProcess m_process;
@@ -174,6 +185,21 @@ QList<StoredDocument> storedIn(ServedStoreFixture& served, const QString& collec
     return awaitTask(served.cloud().store()->runQuery(query));
 }
 
+// A credit sale of 240 to `customer`, as another till sends it to "saveRewardBill" in `round`.
+QVariantMap creditSaleTo(const QString& customer, int round)
+{
+    BillModel bill;
+    bill.id = QStringLiteral("other_%1_%2").arg(customer).arg(round);
+    bill.billNumber = 9001;
+    bill.items = {cartLine(QStringLiteral("p1"), 240, 1)};
+    bill.subtotal = 240;
+    bill.total = 240;
+    bill.customerId = customer;
+    bill.paymentMethod = PaymentMethod::udhar;
+    bill.createdAt = Clock::system().now();
+    return {{"storeId", "store1"}, {"bill", bill.toMap()}, {"creditAmount", 240.0}};
+}
+
 QString idOf(const StoredDocument& document)
 {
     return document.path.section(QLatin1Char('/'), -1);
@@ -207,8 +233,23 @@ void LedgerCrashTest::killedServedWriterKeepsPointsTheSumOfTheirEntries()
     const QString token = served.idTokenFor(QStringLiteral("owner1"), QStringLiteral("owner1@spice.test"));
     QTemporaryDir folder;
     Said said;
+    const CloudFunctionHelper::Transport otherTill = servedFunctions(served.http(), served.origin(), token);
+    std::vector<QCoro::Task<QVariantMap>> otherSales;
+    std::size_t otherSalesDue = 0;
+    QObject otherTillTurn;
     for (int round = 0; round < 2; ++round) {
         Child writer({"write", folder.path(), QString::number(seed + round), QString::number(round), origin, token});
+        // Another till sells on credit to the customer a seeded few milliseconds after its deletion
+        // begins: before the deletion reads the ledger, while it runs, or once the customer is gone.
+        writer.heard = [&, round, delay = int((seed * 31 + round * 17) % 25)](const QString& line) {
+            if (!line.startsWith(QLatin1String("deleting ")))
+                return;
+            const QString customer = line.section(QLatin1Char(' '), 1);
+            ++otherSalesDue;
+            QTimer::singleShot(delay, &otherTillTurn, [&, customer, round] {
+                otherSales.push_back(otherTill(CloudFunctions::saveRewardBill.name, creditSaleTo(customer, round)));
+            });
+        };
         const int killAfter = 40 + int((seed * 7 + round * 13) % 160);
         while (writer.lines.size() < killAfter)
             QVERIFY2(writer.saysMoreThan(writer.lines.size()),
@@ -232,10 +273,22 @@ void LedgerCrashTest::killedServedWriterKeepsPointsTheSumOfTheirEntries()
         }
     }
 
+    // Booked before the deletion read the ledger, while it ran, or refused once the customer went.
+    QVERIFY(QTest::qWaitFor([&] { return otherSales.size() == otherSalesDue; }));
+    int otherSalesRefused = 0;
+    for (QCoro::Task<QVariantMap>& sale : otherSales) {
+        try {
+            awaitTask(std::move(sale));
+        } catch (const std::exception& refusal) {
+            QCOMPARE(QString::fromUtf8(refusal.what()), RewardBillRules::creditNeedsCustomer);
+            ++otherSalesRefused;
+        }
+    }
     QMap<QString, int> kinds;
     for (const auto& [kind, customer] : std::as_const(said.done))
         ++kinds[kind];
-    qInfo().noquote() << "done" << kinds << "refused" << said.refused.size() << "deleted" << said.deleted.size();
+    qInfo().noquote() << "done" << kinds << "refused" << said.refused.size() << "deleted" << said.deleted.size()
+                      << "other till's sales" << otherSales.size() << "refused" << otherSalesRefused;
 
     Child drainer({"drain", folder.path(), origin, token});
     QVERIFY(drainer.ends());
