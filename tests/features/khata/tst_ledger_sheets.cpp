@@ -186,6 +186,16 @@ private slots:
         QVERIFY(!payment->newBalanceOwed());
     }
 
+    // Money paid ahead reads as an advance on the page and the panel, not as a debt or nothing.
+    void anAdvanceReadsAsSuch()
+    {
+        seedCustomer(-300);
+        CustomerLedgerModel ledger(services(), "c1");
+        QTRY_COMPARE(ledger.status(), ScreenModel::Status::Ready);
+        QCOMPARE(ledger.dueText(), QString("Advance ₹300"));
+        QVERIFY(!ledger.owes());
+    }
+
     void entriesLoadInPagesAndAreCountedAll()
     {
         seedCustomer(1300);

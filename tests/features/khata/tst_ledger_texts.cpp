@@ -99,7 +99,9 @@ private slots:
         QCOMPARE(settled.lastText, QString("Settled"));
         QVERIFY(!settled.overdue);
         late.balance = -100;
-        QCOMPARE(CustomerRow::of(late, false, clock).dueText, QString("₹0"));
+        const CustomerRow ahead = CustomerRow::of(late, false, clock);
+        QCOMPARE(ahead.dueText, QString("Advance ₹100"));
+        QVERIFY(!ahead.owes && !ahead.overdue);
         late.balance = 250;
         const CustomerRow owing = CustomerRow::of(late, true, clock);
         QVERIFY(owing.overdue);
@@ -107,6 +109,22 @@ private slots:
         QCOMPARE(owing.dueText, QString("₹250"));
         QCOMPARE(owing.lastText, QString("Last: Jan 19"));
         QCOMPARE(owing.phoneText, QString("+91 98765 43210"));
+    }
+
+    void balances_data()
+    {
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("owed") << 1500.6 << "₹1,501";
+        QTest::newRow("settled") << 0.0 << "₹0";
+        QTest::newRow("paid ahead") << -300.0 << "Advance ₹300";
+        QTest::newRow("less than half a rupee ahead") << -0.4 << "₹0";
+    }
+    void balances()
+    {
+        QFETCH(double, balance);
+        QFETCH(QString, text);
+        QCOMPARE(LedgerTexts::balanceText(balance), text);
     }
 
     void amountFields_data()

@@ -110,7 +110,7 @@ Item {
             Label { Layout.fillWidth: true; text: "Current Outstanding"; color: panel.shades.secondaryText }
             Label {
                 objectName: "panelOutstanding"
-                text: panel.viewModel.outstandingText
+                text: panel.viewModel.dueText
                 font.bold: true
                 font.pixelSize: 18
                 color: panel.viewModel.owes ? panel.red : panel.green

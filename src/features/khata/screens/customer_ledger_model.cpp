@@ -14,7 +14,6 @@
 #include "features/khata/services/khata_service.h"
 #include "features/khata/services/payment_requests.h"
 
-#include <cmath>
 
 namespace {
 
@@ -234,13 +233,7 @@ bool CustomerLedgerModel::owes() const
 QString CustomerLedgerModel::dueText() const
 {
     const std::optional<CustomerModel> customer = shown();
-    return customer ? Formatters::currency(std::abs(customer->balance)) : QString();
-}
-
-QString CustomerLedgerModel::outstandingText() const
-{
-    const std::optional<CustomerModel> customer = shown();
-    return owes() ? Formatters::currency(customer->balance) : QStringLiteral("₹0");
+    return customer ? LedgerTexts::balanceText(customer->balance) : QString();
 }
 
 QString CustomerLedgerModel::deleteQuestion() const

@@ -31,7 +31,6 @@ class CustomerLedgerModel : public RightsPageModel
     Q_PROPERTY(QString address READ address NOTIFY customerChanged)
     Q_PROPERTY(bool owes READ owes NOTIFY customerChanged)
     Q_PROPERTY(QString dueText READ dueText NOTIFY customerChanged)
-    Q_PROPERTY(QString outstandingText READ outstandingText NOTIFY customerChanged)
     Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY customerChanged)
     Q_PROPERTY(RecordListModel* entries READ entries CONSTANT)
     Q_PROPERTY(RecordListModel* firstEntries READ firstEntries CONSTANT)
@@ -77,10 +76,8 @@ public:
     QString phoneShortText() const;
     QString address() const;
     bool owes() const;
-    // The balance without its sign.
+    // LedgerTexts::balanceText of the balance.
     QString dueText() const;
-    // The balance while owed, else "₹0".
-    QString outstandingText() const;
     QString deleteQuestion() const;
 
     RecordListModel* entries() { return &m_entries; }

@@ -14,7 +14,7 @@ CustomerRow CustomerRow::of(const CustomerModel& customer, bool unsent, const Cl
     row.avatarIndex = LedgerTexts::avatarIndex(customer.name);
     row.phoneText = QStringLiteral("+91 ") + Formatters::phoneShort(customer.phone);
     row.owes = customer.balance > 0;
-    row.dueText = row.owes ? Formatters::currency(customer.balance) : QStringLiteral("₹0");
+    row.dueText = LedgerTexts::balanceText(customer.balance);
     row.lastText = row.owes ? QStringLiteral("Last: ") +
                                   LedgerTexts::lastActivity(customer.lastTransactionAt, clock.nowDateTime())
                             : QStringLiteral("Settled");

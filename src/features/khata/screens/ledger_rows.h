@@ -27,7 +27,7 @@ public:
     int avatarIndex = 0;
     QString phoneText;     // "+91 98765 43210"
     bool owes = false;     // above zero
-    QString dueText;       // the balance while owed, else "₹0"
+    QString dueText;       // LedgerTexts::balanceText
     QString lastText;      // "Last: 2 days ago" while owed, else "Settled"
     bool overdue = false;  // only while something is owed
     bool unsent = false;   // writes this device has not sent

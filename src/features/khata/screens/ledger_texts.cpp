@@ -24,6 +24,15 @@ int LedgerTexts::avatarIndex(const QString& name)
     return name.isEmpty() ? 0 : name.at(0).unicode() % paletteSize;
 }
 
+QString LedgerTexts::balanceText(double balance)
+{
+    if (balance >= 0)
+        return Formatters::currency(balance);
+    const QString ahead = Formatters::currency(-balance);
+    // Less than half a rupee ahead reads as nothing ahead.
+    return ahead == QStringLiteral("₹0") ? ahead : QStringLiteral("Advance ") + ahead;
+}
+
 QString LedgerTexts::lastActivity(const std::optional<Timestamp>& last, const QDateTime& now)
 {
     if (!last)

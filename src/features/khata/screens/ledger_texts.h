@@ -23,6 +23,9 @@ int avatarIndex(const QString& name);
 // "No activity", "Today", "Yesterday", "3 days ago", "1 week ago", "2 weeks ago", then the
 // date as "MMM dd" from 30 whole days on.
 QString lastActivity(const std::optional<Timestamp>& last, const QDateTime& now);
+// What a customer's balance reads on its card, page and panel: the amount owed, "₹0", or for
+// money paid ahead "Advance ₹300" (never a bare "₹0" that hides what the store holds).
+QString balanceText(double balance);
 
 // The UPI id with all but the first two characters before "@" as "*" when at least three
 // stand there; otherwise as given.
