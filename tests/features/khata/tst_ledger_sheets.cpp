@@ -256,6 +256,7 @@ private slots:
         QTest::newRow("credit without create") << QStringList{"view", "update", "delete"} << "credit" << false;
         QTest::newRow("payment with update") << all << "payment" << true;
         QTest::newRow("payment without update") << QStringList{"view", "create"} << "payment" << false;
+        QTest::newRow("edit with update") << QStringList{"view", "update"} << "edit" << true;
         QTest::newRow("edit without update") << QStringList{"view", "create"} << "edit" << false;
         QTest::newRow("delete with delete") << all << "delete" << true;
         QTest::newRow("delete without delete") << QStringList{"view", "create", "update"} << "delete" << false;
