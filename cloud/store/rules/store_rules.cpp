@@ -64,6 +64,8 @@ const QHash<QString, QList<Grant>>& storeCollections()
         {"transactions",
          {{PermissionModules::khata, all}, {PermissionModules::billing, "view create"},
           {PermissionModules::reports, "view"}}},
+        // Set and cleared with the delete right, judged on their own (allowsDocument).
+        {"deletedCustomers", {{PermissionModules::khata, "view"}}},
         {"expenses",
          {{PermissionModules::bills, "view create"}, {PermissionModules::dashboard, "view"},
           {PermissionModules::reports, "view"}}},
@@ -763,6 +765,10 @@ bool StoreRules::allowsDocument(const StoreCaller& caller, StoreOperation operat
             return reading || collection != QLatin1String("members");
         if (collection == QLatin1String("members"))
             return reading && segments.size() == 4 && (segments.at(3) == caller.uid || namesCallerEmail(caller, stored));
+        // A customer's deletion mark, through which any till finishes removing a gone customer's
+        // entries, is set and cleared with the right to delete customers.
+        if (collection == QLatin1String("deletedCustomers") && segments.size() == 4)
+            return holds(rights, PermissionModules::khata, reading ? "view" : "delete");
         if (collection == QLatin1String("bills") && operation == StoreOperation::Update && segments.size() == 4
             && !keepsBillFigures(stored, write))
             return false;

@@ -135,6 +135,7 @@ public:
         return m_ledger.updateCustomerDetails(customer, openedBalance);
     }
     QCoro::Task<> deleteCustomer(const QString& customerId) { return m_ledger.deleteCustomer(customerId); }
+    QCoro::Task<> finishCustomerDeletions() { return m_ledger.finishDeletions(); }
     QCoro::Task<> addCreditAtomic(const QString& customerId, const std::optional<QString>& note, double amount)
     {
         return m_ledger.addCreditAtomic(customerId, note, amount);

@@ -18,13 +18,13 @@ namespace {
 
 const QString kStore = QStringLiteral("users/ownerA");
 
-QVariantMap khataMember(const QString& email)
+QVariantMap khataMember(const QString& email, const QVariantList& actions = {"view", "create", "update", "delete"})
 {
     return {{"email", email},
             {"role", "custom"},
             {"status", "active"},
             {"permissionMode", "custom_only"},
-            {"customPermissions", QVariantMap{{"/khata", QVariantList{"view", "create", "update", "delete"}}}}};
+            {"customPermissions", QVariantMap{{"/khata", actions}}}};
 }
 
 }  // namespace
@@ -40,6 +40,7 @@ class TestKhataServed : public QObject
     std::unique_ptr<ServedStoreFixture> m_served;
     std::unique_ptr<ServedTill> m_till;
     std::unique_ptr<ServedTill> m_owner;
+    std::unique_ptr<ServedTill> m_keeper;   // khata without the delete right
 
     static Database databaseOf(ServedTill& till) { return till.context->database().database(); }
     const KhataService& khata() { return m_till->context->services().get<const KhataService>(); }
@@ -89,8 +90,13 @@ private slots:
         QList<std::pair<QString, QVariantMap>> documents{
             {kStore, {{"shopName", "Annapurna"}, {"status", "active"}, {"ownerUid", "ownerA"}}},
             {kStore + "/members/m-khata", khataMember("khata@quelmo.test")},
+            {kStore + "/members/m-keeper", khataMember("keeper@quelmo.test", {"view", "create", "update"})},
             {kStore + "/customers/g1", {{"name", "Meena"}, {"phone", "9876543210"}, {"balance", 100.0}}},
             {kStore + "/transactions/e1", {{"customerId", "g1"}, {"type", "purchase"}, {"amount", 100.0}}},
+            // A customer whose deletion stopped after its first batch: gone, marked, entries left.
+            {kStore + "/deletedCustomers/g2", {{"deletedAt", QVariant::fromValue(m_clock.now())}}},
+            {kStore + "/transactions/e2", {{"customerId", "g2"}, {"type", "purchase"}, {"amount", 80.0}, {"createdAt", QVariant::fromValue(m_clock.now())}}},
+            {kStore + "/transactions/e3", {{"customerId", "g2"}, {"type", "payment"}, {"amount", 30.0}, {"createdAt", QVariant::fromValue(m_clock.now())}}},
         };
         for (const auto& [path, member] : QList(documents)) {
             if (const auto entry = storeListEntryFor(path, member))
@@ -99,11 +105,39 @@ private slots:
         m_served->put(documents);
         m_till = std::make_unique<ServedTill>(*m_served, m_clock, "m-khata", "khata@quelmo.test", "ownerA");
         m_owner = std::make_unique<ServedTill>(*m_served, m_clock, "ownerA", "owner@quelmo.test", "ownerA");
+        m_keeper = std::make_unique<ServedTill>(*m_served, m_clock, "m-keeper", "keeper@quelmo.test", "ownerA");
     }
     void cleanupTestCase()
     {
         m_till.reset();
         m_owner.reset();
+        m_keeper.reset();
+    }
+
+    // A deletion mark is set and cleared with the delete right only: a till that may not delete
+    // customers cannot have another till remove a customer's entries through one.
+    void aDeletionMarkTakesTheDeleteRight()
+    {
+        const Database keeper = databaseOf(*m_keeper);
+        const QVariantMap mark{{"deletedAt", QVariant::fromValue(m_clock.now())}};
+        QVERIFY(refused(keeper.doc(kStore + "/deletedCustomers/g1").set(mark)));
+        QVERIFY(refused(keeper.doc(kStore + "/deletedCustomers/g2").remove()));
+        const Database member = databaseOf(*m_till);
+        awaitTask(member.doc(kStore + "/deletedCustomers/g9").set(mark));
+        awaitTask(member.doc(kStore + "/deletedCustomers/g9").remove());
+        QVERIFY(!stored(kStore + "/deletedCustomers/g9"));
+    }
+
+    // A deletion left halfway is finished by another till: the gone customer's entries go, then
+    // its mark; a mark beside a customer still there removes only itself.
+    void aDeletionLeftHalfwayIsFinished()
+    {
+        awaitTask(databaseOf(*m_till).doc(kStore + "/deletedCustomers/g1").set({{"deletedAt", QVariant::fromValue(m_clock.now())}}));
+        awaitTask(khata().finishDeletions());
+        QCOMPARE(bookedFor("g2").second, 0);
+        QVERIFY(!stored(kStore + "/deletedCustomers/g2"));
+        QVERIFY(!stored(kStore + "/deletedCustomers/g1"));
+        verifyBalanced("g1", 100);
     }
 
     // The client's own writes, refused by the store of record unless balance and entry come

@@ -31,8 +31,8 @@
 // payment), until it is killed. "write <folder> <seed> <round> <origin> <token>": the same
 // owner on the local cloud at <origin> with the ID token <token>, the cache in <folder>, booking
 // ServedBookings' mix of credit, payments and loyalty sales. "drain <folder> [<origin> <token>]":
-// waits until the writes queued in the cache reached the store of record; served, it then says
-// each customer's balance ("balance <id> <paise>") and each enrolled customer's points ("points
+// waits until the writes queued in the cache reached the store of record; served, it then
+// finishes the deletions the writer was stopped in and says each customer's balance ("balance <id> <paise>") and each enrolled customer's points ("points
 // <id> <n>") as the cache holds them once the store confirmed them; then "drained", and it ends.
 namespace {
 
@@ -126,8 +126,16 @@ void sayConfirmed(const Database& database, const QString& collection, const QSt
                         });
 }
 
-QCoro::Task<> drainServed(const Database database)
+// As a till started again on the cache would: the writes left queued go first, then the
+// deletions the writer was stopped in are finished.
+QCoro::Task<> drainServed(AppContext& context, FakeSignedInUser& user, const Database database)
 {
+    co_await database.waitForPendingWrites();
+    context.activeStore().setSignedInUserSource(&user);
+    co_await context.offlineStorage().initialize();
+    user.uid = QStringLiteral("owner1");
+    context.activeStore().setChosenStoreId(QStringLiteral("store1"));
+    co_await context.offlineStorage().finishCustomerDeletions();
     co_await database.waitForPendingWrites();
     static int left = 2;
     sayConfirmed(database, QStringLiteral("customers"), QStringLiteral("balance"), &left);
@@ -152,11 +160,8 @@ int main(int argc, char** argv)
         store = std::make_shared<NetworkStoreLink>(
             origin, http, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, Clock::system());
     const auto client = CloudDatabase::open(folder + "/cache.sqlite", store, Clock::system());
-    if (draining) {
-        if (origin.isEmpty())
-            drain(Database(client));
-        else
-            drainServed(Database(client));
+    if (draining && origin.isEmpty()) {
+        drain(Database(client));
         return app.exec();
     }
     MemoryKeyValueStore device;
@@ -166,6 +171,10 @@ int main(int argc, char** argv)
     if (!origin.isEmpty())
         parts.cloudFunctions = servedFunctions(http, origin, token);
     AppContext context(std::move(parts));
+    if (draining) {
+        drainServed(context, user, Database(client));
+        return app.exec();
+    }
     write(context, user, Database(client), arguments.value(3).toUInt(), arguments.value(4), !origin.isEmpty());
     return app.exec();
 }

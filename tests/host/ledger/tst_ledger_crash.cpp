@@ -10,6 +10,7 @@
 #include "support/served_store_fixture.h"
 #include "support/test_paths.h"
 
+#include "core/services/cloud_function_helper.h"
 #include "core/utils/clock.h"
 #include "domain/functions/function_contract.h"
 #include "domain/loyalty/reward_bill_rules.h"
@@ -279,8 +280,8 @@ void LedgerCrashTest::killedServedWriterKeepsPointsTheSumOfTheirEntries()
     for (QCoro::Task<QVariantMap>& sale : otherSales) {
         try {
             awaitTask(std::move(sale));
-        } catch (const std::exception& refusal) {
-            QCOMPARE(QString::fromUtf8(refusal.what()), RewardBillRules::creditNeedsCustomer);
+        } catch (const FirebaseFunctionsException& refusal) {
+            QCOMPARE(refusal.message(), RewardBillRules::creditNeedsCustomer);
             ++otherSalesRefused;
         }
     }

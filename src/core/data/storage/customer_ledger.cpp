@@ -155,32 +155,67 @@ QCoro::Task<> CustomerLedger::updateCustomerDetails(const CustomerModel& custome
         m_context.countWrite();
 }
 
+namespace {
+
+constexpr qsizetype batchLimit = 500;
+
+QString deletionMarkPath(const QString& storePath, const QString& customerId)
+{
+    return storePath + QStringLiteral("/deletedCustomers/") + customerId;
+}
+
+}  // namespace
+
 QCoro::Task<> CustomerLedger::deleteCustomer(const QString& customerId)
 {
-    constexpr qsizetype batchLimit = 500;
     const QString path = m_context.storeForWrite(QStringLiteral("the customer was not removed"));
     const Database db = m_context.database();
-    const DocumentReference customer = db.doc(path + QStringLiteral("/customers/") + customerId);
-    const Query ledger = db.collection(path + QStringLiteral("/transactions"))
+    WriteBatch batch = db.batch();
+    batch.remove(db.doc(path + QStringLiteral("/customers/") + customerId));
+    batch.set(db.doc(deletionMarkPath(path, customerId)),
+              {{QStringLiteral("deletedAt"), AppFieldValue::serverTimestamp(db)}});
+    co_await commitBatch(batch);
+    m_context.countDelete();
+    co_await removeEntriesOf(path, customerId);
+}
+
+QCoro::Task<> CustomerLedger::finishDeletions()
+{
+    const QString path = m_context.storeForWrite(QStringLiteral("the deleted customers' entries were not removed"));
+    const QuerySnapshot marks = co_await m_context.database().collection(path + QStringLiteral("/deletedCustomers")).get();
+    for (const DocumentSnapshot& mark : marks.docs())
+        co_await removeEntriesOf(path, mark.id());
+}
+
+QCoro::Task<> CustomerLedger::removeEntriesOf(QString storePath, QString customerId)
+{
+    const Database db = m_context.database();
+    const DocumentReference customer = db.doc(storePath + QStringLiteral("/customers/") + customerId);
+    const DocumentReference mark = db.doc(deletionMarkPath(storePath, customerId));
+    const DocumentSnapshot stillThere = co_await customer.get();
+    if (stillThere.exists()) {
+        WriteBatch batch = db.batch();
+        batch.remove(mark);
+        co_await commitBatch(batch);
+        co_return;
+    }
+    // Read once the customer is gone: every entry booked to it is in the store by then.
+    const Query ledger = db.collection(storePath + QStringLiteral("/transactions"))
                              .where(QStringLiteral("customerId"), FilterOperator::IsEqualTo, customerId)
                              .orderBy(StorageQueries::createdAt, true);
-    // Another till may book an entry after the read and before the customer goes: the entries
-    // are read once more when it is gone, which no entry can be booked to.
-    for (int pass = 0; pass < 2; ++pass) {
-        const QList<DocumentSnapshot> entries = co_await readEveryPage(ledger, int(batchLimit));
-        if (pass > 0 && entries.isEmpty())
-            break;
-        qsizetype next = 0;
-        do {
-            WriteBatch batch = db.batch();
-            batch.remove(customer);
-            const qsizetype end = std::min(entries.size(), next + batchLimit - 1);
-            for (; next < end; ++next)
-                batch.remove(entries.at(next).reference());
-            co_await commitBatch(batch);
-            m_context.countDelete();
-        } while (next < entries.size());
-    }
+    const QList<DocumentSnapshot> entries = co_await readEveryPage(ledger, int(batchLimit));
+    qsizetype next = 0;
+    do {
+        WriteBatch batch = db.batch();
+        batch.remove(customer);
+        const qsizetype end = std::min(entries.size(), next + batchLimit - 2);
+        for (; next < end; ++next)
+            batch.remove(entries.at(next).reference());
+        if (next == entries.size())
+            batch.remove(mark);
+        co_await commitBatch(batch);
+        m_context.countDelete();
+    } while (next < entries.size());
 }
 
 QCoro::Task<> CustomerLedger::addCreditAtomic(const QString& customerId, const std::optional<QString>& note,

@@ -39,10 +39,15 @@ public:
     // form opened with) books the difference as a correction, so sales and payments made
     // meanwhile stay counted.
     QCoro::Task<> updateCustomerDetails(const CustomerModel& customer, double openedBalance);
-    // The customer with every entry of theirs, in batches of at most 500 writes, each carrying
-    // the customer's delete, as an entry goes only with its customer; entries booked by another
-    // till while it ran go too.
+    // The customer goes first, in one batch with a mark in "deletedCustomers"; once it is gone
+    // no till can book to it, and its entries, read then, go in batches of at most 500 writes,
+    // each carrying the customer's delete, as an entry goes only with its customer. The mark
+    // goes with the last batch, so a till that stops halfway leaves it for finishDeletions.
     QCoro::Task<> deleteCustomer(const QString& customerId);
+    // Removes the entries of every customer still marked as deleted (a till stopped or lost its
+    // connection halfway), then the mark. A mark beside a customer still there removes nothing
+    // but itself.
+    QCoro::Task<> finishDeletions();
     QCoro::Task<> addCreditAtomic(const QString& customerId, const std::optional<QString>& note, double amount);
     QCoro::Task<> recordPaymentAtomic(const std::optional<QString>& creditBillId,
                                       const std::optional<QString>& collectionId, const QString& customerId,
@@ -65,6 +70,7 @@ public:
     QCoro::Task<> requireKnownCustomer(const DocumentReference& customer);
 
 private:
+    QCoro::Task<> removeEntriesOf(QString storePath, QString customerId);
     // A ledger entry made now; amounts are always positive.
     TransactionModel ledgerEntry(const QString& customerId, TransactionType type, double amount, const QString& note,
                                  const std::optional<QString>& paymentMode) const;

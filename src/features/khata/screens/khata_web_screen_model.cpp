@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
 #include "features/khata/screens/ledger_texts.h"
+#include "features/khata/services/khata_service.h"
 
 KhataWebScreenModel::KhataWebScreenModel(QObject* parent) : RightsPageModel(route, parent) {}
 
@@ -35,6 +36,9 @@ void KhataWebScreenModel::attach(const ServiceSet* services)
     showCustomers();
     emit statsChanged();
     emit sortChanged();
+    // Entries a till left behind when it stopped halfway through a deletion go when the ledger
+    // opens; without the delete right, or offline, they wait for the next time.
+    run(services->get<const KhataService>().finishDeletions(), [] {}, [](const auto&) {});
 }
 
 void KhataWebScreenModel::showCustomers()

@@ -46,8 +46,17 @@ QCoro::Task<> KhataService::deleteCustomer(QString customerId) const
     co_await m_guard.requireAction(khataRoute, PermissionAction::delete_);
     if (m_database.isDemo())
         co_await m_demoData.deleteCustomer(customerId);
-    else
+    else {
         co_await m_storage.deleteCustomer(customerId);
+        co_await m_storage.finishCustomerDeletions();
+    }
+}
+
+QCoro::Task<> KhataService::finishDeletions() const
+{
+    co_await m_guard.requireAction(khataRoute, PermissionAction::delete_);
+    if (!m_database.isDemo())
+        co_await m_storage.finishCustomerDeletions();
 }
 
 QCoro::Task<> KhataService::addCredit(QString customerId, std::optional<QString> note, double amount) const

@@ -30,8 +30,12 @@ public:
     // Writes the name, phone and address over the customer with its id; a balance other than
     // `openedBalance` (what the form opened with) is booked as a correction of the difference.
     QCoro::Task<> updateCustomer(CustomerModel customer, double openedBalance) const;
-    // The customer and all their ledger entries.
+    // The customer and all their ledger entries; then the entries of customers whose deletion a
+    // till left halfway.
     QCoro::Task<> deleteCustomer(QString customerId) const;
+    // Outside a demo, with the delete right: the entries of customers whose deletion a till left
+    // halfway (it stopped or lost its connection), which no list shows any more.
+    QCoro::Task<> finishDeletions() const;
     // Credit given outside a sale (create on "/khata").
     QCoro::Task<> addCredit(QString customerId, std::optional<QString> note, double amount) const;
     // Money a customer pays back (update on "/khata"). Allocated to one of the customer's credit

@@ -265,8 +265,10 @@ private slots:
         m_till->run(m_till->service.addCreditAtomic("c2", std::nullopt, 10));
         m_till->deletes = 0;
         m_till->run(m_till->service.deleteCustomer("c1"));
-        QCOMPARE(m_till->deletes, 3);   // 1 + 499, 1 + 499, 1 + 203
+        // The customer with its mark, then 1 + 498, 1 + 498 and 1 + 205 with the mark.
+        QCOMPARE(m_till->deletes, 4);
         QVERIFY(!m_till->read("customers/c1"));
+        QVERIFY(!m_till->read("deletedCustomers/c1"));
         const QList<TransactionModel> left = entries();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().customerId, QString("c2"));
@@ -279,7 +281,7 @@ private slots:
         QVERIFY(before.value(0).has_value());
         QCOMPARE(before.value(0)->name, QStringLiteral("Lakshmi"));
         m_till->run(m_till->service.deleteCustomer("c1"));
-        QCOMPARE(m_till->deletes, 1);
+        QCOMPARE(m_till->deletes, 2);   // the customer with its mark, then the mark
         const auto after = firstValue(m_till->service.customerStream("c1"));
         QCOMPARE(after.size(), 1);
         QVERIFY(!after.first().has_value());
