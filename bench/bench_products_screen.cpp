@@ -5,10 +5,11 @@
 //
 // Then the catalogue at scale: 20,000 products on the cloud engine (the store of record on a
 // thread of its own, as the embedded store runs), the products screen open: a poll whose answer
-// did not change, a poll with one product changed by another till, and opening the QR menu page.
-// Each prints the time from the store's answer until the screen stands, beside a linear scan of
-// the 20,000 records, with the longest stall of the UI thread in that time (goal: under 50 ms)
-// and the process's peak resident memory so far (goal: under 1 GB).
+// did not change, one product changed by another till (as the store tells of it, then the poll
+// that brings it to the list), and opening the QR menu page. Each prints the time from the store's
+// answer (the page's opening) until the screen stands, the taking of the answer included,
+// beside a linear scan of the 20,000 records, with the longest stall of the UI thread in that
+// time (goal: under 50 ms) and the process's peak resident memory so far (goal: under 1 GB).
 #include "cloud_database.h"
 #include "signed_in_till.h"
 #include "core/data/active_store_manager.h"
@@ -40,6 +41,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -100,8 +102,9 @@ double peakResidentMegabytes()
     return -1;
 }
 
-// Runs the event loop until `done` holds and the thread pool is idle, noting the longest time
-// the UI thread went without turning (a 1 ms timer measures it). The time is until `done`.
+// Runs `start` from the event loop, then the loop until `done` holds and the thread pool is
+// idle, noting the longest time the UI thread went without turning (a 1 ms timer measures it),
+// `start` included. The time is until `done`.
 struct Settled
 {
     double millis = 0;
@@ -109,7 +112,7 @@ struct Settled
 };
 
 template <typename Done>
-Settled settle(Done done, int limitMs = 600000)
+Settled settle(const std::function<void()>& start, Done done, int limitMs = 600000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -123,6 +126,8 @@ Settled settle(Done done, int limitMs = 600000)
         sinceTick.restart();
     });
     ticker.start(1);
+    if (start)
+        QTimer::singleShot(0, start);
     double doneAt = -1;
     while (timer.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -194,7 +199,7 @@ void catalogueAtScale()
 
     ProductsWebScreenModel screen(a.context.services(), {});
     ProviderHandle<ProductsProvider> list = a.context.providers().watch<ProductsProvider>();
-    const Settled opened = settle([&] { return list->hasValue() && list->value().size() == atScale; });
+    const Settled opened = settle({}, [&] { return list->hasValue() && list->value().size() == atScale; });
     const QList<ProductModel> products = list->value();
     // Each record copied, so comparing walks all 20,000 rather than finding one shared list.
     QList<ProductModel> copy;
@@ -208,35 +213,46 @@ void catalogueAtScale()
 
     int changes = 0;
     QObject::connect(list.get(), &ProviderBase::changed, [&] { ++changes; });
+    // The poll's answer held until it has come, then taken within the measured time.
     const auto pollAnswered = [&] {
         linkA->holdQueryAnswers();
         clock.advance(std::chrono::milliseconds(5000));
-        settle([&] { return linkA->heldQueryAnswers() > 0; }, 60000);
-        linkA->releaseQueryAnswers();
+        settle({}, [&] { return linkA->heldQueryAnswers() > 0; }, 60000);
     };
+    const auto release = [&] { linkA->releaseQueryAnswers(); };
 
     pollAnswered();
-    const Settled unchanged = settle([] { return true; });
+    const Settled unchanged = settle(release, [] { return true; });
     printAtScale("a poll with no change", unchanged, compareFloor);
     std::printf("  the list's readers told of it: %d times (goal 0)\n", changes);
 
-    awaitTask(other.doc(QStringLiteral("users/store1/products/p12345")).update({{"price", 180.0}}));
-    pollAnswered();
     const auto changedShown = [&] {
         for (const ProductModel& product : list->value())
             if (product.id == QLatin1String("p12345"))
                 return product.price == 180.0;
         return false;
     };
-    const Settled oneChange = settle(changedShown);
+    // The other till's change reaches this till's cache as the store tells of it, and its list
+    // with the next poll.
+    const Settled told = settle(
+        [&] { awaitTask(other.doc(QStringLiteral("users/store1/products/p12345")).update({{"price", 180.0}})); },
+        [] { return true; });
+    printAtScale("another till's change told by the store", told, compareFloor);
+    pollAnswered();
+    const Settled oneChange = settle(release, changedShown);
     printAtScale("a poll with one product changed", oneChange, compareFloor);
 
     const double groupFloor = floorOf([&] { sink += MenuPreview::groups(products).size(); });
     // As opening the store from the list leaves it chosen.
     awaitTask(a.context.offlineStorage().preferences()->setString(QStringLiteral("last_hotel_id"), QStringLiteral("store1")));
-    PageWindow qrMenu(a.context, QUrl(QStringLiteral("qrc:/qt/qml/features/menu/screens/QrMenuScreen.qml")), {1280, 800});
-    QrMenuScreenModel* menu = qrMenu.model<QrMenuScreenModel>();
-    const Settled qrOpened = settle([&] { return menu && menu->previewRows()->rowCount() == atScale + 40; });
+    // The page made within the measured time: its model reads the list as it attaches.
+    std::optional<PageWindow> qrMenu;
+    QrMenuScreenModel* menu = nullptr;
+    const auto open = [&] {
+        qrMenu.emplace(a.context, QUrl(QStringLiteral("qrc:/qt/qml/features/menu/screens/QrMenuScreen.qml")), QSize(1280, 800));
+        menu = qrMenu->model<QrMenuScreenModel>();
+    };
+    const Settled qrOpened = settle(open, [&] { return menu && menu->previewRows()->rowCount() == atScale + 40; });
     printAtScale("opening the QR menu", qrOpened, groupFloor);
     std::printf("(%lld seen)\n", static_cast<long long>(sink));
 }

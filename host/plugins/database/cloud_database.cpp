@@ -463,14 +463,19 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QueryS
 {
     const QueryReader reader(spec);
     QList<QueryCandidate> candidates;
+    candidates.reserve(fromStore.size());
     QSet<QString> seen;
-    const auto addCached = [this, &candidates](const QString& path) {
+    bool anyCached = false;
+    const auto addCached = [this, &candidates, &anyCached](const QString& path) {
+        anyCached = true;
         const auto view = cachedDocument(path);
         if (view && *view)
             candidates.append({path, (*view)->data});
     };
+    const bool anyQueued = !m_queuedDocuments.isEmpty();
     for (const StoredDocument& document : fromStore) {
-        seen.insert(document.path);
+        if (anyQueued)
+            seen.insert(document.path);
         if (isPending(document.path))
             addCached(document.path);
         else
@@ -482,6 +487,13 @@ QList<CloudDatabase::ViewDocument> CloudDatabase::mergedWithPending(const QueryS
             addCached(it.key());
     }
     QList<ViewDocument> result;
+    result.reserve(candidates.size());
+    if (!anyCached) {
+        // The store's own answer to the query, in its order: nothing to read again.
+        for (QueryCandidate& candidate : candidates)
+            result.append({candidate.path, std::move(candidate.data), false, {}});
+        return result;
+    }
     for (QueryCandidate& candidate : reader.read(std::move(candidates)))
         result.append({candidate.path, std::move(candidate.data), isPending(candidate.path), {}});
     return result;
@@ -741,16 +753,26 @@ void CloudDatabase::forgetMissingFrom(const QuerySpec& spec, const QList<StoredD
     if (spec.limit || spec.startAfter)
         return;
     QSet<QString> answered;
+    answered.reserve(fromStore.size());
     for (const StoredDocument& document : fromStore)
         answered.insert(document.path);
+    // Only the cached documents the answer left out are read and matched: whether one belongs to
+    // a whole answer does not depend on the others. The answered ones were just used.
+    QList<QueryCandidate> unanswered;
     QList<RemoteState> gone;
     try {
-        for (const ViewDocument& cached : cachedQuery(spec)) {
+        for (const CachedDocument& cached : m_cache.documents(spec.path, spec.group)) {
+            if (answered.contains(cached.path)) {
+                m_cache.touch(cached.path);
+                continue;
+            }
             // Not what the store heard of while the answer travelled (a write acknowledged
             // meanwhile): the answer may have been read before it.
-            if (!cached.pending && !answered.contains(cached.path) && !news.contains(cached.path))
-                gone.append({cached.path, std::nullopt, 0});
+            if (!cached.pending && !news.contains(cached.path))
+                unanswered.append({cached.path, DocumentCodec::decode(cached.data, cached.path)});
         }
+        for (const QueryCandidate& candidate : QueryReader(spec).read(std::move(unanswered)))
+            gone.append({candidate.path, std::nullopt, 0});
     } catch (const DatabaseError&) {
         return;   // the store answered the same query, so this cannot differ; nothing to mend
     }

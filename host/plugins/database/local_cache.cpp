@@ -28,10 +28,22 @@ QString asideName(const QString& filePath)
 }
 
 // Acknowledged versions wait in memory at most, and how long the cache must be without commits
-// before they go into their rows, in parts of at most `foldPart`.
+// before they and the reads' uses go into their rows, in parts of at most `foldPart`.
 constexpr qsizetype acknowledgedBound = 32768;
 constexpr std::chrono::milliseconds idleBeforeFold(1000);
 constexpr qsizetype foldPart = 512;
+
+// Up to `most` entries in key order, so that neighbouring rows share their pages.
+template <typename Value>
+QList<std::pair<QString, Value>> firstInKeyOrder(const QHash<QString, Value>& entries, qsizetype most)
+{
+    QList<std::pair<QString, Value>> first;
+    first.reserve(std::min(most, entries.size()));
+    for (auto it = entries.constBegin(); it != entries.constEnd() && first.size() < most; ++it)
+        first.append({it.key(), it.value()});
+    std::sort(first.begin(), first.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return first;
+}
 
 }  // namespace
 
@@ -76,10 +88,7 @@ LocalCache::LocalCache(const QString& filePath, const QHash<QString, QueuedDocum
 LocalCache::~LocalCache()
 {
     try {
-        if (!m_touched.isEmpty()) {
-            begin();
-            commit();
-        }
+        writeTouches(m_touched.size());
     } catch (const DatabaseError&) {
         // Only the order of eviction is lost.
     }
@@ -318,33 +327,39 @@ void LocalCache::forgetAcknowledged(const QString& path)
     m_acknowledged.erase(acknowledged);
 }
 
-void LocalCache::foldAcknowledged(qsizetype most)
+template <typename Value, typename Write>
+void LocalCache::writeInKeyOrder(QHash<QString, Value>& waiting, qsizetype most, Write write)
 {
-    // In key order, so that neighbouring rows share their pages; kept in memory when it fails.
-    QList<std::pair<QString, Acknowledged>> entries;
-    entries.reserve(std::min(most, m_acknowledged.size()));
-    for (auto it = m_acknowledged.constBegin(); it != m_acknowledged.constEnd() && entries.size() < most; ++it)
-        entries.append({it.key(), it.value()});
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QList<std::pair<QString, Value>> entries = firstInKeyOrder(waiting, most);
+    begin();
     try {
-        begin();
-        SqliteStatement& fold = *m_foldAcknowledged;
-        for (const auto& [path, acknowledged] : entries)
-            fold.bind(1, path).bind(2, acknowledged.sequence).bind(3, acknowledged.version).run();
+        for (const auto& [path, value] : entries)
+            write(path, value);
         endTransaction();
     } catch (const DatabaseError&) {
         rollback();
-        return;
+        throw;
     }
     for (const auto& entry : entries)
-        m_acknowledged.remove(entry.first);
+        waiting.remove(entry.first);
+}
+
+void LocalCache::foldAcknowledged(qsizetype most)
+{
+    try {
+        writeInKeyOrder(m_acknowledged, most, [this](const QString& path, const Acknowledged& acknowledged) {
+            m_foldAcknowledged->bind(1, path).bind(2, acknowledged.sequence).bind(3, acknowledged.version).run();
+        });
+    } catch (const DatabaseError&) {
+        // Kept in memory, for the next part.
+    }
 }
 
 void LocalCache::foldWhenIdle()
 {
     // Destroying the alarm inside its own call is fine.
     m_foldAlarm.reset();
-    if (m_acknowledged.isEmpty())
+    if (m_acknowledged.isEmpty() && m_touched.isEmpty())
         return;
     using namespace std::chrono;
     const milliseconds sinceCommit(
@@ -355,10 +370,25 @@ void LocalCache::foldWhenIdle()
         return;
     }
     // A few milliseconds at a time, so a write that comes meanwhile waits for one part only.
-    const qsizetype before = m_acknowledged.size();
-    foldAcknowledged(foldPart);
-    if (!m_acknowledged.isEmpty() && m_acknowledged.size() < before)
+    const qsizetype before = m_acknowledged.size() + m_touched.size();
+    try {
+        if (!m_acknowledged.isEmpty())
+            foldAcknowledged(foldPart);
+        else
+            writeTouches(foldPart);
+    } catch (const DatabaseError& error) {
+        qWarning().noquote() << "⚠️ Cache use order not written:" << error.message();
+        return;
+    }
+    const qsizetype after = m_acknowledged.size() + m_touched.size();
+    if (after > 0 && after < before)
         m_foldAlarm = m_clock.callAfter(milliseconds(0), [this] { foldWhenIdle(); });
+}
+
+void LocalCache::foldLater()
+{
+    if (!m_foldAlarm)
+        m_foldAlarm = m_clock.callAfter(idleBeforeFold, [this] { foldWhenIdle(); });
 }
 
 void LocalCache::remember(const QString& path, CacheRow row, qint64 size)
@@ -452,6 +482,7 @@ std::optional<QList<CachedDocument>> LocalCache::indexedDocuments(const QuerySpe
 void LocalCache::touch(const QString& path)
 {
     m_touched.insert(path, ++m_lastAccess);
+    foldLater();
 }
 
 QStringList LocalCache::restoreWrittenSince(qint64 sequence)
@@ -522,7 +553,6 @@ void LocalCache::begin()
 {
     m_begin->run();
     m_inTransaction = true;
-    flushTouches();
 }
 
 void LocalCache::commit()
@@ -533,8 +563,8 @@ void LocalCache::commit()
     // they wait, up to a bound of a few megabytes, past which each commit writes its own share.
     if (m_acknowledged.size() > acknowledgedBound)
         foldAcknowledged(m_acknowledged.size() - acknowledgedBound + foldPart);
-    else if (!m_acknowledged.isEmpty() && !m_foldAlarm)
-        m_foldAlarm = m_clock.callAfter(idleBeforeFold, [this] { foldWhenIdle(); });
+    else if (!m_acknowledged.isEmpty())
+        foldLater();
     evictOverLimit();
 }
 
@@ -564,11 +594,12 @@ void LocalCache::setSizeLimit(qint64 bytes)
     evictOverLimit();
 }
 
-void LocalCache::flushTouches()
+void LocalCache::writeTouches(qsizetype most)
 {
-    for (auto it = m_touched.constBegin(); it != m_touched.constEnd(); ++it)
-        m_touchRow->bind(1, it.key()).bind(2, it.value()).run();
-    m_touched.clear();
+    if (m_touched.isEmpty())
+        return;
+    writeInKeyOrder(m_touched, most,
+                    [this](const QString& path, qint64 access) { m_touchRow->bind(1, path).bind(2, access).run(); });
 }
 
 void LocalCache::endTransaction()
@@ -612,7 +643,8 @@ void LocalCache::evict()
                 any = true;
                 after = select.integer(2);
                 const QString path = select.text(0);
-                if (m_queuedWritesPerPath.value(path).writes == 0)
+                // A row a read used since its use was last written is among the newest.
+                if (m_queuedWritesPerPath.value(path).writes == 0 && !m_touched.contains(path))
                     oldest.append({path, select.integer(1)});
             }
             select.reset();

@@ -97,7 +97,9 @@ public:
     // A collection query's documents in its order through a field index, when one can answer
     // it; throws DatabaseError as the full read would.
     std::optional<QList<CachedDocument>> indexedDocuments(const QuerySpec& spec);
-    // Marks documents as used by a read, for eviction; written with the next change.
+    // Marks documents as used by a read, for eviction; written into their rows a part at a time
+    // once the cache is idle, so that a read of thousands delays no write. Until then eviction
+    // counts them among the newest.
     void touch(const QString& path);
 
     // After queued writes from `sequence` on were dropped unread: documents without queued
@@ -121,7 +123,12 @@ private:
     // Runs the row's upsert or insert; false when the insert found the row there.
     bool writeRow(SqliteStatement& statement, const QString& path, const CacheRow& row, bool reread);
     void migrate();
-    void flushTouches();
+    // Writes up to `most` uses into their rows, in one transaction; throws DatabaseError, keeping them.
+    void writeTouches(qsizetype most);
+    // Writes up to `most` of `waiting` through `write`, in key order and one transaction, and
+    // drops them; throws DatabaseError, keeping them.
+    template <typename Value, typename Write>
+    void writeInKeyOrder(QHash<QString, Value>& waiting, qsizetype most, Write write);
     // `before`: the row's stored document before the change, as indexedLocal() gives it.
     void reindex(const QString& path, const std::optional<QByteArray>& before, const CacheRow& row);
     // The stored document of a row a field index covers; nothing when none covers it.
@@ -132,6 +139,8 @@ private:
     // Writes up to `most` acknowledged versions into their rows, in one transaction.
     void foldAcknowledged(qsizetype most);
     void foldWhenIdle();
+    // Folds the acknowledged versions and writes the uses once the cache is idle.
+    void foldLater();
     // Saves the running totals and commits the open transaction.
     void endTransaction();
     // Evicts when the documents pass the size limit; a failure is logged, not thrown.
@@ -168,6 +177,7 @@ private:
     std::unique_ptr<SqliteStatement> m_foldAcknowledged;
     std::unique_ptr<FieldIndex> m_fieldIndex;
     QHash<QString, CachedDocument> m_indexLoads;   // the rows an indexed read loaded
+    // The uses reads made, by path, not yet in their rows.
     QHash<QString, qint64> m_touched;
     // Rows with queued writes as this cache last wrote them, so that reading one back (the
     // acknowledgement after the write) costs no query; emptied on rollback.

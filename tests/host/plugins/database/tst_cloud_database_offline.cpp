@@ -97,6 +97,8 @@ private slots:
     void unreadableCacheIsSetAside();
     void evictsOnlyAcknowledgedDocuments();
     void failedEvictionKeepsTheWriteDone();
+    void aReadKeepsItsDocumentFromEviction_data();
+    void aReadKeepsItsDocumentFromEviction();
     void malformedStoredDocumentFailsOnlyItsRead();
     void changeWhileSendingThenAcknowledgement();
     void deleteWhileSendingThenRejection();
@@ -603,6 +605,46 @@ void CloudDatabaseOfflineTest::failedEvictionKeepsTheWriteDone()
     reopen();
     QCOMPARE(m_setup->database->pendingWriteCount(), 0);
     QVERIFY(awaitTask(m_db.doc("old/d60").get(Source::Cache)).exists());
+}
+
+void CloudDatabaseOfflineTest::aReadKeepsItsDocumentFromEviction_data()
+{
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("newestInFile");
+    // A read's use waits in memory, goes into its row once the cache is idle, and at the latest
+    // when the cache closes; eviction counts it as newest all along.
+    QTest::newRow("use in memory") << "nothing" << "old/d19";
+    QTest::newRow("use written when idle") << "idle" << "old/d0";
+    QTest::newRow("use written on closing") << "reopen" << "old/d0";
+}
+
+void CloudDatabaseOfflineTest::aReadKeepsItsDocumentFromEviction()
+{
+    QFETCH(QString, after);
+    QFETCH(QString, newestInFile);
+    m_db.setSettings({true, 1024 * 1024});
+    const QString filler(20000, QLatin1Char('x'));   // about 20 KB a document
+    for (int i = 0; i < 20; ++i)
+        awaitTask(m_db.doc(QStringLiteral("old/d%1").arg(i)).set({{"text", filler}}));
+    QVERIFY(awaitTask(m_db.doc("old/d0").get()).exists());
+    if (after == QLatin1String("idle"))
+        m_clock.advance(2s);
+    if (after == QLatin1String("reopen")) {
+        reopen();
+        m_db.setSettings({true, 1024 * 1024});
+    }
+    {
+        SqliteConnection cache(cachePath());
+        const auto newest = cache.prepare("SELECT path FROM documents ORDER BY access DESC LIMIT 1");
+        QVERIFY(newest->step());
+        QCOMPARE(newest->text(0), newestInFile);
+        newest->reset();
+    }
+
+    for (int i = 0; i < 40; ++i)
+        awaitTask(m_db.doc(QStringLiteral("new/d%1").arg(i)).set({{"text", filler}}));
+    QVERIFY(awaitTask(m_db.doc("old/d0").get(Source::Cache)).exists());
+    QVERIFY(errorOf([&] { return m_db.doc("old/d1").get(Source::Cache); }));
 }
 
 void CloudDatabaseOfflineTest::malformedStoredDocumentFailsOnlyItsRead()
