@@ -18,6 +18,7 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/providers/record_list_model.h"
+#include "features/hotels/providers/hotel_providers.h"
 #include "features/menu/models/menu_preview.h"
 #include "features/menu/screens/qr_menu_screen_model.h"
 #include "features/products/models/catalogue_search.h"
@@ -243,8 +244,14 @@ void catalogueAtScale()
     printAtScale("a poll with one product changed", oneChange, compareFloor);
 
     const double groupFloor = floorOf([&] { sink += MenuPreview::groups(products).size(); });
-    // As opening the store from the list leaves it chosen.
+    // As opening the store from the list leaves it chosen, and listed as the till's own (this
+    // till has no sign-in of its own to list it).
     awaitTask(a.context.offlineStorage().preferences()->setString(QStringLiteral("last_hotel_id"), QStringLiteral("store1")));
+    HotelInfo listed;
+    listed.id = QStringLiteral("store1");
+    listed.name = QStringLiteral("Bench");
+    ProviderHandle<NewlyCreatedHotelsProvider> stores = a.context.providers().watch<NewlyCreatedHotelsProvider>();
+    stores->add(listed);
     // The page made within the measured time: its model reads the list as it attaches.
     std::optional<PageWindow> qrMenu;
     QrMenuScreenModel* menu = nullptr;

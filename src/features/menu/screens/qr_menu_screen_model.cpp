@@ -1,5 +1,6 @@
 #include "features/menu/screens/qr_menu_screen_model.h"
 
+#include "core/async/background.h"
 #include "core/modules/service_set.h"
 #include "core/config/deployment_settings.h"
 #include "core/platform/clipboard.h"
@@ -12,6 +13,7 @@
 #include "features/menu/services/qr_menu_service.h"
 #include "core/providers/provider_scope.h"
 
+#include <QCoroFuture>
 #include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
@@ -59,8 +61,8 @@ void QrMenuScreenModel::follow()
 
 void QrMenuScreenModel::showProducts()
 {
+    ++m_previewTurn;
     if (m_storeId.isEmpty() || !m_products) {
-        m_previewGroups.clear();
         setStatus(Status::Empty);
     } else if (m_products->hasError()) {
         // The preview it had stays on show beside the failure.
@@ -68,13 +70,53 @@ void QrMenuScreenModel::showProducts()
         return;
     } else if (!m_products->hasValue() || m_products->listedStoreId() != m_storeId) {
         // The list of the chosen store is on its way (a store switch or a demo's start).
-        m_previewGroups.clear();
         setStatus(Status::Loading);
     } else {
-        m_previewGroups = MenuPreview::groups(m_products->value());
-        setStatus(m_previewGroups.isEmpty() ? Status::Empty : Status::Ready);
+        // The preview on show stays until the new one is ready.
+        if (m_previewGroups.isEmpty())
+            setStatus(Status::Loading);
+        preparePreview(m_products->value());
+        return;
     }
-    m_previewRows.setRecords(MenuPreview::rows(m_previewGroups));
+    showPreview({}, {});
+}
+
+namespace {
+
+struct PreparedPreview
+{
+    QList<MenuPreviewGroup> groups;
+    QList<MenuPreviewRow> rows;
+};
+
+QCoro::Task<PreparedPreview> prepared(QList<ProductModel> products)
+{
+    QFuture<PreparedPreview> work = runInBackground([products = std::move(products)] {
+        PreparedPreview preview{MenuPreview::groups(products), {}};
+        preview.rows = MenuPreview::rows(preview.groups);
+        return preview;
+    });
+    PreparedPreview preview = co_await work;
+    co_return preview;
+}
+
+}  // namespace
+
+void QrMenuScreenModel::preparePreview(const QList<ProductModel>& products)
+{
+    // Not a run of the page: a reset of its runs (its rights coming) leaves the list as it is.
+    QCoro::connect(prepared(products), this, [this, turn = m_previewTurn](PreparedPreview preview) {
+        if (turn != m_previewTurn)
+            return;
+        setStatus(preview.groups.isEmpty() ? Status::Empty : Status::Ready);
+        showPreview(std::move(preview.groups), std::move(preview.rows));
+    });
+}
+
+void QrMenuScreenModel::showPreview(QList<MenuPreviewGroup> groups, QList<MenuPreviewRow> rows)
+{
+    m_previewGroups = std::move(groups);
+    m_previewRows.setRecords(std::move(rows));
 }
 
 QString QrMenuScreenModel::restaurantName() const

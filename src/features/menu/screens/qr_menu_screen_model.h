@@ -84,6 +84,10 @@ private:
     void attach(const ServiceSet* services) override;
     void follow();
     void showProducts();
+    // The preview of a new list, put together on the thread pool: a catalogue of thousands takes
+    // longer than a frame. A list that came meanwhile wins.
+    void preparePreview(const QList<ProductModel>& products);
+    void showPreview(QList<MenuPreviewGroup> groups, QList<MenuPreviewRow> rows);
 
     ProviderHandle<CurrentHotelIdProvider> m_storeChoice;
     ProviderHandle<CurrentHotelProvider> m_store;
@@ -94,4 +98,6 @@ private:
     QString m_storeId;
     QList<MenuPreviewGroup> m_previewGroups;
     RecordList<MenuPreviewRow> m_previewRows;
+    // Counts the lists shown, so a preparation of an earlier one lands nowhere.
+    quint64 m_previewTurn = 0;
 };
