@@ -1,6 +1,7 @@
 #include "main_window.h"
 #include "plugins/http/network_http_client.h"
 #include "plugins/register_all_plugins.h"
+#include "freedesktop_notifications.h"
 #include "system_theme.h"
 #include "web_app/local_web_app_host.h"
 
@@ -45,6 +46,7 @@ bool MainWindow::create(const QString& title, QPoint origin, QSize logicalSize)
     auto theme = std::make_unique<SystemTheme>();
     SystemTheme* systemTheme = theme.get();
     m_platform.provide<SystemColorScheme>(std::move(theme));
+    m_platform.provide<DesktopNotifications>(std::make_unique<FreedesktopNotifications>());
 
     // The logic starts before the window exists: fonts it adds to the application after a Qt
     // Quick window is made make that window lay out all its text a second time at its first frame.

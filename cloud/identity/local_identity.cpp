@@ -133,6 +133,8 @@ IssuedTokens LocalIdentity::issueTokens(const Account& account, const QString& p
     claims.insert("iat", now);
     claims.insert("exp", now + idTokenSeconds);
     claims.insert("gen", account.tokenGeneration);
+    if (!account.displayName.isEmpty())
+        claims.insert("name", account.displayName);
     if (!account.email.isEmpty()) {
         claims.insert("email", account.email);
         claims.insert("email_verified", account.emailVerified);

@@ -1,4 +1,5 @@
 #include "app/app_context.h"
+#include "core/platform/desktop_notifications.h"
 #include "app/feature_modules.h"
 #include "core/modules/screen_catalog.h"
 
@@ -191,6 +192,7 @@ void AppContext::provideServices(const Parts& parts)
     addPresent(m_urlLauncher);
     addPresent(m_webApp);
     addPresent(m_systemColorScheme);
+    addPresent(parts.desktopNotifications);
     addPresent(parts.sharing.shareSheet);
     addPresent(parts.sharing.printDialog);
     addPresent(parts.identity);
@@ -237,6 +239,7 @@ std::unique_ptr<AppContext> AppContext::forPlatform(PlatformRegistry& platform)
     parts.sharing = {platform.find<UrlLauncher>(PluginNames::urlLauncher), platform.find<ShareSheet>(PluginNames::sharing),
                      platform.service<PrintDialog>()};
     parts.systemColorScheme = platform.findService<SystemColorScheme>();
+    parts.desktopNotifications = platform.findService<DesktopNotifications>();
     parts.files = platform.find<FilePicker>(PluginNames::fileSelector);
     parts.documents = platform.findService<DocumentsFolder>();
     parts.storage = platform.find<CloudStorage>(PluginNames::storage);

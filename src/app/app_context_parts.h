@@ -23,6 +23,7 @@ class IdentityService;
 class KeyValueStore;
 class LocalWebApp;
 class SystemColorScheme;
+class DesktopNotifications;
 
 // What a context is built from; the clock and the platform services stay the caller's.
 struct AppContext::Parts
@@ -48,6 +49,7 @@ struct AppContext::Parts
     BillShareService::Platform sharing = {};
     // The desktop's light or dark preference; none: light.
     SystemColorScheme* systemColorScheme = nullptr;
+    DesktopNotifications* desktopNotifications = nullptr;
     // The open and save dialogs and the documents folder exports go to; none: no files.
     FilePicker* files = nullptr;
     DocumentsFolder* documents = nullptr;

@@ -18,6 +18,7 @@
 #include "core/services/updater.h"
 #include "core/utils/error_text.h"
 #include "core/modules/service_set.h"
+#include "features/notifications/services/windows_notification_service.h"
 #include "features/products/services/pending_product_image_upload_service.h"
 
 #include <QDebug>
@@ -96,6 +97,9 @@ StartupSteps make(AppContext& context, PlatformRegistry& platform, QQmlEngine* e
     steps.services.append({QStringLiteral("WriteRetryQueue"), [app] { return app->writeRetryQueue().initialize(); }});
     steps.services.append({QStringLiteral("PendingProductImageQueue"), [app] {
         return app->services().get<PendingProductImageUploadService>().initialize();
+    }});
+    steps.services.append({QStringLiteral("WindowsNotification"), [app] {
+        return app->services().get<WindowsNotificationService>().init();
     }});
     if (updater) {
         steps.stagedUpdate = [updater] { return updater->installStagedUpdate(); };

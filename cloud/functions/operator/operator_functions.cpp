@@ -6,6 +6,7 @@
 #include "functions/operator/notification_sends.h"
 #include "functions/operator/operator_list.h"
 #include "functions/operator/store_account_reads.h"
+#include "functions/operator/ticket_functions.h"
 #include "store/remote_store.h"
 
 #include "core/data/db/field_transform.h"
@@ -294,6 +295,13 @@ const QList<OperatorFunction>& operatorTable()
         {&CloudFunctions::importLibraryImage, anyOperator<LibraryFunctions::importDemo>},
         {&CloudFunctions::sendNotificationToAll, sendNotificationToAll},
         {&CloudFunctions::sendNotificationToUsers, sendNotificationToUsers},
+        {&CloudFunctions::getAllSupportTickets, anyOperator<TicketFunctions::allTickets>},
+        {&CloudFunctions::getSupportTicket, anyOperator<TicketFunctions::oneTicket>},
+        {&CloudFunctions::markSupportTicketReadAdmin, anyOperator<TicketFunctions::markRead>},
+        {&CloudFunctions::sendAdminSupportMessage, anyOperator<TicketFunctions::reply>},
+        {&CloudFunctions::updateSupportTicketStatus, anyOperator<TicketFunctions::setStatus>},
+        {&CloudFunctions::updateSupportTicketPriority, anyOperator<TicketFunctions::setPriority>},
+        {&CloudFunctions::updateSupportTicketTags, anyOperator<TicketFunctions::changeTag>},
     };
     return table;
 }

@@ -25,7 +25,8 @@ bool isTimestamp(const QVariant& value)
     return value.metaType() == QMetaType::fromType<Timestamp>();
 }
 
-// Documents as JSON: timestamps in milliseconds, maps and lists all the way down.
+}
+
 QJsonValue jsonOf(const QVariant& value)
 {
     if (isTimestamp(value))
@@ -47,6 +48,8 @@ QJsonValue jsonOf(const QVariant& value)
         return QString::fromLatin1(value.toByteArray().toBase64());
     return QJsonValue::fromVariant(value);
 }
+
+namespace {
 
 QString lastSegment(const QString& path)
 {

@@ -15,6 +15,8 @@ struct StoredDocument;
 namespace StoreAccountReads {
 
 QJsonObject wire(const StoredDocument& account);
+// A stored value as JSON: timestamps in milliseconds, maps and lists all the way down.
+QJsonValue jsonOf(const QVariant& value);
 
 struct Page
 {

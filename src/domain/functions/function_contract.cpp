@@ -21,7 +21,9 @@ QList<const CallableFunction*> served()
             &getUsageSummary, &seedUserUsage,
             &createLibraryImage, &updateLibraryImage, &archiveLibraryImage, &importLibraryImage,
             &sendNotificationToAll, &sendNotificationToUsers,
-            &createSupportTicket, &sendSupportMessage, &closeSupportTicket, &markSupportTicketRead};
+            &createSupportTicket, &sendSupportMessage, &closeSupportTicket, &markSupportTicketRead,
+            &getAllSupportTickets, &getSupportTicket, &markSupportTicketReadAdmin, &sendAdminSupportMessage,
+            &updateSupportTicketStatus, &updateSupportTicketPriority, &updateSupportTicketTags};
 }
 
 QList<const CallableFunction*> unserved()

@@ -86,6 +86,18 @@ inline const CallableFunction createSupportTicket{
 inline const CallableFunction sendSupportMessage{"sendSupportMessage", {"ticketId", "messageId", "text"}, {"success"}};
 inline const CallableFunction closeSupportTicket{"closeSupportTicket", {"ticketId", "messageId"}, {"success"}};
 inline const CallableFunction markSupportTicketRead{"markSupportTicketRead", {"ticketId"}, {"success"}};
+// The operators' side of support: every ticket, and the replies and changes of one.
+inline const CallableFunction getAllSupportTickets{"getAllSupportTickets", {"limit"}, {"tickets"}};
+inline const CallableFunction getSupportTicket{"getSupportTicket", {"ticketId"}, {"ticket", "messages"}};
+inline const CallableFunction markSupportTicketReadAdmin{"markSupportTicketReadAdmin", {"ticketId"}, {"success"}};
+inline const CallableFunction sendAdminSupportMessage{"sendAdminSupportMessage", {"ticketId", "messageId", "text"},
+                                                      {"success"}};
+inline const CallableFunction updateSupportTicketStatus{"updateSupportTicketStatus", {"ticketId", "messageId", "status"},
+                                                        {"success"}};
+inline const CallableFunction updateSupportTicketPriority{"updateSupportTicketPriority", {"ticketId", "priority"},
+                                                          {"success"}};
+inline const CallableFunction updateSupportTicketTags{"updateSupportTicketTags", {"ticketId", "tag", "adding"},
+                                                      {"success"}};
 // The operator console: every one refuses a caller who is not an operator.
 inline const CallableFunction getAdminEmails{"getAdminEmails", {}, {"emails", "primaryOwner", "deployment"}};
 inline const CallableFunction addAdminEmail{"addAdminEmail", {"email"}, {"emails"}};

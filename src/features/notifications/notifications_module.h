@@ -3,7 +3,8 @@
 
 #include <memory>
 
-// The in-app notifications: their one writer, the list page and the operator's composer.
+// The in-app notifications: their one writer, the desktop pop-ups of a signed-in user, the
+// list page and the operator's composer.
 class NotificationsModule : public FeatureModule
 {
 public:
@@ -15,4 +16,6 @@ public:
 
 private:
     std::unique_ptr<class NotificationFirestoreService> m_service;
+    std::unique_ptr<class WindowsNotificationService> m_desktop;
+    std::unique_ptr<class FCMTokenService> m_pushToken;
 };

@@ -7,7 +7,9 @@
 #include "core/routing/route_builders.h"
 #include "core/services/cloud_function_helper.h"
 #include "features/auth/providers/firebase_auth_notifier.h"
+#include "features/support/services/support_admin_service.h"
 #include "features/support/services/support_service.h"
+#include "core/utils/clock.h"
 
 SupportModule::SupportModule() = default;
 SupportModule::~SupportModule() = default;
@@ -18,6 +20,8 @@ void SupportModule::provide(ServiceSet& services)
                                                  services.get<FirebaseAuthNotifier>(),
                                                  services.get<const DeploymentSettings>().demoSupportEmail);
     services.add(std::as_const(*m_service));
+    m_admin = std::make_unique<SupportAdminService>(services.get<const CloudFunctionHelper>(), services.get<Clock>());
+    services.add(std::as_const(*m_admin));
 }
 
 QList<ScreenDescriptor> SupportModule::screens() const
@@ -37,5 +41,15 @@ QList<ScreenDescriptor> SupportModule::screens() const
                              RouteBuilders::withParameter("TicketChatScreen", "id", "ticketId"))},
          .shell = Shells::store,
          .order = 450},
+        {.screen = "SupportAdminScreen",
+         .module = module,
+         .routes = {R::quiet(PlannedRoutes::operatorSupport(), "SupportAdminScreen")},
+         .shell = Shells::operatorConsole,
+         .order = 100},
+        {.screen = "AdminChatScreen",
+         .module = module,
+         .routes = {R::plain(PlannedRoutes::operatorSupport() + QStringLiteral("/:id"), "AdminChatScreen",
+                             RouteBuilders::withParameter("AdminChatScreen", "id", "ticketId"))},
+         .order = 220},
     };
 }

@@ -3,7 +3,8 @@
 
 #include <memory>
 
-// The store's support tickets: the service, its providers and the "/support" pages.
+// Support tickets: the store's service and the operators', their providers, the "/support"
+// pages and the console's inbox.
 class SupportModule : public FeatureModule
 {
 public:
@@ -15,4 +16,5 @@ public:
 
 private:
     std::unique_ptr<class SupportService> m_service;
+    std::unique_ptr<class SupportAdminService> m_admin;
 };

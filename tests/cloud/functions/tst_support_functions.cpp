@@ -11,9 +11,11 @@ using User = CloudCallClient::SignedIn;
 namespace Fixture = OperatorFixture;
 }
 
-// The store side of support over loopback: a store raises a ticket with its first message in
-// one commit and writes to it; another account is refused by the handlers and by the store's
-// rules, as are oversize texts; a repeated send writes one message.
+// Support over loopback. The store side: a store raises a ticket with its first message in one
+// commit and writes to it; another account is refused by the handlers and by the store's rules,
+// as are oversize texts; a repeated send writes one message. The operators' side: every
+// function refuses a store's caller and writes nothing; an operator's reply, status, priority
+// and tag changes land as the ticket's counters and notices say.
 class TestSupportFunctions : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ class TestSupportFunctions : public QObject
     OperatorCloud m_world;
     User m_store;
     User m_other;
+    User m_operator;
     QString m_ticket;
 
     Reply call(const QString& name, const QJsonObject& data, const User& user)
@@ -50,6 +53,7 @@ private slots:
         m_world.start();
         m_store = m_world.signedIn(Fixture::storeUser);
         m_other = m_world.signedIn(Fixture::newcomer);
+        m_operator = m_world.signedIn(Fixture::storedOperator);
         const Reply created = call("createSupportTicket",
                                    {{"ticketId", "t_cook_1"}, {"messageId", "m1"}, {"subject", "Printer"},
                                     {"description", "The KOT printer stopped"}, {"tags", QJsonArray{"printing"}}},
@@ -126,6 +130,104 @@ private slots:
         QFETCH(QString, status);
         const QMap<QString, qint64> before = dump();
         QCOMPARE(call(function, data, asOther ? m_other : m_store).errorStatus(), status);
+        QCOMPARE(dump(), before);
+    }
+
+    void operatorFunctionsRefuseAStore_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QJsonObject>("data");
+        const QString t = "t_cook_1";
+        QTest::newRow("all tickets") << "getAllSupportTickets" << QJsonObject{};
+        QTest::newRow("one ticket") << "getSupportTicket" << QJsonObject{{"ticketId", t}};
+        QTest::newRow("read") << "markSupportTicketReadAdmin" << QJsonObject{{"ticketId", t}};
+        QTest::newRow("reply") << "sendAdminSupportMessage"
+                               << QJsonObject{{"ticketId", t}, {"messageId", "r0"}, {"text", "Fixed"}};
+        QTest::newRow("status") << "updateSupportTicketStatus"
+                                << QJsonObject{{"ticketId", t}, {"messageId", "s0"}, {"status", "resolved"}};
+        QTest::newRow("priority") << "updateSupportTicketPriority" << QJsonObject{{"ticketId", t}, {"priority", "urgent"}};
+        QTest::newRow("tags") << "updateSupportTicketTags"
+                              << QJsonObject{{"ticketId", t}, {"tag", "bug"}, {"adding", true}};
+    }
+    void operatorFunctionsRefuseAStore()
+    {
+        QFETCH(QString, function);
+        QFETCH(QJsonObject, data);
+        const QMap<QString, qint64> before = dump();
+        QCOMPARE(call(function, data, m_store).errorStatus(), QString("PERMISSION_DENIED"));
+        QCOMPARE(dump(), before);
+    }
+
+    void anOperatorAnswersAndChangesTheTicket()
+    {
+        const QString path = "support_tickets/" + m_ticket;
+        const qint64 unreadStore = stored(path).value("unreadStore").toLongLong();
+        const QJsonObject replyData{{"ticketId", m_ticket}, {"messageId", "r1"}, {"text", "Restart the printer"}};
+        QCOMPARE(call("sendAdminSupportMessage", replyData, m_operator).status, 200);
+        QCOMPARE(call("sendAdminSupportMessage", replyData, m_operator).status, 200);
+        QVariantMap ticket = stored(path);
+        QCOMPARE(ticket.value("unreadStore").toLongLong(), unreadStore + 1);
+        QCOMPARE(ticket.value("unreadAdmin").toLongLong(), qint64(0));
+        QCOMPARE(ticket.value("lastSenderRole").toString(), QString("admin"));
+        const QVariantMap reply = stored(path + "/messages/r1");
+        QCOMPARE(reply.value("senderRole").toString(), QString("admin"));
+        QCOMPARE(reply.value("senderName").toString(), Fixture::storedOperator);
+
+        const QJsonObject resolve{{"ticketId", m_ticket}, {"messageId", "s1"}, {"status", "resolved"}};
+        QCOMPARE(call("updateSupportTicketStatus", resolve, m_operator).status, 200);
+        QCOMPARE(stored(path + "/messages/s1").value("text").toString(), QString("Ticket status changed to Resolved."));
+        // The status it has already: no second notice.
+        const QJsonObject again{{"ticketId", m_ticket}, {"messageId", "s2"}, {"status", "resolved"}};
+        QCOMPARE(call("updateSupportTicketStatus", again, m_operator).status, 200);
+        QVERIFY(!awaitTask(m_world.cloud->store()->getDocument(path + "/messages/s2")));
+
+        QCOMPARE(call("updateSupportTicketPriority", {{"ticketId", m_ticket}, {"priority", "urgent"}}, m_operator).status, 200);
+        // Two tag changes one after the other both hold.
+        QCOMPARE(call("updateSupportTicketTags", {{"ticketId", m_ticket}, {"tag", "bug"}, {"adding", true}}, m_operator).status, 200);
+        QCOMPARE(call("updateSupportTicketTags", {{"ticketId", m_ticket}, {"tag", "printing"}, {"adding", false}}, m_operator).status, 200);
+        ticket = stored(path);
+        QCOMPARE(ticket.value("status").toString(), QString("resolved"));
+        QCOMPARE(ticket.value("priority").toString(), QString("urgent"));
+        QCOMPARE(ticket.value("tags").toStringList(), QStringList{"bug"});
+
+        const Reply read = call("getSupportTicket", {{"ticketId", m_ticket}}, m_operator);
+        QCOMPARE(read.status, 200);
+        QCOMPARE(read.result().value("ticket").toObject().value("subject").toString(), QString("Printer"));
+        const QJsonArray messages = read.result().value("messages").toArray();
+        QCOMPARE(messages.first().toObject().value("id").toString(), QString("m1"));
+        QCOMPARE(messages.last().toObject().value("id").toString(), QString("s1"));
+        const Reply inbox = call("getAllSupportTickets", {}, m_operator);
+        QCOMPARE(inbox.result().value("tickets").toArray().first().toObject().value("id").toString(), m_ticket);
+
+        QCOMPARE(call("markSupportTicketReadAdmin", {{"ticketId", m_ticket}}, m_operator).status, 200);
+        QCOMPARE(stored(path).value("unreadAdmin").toLongLong(), qint64(0));
+    }
+
+    void operatorRefusalsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("unknown ticket") << "sendAdminSupportMessage"
+                                        << QJsonObject{{"ticketId", "nope"}, {"messageId", "r9"}, {"text", "hi"}}
+                                        << "NOT_FOUND";
+        QTest::newRow("oversize reply") << "sendAdminSupportMessage"
+                                        << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "r8"}, {"text", QString(2001, 'r')}}
+                                        << "INVALID_ARGUMENT";
+        QTest::newRow("unknown status") << "updateSupportTicketStatus"
+                                        << QJsonObject{{"ticketId", "t_cook_1"}, {"messageId", "s8"}, {"status", "in_progress"}}
+                                        << "INVALID_ARGUMENT";
+        QTest::newRow("unknown tag") << "updateSupportTicketTags"
+                                     << QJsonObject{{"ticketId", "t_cook_1"}, {"tag", "other"}, {"adding", true}}
+                                     << "INVALID_ARGUMENT";
+    }
+    void operatorRefusalsWriteNothing()
+    {
+        QFETCH(QString, function);
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, status);
+        const QMap<QString, qint64> before = dump();
+        QCOMPARE(call(function, data, m_operator).errorStatus(), status);
         QCOMPARE(dump(), before);
     }
 };

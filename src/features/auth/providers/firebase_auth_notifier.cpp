@@ -107,6 +107,20 @@ FirebaseAuthNotifier::~FirebaseAuthNotifier()
         endDesktopHandoff(m_desktopHandoff, false);
 }
 
+void FirebaseAuthNotifier::addSessionServices(const SessionServices& services)
+{
+    if (services.registerPushToken)
+        m_services.registerPushToken = services.registerPushToken;
+    if (services.removePushToken)
+        m_services.removePushToken = services.removePushToken;
+    if (services.startNotifications)
+        m_services.startNotifications = services.startNotifications;
+    if (services.stopNotifications)
+        m_services.stopNotifications = services.stopNotifications;
+    if (services.googleSignOut)
+        m_services.googleSignOut = services.googleSignOut;
+}
+
 std::optional<QString> FirebaseAuthNotifier::signedInUid() const
 {
     const IdentityService::MaybeUser user = m_identity ? m_identity->currentUser() : std::nullopt;

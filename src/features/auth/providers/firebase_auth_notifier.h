@@ -94,6 +94,9 @@ public:
                          SessionServices services = {}, QObject* parent = nullptr);
     ~FirebaseAuthNotifier() override;
 
+    // The services a feature built after the sign-in state brings; what it leaves empty stays.
+    void addSessionServices(const SessionServices& services);
+
     // Follows the identity service from now on; later calls do nothing. The start calls it once
     // the gates have passed and the settings store is open, so no profile load (nor its new-owner
     // write) runs under a gate screen.

@@ -121,20 +121,26 @@ QCoro::Task<QList<QVariantMap>> NotificationFirestoreService::getAllUsers() cons
     co_return QList<QVariantMap>();
 }
 
+QCoro::Task<QList<QVariantMap>> NotificationFirestoreService::readHistory(int limit) const
+{
+    if (m_database.isDemo()) {
+        const Query query = m_database.database()
+                                .collection(QStringLiteral("notifications"))
+                                .orderBy(FieldPath(QStringLiteral("createdAt")), true)
+                                .limit(limit);
+        const QuerySnapshot snapshot = co_await query.get();
+        co_return withIds(snapshot);
+    }
+    const QVariantMap data{{QStringLiteral("limit"), limit}};
+    const QVariantMap reply = co_await m_functions.call(CloudFunctions::getNotificationHistory, data);
+    co_return mapsOf(reply.value(QStringLiteral("notifications")));
+}
+
 QCoro::Task<QList<QVariantMap>> NotificationFirestoreService::getNotificationHistory(int limit) const
 {
     try {
-        if (m_database.isDemo()) {
-            const Query query = m_database.database()
-                                    .collection(QStringLiteral("notifications"))
-                                    .orderBy(FieldPath(QStringLiteral("createdAt")), true)
-                                    .limit(limit);
-            const QuerySnapshot snapshot = co_await query.get();
-            co_return withIds(snapshot);
-        }
-        const QVariantMap data{{QStringLiteral("limit"), limit}};
-        const QVariantMap reply = co_await m_functions.call(CloudFunctions::getNotificationHistory, data);
-        co_return mapsOf(reply.value(QStringLiteral("notifications")));
+        QList<QVariantMap> history = co_await readHistory(limit);
+        co_return history;
     } catch (...) {
         printFailure(QStringLiteral("❌ Failed to get notification history from server: "));
     }

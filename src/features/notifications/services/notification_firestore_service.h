@@ -33,6 +33,8 @@ public:
     QCoro::Task<QList<QVariantMap>> getAllUsers() const;
     // The newest global records, each its fields and "id"; empty when they cannot be read.
     QCoro::Task<QList<QVariantMap>> getNotificationHistory(int limit = historyLimit) const;
+    // The same, a failure passed on.
+    QCoro::Task<QList<QVariantMap>> readHistory(int limit) const;
 
     // The user's 50 newest, newest first; a document that cannot be read is left out.
     SnapshotStream<QList<NotificationModel>> userNotificationsStream(const QString& userId) const;

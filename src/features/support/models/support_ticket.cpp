@@ -1,5 +1,7 @@
 #include "features/support/models/support_ticket.h"
 
+#include "core/utils/formatters.h"
+
 namespace {
 
 QString textOf(const QVariantMap& data, const char* key, const QString& missing = {})
@@ -38,6 +40,21 @@ QColor statusColor(TicketStatus status)
         return QColor(0x9E, 0x9E, 0x9E);
     }
     return QColor(0x9E, 0x9E, 0x9E);
+}
+
+QColor priorityColor(TicketPriority priority)
+{
+    switch (priority) {
+    case TicketPriority::low:
+        return QColor(0x9E, 0x9E, 0x9E);
+    case TicketPriority::medium:
+        return QColor(0x21, 0x96, 0xF3);
+    case TicketPriority::high:
+        return QColor(0xFF, 0x98, 0x00);
+    case TicketPriority::urgent:
+        return QColor(0xF4, 0x43, 0x36);
+    }
+    return QColor(0x21, 0x96, 0xF3);
 }
 
 SupportTicket SupportTicket::fromFirestore(const QString& id, const QVariantMap& data)
@@ -80,4 +97,16 @@ ChatMessage ChatMessage::fromFirestore(const QString& id, const QVariantMap& dat
     m.createdAt = timeOf(data, "createdAt");
     m.readAt = timeOf(data, "readAt");
     return m;
+}
+
+QList<SupportTicket> ticketsShown(const QList<SupportTicket>& tickets, const QString& status, const Timestamp& now)
+{
+    QList<SupportTicket> shown;
+    for (SupportTicket ticket : tickets) {
+        if (!status.isEmpty() && ticket.statusName() != status)
+            continue;
+        ticket.age = ticket.updatedAt ? Formatters::relativeTime(*ticket.updatedAt, now) : QString();
+        shown.append(ticket);
+    }
+    return shown;
 }

@@ -33,6 +33,8 @@ struct EnumTraits<TicketPriority>
 
 // The colour every screen shows a status in.
 QColor statusColor(TicketStatus status);
+// The bar beside an inbox entry: low grey, medium blue, high orange, urgent red.
+QColor priorityColor(TicketPriority priority);
 
 // One support ticket, read leniently: any stored value by its text form, counters of any
 // number truncated, a missing status open and a missing priority medium.
@@ -49,6 +51,10 @@ struct SupportTicket
     Q_PROPERTY(QColor statusColor READ colour)
     Q_PROPERTY(QStringList tags MEMBER tags)
     Q_PROPERTY(int unreadStore MEMBER unreadStore)
+    Q_PROPERTY(int unreadAdmin MEMBER unreadAdmin)
+    Q_PROPERTY(QString storeId MEMBER storeId)
+    Q_PROPERTY(QString priorityName READ priorityName)
+    Q_PROPERTY(QColor priorityColor READ priorityColour)
     Q_PROPERTY(QString age MEMBER age)
 public:
     QString id;
@@ -72,11 +78,16 @@ public:
     QString statusName() const { return enumName(status); }
     QString statusLabel() const { return enumLabel(status); }
     QColor colour() const { return statusColor(status); }
+    QString priorityName() const { return enumName(priority); }
+    QColor priorityColour() const { return priorityColor(priority); }
 
     static SupportTicket fromFirestore(const QString& id, const QVariantMap& data);
 
     friend bool operator==(const SupportTicket&, const SupportTicket&) = default;
 };
+
+// The tickets of `status` (all of them for none), in their order, each with its age at `now`.
+QList<SupportTicket> ticketsShown(const QList<SupportTicket>& tickets, const QString& status, const Timestamp& now);
 
 // One message of a ticket's conversation.
 struct ChatMessage

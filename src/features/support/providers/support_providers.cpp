@@ -20,3 +20,15 @@ SnapshotStream<std::optional<SupportTicket>> SupportTicketProvider::build(Provid
     ref.demoGeneration();
     return ref.service<const SupportService>().ticketStream(ref.key().toString());
 }
+
+SnapshotStream<QList<SupportTicket>> AllAdminTicketsProvider::build(ProviderRef ref)
+{
+    ref.userId();
+    return ref.service<const SupportAdminService>().allTicketsStream();
+}
+
+SnapshotStream<TicketThread> AdminTicketProvider::build(ProviderRef ref)
+{
+    ref.userId();
+    return ref.service<const SupportAdminService>().ticketStream(ref.key().toString());
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/providers/provider.h"
 #include "features/support/models/support_ticket.h"
+#include "features/support/services/support_admin_service.h"
 
 #include <QList>
 #include <optional>
@@ -22,4 +23,17 @@ class TicketMessagesProvider : public StreamProvider<QList<ChatMessage>>
 class SupportTicketProvider : public StreamProvider<std::optional<SupportTicket>>
 {
     SnapshotStream<std::optional<SupportTicket>> build(ProviderRef ref) override;
+};
+
+// Every store's tickets as the operators' inbox shows them, polled.
+class AllAdminTicketsProvider : public StreamProvider<QList<SupportTicket>>
+{
+    SnapshotStream<QList<SupportTicket>> build(ProviderRef ref) override;
+};
+
+// One ticket with its conversation as an operator opens it, polled, keyed by the ticket id; a
+// refresh reads at once.
+class AdminTicketProvider : public StreamProvider<TicketThread>
+{
+    SnapshotStream<TicketThread> build(ProviderRef ref) override;
 };

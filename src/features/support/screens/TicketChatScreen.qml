@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
 import core.widgets
+import core.routing
 import features.support
 
 // "/support/:id": the ticket's title and status over its conversation, and "Close Ticket".
@@ -18,9 +19,13 @@ Page {
         Material.background: AppColors.primary
         RowLayout {
             anchors.fill: parent
+            ToolButton {
+                objectName: "backButton"
+                contentItem: AppIcon { name: "arrow_back"; color: "white" }
+                onClicked: Navigator.back("/support")
+            }
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 16
                 spacing: 0
                 Label {
                     objectName: "ticketTitle"

@@ -5,6 +5,7 @@
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
 #include "core/utils/formatters.h"
+#include "features/support/services/support_admin_service.h"
 #include "features/support/services/support_service.h"
 
 namespace {
@@ -59,6 +60,7 @@ void ChatScreenModel::attach(const ServiceSet* services)
     if (!services)
         return;
     m_service = &services->get<const SupportService>();
+    m_admin = &services->get<const SupportAdminService>();
     m_clock = &services->get<Clock>();
     m_scope = &services->get<ProviderScope>();
     emit ticketChanged();
@@ -83,20 +85,27 @@ void ChatScreenModel::follow()
 {
     if (!m_scope || m_ticketId.isEmpty())
         return;
-    if (!m_opened && m_role == QLatin1String("store")) {
+    if (!m_opened) {
         m_opened = true;
-        startUnobserved(m_service->markRead(m_ticketId));
+        startUnobserved(isOperator() ? m_admin->markTicketReadAdmin(m_ticketId) : m_service->markRead(m_ticketId));
     }
-    m_list = m_scope->watch<TicketMessagesProvider>(m_ticketId);
-    connect(m_list.get(), &ProviderBase::changed, this, &ChatScreenModel::showMessages);
+    if (isOperator()) {
+        m_thread = m_scope->watch<AdminTicketProvider>(m_ticketId);
+        connect(m_thread.get(), &ProviderBase::changed, this, &ChatScreenModel::showMessages);
+    } else {
+        m_list = m_scope->watch<TicketMessagesProvider>(m_ticketId);
+        connect(m_list.get(), &ProviderBase::changed, this, &ChatScreenModel::showMessages);
+    }
     showMessages();
 }
 
 void ChatScreenModel::showMessages()
 {
-    if (!showProviderState(*m_list, QStringLiteral("Error: ") + m_list->errorText()))
+    const ProviderBase& source = isOperator() ? static_cast<const ProviderBase&>(*m_thread) : *m_list;
+    if (!showProviderState(source, QStringLiteral("Error: ") + source.errorText()))
         return;
-    m_rows.setRecords(rowsOf(m_list->value(), m_role, m_clock->now()));
+    const QList<ChatMessage>& messages = isOperator() ? m_thread->value().messages : m_list->value();
+    m_rows.setRecords(rowsOf(messages, m_role, m_clock->now()));
     setStatus(m_rows.records().isEmpty() ? Status::Empty : Status::Ready);
 }
 
@@ -106,10 +115,13 @@ bool ChatScreenModel::send(const QString& text)
     if (trimmed.isEmpty() || !m_service)
         return false;
     return run(
-        QStringLiteral("send"), [this, trimmed] { return m_service->sendMessage(m_ticketId, trimmed); },
+        QStringLiteral("send"), [this, trimmed] { return write(trimmed); },
         [this, trimmed](bool sent) {
-            if (sent)
+            if (sent) {
+                if (m_thread)
+                    m_thread->refresh();
                 return;
+            }
             say(QStringLiteral("Failed to send message"), SnackBarTone::error);
             emit textReturned(trimmed);
         },
@@ -117,4 +129,11 @@ bool ChatScreenModel::send(const QString& text)
             say(QStringLiteral("Failed to send message"), SnackBarTone::error);
             emit textReturned(trimmed);
         });
+}
+
+QCoro::Task<bool> ChatScreenModel::write(QString text) const
+{
+    if (isOperator())
+        return m_admin->sendAdminMessage(std::move(text), m_ticketId);
+    return m_service->sendMessage(m_ticketId, std::move(text));
 }

@@ -8,6 +8,7 @@
 
 class Clock;
 class ProviderScope;
+class SupportAdminService;
 class SupportService;
 
 // One entry of the conversation as the view draws it.
@@ -34,9 +35,11 @@ public:
 };
 
 // A ticket's conversation for the store ("store") or an operator ("admin"): the messages with
-// their date lines, oldest first, live. Opening it as the store clears the store's unread
-// count once. A send trims the text, ignores a blank one and a second press while one runs,
-// and on failure says "Failed to send message" and gives the text back to the input.
+// their date lines, oldest first, live. Opening it clears the viewer's side's unread count
+// once. The store writes as the store; an operator only through the operators' reply (never as
+// the store), after which the conversation is read again at once. A send trims the text,
+// ignores a blank one and a second press while one runs, and on failure says "Failed to send
+// message" and gives the text back to the input.
 class ChatScreenModel : public ScreenModel
 {
     Q_OBJECT
@@ -77,12 +80,17 @@ private:
     void follow();
     void showMessages();
 
+    bool isOperator() const { return m_role == QLatin1String("admin"); }
+    QCoro::Task<bool> write(QString text) const;
+
     const SupportService* m_service = nullptr;
+    const SupportAdminService* m_admin = nullptr;
     const Clock* m_clock = nullptr;
     ProviderScope* m_scope = nullptr;
     QString m_ticketId;
     QString m_role = QStringLiteral("store");
     bool m_opened = false;
     ProviderHandle<TicketMessagesProvider> m_list;
+    ProviderHandle<AdminTicketProvider> m_thread;
     RecordList<ChatRow> m_rows;
 };

@@ -4,7 +4,6 @@
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
-#include "core/utils/formatters.h"
 #include "features/support/services/support_service.h"
 
 MyTicketsScreenModel::MyTicketsScreenModel(QObject* parent) : ScreenModel(parent)
@@ -34,14 +33,7 @@ void MyTicketsScreenModel::showList()
 {
     if (!showProviderState(*m_list, QStringLiteral("Error: ") + m_list->errorText()))
         return;
-    QList<SupportTicket> shown;
-    const Timestamp now = m_clock->now();
-    for (SupportTicket ticket : m_list->value()) {
-        if (!m_filter.isEmpty() && ticket.statusName() != m_filter)
-            continue;
-        ticket.age = ticket.updatedAt ? Formatters::relativeTime(*ticket.updatedAt, now) : QString();
-        shown.append(ticket);
-    }
+    const QList<SupportTicket> shown = ticketsShown(m_list->value(), m_filter, m_clock->now());
     m_shown.setRecords(shown);
     setStatus(shown.isEmpty() ? Status::Empty : Status::Ready);
     emit filterChanged();

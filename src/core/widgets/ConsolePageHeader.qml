@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import core.design
 import core.widgets
-import features.super_admin
 
 // A console page's app bar: below 1024 px the menu button that opens the console's drawer, the
 // title, the page's own buttons (`actions`) and a refresh button.
