@@ -21,6 +21,14 @@
 namespace {
 namespace Fixture = OperatorFixture;
 
+// A picture taken narrower than the window: SHOT_WIDTH, when set, narrows it first.
+void lingerNarrowed(QQuickView* view, const char* step)
+{
+    if (qgetenv("SHOT_AT") == step && qEnvironmentVariableIntValue("SHOT_WIDTH") > 0)
+        view->setWidth(qEnvironmentVariableIntValue("SHOT_WIDTH"));
+    lingerForPicture(step);
+}
+
 bool typeInto(QQuickView* view, const QString& name, const QString& text)
 {
     if (!pressItem(view, name))
@@ -97,7 +105,7 @@ private slots:
         QVERIFY(pressItem(view, QStringLiteral("adminNav_Support")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/support"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(view, QStringLiteral("adminTicketTile")), 20000);
-        lingerForPicture("inbox");
+        lingerNarrowed(view, "inbox");
         QVERIFY(pressItem(view, QStringLiteral("adminTicketTile")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/support/t_app_1"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(view, QStringLiteral("ticketSidebar")), 20000);
@@ -118,7 +126,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(findItem(view, QStringLiteral("chatMessages"))
                                      && findItem(view, QStringLiteral("chatMessages"))->property("count").toInt() == 2,
                                  20000);
-        lingerForPicture("ticket");
+        lingerNarrowed(view, "ticket");
     }
 };
 
