@@ -67,6 +67,42 @@ inline QQuickItem* findItem(QQuickView* view, const QString& name)
     return findIn(view->contentItem(), name);
 }
 
+// The first item at or below `item` that `matches`, itself and all above it on show: a hidden
+// copy (a collapsed sidebar's, a list's parked delegate) is passed over.
+template <typename Match>
+QQuickItem* visibleMatch(QQuickItem* item, const Match& matches)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (matches(item))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = visibleMatch(child, matches))
+            return found;
+    return nullptr;
+}
+
+inline QQuickItem* visibleNamed(QQuickItem* item, const QString& name)
+{
+    return visibleMatch(item, [&](QQuickItem* candidate) { return candidate->objectName() == name; });
+}
+
+// The first item of that name on show, once there is one; none after 20 seconds without it.
+inline QQuickItem* firstShown(QQuickView* view, const QString& name)
+{
+    QQuickItem* item = nullptr;
+    QTest::qWaitFor([&] { return (item = visibleNamed(view->contentItem(), name)) != nullptr; }, 20000);
+    return item;
+}
+
+// The count on the shown bell's badge; empty without a badge.
+inline QString bellBadge(QQuickView* view)
+{
+    QQuickItem* badge = visibleNamed(visibleNamed(view->contentItem(), QStringLiteral("notificationBell")),
+                                     QStringLiteral("bellBadgeText"));
+    return badge ? badge->property("text").toString() : QString();
+}
+
 // The item once it is there and visible; none after 20 seconds without it.
 inline QQuickItem* shownItem(QQuickView* view, const QString& name)
 {

@@ -163,6 +163,7 @@ Page {
                 spacing: 12
                 NotificationKind { name: screen.detail ? screen.detail.kind : "system" }
                 Label {
+                    objectName: "notificationSheetTitle"
                     Layout.fillWidth: true
                     text: screen.detail ? screen.detail.title : ""
                     textFormat: Text.PlainText
