@@ -10,51 +10,16 @@
 #include "features/notifications/services/windows_notification_service.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/private_session_bus.h"
 #include "support/task_failure.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 namespace {
 const Timestamp storeNow = Timestamp::fromDateTime(QDateTime(QDate(2026, 12, 16), QTime(15, 0)));
-constexpr auto serverName = "org.freedesktop.Notifications";
-constexpr auto serverPath = "/org/freedesktop/Notifications";
 }
-
-// A notification server that keeps every pop-up it is asked for.
-class RecordingServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    struct Popup
-    {
-        QString app;
-        QString summary;
-        QString body;
-        QVariantMap hints;
-    };
-    QList<Popup> popups;
-
-public slots:
-    uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap& hints, int)
-    {
-        popups.append({app, summary, body, hints});
-        return uint(popups.size());
-    }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
-    {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("recording");
-    }
-};
 
 // Desktop pop-ups on a private session bus that the test starts, with a recording server on
 // it: the host's client fails to start without a server and escapes what it shows; the
@@ -65,17 +30,16 @@ class TestDesktopNotifications : public QObject
 {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    PrivateSessionBus m_bus;
     FakeClock m_clock{storeNow};
     QTemporaryDir m_folder;
     std::shared_ptr<LocalDemoDatabase> m_cloud = LocalDemoDatabase::create(m_clock);
-    RecordingServer m_server;
+    RecordingNotificationServer m_server;
     std::unique_ptr<FreedesktopNotifications> m_popups;
     std::unique_ptr<FileKeyValueStore> m_device;
     std::unique_ptr<AppContext> m_context;
 
-    QDBusConnection bus(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }
+    QDBusConnection bus(const QString& name) { return m_bus.connection(name); }
     WindowsNotificationService& service() { return m_context->services().get<WindowsNotificationService>(); }
     Database cloud() { return m_context->database().cloudDatabase(); }
 
@@ -112,27 +76,19 @@ class TestDesktopNotifications : public QObject
 private slots:
     void initTestCase()
     {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-        QVERIFY(m_daemon.waitForStarted());
-        QVERIFY(m_daemon.waitForReadyRead());
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        QVERIFY(m_bus.start());
         m_popups = std::make_unique<FreedesktopNotifications>(bus("client"));
     }
     void cleanupTestCase()
     {
         m_context.reset();
         m_popups.reset();
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
     }
 
     void withoutAServerTheStartFails()
     {
         QVERIFY(failureText(m_popups->start({"Quelmo Direvoridav", "quelmohotels"})) != QString("no failure"));
-        QDBusConnection server = bus("server");
-        QVERIFY(server.registerObject(serverPath, &m_server, QDBusConnection::ExportAllSlots));
-        QVERIFY(server.registerService(serverName));
+        QVERIFY(m_server.serveOn(bus("server")));
         QCOMPARE(failureText(m_popups->start({"Quelmo Direvoridav", "quelmohotels"})), QString("no failure"));
     }
 
@@ -143,7 +99,7 @@ private slots:
         addNotification("newest", "Hi", "<b>Hi</b>", 1);
         service().startListening("u1");
         QTRY_COMPARE(m_server.popups.size(), 1);
-        const RecordingServer::Popup popup = m_server.popups.first();
+        const RecordingNotificationServer::Popup popup = m_server.popups.first();
         QCOMPARE(popup.app, QString("Quelmo Direvoridav"));
         QCOMPARE(popup.summary, QString("Hi"));
         QCOMPARE(popup.body, QString("&lt;b&gt;Hi&lt;/b&gt;"));
