@@ -94,6 +94,11 @@ private slots:
         QVERIFY(composer);
         composer->setProperty("contentY", qMax(0.0, composer->property("contentHeight").toReal() - composer->height()));
         QVERIFY(pressItem(view, QStringLiteral("sendNotification")));
+        // The count the server reports stands at the page's foot.
+        QQuickItem* sent = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sent = shownItem(view, QStringLiteral("composerSnackBar"))), 20000);
+        QTRY_VERIFY(findIn(sent, QStringLiteral("snackBarText"))->property("text").toString().startsWith(
+            QStringLiteral("✅ Notification sent to ")));
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(view, QStringLiteral("historyCard")), 20000);
         lingerForPicture("history");
         const QList<StoredDocument> copies =

@@ -4,11 +4,15 @@
 #include "core/data/db/write_batch.h"
 #include "core/data/demo/local_demo_database.h"
 #include "core/modules/service_set.h"
+#include "features/notifications/screens/notifications_screen_model.h"
 #include "features/notifications/services/notification_firestore_service.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
+#include "support/forwarding_engine.h"
 #include "support/memory_key_value_store.h"
+#include "support/store1_owner_context.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -30,10 +34,24 @@ QStringList accounts(int count)
     return ids;
 }
 
+// A cloud that refuses every delete.
+class RefusingDeletes final : public ForwardingEngine
+{
+public:
+    using ForwardingEngine::ForwardingEngine;
+    QCoro::Task<> write(WriteOperation operation) override
+    {
+        if (operation.kind == WriteOperation::Kind::Delete)
+            throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("delete refused"));
+        return ForwardingEngine::write(std::move(operation));
+    }
+};
+
 }
 
 // The notification store on the demo engine: the fan-out's commits, the lenient reading of a
-// user's list, the unread count beyond the list and the history.
+// user's list, the unread count beyond the list and the history; a delete the cloud refuses
+// puts its tile back.
 class TestNotificationStore : public QObject
 {
     Q_OBJECT
@@ -241,6 +259,25 @@ private slots:
     {
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^❌ Failed to send to all users: "));
         QVERIFY_THROWS_EXCEPTION(std::exception, awaitTask(service().sendToAllUsers(NotificationModel())));
+    }
+
+    void aFailedDeletePutsTheTileBack()
+    {
+        auto cloud = std::make_shared<RefusingDeletes>(m_clock);
+        MemoryKeyValueStore device;
+        FakeSignedInUser user;
+        const std::unique_ptr<AppContext> owner = store1OwnerContext(m_clock, device, user, cloud);
+        awaitTask(Database(cloud).doc("users/owner1/notifications/n1").set(stored("Low stock", 5)));
+        NotificationsScreenModel list(owner->services());
+        QTRY_COMPARE(list.tiles().size(), 1);
+        QSignalSpy said(&list, &ScreenModel::message);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^❌ Failed to delete notification: "));
+        list.remove("n1");
+        QTRY_COMPARE(list.tiles().size(), 1);
+        QCOMPARE(list.tiles().first().title, QString("Low stock"));
+        QCOMPARE(list.status(), ScreenModel::Status::Ready);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().first().toString(), QString("Failed to delete notification"));
     }
 };
 

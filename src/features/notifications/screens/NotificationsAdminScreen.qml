@@ -318,6 +318,7 @@ Page {
                                 leftPadding: 8
                                 rightPadding: 8
                                 text: entry.record.type
+                                textFormat: Text.PlainText
                                 font.pixelSize: 10
                                 font.bold: true
                                 color: entry.record.typeColor
@@ -332,7 +333,7 @@ Page {
                                 font.bold: true
                                 elide: Text.ElideRight
                             }
-                            Label { text: entry.record.target; font.pixelSize: 11 }
+                            Label { text: entry.record.target; textFormat: Text.PlainText; font.pixelSize: 11 }
                         }
                         Label {
                             Layout.fillWidth: true
@@ -461,5 +462,14 @@ Page {
                 }
             }
         }
+    }
+
+    SnackBar {
+        objectName: "composerSnackBar"
+        host: screen.viewModel.snackBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
     }
 }

@@ -189,4 +189,13 @@ Page {
             }
         }
     }
+
+    SnackBar {
+        objectName: "notificationsSnackBar"
+        host: screen.viewModel.snackBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+    }
 }

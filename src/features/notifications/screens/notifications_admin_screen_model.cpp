@@ -108,6 +108,7 @@ HistoryCard HistoryCard::of(const QVariantMap& record)
 NotificationsAdminScreenModel::NotificationsAdminScreenModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::runningActionsChanged, this, &NotificationsAdminScreenModel::sendingChanged);
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
 NotificationsAdminScreenModel::NotificationsAdminScreenModel(const ServiceSet& services, QObject* parent)

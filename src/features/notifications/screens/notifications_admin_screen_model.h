@@ -2,6 +2,7 @@
 #include "core/data/db/snapshot_stream.h"
 #include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
+#include "core/widgets/snack_bar_host.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -72,6 +73,7 @@ class NotificationsAdminScreenModel : public ScreenModel
     Q_PROPERTY(RecordListModel* history READ history CONSTANT)
     Q_PROPERTY(ScreenModel::Status historyStatus READ historyStatus NOTIFY historyChanged)
     Q_PROPERTY(QString historyError READ historyError NOTIFY historyChanged)
+    Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit NotificationsAdminScreenModel(QObject* parent = nullptr);
     explicit NotificationsAdminScreenModel(const ServiceSet& services, QObject* parent = nullptr);
@@ -100,6 +102,7 @@ public:
     static int titleLimit();
     static int messageLimit();
     RecordListModel* history() { return &m_history; }
+    SnackBarHost* snackBar() { return &m_snackBar; }
     const QList<HistoryCard>& historyCards() const { return m_history.records(); }
     Status historyStatus() const { return m_historyStatus; }
     QString historyError() const { return m_historyError; }
@@ -138,6 +141,7 @@ private:
     QVariantMap m_selectedNames;
     StreamSubscription m_historySubscription;
     RecordList<HistoryCard> m_history;
+    SnackBarHost m_snackBar;
     Status m_historyStatus = Status::Loading;
     QString m_historyError;
 };

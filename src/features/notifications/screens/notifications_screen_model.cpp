@@ -7,7 +7,10 @@
 #include "core/utils/formatters.h"
 #include "features/notifications/services/notification_firestore_service.h"
 
-NotificationsScreenModel::NotificationsScreenModel(QObject* parent) : ScreenModel(parent) {}
+NotificationsScreenModel::NotificationsScreenModel(QObject* parent) : ScreenModel(parent)
+{
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
+}
 
 NotificationsScreenModel::NotificationsScreenModel(const ServiceSet& services, QObject* parent)
     : NotificationsScreenModel(parent)
@@ -69,9 +72,12 @@ void NotificationsScreenModel::remove(const QString& id)
     QList<NotificationTile> kept = m_tiles.records();
     kept.removeIf([&id](const NotificationTile& tile) { return tile.id == id; });
     m_tiles.setRecords(kept);
-    startUnobserved(m_service->deleteNotification(m_scope->userId(), id));
     if (kept.isEmpty())
         setStatus(Status::Empty);
+    run(m_service->deleteNotification(m_scope->userId(), id), [] {}, [this](const QString&) {
+        showList();
+        say(QStringLiteral("Failed to delete notification"), SnackBarTone::error);
+    });
 }
 
 MarkAllReadModel::MarkAllReadModel(QObject* parent) : ScreenModel(parent) {}

@@ -2,6 +2,7 @@
 #include "core/providers/provider.h"
 #include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
+#include "core/widgets/snack_bar_host.h"
 #include "features/notifications/providers/notification_providers.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -35,18 +36,20 @@ public:
 
 // "/notifications": the signed-in user's 50 newest, newest first, live. A tap marks an unread
 // one read (not waited for) and opens its detail; a swipe removes the tile and deletes the
-// notification without asking. A failed list shows "Error: " and the error.
+// notification without asking, and a failed delete puts the tile back with a message. A failed list shows "Error: " and the error.
 class NotificationsScreenModel : public ScreenModel
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* notifications READ notifications CONSTANT)
+    Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit NotificationsScreenModel(QObject* parent = nullptr);
     explicit NotificationsScreenModel(const ServiceSet& services, QObject* parent = nullptr);
     ~NotificationsScreenModel() override;
 
     RecordListModel* notifications() { return &m_tiles; }
+    SnackBarHost* snackBar() { return &m_snackBar; }
     const QList<NotificationTile>& tiles() const { return m_tiles.records(); }
 
     // The tile with the id, marked read when it was not (the notification is opened).
@@ -66,6 +69,7 @@ private:
     ProviderScope* m_scope = nullptr;
     ProviderHandle<NotificationsStreamProvider> m_list;
     RecordList<NotificationTile> m_tiles;
+    SnackBarHost m_snackBar;
 };
 
 // The header's "Mark all read": shown while somebody is signed in, always enabled.

@@ -205,5 +205,6 @@ QCoro::Task<> NotificationFirestoreService::deleteNotification(QString userId, Q
         co_await m_database.database().doc(listPath(userId) + QLatin1Char('/') + notificationId).remove();
     } catch (...) {
         printFailure(QStringLiteral("❌ Failed to delete notification: "));
+        throw;
     }
 }

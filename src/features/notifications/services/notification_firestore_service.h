@@ -44,6 +44,7 @@ public:
     // Never fail: a failure is printed.
     QCoro::Task<> markAsRead(QString userId, QString notificationId) const;
     QCoro::Task<> markAllAsRead(QString userId) const;
+    // A failure is printed and passed on, so that the list can put the tile back.
     QCoro::Task<> deleteNotification(QString userId, QString notificationId) const;
 
 private:

@@ -160,4 +160,14 @@ Item {
             }
         }
     }
+
+    SnackBar {
+        objectName: "chatSnackBar"
+        host: chat.viewModel.snackBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        anchors.bottomMargin: 72
+    }
 }

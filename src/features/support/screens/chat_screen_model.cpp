@@ -26,6 +26,7 @@ QString dateLine(const Timestamp& moment, const Timestamp& now)
 ChatScreenModel::ChatScreenModel(QObject* parent) : ScreenModel(parent)
 {
     connect(this, &ScreenModel::runningActionsChanged, this, &ChatScreenModel::sendingChanged);
+    connect(this, &ScreenModel::message, &m_snackBar, &SnackBarHost::showMessage);
 }
 
 ChatScreenModel::ChatScreenModel(const ServiceSet& services, QString ticketId, QString role, QObject* parent)

@@ -2,6 +2,7 @@
 #include "core/providers/provider.h"
 #include "core/providers/record_list_model.h"
 #include "core/widgets/screen_model.h"
+#include "core/widgets/snack_bar_host.h"
 #include "features/support/providers/support_providers.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -49,6 +50,7 @@ class ChatScreenModel : public ScreenModel
     Q_PROPERTY(RecordListModel* messages READ messages CONSTANT)
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool demo READ demo NOTIFY ticketChanged)
+    Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     explicit ChatScreenModel(QObject* parent = nullptr);
     ChatScreenModel(const ServiceSet& services, QString ticketId, QString role, QObject* parent = nullptr);
@@ -57,6 +59,7 @@ public:
     QString ticketId() const { return m_ticketId; }
     void setTicketId(const QString& ticketId);
     RecordListModel* messages() { return &m_rows; }
+    SnackBarHost* snackBar() { return &m_snackBar; }
     const QList<ChatRow>& rows() const { return m_rows.records(); }
     bool sending() const { return isRunning(QStringLiteral("send")); }
     bool demo() const;
@@ -93,4 +96,5 @@ private:
     ProviderHandle<TicketMessagesProvider> m_list;
     ProviderHandle<AdminTicketProvider> m_thread;
     RecordList<ChatRow> m_rows;
+    SnackBarHost m_snackBar;
 };
