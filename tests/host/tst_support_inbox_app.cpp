@@ -86,7 +86,7 @@ private slots:
         QVERIFY(pressItem(view, QStringLiteral("adminNav_Notifications")));
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/notifications"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(view, QStringLiteral("notificationTitle")), 10000);
-        lingerForPicture("composer");
+        lingerNarrowed(view, "composer");
         QVERIFY(typeInto(view, QStringLiteral("notificationTitle"), QStringLiteral("Tonight")));
         QVERIFY(typeInto(view, QStringLiteral("notificationMessage"), QStringLiteral("Maintenance at 11")));
         // Scrolled down to the send button, as a person does.
@@ -100,7 +100,7 @@ private slots:
         QTRY_VERIFY(findIn(sent, QStringLiteral("snackBarText"))->property("text").toString().startsWith(
             QStringLiteral("✅ Notification sent to ")));
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(view, QStringLiteral("historyCard")), 20000);
-        lingerForPicture("history");
+        lingerNarrowed(view, "history");
         const QList<StoredDocument> copies =
             readAsStore(*cloud, store->idToken, QStringLiteral("users/") + store->uid + QStringLiteral("/notifications"));
         QCOMPARE(copies.size(), 1);
