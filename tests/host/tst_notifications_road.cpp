@@ -11,7 +11,8 @@
 // The bell in the running program's demo: in the shell's header it counts the demo owner's 25
 // unread notifications; a press on it opens "/notifications", a tile its detail sheet, and the
 // header's "Mark all read" takes the count to 0. "Help & Support" then lists the demo's
-// tickets, "Resolved" filters them, and a card opens its conversation.
+// tickets, "Resolved" filters them, and a card opens its conversation, whose input stops at the
+// longest message.
 class TestNotificationsRoad : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,11 @@ private slots:
                                  20000);
         QVERIFY(shownItem(view, "demoChatNotice"));
         lingerForPicture("chat");
+        // A message stops at the 2000 characters the store takes, its counter beside it.
+        QQuickItem* input = shownItem(view, "chatInput");
+        input->setProperty("text", QString(2001, QLatin1Char('a')));
+        QCOMPARE(input->property("length").toInt(), 2000);
+        QCOMPARE(shownItem(view, "chatCounter")->property("text").toString(), QStringLiteral("2000/2000"));
     }
 };
 

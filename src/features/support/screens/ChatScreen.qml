@@ -142,10 +142,18 @@ Item {
                 Layout.fillWidth: true
                 placeholderText: "Type a message…"
                 wrapMode: TextEdit.Wrap
+                onTextChanged: if (length > chat.viewModel.messageLimit) remove(chat.viewModel.messageLimit, length)
                 Keys.onReturnPressed: (event) => {
                     if (event.modifiers & Qt.ShiftModifier) event.accepted = false
                     else chat.send()
                 }
+            }
+            Label {
+                objectName: "chatCounter"
+                visible: input.length > 0
+                text: input.length + "/" + chat.viewModel.messageLimit
+                font.pixelSize: 11
+                color: chat.shades.secondaryText
             }
             RoundButton {
                 objectName: "chatSend"

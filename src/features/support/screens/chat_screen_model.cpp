@@ -1,6 +1,7 @@
 #include "features/support/screens/chat_screen_model.h"
 
 #include "core/async/unobserved.h"
+#include "core/data/messaging/support_writes.h"
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
 #include "core/utils/clock.h"
@@ -108,6 +109,11 @@ void ChatScreenModel::showMessages()
     const QList<ChatMessage>& messages = isOperator() ? m_thread->value().messages : m_list->value();
     m_rows.setRecords(rowsOf(messages, m_role, m_clock->now()));
     setStatus(m_rows.records().isEmpty() ? Status::Empty : Status::Ready);
+}
+
+int ChatScreenModel::messageLimit()
+{
+    return SupportWrites::messageLimit;
 }
 
 bool ChatScreenModel::send(const QString& text)

@@ -51,6 +51,7 @@ class ChatScreenModel : public ScreenModel
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(bool demo READ demo NOTIFY ticketChanged)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
+    Q_PROPERTY(int messageLimit READ messageLimit CONSTANT)
 public:
     explicit ChatScreenModel(QObject* parent = nullptr);
     ChatScreenModel(const ServiceSet& services, QString ticketId, QString role, QObject* parent = nullptr);
@@ -63,6 +64,7 @@ public:
     const QList<ChatRow>& rows() const { return m_rows.records(); }
     bool sending() const { return isRunning(QStringLiteral("send")); }
     bool demo() const;
+    static int messageLimit();
 
     // False when nothing was sent (blank, or a send still running).
     Q_INVOKABLE bool send(const QString& text);
