@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("billing") << QVariant("/billing") << "/billing" << "";
         QTest::newRow("with query") << QVariant("/tables?floor=Ground") << "/tables?floor=Ground" << "";
         QTest::newRow("dashboard") << QVariant("/dashboard?period=week") << "/dashboard?period=week" << "";
-        QTest::newRow("a screen not built yet") << QVariant("/super-admin/support?filter=open") << "/hotels" << "placeholder";
+        QTest::newRow("the operator's inbox") << QVariant("/super-admin/support?filter=open") << "/super-admin/support?filter=open" << "";
         QTest::newRow("cleanliness") << QVariant("/cleanliness") << "/cleanliness" << "";
         QTest::newRow("order detail") << QVariant("/orders/o1") << "/hotels" << "volatile";
         QTest::newRow("product detail") << QVariant("/product/p1") << "/hotels" << "volatile";
@@ -118,8 +118,8 @@ private slots:
         QCOMPARE(store->writes(), 1);
     }
 
-    // The error page of an unmatched location stands, and a screen's placeholder, but neither
-    // location ever becomes the last route.
+    // The error page of an unmatched location stands but never becomes the last route; a page
+    // reached after it, the operator's inbox among them, does.
     void unmatchedLocationIsNeverKept()
     {
         auto store = openStore({{"last_route", "/khata"}});
@@ -138,13 +138,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
 
-        // Nor does the placeholder of a screen not built yet.
         sources.state.isSuperAdmin = true;
         router.go("/super-admin/support");
         QCOMPARE(router.currentPage()->screen.screen, QStringLiteral("SupportAdminScreen"));
         clock.advance(2s);
         QCoreApplication::processEvents();
-        QCOMPARE(store->stored().value("last_route"), QVariant("/khata"));
+        QCOMPARE(store->stored().value("last_route"), QVariant("/super-admin/support"));
         sources.state.isSuperAdmin = false;
 
         router.go("/billing");

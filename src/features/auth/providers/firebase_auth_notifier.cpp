@@ -109,16 +109,15 @@ FirebaseAuthNotifier::~FirebaseAuthNotifier()
 
 void FirebaseAuthNotifier::addSessionServices(const SessionServices& services)
 {
-    if (services.registerPushToken)
-        m_services.registerPushToken = services.registerPushToken;
-    if (services.removePushToken)
-        m_services.removePushToken = services.removePushToken;
-    if (services.startNotifications)
-        m_services.startNotifications = services.startNotifications;
-    if (services.stopNotifications)
-        m_services.stopNotifications = services.stopNotifications;
-    if (services.googleSignOut)
-        m_services.googleSignOut = services.googleSignOut;
+    const auto fill = [](auto& slot, const auto& given) {
+        if (!slot && given)
+            slot = given;
+    };
+    fill(m_services.registerPushToken, services.registerPushToken);
+    fill(m_services.removePushToken, services.removePushToken);
+    fill(m_services.startNotifications, services.startNotifications);
+    fill(m_services.stopNotifications, services.stopNotifications);
+    fill(m_services.googleSignOut, services.googleSignOut);
 }
 
 std::optional<QString> FirebaseAuthNotifier::signedInUid() const

@@ -94,7 +94,8 @@ public:
                          SessionServices services = {}, QObject* parent = nullptr);
     ~FirebaseAuthNotifier() override;
 
-    // The services a feature built after the sign-in state brings; what it leaves empty stays.
+    // The services a feature built after the sign-in state brings, for the hooks still empty:
+    // those the sign-in state was made with (a composition's, a test's) stay.
     void addSessionServices(const SessionServices& services);
 
     // Follows the identity service from now on; later calls do nothing. The start calls it once

@@ -55,7 +55,7 @@ Page {
         }
     }
 
-    component SectionCard: Frame {
+    component SectionCard: AppCard {
         id: card
         property string icon: ""
         property string heading: ""
@@ -63,7 +63,6 @@ Page {
         property color tint: "#EDE7F6"
         default property alias content: body.data
         Layout.fillWidth: true
-        background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
         ColumnLayout {
             anchors.fill: parent
             spacing: 10
@@ -173,8 +172,9 @@ Page {
                             }
                         }
                     }
-                    Frame {
+                    AppCard {
                         Layout.fillWidth: true
+                        outline: screen.shades.divider
                         visible: screen.viewModel.audience === "selected"
                         ColumnLayout {
                             anchors.fill: parent
@@ -302,12 +302,11 @@ Page {
                 spacing: 8
                 clip: true
                 model: screen.viewModel.history
-                delegate: Frame {
+                delegate: AppCard {
                     id: entry
                     required property var record
                     objectName: "historyCard"
                     width: ListView.view.width
-                    background: Rectangle { radius: 12; color: screen.shades.card; border.color: screen.shades.divider }
                     ColumnLayout {
                         anchors.fill: parent
                         spacing: 6
@@ -365,7 +364,7 @@ Page {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: picker
         objectName: "userPicker"
         anchors.centerIn: Overlay.overlay
