@@ -44,10 +44,11 @@ class TestDeclaredScreens : public QObject
     std::unique_ptr<QQuickView> m_view;
 
     // The loader holding the routed page: the store shell's own, or the view's.
+    // The page loader on show: a shell being let go may still hold one that loaded the same page.
     QObject* routedPage() const
     {
-        for (QObject* loader : m_view->rootObject()->findChildren<QObject*>(QStringLiteral("routedPage")))
-            if (!loader->property("source").toUrl().isEmpty())
+        for (QQuickItem* loader : m_view->rootObject()->findChildren<QQuickItem*>(QStringLiteral("routedPage")))
+            if (!loader->property("source").toUrl().isEmpty() && loader->isVisible())
                 return loader;
         return nullptr;
     }
