@@ -49,5 +49,11 @@ private:
         return view()->engine()->singletonInstance<AppRouter*>(qmlTypeId("app", 1, 0, "AppRouter"));
     }
 
+    // Runs, once the window has gone, what its going handed to the event loop (a dialog's
+    // waiting check ends there), which no later turn of the loop would run after the last test.
+    struct PostedEventsRun
+    {
+        ~PostedEventsRun() { QCoreApplication::sendPostedEvents(); }
+    } m_postedEventsRun;
     MainWindow m_window;
 };

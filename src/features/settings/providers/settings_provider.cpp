@@ -42,8 +42,12 @@ AppSettings SettingsNotifier::build(ProviderRef ref)
 QCoro::Task<> SettingsNotifier::mergeCloudCopy(quint64 holder)
 {
     QPointer<SettingsNotifier> self(this);
-    OfflineStorageService* storage = m_storage;
+    // Queued from the build: a holder let go since (or whose context has gone) reads nothing.
+    const QPointer<OfflineStorageService> storage = m_storage;
+    if (!storage || !holds(holder))
+        co_return;
     try {
+
         // Copies the store's settings onto the device while the store and the demo state hold.
         const QVariantMap cloud = co_await storage->loadAllSettingsFromCloud();
         if (cloud.isEmpty() || !self || !self->holds(holder))

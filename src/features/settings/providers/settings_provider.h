@@ -3,6 +3,7 @@
 #include "features/settings/models/app_settings.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class OfflineStorageService;
 
@@ -27,6 +28,7 @@ private:
     QCoro::Task<> mergeCloudCopy(quint64 holder);
     bool holds(quint64 holder) const { return holder == m_holder && !isReleased(); }
 
-    OfflineStorageService* m_storage = nullptr;
+    QPointer<OfflineStorageService> m_storage;
+
     quint64 m_holder = 0;   // one per build: what a pending cloud read belongs to
 };

@@ -139,7 +139,34 @@ private slots:
         QCOMPARE(RetentionSettings::read(device.context.offlineStorage()).autoCleanupEnabled, confirmed);
     }
 
+    // A holder let go leaves its deletion to the event loop; a teardown that runs the queued
+    // work without it must not have the holder read the cloud copy through a context that has
+    // gone.
+    void aHolderLetGoAsksNothingOfAContextThatHasGone()
+    {
+        FakeClock clock;
+        MemoryKeyValueStore store;
+        std::shared_ptr<LocalDemoDatabase> cloud = LocalDemoDatabase::create(clock);
+        auto context = std::make_unique<AppContext>(AppContext::Parts{clock, store, {}, cloud});
+        context->activeStore().setChosenStoreId(QStringLiteral("s1"));
+        int cloudReads = 0;
+        context->offlineStorage().setUsageCounters({[&cloudReads] { ++cloudReads; }, {}, {}});
+        awaitTask(context->offlineStorage().initialize());
+        QPointer<SettingsNotifier> holder;
+        {
+            const auto settings = context->providers().watch<SettingsNotifier>();
+            holder = settings.get();
+        }
+        context.reset();
+        QVERIFY(holder);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(cloudReads, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!holder);
+    }
+
     void aDemoStartsFromTheDefaultsAndGivesTheChoicesBack()
+
     {
         PreferencesDevice device({{"language", "hi"}, {"retention_days", 180}});
         const auto settings = device.settings();
