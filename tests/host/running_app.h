@@ -6,6 +6,8 @@
 #include "app/app_context.h"
 #include "app/app_router.h"
 #include "app_entry.h"
+#include "core/data/app_database.h"
+#include "core/data/db/database.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -56,4 +58,33 @@ private:
         ~PostedEventsRun() { QCoreApplication::sendPostedEvents(); }
     } m_postedEventsRun;
     MainWindow m_window;
+
+    static QCoro::Task<> drain(Database database, std::shared_ptr<bool> done)
+    {
+        try {
+            co_await database.waitForPendingWrites();
+        } catch (...) {
+        }
+        *done = true;
+    }
+
+    // Lets the writes the run left queued (an error entry, a sale's stock) reach the cloud
+    // before the window goes: a writer waiting on one holds the database, which then never
+    // closes. A cloud the test took away answers none of them, and the wait gives up.
+    struct QueuedWritesWait
+    {
+        RunningApp& app;
+        ~QueuedWritesWait()
+        {
+            AppContext* context = app.view() ? app.context() : nullptr;
+            if (!context)
+                return;
+            const Database database = context->database().database();
+            if (!database.isValid())
+                return;
+            const auto done = std::make_shared<bool>(false);
+            drain(database, done);
+            [[maybe_unused]] const bool drained = QTest::qWaitFor([&] { return *done; }, 5000);
+        }
+    } m_queuedWritesWait{*this};
 };
