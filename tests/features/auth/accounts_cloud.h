@@ -45,20 +45,28 @@ struct CloudAppDevice
     // The deployment's operators, when a test names them.
     QStringList operatorEmails;
     QString primaryOwnerEmail;
+    // The clock the device started on, which its teardown moves on.
+    FakeClock* clock = nullptr;
 
     // A write's answer still on its way keeps the client alive (and the refresh a refusal
     // starts asks its link for a token and a document): it ends while the identity and the
-    // HTTP clients the link holds are here.
+    // HTTP clients the link holds are here. So does a transaction that lost to another and
+    // pauses on the test's clock before it tries again.
     ~CloudAppDevice()
     {
         context.reset();
         const std::weak_ptr<CloudDatabase> client = database;
         database.reset();
-        QTest::qWaitFor([&] { return client.expired(); }, 5000);
+        [[maybe_unused]] const bool gone = QTest::qWaitFor([&] {
+            if (clock)
+                clock->advance(std::chrono::milliseconds(50));
+            return client.expired();
+        }, 5000);
     }
 
     void start(LocalCloud& cloud, FakeClock& clock, const QString& functionsBaseUrl)
     {
+        this->clock = &clock;
         identity = std::make_unique<CloudIdentityClient>(
             CloudIdentityClient::Settings{cloud.origin(), cloud.webApiKey(), device.filePath("session.json")}, http,
             clock);
