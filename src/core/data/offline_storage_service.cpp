@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/async/unobserved.h"
 #include "core/platform/key_value_store.h"
 
 OfflineStorageService::OfflineStorageService(KeyValueStore& device, Clock& clock, const AppDatabase& database,
@@ -32,7 +33,7 @@ void OfflineStorageService::setCollaborators(Collaborators collaborators)
     m_connectivityChanges = connectivity->statusStream().listen(this, [this](ConnectivityStatus status) {
         const bool offline = status == ConnectivityStatus::offline;
         if (m_wasOffline && !offline)
-            reconcileBillCounter();
+            startUnobserved(reconcileBillCounter());
         m_wasOffline = offline;
     });
 }

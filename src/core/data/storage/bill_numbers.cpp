@@ -13,6 +13,7 @@
 #include "core/utils/string_hash.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <algorithm>
 
 using namespace std::chrono_literals;
@@ -126,6 +127,12 @@ void logCounterFallback(const std::exception_ptr& failure, const OnlineAllocatio
     qDebug().noquote() << prefix + errorText(failure);
 }
 
+// A step whose storage was closed while it waited: nothing more of it is done on this device.
+DatabaseError storageClosed()
+{
+    return DatabaseError::state(QStringLiteral("The bill numbers were closed before the step ended."));
+}
+
 QCoro::Task<bool> raiseCounter(Transaction& transaction, DocumentReference counter, qint64 floor)
 {
     const DocumentSnapshot snapshot = co_await transaction.get(counter);
@@ -150,7 +157,10 @@ BillNumbers::OwnBlockKeys BillNumbers::ownBlockKeys(const QString& basePath)
 
 QCoro::Task<qint64> BillNumbers::ownNumbersLeft(OwnBlockKeys keys)
 {
+    const QPointer<StorageContext> self(&m_context);
     co_await m_context.openDevice();
+    if (!self)
+        co_return 0;
     const qint64 next = m_context.device().integer(keys.next).value_or(0);
     const qint64 end = m_context.device().integer(keys.end).value_or(0);
     co_return next > 0 && end >= next ? end - next + 1 : 0;
@@ -158,9 +168,14 @@ QCoro::Task<qint64> BillNumbers::ownNumbersLeft(OwnBlockKeys keys)
 
 QCoro::Task<> BillNumbers::keepOwnBlock(OwnBlockKeys keys, qint64 next, qint64 end)
 {
+    const QPointer<StorageContext> self(&m_context);
     co_await m_context.openDevice();
+    if (!self)
+        co_return;
     try {
         co_await m_context.device().setInteger(keys.next, next);
+        if (!self)
+            co_return;
         co_await m_context.device().setInteger(keys.end, end);
     } catch (const std::exception&) {
         qDebug().noquote() << "⚠️ Bill number block not saved: " + errorText(std::current_exception());
@@ -179,16 +194,18 @@ QCoro::Task<std::optional<qint64>> BillNumbers::takeOwnNumbers(OwnBlockKeys keys
 
 QCoro::Task<qint64> BillNumbers::mirrorValue(const QString& key)
 {
+    const QPointer<StorageContext> self(&m_context);
     co_await m_context.openDevice();
-    co_return m_context.device().integer(key).value_or(0);
+    co_return self ? m_context.device().integer(key).value_or(0) : 0;
 }
 
 QCoro::Task<> BillNumbers::raiseMirror(const QString& key, qint64 number)
 {
     // The mirror only grows: an online step that finishes after its limit must not pull it
     // back below numbers issued meanwhile.
+    const QPointer<StorageContext> self(&m_context);
     co_await m_context.openDevice();
-    if (m_context.device().integer(key).value_or(0) >= number)
+    if (!self || m_context.device().integer(key).value_or(0) >= number)
         co_return;
     try {
         co_await m_context.device().setInteger(key, number);
@@ -216,9 +233,13 @@ QCoro::Task<std::optional<qint64>> BillNumbers::lastKnownBillNumber(const QStrin
 QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, int quantity, bool refillOwnBlock,
                                                 std::shared_ptr<OnlineAllocation> progress)
 {
+    // It runs on after a caller that gave up on it, and so may outlive the storage.
+    const QPointer<StorageContext> self(&m_context);
     const qint64 floor = co_await mirrorValue(key);
     const OwnBlockKeys blockKeys = ownBlockKeys(basePath);
     const qint64 left = co_await ownNumbersLeft(blockKeys);
+    if (!self)
+        throw storageClosed();
     const qint64 block = refillOwnBlock && left < ownBlockSize / 2 ? ownBlockSize : 0;
     const Database db = m_context.database();
     const DocumentReference counter = db.doc(counterPath(basePath));
@@ -235,7 +256,7 @@ QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, i
             first = co_await db.runTransaction<qint64>(std::move(attempt));
             break;
         } catch (const DatabaseError& error) {
-            if (error.kind() != DatabaseError::Kind::Aborted)
+            if (error.kind() != DatabaseError::Kind::Aborted || !self)
                 throw;
             // Beaten by another till: nothing of this attempt was committed.
             progress->committing = false;
@@ -245,13 +266,20 @@ QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, i
                 throw;
         }
         co_await delay(pause.next(), m_context.clock());
+        if (!self)
+            throw storageClosed();
     }
+    // Gone meanwhile: the commit stands in the store counter, so no till takes its numbers.
+    if (!self)
+        co_return first;
     m_context.countRead();
     m_context.countWrite();
     if (progress->abandoned)
         co_return first;   // it only recorded the local number; nobody waits for it
     if (block > 0)
         co_await keepOwnBlock(blockKeys, first + quantity, first + quantity + block - 1);
+    if (!self)
+        co_return first;
     co_await raiseMirror(key, first + quantity - 1);
     co_return first;
 }
@@ -297,7 +325,8 @@ QCoro::Task<qint64> BillNumbers::getNextBillNumber()
     const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return generateBillNumber(m_context.clock());
-    const auto turn = co_await m_numbering.lock();
+    const std::shared_ptr<AsyncMutex> numbering = m_numbering;
+    const auto turn = co_await numbering->lock();
     const QString key = billCounterMirrorKey(path);
     const bool offline = m_context.isOffline();
     std::shared_ptr<OnlineAllocation> givenUp;
@@ -365,7 +394,8 @@ QCoro::Task<QList<qint64>> BillNumbers::reserveBillNumbers(int count)
             numbers.append(generateBillNumber(m_context.clock()));
         co_return numbers;
     }
-    const auto turn = co_await m_numbering.lock();
+    const std::shared_ptr<AsyncMutex> numbering = m_numbering;
+    const auto turn = co_await numbering->lock();
     const QString key = billCounterMirrorKey(path);
     std::shared_ptr<OnlineAllocation> givenUp;
     if (!m_context.isOffline()) {
@@ -384,9 +414,12 @@ QCoro::Task<> BillNumbers::reconcileBillCounter()
     const QString path = m_context.basePath();
     if (m_context.demoActive() || path.isEmpty() || m_context.isOffline())
         co_return;
-    const auto turn = co_await m_numbering.lock();
+    // Started on reconnect with nobody waiting for it: the storage may go at any of its waits.
+    const QPointer<StorageContext> self(&m_context);
+    const std::shared_ptr<AsyncMutex> numbering = m_numbering;
+    const auto turn = co_await numbering->lock();
     const qint64 floor = co_await mirrorValue(billCounterMirrorKey(path));
-    if (floor <= 0)
+    if (!self || floor <= 0)
         co_return;
     try {
         const Database db = m_context.database();
@@ -396,6 +429,8 @@ QCoro::Task<> BillNumbers::reconcileBillCounter()
         };
         const bool raised =
             co_await withTimeout(db.runTransaction<bool>(std::move(step)), counterLimit, m_context.clock());
+        if (!self)
+            co_return;
         m_context.countRead();
         if (raised) {
             m_context.countWrite();

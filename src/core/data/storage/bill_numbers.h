@@ -79,5 +79,6 @@ private:
     QCoro::Task<QList<qint64>> reserveDemoBillNumbers(int count);
 
     StorageContext& m_context;
-    AsyncMutex m_numbering;   // one allocation at a time
+    // One allocation at a time; shared with the steps under way, which may end after the storage.
+    std::shared_ptr<AsyncMutex> m_numbering = std::make_shared<AsyncMutex>();
 };

@@ -150,6 +150,44 @@ private slots:
         QCOMPARE(other->run(other->service.getNextBillNumber()), after + 1);
     }
 
+    // A till back online just as it is closed: the counter step the reconnect started ends
+    // after the storage has gone, within its limit or past it, and its commit still lands.
+    void reconcileEndsAfterItsStorageGoes_data()
+    {
+        QTest::addColumn<int>("travelSeconds");
+        QTest::newRow("answered within its limit") << 1;
+        QTest::newRow("past its limit") << 20;
+    }
+    void reconcileEndsAfterItsStorageGoes()
+    {
+        QFETCH(int, travelSeconds);
+        if (!m_engine.setLinkDelays)
+            QSKIP("the demo engine has no link");
+        auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), qint64(1009)}});
+        t->put("counters/billing", {{"billNumber", qint64(1005)}});
+        FakeConnectivity network;
+        ConnectivityService connectivity;
+        t->run(connectivity.initialize(network));
+        int counted = 0;
+        auto closing = std::make_unique<OfflineStorageService>(t->device, *m_clock, t->appDatabase, t->activeStore);
+        closing->setUsageCounters({[&counted] { ++counted; }, [&counted] { ++counted; }, {}});
+        OfflineStorageService::Collaborators collaborators;
+        collaborators.connectivity = &connectivity;
+        closing->setCollaborators(std::move(collaborators));
+        network.change({ConnectivityResult::none});
+        QCoreApplication::processEvents();
+        m_engine.setLinkDelays(t->client, std::chrono::seconds(travelSeconds), 0s);
+        network.change({ConnectivityResult::wifi});
+        QCoreApplication::processEvents();
+        closing.reset();
+        if (travelSeconds > 5)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ Bill counter reconcile failed: "));
+        advance(60s);
+        m_engine.setLinkDelays(t->client, 0s, 0s);
+        QCOMPARE(counted, 0);
+        QCOMPARE(t->counter(), qint64(1009));
+    }
+
     void overlappingCallsOnOneDeviceTakeTurns_data()
     {
         onlineAndOfflineRows();
