@@ -6,6 +6,7 @@
 #include "support/database_test_support.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace MonitoringFixture {
 
@@ -47,12 +48,22 @@ int bulkOn(int back)
 void fill(LocalCloud& cloud, Timestamp now)
 {
     QList<std::pair<QString, QVariantMap>> documents;
-    const QDate today = now.toDateTime().date();
+    const QDateTime clockTime = now.toDateTime();
+    const QDate today = clockTime.date();
+    // A day's bulk stands at 09:00, before the other entries; today's never after the clock, so
+    // before 09:00 (or within the others' hours) it is earlier today, and spaced by milliseconds.
+    const QDateTime todaysBulk = [&] {
+        const QDateTime early = std::min(QDateTime(today, QTime(9, 0)), clockTime.addSecs(-4 * 3600));
+        if (early.date() == today)
+            return early;
+        const QDateTime midnight(today, QTime(0, 0));
+        return midnight.addMSecs(midnight.msecsTo(clockTime) / 2);
+    }();
     const QString bulkHash = errorFingerprint(QStringLiteral("Sync retry 1"));
     for (int back = 0; back < 30; ++back) {
         for (int i = 0; i < bulkOn(back); ++i) {
-            QVariantMap entry = logEntry(QStringLiteral("Sync retry %1").arg(i), at(QDateTime(today.addDays(-back), QTime(9, 0)).addSecs(-i)),
-                                         "warning", "android");
+            const QDateTime when = back == 0 ? todaysBulk.addMSecs(-i) : QDateTime(today.addDays(-back), QTime(9, 0)).addSecs(-i);
+            QVariantMap entry = logEntry(QStringLiteral("Sync retry %1").arg(i), at(when), "warning", "android");
             entry.insert("resolved", true);
             entry.insert("errorHash", bulkHash);
             documents.append({QStringLiteral("error_logs/bulk_%1_%2").arg(back).arg(i), entry});
