@@ -5,20 +5,18 @@
 #include "core/utils/error_text.h"
 #include "core/utils/identifiers.h"
 #include "domain/functions/function_contract.h"
+#include "domain/monitoring/monitoring_wire.h"
 
 #include <QDebug>
 
 namespace {
 
 // A document as the functions send it, its times (milliseconds) as timestamps again.
-QVariantMap storedForm(QVariantMap fields)
+QVariantMap storedForm(const QVariant& sent)
 {
-    for (const char* key : {"createdAt", "updatedAt", "closedAt", "readAt"}) {
-        const QVariant value = fields.value(QLatin1String(key));
-        if (value.isValid() && !value.isNull())
-            fields.insert(QLatin1String(key), QVariant::fromValue(Timestamp::fromMilliseconds(qint64(value.toDouble()))));
-    }
-    return fields;
+    static const QStringList times{QStringLiteral("createdAt"), QStringLiteral("updatedAt"), QStringLiteral("closedAt"),
+                                   QStringLiteral("readAt")};
+    return MonitoringWire::fromJson(sent.toMap(), times);
 }
 
 QString idOf(const QVariantMap& fields)
@@ -39,7 +37,7 @@ QCoro::Task<QList<SupportTicket>> SupportAdminService::getAllTickets() const
     const QVariantMap reply = co_await m_functions.call(CloudFunctions::getAllSupportTickets, data);
     QList<SupportTicket> tickets;
     for (const QVariant& entry : reply.value(QStringLiteral("tickets")).toList()) {
-        const QVariantMap fields = storedForm(entry.toMap());
+        const QVariantMap fields = storedForm(entry);
         tickets.append(SupportTicket::fromFirestore(idOf(fields), fields));
     }
     co_return tickets;
@@ -52,11 +50,11 @@ QCoro::Task<TicketThread> SupportAdminService::getTicket(QString ticketId) const
     TicketThread thread;
     const QVariant ticket = reply.value(QStringLiteral("ticket"));
     if (ticket.isValid() && !ticket.isNull()) {
-        const QVariantMap fields = storedForm(ticket.toMap());
+        const QVariantMap fields = storedForm(ticket);
         thread.ticket = SupportTicket::fromFirestore(idOf(fields), fields);
     }
     for (const QVariant& entry : reply.value(QStringLiteral("messages")).toList()) {
-        const QVariantMap fields = storedForm(entry.toMap());
+        const QVariantMap fields = storedForm(entry);
         thread.messages.append(ChatMessage::fromFirestore(idOf(fields), fields));
     }
     co_return thread;
