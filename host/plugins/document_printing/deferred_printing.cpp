@@ -12,9 +12,18 @@ constexpr auto libraryName = "libquelmohotels_printing.so";
 // Opened from the program's own code, so the program's run path finds it beside the logic.
 void* openLibrary()
 {
-    static void* handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    // dlerror() tells why only once: every later call gives the first call's reason.
+    static std::string failure;
+    static void* const handle = [] {
+        void* opened = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+        if (!opened) {
+            const char* reason = dlerror();
+            failure = reason ? reason : "no reason given";
+        }
+        return opened;
+    }();
     if (!handle)
-        throw std::runtime_error(std::string("The printing library cannot be opened: ") + dlerror());
+        throw std::runtime_error("The printing library cannot be opened: " + failure);
     return handle;
 }
 
