@@ -35,8 +35,8 @@
 #include "features/staff/providers/logged_in_staff_notifier.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -47,7 +47,8 @@
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    // A widgets application, as the program's own: the dashboard's charts draw with graphics items.
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     QCommandLineOption theme("theme", "light or dark", "theme", "light");
     QCommandLineOption textScale("text-scale", "the theme's font size scale", "scale", "1.0");
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     AppFonts::load();
     QFont font("Inter");
     font.setPixelSize(14);
-    QGuiApplication::setFont(font);
+    QApplication::setFont(font);
 
     MemoryKeyValueStore device;
     // The hosted web app the QR menu links to, from the built-in deployment defaults.
