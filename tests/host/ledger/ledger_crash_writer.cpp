@@ -21,6 +21,7 @@
 #include <QCoroTask>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <array>
 #include <cstdio>
 
 // The child of the ledger's crash tests. "write <folder> <seed> <round>": signed in as the owner
@@ -103,16 +104,17 @@ QCoro::Task<> drain(const Database database)
 }
 
 // Says what `field` holds in each document of `collection` once a snapshot of it is the store's.
-void sayConfirmed(const Database& database, const QString& collection, const QString& field, int* left)
+// The caller holds the subscription past the run: its listener refers to it.
+void sayConfirmed(const Database& database, const QString& collection, const QString& field, int* left,
+                  StreamSubscription& subscription)
 {
-    auto* subscription = new StreamSubscription;
-    *subscription = database.collection(QStringLiteral("users/store1/") + collection)
+    subscription = database.collection(QStringLiteral("users/store1/") + collection)
                         .snapshots(true)
-                        .listen(nullptr, [=](const QuerySnapshot& snapshot) {
+                        .listen(nullptr, [=, &subscription](const QuerySnapshot& snapshot) {
                             if (snapshot.metadata().isFromCache || snapshot.metadata().hasPendingWrites
-                                || !subscription->isActive())
+                                || !subscription.isActive())
                                 return;
-                            subscription->cancel();
+                            subscription.cancel();
                             for (const DocumentSnapshot& document : snapshot.docs()) {
                                 const QVariant value = document.get(field);
                                 const qint64 whole =
@@ -128,7 +130,8 @@ void sayConfirmed(const Database& database, const QString& collection, const QSt
 
 // As a till started again on the cache would: the writes left queued go first, then the
 // deletions the writer was stopped in are finished.
-QCoro::Task<> drainServed(AppContext& context, FakeSignedInUser& user, const Database database)
+QCoro::Task<> drainServed(AppContext& context, FakeSignedInUser& user, const Database database,
+                          std::array<StreamSubscription, 2>& confirmations)
 {
     co_await database.waitForPendingWrites();
     context.activeStore().setSignedInUserSource(&user);
@@ -138,8 +141,8 @@ QCoro::Task<> drainServed(AppContext& context, FakeSignedInUser& user, const Dat
     co_await context.offlineStorage().finishCustomerDeletions();
     co_await database.waitForPendingWrites();
     static int left = 2;
-    sayConfirmed(database, QStringLiteral("customers"), QStringLiteral("balance"), &left);
-    sayConfirmed(database, QStringLiteral("loyaltyCustomers"), QStringLiteral("points"), &left);
+    sayConfirmed(database, QStringLiteral("customers"), QStringLiteral("balance"), &left, confirmations[0]);
+    sayConfirmed(database, QStringLiteral("loyaltyCustomers"), QStringLiteral("points"), &left, confirmations[1]);
 }
 
 }  // namespace
@@ -172,7 +175,8 @@ int main(int argc, char** argv)
         parts.cloudFunctions = servedFunctions(http, origin, token);
     AppContext context(std::move(parts));
     if (draining) {
-        drainServed(context, user, Database(client));
+        std::array<StreamSubscription, 2> confirmations;
+        drainServed(context, user, Database(client), confirmations);
         return app.exec();
     }
     write(context, user, Database(client), arguments.value(3).toUInt(), arguments.value(4), !origin.isEmpty());
