@@ -172,6 +172,12 @@ private slots:
             QCOMPARE(stored.value("address"), QVariant(QString()));
             QCOMPARE(stored.value("settings").toMap().value("taxRate").toDouble(), 5.0);
         }
+        if (outcome == "queued") {
+            // The write let go still lands once the cloud answers; nothing of it is left waiting.
+            w.s.cloud->commitDelay.reset();
+            w.s.advance(60s);
+            QVERIFY(w.settleUntil([&] { return w.s.read("users/store1")->value("shopName") == "Spice Garden"; }));
+        }
     }
 
     // The fields come from the first profile of each store, once: a later change of the same
