@@ -143,6 +143,9 @@ private slots:
         fence.w.s.advance(1ms);
         QVERIFY(fence.until([&] { return !body.saving(); }));
         QVERIFY(!body.snackBar()->showing());
+        // The held write keeps its wait; writes begun on the way (the usage flush) are answered at
+        // once, so none is left waiting when the test ends.
+        fence.w.s.cloud->commitDelay.reset();
         fence.w.s.advance(60s);
         QVERIFY(fence.until([&] { return fence.stored().value("requireGeoFence") == QVariant(true); }));
     }
