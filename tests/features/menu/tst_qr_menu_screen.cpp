@@ -1,7 +1,10 @@
 #include "app/app_context_parts.h"
 #include "core/data/offline_storage_service.h"
 #include "core/services/demo/demo_data_service.h"
+#include "core/data/app_database.h"
 #include "core/data/current_hotel_id_provider.h"
+#include "core/data/db/document_reference.h"
+#include "core/data/db/snapshots.h"
 #include "core/routing/route_location.h"
 #include "features/menu/screens/qr_menu_screen_model.h"
 #include "support/database_test_support.h"
@@ -172,13 +175,17 @@ private slots:
         QQuickItem* toggle = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((toggle = itemNamedFrom(page.view.contentItem(), "visibilitySwitch_")), 15000);
         QVERIFY(page.object("menuSettingsSnackBar")->property("host").value<QObject*>());
+        const QString dishId = toggle->objectName().mid(QStringLiteral("visibilitySwitch_").size());
+        const DocumentReference dish = m_page.demo().database().database().doc(
+            QStringLiteral("users/%1/products/%2").arg(model->storeId(), dishId));
+        const auto stored = [&] { return awaitTask(dish.get()).data().value_or(QVariantMap()).value("showInQrMenu"); };
         const bool wanted = !toggle->property("checked").toBool();
-        QMetaObject::invokeMethod(toggle, "toggle");
-        QMetaObject::invokeMethod(toggle, "toggled");
-        QTRY_COMPARE(toggle->property("checked").toBool(), wanted);
-        QMetaObject::invokeMethod(toggle, "toggle");
-        QMetaObject::invokeMethod(toggle, "toggled");
-        QTRY_COMPARE(toggle->property("checked").toBool(), !wanted);
+        for (const bool shown : {wanted, !wanted}) {
+            QMetaObject::invokeMethod(toggle, "toggle");
+            QMetaObject::invokeMethod(toggle, "toggled");
+            QTRY_COMPARE(stored(), QVariant(shown));
+            QTRY_COMPARE(toggle->property("checked").toBool(), shown);
+        }
     }
 };
 
