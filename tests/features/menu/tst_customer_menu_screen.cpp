@@ -402,6 +402,7 @@ private slots:
         http.answer = [body](const HttpRequest&) { return HttpResponse{200, {}, body}; };
         MenuServices services(clock, &http);
         CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = "Spice", .preview = false, .demoDatabase = {}});
+        const HeldCalls::Ending ending(http.held);
         // The menu and the details.
         QTRY_COMPARE(http.requests.size(), 2);
         if (http.silent) {

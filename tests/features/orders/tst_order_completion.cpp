@@ -1,14 +1,15 @@
 #include "order_tills.h"
 
 #include "support/forwarding_engine.h"
-#include "core/async/completion.h"
+#include "support/held_calls.h"
 
 #include <QtTest>
 
 namespace {
 
-// An engine whose batches and transactions never end, or fail at once, and which counts the
-// document listeners still open and the transactions started.
+// An engine whose batches and transactions never end until the test ends them (then they fail as
+// the store refusing them), or fail at once, and which counts the document listeners still open
+// and the transactions started.
 class ScriptedCommitEngine final : public ForwardingEngine
 {
 public:
@@ -18,16 +19,18 @@ public:
 
     std::shared_ptr<int> openListeners = std::make_shared<int>(0);
     int transactions = 0;
+    HeldCalls held{[] { return std::make_exception_ptr(refused()); }};
 
     QCoro::Task<> runTransaction(TransactionHandler) override
     {
         ++transactions;
         if (m_commit == Commit::fails)
-            throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("The store refused the batch."));
-        co_await m_never.wait();
+            throw refused();
+        const Completion answer = held.silent();
+        co_await answer.wait();
     }
 
-    std::shared_ptr<WriteBatchBackend> batch() override { return std::make_shared<Batch>(m_commit); }
+    std::shared_ptr<WriteBatchBackend> batch() override { return std::make_shared<Batch>(m_commit, held); }
 
     SnapshotStream<DocumentSnapshot> documentSnapshots(DocumentReference reference, bool metadata) override
     {
@@ -48,27 +51,32 @@ public:
     }
 
 private:
+    static DatabaseError refused()
+    {
+        return DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("The store refused the batch."));
+    }
+
     class Batch final : public WriteBatchBackend
     {
     public:
-        explicit Batch(Commit commit) : m_commit(commit) {}
+        Batch(Commit commit, HeldCalls held) : m_commit(commit), m_held(std::move(held)) {}
         void set(const DocumentReference&, const QVariantMap&, SetOptions) override {}
         void update(const DocumentReference&, const QVariantMap&) override {}
         void remove(const DocumentReference&) override {}
         QCoro::Task<> commit() override
         {
             if (m_commit == Commit::fails)
-                throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("The store refused the batch."));
-            co_await m_never.wait();
+                throw refused();
+            const Completion answer = m_held.silent();
+            co_await answer.wait();
         }
 
     private:
         Commit m_commit;
-        Completion m_never;
+        HeldCalls m_held;
     };
 
     Commit m_commit;
-    Completion m_never;
 };
 
 OrderModel tableOrder()
@@ -130,6 +138,7 @@ private slots:
         seedStore(till);
         till.seed("orders/o1", tableOrder().toFirestore());
         TaskProbe<OrderCompletionResult> completion(till.orders().completeOrder("o1"));
+        const HeldCalls::Ending ending(engine->held);
         QVERIFY(QTest::qWaitFor([&] { return engine->transactions == 1; }, 5000));
         shared.clock.advance(std::chrono::milliseconds(9999));
         QCoreApplication::processEvents();
