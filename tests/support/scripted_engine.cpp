@@ -1,6 +1,5 @@
 #include "support/scripted_engine.h"
 
-#include "core/async/delay.h"
 #include "core/data/db/database_error.h"
 #include "core/data/db/document_reference.h"
 #include "core/data/db/snapshots.h"
@@ -13,7 +12,7 @@ class ForwardingBatch final : public WriteBatchBackend
 public:
     ForwardingBatch(const ScriptedEngine& engine, std::shared_ptr<WriteBatchBackend> inner, Clock& clock,
                     std::optional<std::chrono::milliseconds> commitDelay)
-        : m_engine(engine), m_inner(std::move(inner)), m_clock(clock), m_commitDelay(commitDelay) {}
+        : m_engine(engine), m_inner(std::move(inner)), m_clock(clock), m_commitDelay(commitDelay), m_held(engine.held) {}
 
     void set(const DocumentReference& reference, const QVariantMap& data, SetOptions options) override
     {
@@ -28,7 +27,7 @@ public:
     {
         if (!m_commitDelay)
             return m_inner->commit();
-        return delayedCommit(m_inner, m_clock, *m_commitDelay);
+        return delayedCommit(m_inner, m_held.slow(m_clock, *m_commitDelay));
     }
 
 private:
@@ -37,10 +36,9 @@ private:
         return DocumentReference(m_engine.inner(), reference.path());
     }
 
-    static QCoro::Task<> delayedCommit(std::shared_ptr<WriteBatchBackend> inner, Clock& clock,
-                                       std::chrono::milliseconds wait)
+    static QCoro::Task<> delayedCommit(std::shared_ptr<WriteBatchBackend> inner, QCoro::Task<> wait)
     {
-        co_await delay(wait, clock);
+        co_await wait;
         co_await inner->commit();
     }
 
@@ -48,8 +46,19 @@ private:
     std::shared_ptr<WriteBatchBackend> m_inner;
     Clock& m_clock;
     std::optional<std::chrono::milliseconds> m_commitDelay;
+    HeldCalls m_held;
 };
 
+}
+
+ScriptedEngine::ScriptedEngine(Clock& clock)
+    : ForwardingEngine(clock),
+      held([] {
+          return std::make_exception_ptr(
+              DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("The service is currently unavailable.")));
+      }),
+      m_clock(clock)
+{
 }
 
 QCoro::Task<DocumentSnapshot> ScriptedEngine::getDocument(DocumentReference reference, Source source)
@@ -59,7 +68,7 @@ QCoro::Task<DocumentSnapshot> ScriptedEngine::getDocument(DocumentReference refe
     const auto keepAlive = shared_from_this();
     if (documentDelay)
         if (const auto wait = documentDelay(reference.path()))
-            co_await delay(*wait, m_clock);
+            co_await held.slow(m_clock, *wait);
     if (failDocument && failDocument(reference.path()))
         throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("The service is currently unavailable."));
     const DocumentSnapshot read = co_await ForwardingEngine::getDocument(reference, source);
@@ -71,7 +80,7 @@ QCoro::Task<QuerySnapshot> ScriptedEngine::getQuery(QuerySpec spec, Source sourc
     const auto keepAlive = shared_from_this();
     if (queryDelay)
         if (const auto wait = queryDelay(spec.path))
-            co_await delay(*wait, m_clock);
+            co_await held.slow(m_clock, *wait);
     if (failQuery && failQuery(spec.path))
         throw DatabaseError(DatabaseError::Kind::Unavailable, QStringLiteral("The service is currently unavailable."));
     co_return co_await ForwardingEngine::getQuery(std::move(spec), source);
@@ -94,7 +103,7 @@ QCoro::Task<> ScriptedEngine::write(WriteOperation operation)
 {
     const auto keepAlive = shared_from_this();
     if (commitDelay)
-        co_await delay(*commitDelay, m_clock);
+        co_await held.slow(m_clock, *commitDelay);
     if (refuseWrite && refuseWrite(operation.path))
         throw DatabaseError(DatabaseError::Kind::PermissionDenied, QStringLiteral("permission-denied: refused"));
     co_await ForwardingEngine::write(std::move(operation));

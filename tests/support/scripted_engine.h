@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
 #include "support/forwarding_engine.h"
+#include "support/held_calls.h"
 #include "core/utils/clock.h"
 
 #include <chrono>
@@ -14,7 +15,7 @@ class ScriptedEngine final : public ForwardingEngine
 {
 public:
     static std::shared_ptr<ScriptedEngine> create(Clock& clock) { return std::make_shared<ScriptedEngine>(clock); }
-    explicit ScriptedEngine(Clock& clock) : ForwardingEngine(clock), m_clock(clock) {}
+    explicit ScriptedEngine(Clock& clock);
 
     // A document read of this path waits this long first.
     std::function<std::optional<std::chrono::milliseconds>(const QString& path)> documentDelay;
@@ -28,6 +29,8 @@ public:
     std::optional<std::chrono::milliseconds> commitDelay;
     // A single write of this path is refused by the store, as a rule would.
     std::function<bool(const QString& path)> refuseWrite;
+    // The slowed reads and writes still waiting; the test ends them before its scope ends.
+    HeldCalls held;
     int documentReads = 0;
     QStringList documentPaths;   // every document read, in order
 

@@ -1,6 +1,5 @@
 #include "support/test_link.h"
 
-#include "core/async/delay.h"
 #include "core/data/db/database_error.h"
 
 namespace {
@@ -10,7 +9,8 @@ DatabaseError linkDown()
 }
 }  // namespace
 
-TestLink::TestLink(std::shared_ptr<RemoteStore> store, Clock& clock) : m_store(std::move(store)), m_clock(clock)
+TestLink::TestLink(std::shared_ptr<RemoteStore> store, Clock& clock)
+    : m_store(std::move(store)), m_clock(clock), m_held([] { return std::make_exception_ptr(linkDown()); })
 {
     m_storeListener = m_store->addChangeListener([this](const QList<StoreChange>& changes) { forward(changes); });
 }
@@ -23,7 +23,7 @@ TestLink::~TestLink()
 QCoro::Task<> TestLink::travel()
 {
     if (m_delay.count() > 0)
-        co_await ClockDelay(m_clock, m_delay);
+        co_await m_held.slow(m_clock, m_delay);
     if (m_cut)
         throw linkDown();
 }
@@ -63,7 +63,7 @@ QCoro::Task<qint64> TestLink::count(QuerySpec spec)
 QCoro::Task<CommitResult> TestLink::commit(CommitRequest request)
 {
     if (m_commitDelay.count() > 0)
-        co_await ClockDelay(m_clock, m_commitDelay);
+        co_await m_held.slow(m_clock, m_commitDelay);
     co_await travel();
     ++m_commitsDelivered;
     const bool lose = m_acknowledgementsToDrop > 0;

@@ -2,6 +2,7 @@
 #include "store/remote_store.h"
 
 #include "core/async/completion.h"
+#include "support/held_calls.h"
 
 #include <chrono>
 #include <memory>
@@ -32,6 +33,8 @@ public:
 
     // Commits that reached the store, applied or not.
     int commitsDelivered() const { return m_commitsDelivered; }
+    // The calls still on their way over a slow link; the test ends them before its scope ends.
+    HeldCalls& held() { return m_held; }
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
@@ -61,4 +64,5 @@ private:
     bool m_holdingAnswers = false;
     int m_heldAnswers = 0;
     Completion m_answersReleased;
+    HeldCalls m_held;
 };

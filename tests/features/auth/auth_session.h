@@ -39,6 +39,10 @@ struct AuthSession
     DeploymentSettings deployment;
     std::unique_ptr<AppContext> context;
     QList<AuthState> history;
+    // The cloud's slowed reads and the silent calls still waiting go on or fail before the
+    // context goes.
+    const HeldCalls::Ending cloudCallsEnd{cloud->held};
+    const HeldCalls::Ending httpCallsEnd{http.held};
 
     explicit AuthSession(QVariantMap stored = {}) : device(std::move(stored)) {}
 

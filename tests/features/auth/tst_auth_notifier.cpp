@@ -1,6 +1,6 @@
 #include "auth_session.h"
 
-#include "core/async/delay.h"
+#include "support/held_calls.h"
 #include "core/data/current_hotel_id_provider.h"
 #include "features/hotels/providers/hotel_providers.h"
 #include "support/task_probe.h"
@@ -305,9 +305,10 @@ private slots:
     {
         AuthSession s({{"last_hotel_id", "u1"}, {"last_route", "/billing"}, {"shop_setup_skipped_u1", true}});
         QStringList steps;
-        s.session.removePushToken = [&s, &steps](const QString& who) -> QCoro::Task<> {
+        const HeldCalls removals;
+        s.session.removePushToken = [&s, &steps, removals](const QString& who) -> QCoro::Task<> {
             steps << "push token " + who;
-            co_await delay(1h, s.clock);
+            co_await removals.slow(s.clock, 1h);
         };
         s.session.stopNotifications = [&steps] { steps << "notifications"; };
         s.put("users/u1", ownerDocument("Spice Route"));
@@ -318,6 +319,7 @@ private slots:
         QCOMPARE(s.context->activeStore().chosenStoreId(), std::optional<QString>(notifierUid));
 
         TaskProbe<void> signOut(s.auth().signOut());
+        const HeldCalls::Ending removalsEnd(removals);
         QCOMPARE(s.state(), AuthState::signedOut());   // at once, before any outside call
         QVERIFY(!s.context->activeStore().chosenStoreId());
         s.settle();

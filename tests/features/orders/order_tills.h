@@ -77,10 +77,14 @@ public:
         AppContext::setCurrent(context.get());
     }
 
+    // What the link still held for a slow line goes on now, so the calls waiting on it end
+    // before the client does.
     ~Till()
     {
-        if (link)
+        if (link) {
+            link->held().end();
             cutLink(false);
+        }
         settle();
         if (AppContext::hasCurrent() && &AppContext::current() == context.get())
             AppContext::setCurrent(nullptr);

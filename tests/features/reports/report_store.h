@@ -54,4 +54,6 @@ struct ReportStore
     std::shared_ptr<ScriptedEngine> cloud = ScriptedEngine::create(clock);
     FakeSignedInUser user;
     std::unique_ptr<AppContext> context;
+    // The cloud's slowed queries still waiting go on before the context goes.
+    const HeldCalls::Ending cloudCallsEnd{cloud->held};
 };
