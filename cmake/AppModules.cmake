@@ -254,7 +254,8 @@ function(app_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   # Under the sanitizers every allocation takes its whole stack (the slow unwinder the leak
-  # suppressions need): the same test runs a few times slower.
+  # suppressions need): the same test runs a few times slower. A test's own waits for steps that
+  # do finish take the same factor from support/wait_scale.h.
   if(SANITIZE)
     math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
   endif()
