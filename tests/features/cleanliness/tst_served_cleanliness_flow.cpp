@@ -329,8 +329,11 @@ private slots:
         const StoreMember member = StoreMember::fromMap("m-clean", photoMember("clean@quelmo.test")).take();
         const QString awaiting = awaitTask(service->startForMember(member, "Dish area"));
         const QString locked = lockedCheck("Loading bay");
-        QTRY_VERIFY(std::any_of(page.shownChecks().begin(), page.shownChecks().end(),
-                                [&](const CleanlinessCheckRow& row) { return row.id == locked; }));
+        // The page resumes a check as its list shows it: the lock, too, has to have reached the list.
+        const QString lockedLabel = CleanlinessStatuses::label(CleanlinessStatus::captureLocked);
+        QTRY_VERIFY(std::any_of(page.shownChecks().begin(), page.shownChecks().end(), [&](const CleanlinessCheckRow& row) {
+            return row.id == locked && row.subtitle.endsWith(lockedLabel);
+        }));
         page.resume(locked);
         QCOMPARE(page.lineError(), QStringLiteral("Bad state: This photo is locked. Retry on the original capture device. "
                                                  "If its local data was cleared, the original cannot be replaced."));
