@@ -53,12 +53,12 @@ bool verify(const QString& hash, const QString& pin)
 
 bool matchesLegacyPin(const QString& storedPin, const QString& pin)
 {
-    ensureSodium();
-    const SecretBytes stored(storedPin);
-    const SecretBytes entered(pin);
-    if (stored.bytes.isEmpty() || stored.bytes.size() != entered.bytes.size())
+    // Compared where the texts stand: no copy to wipe, and nothing allocated, so a search through
+    // thousands of records for a free PIN stays cheap.
+    if (storedPin.isEmpty() || storedPin.size() != pin.size())
         return false;
-    return sodium_memcmp(stored.bytes.constData(), entered.bytes.constData(), size_t(stored.bytes.size())) == 0;
+    ensureSodium();
+    return sodium_memcmp(storedPin.constData(), pin.constData(), size_t(storedPin.size()) * sizeof(QChar)) == 0;
 }
 
 }

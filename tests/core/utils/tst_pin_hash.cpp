@@ -9,6 +9,8 @@ private slots:
     void hashIsSaltedArgon2id();
     void verify_data();
     void verify();
+    void matchesLegacyPin_data();
+    void matchesLegacyPin();
 };
 
 void TestPinHash::hashIsSaltedArgon2id()
@@ -46,6 +48,28 @@ void TestPinHash::verify()
     QFETCH(QString, entered);
     QFETCH(bool, matches);
     QCOMPARE(PinHash::verify(stored, entered), matches);
+}
+
+void TestPinHash::matchesLegacyPin_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("right pin") << QStringLiteral("4821") << QStringLiteral("4821") << true;
+    QTest::newRow("wrong last digit") << QStringLiteral("4821") << QStringLiteral("4822") << false;
+    QTest::newRow("pin with fewer digits") << QStringLiteral("4821") << QStringLiteral("482") << false;
+    QTest::newRow("pin with more digits") << QStringLiteral("4821") << QStringLiteral("48210") << false;
+    QTest::newRow("empty stored pin") << QString() << QString() << false;
+    QTest::newRow("empty pin") << QStringLiteral("4821") << QString() << false;
+}
+
+void TestPinHash::matchesLegacyPin()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, entered);
+    QFETCH(bool, matches);
+    QCOMPARE(PinHash::matchesLegacyPin(stored, entered), matches);
 }
 
 QTEST_GUILESS_MAIN(TestPinHash)
