@@ -147,8 +147,9 @@ private slots:
         auto* cloud = app.platform().findService<LocalCloud>();
         QVERIFY(cloud && cloud->isRunning());
         Router& router = app.router();
-        // An owner left signed in on this machine signs out first.
-        QTRY_VERIFY_WITH_TIMEOUT(router.location() == QLatin1String("/login") || router.location().startsWith("/hotels"), 20000);
+        // An owner left signed in on this machine signs out first, wherever the start took them
+        // (the last page they stayed on comes back).
+        QTRY_VERIFY_WITH_TIMEOUT(!router.location().isEmpty() && router.location() != QLatin1String("/loading"), 20000);
         if (router.location() != QLatin1String("/login"))
             awaitTask(app.context()->auth().signOut());
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
