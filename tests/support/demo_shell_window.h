@@ -10,6 +10,7 @@
 #include "support/page_window.h"
 #include "support/scene_items.h"
 
+#include <QCursor>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -37,6 +38,10 @@ struct DemoShellWindow
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/app/RouterView.qml")));
+        // The offscreen platform's pointer rests near a new window's corner, over the desktop
+        // shell's logo row, whose tooltip would then open on its own after the shell has gone
+        // with a test's first move out of it. A test's pointer is only where the test moves it.
+        QCursor::setPos(QPoint(-1, -1));
         view.show();
     }
 
