@@ -12,9 +12,10 @@
 #include "features/super_admin/services/monitoring_service.h"
 #include "support/cloud_call_client.h"
 #include "support/fake_clipboard.h"
+#include "support/monitoring_fixture.h"
+#include "support/wait_scale.h"
 
 #include <QQmlEngine>
-#include "support/monitoring_fixture.h"
 
 namespace {
 namespace Fixture = OperatorFixture;
@@ -160,7 +161,9 @@ private slots:
         ErrorsScreenModel page(app().services());
         QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Ready, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(page.healthStatus(), ScreenModel::Status::Ready, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(page.trendStatus(), ScreenModel::Status::Ready, 20000);
+        // The month's trend reads every entry of it: the sanitizer's run under a full machine
+        // needed more than twice the time.
+        QTRY_COMPARE_WITH_TIMEOUT(page.trendStatus(), ScreenModel::Status::Ready, scaledWait(20000));
         QVERIFY(!page.healthy());
         QCOMPARE(page.healthLine(), QStringLiteral("Uptime: 24h · Errors (24h): %1").arg(Records::bulkOn(0) + Records::todayEntries));
         QCOMPARE(page.days().size(), 31);
