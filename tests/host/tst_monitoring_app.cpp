@@ -14,6 +14,7 @@
 #include "features/auth/providers/firebase_auth_notifier.h"
 #include "support/database_test_support.h"
 #include "support/monitoring_fixture.h"
+#include "support/wait_scale.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -141,7 +142,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("healthCard")), 20000);
         QCOMPARE(shownItem(app.view(), QStringLiteral("healthTitle"))->property("text").toString(),
                  QStringLiteral("Issues Detected"));
-        QVERIFY(shownItem(app.view(), QStringLiteral("dayStrip")));
+        // The strip stands once the month's trend is read, after the health card: under the
+        // sanitizer on a full machine that read took more than twice the wait.
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("dayStrip")), scaledWait(20000));
         // Of the errors (not warnings, as the start's own notice of the last run): the one the
         // other program logged, its text as written.
         QVERIFY(pressItem(app.view(), QStringLiteral("severityError")));
