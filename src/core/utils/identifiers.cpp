@@ -9,6 +9,16 @@ QString generateSafeId(const QString& prefix, const Clock& clock)
     return QStringLiteral("%1_%2_%3").arg(prefix).arg(millis).arg(suffix, 4, 16, QLatin1Char('0'));
 }
 
+QString SafeIdBatch::next()
+{
+    QString id;
+    do
+        id = generateSafeId(m_prefix, m_clock);
+    while (m_used.contains(id));
+    m_used.insert(id);
+    return id;
+}
+
 qint64 generateBillNumber(const Clock& clock)
 {
     const qint64 millis = clock.now().millisecondsSinceEpoch();

@@ -52,6 +52,11 @@ private slots:
         QTest::newRow("three") << qint64(5) << qint64(7) << QList<qint64>{5, 6, 7};
         QTest::newRow("first equal to last") << qint64(9) << qint64(9) << QList<qint64>{9};
         QTest::newRow("first above last") << qint64(9) << qint64(8) << QList<qint64>{};
+        // All in one millisecond of the test's clock: ids that differ only in four random digits.
+        QList<qint64> thousand;
+        for (qint64 number = 1; number <= 1000; ++number)
+            thousand.append(number);
+        QTest::newRow("a thousand in one go") << qint64(1) << qint64(1000) << thousand;
     }
 
     void rangesCreateOneTablePerNumber()

@@ -9,7 +9,6 @@
 #include "features/permissions/services/module_mutation_guard.h"
 #include "core/data/offline_commit.h"
 
-#include <QSet>
 
 namespace {
 const QString route = QStringLiteral("/products");
@@ -123,24 +122,14 @@ QCoro::Task<qsizetype> ProductsService::addProductsBatch(QList<ProductModel> pro
     const qsizetype total = products.size();
     qsizetype written = 0;
     const Database database = m_collection.doc(QStringLiteral("_")).database();
-    // Ids made within one millisecond differ only in four random digits: an import of
-    // hundreds would overwrite some of its own products unless repeats are drawn again.
-    QSet<QString> used;
-    const auto newId = [&] {
-        QString id;
-        do
-            id = generateSafeId(QStringLiteral("product"), m_clock);
-        while (used.contains(id));
-        used.insert(id);
-        return id;
-    };
+    SafeIdBatch ids(QStringLiteral("product"), m_clock);
     for (qsizetype offset = 0; offset < total; offset += batchLimit) {
         WriteBatch batch = database.batch();
         const qsizetype end = std::min(total, offset + qsizetype(batchLimit));
         for (qsizetype i = offset; i < end; ++i) {
             QVariantMap data = products[i].toFirestore();
             data.insert(QStringLiteral("createdAt"), QVariant::fromValue(m_clock.now()));
-            batch.set(m_collection.doc(newId()), data);
+            batch.set(m_collection.doc(ids.next()), data);
         }
         co_await batch.commit();
         written += end - offset;

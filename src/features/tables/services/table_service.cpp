@@ -85,8 +85,10 @@ QCoro::Task<> TableService::createBulkTables(qint64 capacity, qint64 floor, qint
     co_await m_guard.requireAction(route, PermissionAction::create);
     const CollectionReference collection = tables();
     WriteBatch batch = collection.doc(QStringLiteral("_")).database().batch();
+    SafeIdBatch ids(QStringLiteral("table"), m_clock);
     for (qint64 number = first; number <= last; ++number) {
-        const TableModel table = newTable(number, std::nullopt, capacity, floor);
+        TableModel table = newTable(number, std::nullopt, capacity, floor);
+        table.id = ids.next();
         batch.set(collection.doc(table.id), table.toFirestore());
     }
     co_await batch.commit();
