@@ -8,6 +8,7 @@
 #include "features/cleanliness/gated_storage.h"
 #include "plugins/storage/cloud_storage_client.h"
 #include "support/database_test_support.h"
+#include "support/wait_scale.h"
 #include "support/fake_camera.h"
 #include "support/fake_clock.h"
 #include "support/fake_geolocation.h"
@@ -285,7 +286,8 @@ private slots:
             QVERIFY(viewable != admin.shownChecks().end());
             QCOMPARE(viewable->actionLabel, QStringLiteral("View photo"));
             admin.viewPhoto(viewable->id);
-            QTRY_VERIFY(!admin.photoLoading());
+            // The photo comes over the served storage's HTTP: slower under the sanitizer.
+            QTRY_VERIFY_WITH_TIMEOUT(!admin.photoLoading(), scaledWait(5000));
             QCOMPARE(admin.photoError(), QString());
             QVERIFY(admin.photoSource().startsWith("data:image/jpeg;base64,/9j/"));
             QVERIFY(admin.photoTitle().endsWith(" - clean"));
