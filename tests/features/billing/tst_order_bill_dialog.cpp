@@ -1,10 +1,12 @@
 // An order billed from its detail page in the demo restaurant, reached from the store shell's
 // Tables entry and the table's card: the completion dialog stands on the window's overlay after
-// the billing page has gone, and Done or Escape closes it back to the till, which takes clicks again.
+// the billing page has gone, and Done, Escape or Print closes it back to the till, which takes
+// clicks again.
 #include "app/app_context_parts.h"
 #include "features/tables/screens/tables_screen_model.h"
 #include "features/orders/services/order_service.h"
 #include "support/demo_shell_window.h"
+#include "support/fake_printing.h"
 #include "core/data/active_store_manager.h"
 #include "core/data/app_database.h"
 #include "core/modules/service_set.h"
@@ -19,6 +21,10 @@ class TestOrderBillDialog : public QObject
     // A page's first load compiles its QML, which takes seconds on a busy machine.
     static constexpr int pageWait = 20000;
 
+    // The platform's printers, as every desktop build has them: the demo refuses to use them.
+    FakeSystemPrinting m_system;
+    FakeBluetoothPrinting m_bluetooth;
+    FakeSunmiPrinting m_sunmi;
     DemoShellFixture m_page;
     std::unique_ptr<DemoShellWindow> m_shell;
 
@@ -68,7 +74,9 @@ class TestOrderBillDialog : public QObject
 private slots:
     void initTestCase()
     {
-        m_page.initTestCase();
+        AppContext::Parts parts = m_page.parts();
+        parts.printing = {&m_system, &m_bluetooth, &m_sunmi};
+        AppContext::setCurrent(&m_page.DemoPageFixture::initTestCase(std::move(parts)));
         m_shell = std::make_unique<DemoShellWindow>(m_page.demo(), QStringLiteral("/billing"), QSize(1280, 800));
         QVERIFY(QTest::qWaitForWindowExposed(&m_shell->view));
     }
@@ -78,15 +86,16 @@ private slots:
 
     void theDialogClosesBackToTheTill_data()
     {
-        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("closer");
         QTest::addColumn<bool>("pressedTwice");
-        QTest::newRow("Done") << false << false;
-        QTest::newRow("Escape") << true << false;
-        QTest::newRow("Generate Bill pressed twice in one turn") << false << true;
+        QTest::newRow("Done") << "orderBillDone" << false;
+        QTest::newRow("Escape") << "" << false;
+        QTest::newRow("Print") << "orderBillPrint" << false;
+        QTest::newRow("Generate Bill pressed twice in one turn") << "orderBillDone" << true;
     }
     void theDialogClosesBackToTheTill()
     {
-        QFETCH(bool, escape);
+        QFETCH(QString, closer);
         QFETCH(bool, pressedTwice);
         auto* tables = m_shell->openFromShell<TablesScreenModel>(QStringLiteral("Tables"), QStringLiteral("/tables"));
         QVERIFY(tables);
@@ -119,11 +128,17 @@ private slots:
         QVERIFY(shown(QStringLiteral("orderBillTotal"))->property("text").toString().startsWith(QStringLiteral("₹")));
         QCOMPARE(billsOf(orderId), 1);
 
-        if (escape)
+        if (closer.isEmpty())
             QTest::keyClick(&m_shell->view, Qt::Key_Escape);
         else
-            QVERIFY(click(QStringLiteral("orderBillDone")));
+            QVERIFY(click(closer));
         QTRY_VERIFY(!anyItem(QStringLiteral("orderBillDone")));
+        // The demo prints nothing, and says so on the screen.
+        if (closer == QLatin1String("orderBillPrint")) {
+            QTRY_VERIFY(m_shell->showing(QStringLiteral(
+                "Receipt printing is unavailable in the local demo. No external request was sent.")));
+            QVERIFY(m_system.rawJobs.isEmpty() && m_system.pdfJobs.isEmpty());
+        }
 
         // The till answers again: the page's back button leads to the tables.
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("backButton")), pageWait);

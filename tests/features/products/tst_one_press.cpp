@@ -1,4 +1,4 @@
-// One press books once, in the demo restaurant's real shell: a vendor's "Record", the stock
+// One press books once, in the demo restaurant's real shell: a vendor's "Record" and "Pay", the stock
 // dialog's "Confirm", the table form's "Add Table", the expense form's "Save Expense", the
 // product editor's submit and the phone till's "COMPLETE BILL" pressed twice in one turn of the
 // event loop write once, and the button takes no press from the first one on.
@@ -63,8 +63,20 @@ private slots:
     void init() { m_page.init(); }
     void cleanup() { m_page.cleanup(); }
 
-    void aVendorPurchaseRecordsOnce()
+    // A purchase raises what is owed to the vendor, a payment lowers it.
+    void aVendorSettlementRecordsOnce_data()
     {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("confirmText");
+        QTest::addColumn<double>("owedChange");
+        QTest::newRow("Record") << "recordPurchaseButton" << "Record" << 250.0;
+        QTest::newRow("Pay") << "recordPaymentButton" << "Pay" << -250.0;
+    }
+    void aVendorSettlementRecordsOnce()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, confirmText);
+        QFETCH(double, owedChange);
         DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 1400});
         QVERIFY(QTest::qWaitForWindowExposed(&shell.view));
         VendorsScreenModel* model = shell.openFromShell<VendorsScreenModel>("Vendors", "/vendors");
@@ -78,7 +90,7 @@ private slots:
         QTRY_VERIFY((card = shell.named(QStringLiteral("vendorCard"))) && card->isVisible());
         shell.click(card);
         QQuickItem* record = nullptr;
-        QTRY_VERIFY((record = shell.named(QStringLiteral("recordPurchaseButton"))) && record->isVisible() &&
+        QTRY_VERIFY((record = shell.named(opener)) && record->isVisible() &&
                     record->isEnabled());
         QTRY_VERIFY(shell.object(QStringLiteral("vendorDetailSheet"))->property("opened").toBool());
         shell.click(record);
@@ -87,14 +99,15 @@ private slots:
         shell.named(QStringLiteral("amountInput"))->setProperty("text", QStringLiteral("250"));
         QQuickItem* confirm = shell.named(QStringLiteral("confirmRecordButton"));
         QVERIFY(confirm->isEnabled());
+        QCOMPARE(confirm->property("text").toString(), confirmText);
 
         pressTwice(shell, confirm);
         QVERIFY(!confirm->isEnabled());
         QTRY_VERIFY(!dialog->property("visible").toBool());
-        QTRY_COMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + 250);
+        QTRY_COMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + owedChange);
         QTest::qWait(50);
         QCOMPARE(count(store() + "/vendorSettlements"), settlements + 1);
-        QCOMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + 250);
+        QCOMPARE(read(store() + "/vendors/" + vendor.id).value("balance").toDouble(), balance + owedChange);
     }
 
     // A form reached from the shell's entry, filled in one field and saved with two presses.
