@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 enum class Engine { demo, cloud };
@@ -47,6 +48,26 @@ public:
     QTemporaryDir folder;
     std::shared_ptr<CloudDocumentStore> store;
     std::shared_ptr<LocalDemoDatabase> demo;
+    // Cloud: where each till reaches the store of record, when not `store` itself (a store served
+    // over the network, say), and the cloud functions the tills call. A served store answers in
+    // real time, so the clock then keeps pace with it.
+    std::function<std::shared_ptr<RemoteStore>()> reach;
+    CloudFunctionHelper::Transport functions;
+
+    // Run to their end on the shared clock.
+    template <typename T>
+    void finish(const TaskProbe<T>& probe)
+    {
+        if (reach)
+            ClockRuns::finishAtPace(probe, clock);
+        else
+            ClockRuns::finish(probe, clock);
+    }
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        return ClockRuns::run(std::move(task), clock, bool(reach));
+    }
 };
 
 // One till of "users/store1", signed in as its owner: the app's own context and services over
@@ -63,12 +84,13 @@ public:
         if (!engine)
             engine = shared.demo;
         if (!engine && shared.engine == Engine::cloud) {
-            link = std::make_shared<TestLink>(shared.store, shared.clock);
+            link = std::make_shared<TestLink>(shared.reach ? shared.reach() : shared.store, shared.clock);
             cloud = CloudDatabase::open(shared.folder.path() + "/" + name + ".sqlite", link, shared.clock);
             engine = cloud;
         }
-        context = std::make_unique<AppContext>(
-            AppContext::Parts{shared.clock, m_device, DeploymentSettings::load({}), std::move(engine), printing});
+        AppContext::Parts parts{shared.clock, m_device, DeploymentSettings::load({}), std::move(engine), printing};
+        parts.cloudFunctions = shared.functions;
+        context = std::make_unique<AppContext>(std::move(parts));
         context->activeStore().setSignedInUserSource(&user);
         awaitTask(context->offlineStorage().initialize());
         awaitTask(context->connectivity().initialize(network));
@@ -136,7 +158,7 @@ public:
     template <typename T>
     T run(QCoro::Task<T> task)
     {
-        return ClockRuns::run(std::move(task), m_shared.clock);
+        return m_shared.run(std::move(task));
     }
 
     // The text the task fails with; empty when it succeeds.
@@ -144,7 +166,7 @@ public:
     QString failure(QCoro::Task<T> task)
     {
         TaskProbe<T> probe(std::move(task));
-        ClockRuns::finish(probe, m_shared.clock);
+        m_shared.finish(probe);
         return probe.errorText();
     }
 

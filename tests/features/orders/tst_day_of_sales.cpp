@@ -6,6 +6,10 @@
 #include "features/billing/services/checkout_service.h"
 #include "features/billing/services/gst_service.h"
 #include "core/modules/service_set.h"
+#include "network_store_link.h"
+#include "store/document_store_thread.h"
+#include "support/served_functions.h"
+#include "support/served_store_fixture.h"
 #include "support/task_probe.h"
 
 #include <QSet>
@@ -66,7 +70,8 @@ qint64 csvPaise(const QString& field)
 
 }  // namespace
 
-// A day of sales on two tills of one store over the store of record: counter sales in cash,
+// A day of sales on two tills of one store over the store of record, in this process or as the
+// local cloud serves it over the network with its rules: counter sales in cash,
 // UPI and on credit, dine-in orders on five tables (one table asked for twice, one order billed
 // on both tills at once, one billed with a till's link cut while both tills sell at the counter),
 // all with the store's 5 % GST. At
@@ -77,6 +82,7 @@ class DayOfSalesTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<SharedStore> m_store;
+    std::unique_ptr<ServedStoreFixture> m_served;
     std::unique_ptr<Till> m_a;
     std::unique_ptr<Till> m_b;
 
@@ -85,9 +91,55 @@ class DayOfSalesTest : public QObject
         QuerySpec all;
         all.path = storePath + collection;
         QList<QVariantMap> documents;
-        for (const StoredDocument& document : m_store->store->query(all))
+        const QList<StoredDocument> stored =
+            m_served ? awaitTask(m_served->cloud().store()->runQuery(all)) : m_store->store->query(all);
+        for (const StoredDocument& document : stored)
             documents.append(document.data);
         return documents;
+    }
+    QVariantMap inStore(const QString& path) const
+    {
+        const std::optional<StoredDocument> stored = m_served ? awaitTask(m_served->cloud().store()->getDocument(storePath + path))
+                                                              : m_store->store->read(storePath + path);
+        return stored ? stored->data : QVariantMap();
+    }
+
+    // The store, its five tables, its guest and its menu; a served store has them from the
+    // cloud itself, as registration and the owner's set-up leave them.
+    void openStore(bool served)
+    {
+        m_store = std::make_unique<SharedStore>(Engine::cloud);
+        const QString owner = QStringLiteral("owner1");
+        const QString email = QStringLiteral("owner@spice.test");
+        if (served) {
+            m_served = std::make_unique<ServedStoreFixture>(m_store->clock);
+            m_store->reach = [this, owner, email] { return m_served->linkAs(owner, email, m_store->clock); };
+            m_store->functions = servedFunctions(m_served->http(), m_served->origin(), m_served->idTokenFor(owner, email));
+        }
+        m_a = std::make_unique<Till>(*m_store, QStringLiteral("tillA"));
+        m_b = std::make_unique<Till>(*m_store, QStringLiteral("tillB"));
+        QList<std::pair<QString, QVariantMap>> records;
+        for (int table = 1; table <= 5; ++table)
+            records.append({QStringLiteral("tables/t%1").arg(table),
+                            {{"number", qint64(table)}, {"capacity", qint64(4)}, {"floor", qint64(0)}, {"status", "available"}}});
+        records.append({QStringLiteral("customers/g1"), {{"name", "Gita"}, {"phone", "9876543210"}, {"balance", 0.0}}});
+        for (const ProductModel& product : dayProducts())
+            records.append({"products/" + product.id, product.toFirestore()});
+        if (served) {
+            QList<std::pair<QString, QVariantMap>> documents{
+                {QStringLiteral("users/store1"),
+                 {{"shopName", "Spice Route"}, {"status", "active"}, {"ownerUid", owner},
+                  {"settings", QVariantMap{{"gstEnabled", true}, {"taxRate", 5.0}}}}}};
+            for (const auto& [path, data] : records)
+                documents.append({storePath + path, data});
+            m_served->put(documents);
+        } else {
+            m_a->run(m_a->db().doc(QStringLiteral("users/store1")).set({{"shopName", "Spice Route"}, {"ownerUid", owner}}));
+            for (const auto& [path, data] : records)
+                m_a->seed(path, data);
+        }
+        m_a->settle();
+        m_b->settle();
     }
 
     // A counter sale as the till's payment sheet makes it: its tax, and on credit the whole due.
@@ -150,20 +202,16 @@ class DayOfSalesTest : public QObject
     }
 
 private slots:
+    void aDayOfSalesClosesEvenToThePaisa_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("store in this process") << false;
+        QTest::newRow("store served by the local cloud") << true;
+    }
     void aDayOfSalesClosesEvenToThePaisa()
     {
-        m_store = std::make_unique<SharedStore>(Engine::cloud);
-        m_a = std::make_unique<Till>(*m_store, QStringLiteral("tillA"));
-        m_b = std::make_unique<Till>(*m_store, QStringLiteral("tillB"));
-        seedStore(*m_a);
-        m_a->seed("tables/t3", {{"number", qint64(3)}, {"status", "available"}});
-        m_a->seed("tables/t4", {{"number", qint64(4)}, {"status", "available"}});
-        m_a->seed("tables/t5", {{"number", qint64(5)}, {"status", "available"}});
-        m_a->seed("customers/g1", {{"name", "Gita"}, {"phone", "9876543210"}, {"balance", 0.0}});
-        for (const ProductModel& product : dayProducts())
-            m_a->seed("products/" + product.id, product.toFirestore());
-        m_a->settle();
-        m_b->settle();
+        QFETCH(bool, served);
+        openStore(served);
 
         // The counter.
         counterSale(*m_a, {dayLine(0, 2), dayLine(1, 3)}, PaymentMethod::cash);
@@ -191,8 +239,8 @@ private slots:
         // Table 1 on credit, billed on both tills at once.
         TaskProbe<BillModel> onA(billAndComplete(m_a.get(), orderBill(t1, PaymentMethod::udhar, 10)));
         TaskProbe<BillModel> onB(billAndComplete(m_b.get(), orderBill(t1, PaymentMethod::udhar, 10)));
-        ClockRuns::finish(onA, m_store->clock);
-        ClockRuns::finish(onB, m_store->clock);
+        m_store->finish(onA);
+        m_store->finish(onB);
         QVERIFY2(onA.hasError() != onB.hasError(), qPrintable(onA.errorText() + " | " + onB.errorText()));
         m_a->run(billAndComplete(m_a.get(), orderBill(t2, PaymentMethod::cash, 5)));
         m_b->run(billAndComplete(m_b.get(), orderBill(t3, PaymentMethod::upi, 0)));
@@ -239,7 +287,7 @@ private slots:
             if (bill.value("paymentMethod").toString() == QLatin1String("udhar"))
                 credited += Money::paise(bill.value("creditAmount").toDouble());
         QCOMPARE(allInStore("transactions").size(), 3);
-        QCOMPARE(Money::paise(m_store->store->read(storePath + "customers/g1")->data.value("balance").toDouble()), entries);
+        QCOMPARE(Money::paise(inStore(QStringLiteral("customers/g1")).value("balance").toDouble()), entries);
         QCOMPARE(entries, credited);
 
         // The month's GST report against a hand sum of its CSV.
@@ -277,6 +325,7 @@ private slots:
     {
         m_b.reset();
         m_a.reset();
+        m_served.reset();
         m_store.reset();
     }
 };
