@@ -62,7 +62,10 @@ class TestNotificationComposer : public QObject
                                                          account("c", {}, "Chai Point", "c@x.example"),
                                                          account("d", "", "", "dev@x.example")}}};
         if (name == QLatin1String("getNotificationHistory"))
-            co_return QVariantMap{{"notifications", QVariantList{QVariantMap{{"id", "g1"}, {"title", "Hi"}}}}};
+            co_return QVariantMap{{"notifications", QVariantList{QVariantMap{
+                                                      {"id", "g1"},
+                                                      {"title", "Hi"},
+                                                      {"createdAt", double(now.millisecondsSinceEpoch())}}}}};
         // A send answers a second later, so a second press can come while it runs.
         co_await delay(std::chrono::seconds(1), m_clock);
         if (m_sendFails)
@@ -144,6 +147,7 @@ private slots:
         NotificationsAdminScreenModel composer(m_context->services());
         drain();
         QCOMPARE(composer.historyCards().size(), 1);
+        QCOMPARE(composer.historyCards().first().date, QString("Dec 16, 2026 3:00 PM"));   // sent in milliseconds
         const int historyReads = callsOf("getNotificationHistory");
         QSignalSpy sent(&composer, &NotificationsAdminScreenModel::sent);
         QSignalSpy messages(&composer, &ScreenModel::message);
@@ -247,7 +251,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("date");
-        const double created = double(now.millisecondsSinceEpoch());
+        const QVariant created = QVariant::fromValue(now);
         QTest::newRow("one") << QVariantMap{{"recipientCount", 1}, {"targetType", "user"}, {"type", "alert"}, {"createdAt", created}}
                              << "Sent to 1 user" << true << "👤 Selected" << "ALERT" << "Dec 16, 2026 3:00 PM";
         QTest::newRow("none") << QVariantMap{{"recipientCount", 0}, {"targetType", "all"}, {"type", "urgent"}}

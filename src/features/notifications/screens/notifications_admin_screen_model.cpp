@@ -49,11 +49,6 @@ std::optional<Timestamp> timeOf(const QVariant& value)
 {
     if (value.metaType() == QMetaType::fromType<Timestamp>())
         return value.value<Timestamp>();
-    bool number = false;
-    const double milliseconds = value.toDouble(&number);
-    if (number && (value.metaType() == QMetaType::fromType<double>() || value.metaType() == QMetaType::fromType<qint64>()
-                   || value.metaType() == QMetaType::fromType<int>()))
-        return Timestamp::fromMilliseconds(qint64(milliseconds));
     return std::nullopt;
 }
 

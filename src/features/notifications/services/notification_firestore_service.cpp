@@ -7,6 +7,7 @@
 #include "core/services/cloud_function_helper.h"
 #include "core/utils/error_text.h"
 #include "domain/functions/function_contract.h"
+#include "domain/monitoring/monitoring_wire.h"
 
 #include <QDebug>
 
@@ -133,7 +134,11 @@ QCoro::Task<QList<QVariantMap>> NotificationFirestoreService::readHistory(int li
     }
     const QVariantMap data{{QStringLiteral("limit"), limit}};
     const QVariantMap reply = co_await m_functions.call(CloudFunctions::getNotificationHistory, data);
-    co_return mapsOf(reply.value(QStringLiteral("notifications")));
+    // The function sends its times in milliseconds; the records carry timestamps, as in a demo.
+    QList<QVariantMap> history;
+    for (const QVariantMap& record : mapsOf(reply.value(QStringLiteral("notifications"))))
+        history.append(MonitoringWire::fromJson(record, {QStringLiteral("createdAt")}));
+    co_return history;
 }
 
 QCoro::Task<QList<QVariantMap>> NotificationFirestoreService::getNotificationHistory(int limit) const

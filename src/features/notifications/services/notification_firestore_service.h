@@ -31,7 +31,8 @@ public:
     QCoro::Task<int> sendToAllUsers(NotificationModel notification) const;
     // Up to 100 store accounts, each its fields and "id"; empty when they cannot be read.
     QCoro::Task<QList<QVariantMap>> getAllUsers() const;
-    // The newest global records, each its fields and "id"; empty when they cannot be read.
+    // The newest global records, each its fields (times as timestamps) and "id"; empty when they
+    // cannot be read.
     QCoro::Task<QList<QVariantMap>> getNotificationHistory(int limit = historyLimit) const;
     // The same, a failure passed on.
     QCoro::Task<QList<QVariantMap>> readHistory(int limit) const;
