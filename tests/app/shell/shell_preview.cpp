@@ -350,11 +350,10 @@ int main(int argc, char** argv)
             while (!pending.isEmpty()) {
                 QQuickItem* item = pending.takeFirst();
                 if (item->objectName() == name && item->isVisible()) {
-                    // A tab checks itself on a press, not on its signal.
+                    // A tab or chip checks itself on a press, before its signal, as a click does.
                     if (item->property("checkable").toBool())
                         QMetaObject::invokeMethod(item, "toggle");
-                    else
-                        QMetaObject::invokeMethod(item, "clicked");
+                    QMetaObject::invokeMethod(item, "clicked");
                     return;
                 }
                 pending.append(item->childItems());
