@@ -38,9 +38,25 @@ struct OperatorCloud
     // The store's refusal of a read as that user, none when it was let through.
     std::optional<DatabaseError> readAs(const CloudCallClient::SignedIn& user, const QString& path)
     {
-        const QString token = user.idToken;
-        NetworkStoreLink link(QUrl(cloud->origin()), http,
-                              [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, clock);
+        NetworkStoreLink link = linkAs(user);
         return errorOf([&] { return link.getDocument(path); });
+    }
+
+    // Whether the store's rules refuse a client's own commit of one write as that user.
+    bool refusesWriteAs(const CloudCallClient::SignedIn& user, const WriteOperation& write)
+    {
+        NetworkStoreLink link = linkAs(user);
+        CommitRequest request;
+        request.writes.append(write);
+        const std::optional<DatabaseError> refused = errorOf([&] { return link.commit(request); });
+        return refused && refused->kind() == DatabaseError::Kind::PermissionDenied;
+    }
+
+private:
+    NetworkStoreLink linkAs(const CloudCallClient::SignedIn& user)
+    {
+        const QString token = user.idToken;
+        return NetworkStoreLink(QUrl(cloud->origin()), http,
+                                [token]() -> QCoro::Task<std::optional<QString>> { co_return token; }, clock);
     }
 };

@@ -112,6 +112,23 @@ private slots:
         QCOMPARE(sent.first().toObject().value("title").toString(), QString("Maintenance"));
     }
 
+    // A store's own client adds to its own list only: another's list and the global records
+    // are the operators' functions'.
+    void aStoresClientWritesNoOtherList_data()
+    {
+        QTest::addColumn<WriteOperation>("write");
+        const QVariantMap copy{{"title", "Hi"}, {"body", "b"}, {"type", "system"}, {"read", false}};
+        QTest::newRow("another's list") << WriteOperation::set("users/store_01/notifications/n_direct", copy, {});
+        QTest::newRow("a global record") << WriteOperation::set("notifications/n_direct", copy, {});
+    }
+    void aStoresClientWritesNoOtherList()
+    {
+        QFETCH(WriteOperation, write);
+        const QMap<QString, qint64> before = dump();
+        QVERIFY(m_world.refusesWriteAs(m_store, write));
+        QCOMPARE(dump(), before);
+    }
+
     void refusedSendsWriteNothing_data()
     {
         QTest::addColumn<QString>("who");

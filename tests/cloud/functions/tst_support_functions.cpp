@@ -13,9 +13,10 @@ namespace Fixture = OperatorFixture;
 
 // Support over loopback. The store side: a store raises a ticket with its first message in one
 // commit and writes to it; another account is refused by the handlers and by the store's rules,
-// as are oversize texts; a repeated send writes one message. The operators' side: every
-// function refuses a store's caller and writes nothing; an operator's reply, status, priority
-// and tag changes land as the ticket's counters and notices say.
+// as are oversize texts and the store's own client's writes; a repeated send writes one
+// message. The operators' side: every function refuses a store's caller and writes nothing; an
+// operator's reply, status, priority and tag changes land as the ticket's counters and notices
+// say.
 class TestSupportFunctions : public QObject
 {
     Q_OBJECT
@@ -76,6 +77,27 @@ private slots:
             const std::optional<DatabaseError> refused = m_world.readAs(m_other, path);
             QVERIFY2(refused && refused->kind() == DatabaseError::Kind::PermissionDenied, qPrintable(path));
         }
+    }
+
+    // The store's own client writes no ticket and no message, its own included: the handlers do.
+    void theStoresClientWritesNoTicket_data()
+    {
+        QTest::addColumn<WriteOperation>("write");
+        const QString ticket = "support_tickets/" + m_ticket;
+        QTest::newRow("its ticket resolved") << WriteOperation::update(ticket, {{"status", "resolved"}});
+        QTest::newRow("a message in its thread")
+            << WriteOperation::set(ticket + "/messages/x9",
+                                   {{"senderId", m_store.uid}, {"senderRole", "store"}, {"text", "hi"}}, {});
+        QTest::newRow("a ticket of its own")
+            << WriteOperation::set("support_tickets/t_direct", {{"storeId", m_store.uid}, {"subject", "s"}}, {});
+        QTest::newRow("its ticket removed") << WriteOperation::remove(ticket);
+    }
+    void theStoresClientWritesNoTicket()
+    {
+        QFETCH(WriteOperation, write);
+        const QMap<QString, qint64> before = dump();
+        QVERIFY(m_world.refusesWriteAs(m_store, write));
+        QCOMPARE(dump(), before);
     }
 
     void aRepeatedSendWritesOneMessage()
