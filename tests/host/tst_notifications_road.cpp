@@ -10,7 +10,8 @@
 
 // The bell in the running program's demo: in the shell's header it counts the demo owner's 25
 // unread notifications; a press on it opens "/notifications", a tile its detail sheet, and the
-// header's "Mark all read" takes the count to 0. "Help & Support" then lists the demo's
+// header's "Mark all read" takes the count to 0; back, with no history, leads to the till. "Help
+// & Support" then lists the demo's
 // tickets, "Resolved" filters them, and a card opens its conversation, whose input stops at the
 // longest message.
 class TestNotificationsRoad : public QObject
@@ -46,6 +47,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bellBadge(view), QString(), 20000);
         QCOMPARE(firstShown(view, "notificationBell")->property("tooltip").toString(), QStringLiteral("Notifications"));
         QCOMPARE(firstShown(view, "notificationBell")->property("unreadCount").toInt(), 0);
+        // The bell took the tickets page's place: back has no history and leads to the till.
+        QVERIFY(pressShown(view, firstShown(view, "notificationBackButton")));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/billing"));
 
         QVERIFY(QMetaObject::invokeMethod(shownItem(view, "sidebarSupport"), "clicked"));
         QTRY_COMPARE(app.router().location(), QStringLiteral("/support"));

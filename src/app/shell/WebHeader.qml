@@ -5,7 +5,6 @@ import core.widgets
 import app.shell
 import core.design
 import core.routing
-import features.billing
 import features.notifications
 
 // The desktop page header: the crumb "Home / section", the sync indicator and the bell.
@@ -28,16 +27,9 @@ Rectangle {
         anchors.rightMargin: 16
         spacing: 8
 
-        ToolButton {
+        NotificationBackButton {
             visible: header.onNotifications
-            ToolTip.visible: hovered
-            ToolTip.text: "Back"
-            contentItem: AppIcon { name: "arrow_back"; size: 20; color: header.shades.text }
-            onClicked: {
-                const router = header.model.router
-                if (router && router.canPop) router.pop()
-                else header.model.go(BillingRoutes.billing)
-            }
+            iconColor: header.shades.text
         }
         Label { text: "Home"; font.pixelSize: AppTypography.scaled(13); color: header.shades.outline }
         Label { text: "/"; font.pixelSize: AppTypography.scaled(13); color: header.shades.divider }

@@ -39,12 +39,7 @@ Page {
         height: visible ? implicitHeight : 0
         RowLayout {
             anchors.fill: parent
-            ToolButton {
-                ToolTip.visible: hovered
-                ToolTip.text: "Back"
-                contentItem: AppIcon { name: "arrow_back"; size: 20; color: "white" }
-                onClicked: Navigator.back("/billing")
-            }
+            NotificationBackButton { iconColor: "white" }
             Label { Layout.fillWidth: true; text: "Notifications"; font.pixelSize: 20; color: "white" }
             MarkAllNotificationsReadButton { textColor: "white" }
         }
@@ -181,9 +176,9 @@ Page {
                 wrapMode: Text.Wrap
             }
             Label { text: screen.detail ? screen.detail.created : ""; font.pixelSize: 12; color: screen.shades.secondaryText }
-            Button {
+            AppOutlinedButton {
+                objectName: "notificationSheetClose"
                 Layout.fillWidth: true
-                flat: true
                 text: "Close"
                 onClicked: sheet.close()
             }
