@@ -11,6 +11,8 @@
 #include "support/fake_clock.h"
 #include "support/memory_key_value_store.h"
 
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -27,7 +29,7 @@ Timestamp at(const QDateTime& moment)
 
 // The store's support on the demo engine: a ticket with its first message, the unread counters
 // of both sides, reopening and closing, the lenient reading, and the views' date lines, filter
-// texts and one send per press.
+// texts, one send per press, and a failed send's or create's report.
 class TestSupportStore : public QObject
 {
     Q_OBJECT
@@ -185,6 +187,37 @@ private slots:
         QCOMPARE(model.filter(), QString());
         QCOMPARE(model.shown().size(), 1);
         QVERIFY(!model.create("general", "   ", "text"));
+    }
+
+    // A failed send says so and gives its text back to the input; nothing is written.
+    void aFailedSendGivesItsTextBack()
+    {
+        ChatScreenModel chat(m_context->services(), "no_such_ticket", "store");
+        QSignalSpy returned(&chat, &ChatScreenModel::textReturned);
+        QSignalSpy said(&chat, &ScreenModel::message);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^❌ SupportService: Failed to send message: "));
+        QVERIFY(chat.send("  Hello  "));
+        QTRY_COMPARE(returned.size(), 1);
+        QCOMPARE(returned.first().first().toString(), QString("Hello"));
+        QCOMPARE(said.last().first().toString(), QString("Failed to send message"));
+        QVERIFY(!chat.sending());
+        QVERIFY(messages("no_such_ticket").isEmpty());
+    }
+
+    // A create that cannot be made (here, nobody signed in) reports a failure, not a ticket, so
+    // the dialog stays open with its texts; the next press may try again.
+    void aFailedCreateIsReported()
+    {
+        AppContext signedOut(AppContext::Parts{m_clock, m_device, DeploymentSettings::load({})});
+        MyTicketsScreenModel model(signedOut.services());
+        QSignalSpy failed(&model, &MyTicketsScreenModel::createFailed);
+        QSignalSpy created(&model, &MyTicketsScreenModel::ticketCreated);
+        QVERIFY(model.create("general", "Printer offline", "The KOT printer stopped"));
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(created.size(), 0);
+        QVERIFY(!model.creating());
+        QVERIFY(model.create("general", "Printer offline", "The KOT printer stopped"));
+        QTRY_COMPARE(failed.size(), 2);
     }
 
     void aDoublePressSendsOnce()
