@@ -39,9 +39,10 @@ bool typeInto(QQuickView* view, const QString& name, const QString& text)
 }
 }
 
-// The fixture's operator in the program: opens the composer from the console's navigation and
-// sends to all, and the store's own list (read as the store) holds the copy; opens the inbox,
-// answers a store's ticket, and the store's own read of its conversation shows the answer.
+// The fixture's operator in the program: opens the composer from the console's navigation, which
+// a look at the history empties, and sends to all, and the store's own list (read as the store)
+// holds the copy; opens the inbox, answers a store's ticket, and the store's own read of its
+// conversation shows the answer.
 class TestSupportInboxApp : public QObject
 {
     Q_OBJECT
@@ -87,6 +88,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin/notifications"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shownItem(view, QStringLiteral("notificationTitle")), 10000);
         lingerNarrowed(view, "composer");
+        // A look at the history leaves the composer empty again.
+        QVERIFY(typeInto(view, QStringLiteral("notificationTitle"), QStringLiteral("Draft")));
+        QVERIFY(pressItem(view, QStringLiteral("historyTab")));
+        QVERIFY(pressItem(view, QStringLiteral("composeTab")));
+        QTRY_COMPARE(shownItem(view, QStringLiteral("notificationTitle"))->property("text").toString(), QString());
         QVERIFY(typeInto(view, QStringLiteral("notificationTitle"), QStringLiteral("Tonight")));
         QVERIFY(typeInto(view, QStringLiteral("notificationMessage"), QStringLiteral("Maintenance at 11")));
         // Scrolled down to the send button, as a person does.

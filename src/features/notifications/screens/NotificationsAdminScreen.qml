@@ -32,6 +32,7 @@ Page {
         TabBar {
             id: tabs
             Layout.fillWidth: true
+            onCurrentIndexChanged: if (currentIndex === 1) screen.viewModel.clearForm()
             TabButton {
                 objectName: "composeTab"
                 contentItem: RowLayout {

@@ -113,6 +113,9 @@ public:
     Q_INVOKABLE void removeSelected(const QString& id);
     // False when refused (with its message) or while a send runs.
     Q_INVOKABLE bool send();
+    // The defaults again, nothing typed, chosen or picked: the composer keeps nothing once the
+    // page has shown the history.
+    Q_INVOKABLE void clearForm();
 
 signals:
     void formChanged();
@@ -126,7 +129,6 @@ protected:
 
 private:
     void listenToHistory();
-    void clearForm();
     QString sender() const;
 
     const NotificationFirestoreService* m_service = nullptr;
