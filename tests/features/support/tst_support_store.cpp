@@ -187,6 +187,9 @@ private slots:
         QCOMPARE(model.filter(), QString());
         QCOMPARE(model.shown().size(), 1);
         QVERIFY(!model.create("general", "   ", "text"));
+        // Each status chip in its status's colour, "All" in none.
+        QCOMPARE(MyTicketsScreenModel::filterColour("inProgress"), statusColor(TicketStatus::inProgress));
+        QVERIFY(!MyTicketsScreenModel::filterColour("").isValid());
     }
 
     // A failed send says so and gives its text back to the input; nothing is written.

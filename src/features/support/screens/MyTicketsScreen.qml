@@ -34,13 +34,23 @@ Page {
         Repeater {
             model: screen.filters
             delegate: Button {
+                id: chip
                 required property var modelData
+                // A status chip carries its status's colour, lightly until chosen.
+                readonly property color tint: modelData[0] ? screen.viewModel.filterColour(modelData[0]) : screen.shades.outline
                 objectName: "filter_" + (modelData[0] || "all")
                 checkable: true
                 checked: screen.viewModel.filter === modelData[0]
-                flat: !checked
                 text: modelData[1]
                 onClicked: screen.viewModel.choose(modelData[0])
+                background: Rectangle {
+                    implicitWidth: 64
+                    implicitHeight: 36
+                    radius: 18
+                    color: Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, chip.checked ? 0.3 : 0.08)
+                    border.color: chip.tint
+                    border.width: chip.checked ? 2 : 1
+                }
             }
         }
     }

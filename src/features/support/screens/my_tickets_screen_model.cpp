@@ -61,6 +61,11 @@ QString MyTicketsScreenModel::categoryLabel(const QString& category)
     return QString(category).replace(QLatin1Char('-'), QLatin1Char(' ')).toUpper();
 }
 
+QColor MyTicketsScreenModel::filterColour(const QString& status)
+{
+    return status.isEmpty() ? QColor() : statusColor(enumFromString<TicketStatus>(status));
+}
+
 void MyTicketsScreenModel::choose(const QString& status)
 {
     m_filter = status == m_filter ? QString() : status;

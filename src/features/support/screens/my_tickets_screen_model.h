@@ -4,6 +4,7 @@
 #include "core/widgets/screen_model.h"
 #include "features/support/providers/support_providers.h"
 
+#include <QColor>
 #include <QtQml/qqmlregistration.h>
 
 class Clock;
@@ -43,6 +44,8 @@ public:
     Q_INVOKABLE bool create(const QString& category, const QString& subject, const QString& description);
     // "FEATURE REQUEST" for "feature-request".
     Q_INVOKABLE static QString categoryLabel(const QString& category);
+    // The colour a filter chip is tinted with: its status's, none for all.
+    Q_INVOKABLE static QColor filterColour(const QString& status);
 
 signals:
     void filterChanged();
