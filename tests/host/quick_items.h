@@ -169,6 +169,33 @@ inline bool pressItem(QQuickView* view, const QString& name)
     return pressShown(view, shownItem(view, name));
 }
 
+// Scrolls the nearest flickable above the item so that the item's middle stands in its view.
+inline void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable"))
+            continue;
+        auto* content = up->property("contentItem").value<QQuickItem*>();
+        const qreal middle = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+        const qreal last = qMax(0.0, up->property("contentHeight").toReal() - up->height());
+        up->setProperty("contentY", qBound(0.0, middle - up->height() / 2, last));
+        return;
+    }
+}
+
+// The named field pressed, its text selected and `text` typed over it, as a user's keys would.
+inline bool typeInto(QQuickView* view, const QString& name, const QString& text)
+{
+    QQuickItem* field = shownItem(view, name);
+    scrollIntoView(field);
+    if (!pressShown(view, field))
+        return false;
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(view, c.toLatin1());
+    return true;
+}
+
 // The view-model of the nearest item at or above `item` whose "viewModel" is a `Model`.
 template <typename Model>
 Model* viewModelAbove(QQuickItem* item)

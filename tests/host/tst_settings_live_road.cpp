@@ -130,12 +130,19 @@ private slots:
             const QString dish = addDish(app);
             SettingsWebScreenModel* workspace = openWorkspace(app);
             QVERIFY(workspace);
-            workspace->setShopName(QStringLiteral("Meera's Tiffin"));
+            // Typed on the General tab, kept while the owner goes on to Billing.
+            QVERIFY(typeInto(app.view(), QStringLiteral("generalShopNameInput"), QStringLiteral("Meera's Tiffin")));
+            QTRY_COMPARE(workspace->shopName(), QStringLiteral("Meera's Tiffin"));
             QVERIFY(clickWhenReady(app.view(), QStringLiteral("settingsNav_billing")));
             QTRY_COMPARE(router.location(), QStringLiteral("/settings/billing"));
             QTRY_VERIFY(shownItem(app.view(), QStringLiteral("billingTab")));
-            workspace->chooseTaxRate(2);
-            workspace->setUpiId(QStringLiteral("meera.tiffin@okaxis"));
+            QQuickItem* rate = shownItem(app.view(), QStringLiteral("gstRate"));
+            QVERIFY(rate && QMetaObject::invokeMethod(rate, "activated", Q_ARG(int, 2)));
+            QCOMPARE(rate->property("currentText"), QVariant(QStringLiteral("12%")));
+            QVERIFY(typeInto(app.view(), QStringLiteral("billingUpiInput"), QStringLiteral("meera.tiffin@okaxis")));
+            QTRY_COMPARE(workspace->upiId(), QStringLiteral("meera.tiffin@okaxis"));
+            QTRY_VERIFY(shownItem(app.view(), QStringLiteral("upiQr")));
+            QCOMPARE(workspace->shopName(), QStringLiteral("Meera's Tiffin"));
             QVERIFY(click(app.view(), QStringLiteral("settingsSave")));
             QTRY_COMPARE_WITH_TIMEOUT(workspace->snackBar()->text(), QStringLiteral("Settings saved successfully!"), 15000);
             QCOMPARE(tillSettings(app).taxRate, 12.0);
@@ -155,7 +162,8 @@ private slots:
             workspace = openBillingTab(app);
             QVERIFY(workspace);
             QQuickItem* gst = shownItem(app.view(), QStringLiteral("gstSwitch"));
-            QVERIFY(gst && QMetaObject::invokeMethod(gst, "toggle") && QMetaObject::invokeMethod(gst, "toggled"));
+            QVERIFY(gst && gst->property("checked").toBool());
+            QVERIFY(pressShown(app.view(), gst));
             QTRY_VERIFY_WITH_TIMEOUT(!tillSettings(app).gstEnabled, 10000);
             QVERIFY(!SaleTax::onAmount(100, {}, {}, tillSettings(app)));
             QTRY_VERIFY(!gst->property("checked").toBool());

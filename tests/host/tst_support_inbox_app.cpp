@@ -29,14 +29,6 @@ void lingerNarrowed(QQuickView* view, const char* step)
     lingerForPicture(step);
 }
 
-bool typeInto(QQuickView* view, const QString& name, const QString& text)
-{
-    if (!pressItem(view, name))
-        return false;
-    for (const QChar c : text)
-        QTest::keyClick(view, c.toLatin1());
-    return true;
-}
 }
 
 // The fixture's operator in the program: opens the composer from the console's navigation, which

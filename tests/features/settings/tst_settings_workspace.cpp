@@ -114,6 +114,26 @@ private slots:
         QCOMPARE(w.s.read("users/store1")->value("shopName").toString(), QStringLiteral("Spice Route"));
     }
 
+    // Save writes the store's profile from every tab: a member who may change only the
+    // hardware settings passes the tab's own check, and the guard refuses the write.
+    void aHardwareMembersSaveIsRefusedByTheGuard()
+    {
+        Workspace w;
+        w.put("users/u1", {{"ownerName", "Asha Rao"}});
+        w.put("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "boss"}});
+        w.put("users/store1/members/u1",
+              memberOf(StoreRole::manager, PermissionMap{{"/settings/hardware", {"view", "update"}}}));
+        w.signIn("store1");
+        SettingsWebScreenModel& model = w.open("hardware");
+        QVERIFY(w.settleUntil([&] { return model.body() == Body::Tab && model.canSave(); }));
+        model.setShopName(QStringLiteral("Taken Over"));
+        model.save();
+        QVERIFY(w.settleUntil([&] { return !w.said.isEmpty(); }));
+        QCOMPARE(w.said, QStringList{"You do not have permission to update Settings."});
+        QVERIFY(!model.saving());
+        QCOMPARE(w.s.read("users/store1")->value("shopName").toString(), QStringLiteral("Spice Route"));
+    }
+
     void save_data()
     {
         QTest::addColumn<bool>("offline");
@@ -254,6 +274,69 @@ private slots:
         QVERIFY(w.settleUntil([&] { return !model.gstEnabled(); }));
         QCOMPARE(w.s.read("users/u1")->value("settings").toMap().value("gstEnabled").toBool(), false);
         QCOMPARE(w.s.state().user->settings.gstEnabled, false);
+    }
+
+    // The GST switch and the logo's removal write at once and say how it went: a refused
+    // write, a guard that cannot read the store, or a removal refused outright (a demo deletes
+    // nothing in the cloud).
+    void aWriteAtOnceSaysHowItWent_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("gst written") << "gst" << "written" << "";
+        QTest::newRow("gst refused") << "gst" << "refused" << "Failed to update GST setting";
+        QTest::newRow("gst throws") << "gst" << "throws" << "Failed to update GST setting";
+        QTest::newRow("logo removed") << "logo" << "written" << "Logo removed";
+        QTest::newRow("logo refused") << "logo" << "refused" << "Failed to remove logo";
+        QTest::newRow("logo throws in a demo") << "logo" << "demo" << "Failed to remove logo";
+    }
+    void aWriteAtOnceSaysHowItWent()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, outcome);
+        QFETCH(QString, said);
+        const QString logo = QStringLiteral("https://cdn.example.in/logo.jpg");
+        const QString store = QStringLiteral("users/store1");
+        Workspace w;
+        if (outcome == "demo") {
+            w.s.start();
+            TaskProbe<void> demo(w.s.auth().startDemoModeForHotelSelection());
+            QVERIFY(QTest::qWaitFor([&] { w.s.settle(); return demo.isDone(); }, 60000));
+        } else {
+            // A further store of the owner's: the guard reads its document, which can fail.
+            QVariantMap further = ownStore(QStringLiteral("Spice Two"));
+            further.insert("shopLogoPath", logo);
+            w.put("users/u1", ownStore());
+            w.put(store, further);
+            w.put("user_hotels/u1/hotels/store1", {{"role", "owner"}, {"status", "active"}});
+            w.signIn("store1");
+        }
+        SettingsWebScreenModel& model = w.open(action == "gst" ? "billing" : "general");
+        QVERIFY(w.settleUntil([&] { return model.syncedStoreId() && model.canSave(); }));
+        QVERIFY(model.gstEnabled());
+        if (outcome == "refused")
+            w.s.cloud->refuseWrite = [store](const QString& path) { return path == store; };
+        if (outcome == "throws")
+            w.s.cloud->failDocument = [store](const QString& path) { return path == store; };
+        if (action == "gst")
+            model.setGstEnabled(false);
+        else
+            model.removeLogo();
+        QVERIFY(w.settleUntil([&] { return said.isEmpty() ? !model.gstEnabled() : !w.said.isEmpty(); }));
+        QCOMPARE(w.said, said.isEmpty() ? QStringList() : QStringList{said});
+        QVERIFY(!model.uploadingLogo());
+        if (outcome == "demo")
+            return;
+        w.s.cloud->failDocument = {};
+        const QVariantMap stored = *w.s.read(store);
+        const bool written = outcome == "written";
+        if (action == "gst") {
+            QCOMPARE(stored.value("settings").toMap().value("gstEnabled", true).toBool(), !written);
+            QCOMPARE(model.gstEnabled(), !written);
+        } else {
+            QCOMPARE(stored.value("shopLogoPath").toString(), written ? QString() : logo);
+        }
     }
 
     // A further store of the owner's shows its own id, the owner's own phone and the owner's
