@@ -21,8 +21,6 @@ Column {
     property var validator: null
     readonly property string errorText: typeof validator === "function" ? (validator(field.text) || "") : ""
     readonly property alias field: field
-    readonly property bool dark: root.Material.theme === Material.Dark
-    readonly property var tone: AppColors.palette(dark)
 
     spacing: 8
 
@@ -47,19 +45,7 @@ Column {
         rightPadding: 16
         topPadding: 14
         bottomPadding: 14
-        // Filled, with rounded outlines: faint while idle, the primary colour 2 wide in focus,
-        // red under an error.
-        background: Rectangle {
-            readonly property color outline: root.tone.border
-            implicitWidth: 120
-            implicitHeight: 48
-            radius: 10
-            color: root.tone.inputFill
-            border.width: field.activeFocus ? 2 : 1
-            border.color: field.activeFocus ? AppColors.primary
-                        : root.errorText.length > 0 ? root.tone.error
-                        : Qt.rgba(outline.r, outline.g, outline.b, field.enabled ? 0.3 : 0.5)
-        }
+        background: FilledFieldBackground { control: field; error: root.errorText.length > 0 }
         onTextEdited: {
             if (typeof root.inputFilter !== "function")
                 return

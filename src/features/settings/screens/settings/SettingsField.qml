@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import core.design
+import core.widgets
 
 // A filled text field of the workspace: it shows `value` and reports each edit through
 // `edited`; with `lines` above 1 it takes line breaks.
@@ -33,6 +34,11 @@ ColumnLayout {
         maximumLength: root.maximumLength
         enabled: root.editable
         inputMethodHints: root.inputMethodHints
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 14
+        bottomPadding: 14
+        background: FilledFieldBackground { control: line }
         Material.accent: AppColors.primary
         onTextEdited: root.edited(text)
     }
@@ -46,6 +52,11 @@ ColumnLayout {
         placeholderText: root.hint
         wrapMode: TextEdit.Wrap
         enabled: root.editable
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 14
+        bottomPadding: 14
+        background: FilledFieldBackground { control: area }
         Material.accent: AppColors.primary
         onTextChanged: if (activeFocus && text !== root.value) root.edited(text)
     }
