@@ -1,5 +1,7 @@
 #include "settings_session.h"
 
+#include "../../host/quick_items.h"
+
 #include "core/data/current_hotel_id_provider.h"
 #include "core/modules/service_set.h"
 #include "core/providers/provider_scope.h"
@@ -9,10 +11,13 @@
 #include "domain/permissions/store_member.h"
 #include "features/auth/providers/active_store_profile_provider.h"
 #include "features/settings/screens/contact_verification_models.h"
+#include "features/settings/screens/hardware_tab_model.h"
 #include "features/settings/screens/settings_web_screen_model.h"
 #include "support/member_listing.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_files.h"
+#include "support/page_window.h"
+#include "support/scene_items.h"
 #include "support/task_probe.h"
 #include "core/services/images/image_service.h"
 
@@ -27,6 +32,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using Body = SettingsWebScreenModel::Body;
+
+// `u1` signed in to another owner's store as a manager whose rights cover the hardware
+// settings alone, with these actions.
+void signInAsHardwareMember(Workspace& w, const QStringList& actions)
+{
+    w.put("users/u1", {{"ownerName", "Asha Rao"}});
+    w.put("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "boss"}});
+    w.put("users/store1/members/u1", memberOf(StoreRole::manager, PermissionMap{{"/settings/hardware", actions}}));
+    w.signIn("store1");
+}
 
 }  // namespace
 
@@ -98,11 +113,7 @@ private slots:
     void aMemberViewingSettingsIsReadOnlyAndSavesNothing()
     {
         Workspace w;
-        w.put("users/u1", {{"ownerName", "Asha Rao"}});
-        w.put("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "boss"}});
-        w.put("users/store1/members/u1",
-              memberOf(StoreRole::manager, PermissionMap{{"/settings/hardware", {"view"}}}));
-        w.signIn("store1");
+        signInAsHardwareMember(w, {"view"});
         SettingsWebScreenModel& model = w.open("hardware");
         QVERIFY(w.settleUntil([&] { return model.body() == Body::Tab; }));
         QVERIFY(model.readOnly());
@@ -119,11 +130,7 @@ private slots:
     void aHardwareMembersSaveIsRefusedByTheGuard()
     {
         Workspace w;
-        w.put("users/u1", {{"ownerName", "Asha Rao"}});
-        w.put("users/store1", {{"shopName", "Spice Route"}, {"ownerUid", "boss"}});
-        w.put("users/store1/members/u1",
-              memberOf(StoreRole::manager, PermissionMap{{"/settings/hardware", {"view", "update"}}}));
-        w.signIn("store1");
+        signInAsHardwareMember(w, {"view", "update"});
         SettingsWebScreenModel& model = w.open("hardware");
         QVERIFY(w.settleUntil([&] { return model.body() == Body::Tab && model.canSave(); }));
         model.setShopName(QStringLiteral("Taken Over"));
@@ -132,6 +139,40 @@ private slots:
         QCOMPARE(w.said, QStringList{"You do not have permission to update Settings."});
         QVERIFY(!model.saving());
         QCOMPARE(w.s.read("users/store1")->value("shopName").toString(), QStringLiteral("Spice Route"));
+    }
+
+    // Read-only, the notice stands above the body, whose controls take no press, and the page
+    // around it still scrolls.
+    void aReadOnlyBodyTakesNoPressAndThePageScrolls()
+    {
+        Workspace w;
+        signInAsHardwareMember(w, {"view"});
+        PageWindow page(*w.s.context, QUrl("qrc:/qt/qml/features/settings/screens/SettingsWebScreen.qml"),
+                        QSize(1280, 600), {{"tab", "hardware"}});
+        QVERIFY(QTest::qWaitForWindowExposed(&page.view));
+        QQuickItem* root = page.view.rootObject();
+        QQuickItem* print = nullptr;
+        QVERIFY(w.settleUntil([&] { return (print = itemNamed(root, "testPrint")) && itemNamed(root, "settingsReadOnly")->isVisible(); }));
+        QCOMPARE(itemNamed(root, "settingsReadOnlyText")->property("text"),
+                 QVariant("Read-only access: you can view this section but cannot make changes."));
+        auto* hardware = viewModelAbove<HardwareTabModel>(print);
+        QVERIFY(hardware);
+        QVERIFY(print->isVisible());
+        QTest::mouseClick(&page.view, Qt::LeftButton, {}, print->mapToScene(QPointF(print->width() / 2, print->height() / 2)).toPoint());
+        w.s.advance(1s);
+        QVERIFY(!hardware->snackBar()->showing());
+
+        QQuickItem* scroll = itemNamed(root, "settingsBodyScroll");
+        QVERIFY(scroll->property("contentHeight").toReal() > scroll->height());
+        const QPoint middle = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2)).toPoint();
+        // A drag up the body, as a finger or a held mouse moves the page.
+        QTest::mousePress(&page.view, Qt::LeftButton, {}, middle);
+        for (int step = 1; step <= 12; ++step) {
+            QTest::qWait(16);
+            QTest::mouseMove(&page.view, middle - QPoint(0, 20 * step));
+        }
+        QTest::mouseRelease(&page.view, Qt::LeftButton, {}, middle - QPoint(0, 240));
+        QVERIFY(w.settleUntil([&] { return scroll->property("contentY").toReal() > 0; }));
     }
 
     void save_data()

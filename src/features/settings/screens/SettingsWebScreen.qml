@@ -241,6 +241,7 @@ Page {
             border.color: "#FB8C00"
             Label {
                 id: readOnlyText
+                objectName: "settingsReadOnlyText"
                 anchors.fill: parent
                 anchors.margins: 10
                 wrapMode: Text.WordWrap
@@ -277,19 +278,9 @@ Page {
                 width: bodyScroll.width - 40
                 // Read-only: the body takes no pointer input; the page around it still scrolls.
                 enabled: !screen.viewModel.readOnly
-                active: bodyScroll.visible && screen.selected.body !== ""
+                active: bodyScroll.visible
                 source: active ? "settings/" + screen.selected.body : ""
                 onLoaded: item.workspace = screen.viewModel
-            }
-            Label {
-                objectName: "settingsTabUnbuilt"
-                visible: screen.selected.body === ""
-                x: 20
-                y: 12
-                width: bodyScroll.width - 40
-                wrapMode: Text.WordWrap
-                color: screen.shades.secondaryText
-                text: "This page is still being built. It will open here once it is ready."
             }
         }
     }

@@ -4,8 +4,8 @@
 #include <QVariantMap>
 
 // One tab of the settings workspace, in the order of its side navigation. `body` is its QML file
-// under screens/settings/ (empty while the tab is still being built); the permission centre
-// judges it on `permissionRoute`, and an owner-only tab opens for the store's owner alone.
+// under screens/settings/; the permission centre judges it on `permissionRoute`, and an
+// owner-only tab opens for the store's owner alone.
 struct SettingsTab
 {
     QString name;
