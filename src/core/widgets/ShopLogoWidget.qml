@@ -15,6 +15,8 @@ Item {
     readonly property int kind: ImageSources.kindOf(logoPath)
     // What loads; a page may give its own address for the same logo.
     property url logoUrl: ImageSources.urlFor(logoPath)
+    // The logo's own image: loading, ready or failed.
+    readonly property alias status: logo.status
 
     width: size
     height: size

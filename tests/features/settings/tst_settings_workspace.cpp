@@ -437,6 +437,28 @@ private slots:
         QCOMPARE(SettingsWebScreenModel::logoPreviewAddress(path, 1767225600000).toString(), address);
     }
 
+    // A network logo that cannot be had: the spinner while it is asked for, then the fallback
+    // and the console's line.
+    void aLogoThatFailsToLoadIsLogged()
+    {
+        Workspace w;
+        QVariantMap own = ownStore();
+        own.insert("shopLogoPath", "http://127.0.0.1:9/logo.jpg");
+        w.put("users/u1", own);
+        w.signIn();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Logo load error: http://127\\.0\\.0\\.1:9/logo\\.jpg\\?t=\\d+$"));
+        PageWindow page(*w.s.context, QUrl("qrc:/qt/qml/features/settings/screens/SettingsWebScreen.qml"),
+                        QSize(1280, 800), {{"tab", "general"}});
+        QQuickItem* root = page.view.rootObject();
+        QQuickItem* preview = nullptr;
+        QVERIFY(w.settleUntil([&] {
+            preview = itemNamed(root, "logoPreview");
+            return preview && preview->property("status").toInt() == 3;  // Image.Error
+        }));
+        QVERIFY(!itemNamed(root, "logoPreviewSpinner")->property("running").toBool());
+        QVERIFY(itemNamed(preview, "shopLogoFallback"));
+    }
+
     void fontSizeWords_data()
     {
         QTest::addColumn<double>("scale");
@@ -471,6 +493,45 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         QCOMPARE(SettingsWebScreenModel::confirmsDeletion(typed), accepted);
+    }
+
+    // After both dialogs, the typed word decides: the account goes and the page leads to the
+    // sign-in, or nothing is asked of the server.
+    void deletion_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("serverFails");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("spaces around") << " DELETE " << false << "";
+        QTest::newRow("lower case") << "delete" << false << "You must type DELETE to confirm";
+        QTest::newRow("full stop") << "DELETE." << false << "You must type DELETE to confirm";
+        QTest::newRow("the server fails") << "DELETE" << true << "Failed to delete account. Please try again.";
+    }
+    void deletion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, serverFails);
+        QFETCH(QString, said);
+        Workspace w;
+        QStringList calls;
+        w.s.functions = [&calls, serverFails](const QString& name, const QVariantMap&) -> QCoro::Task<QVariantMap> {
+            calls << name;
+            if (name == "deleteUserAccount" && serverFails)
+                throw std::runtime_error("internal");
+            co_return QVariantMap{{"success", true}};
+        };
+        w.put("users/u1", ownStore());
+        w.signIn();
+        SettingsWebScreenModel& model = w.open("account");
+        QSignalSpy deleted(&model, &SettingsWebScreenModel::accountDeleted);
+        calls.clear();
+        model.deleteAccount(typed);
+        w.s.advance(1s);
+        QCOMPARE(w.said, said.isEmpty() ? QStringList() : QStringList{said});
+        const bool asked = said != QStringLiteral("You must type DELETE to confirm");
+        QCOMPARE(calls, asked ? QStringList{"deleteUserAccount"} : QStringList());
+        QCOMPARE(deleted.count(), said.isEmpty() ? 1 : 0);
+        QCOMPARE(w.s.state().isLoggedIn, !said.isEmpty());
     }
 
     void phonePageQuery_data()

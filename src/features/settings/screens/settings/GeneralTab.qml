@@ -57,14 +57,25 @@ ColumnLayout {
                 radius: 10
                 clip: true
                 color: tab.shades.scaffold
-                BusyIndicator { anchors.centerIn: parent; width: 24; height: 24; visible: running; running: tab.workspace && tab.workspace.uploadingLogo }
+                readonly property bool uploading: tab.workspace && tab.workspace.uploadingLogo
+                // 24 px while a logo goes up or away, 20 px while a network logo comes.
+                BusyIndicator {
+                    objectName: "logoPreviewSpinner"
+                    anchors.centerIn: parent
+                    width: parent.uploading ? 24 : 20
+                    height: width
+                    visible: running
+                    running: parent.uploading || logoPreview.status === Image.Loading
+                }
                 ShopLogoWidget {
+                    id: logoPreview
                     objectName: "logoPreview"
                     anchors.fill: parent
-                    visible: !(tab.workspace && tab.workspace.uploadingLogo)
+                    visible: !parent.uploading
                     size: 64
                     logoPath: tab.workspace ? tab.workspace.logoPath : ""
                     logoUrl: tab.workspace ? tab.workspace.logoPreview : ""
+                    onStatusChanged: if (status === Image.Error) console.debug("Logo load error: " + logoUrl)
                 }
             }
             Button {
