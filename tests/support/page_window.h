@@ -7,6 +7,7 @@
 #include "support/database_test_support.h"
 #include "support/memory_key_value_store.h"
 #include "support/qml_warnings.h"
+#include "support/scene_items.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -64,6 +65,16 @@ struct PageWindow
     Model* model() const
     {
         return view.rootObject()->property("viewModel").value<Model*>();
+    }
+    QQuickItem* item(const QString& name) const { return itemNamed(view.rootObject(), name); }
+    // The item is there and it and every item above it are visible.
+    bool shows(const QString& name) const
+    {
+        QQuickItem* found = item(name);
+        for (QQuickItem* up = found; up; up = up->parentItem())
+            if (!up->isVisible())
+                return false;
+        return found != nullptr;
     }
 
     QQuickView view;

@@ -1,4 +1,5 @@
 #include "features/khata/providers/khata_stats.h"
+#include "features/khata/screens/khata_web_screen_model.h"
 #include "ledger_store.h"
 
 #include <QTest>
@@ -45,7 +46,7 @@ TransactionModel payment(const QDateTime& at, double amount, const QString& mode
 }  // namespace
 
 // The ledger's figures and the customer list's four orders, and the statistics provider over a
-// store: midnight counts, a failed read is an error rather than zeros.
+// store: midnight counts, a failed read is an error rather than zeros, on the page's cards too.
 class TestKhataStats : public QObject
 {
     Q_OBJECT
@@ -127,6 +128,28 @@ private slots:
         store.cloud->failQuery = [](const QString& path) { return path == "users/store1/transactions"; };
         stats->refresh();
         QTRY_VERIFY(stats->hasError());
+    }
+
+    // The page's cards: the figures once read, the list's error text on each when the day's
+    // payments could not be read.
+    void cardsSayAFailedRead()
+    {
+        LedgerStore store;
+        store.start();
+        store.seed("users/store1/customers/c1", customer("c1", "Meena", -300).toFirestore());
+        KhataWebScreenModel page(store.context->services());
+        QTRY_COMPARE(page.customerCountText(), QString("1"));
+        QVERIFY(page.statsShown());
+        QCOMPARE(page.outstandingText(), QString("₹0"));
+        QVERIFY(!page.statsFailed());
+
+        store.cloud->failQuery = [](const QString& path) { return path == "users/store1/transactions"; };
+        store.context->providers().watch<KhataStatsProvider>()->refresh();
+        QTRY_VERIFY(page.statsFailed());
+        QVERIFY(!page.statsShown());
+        for (const QString& figure : {page.outstandingText(), page.collectedText(), page.customerCountText()})
+            QCOMPARE(figure, KhataWebScreenModel::listFailed);
+        QVERIFY(page.reportText().isEmpty());
     }
 
     void sortedListFollowsTheChoice()

@@ -19,15 +19,6 @@ struct TablesPage : PageWindow
         : PageWindow(context, QUrl(QStringLiteral("qrc:/qt/qml/features/tables/screens/") + component), size)
     {
     }
-    QQuickItem* item(const QString& name) const { return itemNamed(view.rootObject(), name); }
-    bool shows(const QString& name) const
-    {
-        QQuickItem* found = item(name);
-        for (QQuickItem* up = found; up; up = up->parentItem())
-            if (!up->isVisible())
-                return false;
-        return found != nullptr;
-    }
     bool inside(const QString& name, const QString& container) const
     {
         QQuickItem* found = item(name);

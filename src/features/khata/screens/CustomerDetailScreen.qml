@@ -349,7 +349,9 @@ Page {
         contentItem: ColumnLayout {
             spacing: 2
             AppIcon { Layout.alignment: Qt.AlignHCenter; name: foot.glyph; size: 20; color: foot.filled ? "white" : foot.tint }
-            Label { Layout.alignment: Qt.AlignHCenter; Layout.maximumWidth: foot.width - 8; text: foot.label; elide: Text.ElideRight; color: foot.filled ? "white" : foot.tint; font.bold: true }
+            // As wide as the button's content, never read from the button's width: the row sizes
+            // the buttons from what they hold.
+            Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: foot.label; elide: Text.ElideRight; color: foot.filled ? "white" : foot.tint; font.bold: true }
         }
     }
 

@@ -140,10 +140,13 @@ LedgerSheet {
         property string question
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(420, parent ? parent.width - 32 : 420)
+        // The margins narrow it on a small window; a width bound to the window's looped through
+        // the wrapped question's height.
+        width: 420
+        margins: 16
         modal: true
         title: "Large Credit Amount"
-        Label { width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: largeDialog.question }
+        contentItem: Label { wrapMode: Text.Wrap; textFormat: Text.PlainText; text: largeDialog.question }
         footer: DialogButtonBox {
             background: null
             Button { objectName: "largeCancel"; text: "Cancel"; flat: true; onClicked: largeDialog.close() }

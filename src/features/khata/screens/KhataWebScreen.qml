@@ -97,12 +97,13 @@ Page {
             }
         }
 
-        // The three figures; nothing in their place while they load or when they failed.
+        // The three figures; nothing in their place while they load, the error on each when they failed.
         Flickable {
             objectName: "khataStats"
+            readonly property bool shown: screen.viewModel.statsShown || screen.viewModel.statsFailed
             Layout.fillWidth: true
-            Layout.preferredHeight: screen.viewModel.statsShown ? 104 : 0
-            visible: screen.viewModel.statsShown
+            Layout.preferredHeight: shown ? 104 : 0
+            visible: shown
             contentWidth: statsRow.width
             interactive: !screen.wide
             clip: true
@@ -246,6 +247,7 @@ Page {
         property string value
         property string line
         property color accent
+        readonly property bool failed: screen.viewModel.statsFailed
         height: 96
         radius: 12
         color: screen.shades.card
@@ -255,8 +257,16 @@ Page {
             anchors.margins: 12
             spacing: 2
             Label { Layout.fillWidth: true; text: card.title; elide: Text.ElideRight; color: screen.shades.secondaryText; font.pixelSize: 12 }
-            Label { objectName: card.objectName + "Value"; Layout.fillWidth: true; text: card.value; elide: Text.ElideRight; color: card.accent; font.pixelSize: 22; font.bold: true }
-            Label { Layout.fillWidth: true; text: card.line; elide: Text.ElideRight; color: screen.shades.secondaryText; font.pixelSize: 11 }
+            Label {
+                objectName: card.objectName + "Value"
+                Layout.fillWidth: true
+                text: card.value
+                elide: Text.ElideRight
+                color: card.failed ? screen.red : card.accent
+                font.pixelSize: card.failed ? 13 : 22
+                font.bold: true
+            }
+            Label { Layout.fillWidth: true; visible: !card.failed; text: card.line; elide: Text.ElideRight; color: screen.shades.secondaryText; font.pixelSize: 11 }
         }
     }
 

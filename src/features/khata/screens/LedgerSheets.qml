@@ -52,11 +52,13 @@ Item {
         objectName: "deleteCustomerDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(420, parent ? parent.width - 32 : 420)
+        // The margins narrow it on a small window; a width bound to the window's looped through
+        // the wrapped question's height.
+        width: 420
+        margins: 16
         modal: true
         title: "Delete Customer?"
-        Label {
-            width: parent.width
+        contentItem: Label {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: sheets.ledger.deleteQuestion

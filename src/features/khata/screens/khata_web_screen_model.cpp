@@ -104,8 +104,15 @@ bool KhataWebScreenModel::statsShown() const
     return m_stats && m_stats->hasValue() && !m_stats->hasError() && !m_stats->isLoading();
 }
 
+bool KhataWebScreenModel::statsFailed() const
+{
+    return m_stats && m_stats->hasError() && !m_stats->isLoading();
+}
+
 QString KhataWebScreenModel::outstandingText() const
 {
+    if (statsFailed())
+        return listFailed;
     return statsShown() ? Formatters::currency(m_stats->value().totalOutstanding) : QString();
 }
 
@@ -117,11 +124,15 @@ QString KhataWebScreenModel::withDueText() const
 
 QString KhataWebScreenModel::collectedText() const
 {
+    if (statsFailed())
+        return listFailed;
     return statsShown() ? Formatters::currency(m_stats->value().collectedToday) : QString();
 }
 
 QString KhataWebScreenModel::customerCountText() const
 {
+    if (statsFailed())
+        return listFailed;
     return statsShown() ? QString::number(m_stats->value().totalCustomers) : QString();
 }
 

@@ -21,6 +21,7 @@ class KhataWebScreenModel : public RightsPageModel
     Q_PROPERTY(int sortIndex READ sortIndex WRITE setSortIndex NOTIFY sortChanged)
     Q_PROPERTY(QString selectedId READ selectedId WRITE setSelectedId NOTIFY selectedChanged)
     Q_PROPERTY(bool statsShown READ statsShown NOTIFY statsChanged)
+    Q_PROPERTY(bool statsFailed READ statsFailed NOTIFY statsChanged)
     Q_PROPERTY(QString outstandingText READ outstandingText NOTIFY statsChanged)
     Q_PROPERTY(QString withDueText READ withDueText NOTIFY statsChanged)
     Q_PROPERTY(QString collectedText READ collectedText NOTIFY statsChanged)
@@ -44,6 +45,9 @@ public:
     void setSelectedId(const QString& id);
 
     bool statsShown() const;
+    // The customer list or the day's payments could not be read: each card's figure is then
+    // the list's error text, never a zero.
+    bool statsFailed() const;
     QString outstandingText() const;
     QString withDueText() const;
     QString collectedText() const;
