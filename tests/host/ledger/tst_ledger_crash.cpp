@@ -3,6 +3,7 @@
 #include "store/cloud_document_store.h"
 
 #include "core/data/db/database.h"
+#include "core/data/storage/customer_ledger.h"
 #include "domain/records/transaction_model.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -26,10 +27,12 @@
 #include <QTimer>
 #include <vector>
 
-// The ledger's writer killed with SIGKILL in the middle of seeded random bookings, restarted to
-// write more and killed again: once the writes queued in its cache reached the store of record,
-// every booking it reported done is there exactly once, none is there twice, and every
-// customer's balance equals its credits less its payments. On the local cloud, with the loyalty
+// The ledger's writer killed with SIGKILL in the middle of seeded random bookings (credit,
+// payments, balance corrections and a customer's deletion), restarted to write more and killed
+// again: once the writes queued in its cache reached the store of record and the deletions it
+// was stopped in were finished, every booking it reported done is there exactly once unless its
+// customer went, none is there twice, no entry outlives its customer, and every customer's
+// balance equals its credits less its payments, in the store and in the cache. On the local cloud, with the loyalty
 // handlers' sales, collections and reversals among them and another till's credit sale to the
 // customer being deleted, every enrolled customer's points also equal its points entries, no
 // entry outlives its customer, and the cache holds what the store does. Each seed is printed;
@@ -122,7 +125,10 @@ void LedgerCrashTest::killedWriterKeepsBalancesTheSumOfTheirEntries()
     QFETCH(quint32, seed);
     qInfo("seed %u", seed);
     QTemporaryDir folder;
-    QSet<QString> done;
+    QMap<QString, QString> done;   // note → customer
+    QSet<QString> deleting;
+    QSet<QString> deleted;
+    int corrected = 0;
     for (int round = 0; round < 2; ++round) {
         Child writer({"write", folder.path(), QString::number(seed + round), QString::number(round)});
         // Killed at a seeded point once some of this round's writes are done.
@@ -132,39 +138,67 @@ void LedgerCrashTest::killedWriterKeepsBalancesTheSumOfTheirEntries()
         QVERIFY(writer.kill());
         for (const QString& line : std::as_const(writer.lines)) {
             const QStringList words = line.split(QLatin1Char(' '));
+            if (words.value(0) == QLatin1String("deleting")) {
+                deleting.insert(words.value(1));
+                continue;
+            }
             QCOMPARE(words.value(0), QStringLiteral("done"));
-            done.insert(words.value(1));
+            if (words.value(1) == QLatin1String("delete"))
+                deleted.insert(words.value(2));
+            else if (words.value(1) == QLatin1String("correct"))
+                ++corrected;
+            else
+                done.insert(words.value(1), words.value(2));
         }
     }
+    qInfo().noquote() << "done" << done.size() << "corrected" << corrected << "deletions begun" << deleting.size()
+                      << "done" << deleted.size();
 
     Child drainer({"drain", folder.path()});
     QVERIFY(drainer.ends());
     QCOMPARE(drainer.exitCode(), 0);
-    QCOMPARE(drainer.lines, QStringList{"drained"});
+    QCOMPARE(drainer.lines.value(drainer.lines.size() - 1), QStringLiteral("drained"));
 
     FakeClock clock;
     auto store = std::make_shared<CloudDocumentStore>(folder.path() + "/store.sqlite", clock);
     const Database database(CloudDatabase::open(folder.path() + "/check.sqlite", store, clock));
     const QuerySnapshot customers = awaitTask(database.collection("users/store1/customers").get());
     const QuerySnapshot entries = awaitTask(database.collection("users/store1/transactions").get());
-    QCOMPARE(customers.docs().size(), 4);
+    QMap<QString, qint64> balances;
+    for (const DocumentSnapshot& customer : customers.docs())
+        balances.insert(customer.id(), paise(customer.data()->value("balance").toDouble()));
+    // Two rounds of three, less the deletions that landed: every one the writer finished, and
+    // those it was killed in after their first batch, once the drainer finished them.
+    QVERIFY(balances.size() >= 6 - deleting.size() && balances.size() <= 6 - deleted.size());
+    for (const QString& customer : std::as_const(deleted))
+        QVERIFY2(!balances.contains(customer), qPrintable(customer + " was deleted and is in the store"));
     QMap<QString, qint64> sums;
     QSet<QString> booked;
     for (const DocumentSnapshot& document : entries.docs()) {
         const TransactionModel entry = *TransactionModel::fromFirestore(*document.data());
+        QVERIFY2(balances.contains(entry.customerId), qPrintable(document.id() + " is an entry of a customer that is gone"));
         const QString note = entry.note.value_or(QString());
-        QVERIFY2(!booked.contains(note), qPrintable(note + " is booked twice"));
+        QVERIFY2(note == CustomerLedger::correctionNote || !booked.contains(note), qPrintable(note + " is booked twice"));
         booked.insert(note);
         sums[entry.customerId] += entry.type == TransactionType::purchase ? paise(entry.amount) : -paise(entry.amount);
     }
-    for (const QString& note : done)
-        QVERIFY2(booked.contains(note), qPrintable(note + " was reported done and is not in the store"));
-    for (const DocumentSnapshot& customer : customers.docs())
-        QVERIFY2(paise(customer.data()->value("balance").toDouble()) == sums.value(customer.id()),
-                 qPrintable(QStringLiteral("%1: the balance %2 is not its entries' sum %3")
-                                .arg(customer.id())
-                                .arg(paise(customer.data()->value("balance").toDouble()))
-                                .arg(sums.value(customer.id()))));
+    for (auto it = done.cbegin(); it != done.cend(); ++it)
+        QVERIFY2(booked.contains(it.key()) || !balances.contains(it.value()),
+                 qPrintable(it.key() + " was reported done and is not in the store"));
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+        QVERIFY2(it.value() == sums.value(it.key()), qPrintable(QStringLiteral("%1: the balance %2 is not its entries' sum %3")
+                                                                    .arg(it.key())
+                                                                    .arg(it.value())
+                                                                    .arg(sums.value(it.key()))));
+
+    // The cache as the drainer read it once the store confirmed it.
+    QMap<QString, qint64> cached;
+    for (const QString& line : std::as_const(drainer.lines)) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        if (words.value(0) == QLatin1String("balance"))
+            cached.insert(words.value(1), words.value(2).toLongLong());
+    }
+    QCOMPARE(cached, balances);
 }
 
 namespace {
