@@ -314,7 +314,9 @@ Page {
                     required property var modelData
                     required property int index
                     objectName: "customerNav" + index
+                    // Five equal cells, whatever each label's length.
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     contentItem: ColumnLayout {
                         spacing: 2
                         AppIcon { Layout.alignment: Qt.AlignHCenter; name: modelData[1]; size: 20; color: index === 1 ? AppColors.primary : screen.shades.secondaryText }

@@ -120,7 +120,7 @@ LedgerSheet {
             anchors.margins: 12
             spacing: 8
             AppIcon { name: "warning"; size: 20; color: sheet.amber }
-            Label { objectName: "udhaarPreviewText"; text: "New बाकी: " + sheet.viewModel.previewText; font.family: AppTypography.hindiFamily; font.bold: true; color: sheet.red }
+            Label { objectName: "udhaarPreviewText"; Layout.fillWidth: true; text: "New बाकी: " + sheet.viewModel.previewText; font.family: AppTypography.hindiFamily; font.bold: true; color: sheet.red }
         }
     }
 
