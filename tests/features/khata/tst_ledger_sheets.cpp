@@ -23,7 +23,7 @@ struct Said : SnackBarMessenger
 // credit question at 10,000 and not below, a payment above the balance refused, one payment
 // for a double press, an allocated retry under the same collection id, "Full Amount" to the
 // paisa, entries read in pages and counted in full, a payment link made without a call when the
-// store has its UPI id, and which control each right opens.
+// store has its UPI id, a chat that cannot open said so, and which control each right opens.
 class TestLedgerSheets : public QObject
 {
     Q_OBJECT
@@ -229,6 +229,29 @@ private slots:
         QCOMPARE(said.at(0).at(0).toString(), QString("Creating payment link..."));
         QCOMPARE(said.at(1).at(0).toString(), QString("Network is unreachable"));
         QCOMPARE(m_linkCalls, 1);
+    }
+
+    // This store has no program to open links with: the page's reminder and the panel's chat
+    // both say that WhatsApp could not be opened.
+    void aChatThatCannotOpenSaysSo_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("the page's reminder") << false;
+        QTest::newRow("the panel's WhatsApp") << true;
+    }
+    void aChatThatCannotOpenSaysSo()
+    {
+        QFETCH(bool, panel);
+        seedCustomer(450);
+        CustomerLedgerModel ledger(services(), "c1");
+        QTRY_COMPARE(ledger.status(), ScreenModel::Status::Ready);
+        QSignalSpy said(&ledger, &ScreenModel::message);
+        if (panel)
+            ledger.openWhatsApp();
+        else
+            ledger.sendReminder();
+        QTRY_COMPARE(said.size(), 1);
+        QCOMPARE(said.at(0).at(0).toString(), CustomerLedgerModel::noWhatsApp);
     }
 
     // With the store's UPI id the link is made on the device: no call goes out for it.
