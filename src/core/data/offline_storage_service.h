@@ -151,6 +151,7 @@ public:
     {
         return m_ledger.getCachedCustomerAsync(customerId);
     }
+    QCoro::Task<QStringList> customerIdsWithPhone(const QString& phone) { return m_ledger.customerIdsWithPhone(phone); }
     SnapshotStream<QList<CustomerModel>> customersStream() { return m_ledger.customersStream(); }
     SnapshotStream<std::optional<CustomerModel>> customerStream(const QString& customerId)
     {

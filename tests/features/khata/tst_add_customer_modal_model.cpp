@@ -307,7 +307,8 @@ private slots:
         model->setPhone(phone);
         model->submit();
         if (refused) {
-            QCOMPARE(m_messenger.texts, QStringList{"A guest with this phone number already exists"});
+            // The store is asked, so the answer comes after the press.
+            QTRY_COMPARE(m_messenger.texts, QStringList{"A guest with this phone number already exists"});
             QCOMPARE(m_messenger.shown.first().tone, SnackBarTone::warning);
             QCOMPARE(m_messenger.shown.first().duration, std::optional(std::chrono::milliseconds(4000)));
             QCOMPARE(model->status(), ScreenModel::Status::Ready);
@@ -319,6 +320,23 @@ private slots:
             QCOMPARE(model->status(), ScreenModel::Status::Ready);
             QCOMPARE(storedCustomers().size(), editing ? 4 : 5);
         }
+    }
+
+    // During a demo the demo store is asked the same way.
+    void aDemoGuestsPhoneIsTaken()
+    {
+        m_store->startDemo();
+        auto customers = context().providers().watch<CustomersProvider>();
+        QTRY_VERIFY(customers->hasValue() && !customers->value().isEmpty());
+        const CustomerModel guest = customers->value().last();
+        auto model = sheet();
+        QTRY_VERIFY(model->hasRight());
+        model->setName("Guest");
+        model->setPhone(guest.phone);
+        model->submit();
+        QTRY_COMPARE(m_messenger.texts, QStringList{"A guest with this phone number already exists"});
+        QVERIFY(!model->saved());
+        QCOMPARE(customers->value().size(), qsizetype(200));
     }
 
     // A failing save keeps the sheet open with every entry, says why, and can be tried again.

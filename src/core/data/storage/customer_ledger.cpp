@@ -293,6 +293,22 @@ QCoro::Task<std::optional<CustomerModel>> CustomerLedger::getCachedCustomerAsync
     co_return std::nullopt;
 }
 
+QCoro::Task<QStringList> CustomerLedger::customerIdsWithPhone(const QString& phone)
+{
+    const QString path = m_context.basePath();
+    if (path.isEmpty())
+        co_return QStringList();
+    const Query query = m_context.database()
+                            .collection(path + QStringLiteral("/customers"))
+                            .where(QStringLiteral("phone"), FilterOperator::IsEqualTo, phone);
+    const QuerySnapshot found = co_await query.get();
+    m_context.countRead();
+    QStringList ids;
+    for (const DocumentSnapshot& customer : found.docs())
+        ids.append(customer.id());
+    co_return ids;
+}
+
 SnapshotStream<QList<CustomerModel>> CustomerLedger::customersStream()
 {
     const QString path = m_context.basePath();

@@ -57,6 +57,8 @@ public:
     // is passed on.
     QCoro::Task<double> getTodayPaymentTotal();
     QCoro::Task<std::optional<CustomerModel>> getCachedCustomerAsync(const QString& customerId);
+    // The ids of every customer of the store with exactly this phone.
+    QCoro::Task<QStringList> customerIdsWithPhone(const QString& phone);
     SnapshotStream<QList<CustomerModel>> customersStream();
     SnapshotStream<std::optional<CustomerModel>> customerStream(const QString& customerId);
     SnapshotStream<QMap<QString, bool>> customersSyncStream();

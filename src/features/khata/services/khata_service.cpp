@@ -1,5 +1,7 @@
 #include "features/khata/services/khata_service.h"
 
+#include <algorithm>
+
 #include "features/onboarding/services/onboarding_service.h"
 
 #include "core/data/app_database.h"
@@ -57,6 +59,13 @@ QCoro::Task<> KhataService::finishDeletions() const
     co_await m_guard.requireAction(khataRoute, PermissionAction::delete_);
     if (!m_database.isDemo())
         co_await m_storage.finishCustomerDeletions();
+}
+
+QCoro::Task<bool> KhataService::phoneTaken(QString phone, QString exceptId) const
+{
+    QCoro::Task<QStringList> asked = m_storage.customerIdsWithPhone(phone);
+    const QStringList holders = co_await std::move(asked);
+    co_return std::any_of(holders.cbegin(), holders.cend(), [&](const QString& id) { return id != exceptId; });
 }
 
 QCoro::Task<> KhataService::addCredit(QString customerId, std::optional<QString> note, double amount) const

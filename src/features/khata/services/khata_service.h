@@ -36,6 +36,9 @@ public:
     // Outside a demo, with the delete right: the entries of customers whose deletion a till left
     // halfway (it stopped or lost its connection), which no list shows any more.
     QCoro::Task<> finishDeletions() const;
+    // Whether a customer other than `exceptId` has exactly this phone, asked of the store: every
+    // customer counts, also while a list of them is still loading.
+    QCoro::Task<bool> phoneTaken(QString phone, QString exceptId) const;
     // Credit given outside a sale (create on "/khata").
     QCoro::Task<> addCredit(QString customerId, std::optional<QString> note, double amount) const;
     // Money a customer pays back (update on "/khata"). Allocated to one of the customer's credit

@@ -14,20 +14,37 @@
 
 namespace {
 
-// The save's error text; empty when it went through.
-// `opened`: the edited customer as the form opened with it.
-QCoro::Task<QString> save(const KhataService& service, CustomerModel record, std::optional<CustomerModel> opened)
+// What the save came to: the error's text (empty when it went through), or that the phone is
+// another customer's and nothing was written.
+struct SaveOutcome
 {
     QString error;
+    bool duplicatePhone = false;
+};
+
+// `opened`: the edited customer as the form opened with it. A phone it did not have is asked of
+// the store first.
+QCoro::Task<SaveOutcome> save(const KhataService& service, CustomerModel record, std::optional<CustomerModel> opened)
+{
+    SaveOutcome outcome;
     try {
+        if (!record.phone.isEmpty() && (!opened || record.phone != opened->phone)) {
+            const QString ownId = opened ? opened->id : QString();
+            QCoro::Task<bool> asked = service.phoneTaken(record.phone, ownId);
+            const bool taken = co_await std::move(asked);
+            if (taken) {
+                outcome.duplicatePhone = true;
+                co_return outcome;
+            }
+        }
         if (opened)
             co_await service.updateCustomer(std::move(record), opened->balance);
         else
             co_await service.addCustomer(std::move(record));
     } catch (...) {
-        error = errorText(std::current_exception());
+        outcome.error = errorText(std::current_exception());
     }
-    co_return error;
+    co_return outcome;
 }
 
 }  // namespace
@@ -138,17 +155,6 @@ CustomerModel AddCustomerModalModel::record() const
     return record;
 }
 
-bool AddCustomerModalModel::phoneTaken(const QString& phone) const
-{
-    if (!m_customers || !m_customers->hasValue())
-        return false;
-    const QString ownId = customer() ? customer()->id : QString();
-    for (const CustomerModel& other : m_customers->value())
-        if (other.phone == phone && (!customer() || other.id != ownId))
-            return true;
-    return false;
-}
-
 void AddCustomerModalModel::submit()
 {
     if (busy())
@@ -164,15 +170,18 @@ void AddCustomerModalModel::submit()
                                                                           : PermissionAction::create));
         return;
     }
-    const QString phone = m_phone.trimmed();
-    if (!phone.isEmpty() && (!customer() || phone != customer()->phone) && phoneTaken(phone)) {
-        say(duplicatePhone, SnackBarTone::warning);
-        return;
-    }
     m_saved = false;
     setStatus(Status::Loading);
     emit changed();
-    run(save(services()->get<const KhataService>(), record(), customer()), [this](const QString& error) { finish(error); });
+    run(save(services()->get<const KhataService>(), record(), customer()), [this](const SaveOutcome& outcome) {
+        if (outcome.duplicatePhone) {
+            setStatus(Status::Ready);
+            emit changed();
+            say(duplicatePhone, SnackBarTone::warning);
+            return;
+        }
+        finish(outcome.error);
+    });
 }
 
 void AddCustomerModalModel::finish(const QString& error)

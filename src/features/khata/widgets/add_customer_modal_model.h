@@ -67,14 +67,14 @@ public:
     // The record a save would send now.
     CustomerModel record() const;
 
-    // Checks the form and the right, then saves. A press while a save runs does nothing.
+    // Checks the form and the right, then asks the store whether the phone is another
+    // customer's and saves. A press while a save runs does nothing.
     Q_INVOKABLE void submit();
 
 private:
     void attached() override;
     // Starts the fields again from the customer (or empty for a new one).
     void customerSet() override;
-    bool phoneTaken(const QString& phone) const;
     void finish(const QString& error);
     void setText(QString& field, const QString& text);
 
