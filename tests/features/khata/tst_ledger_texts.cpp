@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("same first letter") << "Arjun" << 5;
         QTest::newRow("a is 97") << "asha" << 1;
         QTest::newRow("T is 84") << "tea stall" << 116 % 6;
+        QTest::newRow("C is 67") << "Cafe" << 1;
+        QTest::newRow("one letter, x is 120") << "x" << 0;
         QTest::newRow("empty") << "" << 0;
     }
     void avatarColours()
