@@ -131,6 +131,13 @@ private slots:
         const std::optional<CustomerModel> seen = awaitTask(other.offlineStorage().getCachedCustomerAsync(customerId));
         QVERIFY(seen);
         QCOMPARE(seen->balance, 400.0);
+        // Its ledger page lists the customer with the new balance due.
+        other.syncScopeKeys();
+        KhataWebScreenModel secondLedger(other.services());
+        QTRY_VERIFY_WITH_TIMEOUT(!secondLedger.shownRows().isEmpty(), 20000);
+        QCOMPARE(secondLedger.shownRows().first().id, customerId);
+        QTRY_COMPARE_WITH_TIMEOUT(secondLedger.shownRows().first().dueText, QStringLiteral("₹400"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(secondLedger.outstandingText(), QStringLiteral("₹400"), 20000);
 
         // The customer's own page at 700: "Link" asks the cloud, which makes no link here.
         view->resize(700, 900);
