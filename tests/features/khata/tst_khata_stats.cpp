@@ -1,4 +1,5 @@
 #include "features/khata/providers/khata_stats.h"
+#include "features/khata/providers/ledger_reloads.h"
 #include "features/khata/screens/khata_web_screen_model.h"
 #include "ledger_store.h"
 
@@ -167,6 +168,27 @@ private slots:
         QTRY_COMPARE(idsOf(sorted->value()), (QStringList{"c2", "c1"}));
         sort->choose(CustomerSortOption::highestDebt);
         QTRY_COMPARE(idsOf(sorted->value()), (QStringList{"c1", "c2"}));
+    }
+
+    // A sale to a guest reads the figures and the sorted list again at once, before their next
+    // poll, so the guest's new balance counts and moves them up.
+    void aSaleToAGuestReloadsTheFiguresAndTheOrder()
+    {
+        LedgerStore store;
+        store.start();
+        store.seed("users/store1/customers/c1", customer("c1", "mango", 10).toFirestore());
+        store.seed("users/store1/customers/c2", customer("c2", "Apple", 90).toFirestore());
+        auto stats = store.context->providers().watch<KhataStatsProvider>();
+        auto sorted = store.context->providers().watch<SortedCustomersProvider>();
+        QTRY_COMPARE(idsOf(sorted->value()), (QStringList{"c2", "c1"}));
+        QTRY_COMPARE(stats->value().totalOutstanding, 100.0);
+
+        store.seed("users/store1/customers/c1", customer("c1", "mango", 510).toFirestore());
+        BillModel sale;
+        sale.customerId = QStringLiteral("c1");
+        reloadLedgerAfterSale(store.context->providers(), sale);
+        QTRY_COMPARE(idsOf(sorted->value()), (QStringList{"c1", "c2"}));
+        QTRY_COMPARE(stats->value().totalOutstanding, 600.0);
     }
 };
 
