@@ -1,7 +1,5 @@
 #include "features/khata/services/khata_service.h"
 
-#include <algorithm>
-
 #include "features/onboarding/services/onboarding_service.h"
 
 #include "core/data/app_database.h"
@@ -10,6 +8,8 @@
 #include "core/utils/identifiers.h"
 #include "features/khata/services/loyalty_service.h"
 #include "features/permissions/services/module_mutation_guard.h"
+
+#include <algorithm>
 
 namespace {
 const QString khataRoute = QStringLiteral("/khata");
