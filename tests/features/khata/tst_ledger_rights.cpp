@@ -19,11 +19,24 @@ struct LedgerSurface : PageWindow
     }
 };
 
+// Asha, owing 500, as "users/store1/customers/c1".
+void seedCustomer(LedgerStore& store)
+{
+    CustomerModel customer;
+    customer.id = "c1";
+    customer.name = "Asha";
+    customer.phone = "9876543210";
+    customer.balance = 500;
+    customer.createdAt = store.clock.now();
+    store.seed("users/store1/customers/c1", customer.toFirestore());
+}
+
 }  // namespace
 
 // Which control of the customer's page (wide and phone) and of the ledger's side panel a member
 // of "/khata" gets for each set of rights, as drawn in the window: enabled, shown but disabled,
-// or not there. Each surface loads without a QML warning.
+// or not there; and the delete question on a narrow phone. Each surface loads without a QML
+// warning.
 class TestLedgerRights : public QObject
 {
     Q_OBJECT
@@ -83,13 +96,7 @@ private slots:
         QFETCH(QString, state);
         LedgerStore store;
         store.start();
-        CustomerModel customer;
-        customer.id = "c1";
-        customer.name = "Asha";
-        customer.phone = "9876543210";
-        customer.balance = 500;
-        customer.createdAt = store.clock.now();
-        store.seed("users/store1/customers/c1", customer.toFirestore());
+        seedCustomer(store);
         StoreMember member = memberRecord(StoreRole::staff);
         member.permissionMode = PermissionMode::customOnly;
         member.permissions = PermissionMap{{"/khata", actions}};
@@ -111,6 +118,25 @@ private slots:
         }
         QTRY_VERIFY(shown.shows(control));
         QCOMPARE(shown.item(control)->isEnabled(), state == "enabled");
+    }
+
+    // On a narrow phone the delete question opens within the window.
+    void theDeleteQuestionFitsANarrowPhone()
+    {
+        LedgerStore store;
+        store.start();
+        seedCustomer(store);
+        store.context->providers().setKeys({"store1", "owner1", store.context->providers().demoGeneration()});
+        LedgerSurface shown(*store.context, "CustomerDetailScreen.qml", QSize(360, 740));
+        auto* ledger = shown.model<CustomerLedgerModel>();
+        QVERIFY(ledger);
+        QTRY_COMPARE(ledger->status(), ScreenModel::Status::Ready);
+        QTRY_VERIFY(shown.shows("phoneDelete") && shown.item("phoneDelete")->isEnabled());
+        QMetaObject::invokeMethod(shown.item("phoneDelete"), "clicked");
+        QObject* question = shown.view.rootObject()->findChild<QObject*>("deleteCustomerDialog");
+        QVERIFY(question);
+        QTRY_VERIFY(question->property("opened").toBool());
+        QCOMPARE(question->property("width").toReal(), 360.0 - 32);
     }
 };
 

@@ -140,10 +140,9 @@ LedgerSheet {
         property string question
         parent: Overlay.overlay
         anchors.centerIn: parent
-        // The margins narrow it on a small window; a width bound to the window's looped through
-        // the wrapped question's height.
-        width: 420
-        margins: 16
+        // Fitted to the window only while shown: bound to it from the start, the wrapped question's
+        // height looped while the window was still being laid out.
+        width: visible ? Math.min(420, parent.width - 32) : 420
         modal: true
         title: "Large Credit Amount"
         contentItem: Label { wrapMode: Text.Wrap; textFormat: Text.PlainText; text: largeDialog.question }

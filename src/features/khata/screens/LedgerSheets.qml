@@ -52,10 +52,9 @@ Item {
         objectName: "deleteCustomerDialog"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        // The margins narrow it on a small window; a width bound to the window's looped through
-        // the wrapped question's height.
-        width: 420
-        margins: 16
+        // Fitted to the window only while shown: bound to it from the start, the wrapped question's
+        // height looped while the window was still being laid out.
+        width: visible ? Math.min(420, parent.width - 32) : 420
         modal: true
         title: "Delete Customer?"
         contentItem: Label {
