@@ -11,7 +11,7 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
 {
     const MenuPalette& colours = MenuPalettes::of(menuTemplate);
     const QString style =
-        QStringLiteral("body{margin:0;background:%1;color:%2;font-family:%3}"
+        QStringLiteral("[hidden]{display:none!important}body{margin:0;background:%1;color:%2;font-family:%3}"
                        "header{background:%1;color:%2;text-align:center;padding:14px;font-size:20px}"
                        "main{max-width:430px;margin:0 auto;padding:12px}"
                        "@media(min-width:600px){main{max-width:900px}}"
@@ -20,7 +20,25 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                        "h1,h2{font-weight:800}"
                        "button{background:%8;color:%9;border:0;border-radius:20px;padding:10px 18px;font-size:16px}"
                        "input,textarea{width:100%;box-sizing:border-box;padding:8px;margin:4px 0}"
-                       ".qty{width:5em}.step{color:%7}.step.done{color:#2E7D32}.step.active{font-weight:bold}"
+                       ".qty{width:5em}.item{display:flex;gap:10px;align-items:flex-start}"
+                       ".details{flex:1;min-width:0}.details h3{margin:0 0 4px}.order{text-align:right}"
+                       ".photo{width:80px;height:80px;flex:none;border-radius:%5px;object-fit:cover;display:flex;"
+                       "align-items:center;justify-content:center;font-size:32px;background:%10}"
+                       ".hero{width:100%;max-height:200px;object-fit:cover;border-radius:%5px}"
+                       ".logo{width:72px;height:72px;border-radius:50%;object-fit:cover;display:block;margin:8px auto}"
+                       "h1{text-align:center;margin-bottom:0}h1+.muted{text-align:center;margin-top:4px}"
+                       ".subtitle{font-style:italic;font-size:13px;color:%7;margin:0 0 8px}"
+                       ".subtitle::after{content:'';display:inline-block;width:28px;height:3px;margin-left:8px;"
+                       "vertical-align:middle;background:#D4AF37}"
+                       ".spice{font-size:12px;margin:2px 0}.allergens{font-size:10px;color:#F57C00;margin:2px 0}"
+                       ".special{display:inline-block;font-size:12px;color:#502B13;background:#FFECB3;"
+                       "border-radius:6px;padding:2px 6px;margin:2px 0}"
+                       ".chips{display:flex;gap:6px;overflow-x:auto;margin:8px 0}"
+                       ".chips .chip{float:none;flex:none;background:transparent;color:%2;border:1px solid %10;"
+                       "border-radius:16px;padding:6px 12px;font-size:14px}"
+                       ".chips .chip.selected{background:%8;color:%9}"
+                       "#cartBadge{margin-left:8px;font-size:14px}"
+                       ".step{color:%7}.step.done{color:#2E7D32}.step.active{font-weight:bold}"
                        ".summary{position:sticky;bottom:12px;display:block;margin:12px auto}"
                        ".stepper{padding:4px 12px;margin:0 4px;border-radius:8px}"
                        ".chip{border-radius:8px;padding:2px 8px;font-size:12px;float:right}"
@@ -30,7 +48,7 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                  colours.serifHeadings ? QStringLiteral("serif") : QStringLiteral("sans-serif"), colours.card.name(),
                  QString::number(colours.cardRadius),
                  colours.cardBorder ? QStringLiteral("1px solid ") + colours.outline.name() : QStringLiteral("0"),
-                 colours.muted.name(), colours.accent.name(), colours.onAccent.name());
+                 colours.muted.name(), colours.accent.name(), colours.onAccent.name(), colours.outline.name());
     const QString html = QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                                         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                                         "<title>%1</title><style>%2</style><script src=\"/guest.js\" defer></script></head>"

@@ -30,6 +30,10 @@ QByteArray source()
     bar.addEventListener('click', function () { checkout.scrollIntoView(); });
     document.querySelector('main').appendChild(bar);
     var line = document.getElementById('checkoutLine');
+    var badge = document.createElement('span');
+    badge.id = 'cartBadge';
+    badge.hidden = true;
+    document.querySelector('header').appendChild(badge);
 
     function quantityOf(input) {
       var quantity = parseInt(input.value, 10);
@@ -44,8 +48,17 @@ QByteArray source()
       });
       bar.hidden = count === 0;
       bar.textContent = 'View Order  |  ' + rupees(total);
+      badge.hidden = count === 0;
+      badge.textContent = '\ud83d\udecd ' + count;
       if (line)
         line.textContent = count + ' items  |  Total: ' + rupees(total);
+      inputs.forEach(function (input) {
+        // At 0 the card offers "Add"; above it, the stepper.
+        var adding = quantityOf(input) === 0;
+        input.hidden = adding;
+        input.parentNode.querySelector('button[title="Remove one"]').hidden = adding;
+        input.parentNode.querySelector('button[title="Add one"]').textContent = adding ? 'Add' : '+';
+      });
     }
     inputs.forEach(function (input) {
       function stepper(text, title, delta) {
@@ -67,6 +80,52 @@ QByteArray source()
       input.addEventListener('input', refresh);
     });
     refresh();
+    filters();
+  }
+
+  // The category tabs and dietary chips: the tabs list the groups that keep a product under
+  // the chip; a chosen tab shows its group alone. Quantities chosen stay in the order.
+  function filters() {
+    var tabs = document.getElementById('categoryTabs');
+    var chips = document.getElementById('dietChips');
+    if (!tabs || !chips)
+      return;
+    var category = '', diet = '';
+    var sections = Array.prototype.slice.call(document.querySelectorAll('section[data-category]'));
+    function select(strip, attribute, value) {
+      Array.prototype.forEach.call(strip.querySelectorAll('button'), function (button) {
+        button.classList.toggle('selected', button.getAttribute(attribute) === value);
+      });
+    }
+    function apply() {
+      var kept = {};
+      sections.forEach(function (section) {
+        var any = false;
+        Array.prototype.forEach.call(section.querySelectorAll('.item'), function (card) {
+          var passes = diet === '' || card.getAttribute('data-diet') === diet;
+          card.hidden = !passes;
+          any = any || passes;
+        });
+        var name = section.getAttribute('data-category');
+        kept[name] = any;
+        section.hidden = !any || (category !== '' && category !== name);
+      });
+      Array.prototype.forEach.call(tabs.querySelectorAll('button'), function (button) {
+        var name = button.getAttribute('data-category');
+        button.hidden = name !== '' && !kept[name];
+      });
+      select(tabs, 'data-category', category);
+      select(chips, 'data-diet', diet);
+    }
+    tabs.addEventListener('click', function (event) {
+      var button = event.target.closest('button');
+      if (button) { category = button.getAttribute('data-category'); apply(); }
+    });
+    chips.addEventListener('click', function (event) {
+      var button = event.target.closest('button');
+      if (button) { diet = button.getAttribute('data-diet'); apply(); }
+    });
+    apply();
   }
 
   // The steps follow the stored order: the page asks for itself again every 5 s.

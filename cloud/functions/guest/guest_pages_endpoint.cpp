@@ -12,6 +12,7 @@
 #include "domain/guest/guest_order.h"
 #include "domain/guest/guest_paths.h"
 #include "domain/guest/guest_reservation.h"
+#include "domain/records/enum_traits.h"
 #include "domain/rules/rule_refusal.h"
 
 #include <QJsonArray>
@@ -97,24 +98,55 @@ CloudReply refused(int status, const QString& message, MenuTemplate menuTemplate
                                menuTemplate);
 }
 
+// An image address the page's policy lets a phone load; anything else shows the placeholder.
+bool loadableImage(const QString& address)
+{
+    return address.startsWith(QLatin1String("https://"));
+}
+
+// The card's markers, from the one diet rule: the dietary chips show the cards whose marker
+// they name.
 QString itemCard(const GuestProduct& product)
 {
-    QString card = QStringLiteral("<div class=\"card item\"><h3>%1</h3>").arg(GuestPageHtml::text(product.name));
+    const QString diet = GuestMenu::dietMark(product);
+    QString card = QStringLiteral("<div class=\"card item\" data-diet=\"%1\">").arg(diet);
+    card += loadableImage(product.imageUrl)
+                ? QStringLiteral("<img class=\"photo\" alt=\"\" src=\"%1\">").arg(GuestPageHtml::text(product.imageUrl))
+                : QStringLiteral("<span class=\"photo\">🍽</span>");
+    card += QStringLiteral("<div class=\"details\"><h3>%1</h3>").arg(GuestPageHtml::text(product.name));
+    if (!diet.isEmpty())
+        card += diet == QLatin1String("veg") ? QStringLiteral("<span class=\"diet veg\" title=\"Veg\">🌿</span>")
+                                             : QStringLiteral("<span class=\"diet nonVeg\" title=\"Non-Veg\">🍜</span>");
     if (!product.description.isEmpty())
-        card += QStringLiteral("<p class=\"muted\">%1</p>").arg(GuestPageHtml::text(product.description));
-    card += QStringLiteral("<p class=\"price\">%1</p>").arg(GuestPageHtml::text(GuestMenu::priceText(product.price)));
+        card += QStringLiteral("<p class=\"muted description\">%1</p>").arg(GuestPageHtml::text(product.description));
+    if (product.spiceLevel != SpiceLevel::na)
+        card += QStringLiteral("<p class=\"spice\">%1</p>").arg(enumEmoji(product.spiceLevel));
+    if (!product.allergens.isEmpty())
+        card += QStringLiteral("<p class=\"allergens\">%1</p>").arg(GuestPageHtml::text(GuestMenu::allergensText(product)));
+    card += QStringLiteral("</div><div class=\"order\"><p class=\"price\">%1</p>")
+                .arg(GuestPageHtml::text(GuestMenu::priceText(product.price)));
     if (product.isSpecial)
-        card += QStringLiteral("<p>⭐ Special</p>");
+        card += QStringLiteral("<p class=\"special\">⭐ Special</p>");
     card += QStringLiteral("<label>Quantity <input class=\"qty\" type=\"number\" name=\"q.%1\" min=\"0\" max=\"%2\" "
-                           "value=\"0\" data-price=\"%3\"></label></div>")
+                           "value=\"0\" data-price=\"%3\"></label></div></div>")
                 .arg(GuestPageHtml::text(product.id))
                 .arg(GuestOrder::maxQuantity)
                 .arg(product.price);
     return card;
 }
 
-// A demo page's query rides on its form; an empty one is a store's own page.
-CloudReply menuPage(const QString& storeId, const QString& name, const QList<GuestProduct>& shown,
+// The store's face on its menu: the shown name and, when the page may load them, its logo and
+// hero photo.
+struct MenuFace
+{
+    QString name;
+    QString logoUrl;
+    QString heroUrl;
+};
+
+// A demo page's query rides on its form; an empty one is a store's own page. The category tabs
+// and dietary chips are buttons the page's script works; without it every group shows.
+CloudReply menuPage(const QString& storeId, const MenuFace& face, const QList<GuestProduct>& shown,
                     MenuTemplate menuTemplate, const QString& demoQuery)
 {
     if (shown.isEmpty())
@@ -123,11 +155,26 @@ CloudReply menuPage(const QString& storeId, const QString& name, const QList<Gue
     if (!demoQuery.isEmpty())
         content += QStringLiteral("<p class=\"card\" id=\"demoStrip\">%1</p>")
                        .arg(GuestPageHtml::text(GuestMenu::demoStripText));
-    content += QStringLiteral("<h1>%1</h1><p class=\"muted\">Freshly prepared for you.</p>"
+    if (loadableImage(face.heroUrl))
+        content += QStringLiteral("<img class=\"hero\" alt=\"\" src=\"%1\">").arg(GuestPageHtml::text(face.heroUrl));
+    if (loadableImage(face.logoUrl))
+        content += QStringLiteral("<img class=\"logo\" alt=\"\" src=\"%1\">").arg(GuestPageHtml::text(face.logoUrl));
+    const QList<GuestMenuGroup> groups = GuestMenu::groups(shown);
+    QString tabs = QStringLiteral("<nav class=\"chips\" id=\"categoryTabs\"><button type=\"button\" class=\"chip selected\" "
+                                  "data-category=\"\">✓ <b>All</b></button>");
+    for (const GuestMenuGroup& group : groups)
+        tabs += QStringLiteral("<button type=\"button\" class=\"chip\" data-category=\"%1\">%1</button>")
+                    .arg(GuestPageHtml::text(group.name));
+    tabs += QStringLiteral("</nav>");
+    content += QStringLiteral("<h1>%1</h1><p class=\"muted\">Freshly prepared for you.</p>%4"
+                              "<nav class=\"chips\" id=\"dietChips\"><button type=\"button\" class=\"chip selected\" "
+                              "data-diet=\"\">✓ <b>All</b></button><button type=\"button\" class=\"chip\" data-diet=\"veg\">"
+                              "🌿 Veg</button><button type=\"button\" class=\"chip\" data-diet=\"nonVeg\">🍜 Non-Veg</button></nav>"
                               "<form method=\"post\" action=\"/menu/%2/order%3\">")
-                   .arg(GuestPageHtml::text(name), storeId, GuestPageHtml::text(demoQuery));
-    for (const GuestMenuGroup& group : GuestMenu::groups(shown)) {
-        content += QStringLiteral("<section><h2>%1</h2>").arg(GuestPageHtml::text(group.name));
+                   .arg(GuestPageHtml::text(face.name), storeId, GuestPageHtml::text(demoQuery), tabs);
+    for (const GuestMenuGroup& group : groups) {
+        content += QStringLiteral("<section data-category=\"%1\"><h2>%1</h2><p class=\"subtitle\">%2</p>")
+                       .arg(GuestPageHtml::text(group.name), GuestPageHtml::text(GuestMenu::headingSubtitle(group.name)));
         for (const GuestProduct& product : group.products)
             content += itemCard(product);
         content += QStringLiteral("</section>");
@@ -166,7 +213,7 @@ MenuTemplate demoTemplate(const QUrlQuery& query)
 // from the link, orders checked as any other and never stored.
 CloudReply demoMenu(const QUrlQuery& query)
 {
-    return menuPage(GuestMenu::demoStoreId, GuestMenu::demoStoreName, demoProducts(), demoTemplate(query),
+    return menuPage(GuestMenu::demoStoreId, {GuestMenu::demoStoreName, {}, {}}, demoProducts(), demoTemplate(query),
                     QStringLiteral("?") + query.toString(QUrl::FullyEncoded));
 }
 
@@ -287,8 +334,10 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::menu(QString storeId, QString linkNa
         co_return notFound();
     const MenuTemplate menuTemplate = MenuPalettes::fromKey(store->data.value(QStringLiteral("qrMenuTemplate")));
     const QList<GuestProduct> shown = GuestMenu::shownProducts(co_await storeProducts(storeId));
-    const QString name = GuestMenu::displayedName(linkName, store->data.value(QStringLiteral("shopName")).toString());
-    co_return menuPage(storeId, name, shown, menuTemplate, {});
+    const MenuFace face{GuestMenu::displayedName(linkName, store->data.value(QStringLiteral("shopName")).toString()),
+                        store->data.value(QStringLiteral("shopLogoPath")).toString().trimmed(),
+                        store->data.value(QStringLiteral("menuHeroImagePath")).toString().trimmed()};
+    co_return menuPage(storeId, face, shown, menuTemplate, {});
 }
 
 QCoro::Task<CloudReply> GuestPagesEndpoint::publicDetails(QString storeId)

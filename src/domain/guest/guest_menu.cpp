@@ -111,4 +111,26 @@ QString priceText(double price)
     return QStringLiteral("₹") + QString::number(qint64(std::round(price)));
 }
 
+QString dietMark(const GuestProduct& product)
+{
+    if (matchesDiet(product, DietFilter::veg))
+        return QStringLiteral("veg");
+    if (matchesDiet(product, DietFilter::nonVeg))
+        return QStringLiteral("nonVeg");
+    return {};
+}
+
+QString allergensText(const GuestProduct& product)
+{
+    if (product.allergens.isEmpty())
+        return {};
+    return QStringLiteral("Allergens: ") + product.allergens.join(QStringLiteral(", "));
+}
+
+QString headingSubtitle(const QString& category)
+{
+    return category.toLower().contains(QLatin1String("main")) ? QStringLiteral("Chef prepared favourites")
+                                                              : QStringLiteral("Something special, just for you");
+}
+
 }

@@ -72,4 +72,11 @@ double cartTotal(const QList<GuestProduct>& shown, const QHash<QString, qint64>&
 QString displayedName(const QString& linkName, const QString& shopName);
 // "₹" and the price rounded to whole rupees.
 QString priceText(double price);
+// The item card's dietary indicator: "veg" for veg and jain, "nonVeg" for nonVeg and egg, else
+// empty (no indicator).
+QString dietMark(const GuestProduct& product);
+// "Allergens: " and the allergens joined with ", "; empty when there are none.
+QString allergensText(const GuestProduct& product);
+// The category heading's line under its name.
+QString headingSubtitle(const QString& category);
 }

@@ -118,6 +118,81 @@ private slots:
         QCOMPARE(html.count("<script"), 1);
     }
 
+    // Each template's page colour, ink and accent; a key naming no template is organic.
+    void menuTakesItsTemplatesColours_data()
+    {
+        QTest::addColumn<QVariant>("key");   // invalid: none stored
+        QTest::addColumn<QStringList>("colours");
+        QTest::newRow("heritage") << QVariant("heritage") << QStringList{"#f6ecd5", "#502b13", "#008b50"};
+        QTest::newRow("premium") << QVariant("premium") << QStringList{"#111413", "#ffe5a3", "#f5be4f"};
+        QTest::newRow("organic") << QVariant("organic") << QStringList{"#f3faf6", "#073c30", "#008b50"};
+        QTest::newRow("classic") << QVariant("classic") << QStringList{"#fffcf5", "#123c2a", "#159447"};
+        QTest::newRow("no such template") << QVariant("Premium") << QStringList{"#f3faf6", "#073c30", "#008b50"};
+        QTest::newRow("none stored") << QVariant() << QStringList{"#f3faf6", "#073c30", "#008b50"};
+    }
+
+    void menuTakesItsTemplatesColours()
+    {
+        QFETCH(QVariant, key);
+        QFETCH(QStringList, colours);
+        const QString store = "hotel_template_" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        QVariantMap document{{"shopName", "Palette"}};
+        if (key.isValid())
+            document.insert("qrMenuTemplate", key);
+        put("users/" + store, document);
+        put("users/" + store + "/products/p_tea", {{"name", "Tea"}, {"price", 20.0}});
+        const HttpResponse reply = get("/menu/" + store);
+        QCOMPARE(reply.status, 200);
+        const QString style = QString::fromUtf8(reply.body).section("<style>", 1).section("</style>", 0, 0);
+        QVERIFY2(style.contains("body{margin:0;background:" + colours[0] + ";color:" + colours[1]), qPrintable(style));
+        QVERIFY2(style.contains("button{background:" + colours[2]), qPrintable(style));
+    }
+
+    // The item card's marks as the app's card shows them, the header's pictures, the category
+    // tabs in the groups' order and the dietary chips; what a phone may not load stays out.
+    void menuCardsCarryTheirMarks()
+    {
+        const QString store = QStringLiteral("hotel_marks");
+        put("users/" + store, {{"shopName", "Marks"}, {"shopLogoPath", "https://cdn.example.in/logo.png"},
+                               {"menuHeroImagePath", "javascript:alert(1)"}});
+        put("users/" + store + "/products/p_paneer",
+            {{"name", "Paneer Tikka"}, {"price", 260.0}, {"category", "Starters"}, {"dietaryTag", "jain"},
+             {"spiceLevel", "medium"}, {"allergens", QStringList{"dairy", "nuts"}}, {"descriptionEn", "Char grilled"},
+             {"imageUrl", "https://cdn.example.in/p.png"}, {"isSpecial", true}});
+        put("users/" + store + "/products/p_omelette",
+            {{"name", "Omelette"}, {"price", 90.0}, {"category", "Mains"}, {"dietaryTag", "egg"},
+             {"imageUrl", "assets/omelette.png"}});
+        put("users/" + store + "/products/p_water", {{"name", "Water"}, {"price", 20.0}, {"category", "Mains"}});
+        const HttpResponse reply = get("/menu/" + store);
+        QCOMPARE(reply.status, 200);
+        const QString html = QString::fromUtf8(reply.body);
+        const auto card = [&html](const QString& name) {
+            const qsizetype at = html.lastIndexOf("<div class=\"card item\"", html.indexOf("<h3>" + name + "</h3>"));
+            return html.mid(at, html.indexOf("</label>", at) - at);
+        };
+        const QString paneer = card("Paneer Tikka");
+        QVERIFY2(paneer.contains("data-diet=\"veg\"") && paneer.contains("title=\"Veg\""), qPrintable(paneer));
+        QVERIFY(paneer.contains("<p class=\"spice\">🌶️🌶️</p>"));
+        QVERIFY(paneer.contains("<p class=\"allergens\">Allergens: dairy, nuts</p>"));
+        QVERIFY(paneer.contains("Char grilled") && paneer.contains("⭐ Special") && paneer.contains("₹260"));
+        QVERIFY(paneer.contains("<img class=\"photo\" alt=\"\" src=\"https://cdn.example.in/p.png\">"));
+        const QString omelette = card("Omelette");
+        QVERIFY(omelette.contains("data-diet=\"nonVeg\"") && omelette.contains("title=\"Non-Veg\""));
+        QVERIFY(!omelette.contains("<img") && !omelette.contains("class=\"spice\"") && !omelette.contains("Allergens"));
+        const QString water = card("Water");
+        QVERIFY(water.contains("data-diet=\"\"") && !water.contains("class=\"diet"));
+        QVERIFY(html.contains("<h2>Mains</h2><p class=\"subtitle\">Chef prepared favourites</p>"));
+        QVERIFY(html.contains("<h2>Starters</h2><p class=\"subtitle\">Something special, just for you</p>"));
+        const QRegularExpression tab("<button type=\"button\" class=\"chip[^\"]*\" data-category=\"([^\"]*)\">");
+        QStringList tabs;
+        for (const QRegularExpressionMatch& match : tab.globalMatch(html))
+            tabs.append(match.captured(1));
+        QCOMPARE(tabs, (QStringList{"", "Mains", "Starters"}));
+        QVERIFY(html.contains("data-diet=\"veg\">🌿 Veg</button>") && html.contains("data-diet=\"nonVeg\">🍜 Non-Veg</button>"));
+        QVERIFY(html.contains("<img class=\"logo\" alt=\"\" src=\"https://cdn.example.in/logo.png\">"));
+        QVERIFY(!html.contains("javascript:"));
+    }
+
     void groupsFollowTheCategoryOrder_data()
     {
         QTest::addColumn<QVariantList>("categories");   // null: no category stored

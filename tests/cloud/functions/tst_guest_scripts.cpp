@@ -98,6 +98,52 @@ private slots:
         QCOMPARE(orders.first().data.value("items").toList().size(), 2);
     }
 
+    // The dietary chips and category tabs work on the page itself, so what was chosen stays.
+    void theChipsAndTabsFilterTheMenu()
+    {
+        const QString store = QStringLiteral("hotel_chips");
+        put("users/" + store, {{"shopName", "Chips"}});
+        put("users/" + store + "/products/p_kheer", {{"name", "Kheer"}, {"price", 120.0}, {"category", "Desserts"}, {"dietaryTag", "veg"}});
+        put("users/" + store + "/products/p_chicken", {{"name", "Chicken"}, {"price", 340.0}, {"category", "Mains"}, {"dietaryTag", "nonVeg"}});
+        put("users/" + store + "/products/p_dal", {{"name", "Dal"}, {"price", 220.0}, {"category", "Mains"}, {"dietaryTag", "jain"}});
+        put("users/" + store + "/products/p_water", {{"name", "Water"}, {"price", 20.0}, {"category", "Mains"}});
+        QVERIFY(open("/menu/" + store));
+        QVERIFY(browser().waitFor("document.querySelectorAll('button[title=\"Add one\"]').length === 4"));
+        const auto shown = [this](const QString& selector) {
+            return browser()
+                .evaluate(QStringLiteral("Array.from(document.querySelectorAll(%1)).filter(e => e.getClientRects().length)"
+                                         ".map(e => e.textContent.trim()).join('/')")
+                              .arg(quoted(selector)))
+                .toString();
+        };
+        const auto press = [this](const QString& strip, const QString& attribute, const QString& value) {
+            browser().evaluate(QStringLiteral("document.querySelector('#%1 button[%2=\"%3\"]').click()").arg(strip, attribute, value));
+        };
+        QCOMPARE(shown(".item h3"), QStringLiteral("Kheer/Chicken/Dal/Water"));
+        QCOMPARE(shown("#categoryTabs button"), QStringLiteral("✓ All/Desserts/Mains"));
+        // At 0 the card offers "Add"; one added shows the stepper and the bar's badge.
+        QCOMPARE(shown("button[title=\"Add one\"]"), QStringLiteral("Add/Add/Add/Add"));
+        addOne("Kheer");
+        QCOMPARE(shown(".item button[title=\"Add one\"]"), QStringLiteral("+/Add/Add/Add"));
+        QCOMPARE(shown("button[title=\"Remove one\"]"), QStringLiteral("−"));
+        QCOMPARE(shown("#cartBadge"), QStringLiteral("🛍 1"));
+
+        press("categoryTabs", "data-category", "Desserts");
+        QCOMPARE(shown(".item h3"), QStringLiteral("Kheer"));
+        // Every dessert is vegetarian: "Non-Veg" takes the Desserts tab and shows no section.
+        press("dietChips", "data-diet", "nonVeg");
+        QCOMPARE(shown("#categoryTabs button"), QStringLiteral("✓ All/Mains"));
+        QCOMPARE(shown(".item h3"), QString());
+        press("categoryTabs", "data-category", "");
+        QCOMPARE(shown(".item h3"), QStringLiteral("Chicken"));
+        press("dietChips", "data-diet", "veg");
+        QCOMPARE(shown(".item h3"), QStringLiteral("Kheer/Dal"));
+        press("dietChips", "data-diet", "");
+        QCOMPARE(shown(".item h3"), QStringLiteral("Kheer/Chicken/Dal/Water"));
+        // The dessert chosen before the filters is still in the order.
+        QCOMPARE(text("#summary"), QStringLiteral("View Order  |  ₹120"));
+    }
+
     void theStatusFollowsTheStore()
     {
         put("users/" + kitchen + "/orders/order_live",

@@ -224,12 +224,6 @@ QString CustomerMenuScreenModel::headingIcon(const QString& category)
     return QStringLiteral("soup_kitchen");
 }
 
-QString CustomerMenuScreenModel::headingSubtitle(const QString& category)
-{
-    return category.toLower().contains(QLatin1String("main")) ? QStringLiteral("Chef prepared favourites")
-                                                              : QStringLiteral("Something special, just for you");
-}
-
 CustomerMenuRow CustomerMenuScreenModel::itemRow(const GuestProduct& product) const
 {
     CustomerMenuRow row;
@@ -241,13 +235,9 @@ CustomerMenuRow CustomerMenuScreenModel::itemRow(const GuestProduct& product) co
     row.description = product.description;
     row.price = GuestMenu::priceText(product.price);
     row.imageUrl = product.imageUrl;
-    if (product.dietaryTag == DietaryTag::veg || product.dietaryTag == DietaryTag::jain)
-        row.diet = QStringLiteral("veg");
-    else if (product.dietaryTag == DietaryTag::nonVeg || product.dietaryTag == DietaryTag::egg)
-        row.diet = QStringLiteral("nonVeg");
+    row.diet = GuestMenu::dietMark(product);
     row.spice = enumEmoji(product.spiceLevel);
-    if (!product.allergens.isEmpty())
-        row.allergens = QStringLiteral("Allergens: ") + product.allergens.join(QStringLiteral(", "));
+    row.allergens = GuestMenu::allergensText(product);
     row.special = product.isSpecial;
     row.quantity = int(m_cart.value(product.id));
     return row;
@@ -280,7 +270,7 @@ void CustomerMenuScreenModel::rebuild()
         heading.kind = QStringLiteral("heading");
         heading.category = group.name;
         heading.icon = headingIcon(group.name);
-        heading.subtitle = headingSubtitle(group.name);
+        heading.subtitle = GuestMenu::headingSubtitle(group.name);
         rows.append(heading);
         for (const GuestProduct& product : group.products)
             rows.append(itemRow(product));
