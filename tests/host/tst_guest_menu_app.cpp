@@ -108,9 +108,13 @@ private slots:
         const HttpResponse placed = awaitTask(http.post(std::move(post)));
         QCOMPARE(placed.status, 201);
 
+        // The orders list has no link of its own in the shells: its address.
         router.go(QStringLiteral("/orders"));
         QTRY_VERIFY_WITH_TIMEOUT(showsText(app.view()->rootObject(), QStringLiteral("T4")), 30000);
-        router.go(QStringLiteral("/kitchen"));
+        // "Kitchen" in the sidebar.
+        QQuickItem* kitchen = shownItem(app.view(), QStringLiteral("sidebarCore7"));
+        QVERIFY(kitchen && QMetaObject::invokeMethod(kitchen, "clicked"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/kitchen"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(showsText(app.view()->rootObject(), QStringLiteral("Masala Dosa")), 30000);
 
         // Opened to the network: the QR link names the guest address, which serves the page.
@@ -122,14 +126,21 @@ private slots:
         }();
         if (!hasAddress)
             QSKIP("This machine has no network address besides loopback");
-        router.go(QStringLiteral("/settings/network"));
+        // The settings tile, then the workspace's "Store Network".
+        QQuickItem* gear = shownItem(app.view(), QStringLiteral("settingsGear"));
+        QVERIFY(gear && QMetaObject::invokeMethod(gear, "open"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("settingsNav_network")), 10000);
+        QVERIFY(click(app.view(), QStringLiteral("settingsNav_network")));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/settings/network"), 10000);
         QQuickItem* openSwitch = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((openSwitch = findItem(app.view(), QStringLiteral("openSwitch"))) && openSwitch->isEnabled(), 10000);
         QVERIFY(QMetaObject::invokeMethod(openSwitch, "toggle"));
         QVERIFY(QMetaObject::invokeMethod(openSwitch, "toggled"));
         QTRY_VERIFY_WITH_TIMEOUT(cloud->networkFace().has_value(), 10000);
         const QString guests = cloud->networkFace()->guestOrigin();
-        router.go(QStringLiteral("/qr-menu"));
+        QQuickItem* qrEntry = shownItem(app.view(), QStringLiteral("sidebarLink/qr-menu"));
+        QVERIFY(qrEntry && QMetaObject::invokeMethod(qrEntry, "clicked"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/qr-menu"), 10000);
         QrMenuScreenModel* qrMenu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((qrMenu = viewModelAbove<QrMenuScreenModel>(shownItem(app.view(), "qrMenuScroll"))), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(qrMenu->link().startsWith(guests + "/app/#/menu/" + store), 10000);

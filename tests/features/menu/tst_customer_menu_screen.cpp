@@ -7,11 +7,13 @@
 #include "support/cloud_function_test_setup.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
-#include "support/scripted_http_client.h"
 #include "store/document_store_thread.h"
 
 #include <QSignalSpy>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -25,6 +27,37 @@ QStringList namesOf(const CustomerMenuScreenModel& model, const QString& kind)
             names.append(kind == QLatin1String("item") ? row.name : row.category);
     return names;
 }
+
+// A loopback HTTP server answering every request with `body` as JSON, or, while it is empty,
+// taking the request and never answering.
+class CannedServer : public QTcpServer
+{
+public:
+    explicit CannedServer(QByteArray initial = {}) : body(std::move(initial))
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    QByteArray body;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+        socket->setProperty("request", request);
+        if (!request.contains("\r\n\r\n") || body.isEmpty())
+            return;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+};
 
 // The services the guest menu asks for, around one HTTP client.
 struct MenuServices
@@ -397,15 +430,14 @@ private slots:
     {
         QFETCH(QByteArray, body);
         FakeClock clock;
-        ScriptedHttpClient http;
-        http.silent = body.isEmpty();
-        http.answer = [body](const HttpRequest&) { return HttpResponse{200, {}, body}; };
-        MenuServices services(clock, &http);
+        CannedServer server(body);
+        CountingHttpClient http;
+        MenuServices services(clock, &http, server.origin() + "/functions/asia-south1", server.origin());
         CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = "Spice", .preview = false, .demoDatabase = {}});
-        const HeldCalls::Ending ending(http.held);
         // The menu and the details.
-        QTRY_COMPARE(http.requests.size(), 2);
-        if (http.silent) {
+        QTRY_COMPARE(http.sent, 2);
+        if (body.isEmpty()) {
+            QTRY_VERIFY(!server.findChildren<QTcpSocket*>().isEmpty());
             clock.advance(std::chrono::milliseconds(14999));
             QTest::qWait(0);
             QCOMPARE(model.detailsError(), QString());
@@ -419,21 +451,23 @@ private slots:
     void aBlankLogoKeepsTheOneLoaded()
     {
         FakeClock clock;
-        ScriptedHttpClient http;
-        QString logo = "https://cdn.example.in/logo.png";
-        http.answer = [&logo](const HttpRequest&) {
-            return ScriptedHttpClient::json(200, {{"restaurantName", "Spice"}, {"logoUrl", logo}});
+        const auto details = [](const QString& logo) {
+            return QJsonDocument(QJsonObject{{"restaurantName", "Spice"}, {"logoUrl", logo}}).toJson(QJsonDocument::Compact);
         };
-        MenuServices services(clock, &http);
+        CannedServer server(details("https://cdn.example.in/logo.png"));
+        CountingHttpClient http;
+        MenuServices services(clock, &http, server.origin() + "/functions/asia-south1", server.origin());
         CustomerMenuScreenModel model(services.set, {.hotelId = store, .restaurant = {}, .preview = false, .demoDatabase = {}});
         QTRY_COMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
-        logo = "  ";
+        QTRY_COMPARE(http.answered, 2);
+        server.body = details("  ");
         model.loadRestaurantName();
         // The menu once, the details twice.
-        QTRY_COMPARE(http.requests.size(), 3);
+        QTRY_COMPARE(http.answered, 3);
         QTest::qWait(0);
         QCOMPARE(model.logoUrl(), QStringLiteral("https://cdn.example.in/logo.png"));
-        QCOMPARE(http.requests.last().url.query(), QStringLiteral("storeId=") + store);
+        QCOMPARE(model.detailsError(), QString());
+        QCOMPARE(http.lastRequest.url.query(), QStringLiteral("storeId=") + store);
     }
 };
 
