@@ -5,6 +5,7 @@
 #include "features/feedback/screens/feedback_dashboard_screen_model.h"
 #include "features/feedback/screens/feedback_screen_model.h"
 #include "features/reports/report_store.h"
+#include "support/fake_cloud_network.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -266,6 +267,28 @@ private slots:
         QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
         dashboard.copyLink();
         QCOMPARE(m_store->clipboard.text(), link);
+    }
+
+    // Until the store is opened to the network the code's link opens on this machine alone, and
+    // the dialog says so; opened, the link names the guest address.
+    void theQrLinkTakesTheGuestAddress()
+    {
+        FakeCloudNetwork network;
+        m_store = std::make_unique<ReportStore>(viewsNow, &network);
+        {
+            FeedbackDashboardScreenModel dashboard(services());
+            const QString host = services().get<const DeploymentSettings>().webAppHost;
+            QVERIFY2(dashboard.feedbackUrl().startsWith(host + "/feedback.html?id=owner1"), qPrintable(dashboard.feedbackUrl()));
+            QCOMPARE(dashboard.qrNote(), FeedbackDashboardScreenModel::thisMachineOnlyText);
+            QSignalSpy changed(&dashboard, &FeedbackDashboardScreenModel::linkChanged);
+            network.open("192.168.1.20");
+            QVERIFY(changed.size() > 0);
+            QVERIFY2(dashboard.feedbackUrl().startsWith("http://192.168.1.20:40001/feedback.html?id=owner1"),
+                     qPrintable(dashboard.feedbackUrl()));
+            QCOMPARE(dashboard.qrNote(), QString());
+        }
+        // The context goes before the network it was given.
+        m_store.reset();
     }
 
     void withoutAStoreThereIsNoQrCode()

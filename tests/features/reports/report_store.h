@@ -20,9 +20,10 @@
 // exports go to fakes.
 struct ReportStore
 {
-    explicit ReportStore(const QDateTime& now) : clock(Timestamp::fromDateTime(now))
+    explicit ReportStore(const QDateTime& now, CloudNetwork* network = nullptr) : clock(Timestamp::fromDateTime(now))
     {
         AppContext::Parts parts{clock, device, DeploymentSettings::load({})};
+        parts.cloudNetwork = network;
         parts.cloudDatabase = cloud;
         parts.sharing.shareSheet = &sheet;
         parts.sharing.printDialog = &dialog;

@@ -215,6 +215,7 @@ Page {
     FeedbackQrDialog {
         id: qrDialog
         link: screen.viewModel.feedbackUrl
+        note: screen.viewModel.qrNote
         onCopyRequested: screen.viewModel.copyLink()
     }
     CustomerFeedbackDialog { id: feedbackDialog }

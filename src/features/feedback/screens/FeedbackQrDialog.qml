@@ -9,6 +9,7 @@ AppDialog {
     objectName: "feedbackQrDialog"
 
     property string link: ""
+    property string note: ""
     signal copyRequested()
 
     parent: Overlay.overlay
@@ -45,6 +46,16 @@ AppDialog {
             font.pixelSize: 12
             color: "#475569"
             text: dialog.link
+        }
+        Label {
+            objectName: "feedbackQrNote"
+            Layout.fillWidth: true
+            visible: dialog.note.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: "#B45309"
+            text: dialog.note
         }
     }
 

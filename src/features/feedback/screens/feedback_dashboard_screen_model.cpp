@@ -68,6 +68,11 @@ QString FeedbackDashboardScreenModel::feedbackUrl() const
                              store ? store->name : QString());
 }
 
+QString FeedbackDashboardScreenModel::qrNote() const
+{
+    return m_services && GuestAddress::onlyThisMachine(*m_services) ? thisMachineOnlyText : QString();
+}
+
 bool FeedbackDashboardScreenModel::showFeedbackQrCode()
 {
     if (feedbackUrl().isEmpty()) {

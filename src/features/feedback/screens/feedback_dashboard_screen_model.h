@@ -21,9 +21,13 @@ class FeedbackDashboardScreenModel : public ScreenModel
     Q_PROPERTY(QVariant averages READ averagesValue NOTIFY averagesChanged)
     Q_PROPERTY(RecordListModel* rows READ rows CONSTANT)
     Q_PROPERTY(QString feedbackUrl READ feedbackUrl NOTIFY linkChanged)
+    // Under the QR code: thisMachineOnlyText while no phone can open the link.
+    Q_PROPERTY(QString qrNote READ qrNote NOTIFY linkChanged)
     Q_PROPERTY(SnackBarHost* snackBar READ snackBar CONSTANT)
 public:
     static inline const QString noStoreText = QStringLiteral("Select a restaurant before generating a QR code.");
+    static inline const QString thisMachineOnlyText = QStringLiteral(
+        "This page opens only on this machine until the store is opened to the network.");
 
     explicit FeedbackDashboardScreenModel(QObject* parent = nullptr);
     explicit FeedbackDashboardScreenModel(const ServiceSet& services, QObject* parent = nullptr);
@@ -37,6 +41,7 @@ public:
     // The guest address (else this machine's) + "/feedback.html?id=…&restaurant=…"; empty
     // without an active store.
     QString feedbackUrl() const;
+    QString qrNote() const;
     SnackBarHost* snackBar() { return &m_snackBar; }
 
     // True when the QR dialog may open; else the page says to choose a store.

@@ -20,4 +20,10 @@ QString base(const ServiceSet& services)
     return guests && !guests->isEmpty() ? *guests : services.get<const DeploymentSettings>().webAppHost;
 }
 
+bool onlyThisMachine(const ServiceSet& services)
+{
+    const std::optional<QString> guests = ofNetwork(services);
+    return guests && guests->isEmpty();
+}
+
 }

@@ -12,4 +12,7 @@ std::optional<QString> ofNetwork(const ServiceSet& services);
 // The guest front while it is open, else the web app's host (this machine's loopback address
 // with the local cloud).
 QString base(const ServiceSet& services);
+// This program's local cloud is closed to the network: its guest links open on this machine
+// alone, which the QR dialogs say.
+bool onlyThisMachine(const ServiceSet& services);
 }

@@ -164,8 +164,7 @@ QString QrMenuScreenModel::qrNote() const
 {
     if (isDemo())
         return demoNoteText;
-    const std::optional<QString> guests = services() ? GuestAddress::ofNetwork(*services()) : std::nullopt;
-    return guests && guests->isEmpty() ? thisMachineOnlyText : QString();
+    return services() && GuestAddress::onlyThisMachine(*services()) ? thisMachineOnlyText : QString();
 }
 
 QString QrMenuScreenModel::templateKey() const
