@@ -150,8 +150,17 @@ QByteArray source()
     }, 5000);
   }
 
+  // Each rating row shows its slider's value, one decimal and "/5".
+  function ratings() {
+    Array.prototype.forEach.call(document.querySelectorAll('label.rating'), function (row) {
+      var slider = row.querySelector('input[type=range]');
+      var shown = row.querySelector('.ratingValue');
+      slider.addEventListener('input', function () { shown.textContent = Number(slider.value).toFixed(1) + '/5'; });
+    });
+  }
+
   forward();
-  document.addEventListener('DOMContentLoaded', function () { menu(); status(); });
+  document.addEventListener('DOMContentLoaded', function () { menu(); status(); ratings(); });
 })();
 )js");
 }

@@ -16,6 +16,8 @@
 #include "domain/rules/rule_refusal.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <tuple>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -280,19 +282,23 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::handle(CloudRequest request)
         co_return GuestPageHtml::page(200, QStringLiteral("Menu"), QStringLiteral("<p class=\"muted\">Opening the page…</p>"));
     const QString restaurant = request.query.queryItemValue(QStringLiteral("restaurant"), QUrl::FullyDecoded);
     if (request.path == feedbackPath && request.method == "GET")
-        co_return feedbackForm(request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), restaurant);
+        co_return feedbackForm(200, request.query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), restaurant, {},
+                               {});
     if (request.path.startsWith(ratePrefix)) {
         const QString storeId = request.path.mid(ratePrefix.size());
         if (request.method == "GET")
-            co_return feedbackForm(storeId, restaurant);
+            co_return feedbackForm(200, storeId, restaurant, {}, {});
         if (request.method == "POST" && isId(storeId))
-            co_return co_await submitFeedback(storeId, request.body);
+            co_return co_await submitFeedback(storeId, restaurant, request.body);
         co_return notFound();
     }
     if (request.path.startsWith(reservePrefix)) {
         const QString storeId = request.path.mid(reservePrefix.size());
-        if (request.method == "GET" && isId(storeId))
-            co_return reservationForm(storeId);
+        if (request.method == "GET" && isId(storeId)) {
+            const QDateTime tomorrow = m_clock.now().toDateTime().addDays(1);
+            co_return reservationForm(200, storeId,
+                                      {{}, {}, tomorrow.date().toString(Qt::ISODate), QStringLiteral("19:00"), 2, {}}, {});
+        }
         if (request.method == "POST" && isId(storeId))
             co_return co_await submitReservation(storeId, request.body);
         co_return notFound();
@@ -515,28 +521,34 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::status(QString storeId, QString orde
     co_return GuestPageHtml::page(200, QStringLiteral("Order Status"), content);
 }
 
-CloudReply GuestPagesEndpoint::feedbackForm(const QString& storeId, const QString& restaurant) const
+CloudReply GuestPagesEndpoint::feedbackForm(int status, const QString& storeId, const QString& restaurant,
+                                            const GuestFeedbackInput& values, const QString& message) const
 {
     if (!isId(storeId))
         return notFound();
     QString rows;
-    for (const auto& [name, label] : {std::pair{"food", "Food Quality"}, std::pair{"service", "Service"},
-                                      std::pair{"ambiance", "Ambiance"}})
-        rows += QStringLiteral("<label>%1 <input type=\"range\" name=\"%2\" min=\"1\" max=\"5\" step=\"0.5\" "
-                               "value=\"4\"></label>")
-                    .arg(QLatin1String(label), QLatin1String(name));
+    for (const auto& [name, label, value] : {std::tuple{"food", "Food Quality", values.food},
+                                             std::tuple{"service", "Service", values.service},
+                                             std::tuple{"ambiance", "Ambiance", values.ambiance}})
+        rows += QStringLiteral("<label class=\"rating\">%1 <input type=\"range\" name=\"%2\" min=\"1\" max=\"5\" "
+                               "step=\"0.5\" value=\"%3\"> <b class=\"ratingValue\">%4/5</b></label>")
+                    .arg(QLatin1String(label), QLatin1String(name), QString::number(value), QString::number(value, 'f', 1));
+    const QString query = restaurant.isEmpty() ? QString()
+                                               : QStringLiteral("?restaurant=") + QString::fromUtf8(QUrl::toPercentEncoding(restaurant));
     const QString content =
-        QStringLiteral("<h1>%1</h1><p>Rate your experience</p><form method=\"post\" action=\"/rate/%2\">%3"
-                       "<label>Your Name <input name=\"name\" maxlength=\"%4\" required></label>"
-                       "<label>Reason for your rating <textarea name=\"reason\" rows=\"3\" maxlength=\"%5\" "
-                       "required></textarea></label><button type=\"submit\">Submit Feedback</button></form>")
-            .arg(GuestPageHtml::text(GuestFeedback::restaurantTitle(restaurant)), storeId, rows)
-            .arg(GuestFeedback::maxNameLength)
-            .arg(GuestFeedback::maxReasonLength);
-    return GuestPageHtml::page(200, QStringLiteral("Share Your Feedback"), content);
+        QStringLiteral("<h1>%1</h1><p>Rate your experience</p>%2<form method=\"post\" action=\"/rate/%3%4\">%5"
+                       "<label>Your Name <input name=\"name\" maxlength=\"%6\" required value=\"%7\"></label>"
+                       "<label>Reason for your rating <textarea name=\"reason\" rows=\"3\" maxlength=\"%8\" "
+                       "required>%9</textarea></label><button type=\"submit\">Submit Feedback</button></form>")
+            .arg(GuestPageHtml::text(GuestFeedback::restaurantTitle(restaurant)),
+                 message.isEmpty() ? QString() : QStringLiteral("<p class=\"card\" id=\"message\">%1</p>").arg(GuestPageHtml::text(message)),
+                 storeId, GuestPageHtml::text(query), rows, QString::number(GuestFeedback::maxNameLength),
+                 GuestPageHtml::text(values.name), QString::number(GuestFeedback::maxReasonLength),
+                 GuestPageHtml::text(values.reason));
+    return GuestPageHtml::page(status, QStringLiteral("Share Your Feedback"), content);
 }
 
-QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QByteArray body)
+QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QString restaurant, QByteArray body)
 {
     const auto failed = [](int status, const QString& message) {
         return GuestPageHtml::page(status, QStringLiteral("Share Your Feedback"),
@@ -552,8 +564,14 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QByt
         return number ? value : 0.0;
     };
     const GuestFeedbackInput input{field("name"), field("reason"), rating("food"), rating("service"), rating("ambiance")};
-    if (const QString refusal = GuestFeedback::refusal(input); !refusal.isEmpty())
-        co_return failed(400, refusal);
+    // Refused, the form comes back as it was sent, under the reason.
+    if (const QString refusal = GuestFeedback::refusal(input); !refusal.isEmpty()) {
+        GuestFeedbackInput kept = input;
+        for (double* value : {&kept.food, &kept.service, &kept.ambiance})
+            *value = std::clamp(*value, 1.0, 5.0);
+        co_return feedbackForm(400, storeId, restaurant, kept,
+                               refusal == GuestFeedback::requiredText ? refusal : QStringLiteral("Failed to submit: ") + refusal);
+    }
     const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
     if (!store)
         co_return notFound();
@@ -569,24 +587,29 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QByt
                                                  "<p>We appreciate your time and will use this to improve.</p>"));
 }
 
-CloudReply GuestPagesEndpoint::reservationForm(const QString& storeId) const
+CloudReply GuestPagesEndpoint::reservationForm(int status, const QString& storeId, const GuestReservationInput& values,
+                                               const QString& message) const
 {
     const QDateTime now = m_clock.now().toDateTime();
     const QString content =
-        QStringLiteral("<h1>Book Your Table</h1><form method=\"post\" action=\"/reserve/%1\">"
-                       "<label>Your Name <input name=\"name\" maxlength=\"%2\" required></label>"
-                       "<label>Phone Number <input name=\"phone\" type=\"tel\" maxlength=\"%3\" required></label>"
-                       "<label>Date <input name=\"date\" type=\"date\" min=\"%4\" max=\"%5\" value=\"%6\" required></label>"
-                       "<label>Time <input name=\"time\" type=\"time\" value=\"19:00\" required></label>"
-                       "<label>Number of Guests <input name=\"guests\" type=\"number\" min=\"%7\" max=\"%8\" "
-                       "value=\"2\" required></label>"
-                       "<label>Special Requests (optional) <textarea name=\"notes\" rows=\"2\" maxlength=\"%9\">"
+        QStringLiteral("<h1>Book Your Table</h1>%1<form method=\"post\" action=\"/reserve/%2\">"
+                       "<label>Your Name <input name=\"name\" maxlength=\"%3\" required value=\"%4\"></label>"
+                       "<label>Phone Number <input name=\"phone\" type=\"tel\" maxlength=\"%5\" required value=\"%6\"></label>"
+                       "<label>Date <input name=\"date\" type=\"date\" min=\"%7\" max=\"%8\" value=\"%9\" required></label>"
+                       "<label>Time <input name=\"time\" type=\"time\" value=\"%10\" required></label>"
+                       "<label>Number of Guests <input name=\"guests\" type=\"number\" min=\"%11\" max=\"%12\" "
+                       "value=\"%13\" required></label>"
+                       "<label>Special Requests (optional) <textarea name=\"notes\" rows=\"2\" maxlength=\"%14\">%15"
                        "</textarea></label><button type=\"submit\">Reserve Table</button></form>")
-            .arg(storeId, QString::number(GuestReservation::maxNameLength), QString::number(GuestReservation::maxPhoneLength),
+            .arg(message.isEmpty() ? QString() : QStringLiteral("<p class=\"card\" id=\"message\">%1</p>").arg(GuestPageHtml::text(message)),
+                 storeId, QString::number(GuestReservation::maxNameLength), GuestPageHtml::text(values.name),
+                 QString::number(GuestReservation::maxPhoneLength), GuestPageHtml::text(values.phone),
                  now.date().toString(Qt::ISODate), now.addDays(GuestReservation::daysAhead).date().toString(Qt::ISODate),
-                 now.addDays(1).date().toString(Qt::ISODate), QString::number(GuestReservation::minGuests),
-                 QString::number(GuestReservation::maxGuests), QString::number(GuestReservation::maxNotesLength));
-    return GuestPageHtml::page(200, QStringLiteral("Reserve a Table"), content);
+                 GuestPageHtml::text(values.date), GuestPageHtml::text(values.time),
+                 QString::number(GuestReservation::minGuests), QString::number(GuestReservation::maxGuests),
+                 QString::number(std::clamp(values.guests, GuestReservation::minGuests, GuestReservation::maxGuests)),
+                 QString::number(GuestReservation::maxNotesLength), GuestPageHtml::text(values.notes));
+    return GuestPageHtml::page(status, QStringLiteral("Reserve a Table"), content);
 }
 
 QCoro::Task<CloudReply> GuestPagesEndpoint::submitReservation(QString storeId, QByteArray body)
@@ -605,7 +628,10 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitReservation(QString storeId, Q
     const GuestReservationInput input{field("name"), field("phone"), field("date"), field("time"), number ? guests : 0,
                                       field("notes")};
     if (const QString refusal = GuestReservation::refusal(input, m_clock.now().toDateTime()); !refusal.isEmpty())
-        co_return failed(400, refusal);
+        co_return reservationForm(400, storeId, input,
+                                  refusal == GuestReservation::requiredText
+                                      ? refusal
+                                      : QStringLiteral("Failed to submit reservation: ") + refusal);
     const std::optional<StoredDocument> store = co_await m_store.getDocument(storePath(storeId));
     if (!store)
         co_return notFound();

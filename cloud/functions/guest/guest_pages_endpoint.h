@@ -6,7 +6,9 @@
 
 class Clock;
 class RemoteStore;
+struct GuestFeedbackInput;
 struct GuestProduct;
+struct GuestReservationInput;
 
 // The guest pages a table's QR code opens, as plain HTML with no credentials: the store's menu
 // ("/menu/<store>", "?restaurant=" naming it) with its order form, the dine-in order the form
@@ -42,9 +44,13 @@ private:
     // "/order/<store>": the phone form and, once posted, the ten newest orders under that phone.
     QCoro::Task<CloudReply> lookup(QString storeId, QByteArray body, bool posted);
     QCoro::Task<QList<GuestProduct>> storeProducts(QString storeId);
-    CloudReply feedbackForm(const QString& storeId, const QString& restaurant) const;
-    QCoro::Task<CloudReply> submitFeedback(QString storeId, QByteArray body);
-    CloudReply reservationForm(const QString& storeId) const;
+    // The form with the values given (the start values, or those a refused post sent) and the
+    // message of the refusal above it.
+    CloudReply feedbackForm(int status, const QString& storeId, const QString& restaurant,
+                            const GuestFeedbackInput& values, const QString& message) const;
+    QCoro::Task<CloudReply> submitFeedback(QString storeId, QString restaurant, QByteArray body);
+    CloudReply reservationForm(int status, const QString& storeId, const GuestReservationInput& values,
+                               const QString& message) const;
     QCoro::Task<CloudReply> submitReservation(QString storeId, QByteArray body);
     bool takeWrite(const QString& storeId);
 

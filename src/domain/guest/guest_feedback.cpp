@@ -16,7 +16,7 @@ namespace GuestFeedback {
 QString refusal(const GuestFeedbackInput& input)
 {
     if (input.name.trimmed().isEmpty() || input.reason.trimmed().isEmpty())
-        return QStringLiteral("Please enter your name and reason.");
+        return requiredText;
     if (input.name.trimmed().size() > maxNameLength)
         return QStringLiteral("The name is at most %1 characters.").arg(maxNameLength);
     if (input.reason.trimmed().size() > maxReasonLength)

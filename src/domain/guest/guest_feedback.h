@@ -14,6 +14,9 @@ struct GuestFeedbackInput
 };
 
 namespace GuestFeedback {
+// The page's own message for a blank name or reason; every other refusal follows
+// "Failed to submit: ".
+inline const QString requiredText = QStringLiteral("Please enter your name and reason.");
 inline constexpr int maxNameLength = 100;
 inline constexpr int maxReasonLength = 1000;
 

@@ -14,7 +14,7 @@ std::optional<QDateTime> moment(const GuestReservationInput& input)
 QString refusal(const GuestReservationInput& input, const QDateTime& now)
 {
     if (input.name.trimmed().isEmpty() || input.phone.trimmed().isEmpty())
-        return QStringLiteral("Name and phone number are required");
+        return requiredText;
     if (input.name.trimmed().size() > maxNameLength || input.phone.trimmed().size() > maxPhoneLength)
         return QStringLiteral("The name or phone number is too long");
     if (input.notes.trimmed().size() > maxNotesLength)

@@ -19,6 +19,9 @@ struct GuestReservationInput
 };
 
 namespace GuestReservation {
+// The page's own message for a blank name or phone number; every other refusal follows
+// "Failed to submit reservation: ".
+inline const QString requiredText = QStringLiteral("Name and phone number are required");
 inline constexpr qint64 minGuests = 1;
 inline constexpr qint64 maxGuests = 20;
 inline constexpr int daysAhead = 30;

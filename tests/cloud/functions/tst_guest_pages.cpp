@@ -554,7 +554,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const auto with = [](QList<std::pair<QString, QString>> fields) { return form(fields); };
         QTest::newRow("blank name") << kitchen << with({{"name", "  "}, {"reason", "Good"}}) << 400
-                                    << "Failed to submit: Please enter your name and reason.";
+                                    << "<p class=\"card\" id=\"message\">Please enter your name and reason.</p>";
         QTest::newRow("long name") << kitchen << with({{"name", QString(101, 'a')}, {"reason", "Good"}}) << 400
                                    << "Failed to submit: ";
         QTest::newRow("long reason") << kitchen << with({{"name", "Asha"}, {"reason", QString(1001, 'r')}}) << 400
@@ -584,6 +584,12 @@ private slots:
         QCOMPARE(reply.status, status);
         QVERIFY2(QString::fromUtf8(reply.body).contains(message), reply.body.constData());
         QCOMPARE(awaitTask(cloud().store()->runQuery(query)).size(), before);
+        // A refused entry brings the form back with what was typed.
+        if (status == 400) {
+            const QString reason = QUrlQuery(QString::fromUtf8(body)).queryItemValue("reason", QUrl::FullyDecoded);
+            QVERIFY(QString::fromUtf8(reply.body).contains("Submit Feedback"));
+            QVERIFY(QString::fromUtf8(reply.body).contains(">" + reason + "</textarea>"));
+        }
     }
 
     void feedbackFormNamesTheRestaurant_data()
@@ -683,7 +689,10 @@ private slots:
         const HttpResponse blank = post("/reserve/" + kitchen, form({{"name", "Ravi"}, {"phone", "  "}, {"date", date},
                                                                     {"time", "19:00"}, {"guests", "2"}}));
         QCOMPARE(blank.status, 400);
-        QVERIFY(QString::fromUtf8(blank.body).contains("Name and phone number are required"));
+        // The page's own words, over the form as it was sent.
+        const QString kept = QString::fromUtf8(blank.body);
+        QVERIFY2(kept.contains("<p class=\"card\" id=\"message\">Name and phone number are required</p>"), qPrintable(kept));
+        QVERIFY(kept.contains("name=\"name\" maxlength=\"100\" required value=\"Ravi\"") && kept.contains("value=\"" + date + "\""));
         const HttpResponse page = get("/reserve/hotel_nobody");
         QCOMPARE(page.status, 200);
         QVERIFY(QString::fromUtf8(page.body).contains("Reserve Table"));

@@ -160,11 +160,18 @@ private slots:
     void feedbackAndReservationReachTheirThanks()
     {
         QVERIFY(open("/rate/" + kitchen + "?restaurant=script-kitchen"));
+        QCOMPARE(text("label.rating .ratingValue"), QStringLiteral("4.0/5"));
+        // The food slider at its third position from the left.
+        browser().evaluate("const food = document.querySelector('input[name=food]'); food.value = '2'; "
+                           "food.dispatchEvent(new Event('input'))");
+        QCOMPARE(text("label.rating .ratingValue"), QStringLiteral("2.0/5"));
         browser().evaluate("document.querySelector('input[name=name]').value = 'Asha'");
         browser().evaluate("document.querySelector('textarea[name=reason]').value = 'Lovely dal'");
         browser().evaluate("document.querySelector('form').requestSubmit()");
         QVERIFY(browser().waitFor("document.body && document.body.textContent.includes('Thank you for your feedback!')"));
         QCOMPARE(stored("feedback").size(), 1);
+        QCOMPARE(stored("feedback").first().data.value("foodRating").toDouble(), 2.0);
+        QCOMPARE(stored("feedback").first().data.value("serviceRating").toDouble(), 4.0);
 
         QVERIFY(open("/reserve/" + kitchen));
         browser().evaluate("document.querySelector('input[name=name]').value = 'Ravi'");
