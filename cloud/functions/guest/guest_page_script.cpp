@@ -159,8 +159,19 @@ QByteArray source()
     });
   }
 
+  // "Make Another Reservation" goes back to the form as it was filled in, where there is one.
+  function again() {
+    var link = document.getElementById('again');
+    if (!link || history.length < 2)
+      return;
+    link.addEventListener('click', function (event) {
+      event.preventDefault();
+      history.back();
+    });
+  }
+
   forward();
-  document.addEventListener('DOMContentLoaded', function () { menu(); status(); ratings(); });
+  document.addEventListener('DOMContentLoaded', function () { menu(); status(); ratings(); again(); });
 })();
 )js");
 }

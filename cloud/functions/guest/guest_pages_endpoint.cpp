@@ -115,10 +115,11 @@ QString itemCard(const GuestProduct& product)
     card += loadableImage(product.imageUrl)
                 ? QStringLiteral("<img class=\"photo\" alt=\"\" src=\"%1\">").arg(GuestPageHtml::text(product.imageUrl))
                 : QStringLiteral("<span class=\"photo\">🍽</span>");
-    card += QStringLiteral("<div class=\"details\"><h3>%1</h3>").arg(GuestPageHtml::text(product.name));
+    card += QStringLiteral("<div class=\"details\"><div class=\"name\">");
     if (!diet.isEmpty())
         card += diet == QLatin1String("veg") ? QStringLiteral("<span class=\"diet veg\" title=\"Veg\">🌿</span>")
                                              : QStringLiteral("<span class=\"diet nonVeg\" title=\"Non-Veg\">🍜</span>");
+    card += QStringLiteral("<h3>%1</h3></div>").arg(GuestPageHtml::text(product.name));
     if (!product.description.isEmpty())
         card += QStringLiteral("<p class=\"muted description\">%1</p>").arg(GuestPageHtml::text(product.description));
     if (product.spiceLevel != SpiceLevel::na)
@@ -129,7 +130,7 @@ QString itemCard(const GuestProduct& product)
                 .arg(GuestPageHtml::text(GuestMenu::priceText(product.price)));
     if (product.isSpecial)
         card += QStringLiteral("<p class=\"special\">⭐ Special</p>");
-    card += QStringLiteral("<label>Quantity <input class=\"qty\" type=\"number\" name=\"q.%1\" min=\"0\" max=\"%2\" "
+    card += QStringLiteral("<label><span class=\"quiet\">Quantity</span> <input class=\"qty\" type=\"number\" name=\"q.%1\" min=\"0\" max=\"%2\" "
                            "value=\"0\" data-price=\"%3\"></label></div></div>")
                 .arg(GuestPageHtml::text(product.id))
                 .arg(GuestOrder::maxQuantity)
@@ -499,7 +500,7 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::status(QString storeId, QString orde
                           .arg(GuestPageHtml::text(data.value(QStringLiteral("orderNumber")).toString()));
     const QString table = data.value(QStringLiteral("tableName")).toString();
     if (!table.isEmpty())
-        content += QStringLiteral("<p>Table: %1</p>").arg(GuestPageHtml::text(table));
+        content += QStringLiteral("<p class=\"centred\">Table: %1</p>").arg(GuestPageHtml::text(table));
     content += QStringLiteral("<ol class=\"steps\">");
     for (const GuestOrder::StatusStep& step : GuestOrder::statusSteps(data.value(QStringLiteral("status")).toString()))
         content += QStringLiteral("<li class=\"step%1%2\">%3%4</li>")
@@ -511,12 +512,12 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::status(QString storeId, QString orde
     for (const QVariant& item : items) {
         const QVariantMap line = item.toMap();
         const double amount = line.value(QStringLiteral("price")).toDouble() * line.value(QStringLiteral("quantity")).toDouble();
-        content += QStringLiteral("<p>%1 x %2 <span class=\"price\">%3</span></p>")
+        content += QStringLiteral("<p class=\"line\"><span>%1 x %2</span> <span class=\"price\">%3</span></p>")
                        .arg(GuestPageHtml::text(line.value(QStringLiteral("quantity")).toString()),
                             GuestPageHtml::text(line.value(QStringLiteral("name")).toString()),
                             GuestMenu::priceText(amount));
     }
-    content += QStringLiteral("<p><b>Total <span class=\"price\">%1</span></b></p></div>")
+    content += QStringLiteral("<p class=\"line total\"><b>Total <span class=\"price\">%1</span></b></p></div>")
                    .arg(GuestMenu::priceText(GuestOrder::total(items)));
     co_return GuestPageHtml::page(200, QStringLiteral("Order Status"), content);
 }
@@ -530,7 +531,7 @@ CloudReply GuestPagesEndpoint::feedbackForm(int status, const QString& storeId, 
     for (const auto& [name, label, value] : {std::tuple{"food", "Food Quality", values.food},
                                              std::tuple{"service", "Service", values.service},
                                              std::tuple{"ambiance", "Ambiance", values.ambiance}})
-        rows += QStringLiteral("<label class=\"rating\">%1 <input type=\"range\" name=\"%2\" min=\"1\" max=\"5\" "
+        rows += QStringLiteral("<label class=\"rating\"><span>%1</span> <input type=\"range\" name=\"%2\" min=\"1\" max=\"5\" "
                                "step=\"0.5\" value=\"%3\"> <b class=\"ratingValue\">%4/5</b></label>")
                     .arg(QLatin1String(label), QLatin1String(name), QString::number(value), QString::number(value, 'f', 1));
     const QString query = restaurant.isEmpty() ? QString()
@@ -583,8 +584,8 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitFeedback(QString storeId, QStr
     // Created, never replaced: an id taken already fails the commit.
     co_await m_store.commit(creation(path, entry));
     co_return GuestPageHtml::page(201, QStringLiteral("Thank You!"),
-                                  QStringLiteral("<p>✓</p><p>Thank you for your feedback!</p>"
-                                                 "<p>We appreciate your time and will use this to improve.</p>"));
+                                  QStringLiteral("<div class=\"thanks\"><p class=\"sign\">✓</p><h2>Thank you for your feedback!</h2>"
+                                                 "<p>We appreciate your time and will use this to improve.</p></div>"));
 }
 
 CloudReply GuestPagesEndpoint::reservationForm(int status, const QString& storeId, const GuestReservationInput& values,
@@ -643,7 +644,9 @@ QCoro::Task<CloudReply> GuestPagesEndpoint::submitReservation(QString storeId, Q
         GuestReservation::document(input, QVariant::fromValue(FieldTransform{FieldTransform::Kind::ServerTimestamp, {}}));
     co_await m_store.commit(creation(path, request));
     co_return GuestPageHtml::page(201, QStringLiteral("Reservation Confirmed"),
-                                  QStringLiteral("<p>Reservation Request Sent!</p><p>You will receive a confirmation shortly.</p>"
-                                                 "<p><a href=\"/reserve/%1\">Make Another Reservation</a></p>")
+                                  QStringLiteral("<div class=\"thanks\"><p class=\"sign\">📅</p><h2>Reservation Request Sent!</h2>"
+                                                 "<p>You will receive a confirmation shortly.</p>"
+                                                 "<p><a class=\"outlined\" id=\"again\" href=\"/reserve/%1\">Make Another Reservation</a>"
+                                                 "</p></div>")
                                       .arg(storeId));
 }

@@ -179,6 +179,14 @@ private slots:
         browser().evaluate("document.querySelector('form').requestSubmit()");
         QVERIFY(browser().waitFor("document.body && document.body.textContent.includes('Reservation Request Sent!')"));
         QCOMPARE(stored("reservations").size(), 1);
+        // "Make Another Reservation": the form as it was filled in, and a second request.
+        QVERIFY(browser().waitFor("document.readyState === 'complete'"));
+        browser().evaluate("document.getElementById('again').click()");
+        QVERIFY(browser().waitFor("(document.querySelector('input[name=phone]') || {}).value === '9845012345'"));
+        QCOMPARE(browser().evaluate("document.querySelector('input[name=name]').value").toString(), QStringLiteral("Ravi"));
+        browser().evaluate("document.querySelector('form').requestSubmit()");
+        QVERIFY(browser().waitFor("document.body && document.body.textContent.includes('Reservation Request Sent!')"));
+        QCOMPARE(stored("reservations").size(), 2);
     }
 
     void theWebAppsLinkOpensThePage()
