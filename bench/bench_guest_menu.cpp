@@ -1,16 +1,20 @@
 // The guest menu page of a 300-product store from the local cloud, 8 clients at once sending
-// 1,000 requests in all, beside the same bytes served as a static page by a bare Qt HttpServer
-// on its own thread to the same 8 clients. Prints median and p99 in milliseconds and the ratio.
+// 1,000 requests in all, beside the same bytes as a static page from that cloud (a stored object
+// read by its public address, straight from its file) and from a bare Qt HttpServer on its own
+// thread, to the same 8 clients. Prints median and p99 in milliseconds and the ratio.
 #include "network_http_client.h"
 #include "round_figures.h"
 #include "server_on_thread.h"
 #include "server/local_cloud.h"
+#include "storage/object_storage.h"
 #include "store/document_store_thread.h"
 
 #include "core/utils/clock.h"
 #include "support/database_test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QHttpServer>
 #include <QTemporaryDir>
@@ -90,6 +94,16 @@ int main(int argc, char* argv[])
         std::abort();
     const QByteArray bytes = page.body;
 
+    // The same bytes stored with server authority where anyone may read them; the server's
+    // thread has opened its storage by now (it answered the page).
+    const QString object = QStringLiteral("downloads/bench/menu.html");
+    ObjectStorage(QDir(cloud.folder()).filePath(QStringLiteral("storage")), Clock::system())
+        .put(cloud.storageBucket(), object, bytes, QStringLiteral("text/html; charset=utf-8"), {}, {});
+    const QUrl stored(cloud.origin() + QStringLiteral("/v0/b/") + cloud.storageBucket() + QStringLiteral("/o/")
+                      + QString::fromLatin1(QUrl::toPercentEncoding(object)) + QStringLiteral("?alt=media"));
+    if (awaitTask(http[0]->get(HttpRequest{stored})).body != bytes)
+        std::abort();
+
     ServerOnThread peer([bytes](std::unique_ptr<QObject>& holder) {
         auto server = std::make_unique<QHttpServer>();
         server->route("/static", [bytes] { return QHttpServerResponse("text/html; charset=utf-8", bytes); });
@@ -103,9 +117,11 @@ int main(int argc, char* argv[])
     underLoad(http, menu);
     underLoad(http, still);
     const RoundFigures served = underLoad(http, menu);
+    const RoundFigures fromCloud = underLoad(http, stored);
     const RoundFigures fixed = underLoad(http, still);
     std::printf("menu page: %d products, %lld bytes; %d clients, %d requests each way\n", products,
                 static_cast<long long>(bytes.size()), clients, requests);
-    print("guest menu page", served, "same bytes, static", fixed);
+    print("guest menu page", served, "static, same cloud", fromCloud);
+    print("guest menu page", served, "static, bare Qt server", fixed);
     return 0;
 }

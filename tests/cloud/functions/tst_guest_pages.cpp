@@ -296,8 +296,13 @@ private slots:
                                    {"isVip", false}};
         for (auto field = expected.begin(); field != expected.end(); ++field)
             QVERIFY2(data.value(field.key()) == field.value(), qPrintable(field.key()));
-        QVERIFY(data.value("createdAt").canConvert<Timestamp>() || data.value("createdAt").isValid());
-        QVERIFY(!data.contains("customerName") && !data.contains("customerPhone"));
+        // The server's time, and nothing beyond the order's own keys (no guest contact).
+        QCOMPARE(data.value("createdAt").value<Timestamp>(), m_clock.now());
+        QCOMPARE(data.value("updatedAt").value<Timestamp>(), m_clock.now());
+        QStringList keys = expected.keys();
+        keys << "items" << "createdAt" << "updatedAt";
+        keys.sort();
+        QCOMPARE(data.keys(), keys);
         const QVariantList items = data.value("items").toList();
         QCOMPARE(items.size(), 2);
         // In the order of the shown products: Mains before drinks.
@@ -311,6 +316,9 @@ private slots:
         QCOMPARE(dal.value("kotNumber").toLongLong(), 1);
         QCOMPARE(dal.value("kitchenStation").toString(), QStringLiteral("Tandoor"));
         QVERIFY(dal.contains("itemNotes") && dal.value("itemNotes").isNull());
+        QVERIFY(dal.contains("preparationStartedAt") && dal.value("preparationStartedAt").isNull());
+        QCOMPARE(dal.keys(), (QStringList{"itemNotes", "kitchenStation", "kotNumber", "name", "preparationStartedAt", "price",
+                                          "productId", "quantity", "status", "unit"}));
         const QVariantMap lassi = items[1].toMap();
         QCOMPARE(lassi.value("unit").toString(), QStringLiteral("ml"));
         QVERIFY(lassi.value("kitchenStation").isNull());
