@@ -24,7 +24,8 @@ QString refusal(const GuestReservationInput& input, const QDateTime& now)
     const std::optional<QDateTime> chosen = moment(input);
     if (!chosen)
         return QStringLiteral("Choose a date and time");
-    if (*chosen < now || *chosen > now.addDays(daysAhead))
+    // Any time of the last day the page offers.
+    if (*chosen < now || chosen->date() > now.addDays(daysAhead).date())
         return QStringLiteral("Choose a time from now to %1 days ahead").arg(daysAhead);
     return {};
 }

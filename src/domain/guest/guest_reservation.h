@@ -32,7 +32,7 @@ inline constexpr int maxNotesLength = 500;
 // The chosen moment, none when the day or the time is not one.
 std::optional<QDateTime> moment(const GuestReservationInput& input);
 // The first reason the request is refused at `now`, empty when none: the moment must lie
-// between now and 30 days ahead.
+// between now and the end of the day 30 days ahead, the last the page offers.
 QString refusal(const GuestReservationInput& input, const QDateTime& now);
 // The stored request; `createdAt` is the given time value.
 QVariantMap document(const GuestReservationInput& input, const QVariant& createdAt);

@@ -701,6 +701,12 @@ private slots:
         const QString kept = QString::fromUtf8(blank.body);
         QVERIFY2(kept.contains("<p class=\"card\" id=\"message\">Name and phone number are required</p>"), qPrintable(kept));
         QVERIFY(kept.contains("name=\"name\" maxlength=\"100\" required value=\"Ravi\"") && kept.contains("value=\"" + date + "\""));
+        // The last day the page offers, late in its evening.
+        const QString lastDay = m_clock.now().toDateTime().addDays(30).date().toString(Qt::ISODate);
+        QVERIFY2(QString::fromUtf8(get("/reserve/" + kitchen).body).contains("max=\"" + lastDay + "\""), qPrintable(lastDay));
+        QCOMPARE(post("/reserve/" + kitchen, form({{"name", "Ravi"}, {"phone", "1"}, {"date", lastDay}, {"time", "23:59"},
+                                                   {"guests", "2"}})).status,
+                 201);
         const HttpResponse page = get("/reserve/hotel_nobody");
         QCOMPARE(page.status, 200);
         QVERIFY(QString::fromUtf8(page.body).contains("Reserve Table"));
