@@ -27,6 +27,7 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                        ".hero{width:100%;max-height:200px;object-fit:cover;border-radius:%5px}"
                        ".logo{width:72px;height:72px;border-radius:50%;object-fit:cover;display:block;margin:8px auto}"
                        "h1{text-align:center;margin-bottom:0}h1+.muted{text-align:center;margin-top:4px}"
+                       "section>h2{display:inline-block;margin:16px 0 0 8px}.headingIcon{font-size:22px}"
                        ".subtitle{font-style:italic;font-size:13px;color:%7;margin:0 0 8px}"
                        ".subtitle::after{content:'';display:inline-block;width:28px;height:3px;margin-left:8px;"
                        "vertical-align:middle;background:#D4AF37}"

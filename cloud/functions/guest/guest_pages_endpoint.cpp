@@ -138,6 +138,16 @@ QString itemCard(const GuestProduct& product)
     return card;
 }
 
+// A menu icon as a phone's browser draws it.
+QString iconGlyph(const QString& icon)
+{
+    static const QHash<QString, QString> glyphs{{QStringLiteral("restaurant"), QStringLiteral("🍽")},
+                                                {QStringLiteral("local_cafe"), QStringLiteral("☕")},
+                                                {QStringLiteral("cake"), QStringLiteral("🍰")},
+                                                {QStringLiteral("ramen_dining"), QStringLiteral("🍜")}};
+    return glyphs.value(icon, QStringLiteral("🍲"));
+}
+
 // The store's face on its menu: the shown name and, when the page may load them, its logo and
 // hero photo.
 struct MenuFace
@@ -166,8 +176,8 @@ CloudReply menuPage(const QString& storeId, const MenuFace& face, const QList<Gu
     QString tabs = QStringLiteral("<nav class=\"chips\" id=\"categoryTabs\"><button type=\"button\" class=\"chip selected\" "
                                   "data-category=\"\">✓ <b>All</b></button>");
     for (const GuestMenuGroup& group : groups)
-        tabs += QStringLiteral("<button type=\"button\" class=\"chip\" data-category=\"%1\">%1</button>")
-                    .arg(GuestPageHtml::text(group.name));
+        tabs += QStringLiteral("<button type=\"button\" class=\"chip\" data-category=\"%1\">%2 %1</button>")
+                    .arg(GuestPageHtml::text(group.name), iconGlyph(GuestMenu::tabIcon(group.name)));
     tabs += QStringLiteral("</nav>");
     content += QStringLiteral("<h1>%1</h1><p class=\"muted\">Freshly prepared for you.</p>%4"
                               "<nav class=\"chips\" id=\"dietChips\"><button type=\"button\" class=\"chip selected\" "
@@ -176,8 +186,10 @@ CloudReply menuPage(const QString& storeId, const MenuFace& face, const QList<Gu
                               "<form method=\"post\" action=\"/menu/%2/order%3\">")
                    .arg(GuestPageHtml::text(face.name), storeId, GuestPageHtml::text(demoQuery), tabs);
     for (const GuestMenuGroup& group : groups) {
-        content += QStringLiteral("<section data-category=\"%1\"><h2>%1</h2><p class=\"subtitle\">%2</p>")
-                       .arg(GuestPageHtml::text(group.name), GuestPageHtml::text(GuestMenu::headingSubtitle(group.name)));
+        content += QStringLiteral("<section data-category=\"%1\"><span class=\"headingIcon\">%3</span><h2>%1</h2>"
+                                  "<p class=\"subtitle\">%2</p>")
+                       .arg(GuestPageHtml::text(group.name), GuestPageHtml::text(GuestMenu::headingSubtitle(group.name)),
+                            iconGlyph(GuestMenu::headingIcon(group.name)));
         for (const GuestProduct& product : group.products)
             content += itemCard(product);
         content += QStringLiteral("</section>");

@@ -127,6 +127,32 @@ QString allergensText(const GuestProduct& product)
     return QStringLiteral("Allergens: ") + product.allergens.join(QStringLiteral(", "));
 }
 
+QString tabIcon(const QString& category)
+{
+    const QString name = category.toLower();
+    if (name.contains(QLatin1String("main")))
+        return QStringLiteral("restaurant");
+    if (name.contains(QLatin1String("drink")) || name.contains(QLatin1String("beverage")))
+        return QStringLiteral("local_cafe");
+    if (name.contains(QLatin1String("dessert")) || name.contains(QLatin1String("sweet")))
+        return QStringLiteral("cake");
+    if (name.contains(QLatin1String("starter")))
+        return QStringLiteral("ramen_dining");
+    return QStringLiteral("soup_kitchen");
+}
+
+QString headingIcon(const QString& category)
+{
+    const QString name = category.toLower();
+    if (name.contains(QLatin1String("main")))
+        return QStringLiteral("restaurant");
+    if (name.contains(QLatin1String("drink")))
+        return QStringLiteral("local_cafe");
+    if (name.contains(QLatin1String("dessert")))
+        return QStringLiteral("cake");
+    return QStringLiteral("soup_kitchen");
+}
+
 QString headingSubtitle(const QString& category)
 {
     return category.toLower().contains(QLatin1String("main")) ? QStringLiteral("Chef prepared favourites")

@@ -79,4 +79,8 @@ QString dietMark(const GuestProduct& product);
 QString allergensText(const GuestProduct& product);
 // The category heading's line under its name.
 QString headingSubtitle(const QString& category);
+// The icons (their Material names) of a category's tab and of its heading, from the lower-cased
+// name: the heading knows fewer words, so "Beverages" has a cup on its tab, a pot on its heading.
+QString tabIcon(const QString& category);
+QString headingIcon(const QString& category);
 }

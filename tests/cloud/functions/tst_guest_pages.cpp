@@ -163,6 +163,7 @@ private slots:
             {{"name", "Omelette"}, {"price", 90.0}, {"category", "Mains"}, {"dietaryTag", "egg"},
              {"imageUrl", "assets/omelette.png"}});
         put("users/" + store + "/products/p_water", {{"name", "Water"}, {"price", 20.0}, {"category", "Mains"}});
+        put("users/" + store + "/products/p_chai", {{"name", "Chai"}, {"price", 30.0}, {"category", "Beverages"}});
         const HttpResponse reply = get("/menu/" + store);
         QCOMPARE(reply.status, 200);
         const QString html = QString::fromUtf8(reply.body);
@@ -187,7 +188,14 @@ private slots:
         QStringList tabs;
         for (const QRegularExpressionMatch& match : tab.globalMatch(html))
             tabs.append(match.captured(1));
-        QCOMPARE(tabs, (QStringList{"", "Mains", "Starters"}));
+        QCOMPARE(tabs, (QStringList{"", "Beverages", "Mains", "Starters"}));
+        // A cup on the Beverages tab, a pot on its heading; the tabs know more words.
+        QVERIFY(html.contains("data-category=\"Beverages\">☕ Beverages</button>"));
+        QVERIFY(html.contains("<span class=\"headingIcon\">🍲</span><h2>Beverages</h2>"));
+        QVERIFY(html.contains("data-category=\"Starters\">🍜 Starters</button>"));
+        QVERIFY(html.contains("<span class=\"headingIcon\">🍲</span><h2>Starters</h2>"));
+        QVERIFY(html.contains("data-category=\"Mains\">🍽 Mains</button>"));
+        QVERIFY(html.contains("<span class=\"headingIcon\">🍽</span><h2>Mains</h2>"));
         QVERIFY(html.contains("data-diet=\"veg\">🌿 Veg</button>") && html.contains("data-diet=\"nonVeg\">🍜 Non-Veg</button>"));
         QVERIFY(html.contains("<img class=\"logo\" alt=\"\" src=\"https://cdn.example.in/logo.png\">"));
         QVERIFY(!html.contains("javascript:"));

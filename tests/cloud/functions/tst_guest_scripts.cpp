@@ -120,7 +120,7 @@ private slots:
             browser().evaluate(QStringLiteral("document.querySelector('#%1 button[%2=\"%3\"]').click()").arg(strip, attribute, value));
         };
         QCOMPARE(shown(".item h3"), QStringLiteral("Kheer/Chicken/Dal/Water"));
-        QCOMPARE(shown("#categoryTabs button"), QStringLiteral("✓ All/Desserts/Mains"));
+        QCOMPARE(shown("#categoryTabs button"), QStringLiteral("✓ All/🍰 Desserts/🍽 Mains"));
         // At 0 the card offers "Add"; one added shows the stepper and the bar's badge.
         QCOMPARE(shown("button[title=\"Add one\"]"), QStringLiteral("Add/Add/Add/Add"));
         addOne("Kheer");
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(shown(".item h3"), QStringLiteral("Kheer"));
         // Every dessert is vegetarian: "Non-Veg" takes the Desserts tab and shows no section.
         press("dietChips", "data-diet", "nonVeg");
-        QCOMPARE(shown("#categoryTabs button"), QStringLiteral("✓ All/Mains"));
+        QCOMPARE(shown("#categoryTabs button"), QStringLiteral("✓ All/🍽 Mains"));
         QCOMPARE(shown(".item h3"), QString());
         press("categoryTabs", "data-category", "");
         QCOMPARE(shown(".item h3"), QStringLiteral("Chicken"));

@@ -200,28 +200,7 @@ QString CustomerMenuScreenModel::dietFilter() const
 
 QString CustomerMenuScreenModel::tabIcon(const QString& category)
 {
-    const QString name = category.toLower();
-    if (name.contains(QLatin1String("main")))
-        return QStringLiteral("restaurant");
-    if (name.contains(QLatin1String("drink")) || name.contains(QLatin1String("beverage")))
-        return QStringLiteral("local_cafe");
-    if (name.contains(QLatin1String("dessert")) || name.contains(QLatin1String("sweet")))
-        return QStringLiteral("cake");
-    if (name.contains(QLatin1String("starter")))
-        return QStringLiteral("ramen_dining");
-    return QStringLiteral("soup_kitchen");
-}
-
-QString CustomerMenuScreenModel::headingIcon(const QString& category)
-{
-    const QString name = category.toLower();
-    if (name.contains(QLatin1String("main")))
-        return QStringLiteral("restaurant");
-    if (name.contains(QLatin1String("drink")))
-        return QStringLiteral("local_cafe");
-    if (name.contains(QLatin1String("dessert")))
-        return QStringLiteral("cake");
-    return QStringLiteral("soup_kitchen");
+    return GuestMenu::tabIcon(category);
 }
 
 CustomerMenuRow CustomerMenuScreenModel::itemRow(const GuestProduct& product) const
@@ -269,7 +248,7 @@ void CustomerMenuScreenModel::rebuild()
         heading.id = QStringLiteral("heading:") + group.name;
         heading.kind = QStringLiteral("heading");
         heading.category = group.name;
-        heading.icon = headingIcon(group.name);
+        heading.icon = GuestMenu::headingIcon(group.name);
         heading.subtitle = GuestMenu::headingSubtitle(group.name);
         rows.append(heading);
         for (const GuestProduct& product : group.products)

@@ -136,7 +136,6 @@ public:
 
     // The tabs' and headings' icons for a category name.
     Q_INVOKABLE static QString tabIcon(const QString& category);
-    static QString headingIcon(const QString& category);
 
     Q_INVOKABLE void loadRestaurantName();
     Q_INVOKABLE void changeQuantity(const QString& productId, int delta);
