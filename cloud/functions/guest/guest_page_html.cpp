@@ -20,7 +20,7 @@ CloudReply page(int status, const QString& title, const QString& content, MenuTe
                        "h1,h2{font-weight:800}"
                        "button{background:%8;color:%9;border:0;border-radius:20px;padding:10px 18px;font-size:16px}"
                        "input,textarea{width:100%;box-sizing:border-box;padding:8px;margin:4px 0}"
-                       ".qty{width:5em}.item{display:flex;gap:10px;align-items:flex-start}"
+                       ".qty,input[name=guests]{width:5em}.item{display:flex;gap:10px;align-items:flex-start}"
                        ".details{flex:1;min-width:0}.details h3{margin:0 0 4px}.order{text-align:right}"
                        ".photo{width:80px;height:80px;flex:none;border-radius:%5px;object-fit:cover;display:flex;"
                        "align-items:center;justify-content:center;font-size:32px;background:%10}"

@@ -8,6 +8,23 @@ QByteArray source()
 (function () {
   function rupees(value) { return '\u20b9' + Math.round(value); }
 
+  // A "−" or "+" beside a number input: moves its value by `delta` within `low` and `high`,
+  // then calls `changed`.
+  function stepper(input, text, title, delta, low, high, changed) {
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'stepper';
+    button.title = title;
+    button.setAttribute('aria-label', title);
+    button.textContent = text;
+    button.addEventListener('click', function () {
+      var now = parseInt(input.value, 10);
+      input.value = String(Math.min(high, Math.max(low, (isFinite(now) ? now : low) + delta)));
+      changed();
+    });
+    return button;
+  }
+
   // "/app/#/menu/<store>?…" as the hosted web app's links read: the page itself.
   function forward() {
     if (location.pathname !== '/app/' || location.hash.indexOf('#/') !== 0)
@@ -61,22 +78,9 @@ QByteArray source()
       });
     }
     inputs.forEach(function (input) {
-      function stepper(text, title, delta) {
-        var button = document.createElement('button');
-        button.type = 'button';
-        button.className = 'stepper';
-        button.title = title;
-        button.setAttribute('aria-label', title);
-        button.textContent = text;
-        button.addEventListener('click', function () {
-          input.value = String(Math.min(9999, Math.max(0, quantityOf(input) + delta)));
-          refresh();
-        });
-        return button;
-      }
       var holder = input.parentNode;
-      holder.insertBefore(stepper('\u2212', 'Remove one', -1), input);
-      holder.appendChild(stepper('+', 'Add one', 1));
+      holder.insertBefore(stepper(input, '\u2212', 'Remove one', -1, 0, parseInt(input.max, 10), refresh), input);
+      holder.appendChild(stepper(input, '+', 'Add one', 1, 0, parseInt(input.max, 10), refresh));
       input.addEventListener('input', refresh);
     });
     refresh();
@@ -159,6 +163,25 @@ QByteArray source()
     });
   }
 
+  // The party size's minus and plus, each off at its end of the range.
+  function guests() {
+    var count = document.querySelector('input[name=guests]');
+    if (!count)
+      return;
+    var low = parseInt(count.min, 10), high = parseInt(count.max, 10);
+    function value() { var n = parseInt(count.value, 10); return isFinite(n) ? n : low; }
+    var minus = stepper(count, '\u2212', 'Fewer guests', -1, low, high, update);
+    var plus = stepper(count, '+', 'More guests', 1, low, high, update);
+    function update() {
+      minus.disabled = value() <= low;
+      plus.disabled = value() >= high;
+    }
+    count.parentNode.insertBefore(minus, count);
+    count.parentNode.appendChild(plus);
+    count.addEventListener('input', update);
+    update();
+  }
+
   // "Make Another Reservation" goes back to the form as it was filled in, where there is one.
   function again() {
     var link = document.getElementById('again');
@@ -171,7 +194,7 @@ QByteArray source()
   }
 
   forward();
-  document.addEventListener('DOMContentLoaded', function () { menu(); status(); ratings(); again(); });
+  document.addEventListener('DOMContentLoaded', function () { menu(); status(); ratings(); guests(); again(); });
 })();
 )js");
 }

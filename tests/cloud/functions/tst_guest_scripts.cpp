@@ -174,11 +174,27 @@ private slots:
         QCOMPARE(stored("feedback").first().data.value("serviceRating").toDouble(), 4.0);
 
         QVERIFY(open("/reserve/" + kitchen));
+        // The party size stops at 1 and at 20.
+        const auto guests = [this](const QString& press) {
+            browser().evaluate(QStringLiteral("document.querySelector('button[title=\"%1\"]').click()").arg(press));
+            return browser()
+                .evaluate("[document.querySelector('input[name=guests]').value, "
+                          "document.querySelector('button[title=\"Fewer guests\"]').disabled, "
+                          "document.querySelector('button[title=\"More guests\"]').disabled].join(' ')")
+                .toString();
+        };
+        QCOMPARE(guests("Fewer guests"), QStringLiteral("1 true false"));
+        QCOMPARE(guests("Fewer guests"), QStringLiteral("1 true false"));
+        for (int i = 2; i < 20; ++i)
+            guests("More guests");
+        QCOMPARE(guests("More guests"), QStringLiteral("20 false true"));
+        QCOMPARE(guests("More guests"), QStringLiteral("20 false true"));
         browser().evaluate("document.querySelector('input[name=name]').value = 'Ravi'");
         browser().evaluate("document.querySelector('input[name=phone]').value = '9845012345'");
         browser().evaluate("document.querySelector('form').requestSubmit()");
         QVERIFY(browser().waitFor("document.body && document.body.textContent.includes('Reservation Request Sent!')"));
         QCOMPARE(stored("reservations").size(), 1);
+        QCOMPARE(stored("reservations").first().data.value("guestCount").toLongLong(), 20);
         // "Make Another Reservation": the form as it was filled in, and a second request.
         QVERIFY(browser().waitFor("document.readyState === 'complete'"));
         browser().evaluate("document.getElementById('again').click()");
