@@ -6,6 +6,7 @@
 #include "features/products/services/admin_image_library_service.h"
 #include "support/fake_cloud_storage.h"
 #include "support/fake_files.h"
+#include "support/scripted_engine.h"
 #include "support/task_failure.h"
 #include "support/test_paths.h"
 #include "core/data/app_database.h"
@@ -284,6 +285,44 @@ private slots:
                      && page.snackBar()->text().endsWith(". Run Import Demo Products again to resume."),
                  qPrintable(page.snackBar()->text()));
         m_store->context().database().endDemo();
+    }
+
+    // An existence check that does not answer in time stops the import with the resume
+    // message: the photo it asked about is neither uploaded nor written, so no run makes it twice.
+    void anUnansweredCheckStopsTheImport()
+    {
+        writeAsset("assets/images/demo_products/Masala Dosa.jpg", photoBytes(64, 48, "jpeg", qRgb(220, 180, 90)));
+        writeAsset("assets/images/demo_products/Gobi 65.jpg", photoBytes(64, 48, "jpeg", qRgb(90, 160, 40)));
+        m_demoPhotos = {entry("demo_p1", "Masala Dosa", "", "Breakfast"), entry("demo_p2", "Gobi 65", "", "Starters")};
+        for (AdminImageModel& photo : m_demoPhotos)
+            photo.imageUrl = "assets/images/demo_products/" + photo.name + ".jpg";
+        const std::shared_ptr<ScriptedEngine> engine = ScriptedEngine::create(m_store->clock());
+        engine->documentDelay = [](const QString& path) -> std::optional<std::chrono::milliseconds> {
+            if (path == QLatin1String("admin_image_library/demo_p2"))
+                return std::chrono::minutes(5);
+            return std::nullopt;
+        };
+        AppDatabase database(m_store->clock(), engine);
+        AdminImageLibraryService checked(AdminImageLibraryService::Services{
+            database, m_store->context().services().get<ImageService>(), m_store->clock(), [] { return true; },
+            QDir(m_assets.path()), &m_storage, &m_files, m_functions.get(), [this] { return m_demoPhotos; }});
+        ServiceSet services;
+        services.add(checked);
+        ImageLibraryScreenModel page(services);
+        const HeldCalls::Ending ending(engine->held);
+
+        page.importDemoPhotos();
+        QTRY_VERIFY(engine->documentPaths.contains("admin_image_library/demo_p2"));
+        QVERIFY(page.importing());
+        m_store->clock().advance(AdminImageLibraryService::readLimit + std::chrono::seconds(1));
+        QTRY_VERIFY(!page.importing());
+        QVERIFY2(page.snackBar()->text().startsWith(QStringLiteral("Import stopped after 1/2 items: "))
+                     && page.snackBar()->text().endsWith(QStringLiteral(". Run Import Demo Products again to resume.")),
+                 qPrintable(page.snackBar()->text()));
+        QCOMPARE(m_storage.uploads.size(), 1);
+        QCOMPARE(m_storage.uploads.first().path, QStringLiteral("admin_image_library/demo_p1/photo.jpg"));
+        QCOMPARE(m_calls.size(), 1);
+        QCOMPARE(m_calls.first().second.value("id").toString(), QStringLiteral("demo_p1"));
     }
 
     // The demo restaurant's own photos, as the program ships them: "Importing d/145" through
