@@ -1,8 +1,6 @@
 #include "new_user_machine.h"
 #include "operator_deployment.h"
 
-#include "joined_cloud.h"
-#include "network_http_client.h"
 #include "plugins/database/embedded_cloud_database.h"
 #include "server/local_cloud.h"
 #include "store/document_store_thread.h"
@@ -18,8 +16,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QNetworkInterface>
-#include <QProcess>
 #include <QQuickItem>
 #include <cstdio>
 
@@ -58,38 +54,17 @@ QQuickItem* cardTitled(QQuickItem* item, const QString& message)
 // "seen error" once the card of the error the store's program logged is there.
 int runOperatorMachine(int argc, char* argv[])
 {
-    useOwnHome();
-    QApplication application(argc, argv);
-    writeOperatorDeployment();
-    NetworkHttpClient http;
-    const JoinedCloud joined = awaitTask(JoinedCloud::join(QString::fromLocal8Bit(argv[2]), http));
-    joined.keepIn(EmbeddedCloudDatabase::defaultDataFolder());
-    RunningApp app;
-    if (!app.start() || app.platform().findService<LocalCloud>())
-        return 4;
-    Router& router = app.router();
-    if (!QTest::qWaitFor([&] { return router.location() == QStringLiteral("/login"); }, 20000))
-        return 5;
-    QQuickItem* email = shownItem(app.view(), QStringLiteral("emailField"));
-    QQuickItem* password = shownItem(app.view(), QStringLiteral("passwordField"));
-    if (!email || !password)
-        return 6;
-    email->setProperty("text", Fixture::deploymentOperator);
-    password->setProperty("text", Fixture::password);
-    if (!pressItem(app.view(), QStringLiteral("signInButton"))
-        || !QTest::qWaitFor([&] { return router.location() == QStringLiteral("/super-admin"); }, 40000))
-        return 7;
-    if (!pressItem(app.view(), QStringLiteral("adminNav_Errors"))
-        || !QTest::qWaitFor([&] { return router.location() == QStringLiteral("/super-admin/errors"); }, 10000))
-        return 8;
-    if (!QTest::qWaitFor([&] { return findItem(app.view(), QStringLiteral("errorCard")) != nullptr; }, 30000)
-        || !pressItem(app.view(), QStringLiteral("severityError")))
-        return 9;
-    if (!QTest::qWaitFor([&] { return cardTitled(app.view()->contentItem(), sharedMessage) != nullptr; }, 30000))
-        return 10;
-    std::printf("seen error\n");
-    std::fflush(stdout);
-    return 0;
+    return runJoinedOperatorOn(argc, argv, QStringLiteral("adminNav_Errors"), QStringLiteral("/super-admin/errors"),
+                               [](RunningApp& app) {
+        if (!QTest::qWaitFor([&] { return findItem(app.view(), QStringLiteral("errorCard")) != nullptr; }, 30000)
+            || !pressItem(app.view(), QStringLiteral("severityError")))
+            return 9;
+        if (!QTest::qWaitFor([&] { return cardTitled(app.view()->contentItem(), sharedMessage) != nullptr; }, 30000))
+            return 10;
+        std::printf("seen error\n");
+        std::fflush(stdout);
+        return 0;
+    });
 }
 }
 
@@ -231,11 +206,7 @@ private slots:
 
     void theOperatorsProgramBesideTheStoresSeesItsError()
     {
-        QString address;
-        for (const QHostAddress& candidate : QNetworkInterface::allAddresses())
-            if (address.isEmpty() && !candidate.isLoopback() && !candidate.isLinkLocal()
-                && candidate.protocol() == QAbstractSocket::IPv4Protocol)
-                address = candidate.toString();
+        const QString address = networkAddress();
         if (address.isEmpty())
             QSKIP("This machine has no network address besides loopback");
         RunningApp app;
@@ -243,20 +214,12 @@ private slots:
         signInAtLogin(app, Fixture::storeUser);
         LocalCloud* cloud = app.platform().findService<LocalCloud>();
         QVERIFY(cloud && cloud->isRunning());
-        cloud->openToNetwork(address);
         awaitTask(app.context()->errorLog().logError(sharedMessage, {}));
         QTRY_COMPARE_WITH_TIMEOUT(loggedCount(*cloud, sharedMessage), 1, 20000);
 
-        QProcess operatorProgram;
-        operatorProgram.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        operatorProgram.start(QCoreApplication::applicationFilePath(),
-                              {QStringLiteral("--operator-machine"), cloud->networkFace()->pairingCode()});
-        // This program's event loop keeps running: its cloud answers through it.
-        QVERIFY(QTest::qWaitFor([&] { return operatorProgram.state() == QProcess::NotRunning; }, 150000));
-        const QByteArray said = operatorProgram.readAllStandardOutput();
-        cloud->closeToNetwork();
-        QCOMPARE(operatorProgram.exitCode(), 0);
-        QVERIFY2(said.contains("seen error"), said.constData());
+        const BesideRun operatorProgram = runBeside(*cloud, address, QStringLiteral("--operator-machine"));
+        QCOMPARE(operatorProgram.exitCode, 0);
+        QVERIFY2(operatorProgram.said.contains("seen error"), operatorProgram.said.constData());
         awaitTask(app.context()->auth().signOut());
         QTRY_COMPARE_WITH_TIMEOUT(app.router().location(), QStringLiteral("/login"), 20000);
     }

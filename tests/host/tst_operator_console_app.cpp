@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstdio>
 
 namespace {
 namespace Fixture = OperatorFixture;
@@ -48,11 +49,40 @@ void signOutTheLastRun(RunningApp& app)
     if (!QTest::qWaitFor([&] { return router.location() == QStringLiteral("/login"); }, 10000))
         awaitTask(app.context()->auth().signOut());
 }
+
+// The primary owner's program beside the one whose cloud it joins by the code `argv[2]`: it
+// adds the address `argv[3]` from "Manage Admins" and prints "added" once the list counts it.
+int runOwnerMachine(int argc, char* argv[])
+{
+    const QString added = QString::fromLocal8Bit(argv[3]);
+    return runJoinedOperatorOn(argc, argv, QStringLiteral("adminNav_ManageAdmins"), QStringLiteral("/super-admin/manage-admins"),
+                               [&added](RunningApp& app) {
+        QQuickItem* count = nullptr;
+        if (!QTest::qWaitFor([&] { return (count = shownItem(app.view(), QStringLiteral("adminCount")))
+                                          && shownItem(app.view(), QStringLiteral("adminCard")); }, 20000))
+            return 10;
+        const QString before = count->property("text").toString();
+        if (!pressItem(app.view(), QStringLiteral("addAdminButton")))
+            return 11;
+        QQuickItem* field = shownItem(app.view(), QStringLiteral("adminEmailField"));
+        if (!field)
+            return 12;
+        field->setProperty("text", added);
+        if (!pressItem(app.view(), QStringLiteral("confirmAddAdmin"))
+            || !QTest::qWaitFor([&] { return count->property("text").toString() != before; }, 20000))
+            return 13;
+        std::printf("added\n");
+        std::fflush(stdout);
+        awaitTask(app.context()->auth().signOut());
+        return QTest::qWaitFor([&] { return app.router().location() == QStringLiteral("/login"); }, 20000) ? 0 : 14;
+    });
+}
 }
 
 // The program on the operator fixture's data folder: the deployment's operator signs in at
 // the sign-in screen and lands on the console, walks it from its side bar and adds an operator;
-// a store user is kept out; the added operator passes in the next program.
+// a store user is kept out; the added operator passes in the next program, and in a program
+// running beside the owner's at its next read of the list.
 class TestOperatorConsoleApp : public QObject
 {
     Q_OBJECT
@@ -214,10 +244,49 @@ private slots:
         picture(app, "admins-other");
         QCOMPARE(misdrawnButtons(app), QStringList());
     }
+
+    // Two programs at once on one cloud: the store user's, kept out of the console, and beside
+    // it the primary owner's, joined by the pairing code, which adds that user. The first lets
+    // the user in at its next read of the list, the one its next sign-in makes.
+    void anOperatorAddedBesidePassesAtTheNextListRead()
+    {
+        const QString address = networkAddress();
+        if (address.isEmpty())
+            QSKIP("This machine has no network address besides loopback");
+        RunningApp app;
+        QVERIFY(app.start());
+        Router& router = app.router();
+        signOutTheLastRun(app);
+        signInAtLogin(app, Fixture::storeUser);
+        QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login")
+                                     && router.location() != QStringLiteral("/loading"), 20000);
+        router.go(QStringLiteral("/super-admin"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/hotels"), 20000);
+
+        LocalCloud* cloud = app.platform().findService<LocalCloud>();
+        QVERIFY(cloud && cloud->isRunning());
+        const BesideRun owner = runBeside(*cloud, address, QStringLiteral("--owner-machine"), {Fixture::storeUser});
+        QCOMPARE(owner.exitCode, 0);
+        QVERIFY2(owner.said.contains("added"), owner.said.constData());
+
+        awaitTask(app.context()->auth().signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        signInAtLogin(app, Fixture::storeUser);
+        QTRY_VERIFY_WITH_TIMEOUT(router.location() != QStringLiteral("/login")
+                                     && router.location() != QStringLiteral("/loading"), 20000);
+        router.go(QStringLiteral("/super-admin"));
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/super-admin"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownItem(app.view(), QStringLiteral("figureGrid")), 20000);
+        awaitTask(app.context()->auth().signOut());
+        QTRY_COMPARE_WITH_TIMEOUT(router.location(), QStringLiteral("/login"), 20000);
+        QTest::qWait(2000);
+    }
 };
 
 int main(int argc, char* argv[])
 {
+    if (argc == 4 && QByteArray(argv[1]) == "--owner-machine")
+        return runOwnerMachine(argc, argv);
     return runOnNewUserMachine<TestOperatorConsoleApp>(argc, argv);
 }
 
