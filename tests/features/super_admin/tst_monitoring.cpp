@@ -10,6 +10,7 @@
 #include "features/super_admin/screens/user_costs_screen_model.h"
 #include "features/super_admin/models/monitoring_formats.h"
 #include "features/super_admin/services/monitoring_service.h"
+#include "core/services/diagnostics/error_fingerprint.h"
 #include "support/cloud_call_client.h"
 #include "support/fake_clipboard.h"
 #include "support/monitoring_fixture.h"
@@ -328,6 +329,45 @@ private slots:
         QCOMPARE(awaitTask(service().deleteOldLogs()), Records::oldEntries);
         QCOMPARE(countOf("error_logs"), before - Records::oldEntries);
         QCOMPARE(awaitTask(service().deleteOldLogs()), 0);
+    }
+
+    // The page's own words for what its filter shows and what its buttons did: a group of two
+    // entries with a hash resolved at once, nothing unresolved left, and a clean-up's count.
+    void thePageSaysWhatItsButtonsDid()
+    {
+        const QString message = QStringLiteral("Receipt printer out of paper");
+        CommitRequest logged;
+        for (int i = 0; i < 2; ++i)
+            logged.writes.append(WriteOperation::set(
+                QStringLiteral("error_logs/receipt_%1").arg(i),
+                {{"message", message}, {"errorHash", errorFingerprint(message)}, {"severity", "error"}, {"platform", "web"},
+                 {"resolved", false}, {"timestamp", QVariant::fromValue(Timestamp::fromDateTime(monitorNow.addSecs(-300 - i)))}},
+                {}));
+        for (int i = 0; i < 3; ++i)
+            logged.writes.append(WriteOperation::set(
+                QStringLiteral("error_logs/stale_%1").arg(i),
+                {{"message", "Stale failure"}, {"severity", "error"}, {"platform", "web"}, {"resolved", false},
+                 {"timestamp", QVariant::fromValue(Timestamp::fromDateTime(monitorNow.addDays(-31 - i)))}},
+                {}));
+        awaitTask(cloud().store()->commit(logged));
+
+        ErrorsScreenModel page(app().services());
+        QTRY_COMPARE_WITH_TIMEOUT(page.status(), ScreenModel::Status::Ready, 20000);
+        QCOMPARE(page.resolvedChipText(), QStringLiteral("Hide Resolved"));
+        QCOMPARE(page.groups().size(), 1);
+        QCOMPARE(page.groups().first().toMap().value("resolveText").toString(), QStringLiteral("Resolve All (2)"));
+        page.resolve(0);
+        QTRY_COMPARE_WITH_TIMEOUT(page.snackBar()->text(), QStringLiteral("Resolved 2 errors"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page.groups().isEmpty(), 20000);
+        QCOMPARE(page.emptyHint(), QStringLiteral("Try showing resolved errors"));
+        page.toggleResolved();
+        QCOMPARE(page.resolvedChipText(), QStringLiteral("Show All"));
+        QVERIFY(!page.groups().isEmpty());
+        QVERIFY(page.groups().first().toMap().value("resolved").toBool());
+
+        page.cleanUp();
+        QTRY_COMPARE_WITH_TIMEOUT(page.snackBar()->text(), QStringLiteral("Deleted 3 old error logs"), 20000);
+        QVERIFY(stored("error_logs/stale_0").isEmpty());
     }
 
     // From the page's empty state: the cloud's usage records removed first.

@@ -210,7 +210,7 @@ Page {
                 }
                 FilterChip {
                     objectName: "resolvedToggle"
-                    text: screen.viewModel.hideResolved ? "Hide Resolved" : "Show All"
+                    text: screen.viewModel.resolvedChipText
                     checked: screen.viewModel.hideResolved
                     onClicked: screen.viewModel.toggleResolved()
                 }

@@ -255,6 +255,11 @@ QVariantMap ErrorsScreenModel::groupView(const GroupedError& group, const QDateT
             {"newestTime", F::fullDate(e.timestamp.toDateTime()) + QLatin1Char(' ') + F::clockTime(e.timestamp.toDateTime())}};
 }
 
+QString ErrorsScreenModel::resolvedChipText() const
+{
+    return m_hideResolved ? QStringLiteral("Hide Resolved") : QStringLiteral("Show All");
+}
+
 QString ErrorsScreenModel::emptyHint() const
 {
     return m_hideResolved ? QStringLiteral("Try showing resolved errors") : QStringLiteral("All clear!");

@@ -31,6 +31,7 @@ class ErrorsScreenModel : public ScreenModel
     Q_PROPERTY(QString platformFilter READ platformFilter NOTIFY changed)
     Q_PROPERTY(QString severityFilter READ severityFilter NOTIFY changed)
     Q_PROPERTY(bool hideResolved READ hideResolved NOTIFY changed)
+    Q_PROPERTY(QString resolvedChipText READ resolvedChipText NOTIFY changed)
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
     Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY changed)
 public:
@@ -51,6 +52,7 @@ public:
     QString platformFilter() const { return m_platform; }
     QString severityFilter() const { return m_severity; }
     bool hideResolved() const { return m_hideResolved; }
+    QString resolvedChipText() const;
     // The groups the filters let through, each ready to draw (see groupView).
     QVariantList groups() const;
     QString emptyHint() const;
