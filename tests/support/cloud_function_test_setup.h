@@ -3,10 +3,14 @@
 #include "network_http_client.h"
 #include "server/local_cloud.h"
 
+#include "core/async/completion.h"
+
 #include <QTemporaryDir>
+#include <functional>
 
 // The HTTP client the host runs, counting what it sends and what came back, so a test can see
-// that nothing went out or that every call has been answered.
+// that nothing went out or that every call has been answered; it can hold requests back to
+// set the order their answers come in.
 class CountingHttpClient final : public HttpClient
 {
 public:
@@ -14,6 +18,10 @@ public:
     {
         ++sent;
         lastRequest = request;
+        if (hold && hold(request)) {
+            const Completion held = m_held;
+            co_await held.wait();
+        }
         std::exception_ptr failure;
         HttpResponse response;
         try {
@@ -30,8 +38,17 @@ public:
     int sent = 0;
     int answered = 0;
     HttpRequest lastRequest;
+    // A request it matches goes out only once release() lets the held ones go.
+    std::function<bool(const HttpRequest&)> hold;
+    void release()
+    {
+        Completion held = m_held;
+        m_held = Completion();
+        held.finish();
+    }
 
 private:
+    Completion m_held;
     NetworkHttpClient m_client;
 };
 

@@ -294,12 +294,17 @@ private slots:
     {
         UsersListScreenModel list(app().services());
         QVERIFY(settled(list));
+        CountingHttpClient& calls = m_console.device->http;
+        // The search's answer comes after the next reload's.
+        calls.hold = [](const HttpRequest& request) { return request.body.contains("zafrani"); };
         list.setSearchText("zafrani");
+        calls.hold = {};
         list.setSearchText("");
         QVERIFY(settled(list));
-        // Both answers are in, whichever came last.
-        const CountingHttpClient& calls = m_console.device->http;
+        QVERIFY(calls.answered < calls.sent);
+        calls.release();
         QVERIFY(QTest::qWaitFor([&] { return calls.answered == calls.sent; }, 10000));
+        QCoreApplication::processEvents();
         QCOMPARE(list.groups().size() > 1, true);
         QVERIFY(list.hasMore());
         QCOMPARE(list.searchText(), QString());
