@@ -169,6 +169,28 @@ private slots:
         QCOMPARE(dump(), before);
     }
 
+    // Both kinds of operator get past the gate of every function; the list's changes, the
+    // primary owner's alone, are tried below.
+    void everyFunctionLetsOperatorsThrough_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("function");
+        for (const QString& email : {Fixture::deploymentOperator, Fixture::storedOperator}) {
+            for (const CallableFunction* function : operatorFunctions()) {
+                if (function->name != QLatin1String("addAdminEmail") && function->name != QLatin1String("removeAdminEmail"))
+                    QTest::addRow("%s: %s", qPrintable(email), qPrintable(function->name)) << email << function->name;
+            }
+        }
+    }
+    void everyFunctionLetsOperatorsThrough()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, function);
+        const Reply reply = call(function, sampleData(function), m_users.value(email));
+        QVERIFY2(reply.errorStatus() != QLatin1String("PERMISSION_DENIED") && reply.status != 403,
+                 qPrintable(QStringLiteral("%1 %2").arg(reply.status).arg(reply.errorStatus())));
+    }
+
     // The table is the one place operator functions are named: every one is served.
     void theTableIsServed()
     {
