@@ -12,12 +12,17 @@ struct ConsoleCloud
     std::unique_ptr<LocalCloud> cloud;
     std::unique_ptr<CloudAppDevice> device;
 
+    // Deployment operators besides the fixture's, for the cloud and the device alike.
+    QStringList moreOperators;
+
     explicit ConsoleCloud(const QDateTime& now) : clock(Timestamp::fromDateTime(now)) {}
 
     // Fills the cloud with the fixture before the device starts.
     void start()
     {
-        cloud = std::make_unique<LocalCloud>(OperatorFixture::options(folder.path()), clock);
+        LocalCloud::Options options = OperatorFixture::options(folder.path());
+        options.operatorEmails += moreOperators;
+        cloud = std::make_unique<LocalCloud>(options, clock);
         OperatorFixture::prepare(*cloud);
         cloud->start();
         OperatorFixture::fill(*cloud, clock.now());
@@ -26,7 +31,7 @@ struct ConsoleCloud
     void startDevice()
     {
         device = std::make_unique<CloudAppDevice>();
-        device->operatorEmails = {OperatorFixture::deploymentOperator};
+        device->operatorEmails = QStringList{OperatorFixture::deploymentOperator} + moreOperators;
         device->primaryOwnerEmail = OperatorFixture::deploymentOperator;
         device->start(*cloud, clock, cloud->origin() + "/functions/asia-south1");
     }

@@ -427,6 +427,29 @@ private slots:
         QCOMPARE(ManageAdminsScreenModel::countTextOf(1), QStringLiteral("1 Admin"));
     }
 
+    // Another address of the deployment's is listed with its badge and no remove button: it
+    // would pass whatever the stored list said.
+    void aDeploymentAddressIsBadgedAndKept()
+    {
+        ConsoleCloud deployed(consoleNow);
+        deployed.moreOperators = {QStringLiteral("second@quelmo.example")};
+        deployed.start();
+        deployed.startDevice();
+        AppContext& context = *deployed.device->context;
+        QVERIFY(awaitTask(context.auth().signIn(Fixture::deploymentOperator, Fixture::password)));
+        ManageAdminsScreenModel page(context.services());
+        QVERIFY(QTest::qWaitFor([&] { return page.status() == ScreenModel::Status::Ready && page.entries().size() == 3; }, 10000));
+        QVariantMap second;
+        for (const QVariant& entry : page.entries()) {
+            if (entry.toMap().value("email") == "second@quelmo.example")
+                second = entry.toMap();
+        }
+        QCOMPARE(second.value("badge").toString(), QStringLiteral("Deployment"));
+        QVERIFY(!second.value("removable").toBool());
+        QCOMPARE(page.entries().at(1).toMap().value("email").toString(), Fixture::storedOperator);
+        QVERIFY(page.entries().at(1).toMap().value("removable").toBool());
+    }
+
     // Refused by the cloud, the pages say so: never zeros, an empty list or "User not found".
     void aStoreUserSeesErrors()
     {
