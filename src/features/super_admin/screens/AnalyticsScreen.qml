@@ -105,7 +105,7 @@ Page {
                         Layout.preferredWidth: 1
                         implicitHeight: 80
                         radius: 12
-                        color: Qt.lighter(modelData.colour, 1.9)
+                        color: Qt.tint("#FFFFFF", "#26" + modelData.colour.substring(1))
                         RowLayout {
                             anchors.fill: parent
                             anchors.margins: 12

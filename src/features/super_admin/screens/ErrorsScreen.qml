@@ -293,19 +293,29 @@ Page {
                                     AppIcon { name: card.modelData.platformIcon; size: 14; color: card.modelData.platformColour }
                                     Label {
                                         objectName: "errorSubtitle"
+                                        // As wide as its text, narrower (cut) when the row is short.
                                         Layout.fillWidth: true
+                                        Layout.maximumWidth: implicitWidth
                                         font.pixelSize: 11
                                         color: "#757575"
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         text: [card.modelData.platform].concat(card.modelData.route ? [card.modelData.route] : [])
                                                   .concat([card.modelData.timeAgo]).join(" · ")
-                                              + (card.modelData.affectedUsers > 0 ? " · " + card.modelData.affectedUsers : "")
+                                              + (card.modelData.affectedUsers > 0 ? " · " : "")
                                     }
                                     AppIcon {
                                         visible: card.modelData.affectedUsers > 0
                                         name: "person"; size: 14; color: "#757575"
                                     }
+                                    Label {
+                                        objectName: "affectedUsers"
+                                        visible: card.modelData.affectedUsers > 0
+                                        font.pixelSize: 11
+                                        color: "#757575"
+                                        text: card.modelData.affectedUsers
+                                    }
+                                    Item { Layout.fillWidth: true }
                                 }
                             }
                             ToolButton {

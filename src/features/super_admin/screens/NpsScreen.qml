@@ -133,7 +133,7 @@ Page {
                             spacing: 10
                             Rectangle {
                                 width: 32; height: 32; radius: 16
-                                color: Qt.lighter(modelData.colour, 1.8)
+                                color: Qt.tint("#FFFFFF", "#26" + modelData.colour.substring(1))
                                 Label { anchors.centerIn: parent; text: modelData.score; color: modelData.colour; font.bold: true }
                             }
                             ColumnLayout {

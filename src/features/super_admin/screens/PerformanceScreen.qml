@@ -25,7 +25,7 @@ Page {
         spacing: 8
         Rectangle {
             width: 32; height: 32; radius: 8
-            color: Qt.lighter(section.colour, 1.9)
+            color: Qt.tint("#FFFFFF", Qt.rgba(section.colour.r, section.colour.g, section.colour.b, 0.15))
             AppIcon { anchors.centerIn: parent; name: section.icon; size: 20; color: section.colour }
         }
         Label { text: section.title; font.pixelSize: 18; font.bold: true }
@@ -74,7 +74,8 @@ Page {
                         Layout.preferredWidth: 1
                         implicitHeight: 110
                         radius: 12
-                        color: modelData.filled ? modelData.colour : Qt.lighter(modelData.colour, 1.9)
+                        // A light tint of the band's colour ("#AARRGGBB").
+                        color: modelData.filled ? modelData.colour : Qt.tint("#FFFFFF", "#26" + modelData.colour.substring(1))
                         ColumnLayout {
                             anchors.centerIn: parent
                             AppIcon {
