@@ -292,16 +292,28 @@ Page {
                                     spacing: 4
                                     AppIcon { name: card.modelData.platformIcon; size: 14; color: card.modelData.platformColour }
                                     Label {
-                                        objectName: "errorSubtitle"
+                                        font.pixelSize: 11
+                                        color: "#757575"
+                                        textFormat: Text.PlainText
+                                        text: card.modelData.platform + " · "
+                                    }
+                                    Label {
+                                        objectName: "errorRoute"
+                                        visible: card.modelData.route !== ""
                                         // As wide as its text, narrower (cut) when the row is short.
                                         Layout.fillWidth: true
                                         Layout.maximumWidth: implicitWidth
                                         font.pixelSize: 11
-                                        color: "#757575"
+                                        color: AppColors.primary
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
-                                        text: [card.modelData.platform].concat(card.modelData.route ? [card.modelData.route] : [])
-                                                  .concat([card.modelData.timeAgo]).join(" · ")
+                                        text: card.modelData.route
+                                    }
+                                    Label {
+                                        font.pixelSize: 11
+                                        color: "#757575"
+                                        textFormat: Text.PlainText
+                                        text: (card.modelData.route !== "" ? " · " : "") + card.modelData.timeAgo
                                               + (card.modelData.affectedUsers > 0 ? " · " : "")
                                     }
                                     AppIcon {
