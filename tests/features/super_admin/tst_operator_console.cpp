@@ -399,6 +399,11 @@ private slots:
         SuperAdminDashboardScreenModel again(app().services());
         QCOMPARE(again.selectedChip(), QStringLiteral("Week"));
         again.choose("All Time");
+        // What all time was read as stays for the run: the next visit shows it at once.
+        SuperAdminDashboardScreenModel next(app().services());
+        QCOMPARE(next.status(), ScreenModel::Status::Ready);
+        QCOMPARE(next.recentStatus(), ScreenModel::Status::Ready);
+        QCOMPARE(next.cards().at(0).toMap().value("label").toString(), QStringLiteral("Total Users"));
     }
 
     void theListPageForEachViewer_data()

@@ -40,6 +40,19 @@ using PlatformStatsProvider = ServiceReadProvider<AdminFirestoreService, QList<s
 using FeatureUsageProvider =
     ServiceReadProvider<AdminFirestoreService, QVariantMap, &AdminFirestoreService::getFeatureUsageStats>;
 using AdminStatsProvider = ServiceReadProvider<AdminFirestoreService, AdminStats, &AdminFirestoreService::getAdminStats>;
+// The five newest store accounts.
+using RecentUsersProvider =
+    ServiceReadProvider<AdminFirestoreService, QList<AdminUser>, &AdminFirestoreService::getRecentUsers>;
+
+// The store accounts registered in a period, one provider per period (its key from keyOf).
+class AdminDashboardUsersProvider : public AsyncProvider<QList<AdminUser>>
+{
+public:
+    static QVariant keyOf(const DayRange& range) { return QVariantList{range.start, range.end}; }
+
+protected:
+    QCoro::Task<QList<AdminUser>> build(ProviderRef ref) override;
+};
 
 // A provider's state as a section's status.
 ScreenModel::Status providerStatus(const ProviderBase* provider);

@@ -5,6 +5,7 @@
 #include "core/utils/clock.h"
 #include "domain/permissions/permission_modules.h"
 #include "features/super_admin/providers/admin_providers.h"
+#include "features/super_admin/providers/monitoring_providers.h"
 #include "features/super_admin/services/admin_firestore_service.h"
 
 #include <QLocale>
@@ -29,13 +30,84 @@ void SuperAdminDashboardScreenModel::attach(const ServiceSet* services)
     m_service = &services->get<const AdminFirestoreService>();
     m_clock = &services->get<Clock>();
     ProviderScope& scope = services->get<ProviderScope>();
+    m_scope = &scope;
     m_range = &scope.kept<AdminDashboardDateRangeProvider>();
     m_gate = scope.watch<IsSuperAdminProvider>();
-    connect(m_gate.get(), &ProviderBase::changed, this, [this] {
+    connect(m_gate.get(), &ProviderBase::changed, this, [this] { follow(); });
+    follow();
+}
+
+void SuperAdminDashboardScreenModel::follow()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_followed))
+        disconnect(connection);
+    m_followed.clear();
+    m_inRange = {};
+    if (!m_scope || !isSuperAdmin()) {
         emit changed();
-        refresh();
-    });
-    refresh();
+        return;
+    }
+    const auto watched = [this](ProviderBase* provider) {
+        m_followed.append(connect(provider, &ProviderBase::changed, this, &SuperAdminDashboardScreenModel::show));
+    };
+    if (const std::optional<DayRange> range = period()) {
+        m_inRange = m_scope->watch<AdminDashboardUsersProvider>(AdminDashboardUsersProvider::keyOf(*range));
+        watched(m_inRange.get());
+    } else {
+        // Kept for the run: the next visit shows them at once.
+        m_allStats = &m_scope->kept<AdminStatsProvider>();
+        m_allRecent = &m_scope->kept<RecentUsersProvider>();
+        watched(m_allStats);
+        watched(m_allRecent);
+    }
+    show();
+}
+
+void SuperAdminDashboardScreenModel::show()
+{
+    const auto recentOf = [this](const QList<AdminUser>& users) {
+        m_recent = users.mid(0, 5);
+        m_recentStatus = m_recent.isEmpty() ? Status::Empty : Status::Ready;
+        m_recentError.clear();
+    };
+    const auto failed = [](const ProviderBase* provider) { return QStringLiteral("Error: ") + provider->errorText(); };
+    m_stats.reset();
+    m_recent.clear();
+    m_recentStatus = Status::Loading;
+    m_recentError.clear();
+    if (m_inRange) {
+        const Status status = providerStatus(m_inRange.get());
+        if (status == Status::Ready) {
+            const DayRange range = *period();
+            m_stats = AdminStats::fromUsersInRange(m_inRange->value(), range.start, range.end);
+            recentOf(m_inRange->value());
+            setStatus(Status::Ready);
+        } else if (status == Status::Failed) {
+            setStatus(Status::Failed, failed(m_inRange.get()));
+            m_recentStatus = Status::Failed;
+            m_recentError = failed(m_inRange.get());
+        } else {
+            setStatus(Status::Loading);
+        }
+    } else if (m_allStats && m_allRecent && isSuperAdmin()) {
+        const auto* stats = static_cast<AdminStatsProvider*>(m_allStats);
+        const auto* recent = static_cast<RecentUsersProvider*>(m_allRecent);
+        const Status statsStatus = providerStatus(stats);
+        if (statsStatus == Status::Ready)
+            m_stats = stats->value();
+        if (statsStatus == Status::Failed)
+            setStatus(Status::Failed, failed(stats));
+        else
+            setStatus(statsStatus);
+        const Status recentStatus = providerStatus(recent);
+        if (recentStatus == Status::Ready) {
+            recentOf(recent->value());
+        } else if (recentStatus == Status::Failed) {
+            m_recentStatus = Status::Failed;
+            m_recentError = failed(recent);
+        }
+    }
+    emit changed();
 }
 
 QList<SuperAdminDashboardScreenModel::Preset> SuperAdminDashboardScreenModel::presets(const QDate& today)
@@ -117,57 +189,19 @@ void SuperAdminDashboardScreenModel::setPeriod(std::optional<DayRange> range)
     if (!m_range)
         return;
     m_range->set(range);
-    refresh();
+    follow();
 }
 
 void SuperAdminDashboardScreenModel::refresh()
 {
-    if (!m_service || !isSuperAdmin()) {
-        emit changed();
+    if (!isSuperAdmin())
         return;
+    if (m_inRange) {
+        m_inRange->refresh();
+    } else if (m_allStats && m_allRecent) {
+        m_allStats->refresh();
+        m_allRecent->refresh();
     }
-    resetRuns();
-    m_stats.reset();
-    m_recent.clear();
-    m_recentStatus = Status::Loading;
-    m_recentError.clear();
-    setStatus(Status::Loading);
-    emit changed();
-    const auto recentFailed = [this](const QString& error) {
-        m_recentStatus = Status::Failed;
-        m_recentError = QStringLiteral("Error: ") + error;
-        emit changed();
-    };
-    const auto statsFailed = [this](const QString& error) {
-        setStatus(Status::Failed, QStringLiteral("Error: ") + error);
-        emit changed();
-    };
-    const auto showRecent = [this](const QList<AdminUser>& users) {
-        m_recent = users.mid(0, 5);
-        m_recentStatus = m_recent.isEmpty() ? Status::Empty : Status::Ready;
-        emit changed();
-    };
-    if (const std::optional<DayRange> range = period()) {
-        run(m_service->getUsersRegisteredBetween(*range),
-            [this, range, showRecent](const QList<AdminUser>& users) {
-                m_stats = AdminStats::fromUsersInRange(users, range->start, range->end);
-                setStatus(Status::Ready);
-                showRecent(users);
-            },
-            [statsFailed, recentFailed](const QString& error) {
-                statsFailed(error);
-                recentFailed(error);
-            });
-        return;
-    }
-    run(m_service->getAdminStats(),
-        [this](const AdminStats& stats) {
-            m_stats = stats;
-            setStatus(Status::Ready);
-            emit changed();
-        },
-        statsFailed);
-    run(m_service->getRecentUsers(), showRecent, recentFailed);
 }
 
 bool SuperAdminDashboardScreenModel::recalculate()

@@ -7,13 +7,15 @@
 #include <QVariantList>
 
 class AdminDashboardDateRangeProvider;
+class AdminDashboardUsersProvider;
 class AdminFirestoreService;
 class Clock;
 class IsSuperAdminProvider;
 
 // "/super-admin": three figures for all time or a period of registration, the five newest
 // store accounts, and below 600 px the newest notifications sent. The period is kept for the
-// run; the figures' status is the page's, the newest accounts' their own.
+// run, and so are the figures and accounts read for all time (shown at once on the next visit);
+// the figures' status is the page's, the newest accounts' their own.
 class SuperAdminDashboardScreenModel : public ScreenModel
 {
     Q_OBJECT
@@ -90,11 +92,19 @@ private:
     SnackBarHost m_snackBar;
     std::optional<DayRange> period() const;
     void setPeriod(std::optional<DayRange> range);
+    // Watches the providers of the period chosen, and shows what they hold.
+    void follow();
+    void show();
 
     const AdminFirestoreService* m_service = nullptr;
     const Clock* m_clock = nullptr;
     AdminDashboardDateRangeProvider* m_range = nullptr;
     ProviderHandle<IsSuperAdminProvider> m_gate;
+    ProviderScope* m_scope = nullptr;
+    ProviderBase* m_allStats = nullptr;
+    ProviderBase* m_allRecent = nullptr;
+    ProviderHandle<AdminDashboardUsersProvider> m_inRange;
+    QList<QMetaObject::Connection> m_followed;
     std::optional<AdminStats> m_stats;
     QList<AdminUser> m_recent;
     Status m_recentStatus = Status::Loading;
