@@ -8,7 +8,8 @@
 
 // The shells' view of the demo restaurant's owner, read straight from the seed: a fixture for
 // tests and pictures until the sign-in state opens the demo itself. Loads the seed into the
-// context's demo database.
+// context's demo database, its days those of the device as the app's own demo seeds them, so
+// the pages that key records by the local day find today's.
 class DemoShellSources final : public ShellSources
 {
 public:
@@ -16,7 +17,7 @@ public:
 
     DemoShellSources(LocalDemoDatabase& database, Timestamp now, QObject* parent = nullptr) : ShellSources(parent)
     {
-        const QTimeZone zone("Asia/Kolkata");
+        const QTimeZone zone = QTimeZone::systemTimeZone();
         // Nobody signs in with a PIN here, so the slow hashes are not worth making.
         const QStringList hashes(30, QStringLiteral("unusable"));
         const SeedDocuments documents = RestaurantDemoSeed::documents(now, zone, hashes, &DemoStaffLinkService::seededMember);

@@ -85,11 +85,40 @@ struct DemoShellWindow
         if (!QTest::qWaitFor([&] { return (shown = showing(entry)) != nullptr; }))
             return nullptr;
         click(shown);
+        return pageAt<Model>(location);
+    }
+
+    // The page at `location` once its view-model of type Model is there; nullptr when not.
+    template <typename Model>
+    Model* pageAt(const QString& location)
+    {
         Model* model = nullptr;
         QTest::qWaitFor([&] {
             return router.location() == location && page() && (model = page()->property("viewModel").value<Model*>());
-        });
+        }, 10000);
         return model;
+    }
+
+    // Presses the item once it is shown, takes presses and has stood still for a moment (a page
+    // or a list still sliding in would take the press elsewhere).
+    bool press(const std::function<QQuickItem*()>& find)
+    {
+        QQuickItem* item = nullptr;
+        QPoint last(-1, -1);
+        int still = 0;
+        const bool ready = QTest::qWaitFor([&] {
+            item = find();
+            if (!item || !item->isEnabled())
+                return false;
+            const QPoint at = centreOf(item);
+            still = at == last ? still + 1 : 0;
+            last = at;
+            return still >= 3;
+        }, 10000);
+        if (!ready)
+            return false;
+        click(item);
+        return true;
     }
 
     // A press and release at the middle of `item`, in the window.

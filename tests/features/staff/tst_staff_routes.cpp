@@ -30,39 +30,6 @@ QQuickItem* sidebar(const DemoShellWindow& shell, const QString& label)
     });
 }
 
-template <typename Model>
-Model* pageAt(DemoShellWindow& shell, const QString& location)
-{
-    Model* model = nullptr;
-    QTest::qWaitFor([&] {
-        return shell.router.location() == location && shell.page()
-            && (model = shell.page()->property("viewModel").value<Model*>());
-    }, 10000);
-    return model;
-}
-
-// Presses the item once it is shown, takes presses and has stood still for a moment (a page
-// or a list still sliding in would take the press elsewhere).
-bool press(DemoShellWindow& shell, const std::function<QQuickItem*()>& find)
-{
-    QQuickItem* item = nullptr;
-    QPoint last(-1, -1);
-    int still = 0;
-    const bool ready = QTest::qWaitFor([&] {
-        item = find();
-        if (!item || !item->isEnabled())
-            return false;
-        const QPoint at = shell.centreOf(item);
-        still = at == last ? still + 1 : 0;
-        last = at;
-        return still >= 3;
-    }, 10000);
-    if (!ready)
-        return false;
-    shell.click(item);
-    return true;
-}
-
 }  // namespace
 
 // The staff pages through the demo's own routes, reached by pressing what a person presses: a
@@ -83,8 +50,8 @@ private slots:
     void aStaffCardsShortcuts()
     {
         DemoShellWindow shell(m_page.demo(), QStringLiteral("/billing"), {1280, 800});
-        QVERIFY(press(shell, [&] { return sidebar(shell, "Staff"); }));
-        auto* staff = pageAt<StaffScreenModel>(shell, "/staff");
+        QVERIFY(shell.press([&] { return sidebar(shell, "Staff"); }));
+        auto* staff = shell.pageAt<StaffScreenModel>("/staff");
         QVERIFY2(staff, qPrintable(shell.router.location() + " " + sidebar(shell, "Staff")->objectName()));
         QTRY_COMPARE_WITH_TIMEOUT(staff->status(), ScreenModel::Status::Ready, 10000);
         // During a demo every member is linked to a staff record, so only the staff group shows.
@@ -92,8 +59,8 @@ private slots:
         const StaffCardRow first = staff->shownStaff().first();
         QVERIFY(first.detail.contains("PIN "));
 
-        QVERIFY(press(shell, [&] { return inside(shell, "staffCard0", "cardShortcut/Cash Register"); }));
-        auto* reg = pageAt<CashRegisterScreenModel>(shell, "/cash-register");
+        QVERIFY(shell.press([&] { return inside(shell, "staffCard0", "cardShortcut/Cash Register"); }));
+        auto* reg = shell.pageAt<CashRegisterScreenModel>("/cash-register");
         QVERIFY(reg && reg->personal());
         QCOMPARE(reg->staffId(), first.id);
         QCOMPARE(reg->staffName(), first.name);
@@ -101,11 +68,11 @@ private slots:
         QVERIFY(shell.named("registerHistoryButton")->isVisible());
 
         QVERIFY(shell.router.pop());
-        QVERIFY(press(shell, [&] { return inside(shell, "staffCard0", "cardShortcut/Shift"); }));
-        auto* shifts = pageAt<ShiftScheduleScreenModel>(shell, "/shifts");
+        QVERIFY(shell.press([&] { return inside(shell, "staffCard0", "cardShortcut/Shift"); }));
+        auto* shifts = shell.pageAt<ShiftScheduleScreenModel>("/shifts");
         QVERIFY(shifts && !shifts->personalView());
         QCOMPARE(shifts->staffId(), first.id);
-        QVERIFY(press(shell, [&] { return shell.named("addShiftButton"); }));
+        QVERIFY(shell.press([&] { return shell.named("addShiftButton"); }));
         QTRY_VERIFY_WITH_TIMEOUT(shell.object("newShiftSheet") && shell.object("newShiftSheet")->property("opened").toBool(),
                                  10000);
         QVERIFY(shifts->assigneeIndex() >= 0);
@@ -116,7 +83,7 @@ private slots:
         // "Create Shift" writes it for the preselected person; today's list shows it and the
         // sheet closes.
         const qsizetype before = shifts->shownShifts().size();
-        QVERIFY(press(shell, [&] { return shell.named("createShiftButton"); }));
+        QVERIFY(shell.press([&] { return shell.named("createShiftButton"); }));
         QTRY_COMPARE_WITH_TIMEOUT(shifts->shownShifts().size(), before + 1, 10000);
         QTRY_VERIFY(!shell.object("newShiftSheet")->property("opened").toBool());
         const auto created = std::find_if(shifts->shownShifts().begin(), shifts->shownShifts().end(),
@@ -142,18 +109,18 @@ private slots:
         session.staff = *waiter;
         shell.sources.setSession(session);
 
-        QVERIFY(press(shell, [&] { return sidebar(shell, "My Profile"); }));
+        QVERIFY(shell.press([&] { return sidebar(shell, "My Profile"); }));
         QTRY_COMPARE_WITH_TIMEOUT(shell.router.location(), QStringLiteral("/my-attendance"), 10000);
-        QVERIFY(press(shell, [&] { return shell.named("shortcut/Shift"); }));
-        auto* own = pageAt<ShiftScheduleScreenModel>(shell, "/my-attendance/shift");
+        QVERIFY(shell.press([&] { return shell.named("shortcut/Shift"); }));
+        auto* own = shell.pageAt<ShiftScheduleScreenModel>("/my-attendance/shift");
         QVERIFY(own && own->personalView());
         QCOMPARE(own->title(), QString("My Shift"));
         QCOMPARE(own->staffId(), waiter->id);
         QVERIFY(!shell.named("addShiftButton")->isVisible());
 
         QVERIFY(shell.router.pop());
-        QVERIFY(press(shell, [&] { return shell.named("shortcut/Cash Register"); }));
-        auto* reg = pageAt<CashRegisterScreenModel>(shell, "/my-attendance/cash-register");
+        QVERIFY(shell.press([&] { return shell.named("shortcut/Cash Register"); }));
+        auto* reg = shell.pageAt<CashRegisterScreenModel>("/my-attendance/cash-register");
         QVERIFY(reg && reg->personal());
         QCOMPARE(reg->staffId(), waiter->id);
         QTRY_VERIFY_WITH_TIMEOUT(reg->resolved() && reg->status() == ScreenModel::Status::Ready, 10000);
