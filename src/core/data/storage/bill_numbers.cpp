@@ -184,7 +184,10 @@ QCoro::Task<> BillNumbers::keepOwnBlock(OwnBlockKeys keys, qint64 next, qint64 e
 
 QCoro::Task<std::optional<qint64>> BillNumbers::takeOwnNumbers(OwnBlockKeys keys, int count)
 {
+    const QPointer<StorageContext> self(&m_context);
     const qint64 left = co_await ownNumbersLeft(keys);
+    if (!self)
+        throw storageClosed();
     if (left < count)
         co_return std::nullopt;
     const qint64 first = m_context.device().integer(keys.next).value_or(0);
@@ -217,7 +220,10 @@ QCoro::Task<> BillNumbers::raiseMirror(const QString& key, qint64 number)
 
 QCoro::Task<std::optional<qint64>> BillNumbers::lastKnownBillNumber(const QString& basePath, const QString& key)
 {
+    const QPointer<StorageContext> self(&m_context);
     const qint64 mirror = co_await mirrorValue(key);
+    if (!self)
+        throw storageClosed();
     std::optional<qint64> cached;
     try {
         const Database db = m_context.database();
@@ -236,6 +242,8 @@ QCoro::Task<qint64> BillNumbers::allocateOnline(QString basePath, QString key, i
     // It runs on after a caller that gave up on it, and so may outlive the storage.
     const QPointer<StorageContext> self(&m_context);
     const qint64 floor = co_await mirrorValue(key);
+    if (!self)
+        throw storageClosed();
     const OwnBlockKeys blockKeys = ownBlockKeys(basePath);
     const qint64 left = co_await ownNumbersLeft(blockKeys);
     if (!self)
@@ -325,19 +333,27 @@ QCoro::Task<qint64> BillNumbers::getNextBillNumber()
     const QString path = m_context.basePath();
     if (path.isEmpty())
         co_return generateBillNumber(m_context.clock());
+    // A sale waits on it: its storage may go (sign-out, another store) at any of its waits.
+    const QPointer<StorageContext> self(&m_context);
     const std::shared_ptr<AsyncMutex> numbering = m_numbering;
     const auto turn = co_await numbering->lock();
+    if (!self)
+        throw storageClosed();
     const QString key = billCounterMirrorKey(path);
     const bool offline = m_context.isOffline();
     std::shared_ptr<OnlineAllocation> givenUp;
     if (!offline) {
         const OnlineOutcome online = co_await allocateOnlineInTime(path, key, 1, true);
+        if (!self)
+            throw storageClosed();
         if (online.first)
             co_return *online.first;
         givenUp = online.givenUp;
     }
     const std::optional<qint64> unknown;
     const std::optional<qint64> number = co_await localBillNumbers(path, key, 1, unknown, givenUp);
+    if (!self)
+        throw storageClosed();
     if (!number) {
         const qint64 random = generateBillNumber(m_context.clock());
         qDebug().noquote()
@@ -353,6 +369,7 @@ QCoro::Task<std::optional<qint64>> BillNumbers::localBillNumbers(QString path, Q
                                                                  std::optional<qint64> lastWhenUnknown,
                                                                  std::shared_ptr<OnlineAllocation> givenUp)
 {
+    const QPointer<StorageContext> self(&m_context);
     const OwnBlockKeys blockKeys = ownBlockKeys(path);
     const std::optional<qint64> own = co_await takeOwnNumbers(blockKeys, count);
     if (own)
@@ -360,6 +377,8 @@ QCoro::Task<std::optional<qint64>> BillNumbers::localBillNumbers(QString path, Q
     // Nothing set aside (a device that never reached the store, or a long outage): the numbers
     // continue the device's own sequence, and the store counter is raised to them when back.
     std::optional<qint64> last = co_await lastKnownBillNumber(path, key);
+    if (!self)
+        throw storageClosed();
     if (!last)
         last = lastWhenUnknown;
     if (!last)
@@ -394,18 +413,25 @@ QCoro::Task<QList<qint64>> BillNumbers::reserveBillNumbers(int count)
             numbers.append(generateBillNumber(m_context.clock()));
         co_return numbers;
     }
+    const QPointer<StorageContext> self(&m_context);
     const std::shared_ptr<AsyncMutex> numbering = m_numbering;
     const auto turn = co_await numbering->lock();
+    if (!self)
+        throw storageClosed();
     const QString key = billCounterMirrorKey(path);
     std::shared_ptr<OnlineAllocation> givenUp;
     if (!m_context.isOffline()) {
         const OnlineOutcome online = co_await allocateOnlineInTime(path, key, count, false);
+        if (!self)
+            throw storageClosed();
         if (online.first)
             co_return numbersFrom(*online.first, count);
         givenUp = online.givenUp;
     }
     const std::optional<qint64> whenUnknown = liveCounterStart;
     const std::optional<qint64> first = co_await localBillNumbers(path, key, count, whenUnknown, givenUp);
+    if (!self)
+        throw storageClosed();
     co_return numbersFrom(*first, count);
 }
 

@@ -69,14 +69,21 @@ QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QS
         m_context.countWrite();
         co_return;
     }
-    const QString path = m_context.storeForWrite(QStringLiteral("the bill was not saved"));
+    const QString notSaved = QStringLiteral("the bill was not saved");
+    const QString path = m_context.storeForWrite(notSaved);
     const Database db = m_context.database();
     const DocumentReference billDocument = db.doc(path + QStringLiteral("/bills/") + bill.id);
     const DocumentReference entryDocument =
         db.doc(path + QStringLiteral("/transactions/") + creditSaleEntryId(bill.id));
     const DocumentReference customer = db.doc(path + QStringLiteral("/customers/") + customerId);
 
-    const auto turn = co_await m_creditSales.lock();
+    // A sale waits on it: the store goes with its context (sign-out, another store) at any of
+    // its waits, and the turn it holds is shared with it, so its release outlives the store.
+    const QPointer<StorageContext> alive(&m_context);
+    const std::shared_ptr<AsyncMutex> creditSales = m_creditSales;
+    const auto turn = co_await creditSales->lock();
+    if (!alive)
+        throw StorageContext::noStore(notSaved);
     // Booked in this run (its batch may not have reached the cache yet), or on this device before.
     bool booked = m_creditSalesBooked.contains(billDocument.path());
     if (!booked) {
@@ -85,12 +92,16 @@ QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QS
         } catch (const std::exception&) {
             // not in the cache: not saved on this device
         }
+        if (!alive)
+            throw StorageContext::noStore(notSaved);
     }
     if (booked) {
         qDebug().noquote() << "Credit sale already saved: " + bill.id;
         co_return;
     }
     co_await m_ledger.requireKnownCustomer(customer);
+    if (!alive)
+        throw StorageContext::noStore(notSaved);
 
     QVariantMap billData = bill.toFirestore();
     billData.insert(QStringLiteral("creditAmount"), creditAmount);
@@ -111,7 +122,7 @@ QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QS
     batch.set(entryDocument, entry.toFirestore());
     m_creditSalesBooked.insert(billDocument.path());
     // The store goes with its context: a live context means a live store.
-    const auto forget = [this, alive = QPointer<StorageContext>(&m_context), booked = billDocument.path()] {
+    const auto forget = [this, alive, booked = billDocument.path()] {
         if (alive)
             m_creditSalesBooked.remove(booked);
     };
@@ -123,6 +134,9 @@ QCoro::Task<> BillStore::saveBillWithUdharAtomic(const BillModel& bill, const QS
         forget();
         throw;
     }
+    // Its batch stays with the database client; a sale saved again finds its ledger entry.
+    if (!alive)
+        throw StorageContext::noStore(notSaved);
 }
 
 QCoro::Task<> BillStore::saveImportChunk(QList<BillModel> chunk, std::shared_ptr<qsizetype> done, qsizetype total,

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -76,6 +77,8 @@ private:
 
     StorageContext& m_context;
     CustomerLedger& m_ledger;
-    AsyncMutex m_creditSales;            // the already-saved check and the batch of one credit sale
+    // The already-saved check and the batch of one credit sale; shared with the sales under way,
+    // which may end after the store.
+    std::shared_ptr<AsyncMutex> m_creditSales = std::make_shared<AsyncMutex>();
     QSet<QString> m_creditSalesBooked;   // bill paths booked in this run, until refused
 };

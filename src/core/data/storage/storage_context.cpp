@@ -50,8 +50,13 @@ QString StorageContext::storeForWrite(const QString& notDone) const
 {
     const QString path = basePath();
     if (path.isEmpty())
-        throw std::runtime_error(QStringLiteral("No store is open, so %1.").arg(notDone).toStdString());
+        throw noStore(notDone);
     return path;
+}
+
+std::runtime_error StorageContext::noStore(const QString& notDone)
+{
+    return std::runtime_error(QStringLiteral("No store is open, so %1.").arg(notDone).toStdString());
 }
 
 void StorageContext::count(const std::function<void()>& counter)

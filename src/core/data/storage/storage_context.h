@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class ActiveStoreManager;
 class AppDatabase;
@@ -62,6 +63,8 @@ public:
     // The active store's base path for a write; without a store the write fails saying what
     // was not done (`notDone`, as in "the bill was not saved") instead of being skipped.
     QString storeForWrite(const QString& notDone) const;
+    // The failure of a write with no store open (or whose store went while it waited).
+    static std::runtime_error noStore(const QString& notDone);
 
     void countRead() const { count(m_counters.countRead); }
     void countWrite() const { count(m_counters.countWrite); }

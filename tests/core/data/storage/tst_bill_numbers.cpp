@@ -28,6 +28,13 @@ private:
         }
     }
 
+    // The call's end without its value.
+    template <typename T>
+    static QCoro::Task<> ending(QCoro::Task<T> task)
+    {
+        co_await task;
+    }
+
     std::unique_ptr<Till> till(QVariantMap stored = {})
     {
         return std::make_unique<Till>(*m_clock, m_engine, std::move(stored));
@@ -150,21 +157,42 @@ private slots:
         QCOMPARE(other->run(other->service.getNextBillNumber()), after + 1);
     }
 
-    // A till back online just as it is closed: the counter step the reconnect started ends
-    // after the storage has gone, within its limit or past it, and its commit still lands.
-    void reconcileEndsAfterItsStorageGoes_data()
+    // A till closed (sign-out, another store) while a step of it still waits on the store:
+    // the counter step its reconnect started, a sale's numbers or a credit sale. Each ends
+    // after the storage has gone, within its limit or past it; a sale's call fails instead of
+    // giving a number or a saved bill, and what was already sent still lands.
+    void stepsEndAfterTheirStorageGoes_data()
     {
+        QTest::addColumn<QString>("call");
         QTest::addColumn<int>("travelSeconds");
-        QTest::newRow("answered within its limit") << 1;
-        QTest::newRow("past its limit") << 20;
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("counter");
+        const QString closed = QStringLiteral("The bill numbers were closed before the step ended.");
+        const QString notSaved = QStringLiteral("No store is open, so the bill was not saved.");
+        QTest::newRow("reconnect, answered within its limit") << "reconnect" << 1 << QString() << qint64(1009);
+        QTest::newRow("reconnect, past its limit") << "reconnect" << 20 << QString() << qint64(1009);
+        // Its commit with a new block for this till lands; past the limit none was sent.
+        QTest::newRow("next number, answered within its limit") << "next number" << 1 << closed << qint64(1060);
+        QTest::newRow("next number, past its limit") << "next number" << 20 << closed << qint64(1005);
+        QTest::newRow("three numbers, answered within its limit") << "three numbers" << 1 << closed << qint64(1012);
+        QTest::newRow("three numbers, past its limit") << "three numbers" << 20 << closed << qint64(1005);
+        QTest::newRow("credit sale, answered within its limit") << "credit sale" << 1 << notSaved << qint64(1005);
+        QTest::newRow("credit sale, past its limit") << "credit sale" << 20 << notSaved << qint64(1005);
     }
-    void reconcileEndsAfterItsStorageGoes()
+    void stepsEndAfterTheirStorageGoes()
     {
+        QFETCH(QString, call);
         QFETCH(int, travelSeconds);
+        QFETCH(QString, error);
+        QFETCH(qint64, counter);
         if (!m_engine.setLinkDelays)
             QSKIP("the demo engine has no link");
         auto t = till({{OfflineStorageService::billCounterMirrorKey("users/s1"), qint64(1009)}});
         t->put("counters/billing", {{"billNumber", qint64(1005)}});
+        CustomerModel customer;
+        customer.id = "c1";
+        customer.name = "Ravi";
+        t->put("customers/c1", customer.toFirestore());
         FakeConnectivity network;
         ConnectivityService connectivity;
         t->run(connectivity.initialize(network));
@@ -174,18 +202,36 @@ private slots:
         OfflineStorageService::Collaborators collaborators;
         collaborators.connectivity = &connectivity;
         closing->setCollaborators(std::move(collaborators));
-        network.change({ConnectivityResult::none});
-        QCoreApplication::processEvents();
+        std::optional<TaskProbe<void>> waiting;
+        if (call == "reconnect") {
+            network.change({ConnectivityResult::none});
+            QCoreApplication::processEvents();
+        }
         m_engine.setLinkDelays(t->client, std::chrono::seconds(travelSeconds), 0s);
-        network.change({ConnectivityResult::wifi});
+        if (call == "reconnect")
+            network.change({ConnectivityResult::wifi});
+        else if (call == "next number")
+            waiting.emplace(ending(closing->getNextBillNumber()));
+        else if (call == "three numbers")
+            waiting.emplace(ending(closing->reserveBillNumbers(3)));
+        else
+            waiting.emplace(closing->saveBillWithUdharAtomic(sampleBill("b1", QDateTime::currentDateTime(), 120,
+                                                                        PaymentMethod::udhar),
+                                                             "c1", 120));
         QCoreApplication::processEvents();
         closing.reset();
-        if (travelSeconds > 5)
+        if (call == "reconnect" && travelSeconds > 5)
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^⚠️ Bill counter reconcile failed: "));
         advance(60s);
         m_engine.setLinkDelays(t->client, 0s, 0s);
+        if (waiting) {
+            QVERIFY(waiting->isDone());
+            QCOMPARE(waiting->errorText(), error);
+        }
         QCOMPARE(counted, 0);
-        QCOMPARE(t->counter(), qint64(1009));
+        QCOMPARE(t->counter(), counter);
+        if (call == "credit sale")
+            QVERIFY(t->read("bills/b1"));
     }
 
     void overlappingCallsOnOneDeviceTakeTurns_data()
