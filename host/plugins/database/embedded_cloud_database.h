@@ -31,6 +31,8 @@ public:
     static QString defaultDataFolder();
 
 private:
+    void closeClient();
+
     QString m_dataFolder;
     QString m_projectId;
     Link m_link;
