@@ -55,6 +55,7 @@ struct StoredQueuedWrite
     qint64 sequence = 0;   // the order of the queue
     QString writeId;       // the commit id the store applies once
     QByteArray operations;
+    QString account;       // the uid of whoever made it; empty: unknown (an earlier layout's)
 };
 
 // The client's cache on disk: one SQLite file (WAL, prepared statements) holding the cached
@@ -107,7 +108,7 @@ public:
     // returns those that still have queued writes, to be rebuilt over the store's version.
     QStringList restoreWrittenSince(qint64 sequence);
     QList<StoredQueuedWrite> queuedWrites();
-    qint64 addQueuedWrite(const QString& writeId, const QByteArray& operations);
+    qint64 addQueuedWrite(const QString& writeId, const QByteArray& operations, const QString& account);
     void removeQueuedWrite(qint64 sequence);
     void replaceQueuedWrite(qint64 sequence, const QByteArray& operations);
 
@@ -123,6 +124,8 @@ private:
     // Runs the row's upsert or insert; false when the insert found the row there.
     bool writeRow(SqliteStatement& statement, const QString& path, const CacheRow& row, bool reread);
     void migrate();
+    // A queue of a file that kept no accounts gets their column, each of its writes unowned.
+    void addQueueAccounts();
     // Writes up to `most` uses into their rows, in one transaction; throws DatabaseError, keeping them.
     void writeTouches(qsizetype most);
     // Writes up to `most` of `waiting` through `write`, in key order and one transaction, and
