@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class ActiveStoreManager;
@@ -47,4 +48,6 @@ private:
     const IdentityService* m_identity;
     const CloudFunctionHelper& m_functions;
     Clock& m_clock;
+    // Gone with the service: a write it awaited may finish after its session ended.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
