@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <exception>
-#include <optional>
 
 // Starts a task from a test and keeps what it ends with, so a test can look at it after
 // moving a fake clock or running the event loop.
@@ -29,20 +28,14 @@ public:
     template <typename E>
     bool failedWith() const
     {
-        return errorAs<E>().has_value();
-    }
-    // What the task failed with, when it is an E.
-    template <typename E>
-    std::optional<E> errorAs() const
-    {
         try {
             if (auto error = m_task.error())
                 std::rethrow_exception(error);
-        } catch (const E& error) {
-            return error;
+        } catch (const E&) {
+            return true;
         } catch (...) {
         }
-        return std::nullopt;
+        return false;
     }
 
 private:

@@ -84,15 +84,6 @@ std::exception_ptr closedWithWritesQueued()
         QStringLiteral("The cloud database has closed; the write stays queued and is sent when it opens again.")));
 }
 
-// What a waiter on a queued write is told once its account is no longer signed in: the write
-// goes when that account signs in again, maybe in a later session than the waiter's.
-std::exception_ptr waitingForItsAccount()
-{
-    return std::make_exception_ptr(
-        DatabaseError(DatabaseError::Kind::Unavailable,
-                      QStringLiteral("The write stays queued on this device and is sent when its account signs in again.")));
-}
-
 }  // namespace
 
 std::shared_ptr<CloudDatabase> CloudDatabase::open(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote,
@@ -269,22 +260,6 @@ CloudDatabase::QueuedWrite* CloudDatabase::queuedWrite(qint64 sequence)
 bool CloudDatabase::sendable(const QueuedWrite& write, const QString& signedIn) const
 {
     return write.account.isEmpty() || write.account == signedIn;
-}
-
-void CloudDatabase::endSignedOutWaiters()
-{
-    const QString signedIn = m_remote->account();
-    std::vector<Completion> ended;
-    for (const QueuedWrite& write : m_queue) {
-        if (!sendable(write, signedIn) && !write.completion.isDone())
-            ended.push_back(write.completion);
-    }
-    if (ended.empty())
-        return;
-    // The write's own outcome, when it comes, then leaves these as they are.
-    const std::exception_ptr error = waitingForItsAccount();
-    for (Completion& completion : ended)
-        completion.fail(error);
 }
 
 template <typename Visit>
@@ -1195,12 +1170,6 @@ QCoro::Task<> CloudDatabase::pump()
     std::shared_ptr<CloudDatabase> keepAlive;
     m_pumping = true;
     while (!m_queue.empty()) {
-        // What a waiter of a signed-out account's write resumes may let the database go, or
-        // close it.
-        keepAlive = self();
-        endSignedOutWaiters();
-        if (m_closed)
-            break;
         sendAhead();
         const QueuedWrite* next = firstSendable();
         if (!next) {

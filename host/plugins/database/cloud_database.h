@@ -167,8 +167,6 @@ private:
     QueuedWrite* queuedWrite(qint64 sequence);
     // Whether the account signed in now may send the write.
     bool sendable(const QueuedWrite& write, const QString& signedIn) const;
-    // Ends the waiters of the writes whose accounts are not signed in, the writes staying queued.
-    void endSignedOutWaiters();
     // The writes the signed-in account may send, oldest first, up to as many as go at once;
     // `visit` returns false to stop.
     template <typename Visit>
