@@ -283,11 +283,7 @@ QCoro::Task<> HotelService::ensureDefaultHotel() const
                               {QStringLiteral("role"), QStringLiteral("owner")},
                               {QStringLiteral("status"), QStringLiteral("active")},
                               {QStringLiteral("createdAt"), QVariant::fromValue(m_clock.now())}};
-    const std::weak_ptr<bool> alive = m_alive;
     co_await entryRef.set(created);
-    // A write queued offline lands when its account signs in again, maybe in a later session.
-    if (!alive.lock())
-        co_return;
     qDebug().noquote() << "Registered default hotel: " + shopName;
     co_await recoverOwnedHotels();
 }

@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class ActiveStoreManager;
@@ -48,6 +47,4 @@ private:
     const IdentityService* m_identity;
     const CloudFunctionHelper& m_functions;
     Clock& m_clock;
-    // Gone with the service: a write it awaited may finish after its session ended.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
