@@ -58,9 +58,6 @@ struct CommitRequest
     // as DocumentCodec encodes it, so that the store stores it without encoding it again; that
     // write's data may then be left empty.
     QList<QByteArray> documents = {};
-    // The account the writes were made by: a link that speaks for accounts sends them under its
-    // token only, failing as Unavailable while another is signed in. Empty: whoever is.
-    QString account = {};
 };
 
 // What a listen follows: one document, or the documents of a query's collection (or group).
@@ -102,10 +99,6 @@ public:
     using ChangeListener = std::function<void(const QList<StoreChange>&)>;
 
     virtual ~RemoteStore() = default;
-
-    // The account whose token calls go under now; empty when nobody is signed in, or for a
-    // store in this program, which knows no callers.
-    virtual QString account() const { return {}; }
 
     virtual QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) = 0;
     // The documents at these paths, in their order (none where missing). A store across a

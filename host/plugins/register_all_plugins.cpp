@@ -63,9 +63,8 @@ ServedCloud servedBy(const JoinedCloud& joined, const PinnedNetworkAccess& pins)
 std::shared_ptr<RemoteStore> storeLinkOf(const ServedCloud& served, HttpClient& http,
                                          std::function<IdentityService*()> identity)
 {
-    auto link = std::make_shared<NetworkStoreLink>(served.origin, http, NetworkStoreLink::tokensOf(identity),
+    auto link = std::make_shared<NetworkStoreLink>(served.origin, http, NetworkStoreLink::tokensOf(std::move(identity)),
                                                    Clock::system());
-    link->setAccountSource(NetworkStoreLink::accountOf(std::move(identity)));
     if (const PinnedNetworkAccess* pins = served.pins)
         link->setChannelSetUp([pins](QWebSocket& socket, const QUrl& url) { pins->guard(socket, url); });
     return link;

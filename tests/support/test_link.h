@@ -36,7 +36,6 @@ public:
     // The calls still on their way over a slow link; the test ends them before its scope ends.
     HeldCalls& held() { return m_held; }
 
-    QString account() const override { return m_store->account(); }
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
     QCoro::Task<qint64> count(QuerySpec spec) override;

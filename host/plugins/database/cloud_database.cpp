@@ -176,8 +176,6 @@ void CloudDatabase::loadQueue()
         QueuedWrite write;
         write.sequence = stored.sequence;
         write.writeId = stored.writeId;
-        // Unowned (an earlier queue's): it belongs to whoever is signed in as it is read.
-        write.account = stored.account.isEmpty() ? m_remote->account() : stored.account;
         try {
             write.operations = QueuedWriteCodec::decode(stored.operations, write.referenced);
             takeReferencedDocuments(write);
@@ -255,25 +253,6 @@ CloudDatabase::QueuedWrite* CloudDatabase::queuedWrite(qint64 sequence)
     const auto it = std::lower_bound(m_queue.begin(), m_queue.end(), sequence,
                                      [](const QueuedWrite& write, qint64 wanted) { return write.sequence < wanted; });
     return it != m_queue.end() && it->sequence == sequence ? &*it : nullptr;
-}
-
-bool CloudDatabase::sendable(const QueuedWrite& write, const QString& signedIn) const
-{
-    return write.account.isEmpty() || write.account == signedIn;
-}
-
-template <typename Visit>
-void CloudDatabase::forSendWindow(Visit visit)
-{
-    const QString signedIn = m_remote->account();
-    std::size_t visited = 0;
-    for (std::size_t i = 0; i < m_queue.size() && visited < writesInFlight; ++i) {
-        if (!sendable(m_queue[i], signedIn))
-            continue;
-        ++visited;
-        if (!visit(m_queue[i]))
-            return;
-    }
 }
 
 QHash<qint64, QList<bool>> CloudDatabase::copyReferencedDocuments(const QStringList& paths)
@@ -757,25 +736,23 @@ CloudDatabase::QueuedWrite* CloudDatabase::onlySending(const QString& path)
 {
     if (m_queuedDocuments.value(path).writes != 1)
         return nullptr;
-    QueuedWrite* found = nullptr;
-    forSendWindow([&](QueuedWrite& write) {
-        if (write.sending && write.paths.contains(path))
-            found = &write;
-        return write.sending && !found;
-    });
-    return found;
+    const std::size_t window = std::min(m_queue.size(), writesInFlight);
+    for (std::size_t i = 0; i < window && m_queue[i].sending; ++i) {
+        if (m_queue[i].paths.contains(path))
+            return &m_queue[i];
+    }
+    return nullptr;
 }
 
 CloudDatabase::QueuedWrite* CloudDatabase::keepingReceived(const QString& path)
 {
     // Only a write being sent receives, and only the first writes of the queue are sent.
-    QueuedWrite* found = nullptr;
-    forSendWindow([&](QueuedWrite& write) {
-        if (write.received.contains(path))
-            found = &write;
-        return !found;
-    });
-    return found;
+    const std::size_t window = std::min(m_queue.size(), writesInFlight);
+    for (std::size_t i = 0; i < window; ++i) {
+        if (m_queue[i].received.contains(path))
+            return &m_queue[i];
+    }
+    return nullptr;
 }
 
 void CloudDatabase::takeReceived(const QHash<QString, ReceivedState>& received, const QString& path, CacheRow& row)
@@ -931,7 +908,6 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
 {
     QueuedWrite write;
     write.writeId = newWriteId();
-    write.account = m_remote->account();
     // Each operation's data is encoded once: for the queue, and as the document itself when a
     // whole set without transforms makes it (a batch gives those encoded).
     data.resize(operations.size());
@@ -1016,8 +992,7 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
                 write.referenced[entry.wholeSet] = true;
         }
         copied = copyReferencedDocuments(order);
-        write.sequence = m_cache.addQueuedWrite(write.writeId, QueuedWriteCodec::encode(operations, data, write.referenced),
-                                                write.account);
+        write.sequence = m_cache.addQueuedWrite(write.writeId, QueuedWriteCodec::encode(operations, data, write.referenced));
         for (Staged& entry : staged) {
             const bool whole = entry.wholeSet >= 0;
             const QByteArray local = whole        ? data.at(entry.wholeSet)
@@ -1094,33 +1069,21 @@ void CloudDatabase::sendAhead()
 {
     if (m_closed)
         return;
-    bool first = true;
-    forSendWindow([&](QueuedWrite& write) {
-        const bool ahead = !std::exchange(first, false);
+    const std::size_t window = std::min(m_queue.size(), writesInFlight);
+    for (std::size_t i = 0; i < window; ++i) {
+        QueuedWrite& write = m_queue[i];
         if (write.sending)
-            return true;
+            continue;
         // Behind an unanswered write only while the link is up, and only a write whose
         // documents no other queued write names: a rejection rebuilds its documents' views
         // over the store's versions, which must not hold a later write yet.
-        if (ahead && (!m_online || !std::all_of(write.paths.cbegin(), write.paths.cend(), [this](const QString& path) {
+        if (i > 0 && (!m_online || !std::all_of(write.paths.cbegin(), write.paths.cend(), [this](const QString& path) {
                           return m_queuedDocuments.value(path).writes == 1;
                       })))
-            return false;
+            return;
         write.sending = std::make_shared<Sending>();
-        send(m_remote, write.sending,
-             CommitRequest{write.writeId, write.operations, {}, write.documents, write.account});
-        return true;
-    });
-}
-
-CloudDatabase::QueuedWrite* CloudDatabase::firstSendable()
-{
-    QueuedWrite* first = nullptr;
-    forSendWindow([&](QueuedWrite& write) {
-        first = &write;
-        return false;
-    });
-    return first;
+        send(m_remote, write.sending, CommitRequest{write.writeId, write.operations, {}, write.documents});
+    }
 }
 
 QCoro::Task<> CloudDatabase::send(std::shared_ptr<RemoteStore> remote, std::shared_ptr<Sending> sending,
@@ -1171,15 +1134,8 @@ QCoro::Task<> CloudDatabase::pump()
     m_pumping = true;
     while (!m_queue.empty()) {
         sendAhead();
-        const QueuedWrite* next = firstSendable();
-        if (!next) {
-            // The rest are other accounts' and wait on the device until they sign in again;
-            // the queue is looked at again on the clock.
-            scheduleReconnect();
-            break;
-        }
-        const qint64 sequence = next->sequence;
-        const std::shared_ptr<Sending> sending = next->sending;
+        const qint64 sequence = m_queue.front().sequence;
+        const std::shared_ptr<Sending> sending = m_queue.front().sending;
         keepAlive.reset();
         // Only this loop takes writes out of the queue or forgets their sends.
         co_await sending->answered.wait();
@@ -1216,14 +1172,14 @@ QCoro::Task<> CloudDatabase::pump()
     m_pumping = false;
 }
 
-QCoro::Task<bool> CloudDatabase::refreshStale(qint64 writeSequence, QSet<QString> paths, qint64 sequence)
+QCoro::Task<bool> CloudDatabase::refreshStale(QSet<QString> paths, qint64 sequence)
 {
     // The store's version of each document must include the write; when its change did not
     // come (a lost acknowledgement, a change stream that lags), ask for it.
     for (const QString& path : paths) {
         if (sequence > 0) {
-            if (const QueuedWrite* write = queuedWrite(writeSequence)) {
-                const QHash<QString, ReceivedState>& received = write->received;
+            if (!m_queue.empty()) {
+                const QHash<QString, ReceivedState>& received = m_queue.front().received;
                 const auto it = received.constFind(path);
                 if (it != received.constEnd() && it->version >= sequence)
                     continue;
@@ -1248,9 +1204,9 @@ QCoro::Task<bool> CloudDatabase::refreshStale(qint64 writeSequence, QSet<QString
 
 QCoro::Task<bool> CloudDatabase::acknowledge(qint64 sequence, CommitResult result)
 {
-    const QSet<QString> paths = queuedWrite(sequence)->paths;
+    const QSet<QString> paths = m_queue.front().paths;
     // Sent again later under the same id, which the store answers without applying it twice.
-    const bool refreshed = co_await refreshStale(sequence, paths, result.sequence);
+    const bool refreshed = co_await refreshStale(paths, result.sequence);
     if (!refreshed)
         co_return false;
 
@@ -1262,20 +1218,17 @@ QCoro::Task<> CloudDatabase::reject(qint64 sequence, DatabaseError error)
 {
     // The store's own versions to restore, as they are now: the refusal may come from a change
     // this client has not seen. Documents it cannot give now leave the cache.
-    const QSet<QString> paths = queuedWrite(sequence)->paths;
-    co_await refreshStale(sequence, paths, 0);
+    const QSet<QString> paths = m_queue.front().paths;
+    co_await refreshStale(paths, 0);
     finishQueued(sequence, 0, error);
 }
 
 void CloudDatabase::finishQueued(qint64 sequence, qint64 version, const std::optional<DatabaseError>& error)
 {
-    // Not always the first: the writes of an account signed out before them stay ahead.
-    const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
-                                     [sequence](const QueuedWrite& write) { return write.sequence == sequence; });
-    if (queued == m_queue.end())
+    if (m_queue.empty() || m_queue.front().sequence != sequence)
         return;
-    QueuedWrite write = std::move(*queued);
-    m_queue.erase(queued);
+    QueuedWrite write = std::move(m_queue.front());
+    m_queue.pop_front();
     for (const QString& path : write.paths)
         heardOf(path);
     // Each document of the write with its last operation: when that is a whole set kept encoded
@@ -1372,15 +1325,12 @@ QCoro::Task<> CloudDatabase::waitForPendingWrites()
         drained.fail(closedWithWritesQueued());
     else
         m_drainWaiters.emplace_back(m_queue.back().sequence, drained);
-    settleDrainWaiters();
     return drained.wait();
 }
 
 void CloudDatabase::settleDrainWaiters()
 {
-    // The writes of accounts signed out wait for them, not for whoever is signed in now.
-    const QueuedWrite* first = firstSendable();
-    const qint64 oldest = first ? first->sequence : std::numeric_limits<qint64>::max();
+    const qint64 oldest = m_queue.empty() ? std::numeric_limits<qint64>::max() : m_queue.front().sequence;
     std::vector<Completion> settled;
     for (auto it = m_drainWaiters.begin(); it != m_drainWaiters.end();) {
         if (it->first < oldest) {

@@ -100,9 +100,6 @@ private:
     {
         qint64 sequence = 0;
         QString writeId;
-        // Who made it, as the link names accounts: it is sent only while they are signed in.
-        // Empty: whoever is when it goes (a store without accounts, an earlier queue's write).
-        QString account;
         QList<WriteOperation> operations;
         // For each operation, when not empty: the document its whole set makes, encoded, with
         // the operation's own data dropped, so that a long queue holds each document once.
@@ -165,12 +162,6 @@ private:
     // with those documents from now on: as the queue will hold them once the cache commits.
     QHash<qint64, QList<bool>> copyReferencedDocuments(const QStringList& paths);
     QueuedWrite* queuedWrite(qint64 sequence);
-    // Whether the account signed in now may send the write.
-    bool sendable(const QueuedWrite& write, const QString& signedIn) const;
-    // The writes the signed-in account may send, oldest first, up to as many as go at once;
-    // `visit` returns false to stop.
-    template <typename Visit>
-    void forSendWindow(Visit visit);
     bool isPending(const QString& path) const { return m_queuedDocuments.contains(path); }
 
     // Reads of the cache, as reads see it.
@@ -210,16 +201,13 @@ private:
     // Sends the first queued writes that are not sent yet, so that the store applies the next
     // ones while the client takes the answers to the first.
     void sendAhead();
-    // The oldest write the signed-in account may send; none when every queued write is another's.
-    QueuedWrite* firstSendable();
     static QCoro::Task<> send(std::shared_ptr<RemoteStore> remote, std::shared_ptr<Sending> sending,
                               CommitRequest request);
     void forgetSends();
     QCoro::Task<> pump();
     QCoro::Task<bool> acknowledge(qint64 sequence, CommitResult result);
     QCoro::Task<> reject(qint64 sequence, DatabaseError error);
-    // `writeSequence`: the queued write whose answer this is.
-    QCoro::Task<bool> refreshStale(qint64 writeSequence, QSet<QString> paths, qint64 sequence);
+    QCoro::Task<bool> refreshStale(QSet<QString> paths, qint64 sequence);
     // `version`: the store's version of an acknowledged write; with `error`, a rejection.
     void finishQueued(qint64 sequence, qint64 version, const std::optional<DatabaseError>& error);
     void settleDrainWaiters();

@@ -17,17 +17,6 @@
 
 namespace {
 
-bool hasColumn(SqliteConnection& connection, const QString& table, QLatin1String column)
-{
-    auto columns = connection.prepare("SELECT name FROM pragma_table_info(?1)");
-    columns->bind(1, table);
-    bool found = false;
-    while (!found && columns->step())
-        found = columns->text(0) == column;
-    columns->reset();
-    return found;
-}
-
 // The file's own name with a time stamp, beside it; never an existing file.
 QString asideName(const QString& filePath)
 {
@@ -127,10 +116,8 @@ void LocalCache::open(const QString& filePath)
     m_connection->run("CREATE TABLE IF NOT EXISTS queue ("
                       " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
                       " write_id TEXT NOT NULL UNIQUE,"
-                      " operations BLOB NOT NULL,"
-                      " account TEXT NOT NULL DEFAULT '')");
+                      " operations BLOB NOT NULL)");
     migrate();
-    addQueueAccounts();
     // One index serves both reads of a collection: its id, which a group read names, then its
     // path. The earlier layout kept one index for each.
     m_connection->run("DROP INDEX IF EXISTS documents_by_collection");
@@ -163,10 +150,10 @@ void LocalCache::open(const QString& filePath)
     m_touchRow = m_connection->prepare("UPDATE documents SET access = ?2 WHERE path = ?1");
     m_selectEvictable = m_connection->prepare(
         "SELECT path, size, access FROM documents WHERE access > ?1 ORDER BY access LIMIT 256");
-    m_selectQueue = m_connection->prepare("SELECT sequence, write_id, operations, account FROM queue ORDER BY sequence");
+    m_selectQueue = m_connection->prepare("SELECT sequence, write_id, operations FROM queue ORDER BY sequence");
     m_selectWrittenSince = m_connection->prepare(
         "SELECT path, remote_present, remote, remote_version, size FROM documents WHERE written_by >= ?1");
-    m_insertQueued = m_connection->prepare("INSERT INTO queue (write_id, operations, account) VALUES (?1, ?2, ?3)");
+    m_insertQueued = m_connection->prepare("INSERT INTO queue (write_id, operations) VALUES (?1, ?2)");
     m_deleteQueued = m_connection->prepare("DELETE FROM queue WHERE sequence = ?1");
     m_replaceQueued = m_connection->prepare("UPDATE queue SET operations = ?2 WHERE sequence = ?1");
     m_begin = m_connection->prepare("BEGIN IMMEDIATE");
@@ -216,7 +203,12 @@ void LocalCache::migrate()
     // The earlier layout counted each document's queued writes in a `pending` column, which
     // every acknowledgement rewrote. Its rows that counted writes are marked as written by the
     // newest queued write, so that opening the cache rebuilds them as after dropped writes.
-    if (!hasColumn(*m_connection, QStringLiteral("documents"), QLatin1String("pending")))
+    bool counted = false;
+    auto columns = m_connection->prepare("SELECT name FROM pragma_table_info('documents')");
+    while (columns->step())
+        counted = counted || columns->text(0) == QLatin1String("pending");
+    columns->reset();
+    if (!counted)
         return;
     m_connection->run("BEGIN IMMEDIATE");
     try {
@@ -232,13 +224,6 @@ void LocalCache::migrate()
         throw;
     }
     m_migrated = true;
-}
-
-void LocalCache::addQueueAccounts()
-{
-    // A queue of the earlier layout kept no accounts: its writes go under whoever is signed in.
-    if (!hasColumn(*m_connection, QStringLiteral("queue"), QLatin1String("account")))
-        m_connection->run("ALTER TABLE queue ADD COLUMN account TEXT NOT NULL DEFAULT ''");
 }
 
 std::optional<CacheRow> LocalCache::row(const QString& path)
@@ -543,14 +528,14 @@ QList<StoredQueuedWrite> LocalCache::queuedWrites()
     SqliteStatement& select = *m_selectQueue;
     QList<StoredQueuedWrite> writes;
     while (select.step())
-        writes.append({select.integer(0), select.text(1), select.blob(2), select.text(3)});
+        writes.append({select.integer(0), select.text(1), select.blob(2)});
     select.reset();
     return writes;
 }
 
-qint64 LocalCache::addQueuedWrite(const QString& writeId, const QByteArray& operations, const QString& account)
+qint64 LocalCache::addQueuedWrite(const QString& writeId, const QByteArray& operations)
 {
-    m_insertQueued->bind(1, writeId).bind(2, operations).bind(3, account).run();
+    m_insertQueued->bind(1, writeId).bind(2, operations).run();
     return m_connection->lastInsertId();
 }
 

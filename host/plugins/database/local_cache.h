@@ -55,7 +55,6 @@ struct StoredQueuedWrite
     qint64 sequence = 0;   // the order of the queue
     QString writeId;       // the commit id the store applies once
     QByteArray operations;
-    QString account;       // the uid of whoever made it; empty: unknown (an earlier layout's)
 };
 
 // The client's cache on disk: one SQLite file (WAL, prepared statements) holding the cached
@@ -108,7 +107,7 @@ public:
     // returns those that still have queued writes, to be rebuilt over the store's version.
     QStringList restoreWrittenSince(qint64 sequence);
     QList<StoredQueuedWrite> queuedWrites();
-    qint64 addQueuedWrite(const QString& writeId, const QByteArray& operations, const QString& account);
+    qint64 addQueuedWrite(const QString& writeId, const QByteArray& operations);
     void removeQueuedWrite(qint64 sequence);
     void replaceQueuedWrite(qint64 sequence, const QByteArray& operations);
 
@@ -124,8 +123,6 @@ private:
     // Runs the row's upsert or insert; false when the insert found the row there.
     bool writeRow(SqliteStatement& statement, const QString& path, const CacheRow& row, bool reread);
     void migrate();
-    // A queue of a file that kept no accounts gets their column, each of its writes unowned.
-    void addQueueAccounts();
     // Writes up to `most` uses into their rows, in one transaction; throws DatabaseError, keeping them.
     void writeTouches(qsizetype most);
     // Writes up to `most` of `waiting` through `write`, in key order and one transaction, and

@@ -60,15 +60,6 @@ NetworkStoreLink::TokenSource NetworkStoreLink::tokensOf(std::function<IdentityS
     return [identity = std::move(identity)] { return signedInTokenOf(identity()); };
 }
 
-NetworkStoreLink::AccountSource NetworkStoreLink::accountOf(std::function<IdentityService*()> identity)
-{
-    return [identity = std::move(identity)] {
-        const IdentityService* service = identity();
-        const IdentityService::MaybeUser user = service ? service->currentUser() : std::nullopt;
-        return user ? user->uid : QString();
-    };
-}
-
 NetworkStoreLink::NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource tokens, Clock& clock, QObject* parent)
     : QObject(parent),
       m_origin(std::move(origin)),
@@ -189,13 +180,9 @@ QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
     const QUrl origin = m_origin;
     if (m_closed)
         throw closedLink(origin);
-    const QString signedIn = account();
     const std::optional<QString> token = co_await m_tokens();
     if (!alive.lock() || m_closed)
         throw closedLink(origin);
-    // Under another account's token the store would refuse it for good: it waits for its own.
-    if (!request.account.isEmpty() && (signedIn != request.account || account() != request.account))
-        throw unreachable(origin, QStringLiteral("the account that made the write is not signed in"));
     const qint64 ref = ++m_nextCommit;
     auto pending = std::make_shared<PendingCommit>();
     pending->ref = ref;

@@ -36,18 +36,10 @@ public:
     // signed-in user whose token cannot be had now makes the call fail as Unavailable: sent
     // without one, a queued write would be refused for good.
     static TokenSource tokensOf(std::function<IdentityService*()> identity);
-    // The uid of whoever is signed in; empty while nobody is.
-    using AccountSource = std::function<QString()>;
-    static AccountSource accountOf(std::function<IdentityService*()> identity);
 
     // `origin` is "http://host:port" (or https).
     NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource tokens, Clock& clock, QObject* parent = nullptr);
     ~NetworkStoreLink() override;
-
-    // Whom the tokens are of: a commit made by one account is sent under that account's token
-    // only. Without a source the link knows no accounts and sends every commit as before.
-    void setAccountSource(AccountSource accounts) { m_accounts = std::move(accounts); }
-    QString account() const override { return m_accounts ? m_accounts() : QString(); }
 
     QCoro::Task<std::optional<StoredDocument>> getDocument(QString path) override;
     QCoro::Task<QList<StoredDocument>> runQuery(QuerySpec spec) override;
@@ -119,7 +111,6 @@ private:
     QUrl m_origin;
     HttpClient& m_http;
     TokenSource m_tokens;
-    AccountSource m_accounts;
     Clock& m_clock;
     StoreChangeListeners m_listeners;
     std::map<quint64, Follow> m_follows;

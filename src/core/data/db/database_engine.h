@@ -77,8 +77,7 @@ public:
     virtual QCoro::Task<> write(WriteOperation operation) = 0;
     virtual std::shared_ptr<WriteBatchBackend> batch() = 0;
     virtual QCoro::Task<> runTransaction(TransactionHandler handler) = 0;
-    // Completes when every write queued so far has finished, successfully or not (those of an
-    // account signed out wait for it and are not waited for).
+    // Completes when every write queued so far has finished, successfully or not.
     virtual QCoro::Task<> waitForPendingWrites() = 0;
     virtual void applySettings(const DatabaseSettings& settings) = 0;
     // The engine's reports on queued writes; none for an engine without a store of record.
