@@ -147,10 +147,6 @@ public:
         return 0;
     }
     virtual void unfollow(quint64 id) { Q_UNUSED(id); }
-    // Ends a link to a store elsewhere for good, as its program ends: it reaches the store no
-    // more, and what it sent unanswered fails as Unavailable. A store in this process has nothing
-    // to end.
-    virtual void close() {}
 };
 
 // The change listeners of a store, called at once on the notifying thread.

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <functional>
 #include <stdexcept>
 
 // Tasks run to their end on a fake clock: the clock moves a second at a time while the task
@@ -37,16 +36,6 @@ void finishAtPace(const TaskProbe<T>& probe, FakeClock& clock)
     }
     if (!probe.isDone())
         qFatal("task did not finish");
-}
-
-// Moves the clock on by `by` in small steps (until `done`, when given), letting the network work
-// between them.
-inline void pass(FakeClock& clock, std::chrono::milliseconds by, const std::function<bool()>& done = {})
-{
-    for (std::chrono::milliseconds passed{0}; passed < by && !(done && done()); passed += std::chrono::milliseconds(20)) {
-        clock.advance(std::chrono::milliseconds(20));
-        QTest::qWait(1);
-    }
 }
 
 // The task's value; its failure as a std::runtime_error with the failure's text.

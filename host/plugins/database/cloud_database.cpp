@@ -76,14 +76,6 @@ std::optional<QVariantMap> shownView(std::optional<QVariantMap> data, bool pendi
     return data;
 }
 
-// What a waiter on a queued write is told as the database closes: its outcome is not known yet.
-std::exception_ptr closedWithWritesQueued()
-{
-    return std::make_exception_ptr(DatabaseError(
-        DatabaseError::Kind::Unavailable,
-        QStringLiteral("The cloud database has closed; the write stays queued and is sent when it opens again.")));
-}
-
 }  // namespace
 
 std::shared_ptr<CloudDatabase> CloudDatabase::open(const QString& cacheFilePath, std::shared_ptr<RemoteStore> remote,
@@ -130,37 +122,22 @@ CloudDatabase::CloudDatabase(const QString& cacheFilePath, std::shared_ptr<Remot
 
 CloudDatabase::~CloudDatabase()
 {
-    endWaiters();
-    for (const auto& [id, listener] : m_listeners)
-        m_remote->unfollow(listener.follow);
-    m_remote->removeChangeListener(m_remoteListener);
-}
-
-void CloudDatabase::close()
-{
-    if (m_closed)
-        return;
-    // A waiter told below may let go of the database: it goes once this is over.
-    const std::shared_ptr<CloudDatabase> keep = self();
-    m_closed = true;
-    m_reconnectAlarm.reset();
-    m_remote->close();
-    endWaiters();
-}
-
-void CloudDatabase::endWaiters()
-{
-    // What waits for a queued write ends now: the write stays queued on disk and goes when the
-    // cache opens again.
+    // What waits for a queued write ends now, here: the write stays queued on disk and goes
+    // when the cache opens again, so its outcome is not known yet.
     std::vector<Completion> waiting;
     for (const QueuedWrite& write : m_queue)
         waiting.push_back(write.completion);
     for (const auto& [sequence, drained] : m_drainWaiters)
         waiting.push_back(drained);
     m_drainWaiters.clear();
-    const std::exception_ptr closed = closedWithWritesQueued();
+    const auto closed = std::make_exception_ptr(DatabaseError(
+        DatabaseError::Kind::Unavailable,
+        QStringLiteral("The cloud database has closed; the write stays queued and is sent when it opens again.")));
     for (Completion& completion : waiting)
         completion.fail(closed);
+    for (const auto& [id, listener] : m_listeners)
+        m_remote->unfollow(listener.follow);
+    m_remote->removeChangeListener(m_remoteListener);
 }
 
 std::shared_ptr<CloudDatabase> CloudDatabase::self()
@@ -409,7 +386,7 @@ void CloudDatabase::linkUp()
 
 void CloudDatabase::scheduleReconnect()
 {
-    if (m_reconnectAlarm || m_closed)
+    if (m_reconnectAlarm)
         return;
     std::weak_ptr<CloudDatabase> weak = self();
     m_reconnectAlarm = m_clock.callAfter(m_reconnectPause.next(), [weak] {
@@ -421,8 +398,6 @@ void CloudDatabase::scheduleReconnect()
 void CloudDatabase::reconnect()
 {
     m_reconnectAlarm.reset();
-    if (m_closed)
-        return;
     // Answers nobody has taken yet came over the link as it was (a failure from before it came
     // back, say): the writes go again, and the store applies each once.
     if (!m_pumping)
@@ -1060,15 +1035,11 @@ Completion CloudDatabase::queueWrite(QList<WriteOperation> operations, QList<QBy
         sendAhead();
         schedulePump();
     }
-    if (m_closed)
-        Completion(completion).fail(closedWithWritesQueued());
     return completion;
 }
 
 void CloudDatabase::sendAhead()
 {
-    if (m_closed)
-        return;
     const std::size_t window = std::min(m_queue.size(), writesInFlight);
     for (std::size_t i = 0; i < window; ++i) {
         QueuedWrite& write = m_queue[i];
@@ -1106,7 +1077,7 @@ void CloudDatabase::forgetSends()
 
 void CloudDatabase::schedulePump()
 {
-    if (m_pumpScheduled || m_pumping || m_queue.empty() || m_closed)
+    if (m_pumpScheduled || m_pumping || m_queue.empty())
         return;
     m_pumpScheduled = true;
     std::weak_ptr<CloudDatabase> weak = self();
@@ -1321,8 +1292,6 @@ QCoro::Task<> CloudDatabase::waitForPendingWrites()
     Completion drained;
     if (m_queue.empty())
         drained.finish();
-    else if (m_closed)
-        drained.fail(closedWithWritesQueued());
     else
         m_drainWaiters.emplace_back(m_queue.back().sequence, drained);
     return drained.wait();

@@ -38,9 +38,6 @@ public:
     // encoded so that it names a file there and nothing else.
     static QString cacheFilePath(const QString& dataFolder, const QString& projectId);
     ~CloudDatabase() override;
-    // As its program ends: the client reaches the store no more, and whoever waits on a queued
-    // write is told now; the writes stay queued on the device for the next start.
-    void close();
 
     bool isOnline() const { return m_online; }
     int pendingWriteCount() const { return int(m_queue.size()); }
@@ -79,7 +76,6 @@ public:
     static DatabaseError otherDatabase();
 
 private:
-    void endWaiters();
     // The store's version of a document as the cache row keeps it.
     struct ReceivedState
     {
@@ -254,7 +250,6 @@ private:
     bool m_pumpScheduled = false;
 
     bool m_online = true;
-    bool m_closed = false;
     // By each query on its way to the store: the documents heard of meanwhile.
     std::map<quint64, QSet<QString>> m_newsDuringQueries;
     quint64 m_nextQuery = 0;

@@ -2,7 +2,6 @@
 
 #include "cloud_database.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -14,22 +13,9 @@ EmbeddedCloudDatabase::EmbeddedCloudDatabase(QString dataFolder, QString project
       m_link(std::move(link)),
       m_clock(clock)
 {
-    if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &EmbeddedCloudDatabase::closeClient);
 }
 
-EmbeddedCloudDatabase::~EmbeddedCloudDatabase()
-{
-    closeClient();
-}
-
-void EmbeddedCloudDatabase::closeClient()
-{
-    // Whoever still holds the client (a writer waiting on its write) must not keep it reaching
-    // the store once the program ends.
-    if (m_client)
-        m_client->close();
-}
+EmbeddedCloudDatabase::~EmbeddedCloudDatabase() = default;
 
 QString EmbeddedCloudDatabase::defaultDataFolder()
 {

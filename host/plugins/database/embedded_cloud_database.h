@@ -31,8 +31,6 @@ public:
     static QString defaultDataFolder();
 
 private:
-    void closeClient();
-
     QString m_dataFolder;
     QString m_projectId;
     Link m_link;

@@ -32,11 +32,6 @@ DatabaseError unreachable(const QUrl& origin, const QString& why)
             QStringLiteral("The store of record at %1 cannot be reached: %2").arg(origin.toString(), why)};
 }
 
-DatabaseError closedLink(const QUrl& origin)
-{
-    return unreachable(origin, QStringLiteral("the link was closed"));
-}
-
 QCoro::Task<std::optional<QString>> signedInTokenOf(IdentityService* identity)
 {
     if (!identity || !identity->currentUser())
@@ -73,21 +68,6 @@ NetworkStoreLink::NetworkStoreLink(QUrl origin, HttpClient& http, TokenSource to
 NetworkStoreLink::~NetworkStoreLink()
 {
     m_alive.reset();
-    close();
-}
-
-void NetworkStoreLink::close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    // A channel opened again now would reach whatever holds the port by then (the next
-    // program's cloud), for a token from a program that is going.
-    m_reopenAlarm.reset();
-    m_tokenAlarm.reset();
-    m_follows.clear();
-    m_opening = false;
-    m_channelOpen = false;
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -100,8 +80,8 @@ void NetworkStoreLink::close()
         else
             m_socket.release()->deleteLater();
     }
-    // Their callers, told now, touch nothing of the link: it may be gone for them.
-    const DatabaseError closed = closedLink(m_origin);
+    // Their callers, told now, touch nothing of the link: it is gone for them.
+    const DatabaseError closed = unreachable(m_origin, QStringLiteral("the link was closed"));
     for (const auto& [ref, commit] : std::exchange(m_commits, {}))
         commit->answered.fail(std::make_exception_ptr(closed));
 }
@@ -112,11 +92,9 @@ QCoro::Task<QCborMap> NetworkStoreLink::call(QString operation, QCborMap body)
     const std::weak_ptr<bool> alive = m_alive;
     const QUrl origin = m_origin;
     HttpClient& http = m_http;
-    if (m_closed)
-        throw closedLink(origin);
     const std::optional<QString> token = co_await m_tokens();
-    if (!alive.lock() || m_closed)
-        throw closedLink(origin);
+    if (!alive.lock())
+        throw unreachable(origin, QStringLiteral("the link was closed"));
     adoptChannelToken(token);
     HttpRequest request;
     request.url = origin.resolved(QUrl(QStringLiteral("/v1/store/") + operation));
@@ -178,11 +156,9 @@ QCoro::Task<CommitResult> NetworkStoreLink::commit(CommitRequest request)
 {
     const std::weak_ptr<bool> alive = m_alive;
     const QUrl origin = m_origin;
-    if (m_closed)
-        throw closedLink(origin);
     const std::optional<QString> token = co_await m_tokens();
-    if (!alive.lock() || m_closed)
-        throw closedLink(origin);
+    if (!alive.lock())
+        throw unreachable(origin, QStringLiteral("the link was closed"));
     const qint64 ref = ++m_nextCommit;
     auto pending = std::make_shared<PendingCommit>();
     pending->ref = ref;
@@ -260,8 +236,6 @@ void NetworkStoreLink::removeChangeListener(quint64 id)
 quint64 NetworkStoreLink::follow(const ListenTarget& target, FollowEnded ended)
 {
     const quint64 id = ++m_nextFollow;
-    if (m_closed)
-        return id;
     m_follows.emplace(id, Follow{target, std::move(ended), 0});
     if (m_channelOpen)
         listenAsCurrentUser(id);
@@ -280,8 +254,6 @@ void NetworkStoreLink::unfollow(quint64 id)
 
 QCoro::Task<> NetworkStoreLink::openChannel()
 {
-    if (m_closed)
-        co_return;
     const std::weak_ptr<bool> alive = m_alive;
     m_opening = true;
     std::optional<QString> token;
@@ -289,7 +261,7 @@ QCoro::Task<> NetworkStoreLink::openChannel()
         token = co_await m_tokens();
     } catch (const std::exception&) {
     }
-    if (!alive.lock() || m_closed)
+    if (!alive.lock())
         co_return;
     QUrl url = m_origin.resolved(QUrl(QStringLiteral("/v1/store/listen")));
     url.setScheme(m_origin.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
@@ -350,7 +322,7 @@ void NetworkStoreLink::onChannelClosed()
 
 void NetworkStoreLink::scheduleReopen()
 {
-    if (m_reopenAlarm || m_closed)
+    if (m_reopenAlarm)
         return;
     m_reopenAlarm = alarmHere(m_reopenPause.next(), [this] {
         m_reopenAlarm.reset();
@@ -411,8 +383,6 @@ QCoro::Task<> NetworkStoreLink::checkChannelToken()
 
 void NetworkStoreLink::scheduleTokenCheck()
 {
-    if (m_closed)
-        return;
     m_tokenAlarm = alarmHere(channelTokenCheck, [this] {
         m_tokenAlarm.reset();
         if (m_channelOpen)

@@ -53,10 +53,6 @@ public:
     quint64 follow(const ListenTarget& target, FollowEnded ended) override;
     void unfollow(quint64 id) override;
 
-    // The program ends: the channel goes, it is never opened again, and the commits waiting for
-    // an answer fail; every later call fails at once, without asking for a token.
-    void close() override;
-
     bool isChannelOpen() const { return m_channelOpen; }
     // Called on each new channel socket before it opens (a joined machine pins its certificate).
     using ChannelSetUp = std::function<void(QWebSocket& socket, const QUrl& url)>;
@@ -122,7 +118,6 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     ChannelSetUp m_channelSetUp;
     bool m_opening = false;
-    bool m_closed = false;
     bool m_channelOpen = false;
     // Counts the channels opened: a listen sent late goes only on the channel it was meant for.
     quint64 m_channelNumber = 0;

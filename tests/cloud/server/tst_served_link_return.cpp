@@ -3,7 +3,6 @@
 #include "store/document_store_thread.h"
 
 #include "core/data/db/database.h"
-#include "support/clock_runs.h"
 #include "support/cuttable_network.h"
 #include "support/database_test_support.h"
 #include "support/fake_clock.h"
@@ -18,6 +17,15 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString returnOwner = QStringLiteral("ownerR");
+
+// Moves the fake clock on by `by` in small steps, letting the network work between them.
+void passTime(FakeClock& clock, std::chrono::milliseconds by, const std::function<bool()>& done = {})
+{
+    for (std::chrono::milliseconds passed{0}; passed < by && !(done && done()); passed += 20ms) {
+        clock.advance(20ms);
+        QTest::qWait(1);
+    }
+}
 
 }  // namespace
 
@@ -52,17 +60,17 @@ private slots:
             listen = db.collection(root.chopped(1)).snapshots().listen(nullptr, [](const QuerySnapshot&) {});
 
         TaskProbe<void> before(db.doc(root + "before").set({{"n", 1}}));
-        ClockRuns::pass(clock, 10s, [&] { return before.isDone(); });
+        passTime(clock, 10s, [&] { return before.isDone(); });
         QVERIFY2(before.hasValue(), qPrintable(before.errorText()));
 
         network.cut();
         TaskProbe<void> queued(db.doc(root + "after").set({{"n", 2}}));
-        ClockRuns::pass(clock, 30s);
+        passTime(clock, 30s);
         QVERIFY(!queued.isDone());
 
         network.restore();
         const Timestamp back = clock.now();
-        ClockRuns::pass(clock, 20s, [&] { return queued.isDone(); });
+        passTime(clock, 20s, [&] { return queued.isDone(); });
         QVERIFY(queued.isDone());
         QVERIFY2(queued.hasValue(), qPrintable(queued.errorText()));
         const qint64 took = (clock.now().microsecondsSinceEpoch() - back.microsecondsSinceEpoch()) / 1000;
